@@ -1,0 +1,15 @@
+# Writes OUTPUT: a C++ file holding every migration SQL file as a raw string, in file-name order.
+# Called with -DSOURCE_DIR=... -DOUTPUT=...
+file(GLOB sql_files "${SOURCE_DIR}/*.sql")
+list(SORT sql_files)
+set(body "")
+foreach(path IN LISTS sql_files)
+  get_filename_component(name "${path}" NAME_WE)
+  string(SUBSTRING "${name}" 0 4 number)
+  math(EXPR number "${number}")
+  file(READ "${path}" sql)
+  string(APPEND body "        {${number}, \"${name}\", R\"tdmsql(${sql})tdmsql\"},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "// Generated from src/db/migrations/*.sql; do not edit.\n#include \"db/migrations.h\"\n\nnamespace tdm::db {\n\nconst std::vector<Migration>& embedded_migrations() {\n    static const std::vector<Migration> migrations = {\n${body}    };\n    return migrations;\n}\n\n}  // namespace tdm::db\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUTPUT}.tmp" "${OUTPUT}")
+file(REMOVE "${OUTPUT}.tmp")

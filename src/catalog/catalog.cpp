@@ -1,0 +1,33 @@
+#include "catalog/catalog.h"
+
+#include "commands/command_table.h"
+
+namespace tdm::catalog {
+
+namespace {
+
+void describe_api_error(TypeRegistry& registry) {
+    if (!registry.reserve("ApiError")) return;
+    TypeDescription d;
+    d.name = "ApiError";
+    d.kind = "record";
+    d.fields = {{"code", "String", false, {}}, {"messageKey", "String", false, {}}};
+    registry.finish(std::move(d));
+}
+
+}  // namespace
+
+Json describe_commands() {
+    TypeRegistry registry;
+    describe_api_error(registry);
+    Json commands = Json::array();
+    for (const auto& entry : commands::command_table()) {
+        entry.describe(registry);
+        Json args = Json::array();
+        for (const auto& a : entry.args) args.push_back(Json{{"key", a.key}, {"type", a.type}});
+        commands.push_back(Json{{"name", entry.name}, {"docs", ""}, {"args", args}, {"result", entry.result_type}});
+    }
+    return Json{{"commands", commands}, {"types", registry.to_json()}};
+}
+
+}  // namespace tdm::catalog

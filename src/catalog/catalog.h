@@ -1,0 +1,11 @@
+// The catalogue's JSON form: {"commands": [...], "types": [...]}, the input of the front end's
+// bindings generator.
+#pragma once
+
+#include "util/json.h"
+
+namespace tdm::catalog {
+
+Json describe_commands();
+
+}  // namespace tdm::catalog

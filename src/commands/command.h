@@ -1,0 +1,166 @@
+// One entry of the command table and the machinery that binds a typed command function to it.
+//
+// A command is one function `Result<T> name(AppState&, Args...)` (or without the state, for the
+// two commands that take none). `bind_command<&name>("name", {"key1", "key2"})` makes its entry:
+// the arguments are decoded from the call's JSON object in declaration order by the wire rules
+// (the first refusal ends the call before any of the body runs), the body runs, and its result is
+// written as JSON or its error turned into the error record.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "catalog/type_registry.h"
+#include "error.h"
+#include "result.h"
+#include "state.h"
+#include "util/json.h"
+#include "util/wire.h"
+
+namespace tdm::commands {
+
+// How a call ended: resolved with a result, rejected with the error record, or rejected with a
+// plain refusal text (a bad argument, an unknown command).
+enum class Outcome { ok, error, refused };
+
+struct Reply {
+    Outcome outcome;
+    Json body;  // the result; the error record {code, messageKey}; or the refusal text
+};
+
+struct ArgSpec {
+    std::string key;
+    std::string type;
+};
+
+struct CommandEntry {
+    std::string name;
+    std::vector<ArgSpec> args;
+    std::string result_type;
+    bool takes_state = true;
+    bool built = true;
+    std::function<Reply(AppState*, const Json&)> run;
+    std::function<void(catalog::TypeRegistry&)> describe;
+};
+
+Reply refused(std::string text);
+Reply failed(const AppError& error);
+std::string missing_key_text(std::string_view name, std::string_view key);
+std::string bad_value_text(std::string_view name, std::string_view key, std::string_view fault);
+std::string no_state_text(std::string_view name);
+
+namespace detail {
+
+// Splits a command's parameters into the state (when the first is AppState&) and the wire
+// arguments.
+template <typename... A>
+struct SplitState {
+    static constexpr bool takes_state = false;
+    using wire = std::tuple<std::decay_t<A>...>;
+};
+template <typename... A>
+struct SplitState<AppState&, A...> {
+    static constexpr bool takes_state = true;
+    using wire = std::tuple<std::decay_t<A>...>;
+};
+
+template <typename T>
+struct FunctionTraits;
+template <typename R, typename... A>
+struct FunctionTraits<Result<R> (*)(A...)> : SplitState<A...> {
+    using result = R;
+};
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Reads one argument; an empty text means success.
+template <typename T>
+std::string read_arg(std::string_view name, const Json& args, const std::string& key, T& out) {
+    const Json* value = nullptr;
+    if (args.is_object()) {
+        auto it = args.find(key);
+        if (it != args.end()) value = &*it;
+    }
+    if (!value) {
+        if constexpr (IsOptional<T>::value) {
+            out.reset();
+            return {};
+        } else {
+            return missing_key_text(name, key);
+        }
+    }
+    auto fault = wire::read(*value, out);
+    if (!fault.empty()) return bad_value_text(name, key, fault);
+    return {};
+}
+
+template <typename Tuple, std::size_t... I>
+std::string read_args(std::string_view name, const Json& args, const std::vector<std::string>& keys, Tuple& out,
+                      std::index_sequence<I...>) {
+    std::string fault;
+    // Stops at the first refusal: later arguments are not read.
+    ((fault.empty() ? (fault = read_arg(name, args, keys[I], std::get<I>(out)), 0) : 0), ...);
+    return fault;
+}
+
+template <typename Tuple, std::size_t... I>
+std::vector<ArgSpec> arg_specs(const std::vector<std::string>& keys, std::index_sequence<I...>) {
+    return {ArgSpec{keys[I], wire::type_name<std::tuple_element_t<I, Tuple>>()}...};
+}
+
+template <typename Tuple, std::size_t... I>
+void describe_args(catalog::TypeRegistry& r, std::index_sequence<I...>) {
+    (wire::describe<std::tuple_element_t<I, Tuple>>(r), ...);
+}
+
+}  // namespace detail
+
+template <auto Fn>
+CommandEntry bind_command(std::string name, std::vector<std::string> keys) {
+    using Traits = detail::FunctionTraits<decltype(Fn)>;
+    using R = typename Traits::result;
+    constexpr bool kTakesState = Traits::takes_state;
+    using WireArgs = typename Traits::wire;
+    constexpr std::size_t kCount = std::tuple_size_v<WireArgs>;
+    static_assert(kCount <= 16, "too many arguments");
+
+    CommandEntry entry;
+    entry.name = name;
+    entry.args = detail::arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
+    entry.result_type = wire::type_name<R>();
+    entry.takes_state = kTakesState;
+    entry.describe = [](catalog::TypeRegistry& r) {
+        detail::describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});
+        wire::describe<R>(r);
+    };
+    entry.run = [name, keys](AppState* state, const Json& args) -> Reply {
+        if (kTakesState && !state) return refused(no_state_text(name));
+        WireArgs values;
+        auto fault = detail::read_args(name, args, keys, values, std::make_index_sequence<kCount>{});
+        if (!fault.empty()) return refused(std::move(fault));
+        Result<R> result = [&]() -> Result<R> {
+            if constexpr (kTakesState) {
+                return std::apply([&](auto&&... a) { return Fn(*state, std::move(a)...); }, std::move(values));
+            } else {
+                return std::apply([&](auto&&... a) { return Fn(std::move(a)...); }, std::move(values));
+            }
+        }();
+        if (!result) return failed(result.error());
+        return Reply{Outcome::ok, wire::write(*result)};
+    };
+    return entry;
+}
+
+// An entry whose body is not built yet: its arguments are decoded by their declared types, then
+// it answers "internal" and logs that the command is not built.
+CommandEntry unbuilt(std::string name, std::vector<ArgSpec> args, bool takes_state = true);
+
+}  // namespace tdm::commands

@@ -1,0 +1,188 @@
+#include "db/connection.h"
+
+namespace tdm::db {
+
+Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool cached) : db_(db), stmt_(stmt), cached_(cached) {}
+
+Stmt::Stmt(Stmt&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), cached_(other.cached_), bind_error_(other.bind_error_) {
+    other.stmt_ = nullptr;
+}
+
+Stmt::~Stmt() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (cached_) {
+        db_->release(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+namespace {
+void keep_first(int& slot, int rc) {
+    if (slot == SQLITE_OK && rc != SQLITE_OK) slot = rc;
+}
+}  // namespace
+
+Stmt& Stmt::bind(int index, std::int64_t value) {
+    keep_first(bind_error_, sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+Stmt& Stmt::bind(int index, double value) {
+    keep_first(bind_error_, sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+Stmt& Stmt::bind(int index, std::string_view value) {
+    keep_first(bind_error_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                                SQLITE_UTF8));
+    return *this;
+}
+Stmt& Stmt::bind(int index, const Blob& value) {
+    keep_first(bind_error_, sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
+    return *this;
+}
+Stmt& Stmt::bind(int index, std::nullopt_t) {
+    keep_first(bind_error_, sqlite3_bind_null(stmt_, index));
+    return *this;
+}
+
+Result<bool> Stmt::step() {
+    if (bind_error_ != SQLITE_OK) {
+        return AppError::database(std::string("bind: ") + sqlite3_errstr(bind_error_));
+    }
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return db_->last_error();
+}
+
+Result<void> Stmt::run() {
+    while (true) {
+        auto row = step();
+        if (!row) return row.error();
+        if (!*row) return {};
+    }
+}
+
+bool Stmt::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+std::int64_t Stmt::get_int(int col) const { return sqlite3_column_int64(stmt_, col); }
+double Stmt::get_double(int col) const { return sqlite3_column_double(stmt_, col); }
+std::string Stmt::get_text(int col) const {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    if (!text) return {};
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+Blob Stmt::get_blob(int col) const {
+    auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, col));
+    int size = sqlite3_column_bytes(stmt_, col);
+    if (!data || size <= 0) return {};
+    return Blob(data, data + size);
+}
+std::optional<std::int64_t> Stmt::get_opt_int(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_int(col);
+}
+std::optional<std::string> Stmt::get_opt_text(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_text(col);
+}
+std::optional<Blob> Stmt::get_opt_blob(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_blob(col);
+}
+int Stmt::column_count() const { return sqlite3_column_count(stmt_); }
+
+Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
+    sqlite3* handle = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.string().c_str(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close_v2(handle);
+        return AppError::database(message);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    return std::unique_ptr<Db>(new Db(handle));
+}
+
+Db::~Db() {
+    for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
+    sqlite3_close_v2(db_);
+}
+
+Result<Stmt> Db::prepare(std::string_view sql) {
+    std::string key(sql);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && !it->second.in_use) {
+        it->second.in_use = true;
+        return Stmt(this, it->second.stmt, true);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) return last_error();
+    if (it == cache_.end()) {
+        cache_.emplace(std::move(key), CacheEntry{stmt, true});
+        return Stmt(this, stmt, true);
+    }
+    // The cached copy is busy (a nested use of the same SQL): hand out a private one.
+    return Stmt(this, stmt, false);
+}
+
+void Db::release(sqlite3_stmt* stmt) {
+    for (auto& [sql, entry] : cache_) {
+        if (entry.stmt == stmt) {
+            entry.in_use = false;
+            return;
+        }
+    }
+}
+
+Result<void> Db::exec(std::string_view sql) {
+    std::string text(sql);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string m = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return AppError::database(m);
+    }
+    return {};
+}
+
+std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Db::changes() const { return sqlite3_changes64(db_); }
+bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+AppError Db::last_error() const { return AppError::database(sqlite3_errmsg(db_)); }
+
+Result<WriteTx> WriteTx::begin(Db& db) {
+    auto r = db.exec("BEGIN IMMEDIATE");
+    if (!r) return std::move(r).error();
+    return WriteTx(&db);
+}
+
+WriteTx::~WriteTx() {
+    if (db_ && db_->in_transaction()) (void)db_->exec("ROLLBACK");
+}
+
+Result<void> WriteTx::commit() {
+    Db* db = db_;
+    db_ = nullptr;
+    auto r = db->exec("COMMIT");
+    if (!r && db->in_transaction()) (void)db->exec("ROLLBACK");
+    return r;
+}
+
+Result<Preview> Preview::begin(Db& db) {
+    auto r = db.exec("SAVEPOINT preview");
+    if (!r) return std::move(r).error();
+    return Preview(&db);
+}
+
+Preview::~Preview() {
+    if (db_) (void)db_->exec("ROLLBACK TO preview; RELEASE preview");
+}
+
+}  // namespace tdm::db

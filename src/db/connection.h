@@ -1,0 +1,177 @@
+// The one SQLite connection of the program, with a statement cache and scoped transactions.
+//
+// Invariants:
+//  1. Every statement is prepared once per SQL text and reused (the cache); a statement handed
+//     out is reset and its bindings cleared when its Stmt goes out of scope.
+//  2. Values reach SQL only as bound parameters; the SQL text itself is always a constant.
+//  3. A WriteTx or Preview that is not committed rolls back when it goes out of scope, so no early
+//     return can leave a transaction open.
+// REQUIRES: the caller holds the connection lock (AppState) for the whole of its work.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "result.h"
+
+namespace tdm::db {
+
+using Blob = std::vector<unsigned char>;
+
+class Db;
+
+// A prepared statement in use. Parameters are numbered from 1, columns from 0.
+class Stmt {
+public:
+    Stmt(Db* db, sqlite3_stmt* stmt, bool cached);
+    Stmt(Stmt&& other) noexcept;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt& operator=(Stmt&&) = delete;
+    ~Stmt();
+
+    Stmt& bind(int index, std::int64_t value);
+    Stmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Stmt& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Stmt& bind(int index, double value);
+    Stmt& bind(int index, std::string_view value);
+    Stmt& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Stmt& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    Stmt& bind(int index, const Blob& value);
+    Stmt& bind(int index, std::nullopt_t);
+    template <typename T>
+    Stmt& bind(int index, const std::optional<T>& value) {
+        if (value) return bind(index, *value);
+        return bind(index, std::nullopt);
+    }
+    template <typename... Args>
+    Stmt& bind_all(const Args&... args) {
+        int index = 1;
+        (bind(index++, args), ...);
+        return *this;
+    }
+
+    // True when a row is ready, false when the statement is done.
+    Result<bool> step();
+    // Runs to the end, ignoring rows.
+    Result<void> run();
+
+    bool is_null(int col) const;
+    std::int64_t get_int(int col) const;
+    double get_double(int col) const;
+    std::string get_text(int col) const;
+    Blob get_blob(int col) const;
+    std::optional<std::int64_t> get_opt_int(int col) const;
+    std::optional<std::string> get_opt_text(int col) const;
+    std::optional<Blob> get_opt_blob(int col) const;
+    bool get_bool(int col) const { return get_int(col) != 0; }
+    int column_count() const;
+
+private:
+    Db* db_;
+    sqlite3_stmt* stmt_;
+    bool cached_;
+    int bind_error_ = SQLITE_OK;
+};
+
+class Db {
+public:
+    // Opens (creating when absent) read-write, with URI names allowed and no SQLite mutex.
+    static Result<std::unique_ptr<Db>> open(const std::filesystem::path& path);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // A statement for the constant SQL text, from the cache when it is free.
+    Result<Stmt> prepare(std::string_view sql);
+    // Runs a batch of statements (no parameters).
+    Result<void> exec(std::string_view sql);
+
+    // Convenience: prepare, bind, run to the end.
+    template <typename... Args>
+    Result<void> run(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return stmt.error();
+        stmt->bind_all(args...);
+        return stmt->run();
+    }
+    // The first column of the first row, or nothing when there is no row.
+    template <typename... Args>
+    Result<std::optional<std::int64_t>> query_int(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return stmt.error();
+        stmt->bind_all(args...);
+        auto row = stmt->step();
+        if (!row) return row.error();
+        if (!*row || stmt->is_null(0)) return std::optional<std::int64_t>();
+        return std::optional<std::int64_t>(stmt->get_int(0));
+    }
+    template <typename... Args>
+    Result<std::optional<std::string>> query_text(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return stmt.error();
+        stmt->bind_all(args...);
+        auto row = stmt->step();
+        if (!row) return row.error();
+        if (!*row || stmt->is_null(0)) return std::optional<std::string>();
+        return std::optional<std::string>(stmt->get_text(0));
+    }
+
+    std::int64_t last_insert_id() const;
+    std::int64_t changes() const;
+    bool in_transaction() const;
+    sqlite3* handle() const { return db_; }
+    AppError last_error() const;
+
+private:
+    friend class Stmt;
+    explicit Db(sqlite3* db) : db_(db) {}
+    void release(sqlite3_stmt* stmt);
+
+    sqlite3* db_;
+    struct CacheEntry {
+        sqlite3_stmt* stmt;
+        bool in_use;
+    };
+    std::unordered_map<std::string, CacheEntry> cache_;
+};
+
+// "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" when dropped uncommitted.
+class WriteTx {
+public:
+    static Result<WriteTx> begin(Db& db);
+    WriteTx(WriteTx&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+    WriteTx(const WriteTx&) = delete;
+    WriteTx& operator=(const WriteTx&) = delete;
+    ~WriteTx();
+    Result<void> commit();
+
+private:
+    explicit WriteTx(Db* db) : db_(db) {}
+    Db* db_;
+};
+
+// "SAVEPOINT preview" now; always "ROLLBACK TO preview; RELEASE preview" when dropped, so a dry
+// run leaves no trace.
+class Preview {
+public:
+    static Result<Preview> begin(Db& db);
+    Preview(Preview&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+    Preview(const Preview&) = delete;
+    Preview& operator=(const Preview&) = delete;
+    ~Preview();
+
+private:
+    explicit Preview(Db* db) : db_(db) {}
+    Db* db_;
+};
+
+}  // namespace tdm::db

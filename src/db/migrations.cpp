@@ -1,0 +1,41 @@
+#include "db/migrations.h"
+
+#include <string>
+
+#include "log.h"
+
+namespace tdm::db {
+
+Result<void> migrate(Db& db) {
+    auto stored = db.query_int("PRAGMA user_version");
+    if (!stored) return AppError::migration(stored.error().display());
+    auto version = static_cast<int>(stored->value_or(0));
+    if (version < 0) return AppError::migration("negative schema version " + std::to_string(version));
+    if (version > kSchemaVersion) {
+        return AppError::migration("database schema version " + std::to_string(version) +
+                                   " is newer than this program's " + std::to_string(kSchemaVersion));
+    }
+    if (version == kSchemaVersion) return {};
+
+    if (auto r = db.exec("BEGIN DEFERRED"); !r) return AppError::migration(r.error().display());
+    for (const auto& m : embedded_migrations()) {
+        if (m.number <= version) continue;
+        if (auto r = db.exec(m.sql); !r) {
+            (void)db.exec("ROLLBACK");
+            return AppError::migration("migration " + std::string(m.name) + " failed: " + r.error().detail());
+        }
+    }
+    std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if (auto r = db.exec(set_version); !r) {
+        (void)db.exec("ROLLBACK");
+        return AppError::migration(r.error().display());
+    }
+    if (auto r = db.exec("COMMIT"); !r) {
+        (void)db.exec("ROLLBACK");
+        return AppError::migration(r.error().display());
+    }
+    log::info("tdm_lib::db::migrations", "Database migrated to version " + std::to_string(kSchemaVersion));
+    return {};
+}
+
+}  // namespace tdm::db

@@ -1,0 +1,30 @@
+// The schema migrations: SQL files embedded at build time, applied in order.
+//
+// The schema version is "PRAGMA user_version": the number of migrations applied. All pending
+// migrations run in one transaction, so a new database is created, or an old one brought
+// forward, in one commit; a failure leaves the schema as it was. A database newer than this
+// program knows is refused untouched.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "result.h"
+
+namespace tdm::db {
+
+inline constexpr int kSchemaVersion = 9;
+
+struct Migration {
+    int number;
+    std::string_view name;
+    std::string_view sql;
+};
+
+// Generated from src/db/migrations/*.sql, in file-name order.
+const std::vector<Migration>& embedded_migrations();
+
+Result<void> migrate(Db& db);
+
+}  // namespace tdm::db

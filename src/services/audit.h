@@ -1,0 +1,58 @@
+// The audit log: one append-only row per change of business data, written in the same
+// transaction as the change, chained by SHA-256 hashes so that rows edited, removed or inserted
+// outside the program are found by verify_audit_chain.
+//
+// REQUIRES: the caller holds the connection lock and has opened its write transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/connection.h"
+#include "result.h"
+#include "util/json.h"
+#include "util/record.h"
+
+namespace tdm::audit {
+
+// The usual entry of a writing command: the signed-in user acted on one record by row id.
+struct AuditEntry {
+    std::string action;
+    std::string entity;
+    std::int64_t entityId = 0;
+    std::optional<Json> before;
+    std::optional<Json> after;
+    std::optional<std::string> reason;
+};
+
+// The general form: the user may be absent, the entity id is text or absent.
+struct AuditRecord {
+    std::string at;
+    std::optional<std::int64_t> userId;
+    std::string action;
+    std::string entity;
+    std::optional<std::string> entityId;
+    std::optional<Json> before;
+    std::optional<Json> after;
+    std::optional<std::string> reason;
+};
+
+struct ChainReport {
+    bool ok = true;
+    std::int64_t checked = 0;
+    std::optional<std::int64_t> firstBadId;
+};
+TDM_RECORD(ChainReport, ok, checked, firstBadId)
+
+Result<void> append_audit(db::Db& db, const AuditRecord& record);
+Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& entry);
+
+std::string audit_row_hash(const std::string& prev_hash, const std::string& at, std::optional<std::int64_t> user_id,
+                           const std::string& action, const std::string& entity,
+                           const std::optional<std::string>& entity_id, const std::optional<std::string>& before,
+                           const std::optional<std::string>& after, const std::optional<std::string>& reason);
+
+Result<ChainReport> verify_audit_chain(db::Db& db);
+
+}  // namespace tdm::audit

@@ -1,0 +1,19 @@
+// The start-up catch-up of a set-up shop: due recurring expenses, loyalty-point expiry and the
+// reminder schedule, in one transaction behind the clock gate.
+#pragma once
+
+#include <string>
+
+#include "result.h"
+#include "services/time.h"
+
+namespace tdm {
+class AppState;
+}
+
+namespace tdm::catch_up {
+
+// Takes the connection lock itself.
+Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text);
+
+}  // namespace tdm::catch_up

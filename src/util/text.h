@@ -1,0 +1,18 @@
+// Unicode text rules, through ICU, used everywhere text is checked or keyed: trimming the
+// White_Space characters, counting characters (code points, not bytes), full upper- and
+// lower-casing ("ß" becomes "SS").
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tdm::text {
+
+std::string trim(std::string_view text);
+std::size_t char_count(std::string_view text);
+bool is_white_space(char32_t c);
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
+
+}  // namespace tdm::text

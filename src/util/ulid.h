@@ -1,0 +1,16 @@
+// ULIDs: 26 characters of Crockford base32, 48 bits of milliseconds then 80 random bits from
+// the operating system's secure random source. Used for every row's uuid and the identity keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tdm {
+
+std::string new_ulid(std::int64_t unix_ms);
+
+// Fills `out` with `size` bytes from the secure random source; aborts if the source fails,
+// since no key or salt may ever be made from anything weaker.
+void secure_random(unsigned char* out, std::size_t size);
+
+}  // namespace tdm
