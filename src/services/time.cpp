@@ -58,3 +58,10 @@ std::optional<Instant> parse_instant(std::string_view s) {
 }
 
 }  // namespace tdm
+
+namespace tdm {
+
+// Pending: the shared-services work reads the shop's zone and start hour.
+Result<std::string> business_date(db::Db&, Instant at) { return instant_text(at).substr(0, 10); }
+
+}  // namespace tdm

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace tdm {
 
 using Instant = std::int64_t;
@@ -30,5 +32,17 @@ private:
 std::string instant_text(Instant at);
 // Accepts exactly the 24-character form above.
 std::optional<Instant> parse_instant(std::string_view text);
+
+}  // namespace tdm
+
+namespace tdm::db {
+class Db;
+}
+
+namespace tdm {
+
+// The shop's business day "YYYY-MM-DD" of an instant: the shop's time zone, honouring the
+// business-day start hour. REQUIRES: connection locked.
+Result<std::string> business_date(db::Db& db, Instant at);
 
 }  // namespace tdm

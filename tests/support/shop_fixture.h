@@ -1,0 +1,66 @@
+// A shop on a temporary data folder, with the clock frozen, for command tests:
+//
+//   TEST_F(ShopFixture, brand_names_are_unique) {
+//       sign_in_as(Role::admin);
+//       ok("save_brand", {{"id", nullptr}, {"name", "Shell"}, {"isActive", true}});
+//       EXPECT_EQ(error_key("save_brand", {{"id", nullptr}, {"name", "shell"}, {"isActive", true}}),
+//                 "errors.brandTaken");
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatcher.h"
+#include "state.h"
+#include "util/json.h"
+
+namespace tdm::testing {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline constexpr const char* kStartInstant = "2026-10-09T08:15:00.000Z";
+
+class ShopFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    commands::Reply run(std::string_view name, const Json& args = Json::object());
+    // The result of a command that must succeed (the test fails otherwise).
+    Json ok(std::string_view name, const Json& args = Json::object());
+    // The messageKey of a command that must fail with an error record.
+    std::string error_key(std::string_view name, const Json& args = Json::object());
+    // The code of a command that must fail with an error record.
+    std::string error_code(std::string_view name, const Json& args = Json::object());
+
+    // Inserts a user straight into the database (no secret that can sign in) and makes it the
+    // session; answers its id. For tests of commands other than sign-in.
+    std::int64_t sign_in_as(Role role, const std::string& username = "");
+    void sign_out() { state->set_session(std::nullopt); }
+
+    void set_clock(const std::string& instant_text);
+    void advance_ms(Instant ms) { clock.freeze(clock.now() + ms); }
+    // Runs one query that answers one integer (counts in assertions).
+    std::int64_t count(std::string_view sql);
+    void exec(std::string_view sql);
+
+    TempDir dir;
+    Clock clock;
+    std::unique_ptr<AppState> state;
+};
+
+}  // namespace tdm::testing
