@@ -1,5 +1,7 @@
 #include "commands/command.h"
 
+#include <set>
+
 #include "log.h"
 
 namespace tdm::commands {
@@ -58,7 +60,13 @@ std::string check_value(const Json& value, std::string_view type) {
         std::string v;
         return wire::read(value, v);
     }
-    if (value.is_null()) return wire::invalid_type(value, (std::string(type)).c_str());
+    // Enumerations travel as strings, records as objects.
+    static const std::set<std::string_view> kEnums = {"AuthKind", "Module", "MoneyKind", "Outcome", "ReportId",
+                                                      "ExportFormat"};
+    std::string expected = (kEnums.count(type) ? "enum " : "struct ") + std::string(type);
+    if (kEnums.count(type) ? !value.is_string() : !value.is_object()) {
+        return wire::invalid_type(value, expected.c_str());
+    }
     return {};
 }
 

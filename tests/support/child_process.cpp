@@ -1,0 +1,67 @@
+#include "support/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tdm::testing {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    out_fd_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    terminate();
+    if (out_fd_ >= 0) close(out_fd_);
+}
+
+std::string ChildProcess::read_line(int timeout_ms) {
+    while (true) {
+        auto nl = buffer_.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return line;
+        }
+        pollfd p{out_fd_, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms) <= 0) return "";
+        char chunk[4096];
+        ssize_t n = read(out_fd_, chunk, sizeof chunk);
+        if (n <= 0) return "";
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+int ChildProcess::wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ChildProcess::terminate() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    wait();
+}
+
+}  // namespace tdm::testing
