@@ -1,7 +1,10 @@
-// The program's entry: resolve the folders, start the log, open the shop database, then serve the
-// page. A database that cannot be opened ends the program with exit code 1 and touches no file.
+// The program's entry: one running copy per data folder, the log, the shop database, then the
+// window (or browser mode where there is no display). A database that cannot be opened ends the
+// program with exit code 1 and touches no file.
 //
-//   tandoma [--browser] [--port N]
+//   tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -9,26 +12,53 @@
 
 #include "lib.h"
 #include "log.h"
+#include "services/background.h"
 #include "shell/browser_server.h"
+#include "shell/desktop_window.h"
+#include "shell/single_instance.h"
 
 namespace {
 
 struct Options {
-    tdm::shell::BrowserOptions browser;
+    bool browser = false;
+    tdm::shell::BrowserOptions browser_options;
+    tdm::shell::DesktopOptions desktop_options;
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--browser") continue;
-        if (arg == "--port" && i + 1 < argc) {
-            options.browser.port = std::atoi(argv[++i]);
-            continue;
+        if (arg == "--browser") {
+            options.browser = true;
+        } else if (arg == "--port" && i + 1 < argc) {
+            options.browser_options.port = std::atoi(argv[++i]);
+        } else if (arg == "--print-to" && i + 1 < argc) {
+            options.desktop_options.print_to = argv[++i];
+        } else if (arg == "--smoke" && i + 1 < argc) {
+            options.desktop_options.smoke = true;
+            options.desktop_options.print_to = argv[++i];
+        } else {
+            std::cerr << "usage: tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]\n";
+            return false;
         }
-        std::cerr << "usage: tandoma [--browser] [--port N]\n";
-        return false;
     }
     return true;
+}
+
+bool has_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+void show_fatal(const std::string& text, bool desktop) {
+    std::cerr << text << "\n";
+    if (!desktop || !gtk_init_check(nullptr, nullptr)) return;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                               text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), tdm::kProductName);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
 }
 
 }  // namespace
@@ -36,11 +66,17 @@ bool parse_options(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
+    bool desktop = !options.browser && has_display();
 
     auto folders = tdm::resolve_folders();
     if (!folders) {
         std::cerr << "error while building Tandoma: " << folders.error().display() << "\n";
         return 1;
+    }
+    auto instance = tdm::shell::SingleInstance::acquire(folders->data_dir);
+    if (!instance) {
+        std::printf("Tandoma is already running; its window was brought to the front.\n");
+        return 0;
     }
     tdm::log::init(folders->log_dir);
 
@@ -48,10 +84,12 @@ int main(int argc, char** argv) {
     auto state = tdm::init_app_state(folders->data_dir, tdm::kAppVersion, clock);
     if (!state) {
         tdm::log_fatal_start(state.error());
-        std::cerr << tdm::fatal_message(folders->data_dir / tdm::kDatabaseFileName) << "\n";
+        show_fatal(tdm::fatal_message(folders->data_dir / tdm::kDatabaseFileName), desktop);
         return 1;
     }
-    return tdm::shell::run_browser_mode(**state, options.browser, [](const std::string& address) {
+    tdm::background::start_periodic_backup(**state);
+    if (desktop) return tdm::shell::run_desktop(**state, *instance, options.desktop_options, argc, argv);
+    return tdm::shell::run_browser_mode(**state, options.browser_options, [](const std::string& address) {
         std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
         std::fflush(stdout);
     });

@@ -1,0 +1,301 @@
+#!/usr/bin/env node
+// Writes the page's typed command bindings (src/bridge/bindings.gen.ts) from the native command
+// and record catalogue, so the native records and the page cannot drift apart.
+//
+//   node scripts/gen-bindings.mjs CATALOG.json [--check] [--out FILE]
+//
+// --check writes nothing: it exits 1 and names the file when the file on disk differs from what
+// would be written. A catalogue that cannot be turned into bindings (an undeclared type name, a
+// malformed type expression, a duplicate name) exits 2 with the reason.
+//
+// Catalogue: {"commands": [{name, docs, args: [{key, type}], result}],
+//             "types": [{name, docs, kind: "record", generics, fields} |
+//                       {name, docs, kind: "enum", repr: "external" | "internal", tag, variants}]}
+// Fields: {key, type, optional, docs}; variants: {name, docs, fields?}.
+// Type expressions: i64, i32, bool, String, null, unknown, a type name, Name<A, B>, [A, B]
+// (tuple), and the suffixes ? (nullable), [] (list) and [n] (list of exactly n).
+
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const defaultOut = resolve(here, '../src/bridge/bindings.gen.ts');
+
+export class CatalogError extends Error {}
+
+const PRIMITIVES = { i64: 'number', i32: 'number', bool: 'boolean', String: 'string', null: 'null', unknown: 'unknown' };
+
+// Words that cannot name a function or a parameter in a module.
+const RESERVED = new Set(
+  ('break case catch class const continue debugger default delete do else enum export extends false finally for ' +
+    'function if import in instanceof new null return super switch this throw true try typeof var void while with ' +
+    'yield let static implements interface package private protected public await arguments eval')
+    .split(' '),
+);
+
+// ---- type expressions -------------------------------------------------------------------------
+
+function tokenize(text) {
+  const tokens = [];
+  const re = /\s*(?:([A-Za-z_][A-Za-z0-9_]*)|(\d+)|([<>,?[\]]))/y;
+  let at = 0;
+  while (at < text.length) {
+    if (/^\s*$/.test(text.slice(at))) break;
+    re.lastIndex = at;
+    const m = re.exec(text);
+    if (!m) throw new CatalogError(`type "${text}": unexpected "${text.slice(at).trim()}"`);
+    tokens.push(m[1] ? { name: m[1] } : m[2] ? { int: Number(m[2]) } : { punct: m[3] });
+    at = re.lastIndex;
+  }
+  return tokens;
+}
+
+/** Parses a type expression into {kind: name|apply|tuple|nullable|list|fixed, ...}. */
+export function parseType(text) {
+  const tokens = tokenize(text);
+  let i = 0;
+  const peek = () => tokens[i];
+  const isPunct = (p) => tokens[i]?.punct === p;
+  const expect = (p) => {
+    if (!isPunct(p)) throw new CatalogError(`type "${text}": expected "${p}"`);
+    i++;
+  };
+  const list = (close) => {
+    const items = [type()];
+    while (isPunct(',')) {
+      i++;
+      items.push(type());
+    }
+    expect(close);
+    return items;
+  };
+  function primary() {
+    const t = peek();
+    if (!t) throw new CatalogError(`type "${text}": ends too early`);
+    if (t.punct === '[') {
+      i++;
+      return { kind: 'tuple', items: list(']') };
+    }
+    if (!t.name) throw new CatalogError(`type "${text}": expected a type name`);
+    i++;
+    if (isPunct('<')) {
+      i++;
+      return { kind: 'apply', name: t.name, args: list('>') };
+    }
+    return { kind: 'name', name: t.name };
+  }
+  function type() {
+    let node = primary();
+    for (;;) {
+      if (isPunct('?')) {
+        i++;
+        node = { kind: 'nullable', of: node };
+      } else if (isPunct('[') && tokens[i + 1]?.punct === ']') {
+        i += 2;
+        node = { kind: 'list', of: node };
+      } else if (isPunct('[') && tokens[i + 1]?.int !== undefined && tokens[i + 2]?.punct === ']') {
+        node = { kind: 'fixed', of: node, n: tokens[i + 1].int };
+        i += 3;
+      } else {
+        return node;
+      }
+    }
+  }
+  const node = type();
+  if (i !== tokens.length) throw new CatalogError(`type "${text}": unexpected "${JSON.stringify(tokens[i])}"`);
+  return node;
+}
+
+/** TypeScript text of a parsed type; `scope` answers whether a name is a declared type or generic. */
+function tsType(node, scope, where) {
+  const atom = (n) => {
+    const s = tsType(n, scope, where);
+    return n.kind === 'nullable' ? `(${s})` : s;
+  };
+  switch (node.kind) {
+    case 'name': {
+      if (Object.hasOwn(PRIMITIVES, node.name)) return PRIMITIVES[node.name];
+      const arity = scope(node.name);
+      if (arity === undefined) throw new CatalogError(`${where}: undeclared type "${node.name}"`);
+      if (arity !== 0) throw new CatalogError(`${where}: "${node.name}" takes ${arity} type argument(s)`);
+      return node.name;
+    }
+    case 'apply': {
+      const arity = scope(node.name);
+      if (arity === undefined) throw new CatalogError(`${where}: undeclared type "${node.name}"`);
+      if (arity !== node.args.length) throw new CatalogError(`${where}: "${node.name}" takes ${arity} type argument(s)`);
+      return `${node.name}<${node.args.map((a) => tsType(a, scope, where)).join(', ')}>`;
+    }
+    case 'tuple':
+      return `[${node.items.map((a) => tsType(a, scope, where)).join(', ')}]`;
+    case 'nullable':
+      return `${tsType(node.of, scope, where)} | null`;
+    case 'list':
+      return `${atom(node.of)}[]`;
+    case 'fixed':
+      return `[${Array.from({ length: node.n }, () => tsType(node.of, scope, where)).join(', ')}]`;
+    default:
+      throw new CatalogError(`${where}: unknown type node`);
+  }
+}
+
+// ---- names and text ---------------------------------------------------------------------------
+
+/** "get_invoice" -> "getInvoice". */
+export function bindingName(command) {
+  return command.replace(/_([a-z0-9])/g, (_, c) => c.toUpperCase());
+}
+
+const isIdentifier = (s) => /^[A-Za-z_$][A-Za-z0-9_$]*$/.test(s);
+const quote = (s) => `'${s.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}'`;
+const propertyName = (s) => (isIdentifier(s) ? s : quote(s));
+
+function docComment(docs, indent) {
+  if (!docs) return [];
+  const lines = String(docs).replace(/\*\//g, '*\\/').split('\n');
+  if (lines.length === 1) return [`${indent}/** ${lines[0]} */`];
+  return [`${indent}/**`, ...lines.map((l) => `${indent} * ${l}`.trimEnd()), `${indent} */`];
+}
+
+// ---- generation -------------------------------------------------------------------------------
+
+function fieldLines(fields, scope, where, indent) {
+  const out = [];
+  for (const f of fields ?? []) {
+    out.push(...docComment(f.docs, indent));
+    out.push(`${indent}${propertyName(f.key)}${f.optional ? '?' : ''}: ${tsType(parseType(f.type), scope, `${where}.${f.key}`)};`);
+  }
+  return out;
+}
+
+function variantType(type, variant, scope) {
+  const where = `${type.name}::${variant.name}`;
+  if (type.repr === 'internal') {
+    if (!type.tag) throw new CatalogError(`${type.name}: an internal enum needs a tag`);
+    const members = [`${propertyName(type.tag)}: ${quote(variant.name)}`];
+    for (const f of variant.fields ?? []) {
+      members.push(`${propertyName(f.key)}${f.optional ? '?' : ''}: ${tsType(parseType(f.type), scope, `${where}.${f.key}`)}`);
+    }
+    return `{ ${members.join('; ')} }`;
+  }
+  if (type.repr === 'external') {
+    if (!variant.fields) return quote(variant.name);
+    const members = variant.fields.map(
+      (f) => `${propertyName(f.key)}${f.optional ? '?' : ''}: ${tsType(parseType(f.type), scope, `${where}.${f.key}`)}`,
+    );
+    return `{ ${propertyName(variant.name)}: { ${members.join('; ')} } }`;
+  }
+  throw new CatalogError(`${type.name}: unknown enum representation "${type.repr}"`);
+}
+
+/** The text of bindings.gen.ts for a parsed catalogue. */
+export function generate(catalog) {
+  const types = catalog.types ?? [];
+  const commands = catalog.commands ?? [];
+  const declared = new Map();
+  for (const t of types) {
+    if (declared.has(t.name)) throw new CatalogError(`type "${t.name}" is declared twice`);
+    if (Object.hasOwn(PRIMITIVES, t.name)) throw new CatalogError(`type "${t.name}" hides a primitive`);
+    declared.set(t.name, (t.generics ?? []).length);
+  }
+  const scopeWith = (generics) => (name) => (generics.includes(name) ? 0 : declared.get(name));
+
+  const out = [
+    '// Generated by scripts/gen-bindings.mjs from the native command and record catalogue; do not edit.',
+    '// Regenerate after a change of the native commands or records.',
+    '',
+    "import { callCommand, type CommandResult } from './result';",
+  ];
+
+  for (const t of types) {
+    const generics = t.generics ?? [];
+    const scope = scopeWith(generics);
+    const params = generics.length ? `<${generics.join(', ')}>` : '';
+    out.push('', ...docComment(t.docs, ''));
+    if (t.kind === 'record') {
+      const body = fieldLines(t.fields, scope, t.name, '  ');
+      out.push(body.length ? `export interface ${t.name}${params} {` : `export interface ${t.name}${params} {}`);
+      if (body.length) out.push(...body, '}');
+    } else if (t.kind === 'enum') {
+      const variants = t.variants ?? [];
+      if (!variants.length) throw new CatalogError(`${t.name}: an enum needs at least one variant`);
+      out.push(`export type ${t.name}${params} =`);
+      variants.forEach((v, i) => {
+        const doc = v.docs ? ` // ${String(v.docs).split('\n')[0]}` : '';
+        out.push(`  | ${variantType(t, v, scope)}${i === variants.length - 1 ? ';' : ''}${doc}`);
+      });
+    } else {
+      throw new CatalogError(`${t.name}: unknown kind "${t.kind}"`);
+    }
+  }
+
+  const names = new Set();
+  const scope = scopeWith([]);
+  for (const c of commands) {
+    const name = bindingName(c.name);
+    if (names.has(name)) throw new CatalogError(`command "${c.name}" gives the binding name "${name}" twice`);
+    if (RESERVED.has(name) || !isIdentifier(name)) throw new CatalogError(`command "${c.name}": "${name}" cannot name a function`);
+    names.add(name);
+    const params = (c.args ?? []).map((a) => {
+      const param = RESERVED.has(a.key) || !isIdentifier(a.key) ? `${a.key.replace(/[^A-Za-z0-9_$]/g, '_')}_` : a.key;
+      return { key: a.key, param, type: tsType(parseType(a.type), scope, `${c.name}(${a.key})`) };
+    });
+    const result = tsType(parseType(c.result), scope, `${c.name} result`);
+    const signature = params.map((p) => `${p.param}: ${p.type}`).join(', ');
+    const argsObject = params.length
+      ? `, { ${params.map((p) => (p.param === p.key ? p.key : `${propertyName(p.key)}: ${p.param}`)).join(', ')} }`
+      : '';
+    out.push('', ...docComment(c.docs, ''));
+    out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
+    out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
+    out.push('}');
+  }
+
+  out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
+  for (const n of names) out.push(`  ${n},`);
+  out.push('};', '');
+  return out.join('\n');
+}
+
+// ---- command line -----------------------------------------------------------------------------
+
+function main(argv) {
+  const args = argv.slice(2);
+  const check = args.includes('--check');
+  const outAt = args.indexOf('--out');
+  const out = outAt >= 0 ? resolve(args[outAt + 1] ?? '') : defaultOut;
+  const input = args.find((a, i) => !a.startsWith('--') && (outAt < 0 || i !== outAt + 1));
+  if (!input || (outAt >= 0 && !args[outAt + 1])) {
+    process.stderr.write('usage: gen-bindings.mjs CATALOG.json [--check] [--out FILE]\n');
+    return 2;
+  }
+  let text;
+  try {
+    text = generate(JSON.parse(readFileSync(input, 'utf8')));
+  } catch (e) {
+    process.stderr.write(`gen-bindings: ${e instanceof CatalogError || e instanceof SyntaxError ? e.message : e}\n`);
+    return 2;
+  }
+  const shown = relative(process.cwd(), out) || out;
+  if (check) {
+    let onDisk = null;
+    try {
+      onDisk = readFileSync(out, 'utf8');
+    } catch {
+      onDisk = null;
+    }
+    if (onDisk !== text) {
+      process.stderr.write(`stale: ${shown} differs from the catalogue ${input}; run: node scripts/gen-bindings.mjs ${input}\n`);
+      return 1;
+    }
+    return 0;
+  }
+  writeFileSync(out, text);
+  process.stdout.write(`wrote ${shown}\n`);
+  return 0;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  process.exitCode = main(process.argv);
+}

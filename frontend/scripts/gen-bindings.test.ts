@@ -1,0 +1,156 @@
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import ts from 'typescript';
+import { afterAll, describe, expect, it } from 'vitest';
+
+// @ts-expect-error the generator is a plain script without type declarations
+import { bindingName, generate } from './gen-bindings.mjs';
+
+const script = fileURLToPath(new URL('./gen-bindings.mjs', import.meta.url));
+const fixture = fileURLToPath(new URL('./fixtures/catalog.sample.json', import.meta.url));
+const catalog = JSON.parse(readFileSync(fixture, 'utf8'));
+const work = mkdtempSync(join(tmpdir(), 'gen-bindings-'));
+afterAll(() => rmSync(work, { recursive: true, force: true }));
+
+const run = (...args: string[]) => spawnSync(process.execPath, [script, ...args], { encoding: 'utf8' });
+
+/** Type errors of a generated file compiled beside a stand-in for the bridge's result module. */
+function typeErrors(generated: string, usage = ''): string[] {
+  const dir = mkdtempSync(join(work, 'tsc-'));
+  writeFileSync(join(dir, 'bindings.gen.ts'), generated);
+  writeFileSync(
+    join(dir, 'result.ts'),
+    "export type CommandResult<T> = { status: 'ok'; data: T } | { status: 'error'; error: unknown };\n" +
+      'export declare function callCommand<T>(name: string, args?: object): Promise<CommandResult<T>>;\n',
+  );
+  writeFileSync(join(dir, 'usage.ts'), usage);
+  const program = ts.createProgram([join(dir, 'bindings.gen.ts'), join(dir, 'usage.ts')], {
+    strict: true,
+    noEmit: true,
+    target: ts.ScriptTarget.ES2022,
+    module: ts.ModuleKind.ESNext,
+    moduleResolution: ts.ModuleResolutionKind.Bundler,
+    lib: ['lib.es2022.d.ts'],
+    types: [],
+  });
+  return ts.getPreEmitDiagnostics(program).map((d) => ts.flattenDiagnosticMessageText(d.messageText, '\n'));
+}
+
+describe('type expressions', () => {
+  it.each([
+    ['i64', 'number'],
+    ['String?', 'string | null'],
+    ['i64?[]', '(number | null)[]'],
+    ['String[]?', 'string[] | null'],
+    ['i64[3]', '[number, number, number]'],
+    ['[String, i64?]', '[string, number | null]'],
+    ['Page<UserAdminRow>[]', 'Page<UserAdminRow>[]'],
+    ['null', 'null'],
+    ['unknown', 'unknown'],
+  ])('%s is written as %s', (expr, expected) => {
+    const text = generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr }] });
+    expect(text).toContain(`export function probe(): Promise<CommandResult<${expected}>>`);
+  });
+
+  it.each(['Page', 'Page<i64, i64>', 'Missing', 'i64[', '[i64', 'i64 String', 'List<>'])('refuses %j', (expr) => {
+    expect(() => generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr }] })).toThrow();
+    expect(() => generate({ types: catalog.types, commands: [{ name: 'p', docs: '', args: [{ key: 'a', type: expr }], result: 'null' }] })).toThrow();
+  });
+});
+
+describe('generated bindings for the sample catalogue', () => {
+  const text = generate(catalog);
+
+  it('compiles, and the bindings take their arguments with the declared types', () => {
+    const usage = [
+      "import { commands, type ImageChange, type Page, type UserAdminRow } from './bindings.gen';",
+      "const change: ImageChange = { kind: 'set', dataUrl: 'data:,' };",
+      'void commands.saveShopProfile(change, ["vehicles", "service_due"]);',
+      'void commands.saveBrand(null, "Shell", true);',
+      'void commands.customersWithPhone("0300", null);',
+      'const page: Page<UserAdminRow> = { rows: [{ id: 1, name: "Ali", lockedUntil: null }], total: 1 };',
+      'void page;',
+      '// @ts-expect-error a module outside the enum',
+      'void commands.saveShopProfile({ kind: "keep" }, ["rockets"]);',
+      '// @ts-expect-error an internal enum variant without its fields',
+      'const broken: ImageChange = { kind: "set" };',
+      'void broken;',
+    ].join('\n');
+    expect(typeErrors(text, usage)).toEqual([]);
+  });
+
+  it('writes one binding per command in catalogue order, named in lowerCamelCase, with argument keys as given', () => {
+    const exported = [...text.matchAll(/^export function (\w+)\(/gm)].map((m) => m[1]);
+    expect(exported).toEqual(catalog.commands.map((c: { name: string }) => bindingName(c.name)));
+    expect(text).toMatch(/export const commands = \{\n {2}appStatus,\n {2}login,\n {2}listUsers,/);
+    expect(text).toContain("return callCommand('login', { userId, secret });");
+    expect(text).toContain("return callCommand('app_status');");
+  });
+
+  it('keeps documentation, optional fields and nullable fields apart', () => {
+    expect(text).toContain('/** The signed-in user, or null. */\n  session: UserAdminRow | null;');
+    expect(text).toContain('  fontScalePct?: number;');
+  });
+
+  it.each([
+    ['save_invoice', 'saveInvoice'],
+    ['get_product', 'getProduct'],
+    ['export_support_bundle', 'exportSupportBundle'],
+    ['about', 'about'],
+  ])('names %s %s', (command, binding) => {
+    expect(bindingName(command)).toBe(binding);
+  });
+
+  it('renames an argument that cannot be a parameter name but sends it under its own key', () => {
+    const t = generate({ types: [], commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null' }] });
+    expect(t).toContain('export function pick(default_: boolean)');
+    expect(t).toContain("callCommand('pick', { default: default_ })");
+    expect(typeErrors(t)).toEqual([]);
+  });
+
+  it('refuses a catalogue whose names collide', () => {
+    const twice = { types: [...catalog.types, catalog.types[0]], commands: [] };
+    expect(() => generate(twice)).toThrow(/declared twice/);
+    const sameBinding = { types: [], commands: [1, 2].map(() => ({ name: 'list_users', docs: '', args: [], result: 'null' })) };
+    expect(() => generate(sameBinding)).toThrow(/twice/);
+  });
+});
+
+describe('command line', () => {
+  it('writes the file, then --check passes until the file differs or is missing', () => {
+    const out = join(work, 'bindings.gen.ts');
+    execFileSync(process.execPath, [script, fixture, '--out', out]);
+    expect(readFileSync(out, 'utf8')).toBe(generate(catalog));
+    expect(run(fixture, '--check', '--out', out).status).toBe(0);
+
+    writeFileSync(out, readFileSync(out, 'utf8').replace('total: number', 'total: string'));
+    const stale = run(fixture, '--check', '--out', out);
+    expect(stale.status).toBe(1);
+    expect(stale.stderr).toContain('stale');
+    expect(stale.stderr).toContain('bindings.gen.ts');
+
+    rmSync(out);
+    expect(run(fixture, '--check', '--out', out).status).toBe(1);
+  });
+
+  it('--check notices a catalogue change against a file written from the old catalogue', () => {
+    const out = join(work, 'old.gen.ts');
+    const changed = join(work, 'changed.json');
+    copyFileSync(fixture, join(work, 'same.json'));
+    execFileSync(process.execPath, [script, join(work, 'same.json'), '--out', out]);
+    writeFileSync(changed, JSON.stringify({ ...catalog, commands: catalog.commands.slice(1) }));
+    expect(run(changed, '--check', '--out', out).status).toBe(1);
+  });
+
+  it('exits 2 and names the fault for a catalogue it cannot read', () => {
+    const bad = join(work, 'bad.json');
+    writeFileSync(bad, JSON.stringify({ types: [], commands: [{ name: 'x', docs: '', args: [], result: 'Nowhere' }] }));
+    const r = run(bad, '--out', join(work, 'never.ts'));
+    expect(r.status).toBe(2);
+    expect(r.stderr).toContain('undeclared type "Nowhere"');
+  });
+});

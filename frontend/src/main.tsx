@@ -1,0 +1,29 @@
+import './styles/index.css';
+import './i18n/i18n';
+
+import { QueryClientProvider } from '@tanstack/react-query';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { HashRouter } from 'react-router-dom';
+
+import { App } from './app/App';
+import { queryClient } from './bridge/queryClient';
+import { PrintProvider } from './print/PrintProvider';
+
+// The page is an application, not a document: no browser context menu anywhere.
+document.addEventListener('contextmenu', (e) => e.preventDefault());
+
+const root = document.getElementById('root');
+if (!root) throw new Error('the page has no #root element');
+
+createRoot(root).render(
+  <StrictMode>
+    <QueryClientProvider client={queryClient}>
+      <PrintProvider>
+        <HashRouter>
+          <App />
+        </HashRouter>
+      </PrintProvider>
+    </QueryClientProvider>
+  </StrictMode>,
+);

@@ -1,0 +1,21 @@
+import { cva, type VariantProps } from 'class-variance-authority';
+import type { HTMLAttributes } from 'react';
+
+import { classNames } from './classNames';
+
+export const alertVariants = cva('rounded-md border px-4 py-3 text-base', {
+  variants: {
+    variant: {
+      default: 'border-border bg-muted text-foreground',
+      destructive: 'border-destructive/50 bg-destructive/10 text-destructive',
+    },
+  },
+  defaultVariants: { variant: 'default' },
+});
+
+export type AlertProps = HTMLAttributes<HTMLDivElement> & VariantProps<typeof alertVariants>;
+
+/** A notice that screen readers announce when it appears. */
+export function Alert({ variant, className, ...rest }: AlertProps) {
+  return <div role="alert" className={classNames(alertVariants({ variant }), className)} {...rest} />;
+}

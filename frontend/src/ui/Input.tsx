@@ -1,0 +1,21 @@
+import { forwardRef, type InputHTMLAttributes } from 'react';
+
+import { classNames } from './classNames';
+
+export type InputProps = InputHTMLAttributes<HTMLInputElement>;
+
+/** A text box; `aria-invalid="true"` gives it the destructive border. */
+export const Input = forwardRef<HTMLInputElement, InputProps>(function Input({ type = 'text', className, ...rest }, ref) {
+  return (
+    <input
+      ref={ref}
+      type={type}
+      className={classNames(
+        'flex h-10 w-full rounded-md border border-input bg-background px-3 py-2 text-base placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50 aria-[invalid=true]:border-destructive',
+        className,
+      )}
+      {...rest}
+    />
+  );
+});
+Input.displayName = 'Input';

@@ -1,0 +1,352 @@
+#include "shell/desktop_window.h"
+
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "commands/dispatcher.h"
+#include "lib.h"
+#include "log.h"
+#include "services/background.h"
+#include "services/print_hook.h"
+#include "shell/assets.h"
+#include "shell/desktop_smoke.h"
+#include "shell/main_thread.h"
+#include "shell/print_paper.h"
+#include "shell/shell_calls.h"
+#include "shell/single_instance.h"
+#include "state.h"
+
+namespace tdm::shell {
+
+namespace {
+
+constexpr const char* kScheme = "tdm";
+constexpr const char* kStartPage = "tdm://app/index.html";
+constexpr const char* kTarget = "tdm_lib::shell";
+
+// Defined before the page's own scripts run; the page's command bridge calls it.
+constexpr const char* kBridgeScript = R"js(
+window.__TDM_IPC__ = Object.freeze({
+  invoke: function (name, args) {
+    return window.webkit.messageHandlers.tdm
+      .postMessage({ name: String(name), args: args === undefined ? {} : args })
+      .then(function (reply) {
+        if ('ok' in reply) return reply.ok;
+        throw 'error' in reply ? reply.error : reply.refused;
+      });
+  },
+});
+)js";
+
+struct Desktop {
+    AppState& state;
+    DesktopOptions options;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::atomic<bool> ui_started{false};
+    int print_count = 0;
+    bool restart = false;
+};
+
+Desktop* g_desktop = nullptr;
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto asset = serve_asset(path ? path : "/");
+    if (!asset) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    gsize size = asset->body.size();
+    gpointer bytes = g_memdup2(asset->body.data(), size);
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), g_free);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    webkit_uri_scheme_response_set_content_type(response, asset->media_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy("tdm-ipc:").c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json& body) {
+    JSCValue* value = jsc_value_new_from_json(context, body.dump().c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+std::optional<std::string> print_page();
+
+Json reply_body(const commands::Reply& reply) {
+    switch (reply.outcome) {
+        case commands::Outcome::ok: return Json{{"ok", reply.body}};
+        case commands::Outcome::error: return Json{{"error", reply.body}};
+        case commands::Outcome::refused: return Json{{"refused", reply.body}};
+    }
+    return Json{{"refused", "bad reply"}};
+}
+
+Json pick_file(bool save, const Json& options) {
+    bool directory = options.value("directory", false);
+    bool multiple = options.value("multiple", false);
+    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                       : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+    std::string title = options.value("title", std::string(save ? "Save" : "Open"));
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(g_desktop->window), action,
+                                                                nullptr, nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple && !save);
+    if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options["defaultPath"].get<std::string>().c_str());
+    }
+    Json result = nullptr;
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+        Json paths = Json::array();
+        for (GSList* f = files; f; f = f->next) {
+            paths.push_back(static_cast<char*>(f->data));
+            g_free(f->data);
+        }
+        g_slist_free(files);
+        result = multiple && !save ? paths : (paths.empty() ? Json(nullptr) : paths[0]);
+    }
+    g_object_unref(chooser);
+    return result;
+}
+
+// A facility call of the page: granted ones run here, on the main thread.
+Json run_shell_call(const std::string& name, const Json& args) {
+    Json options = args.is_object() && args.contains("options") ? args["options"] : Json::object();
+    if (name == kDialogOpen) return Json{{"ok", pick_file(false, options)}};
+    if (name == kDialogSave) return Json{{"ok", pick_file(true, options)}};
+    if (name == kRestart) {
+        g_desktop->restart = true;
+        gtk_window_close(GTK_WINDOW(g_desktop->window));
+        return Json{{"ok", nullptr}};
+    }
+    if (name == kOpenUrl) {
+        std::string url = args.is_object() && args.contains("url") && args["url"].is_string()
+                              ? args["url"].get<std::string>()
+                              : std::string();
+        if (!url_allowed(url)) return Json{{"refused", "shell_open_url refused " + url + ": not on the allow-list"}};
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+            std::string text = error ? error->message : "cannot open";
+            if (error) g_error_free(error);
+            return Json{{"refused", text}};
+        }
+        return Json{{"ok", nullptr}};
+    }
+    return Json{{"refused", refused_shell_call_text(name)}};
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+    char* text = jsc_value_to_json(value, 0);
+    auto parsed = parse_json_strict(text ? text : "null");
+    g_free(text);
+    JSCContext* context = jsc_value_get_context(value);
+    if (!parsed.value || !parsed.value->is_object() || !(*parsed.value)["name"].is_string()) {
+        reply_json(reply, context, Json{{"refused", "malformed bridge message"}});
+        return TRUE;
+    }
+    std::string name = (*parsed.value)["name"].get<std::string>();
+    Json args = parsed.value->contains("args") ? (*parsed.value)["args"] : Json::object();
+    if (name.rfind(kShellPrefix, 0) == 0) {
+        reply_json(reply, context, run_shell_call(name, args));
+        return TRUE;
+    }
+    // The page's first status call means it has started; the command logs that itself.
+    if (name == "app_status" && !g_desktop->ui_started.exchange(true)) {
+        if (g_desktop->options.smoke) {
+            start_smoke_check(g_desktop->view, g_desktop->options.print_to, print_page,
+                              [] { gtk_window_close(GTK_WINDOW(g_desktop->window)); });
+        }
+    }
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    std::thread([name, args = std::move(args), reply, context] {
+        Json body = reply_body(commands::invoke_dispatcher(&g_desktop->state, name, args));
+        on_main_thread([&] {
+            reply_json(reply, context, body);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+            return 0;
+        });
+    }).detach();
+    return TRUE;
+}
+
+// Prints the page with the paper of its print root ("a4", "a5", "thermal80", ...).
+std::optional<std::string> print_page() {
+    return on_main_thread([]() -> std::optional<std::string> {
+        if (!g_desktop || !g_desktop->window) return std::string("main window not found");
+        WebKitWebView* view = g_desktop->view;
+        // The print root names its size; read it before printing.
+        std::promise<std::string> size_promise;
+        auto size_future = size_promise.get_future();
+        auto* slot = new std::promise<std::string>(std::move(size_promise));
+        webkit_web_view_evaluate_javascript(
+            view, "(document.querySelector('[data-testid=print-root]')||{dataset:{}}).dataset.size||'a4'", -1, nullptr,
+            nullptr, nullptr,
+            [](GObject* object, GAsyncResult* result, gpointer data) {
+                auto* p = static_cast<std::promise<std::string>*>(data);
+                GError* error = nullptr;
+                JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+                if (error) {
+                    log::warn(kTarget, std::string("cannot read the page's print size: ") + error->message);
+                    g_error_free(error);
+                }
+                std::string size = "a4";
+                if (v && jsc_value_is_string(v)) {
+                    char* s = jsc_value_to_string(v);
+                    size = s;
+                    g_free(s);
+                }
+                if (v) g_object_unref(v);
+                p->set_value(size);
+                delete p;
+            },
+            slot);
+        while (size_future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            g_main_context_iteration(nullptr, TRUE);
+        }
+        std::string size = size_future.get();
+
+        WebKitPrintOperation* operation = webkit_print_operation_new(view);
+        GtkPageSetup* setup = page_setup_for(size);
+        webkit_print_operation_set_page_setup(operation, setup);
+        std::optional<std::string> failure;
+        g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+                             *static_cast<std::optional<std::string>*>(data) = error ? error->message : "print failed";
+                         }),
+                         &failure);
+        if (!g_desktop->options.print_to.empty()) {
+            bool finished = false;
+            g_signal_connect(operation, "finished",
+                             G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { *static_cast<bool*>(data) = true; }),
+                             &finished);
+            GtkPrintSettings* settings = gtk_print_settings_new();
+            gtk_print_settings_set_printer(settings, "Print to File");
+            auto file = g_desktop->options.print_to / ("print-" + std::to_string(++g_desktop->print_count) + "-" + size + ".pdf");
+            std::string uri = "file://" + file.string();
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+            webkit_print_operation_set_print_settings(operation, settings);
+            webkit_print_operation_print(operation);
+            while (!finished && !failure) g_main_context_iteration(nullptr, TRUE);
+            g_object_unref(settings);
+        } else {
+            webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window));
+        }
+        g_object_unref(setup);
+        g_object_unref(operation);
+        return failure;
+    });
+}
+
+WebKitWebView* make_view() {
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(context, kScheme, serve_scheme, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kScheme);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+    g_signal_connect(content, "script-message-with-reply-received::tdm", G_CALLBACK(on_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdm", nullptr);
+
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    // No context menu, no browser zoom keys.
+    g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
+    g_object_unref(content);
+    g_object_unref(context);
+    return view;
+}
+
+gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
+    bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+    switch (event->keyval) {
+        case GDK_KEY_plus:
+        case GDK_KEY_minus:
+        case GDK_KEY_equal:
+        case GDK_KEY_0:
+        case GDK_KEY_KP_Add:
+        case GDK_KEY_KP_Subtract: return ctrl ? TRUE : FALSE;
+        default: return FALSE;
+    }
+}
+
+}  // namespace
+
+int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    Desktop desktop{state, options};
+    g_desktop = &desktop;
+
+    desktop.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(desktop.window, "main");
+    gtk_window_set_title(GTK_WINDOW(desktop.window), kProductName);
+    gtk_window_set_default_size(GTK_WINDOW(desktop.window), 1366, 768);
+    GdkGeometry hints{};
+    hints.min_width = 1280;
+    hints.min_height = 720;
+    gtk_window_set_geometry_hints(GTK_WINDOW(desktop.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_maximize(GTK_WINDOW(desktop.window));
+    desktop.view = make_view();
+    gtk_container_add(GTK_CONTAINER(desktop.window), GTK_WIDGET(desktop.view));
+    g_signal_connect(desktop.window, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+    g_signal_connect(desktop.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_uri(desktop.view, kStartPage);
+    gtk_widget_show_all(desktop.window);
+
+    // A session that ends (log-out, shutdown) closes the window the ordinary way, exit hook included.
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer) -> gboolean {
+            if (g_desktop && g_desktop->window) gtk_window_close(GTK_WINDOW(g_desktop->window));
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    print_hook::install(print_page);
+    instance.listen([] {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                if (g_desktop && g_desktop->window) {
+                    gtk_window_deiconify(GTK_WINDOW(g_desktop->window));
+                    gtk_window_present(GTK_WINDOW(g_desktop->window));
+                }
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    });
+
+    gtk_main();
+    desktop.window = nullptr;
+    background::on_exit(state);
+    if (desktop.restart) {
+        log::info(kTarget, "restarting");
+        execv("/proc/self/exe", argv);
+    }
+    g_desktop = nullptr;
+    return 0;
+}
+
+}  // namespace tdm::shell

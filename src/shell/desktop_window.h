@@ -1,0 +1,30 @@
+// The desktop window: the program as a shop computer runs it. GTK 3 with WebKitGTK 4.1: one
+// window "main" showing the embedded page through the "tdm" URI scheme under the content security
+// policy; the page reaches the native side only through the bridge object that a document-start
+// script defines, and the shell facilities it is granted (open and save dialogs, restart, the
+// URL opener limited to the maker's site); everything else is refused by name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tdm {
+class AppState;
+}
+
+namespace tdm::shell {
+
+class SingleInstance;
+
+struct DesktopOptions {
+    // When set, printing writes PDF files here without a dialog (the smoke test's printer).
+    std::filesystem::path print_to;
+    // When set, the window checks itself once the page has started (see desktop_smoke.h) and
+    // closes.
+    bool smoke = false;
+};
+
+// Runs the window until it is closed; answers the process exit code.
+int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv);
+
+}  // namespace tdm::shell

@@ -1,0 +1,21 @@
+// The shell facilities the page may call through the bridge, by name, and the URL opener's
+// allow-list. Every other "shell_" call is refused with a text that names it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tdm::shell {
+
+inline constexpr std::string_view kShellPrefix = "shell_";
+inline constexpr std::string_view kDialogOpen = "shell_open_dialog";
+inline constexpr std::string_view kDialogSave = "shell_save_dialog";
+inline constexpr std::string_view kRestart = "shell_restart";
+inline constexpr std::string_view kOpenUrl = "shell_open_url";
+
+// The maker's site and every address under it (a setting of the build).
+bool url_allowed(std::string_view url);
+
+std::string refused_shell_call_text(std::string_view name);
+
+}  // namespace tdm::shell
