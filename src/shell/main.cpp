@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
         std::cerr << "error while building Tandoma: " << folders.error().display() << "\n";
         return 1;
     }
-    auto instance = tdm::shell::SingleInstance::acquire(folders->data_dir);
+    // The lock lives beside the logs, so that a start that fails leaves the data folder as it was.
+    auto instance = tdm::shell::SingleInstance::acquire(
+        folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
     if (!instance) {
         std::printf("Tandoma is already running; its window was brought to the front.\n");
         return 0;

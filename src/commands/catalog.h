@@ -1,0 +1,26 @@
+// Product categories and brands: list_categories, save_category, delete_category, list_brands,
+// save_brand, delete_brand.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/categories.h"
+#include "result.h"
+#include "state.h"
+
+// Not "catalog": that would hide tdm::catalog (the command catalogue) inside tdm::commands.
+namespace tdm::commands::catalog_cmds {
+
+Result<std::vector<repo::Category>> list_categories(AppState& state);
+Result<std::vector<repo::Category>> save_category(AppState& state, std::optional<std::int64_t> id,
+                                                  repo::CategoryInput input);
+Result<std::vector<repo::Category>> delete_category(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<repo::Brand>> list_brands(AppState& state);
+Result<std::vector<repo::Brand>> save_brand(AppState& state, std::optional<std::int64_t> id, std::string name,
+                                            bool isActive);
+Result<std::vector<repo::Brand>> delete_brand(AppState& state, std::int64_t id, std::string reason);
+
+}  // namespace tdm::commands::catalog_cmds

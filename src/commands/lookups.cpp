@@ -1,0 +1,142 @@
+// The shop's lookup lists: list_warehouses, save_warehouse, list_payment_types,
+// save_payment_type, list_free_services, save_free_service.
+//
+// All three lists are admin-kept, never deleted, and every save writes one "save" audit entry
+// with the values as sent; a new row always starts active.
+#include "commands/lookups.h"
+
+#include <algorithm>
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/modules.h"
+
+namespace tdm::commands::lookups {
+
+namespace {
+
+constexpr std::size_t kLongestWarehouseName = 60;
+constexpr std::size_t kLongestPaymentTypeName = 40;
+constexpr std::size_t kLongestFreeServiceName = 80;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal bytes after folding A to Z only, as the database's NOCASE collation compares.
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+Result<void> audit_save(db::Db& db, const std::string& at, std::int64_t user_id, const char* entity, std::int64_t id,
+                        Json after) {
+    return audit::write_audit(db, at, user_id, {"save", entity, id, std::nullopt, std::move(after), std::nullopt});
+}
+
+}  // namespace
+
+Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::list_warehouse_rows(*conn);
+}
+
+Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, std::optional<std::int64_t> id, std::string name,
+                                                    bool isActive) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_admin(state, now));
+    auto clean = TRY(require_text(name, kLongestWarehouseName, "errors.nameRequired"));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    if (TRY(repo::warehouse_name_taken(*conn, clean, id))) return AppError::validation("errors.warehouseTaken");
+    std::int64_t warehouse_id;
+    if (id) {
+        TRY(repo::update_warehouse(*conn, *id, clean, isActive, at));
+        warehouse_id = *id;
+    } else {
+        // Only adding a warehouse needs the module; renaming and switching never do.
+        TRY(modules::require_module(*conn, Module::warehouses));
+        warehouse_id = TRY(repo::insert_warehouse(*conn, clean, at));
+    }
+    TRY(audit_save(*conn, at, user.id, "warehouse", warehouse_id, Json{{"isActive", isActive}, {"name", clean}}));
+    auto rows = TRY(repo::list_warehouse_rows(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<repo::PaymentType>> list_payment_types(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::load_payment_types(*conn);
+}
+
+Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, std::optional<std::int64_t> id,
+                                                         std::string name, bool isCash, bool isActive) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_admin(state, now));
+    auto clean = TRY(require_text(name, kLongestPaymentTypeName, "errors.nameRequired"));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto types = TRY(repo::load_payment_types(*conn));
+    bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
+        return same_name(t.name, clean) && (!id || t.id != *id);
+    });
+    if (clash) return AppError::validation("errors.paymentTypeTaken");
+    std::int64_t type_id;
+    if (id) {
+        bool stored = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) { return t.id == *id; });
+        if (!stored) return AppError::not_found();
+        // Built-in types keep their cash flag and stay active; the store sees to it.
+        TRY(repo::update_payment_type(*conn, *id, clean, isCash, isActive, at));
+        type_id = *id;
+    } else {
+        auto code = repo::derive_payment_type_code(clean, types);
+        type_id = TRY(repo::insert_payment_type(*conn, code, clean, isCash, at));
+    }
+    TRY(audit_save(*conn, at, user.id, "payment_type", type_id,
+                   Json{{"isActive", isActive}, {"isCash", isCash}, {"name", clean}}));
+    auto rows = TRY(repo::load_payment_types(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<repo::FreeService>> list_free_services(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::list_free_service_rows(*conn);
+}
+
+Result<std::vector<repo::FreeService>> save_free_service(AppState& state, std::optional<std::int64_t> id,
+                                                         std::string name, std::int64_t sortOrder, bool isActive) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_admin(state, now));
+    auto clean = TRY(require_text(name, kLongestFreeServiceName, "errors.nameRequired"));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable_module(*conn, state, now, Module::services));
+    std::int64_t service_id;
+    if (id) {
+        // A move or a switch resends the row's own name: names are checked on create only.
+        TRY(repo::update_free_service(*conn, *id, clean, sortOrder, isActive, at));
+        service_id = *id;
+    } else {
+        if (TRY(repo::free_service_name_taken(*conn, clean))) return AppError::validation("errors.freeServiceTaken");
+        auto stored = TRY(repo::list_free_service_rows(*conn));
+        service_id = TRY(repo::insert_free_service(*conn, clean, static_cast<std::int64_t>(stored.size()) + 1, at));
+    }
+    TRY(audit_save(*conn, at, user.id, "free_service", service_id, Json{{"isActive", isActive}, {"name", clean}}));
+    auto rows = TRY(repo::list_free_service_rows(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+}  // namespace tdm::commands::lookups

@@ -1,0 +1,188 @@
+// Units of measure and the conversions between them: list_units, list_all_units, save_unit,
+// list_unit_conversions, save_unit_conversion, delete_unit_conversion, product_units,
+// convert_units.
+#include "commands/units.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "util/text.h"
+
+namespace tdm::commands::units {
+
+namespace {
+
+constexpr std::size_t kLongestUnitCode = 12;
+constexpr std::size_t kLongestUnitName = 40;
+constexpr std::int64_t kLargestFactorMilli = 1'000'000'000'000;
+
+// Letters and numbers of any script, "." and "_": "fl_oz", "m²" and "2.5L" pass, while spaces,
+// hyphens, slashes and other punctuation do not.
+bool is_unit_code_char(UChar32 c) {
+    if (c == '.' || c == '_') return true;
+    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+    auto type = u_charType(c);
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+// The trimmed code, its case kept; uniqueness ignoring case is the database's business.
+Result<std::string> check_unit_code(std::string_view raw) {
+    std::string code = text::trim(raw);
+    if (code.empty() || text::char_count(code) > kLongestUnitCode) return AppError::validation("errors.unitCode");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(code.data());
+    std::int32_t length = static_cast<std::int32_t>(code.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !is_unit_code_char(c)) return AppError::validation("errors.unitCode");
+    }
+    return code;
+}
+
+Json unit_after(const std::string& code, const std::string& name, const UnitInput& input) {
+    return Json{{"code", code}, {"name", name}, {"isFractional", input.isFractional}, {"isActive", input.isActive}};
+}
+
+// The stored row of an update, with the guards on switching off and making whole.
+Result<repo::UnitRow> check_unit_change(db::Db& db, std::int64_t id, const UnitInput& input) {
+    auto rows = TRY(repo::list_unit_rows(db));
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::UnitRow& r) { return r.id == id; });
+    if (it == rows.end()) return AppError::not_found();
+    if (it->isActive && !input.isActive && TRY(repo::unit_in_use(db, id))) {
+        return AppError::validation("errors.unitInUse");
+    }
+    if (it->isFractional && !input.isFractional && TRY(repo::unit_has_part_stock(db, id))) {
+        return AppError::validation("errors.unitFractionalInUse");
+    }
+    return *it;
+}
+
+Result<repo::ConversionRow> find_shop_conversion(db::Db& db, std::int64_t id) {
+    auto rows = TRY(repo::list_shop_conversions(db));
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::ConversionRow& r) { return r.id == id; });
+    if (it == rows.end()) return AppError::not_found();
+    return *it;
+}
+
+}  // namespace
+
+Result<std::vector<repo::Unit>> list_units(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::list_active_units(*conn);
+}
+
+Result<std::vector<repo::UnitRow>> list_all_units(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::list_unit_rows(*conn);
+}
+
+Result<std::vector<repo::UnitRow>> save_unit(AppState& state, std::optional<std::int64_t> id, UnitInput input) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    auto code = TRY(check_unit_code(input.code));
+    auto name = TRY(require_text(input.name, kLongestUnitName, "errors.nameRequired"));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto holder = TRY(repo::unit_id_by_code(*conn, code));
+    if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
+
+    audit::AuditEntry entry{"create", "unit", 0, std::nullopt, unit_after(code, name, input), std::nullopt};
+    if (id) {
+        auto before = TRY(check_unit_change(*conn, *id, input));
+        TRY(repo::update_unit(*conn, *id, code, name, input.isFractional, input.isActive, at));
+        entry.action = "update";
+        entry.entityId = *id;
+        entry.before = wire::write(before);
+    } else {
+        entry.entityId = TRY(repo::insert_unit(*conn, code, name, input.isFractional, input.isActive, at));
+    }
+    TRY(audit::write_audit(*conn, at, user.id, entry));
+    auto rows = TRY(repo::list_unit_rows(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::list_shop_conversions(*conn);
+}
+
+Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, std::optional<std::int64_t> id,
+                                                              repo::ConversionInput input) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    if (input.fromUnitId == input.toUnitId || input.factorMilli < 1 || input.factorMilli > kLargestFactorMilli) {
+        return AppError::validation("errors.conversion");
+    }
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    if (TRY(repo::count_units(*conn, input.fromUnitId, input.toUnitId)) != 2) {
+        return AppError::validation("errors.conversion");
+    }
+    if (TRY(repo::shop_conversion_pair_taken(*conn, input.fromUnitId, input.toUnitId, id))) {
+        return AppError::validation("errors.conversionTaken");
+    }
+
+    audit::AuditEntry entry{"create", "unit_conversion", 0, std::nullopt, wire::write(input), std::nullopt};
+    if (id) {
+        auto before = TRY(find_shop_conversion(*conn, *id));
+        TRY(repo::update_shop_conversion(*conn, *id, input, at));
+        entry.action = "update";
+        entry.entityId = *id;
+        entry.before = wire::write(before);
+    } else {
+        entry.entityId = TRY(repo::insert_shop_conversion(*conn, input, at));
+    }
+    TRY(audit::write_audit(*conn, at, user.id, entry));
+    auto rows = TRY(repo::list_shop_conversions(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, std::int64_t id, std::string reason) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    auto why = TRY(require_reason(reason));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto before = TRY(find_shop_conversion(*conn, id));
+    TRY(repo::delete_shop_conversion(*conn, id));
+    TRY(audit::write_audit(*conn, at, user.id,
+                           {"delete", "unit_conversion", id, wire::write(before), std::nullopt, why}));
+    auto rows = TRY(repo::list_shop_conversions(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<::tdm::units::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return ::tdm::units::main_variant_unit_choices(*conn, productId);
+}
+
+Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId) {
+    TRY(auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    // Shop-wide rows only: the product form asks before the product's own rows exist.
+    return ::tdm::units::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
+}
+
+}  // namespace tdm::commands::units

@@ -1,0 +1,38 @@
+// Units of measure and the conversions between them: list_units, list_all_units, save_unit,
+// list_unit_conversions, save_unit_conversion, delete_unit_conversion, product_units,
+// convert_units.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/categories.h"
+#include "result.h"
+#include "services/units.h"
+#include "state.h"
+#include "util/record.h"
+
+namespace tdm::commands::units {
+
+// What the units screen sends.
+struct UnitInput {
+    std::string code;
+    std::string name;
+    bool isFractional = false;
+    bool isActive = true;
+};
+TDM_RECORD(UnitInput, code, name, isFractional, isActive)
+
+Result<std::vector<repo::Unit>> list_units(AppState& state);
+Result<std::vector<repo::UnitRow>> list_all_units(AppState& state);
+Result<std::vector<repo::UnitRow>> save_unit(AppState& state, std::optional<std::int64_t> id, UnitInput input);
+Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state);
+Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, std::optional<std::int64_t> id,
+                                                              repo::ConversionInput input);
+Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<::tdm::units::UnitChoice>> product_units(AppState& state, std::int64_t productId);
+Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId);
+
+}  // namespace tdm::commands::units
