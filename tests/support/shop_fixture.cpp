@@ -57,7 +57,8 @@ std::string ShopFixture::error_code(std::string_view name, const Json& args) {
 }
 
 std::int64_t ShopFixture::sign_in_as(Role role, const std::string& username) {
-    std::string name = username.empty() ? std::string(to_text(role)) + std::to_string(clock.now() % 100000) : username;
+    static std::atomic<int> serial{0};
+    std::string name = username.empty() ? std::string(to_text(role)) + std::to_string(++serial) : username;
     std::string at = instant_text(clock.now());
     {
         auto conn = state->lock_db();

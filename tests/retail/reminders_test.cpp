@@ -1,0 +1,334 @@
+// The reminder schedule and its rules: source keys, due dates per kind, the upsert that keeps
+// rows and the sweep that closes what is no longer produced.
+#include <gtest/gtest.h>
+
+#include "db/connection.h"
+#include "retail/retail_shop.h"
+#include "services/reminders.h"
+
+namespace tdm::testing {
+namespace {
+
+using reminders::date_text;
+using reminders::due_date_from_km;
+using reminders::leading_date;
+
+TEST(ReminderDates, leading_date_reads_the_first_ten_characters) {
+    EXPECT_EQ(date_text(*leading_date("2026-03-01")), "2026-03-01");
+    EXPECT_EQ(date_text(*leading_date("2026-03-01T23:59:59.000Z")), "2026-03-01");
+    EXPECT_FALSE(leading_date("2026-3-1"));
+    EXPECT_FALSE(leading_date("2026-02-30"));
+    EXPECT_FALSE(leading_date("yesterday!"));
+}
+
+TEST(ReminderDates, due_date_from_km_comes_two_days_early_never_before_the_base) {
+    auto base = *leading_date("2026-03-01");
+    // Legend: km, daily km, due date.
+    struct Case {
+        std::int64_t km;
+        std::optional<std::int64_t> daily;
+        const char* due;
+    } cases[] = {
+        {10000, std::nullopt, "2026-09-15"},  // 10,000 / 50 = 200 days, less 2
+        {10000, 40, "2026-11-04"},            // 250 days, less 2
+        {10000, 0, "2026-09-15"},             // no usable daily km
+        {80, std::nullopt, "2026-03-01"},     // 1 day, less 2, held at the base
+        {-500, 40, "2026-03-01"},             // already covered
+        {INT64_MAX, 1, nullptr},              // beyond any writable date
+        {INT64_MIN, 1, "2026-03-01"},
+    };
+    for (const auto& c : cases) {
+        auto due = due_date_from_km(base, c.km, c.daily);
+        if (!c.due) {
+            EXPECT_FALSE(due) << c.km;
+        } else {
+            ASSERT_TRUE(due) << c.km;
+            EXPECT_EQ(date_text(*due), c.due) << c.km;
+        }
+    }
+}
+
+class ReminderSchedule : public RetailShop {
+protected:
+    void SetUp() override {
+        RetailShop::SetUp();
+        for (const char* module : {"vehicles", "service_due", "tyre_specs"}) set_module(module, true);
+    }
+
+    std::int64_t rebuild(std::optional<std::int64_t> customer = std::nullopt) {
+        auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        EXPECT_TRUE(tx);
+        auto open = reminders::rebuild_reminder_schedule(*conn, customer, instant_text(clock.now()));
+        EXPECT_TRUE(open) << open.error().display();
+        EXPECT_TRUE(tx->commit());
+        return open ? *open : -1;
+    }
+    void rule(const std::string& kind, const std::string& assignments) {
+        exec("UPDATE reminder_rules SET " + assignments + " WHERE kind = '" + kind + "'");
+    }
+    // "status due_date" of the row with that key, "" when there is none.
+    std::string row(const std::string& key) {
+        auto found = text("SELECT status || ' ' || due_date FROM reminder_schedule WHERE source_key = ?1", key);
+        return found.value_or("");
+    }
+    std::int64_t rows() { return count("SELECT COUNT(*) FROM reminder_schedule"); }
+    // Only the kind under test produces reminders.
+    void only(const std::string& kind) {
+        exec("UPDATE reminder_rules SET is_enabled = 0 WHERE kind <> '" + kind + "'");
+        exec("UPDATE reminder_rules SET is_enabled = 1 WHERE kind = '" + kind + "'");
+    }
+};
+
+TEST_F(ReminderSchedule, service_due_uses_the_interval_or_an_earlier_expected_visit) {
+    only("service_due");
+    auto asad = add_customer("Asad");
+    auto plain = add_vehicle(asad, "2026-01-10", std::nullopt, 45000);
+    auto expected_first = add_vehicle(asad, "2026-01-10", "2026-02-01", std::nullopt);
+    auto expected_later = add_vehicle(asad, "2026-01-10", "2026-06-01");
+    auto bad_visit = add_vehicle(asad, "10/01/2026", "2026-02-01");
+    EXPECT_EQ(rebuild(), 3);
+    auto key = [](std::int64_t v) { return "service:" + std::to_string(v) + ":2026-01-10"; };
+    EXPECT_EQ(row(key(plain)), "open 2026-04-10");
+    EXPECT_EQ(row(key(expected_first)), "open 2026-02-01");
+    EXPECT_EQ(row(key(expected_later)), "open 2026-04-10");
+    EXPECT_EQ(row("service:" + std::to_string(bad_visit) + ":10/01/2026"), "");
+    EXPECT_EQ(number("SELECT due_km FROM reminder_schedule WHERE vehicle_id = ?1", plain), 45000);
+
+    // Without an interval only an expected visit makes a vehicle due.
+    rule("service_due", "interval_days = NULL");
+    EXPECT_EQ(rebuild(), 2);
+    EXPECT_EQ(row(key(plain)), "done 2026-04-10");
+    EXPECT_EQ(row(key(expected_later)), "open 2026-06-01");
+}
+
+TEST_F(ReminderSchedule, switching_a_module_off_closes_its_rows_and_on_again_reopens_them) {
+    only("service_due");
+    auto vehicle = add_vehicle(add_customer("Asad"), "2026-01-10");
+    std::string key = "service:" + std::to_string(vehicle) + ":2026-01-10";
+    rebuild();
+    set_module("vehicles", false);
+    EXPECT_EQ(rebuild(), 0);
+    EXPECT_EQ(row(key), "done 2026-04-10");
+    set_module("vehicles", true);
+    EXPECT_EQ(rebuild(), 1);
+    EXPECT_EQ(row(key), "open 2026-04-10");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ReminderSchedule, a_new_visit_makes_a_new_row_and_a_dismissed_one_stays_dismissed) {
+    only("dormant");
+    auto asad = add_customer("Asad", "2026-01-01");
+    std::string old_key = "dormant:" + std::to_string(asad) + ":2026-01-01";
+    rebuild();
+    EXPECT_EQ(row(old_key), "open 2026-03-02");
+    exec("UPDATE reminder_schedule SET status = 'dismissed'");
+    rebuild();
+    rebuild();
+    EXPECT_EQ(row(old_key), "dismissed 2026-03-02");
+
+    insert("UPDATE customers SET last_visit_date = '2026-05-01' WHERE id = ?1", asad);
+    EXPECT_EQ(rebuild(), 1);
+    EXPECT_EQ(row(old_key), "dismissed 2026-03-02");
+    EXPECT_EQ(row("dormant:" + std::to_string(asad) + ":2026-05-01"), "open 2026-06-30");
+}
+
+TEST_F(ReminderSchedule, rebuilding_twice_changes_nothing_but_updated_at) {
+    only("dormant");
+    add_customer("Asad", "2026-01-01");
+    rebuild();
+    auto before = *text("SELECT group_concat(id || uuid || status || due_date || created_at) FROM reminder_schedule");
+    advance_ms(5000);
+    rebuild();
+    EXPECT_EQ(*text("SELECT group_concat(id || uuid || status || due_date || created_at) FROM reminder_schedule"),
+              before);
+    EXPECT_EQ(*text("SELECT updated_at FROM reminder_schedule"), "2026-10-09T08:15:05.000Z");
+}
+
+TEST_F(ReminderSchedule, rotation_follows_the_latest_tyre_or_rotation_invoice) {
+    only("rotation_due");
+    auto asad = add_customer("Asad");
+    auto car = add_vehicle(asad, std::nullopt, std::nullopt, std::nullopt, 40);
+    auto tyre = add_product("Tyre 195/65R15", /*tyre=*/true);
+    auto older = add_invoice({.customer = asad, .date = "2026-01-01", .vehicle = car, .odometer = 10000});
+    add_line(older, tyre, "Tyre 195/65R15");
+    auto latest = add_invoice({.customer = asad, .date = "2026-03-01", .vehicle = car, .odometer = 20000});
+    add_line(latest, std::nullopt, "Tyre ROTATION and balancing");
+    auto no_reading = add_invoice({.customer = asad, .date = "2026-04-01", .vehicle = car});
+    add_line(no_reading, tyre, "Tyre 195/65R15");
+    EXPECT_EQ(rebuild(), 1);
+    std::string key = "rotation:" + std::to_string(car) + ":" + std::to_string(latest);
+    EXPECT_EQ(row(key), "open 2026-11-04");
+    EXPECT_EQ(number("SELECT due_km FROM reminder_schedule"), 30000);
+
+    set_module("tyre_specs", false);
+    EXPECT_EQ(rebuild(), 0);
+}
+
+TEST_F(ReminderSchedule, a_due_distance_that_cannot_be_stored_drops_only_that_row) {
+    only("rotation_due");
+    auto asad = add_customer("Asad");
+    auto tyre = add_product("Tyre", /*tyre=*/true);
+    auto wild = add_vehicle(asad, std::nullopt);
+    add_line(add_invoice({.customer = asad, .vehicle = wild, .odometer = INT64_MAX - 5}), tyre, "Tyre");
+    auto sane = add_vehicle(asad, std::nullopt);
+    add_line(add_invoice({.customer = asad, .vehicle = sane, .odometer = 1000}), tyre, "Tyre");
+    EXPECT_EQ(rebuild(), 1);
+    EXPECT_EQ(number("SELECT vehicle_id FROM reminder_schedule"), sane);
+}
+
+TEST_F(ReminderSchedule, product_due_takes_the_earlier_date_and_a_repeat_sale_closes_the_old_line) {
+    only("product_due");
+    auto asad = add_customer("Asad");
+    auto car = add_vehicle(asad, std::nullopt, std::nullopt, std::nullopt, 100);
+    auto oil = add_product("Engine oil 4L");
+    auto first = add_invoice({.customer = asad, .date = "2026-03-01", .vehicle = car, .odometer = 50000});
+    auto by_km = add_line(first, oil, "Engine oil 4L", "2026-12-31", 55000);  // 50 days: 2026-04-18
+    auto bare = add_invoice({.customer = asad, .date = "2026-03-02"});
+    auto covered = add_line(bare, oil, "Engine oil 4L", std::nullopt, 0);  // no reading: no km date
+    EXPECT_EQ(rebuild(), 1);
+    EXPECT_EQ(row("product:" + std::to_string(by_km)), "open 2026-04-18");
+    EXPECT_EQ(row("product:" + std::to_string(covered)), "");
+
+    auto again = add_invoice({.customer = asad, .date = "2026-03-01", .vehicle = car, .odometer = 50010});
+    auto later_line = add_line(again, oil, "Engine oil 4L", "2026-05-01");
+    rebuild();
+    EXPECT_EQ(row("product:" + std::to_string(by_km)), "done 2026-04-18");
+    EXPECT_EQ(row("product:" + std::to_string(later_line)), "open 2026-05-01");
+}
+
+TEST_F(ReminderSchedule, a_distance_already_covered_is_due_on_the_invoice_date) {
+    only("product_due");
+    auto asad = add_customer("Asad");
+    auto oil = add_product("Gear oil");
+    auto sale = add_invoice({.customer = asad, .date = "2026-03-01", .odometer = 50000});
+    auto line = add_line(sale, oil, "Gear oil", std::nullopt, 49000);
+    rebuild();
+    EXPECT_EQ(row("product:" + std::to_string(line)), "open 2026-03-01");
+}
+
+TEST_F(ReminderSchedule, credit_due_needs_more_than_the_threshold_or_a_promise) {
+    only("credit_due");
+    auto at_threshold = add_customer("At threshold", std::nullopt, 50000);
+    add_invoice({.customer = at_threshold, .date = "2026-03-01", .credit_paisa = 50000});
+    auto above = add_customer("Above", std::nullopt, 50001);
+    add_invoice({.customer = above, .date = "2026-03-01", .credit_paisa = 50001});
+    auto promised = add_customer("Promised", std::nullopt, 100);
+    add_invoice({.customer = promised, .date = "2026-03-01", .credit_paisa = 100, .promised = "2026-03-10"});
+    EXPECT_EQ(rebuild(), 2);
+    auto key = [](std::int64_t c) { return "credit:" + std::to_string(c) + ":2026-03-01"; };
+    EXPECT_EQ(row(key(at_threshold)), "");
+    EXPECT_EQ(row(key(above)), "open 2026-03-16");
+    EXPECT_EQ(row(key(promised)), "open 2026-03-10");
+    EXPECT_EQ(number("SELECT amount_paisa FROM reminder_schedule WHERE customer_id = ?1", above), 50001);
+}
+
+TEST_F(ReminderSchedule, credits_settle_the_oldest_debits_first) {
+    only("credit_due");
+    rule("credit_due", "threshold_paisa = 1");
+    // Legend: receipt paisa (none when 0), date part of the key.
+    std::pair<std::int64_t, const char*> cases[] = {{150, "2026-03-05"}, {100, "2026-03-05"}, {0, "2026-03-01"}};
+    for (const auto& [receipt, oldest] : cases) {
+        auto owner = add_customer("Owner " + std::to_string(receipt), std::nullopt, 300 - receipt);
+        add_invoice({.customer = owner, .date = "2026-03-01", .credit_paisa = 100});
+        add_invoice({.customer = owner, .date = "2026-03-05", .credit_paisa = 200});
+        if (receipt > 0) {
+            insert("INSERT INTO customer_payments (uuid, customer_id, business_date, amount_paisa, created_at, "
+                   "updated_at) VALUES (?1, ?2, '2026-02-01', ?3, ?4, ?4)",
+                   uuid(), owner, receipt, std::string(kStartInstant));
+        }
+        rebuild(owner);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM reminder_schedule WHERE source_key = ?1",
+                         "credit:" + std::to_string(owner) + ":" + oldest),
+                  1)
+            << receipt;
+    }
+}
+
+TEST_F(ReminderSchedule, a_rebuild_for_one_customer_leaves_the_others_alone) {
+    only("dormant");
+    auto asad = add_customer("Asad", "2026-01-01");
+    auto bilal = add_customer("Bilal", "2026-01-01");
+    rebuild();
+    insert("UPDATE customers SET last_visit_date = '2026-02-01' WHERE id IN (?1, ?2)", asad, bilal);
+    EXPECT_EQ(rebuild(asad), 2);  // counts every open row of the shop
+    EXPECT_EQ(row("dormant:" + std::to_string(asad) + ":2026-01-01"), "done 2026-03-02");
+    EXPECT_EQ(row("dormant:" + std::to_string(bilal) + ":2026-01-01"), "open 2026-03-02");
+    EXPECT_EQ(row("dormant:" + std::to_string(bilal) + ":2026-02-01"), "");
+}
+
+class ReminderRules : public RetailShop {
+protected:
+    static Json rule(const std::string& kind) {
+        return {{"kind", kind},          {"isEnabled", true},        {"daysBefore", 2}, {"intervalDays", nullptr},
+                {"intervalKm", nullptr}, {"thresholdPaisa", nullptr}, {"minAgeDays", nullptr}};
+    }
+    static Json with(Json r, const std::string& key, Json value) {
+        r[key] = std::move(value);
+        return r;
+    }
+};
+
+TEST_F(ReminderRules, a_new_shop_has_the_five_seeded_rules_in_kind_order) {
+    sign_in_as(Role::cashier);
+    auto rules = ok("reminder_rules");
+    ASSERT_EQ(rules.size(), 5u);
+    std::vector<std::string> kinds;
+    for (const auto& r : rules) kinds.push_back(r["kind"]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"credit_due", "dormant", "product_due", "rotation_due", "service_due"}));
+    EXPECT_EQ(rules[0], Json({{"kind", "credit_due"}, {"isEnabled", true}, {"daysBefore", 0}, {"intervalDays", nullptr},
+                              {"intervalKm", nullptr}, {"thresholdPaisa", 50000}, {"minAgeDays", 15}}));
+    EXPECT_EQ(error_code("save_reminder_rule", {{"rule", rule("dormant")}}), "forbidden");
+}
+
+TEST_F(ReminderRules, bounds_of_each_setting) {
+    sign_in_as(Role::admin);
+    // Legend: member, value, accepted.
+    struct Case {
+        const char* key;
+        Json value;
+        bool accepted;
+    } cases[] = {
+        {"daysBefore", 0, true},           {"daysBefore", 60, true},          {"daysBefore", 61, false},
+        {"daysBefore", -1, false},         {"intervalDays", 1, true},         {"intervalDays", 3650, true},
+        {"intervalDays", 0, false},        {"intervalDays", 3651, false},     {"intervalKm", 100000, true},
+        {"intervalKm", 0, false},          {"intervalKm", 100001, false},     {"thresholdPaisa", 10000000000, true},
+        {"thresholdPaisa", 0, false},      {"thresholdPaisa", 10000000001, false},
+        {"minAgeDays", 3650, true},        {"minAgeDays", 0, false},          {"minAgeDays", 3651, false},
+        {"kind", "Dormant", false},        {"kind", "birthday", false},
+    };
+    for (const auto& c : cases) {
+        auto reply = run("save_reminder_rule", {{"rule", with(rule("dormant"), c.key, c.value)}});
+        EXPECT_EQ(reply.outcome == commands::Outcome::ok, c.accepted) << c.key << " " << c.value << reply.body.dump();
+        if (!c.accepted) {
+            EXPECT_EQ(reply.body.value("messageKey", ""), "errors.reminderRule") << c.key;
+        }
+    }
+}
+
+TEST_F(ReminderRules, saving_stores_nulls_rebuilds_and_audits) {
+    sign_in_as(Role::admin);
+    auto asad = add_customer("Asad", "2026-01-01");
+    ok("save_reminder_rule", {{"rule", with(rule("dormant"), "intervalDays", 30)}});
+    std::string key = "dormant:" + std::to_string(asad) + ":2026-01-01";
+    EXPECT_EQ(*text("SELECT status || ' ' || due_date FROM reminder_schedule WHERE source_key = ?1", key),
+              "open 2026-01-31");
+
+    // Without its interval the dormant rule produces nothing: the row closes in the same save.
+    auto rules = ok("save_reminder_rule", {{"rule", rule("dormant")}});
+    EXPECT_EQ(rules[1]["intervalDays"], nullptr);
+    EXPECT_EQ(rules[1]["daysBefore"], 2);
+    EXPECT_EQ(*text("SELECT status FROM reminder_schedule WHERE source_key = ?1", key), "done");
+    EXPECT_EQ(*text("SELECT updated_at FROM reminder_rules WHERE kind = 'dormant'"), kStartInstant);
+
+    // Saving the stored values again still audits.
+    ok("save_reminder_rule", {{"rule", rule("dormant")}});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'update' AND entity = 'reminder_rule' "
+                    "AND entity_id = '0' AND before_json IS NULL"),
+              3);
+    EXPECT_EQ(SortedJson::parse(*text("SELECT after_json FROM audit_log ORDER BY id DESC LIMIT 1")),
+              SortedJson::parse(rule("dormant").dump()));
+}
+
+}  // namespace
+}  // namespace tdm::testing
