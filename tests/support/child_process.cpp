@@ -53,7 +53,15 @@ std::string ChildProcess::read_line(int timeout_ms) {
 int ChildProcess::wait() {
     if (pid_ <= 0) return -1;
     int status = 0;
-    waitpid(pid_, &status, 0);
+    // A program that does not end within 30 s is a failure, not a hung test run.
+    for (int waited_ms = 0; waitpid(pid_, &status, WNOHANG) == 0; waited_ms += 50) {
+        if (waited_ms >= 30'000) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        usleep(50'000);
+    }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

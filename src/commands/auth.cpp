@@ -1,0 +1,123 @@
+// login, logout, ping_activity, recover_admin, change_my_secret, set_font_scale.
+//
+// A refused secret is committed before the refusal returns, so the failure count, the lock and
+// the "login_failed" entry stay; every other error rolls back. The connection lock and the
+// session lock are never held together.
+#include "commands/auth.h"
+
+#include <algorithm>
+
+#include "db/repo/settings.h"
+#include "db/repo/users.h"
+#include "services/auth.h"
+#include "services/secrets.h"
+#include "util/text.h"
+
+namespace tdm::commands::auth {
+
+namespace {
+
+constexpr std::int64_t kSmallestFontScale = 80;
+constexpr std::int64_t kLargestFontScale = 150;
+
+// Verifies `secret` for `user_id` inside `tx`; a refusal is committed before it is returned.
+Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id,
+                                             std::string_view secret, Instant now) {
+    auto verified = secrets::verify_secret_with_lockout(db, user_id, secret, now);
+    if (!verified && secrets::is_refusal(verified.error())) TRY(tx.commit());
+    return verified;
+}
+
+// One error for every way a recovery request can be wrong, so none of them is revealed.
+AppError recovery_invalid() { return AppError::validation("errors.recoveryInvalid"); }
+
+}  // namespace
+
+Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secret) {
+    const Instant now = state.now();
+    auto user = [&]() -> Result<UserPublic> {
+        auto conn = state.lock_db();
+        auto tx = TRY(db::WriteTx::begin(*conn));
+        auto verified = TRY(verify_committing_refusal(*conn, tx, userId, secret, now));
+        TRY(secrets::audit_user_event(*conn, instant_text(now), verified.id, "login", std::nullopt));
+        TRY(tx.commit());
+        return verified;
+    }();
+    if (!user) return user.error();
+    state.set_session(Session{*user, now});
+    return user;
+}
+
+Result<wire::Unit> logout(AppState& state, std::string reason) {
+    const Instant now = state.now();
+    auto ended = state.with_session([](std::optional<Session>& slot) {
+        auto taken = std::move(slot);
+        slot.reset();
+        return taken;
+    });
+    if (!ended) return wire::Unit{};
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(secrets::audit_user_event(*conn, instant_text(now), ended->user.id, "logout", Json{{"reason", reason}}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+Result<UserPublic> ping_activity(AppState& state) { return tdm::auth::require_session(state, state.now()); }
+
+Result<RecoveryResult> recover_admin(AppState& state, std::string username, std::string recoveryCode,
+                                     std::string newSecret) {
+    const Instant now = state.now();
+    const std::string at = instant_text(now);
+    // The next code is made (and its costly hash taken) before the lock, whatever the outcome.
+    const std::string next_code = secrets::new_recovery_code();
+    const std::string next_code_hash = TRY(secrets::hash_recovery_code(next_code));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    auto stored = TRY(repo::read_app_meta(*conn, secrets::kRecoveryHashKey));
+    if (!stored || !secrets::verify_secret(secrets::normalize_code(recoveryCode), *stored)) return recovery_invalid();
+    auto admin_id = TRY(repo::user_id_by_username(*conn, text::trim(username)));
+    if (!admin_id) return recovery_invalid();
+    auto admin = TRY(repo::user_auth_row(*conn, *admin_id));
+    if (admin.user.role != Role::admin || !admin.active) return recovery_invalid();
+
+    const AuthKind kind = admin.user.authKind;
+    TRY(secrets::validate_secret(kind, newSecret));
+    auto hash = TRY(secrets::hash_secret(newSecret));
+    TRY(secrets::set_user_secret(*conn, *admin_id, kind, hash, at, *admin_id));
+    TRY(repo::write_app_meta(*conn, secrets::kRecoveryHashKey, next_code_hash));
+    TRY(secrets::audit_user_event(*conn, at, *admin_id, "secret_reset", Json{{"via", "recovery_code"}}));
+    TRY(tx.commit());
+    return RecoveryResult{next_code};
+}
+
+Result<wire::Unit> change_my_secret(AppState& state, std::string current, std::string newSecret) {
+    const Instant now = state.now();
+    auto user = TRY(tdm::auth::require_session(state, now));
+    // The session's kind: a PIN user picks a new PIN, a password user a new password.
+    TRY(secrets::validate_secret(user.authKind, newSecret));
+    auto hash = TRY(secrets::hash_secret(newSecret));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(verify_committing_refusal(*conn, tx, user.id, current, now));
+    const std::string at = instant_text(now);
+    TRY(secrets::set_user_secret(*conn, user.id, user.authKind, hash, at, user.id));
+    TRY(secrets::audit_user_event(*conn, at, user.id, "secret_reset", Json{{"via", "self"}}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+Result<std::int64_t> set_font_scale(AppState& state, std::int64_t pct) {
+    const Instant now = state.now();
+    auto user = TRY(tdm::auth::require_session(state, now));
+    const std::int64_t clamped = std::clamp(pct, kSmallestFontScale, kLargestFontScale);
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(repo::save_font_scale(*conn, user.id, clamped));
+    TRY(tx.commit());
+    return clamped;
+}
+
+}  // namespace tdm::commands::auth

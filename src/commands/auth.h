@@ -1,0 +1,32 @@
+// Sign-in and the signed-in user's own account: login, logout, ping_activity, recover_admin,
+// change_my_secret, set_font_scale.
+//
+// None of these passes the write gate: they work while the clock awaits an admin's confirmation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "result.h"
+#include "services/session.h"
+#include "state.h"
+#include "util/record.h"
+#include "util/wire.h"
+
+namespace tdm::commands::auth {
+
+// The fresh admin recovery code, in display form, that replaces the one just used.
+struct RecoveryResult {
+    std::string newRecoveryCode;
+};
+TDM_RECORD(RecoveryResult, newRecoveryCode)
+
+Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secret);
+Result<wire::Unit> logout(AppState& state, std::string reason);
+Result<UserPublic> ping_activity(AppState& state);
+Result<RecoveryResult> recover_admin(AppState& state, std::string username, std::string recoveryCode,
+                                     std::string newSecret);
+Result<wire::Unit> change_my_secret(AppState& state, std::string current, std::string newSecret);
+Result<std::int64_t> set_font_scale(AppState& state, std::int64_t pct);
+
+}  // namespace tdm::commands::auth

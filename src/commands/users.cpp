@@ -1,0 +1,127 @@
+// list_users, create_user, update_user, reset_user_secret.
+//
+// The writers hash a new secret before taking the connection lock, and none passes the write
+// gate: they work while the clock awaits an admin's confirmation.
+#include "commands/users.h"
+
+#include "commands/common.h"
+#include "services/auth.h"
+#include "services/secrets.h"
+#include "util/ulid.h"
+
+namespace tdm::commands::users {
+
+namespace {
+
+constexpr std::size_t kLongestName = 60;
+constexpr std::int64_t kWholeDiscountBp = 10'000;
+
+Result<std::string> clean_name(std::string_view name) {
+    return require_text(name, kLongestName, "errors.nameRequired");
+}
+
+// A limit is never negative, whatever its kind; a percentage is at most 100 %.
+Result<void> check_discount_limit(const Permissions& p) {
+    const bool ok = p.maxDiscountValue >= 0 &&
+                    (p.maxDiscountKind != DiscountLimitKind::percent || p.maxDiscountValue <= kWholeDiscountBp);
+    if (!ok) return AppError::validation("errors.discountLimit");
+    return tdm::ok();
+}
+
+// An active admin other than the acting one may stop being one only while another remains.
+Result<void> check_admin_rules(db::Db& db, const UserPublic& actor, const repo::UserAuthRow& target,
+                               const UserUpdateInput& input) {
+    const bool stays_active_admin = input.role == Role::admin && input.isActive;
+    if (target.user.id == actor.id) {
+        if (!stays_active_admin) return AppError::validation("errors.cannotDemoteSelf");
+        return tdm::ok();
+    }
+    const bool is_active_admin = target.user.role == Role::admin && target.active;
+    if (is_active_admin && !stays_active_admin && TRY(repo::count_active_admins(db)) < 2) {
+        return AppError::validation("errors.lastAdmin");
+    }
+    return tdm::ok();
+}
+
+}  // namespace
+
+Result<std::vector<UserAdminRow>> list_users(AppState& state) {
+    TRY(tdm::auth::require_admin(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::load_user_admin_rows(*conn);
+}
+
+Result<std::vector<UserAdminRow>> create_user(AppState& state, NewUserInput input) {
+    const Instant now = state.now();
+    auto admin = TRY(tdm::auth::require_admin(state, now));
+    const auto name = TRY(clean_name(input.name));
+    const auto username = repo::normalize_username(input.username);
+    TRY(repo::validate_username(username));
+    TRY(secrets::validate_secret(input.authKind, input.secret));
+    const Permissions permissions = input.permissions.value_or(repo::role_default_permissions(input.role));
+    TRY(check_discount_limit(permissions));
+    const auto hash = TRY(secrets::hash_secret(input.secret));
+
+    const std::string at = instant_text(now);
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    if (TRY(repo::user_id_by_username(*conn, username))) return AppError::validation("errors.usernameTaken");
+    const auto id = TRY(repo::insert_user(
+        *conn, repo::NewUser{admin.id, new_ulid(now), name, username, hash, at, input.authKind, input.role}));
+    TRY(repo::save_permissions(*conn, id, permissions, at));
+    Json after{{"name", name},
+               {"permissions", repo::permissions_json_value(permissions)},
+               {"role", to_text(input.role)},
+               {"username", username}};
+    TRY(secrets::audit_user_change(*conn, at, admin.id, "create", id, std::nullopt, std::move(after)));
+    auto rows = TRY(repo::load_user_admin_rows(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<std::vector<UserAdminRow>> update_user(AppState& state, UserUpdateInput input) {
+    const Instant now = state.now();
+    auto admin = TRY(tdm::auth::require_admin(state, now));
+    const auto name = TRY(clean_name(input.name));
+    TRY(check_discount_limit(input.permissions));
+
+    const std::string at = instant_text(now);
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    const auto target = TRY(repo::user_auth_row(*conn, input.id));
+    const auto stored_permissions = TRY(repo::load_permissions(*conn, input.id));
+    TRY(check_admin_rules(*conn, admin, target, input));
+    TRY(repo::update_user_row(*conn, input.id, name, input.role, input.isActive, at, admin.id));
+    TRY(repo::save_permissions(*conn, input.id, input.permissions, at));
+    Json before{{"isActive", target.active},
+                {"name", target.user.name},
+                {"permissions", repo::permissions_json_value(stored_permissions)},
+                {"role", to_text(target.user.role)}};
+    Json after{{"isActive", input.isActive},
+               {"name", name},
+               {"permissions", repo::permissions_json_value(input.permissions)},
+               {"role", to_text(input.role)}};
+    TRY(secrets::audit_user_change(*conn, at, admin.id, "update", input.id, std::move(before), std::move(after)));
+    auto rows = TRY(repo::load_user_admin_rows(*conn));
+    TRY(tx.commit());
+    return rows;
+}
+
+Result<wire::Unit> reset_user_secret(AppState& state, std::int64_t userId, AuthKind authKind, std::string newSecret) {
+    const Instant now = state.now();
+    auto admin = TRY(tdm::auth::require_admin(state, now));
+    TRY(secrets::validate_secret(authKind, newSecret));
+    const auto hash = TRY(secrets::hash_secret(newSecret));
+
+    const std::string at = instant_text(now);
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(repo::user_auth_row(*conn, userId));  // proves the user exists
+    TRY(secrets::set_user_secret(*conn, userId, authKind, hash, at, admin.id));
+    TRY(secrets::audit_user_change(*conn, at, admin.id, "secret_reset", userId, std::nullopt,
+                                   Json{{"authKind", to_text(authKind)}, {"by", "admin"}}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+}  // namespace tdm::commands::users
