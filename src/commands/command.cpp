@@ -3,6 +3,7 @@
 #include <set>
 
 #include "log.h"
+#include "services/command_guards.h"
 
 namespace tdm::commands {
 
@@ -95,6 +96,12 @@ CommandEntry unbuilt(std::string name, std::vector<ArgSpec> args, bool takes_sta
             }
             auto fault = check_value(*value, arg.type);
             if (!fault.empty()) return refused(bad_value_text(name, arg.key, fault));
+        }
+        // Its guard runs as the built command's will, so access answers are right before the body lands.
+        if (const auto* guard = auth::find_command_guard(name); guard && state) {
+            if (auto passed = auth::run_command_guard(*state, state->now(), *guard); !passed) {
+                return failed(passed.error());
+            }
         }
         log::error("tdm_lib::commands", "command " + name + " is not built yet");
         return Reply{Outcome::error, Json{{"code", "internal"}, {"messageKey", "errors.internal"}}};

@@ -34,12 +34,14 @@ enum class Permission {
 };
 
 // NotAuthenticated when nobody is signed in; SessionExpired (and the session closed) when idle
-// longer than the shop's idle-lock minutes plus 60 seconds; otherwise refreshes nothing and
-// answers the signed-in user.
+// longer than the shop's idle-lock minutes plus 60 seconds; otherwise moves the last activity
+// forward to `now` (never back) and answers the signed-in user. Every guard below starts here.
 Result<UserPublic> require_session(AppState& state, Instant now);
 Result<UserPublic> require_admin(AppState& state, Instant now);
 // Manager or admin.
 Result<UserPublic> require_manager(AppState& state, Instant now);
+// Admins hold every flag; anybody else needs the flag set in their user_permissions row, read
+// afresh (NotFound without a row).
 Result<UserPublic> require_permission(AppState& state, Instant now, Permission flag);
 
 }  // namespace tdm::auth

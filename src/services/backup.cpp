@@ -1,5 +1,9 @@
 #include "services/backup.h"
 
+#include <string>
+
+#include "log.h"
+
 namespace tdm::backup {
 
 // Pending: the backup subsystem. Refusing every staged copy keeps the current database in use.
@@ -9,5 +13,12 @@ Result<void> inspect_backup_file(const std::filesystem::path&) {
 
 // Pending: the backup subsystem. Nothing is due while backups are not built.
 Result<void> maybe_scheduled_backup(AppState&, Instant) { return {}; }
+
+// Pending: the backup subsystem. Nothing is written while backups are not built; the line says
+// the hook ran.
+Result<void> run_automatic_backup(AppState&, std::string_view reason, Instant) {
+    log::info("tdm_lib::services::backup", "automatic backup (" + std::string(reason) + ") skipped: backups are not built yet");
+    return {};
+}
 
 }  // namespace tdm::backup

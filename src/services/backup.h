@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "result.h"
 #include "services/time.h"
@@ -18,5 +19,10 @@ Result<void> inspect_backup_file(const std::filesystem::path& path);
 
 // Writes the scheduled backup when one is due. Takes the connection lock itself.
 Result<void> maybe_scheduled_backup(AppState& state, Instant now);
+
+// Writes an automatic backup now when automatic backups are switched on, then mirrors it to the
+// backup folder when one is set. `reason` is "scheduled" or "app close". Takes the connection
+// lock itself.
+Result<void> run_automatic_backup(AppState& state, std::string_view reason, Instant now);
 
 }  // namespace tdm::backup

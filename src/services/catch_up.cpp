@@ -1,9 +1,23 @@
 #include "services/catch_up.h"
 
+#include "services/clock_guard.h"
+#include "services/loyalty.h"
+#include "services/recurring_expenses.h"
+#include "services/reminders.h"
+#include "state.h"
+
 namespace tdm::catch_up {
 
-// Pending: recurring expenses, loyalty expiry and the reminder schedule are wired in as their
-// services land.
-Result<void> catch_up_on_startup(AppState&, Instant, const std::string&) { return {}; }
+// One transaction for all three, so that a failure of any leaves none of them written.
+Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text) {
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_trusted_clock(*conn, now));
+    const std::string today = TRY(business_date(*conn, now));
+    TRY(expenses::run_recurring_expenses(*conn, today, now_text));
+    TRY(loyalty::expire_loyalty_points(*conn, today, now_text));
+    TRY(reminders::rebuild_reminder_schedule(*conn, std::nullopt, now_text));
+    return tx.commit();
+}
 
 }  // namespace tdm::catch_up

@@ -13,7 +13,8 @@ class AppState;
 
 namespace tdm::catch_up {
 
-// Takes the connection lock itself.
+// Behind the clock gate: a clock that is not trusted writes nothing and answers Clock.
+// Takes the connection lock itself: call it without holding the lock.
 Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text);
 
 }  // namespace tdm::catch_up

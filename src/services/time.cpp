@@ -1,9 +1,14 @@
 #include "services/time.h"
 
 #include <date/date.h>
+#include <date/tz.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "db/connection.h"
+#include "state.h"
 
 namespace tdm {
 
@@ -20,7 +25,7 @@ std::string instant_text(Instant at) {
     auto day = floor<date::days>(tp);
     date::year_month_day ymd{day};
     date::hh_mm_ss<milliseconds> hms{tp - day};
-    char buf[32];
+    char buf[128];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", static_cast<int>(ymd.year()),
                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                   static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()),
@@ -61,7 +66,105 @@ std::optional<Instant> parse_instant(std::string_view s) {
 
 namespace tdm {
 
-// Pending: the shared-services work reads the shop's zone and start hour.
-Result<std::string> business_date(db::Db&, Instant at) { return instant_text(at).substr(0, 10); }
+namespace {
+
+constexpr std::string_view kTimezone = "SELECT timezone FROM shop_settings WHERE id = 1";
+constexpr std::string_view kStartHour = "SELECT business_day_start_hour FROM shop_settings WHERE id = 1";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+Result<std::string> read_zone_name(db::Db& db) {
+    auto name = TRY(db.query_text(kTimezone));
+    if (!name) return AppError::database("shop_settings row 1 has no timezone");
+    return *name;
+}
+
+}  // namespace
+
+std::optional<Instant> parse_rfc3339(std::string_view s) {
+    if (s.size() < 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' ||
+        s[16] != ':') {
+        return std::nullopt;
+    }
+    int y, mo, d, h, mi, se;
+    if (!digits(s, 0, 4, y) || !digits(s, 5, 2, mo) || !digits(s, 8, 2, d) || !digits(s, 11, 2, h) ||
+        !digits(s, 14, 2, mi) || !digits(s, 17, 2, se)) {
+        return std::nullopt;
+    }
+    std::size_t pos = 19;
+    int ms = 0;
+    if (s[pos] == '.') {
+        std::size_t start = ++pos;
+        while (pos < s.size() && is_digit(s[pos])) {
+            if (pos - start < 3) ms = ms * 10 + (s[pos] - '0');
+            ++pos;
+        }
+        if (pos == start) return std::nullopt;
+        for (std::size_t n = pos - start; n < 3; ++n) ms *= 10;
+    }
+    if (pos >= s.size()) return std::nullopt;
+    int offset_minutes = 0;
+    if (s[pos] == 'Z' || s[pos] == 'z') {
+        ++pos;
+    } else if (s[pos] == '+' || s[pos] == '-') {
+        int oh, om;
+        if (s.size() != pos + 6 || s[pos + 3] != ':' || !digits(s, pos + 1, 2, oh) || !digits(s, pos + 4, 2, om) ||
+            oh > 23 || om > 59) {
+            return std::nullopt;
+        }
+        offset_minutes = (s[pos] == '-' ? -1 : 1) * (oh * 60 + om);
+        pos += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (pos != s.size()) return std::nullopt;
+    date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(mo)},
+                             date::day{static_cast<unsigned>(d)}};
+    // A leap second (60) is read as the last second of its minute.
+    if (!ymd.ok() || h > 23 || mi > 59 || se > 60) return std::nullopt;
+    using namespace std::chrono;
+    auto tp = date::sys_days(ymd) + hours(h) + minutes(mi) + seconds(std::min(se, 59)) + milliseconds(ms) -
+              minutes(offset_minutes);
+    return duration_cast<milliseconds>(tp.time_since_epoch()).count();
+}
+
+const date::time_zone* find_zone(std::string_view name) {
+    if (!name.empty()) {
+        try {
+            return date::locate_zone(name);
+        } catch (const std::exception&) {
+            // An unknown name is read as UTC, silently.
+        }
+    }
+    return date::locate_zone("UTC");
+}
+
+std::string business_date_in(const date::time_zone* zone, std::int64_t start_hour, Instant at) {
+    using namespace std::chrono;
+    start_hour = std::clamp<std::int64_t>(start_hour, 0, 23);
+    sys_time<milliseconds> shifted{milliseconds(at - start_hour * 3'600'000)};
+    auto local = zone->to_local(shifted);
+    date::year_month_day ymd{date::floor<date::days>(local)};
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return buf;
+}
+
+Result<std::string> business_date(db::Db& db, Instant at) {
+    auto zone = find_zone(TRY(read_zone_name(db)));
+    auto hour = TRY(db.query_int(kStartHour));
+    if (!hour) return AppError::database("shop_settings row 1 has no business_day_start_hour");
+    return business_date_in(zone, *hour, at);
+}
+
+Result<const date::time_zone*> shop_time_zone(AppState& state) {
+    std::string name;
+    {
+        auto conn = state.lock_db();
+        name = TRY(read_zone_name(*conn));
+    }
+    return find_zone(name);
+}
 
 }  // namespace tdm

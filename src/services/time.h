@@ -39,10 +39,34 @@ namespace tdm::db {
 class Db;
 }
 
+namespace date {
+class time_zone;
+}
+
 namespace tdm {
 
-// The shop's business day "YYYY-MM-DD" of an instant: the shop's time zone, honouring the
-// business-day start hour. REQUIRES: connection locked.
+class AppState;
+
+// RFC 3339 with any offset ("Z", "+05:00", "-03:30") and any number of fraction digits
+// (truncated to milliseconds), converted to UTC. Used where a stored instant may have been
+// written by something other than instant_text.
+std::optional<Instant> parse_rfc3339(std::string_view text);
+
+// The IANA zone of that exact name (letter case counts; links included); the zone "UTC" for an
+// empty or unknown name, never an error.
+const date::time_zone* find_zone(std::string_view name);
+
+// The business day "YYYY-MM-DD" of an instant in `zone` for a day that starts at `start_hour`
+// local time (clamped into 0..23): the hours are taken off the instant as elapsed time and the
+// result read as a local calendar date, so on a day the clocks change the boundary follows
+// elapsed time, not the wall clock.
+std::string business_date_in(const date::time_zone* zone, std::int64_t start_hour, Instant at);
+
+// The shop's business day of an instant, from its time-zone and start-hour settings, read afresh.
+// REQUIRES: connection locked.
 Result<std::string> business_date(db::Db& db, Instant at);
+
+// The shop's time zone. Takes the connection lock itself: call it without holding the lock.
+Result<const date::time_zone*> shop_time_zone(AppState& state);
 
 }  // namespace tdm

@@ -1,0 +1,42 @@
+// Document numbers: a counter per document kind and a pattern such as "PO-{YY}{MM}-{SEQ:5}".
+//
+// Invariants:
+//  1. A number is never reused: the next sequence is above both the stored counter and the
+//     largest `seq` already in the document's table, so a lost counter or a restored table
+//     cannot make a number repeat.
+//  2. The counter moves inside the creating command's transaction, so an abandoned document
+//     gives its number to the next one.
+// Order in a creating command: business date, next_sequence, format_document_number, INSERT.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/connection.h"
+#include "result.h"
+
+namespace tdm::numbering {
+
+enum class Document { invoice, credit_note, supplier_return, purchase_order, job_card, stock_transfer };
+
+struct DocumentNumbering {
+    std::string_view counter_key;  // app_meta key holding the counter as decimal text
+    std::string_view max_seq_sql;  // the largest stored seq of the document's table
+    // The fixed pattern; invoices use the shop's invoice_number_format and invoice_prefix instead
+    // (this is that setting's default).
+    std::string_view pattern;
+};
+const DocumentNumbering& numbering_of(Document document);
+
+// The next sequence number of `document`, stored back as its counter.
+// REQUIRES: connection locked, inside the creating command's write transaction.
+Result<std::int64_t> next_sequence(db::Db& db, Document document);
+
+// Fills {PREFIX}, {YYYY}, {YY}, {MM}, {DD}, {SEQ} and {SEQ:n} (zero-padded to n digits, n at most
+// 12, an unreadable n counting as 1); any other text in braces is copied unchanged. Never fails.
+// REQUIRES: business_date is "YYYY-MM-DD".
+std::string format_document_number(std::string_view pattern, std::string_view prefix, std::string_view business_date,
+                                   std::int64_t seq);
+
+}  // namespace tdm::numbering
