@@ -1,0 +1,91 @@
+// Shop administration commands: shop_profile, save_shop_profile.
+#include "commands/admin.h"
+
+#include "services/audit.h"
+#include "services/auth.h"
+
+namespace tdm::commands::admin {
+
+namespace {
+
+constexpr std::int64_t kMinIdleLockMinutes = 1;
+constexpr std::int64_t kMaxIdleLockMinutes = 240;
+
+Result<ShopProfileView> load_view(db::Db& db) {
+    ShopProfileView view;
+    view.profile = TRY(repo::load_shop_profile(db));
+    view.logoDataUrl = TRY(repo::load_shop_logo_data_url(db));
+    view.idleLockMinutes = TRY(repo::read_setting_int(db, "idle_lock_minutes"));
+    return view;
+}
+
+const char* logo_outcome(ImageChange::Kind kind) {
+    switch (kind) {
+        case ImageChange::Kind::keep: return "kept";
+        case ImageChange::Kind::remove: return "removed";
+        case ImageChange::Kind::set: return "changed";
+    }
+    return "kept";
+}
+
+}  // namespace
+
+Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& p) {
+    repo::ShopProfile out;
+    out.shopName = TRY(require_text(p.shopName, 80, "errors.shopNameRequired"));
+    out.ownerName = TRY(require_max_len(p.ownerName, 80));
+    out.branchName = TRY(require_max_len(p.branchName, 80));
+    out.city = TRY(require_max_len(p.city, 60));
+    out.address = TRY(require_max_len(p.address, 200));
+    out.phone = TRY(require_max_len(p.phone, 40));
+    out.phone2 = TRY(require_max_len(p.phone2, 40));
+    out.email = TRY(require_max_len(p.email, 120));
+    out.ntn = TRY(require_max_len(p.ntn, 30));
+    out.gstNumber = TRY(require_max_len(p.gstNumber, 30));
+    out.tagline = TRY(require_max_len(p.tagline, 120));
+    out.footerText = TRY(require_max_len(p.footerText, 500));
+    out.bankDetails = TRY(require_max_len(p.bankDetails, 300));
+    return out;
+}
+
+Result<ShopProfileView> shop_profile(AppState& state) {
+    TRY(tdm::auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return load_view(*conn);
+}
+
+Result<ShopProfileView> save_shop_profile(AppState& state, ShopProfileInput input) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto admin = TRY(tdm::auth::require_admin(state, now));
+    auto profile = TRY(validate_shop_profile(input.profile));
+    if (input.idleLockMinutes < kMinIdleLockMinutes || input.idleLockMinutes > kMaxIdleLockMinutes) {
+        return AppError::validation("errors.idleLock");
+    }
+    std::optional<Image> picture;
+    if (input.logo.kind == ImageChange::Kind::set) picture = TRY(validate_image_data_url(input.logo.dataUrl));
+
+    // No write gate: the profile can be saved while the clock awaits an admin's confirmation.
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    auto before_profile = TRY(repo::load_shop_profile(*conn));
+    auto before_minutes = TRY(repo::read_setting_int(*conn, "idle_lock_minutes"));
+    TRY(repo::save_shop_profile_row(*conn, profile, at, admin.id));
+    TRY(repo::save_idle_lock_minutes(*conn, input.idleLockMinutes, at, admin.id));
+    if (input.logo.kind == ImageChange::Kind::remove) TRY(repo::save_shop_logo(*conn, std::nullopt, at, admin.id));
+    if (picture) {
+        TRY(repo::save_shop_logo(*conn, repo::Logo{std::move(picture->bytes), picture->mediaType}, at, admin.id));
+    }
+    // Picture bytes never enter the audit log; only what happened to the logo.
+    Json before{{"profile", wire::write(before_profile)}, {"idleLockMinutes", before_minutes}};
+    Json after{{"profile", wire::write(profile)},
+               {"idleLockMinutes", input.idleLockMinutes},
+               {"logo", logo_outcome(input.logo.kind)}};
+    TRY(audit::append_audit(*conn, audit::AuditRecord{at, admin.id, "settings_change", "settings", "shop_profile",
+                                                      before, after, std::nullopt}));
+    auto view = TRY(load_view(*conn));
+    TRY(tx.commit());
+    return view;
+}
+
+}  // namespace tdm::commands::admin

@@ -1,0 +1,38 @@
+// Shop administration commands: shop_profile, save_shop_profile.
+//
+// validate_shop_profile is also the profile check of the first-run setup.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/common.h"
+#include "db/repo/settings.h"
+#include "result.h"
+#include "state.h"
+
+namespace tdm::commands::admin {
+
+struct ShopProfileInput {
+    repo::ShopProfile profile;
+    ImageChange logo;
+    std::int64_t idleLockMinutes = 15;
+};
+TDM_RECORD(ShopProfileInput, profile, logo, idleLockMinutes)
+
+struct ShopProfileView {
+    repo::ShopProfile profile;
+    std::optional<std::string> logoDataUrl;
+    std::int64_t idleLockMinutes = 15;
+};
+TDM_RECORD(ShopProfileView, profile, logoDataUrl, idleLockMinutes)
+
+// Every field trimmed, or the first failure in field order: "errors.shopNameRequired" (name
+// empty or over 80 characters) or "errors.tooLong".
+Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& profile);
+
+Result<ShopProfileView> shop_profile(AppState& state);
+Result<ShopProfileView> save_shop_profile(AppState& state, ShopProfileInput input);
+
+}  // namespace tdm::commands::admin

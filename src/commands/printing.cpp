@@ -1,0 +1,82 @@
+// Printing commands: invoice_settings, save_invoice_settings.
+#include "commands/printing.h"
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "util/text.h"
+
+namespace tdm::commands::printing {
+
+namespace {
+
+constexpr std::size_t kMaxPrefixBytes = 10;
+constexpr std::size_t kMaxFormatChars = 40;
+constexpr std::size_t kMaxCaptionChars = 40;
+constexpr std::int64_t kMaxRateBp = 10000;
+constexpr std::int64_t kMaxDockStations = 50;
+
+bool is_prefix_char(char c) {
+    return c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+Result<std::string> clean_invoice_prefix(std::string_view prefix) {
+    std::string cleaned = text::to_upper(text::trim(prefix));
+    if (cleaned.empty() || cleaned.size() > kMaxPrefixBytes) return AppError::validation("errors.invoicePrefix");
+    for (char c : cleaned) {
+        if (!is_prefix_char(c)) return AppError::validation("errors.invoicePrefix");
+    }
+    return cleaned;
+}
+
+Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input) {
+    repo::InvoiceSettings out = input;
+    out.invoicePrefix = TRY(clean_invoice_prefix(input.invoicePrefix));
+    out.invoiceNumberFormat = TRY(require_max_len(input.invoiceNumberFormat, kMaxFormatChars));
+    if (!contains(out.invoiceNumberFormat, "{SEQ")) return AppError::validation("errors.numberFormat");
+    out.gstInvoiceNumberFormat = TRY(require_max_len(input.gstInvoiceNumberFormat, kMaxFormatChars));
+    if (!out.gstInvoiceNumberFormat.empty() && !contains(out.gstInvoiceNumberFormat, "NN")) {
+        return AppError::validation("errors.numberFormat");
+    }
+    if (input.gstRateBp < 0 || input.gstRateBp > kMaxRateBp) return AppError::validation("errors.gstRate");
+    bool amounts_ok = input.dockStations >= 0 && input.dockStations <= kMaxDockStations &&
+                      input.shippingDefaultPaisa >= 0 &&
+                      (!input.defaultCreditLimitPaisa || *input.defaultCreditLimitPaisa >= 0);
+    if (!amounts_ok) return AppError::validation("errors.invoiceSettings");
+    if (input.priceEditMode != "catalog" && input.priceEditMode != "editable") {
+        return AppError::validation("errors.invoiceSettings");
+    }
+    out.additionalTextCaption = TRY(require_max_len(input.additionalTextCaption, kMaxCaptionChars));
+    return out;
+}
+
+Result<repo::InvoiceSettings> invoice_settings(AppState& state) {
+    TRY(tdm::auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    return repo::load_invoice_settings(*conn);
+}
+
+Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, repo::InvoiceSettings input) {
+    Instant now = state.now();
+    auto admin = TRY(tdm::auth::require_admin(state, now));
+    auto settings = TRY(checked_invoice_settings(input));
+    std::string at = instant_text(now);
+
+    // No write gate: settings can be saved while the clock awaits confirmation.
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    auto before = TRY(repo::load_invoice_settings(*conn));
+    TRY(repo::write_invoice_settings(*conn, settings, at, admin.id));
+    TRY(audit::write_audit(*conn, at, admin.id,
+                           audit::AuditEntry{"settings_change", "settings", 0, wire::write(before),
+                                             wire::write(settings), std::nullopt}));
+    auto stored = TRY(repo::load_invoice_settings(*conn));
+    TRY(tx.commit());
+    return stored;
+}
+
+}  // namespace tdm::commands::printing

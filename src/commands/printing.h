@@ -1,0 +1,25 @@
+// Printing commands: invoice_settings, save_invoice_settings.
+//
+// clean_invoice_prefix and checked_invoice_settings are also the checks of the first-run setup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/repo/settings.h"
+#include "result.h"
+#include "state.h"
+
+namespace tdm::commands::printing {
+
+// Trimmed and fully upper-cased ("ß" becomes "SS"); then 1 to 10 of ASCII letters, digits and
+// "-", else Validation "errors.invoicePrefix".
+Result<std::string> clean_invoice_prefix(std::string_view prefix);
+// The settings as they are stored (prefix cleaned, formats and caption trimmed), or the first
+// failed check.
+Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input);
+
+Result<repo::InvoiceSettings> invoice_settings(AppState& state);
+Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, repo::InvoiceSettings input);
+
+}  // namespace tdm::commands::printing

@@ -1,0 +1,16 @@
+// Business profile commands: business_profile, set_module.
+#pragma once
+
+#include "result.h"
+#include "services/industries_view.h"
+#include "services/modules.h"
+#include "state.h"
+
+namespace tdm::commands::profile {
+
+Result<industries::BusinessProfileView> business_profile(AppState& state);
+// Switching on adds what the module requires; switching off takes along every module that
+// requires it. A switch that changes nothing writes nothing and audits nothing.
+Result<industries::BusinessProfileView> set_module(AppState& state, Module module, bool enabled);
+
+}  // namespace tdm::commands::profile

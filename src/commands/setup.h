@@ -1,0 +1,131 @@
+// Setup commands: industry_catalog, complete_setup, preview_industry_change,
+// apply_industry_change.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/settings.h"
+#include "result.h"
+#include "services/industries.h"
+#include "services/industries_defaults.h"
+#include "services/industries_view.h"
+#include "services/modules.h"
+#include "services/session.h"
+#include "state.h"
+
+namespace tdm::commands::setup {
+
+// One card in the setup grid and in Settings -> Business profile.
+struct IndustryCard {
+    std::string id;
+    std::int64_t version = 0;
+    std::string group;
+    std::string icon;
+    industries::PosLayout layout = industries::PosLayout::retail;
+    industries::StartScreen startScreen = industries::StartScreen::pos;
+    repo::PageSize pageSize = repo::PageSize::a5;
+    // On by default (requirements included).
+    std::vector<Module> modules;
+    std::vector<std::string> categoryNames;
+    std::vector<std::string> serviceNames;
+    std::vector<std::string> packageNames;
+    std::vector<std::string> freeServices;
+    std::vector<std::string> productFields;
+    std::vector<std::string> customerFields;
+};
+TDM_RECORD(IndustryCard, id, version, group, icon, layout, startScreen, pageSize, modules, categoryNames,
+           serviceNames, packageNames, freeServices, productFields, customerFields)
+
+// A module's rules, so the screens can follow requirements without their own copy. On the wire
+// {"id", "requires"}; written by hand because "requires" is a C++ keyword.
+struct ModuleInfo {
+    Module id = Module::vehicles;
+    std::vector<Module> requiredModules;
+};
+Json wire_write(const ModuleInfo& v);
+std::string wire_read(const Json& j, ModuleInfo& out);
+inline std::string wire_name(const ModuleInfo*) { return "ModuleInfo"; }
+void wire_describe(catalog::TypeRegistry& r, const ModuleInfo*);
+
+struct IndustryCatalog {
+    std::vector<IndustryCard> industries;
+    std::vector<ModuleInfo> modules;
+};
+TDM_RECORD(IndustryCatalog, industries, modules)
+
+struct SetupInvoiceInput {
+    repo::PageSize pageSize = repo::PageSize::a5;
+    std::string invoicePrefix;
+    bool gstEnabled = false;
+    std::int64_t gstRateBp = 0;
+    repo::GstMode gstMode = repo::GstMode::inclusive;
+    bool serviceChargesEnabled = false;
+    bool creditAllowed = false;
+    bool sellZeroStock = true;
+};
+TDM_RECORD(SetupInvoiceInput, pageSize, invoicePrefix, gstEnabled, gstRateBp, gstMode, serviceChargesEnabled,
+           creditAllowed, sellZeroStock)
+
+struct SetupInput {
+    repo::ShopProfile shop;
+    // `data:image/...;base64,...` or none.
+    std::optional<std::string> logoDataUrl;
+    std::string industry;
+    // Modules as adjusted on the business-type step (requirements are added automatically).
+    std::vector<std::string> modules;
+    std::string adminName;
+    std::string adminUsername;
+    AuthKind adminAuthKind = AuthKind::pin;
+    std::string adminSecret;
+    SetupInvoiceInput invoice;
+    // Add the profile's default categories, services and packages (otherwise start empty).
+    bool startingData = false;
+    // Currency, formats, time zone and labels from the country step.
+    repo::RegionalSettings region;
+    // The country's extra payment methods ("UPI", "M-Pesa"...), added to the payment types.
+    std::vector<std::string> paymentMethods;
+};
+TDM_RECORD(SetupInput, shop, logoDataUrl, industry, modules, adminName, adminUsername, adminAuthKind, adminSecret,
+           invoice, startingData, region, paymentMethods)
+
+struct SetupResult {
+    std::int64_t adminUserId = 0;
+    // Shown once; resets the admin PIN or password if it is forgotten.
+    std::string recoveryCode;
+    industries::DefaultsAdded defaultsAdded;
+};
+TDM_RECORD(SetupResult, adminUserId, recoveryCode, defaultsAdded)
+
+struct IndustryChangeInput {
+    std::string industry;
+    std::vector<std::string> modules;
+    bool addDefaults = false;
+};
+TDM_RECORD(IndustryChangeInput, industry, modules, addDefaults)
+
+struct IndustryChangePreview {
+    std::string from;
+    std::string to;
+    // The new industry's default modules (requirements included); the admin can adjust.
+    std::vector<Module> modules;
+    std::vector<Module> modulesAdded;
+    std::vector<Module> modulesRemoved;
+    // Defaults that would be added if "add starting data" is chosen (never removed).
+    industries::DefaultsAdded defaultsToAdd;
+};
+TDM_RECORD(IndustryChangePreview, from, to, modules, modulesAdded, modulesRemoved, defaultsToAdd)
+
+// No guard and no database: the same answer before and after setup.
+Result<IndustryCatalog> industry_catalog();
+// No guard: the one command that creates a user without a signed-in admin. Everything is checked
+// before the transaction; a shop already set up (or holding any user) is refused with
+// AlreadySetUp only after the checks pass.
+Result<SetupResult> complete_setup(AppState& state, SetupInput input);
+// A dry run inside a savepoint: afterwards the database holds exactly what it held before.
+Result<IndustryChangePreview> preview_industry_change(AppState& state, std::string industry);
+Result<industries::BusinessProfileView> apply_industry_change(AppState& state, IndustryChangeInput input);
+
+}  // namespace tdm::commands::setup

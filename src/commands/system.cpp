@@ -1,0 +1,185 @@
+// System commands: app_status, confirm_clock, about, check_integrity.
+#include "commands/system.h"
+
+#include <unicode/ustring.h>
+
+#include <mutex>
+
+#include "db/repo/users.h"
+#include "log.h"
+#include "services/auth.h"
+#include "services/secrets.h"
+
+namespace tdm::commands::system {
+
+namespace {
+
+constexpr const char* kTarget = "tdm_lib::commands::system";
+constexpr const char* kClockMarkKey = "last_seen_utc";
+
+constexpr std::string_view kSignInUsers =
+    "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
+    "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
+constexpr std::string_view kFontScale = "SELECT font_scale_pct FROM users WHERE id = ?1";
+constexpr std::string_view kInvoiceSpan =
+    "SELECT COUNT(*), MIN(business_date), MAX(business_date) FROM invoices WHERE deleted_at IS NULL";
+constexpr std::string_view kDatabaseSize =
+    "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()";
+constexpr std::string_view kSchemaVersion = "PRAGMA user_version";
+constexpr std::string_view kCountCustomers = "SELECT COUNT(*) FROM customers WHERE deleted_at IS NULL";
+constexpr std::string_view kCountProducts = "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL";
+constexpr std::string_view kIntegrityCheck = "PRAGMA integrity_check";
+
+// Every active user who can sign in: admins, then managers, then cashiers, each by name.
+Result<std::vector<UserPublic>> list_sign_in_users(db::Db& db) {
+    auto stmt = TRY(db.prepare(kSignInUsers));
+    std::vector<UserPublic> users;
+    while (TRY(stmt.step())) users.push_back(repo::user_public_from_row(stmt));
+    return users;
+}
+
+Result<std::int64_t> load_font_scale(db::Db& db, std::int64_t user_id) {
+    auto pct = TRY(db.query_int(kFontScale, user_id));
+    if (!pct) return AppError::database("Query returned no rows");
+    return *pct;
+}
+
+// Admins hold every flag with no discount limit, whatever their stored row says.
+Result<std::optional<Permissions>> session_permissions(db::Db& db, const std::optional<UserPublic>& user) {
+    if (!user) return std::optional<Permissions>();
+    if (user->role == Role::admin) {
+        return std::optional<Permissions>(
+            Permissions{true, true, true, true, true, true, true, true, true, true, true, true, true, true,
+                        DiscountLimitKind::none, 0});
+    }
+    return std::optional<Permissions>(TRY(repo::load_permissions(db, user->id)));
+}
+
+// Service-first when vehicles are on, barcode-first when quick sale is, else the industry's own.
+industries::PosLayout counter_layout(const modules::ModuleSet& on, const industries::IndustryProfile& profile) {
+    if (on.count(Module::vehicles)) return industries::PosLayout::service;
+    if (on.count(Module::quick_sale)) return industries::PosLayout::retail;
+    return profile.layout;
+}
+
+// The path's bytes as UTF-8 text; bytes that are not valid UTF-8 show as U+FFFD.
+std::string path_text(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t units = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr,
+                         &status);
+    std::u16string wide(static_cast<std::size_t>(units), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(wide.data(), units, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD,
+                         nullptr, &status);
+    int32_t length = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &length, wide.data(), units, &status);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), length, nullptr, wide.data(), units, &status);
+    return out;
+}
+
+Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.query_int(sql)).value_or(0); }
+
+}  // namespace
+
+Result<AppStatus> app_status(AppState& state) {
+    static std::once_flag started;
+    std::call_once(started, [] { log::info(kTarget, "user interface started"); });
+    Instant now = state.now();
+    // Like a guard, this ends an idled session; a missing or ended session is no error here.
+    std::optional<UserPublic> user;
+    if (auto signed_in = tdm::auth::require_session(state, now)) user = *signed_in;
+
+    auto conn = state.lock_db();
+    AppStatus status;
+    auto business = TRY(modules::load_business_profile(*conn));
+    status.industry = business.industry;
+    const industries::IndustryProfile* profile = nullptr;
+    if (auto found = industries::find_industry(business.industry)) profile = *found;
+    status.setupComplete = TRY(repo::read_setting_flag(*conn, "setup_complete"));
+    status.shopName = TRY(repo::read_setting_text(*conn, "shop_name"));
+    status.branchName = TRY(repo::load_shop_profile(*conn)).branchName;
+    auto on = TRY(modules::enabled_modules(*conn));
+    if (profile) {
+        status.layout = counter_layout(on, *profile);
+        status.startScreen = profile->start_screen;
+        status.productFields = profile->product_fields;
+        status.customerFields = profile->customer_fields;
+    }
+    status.modules = modules::module_list(on);
+    status.idleLockMinutes = TRY(repo::read_setting_int(*conn, "idle_lock_minutes"));
+    status.users = TRY(list_sign_in_users(*conn));
+    status.clock = TRY(clock_guard::check_clock(*conn, now));
+    status.session = user;
+    if (user) status.fontScalePct = TRY(load_font_scale(*conn, user->id));
+    status.permissions = TRY(session_permissions(*conn, user));
+    status.appVersion = state.app_version();
+    status.region = TRY(repo::load_regional_settings(*conn));
+    return status;
+}
+
+Result<clock_guard::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret) {
+    Instant now = state.now();
+    std::string at = instant_text(now);
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    auto checked = secrets::verify_secret_with_lockout(*conn, adminUserId, secret, now);
+    if (!checked) {
+        // A refused secret is committed first, so the counted attempt, any lock and the
+        // "login_failed" entry stay; a database fault rolls back.
+        if (secrets::is_refusal(checked.error())) TRY(tx.commit());
+        return checked.error();
+    }
+    if (checked->role != Role::admin) {
+        TRY(tx.commit());  // keeps the cleared counter and the sign-in time
+        return AppError::forbidden();
+    }
+    auto before = TRY(clock_guard::check_clock(*conn, now));
+    TRY(repo::write_app_meta(*conn, kClockMarkKey, at));
+    TRY(audit::append_audit(*conn, audit::AuditRecord{at, adminUserId, "clock_confirm", "system", std::nullopt,
+                                                      wire::write(before), Json{{"now", at}}, std::nullopt}));
+    auto after = TRY(clock_guard::check_clock(*conn, now));
+    TRY(tx.commit());
+    return after;
+}
+
+Result<AboutInfo> about(AppState& state) {
+    TRY(tdm::auth::require_session(state, state.now()));
+    auto conn = state.lock_db();
+    AboutInfo info;
+    {
+        auto span = TRY(conn->prepare(kInvoiceSpan));
+        if (TRY(span.step())) {
+            info.invoices = span.get_int(0);
+            info.firstDate = span.get_opt_text(1);
+            info.lastDate = span.get_opt_text(2);
+        }
+    }
+    info.dbSizeBytes = TRY(count(*conn, kDatabaseSize));
+    info.appVersion = state.app_version();
+    info.schemaVersion = TRY(count(*conn, kSchemaVersion));
+    info.dataDir = path_text(state.data_dir());
+    info.customers = TRY(count(*conn, kCountCustomers));
+    info.products = TRY(count(*conn, kCountProducts));
+    return info;
+}
+
+Result<IntegrityReport> check_integrity(AppState& state) {
+    TRY(tdm::auth::require_admin(state, state.now()));
+    auto conn = state.lock_db();
+    IntegrityReport report;
+    {
+        auto check = TRY(conn->prepare(kIntegrityCheck));
+        if (!TRY(check.step())) return AppError::database("integrity_check answered no row");
+        report.databaseMessage = check.get_text(0);
+    }
+    report.databaseOk = report.databaseMessage == "ok";
+    report.audit = TRY(audit::verify_audit_chain(*conn));
+    return report;
+}
+
+}  // namespace tdm::commands::system

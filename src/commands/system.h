@@ -1,0 +1,81 @@
+// System commands: app_status, confirm_clock, about, check_integrity.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/permissions.h"
+#include "db/repo/settings.h"
+#include "result.h"
+#include "services/audit.h"
+#include "services/clock_guard.h"
+#include "services/industries.h"
+#include "services/modules.h"
+#include "services/session.h"
+#include "state.h"
+
+namespace tdm::commands::system {
+
+// What the front end loads first: it chooses between the setup wizard, the sign-in screen and
+// the main screens, and carries what those screens need from the start.
+struct AppStatus {
+    bool setupComplete = false;
+    std::string shopName;
+    std::string branchName;
+    // Industry profile id (e.g. "oil_change"); empty before setup.
+    std::string industry;
+    std::optional<industries::PosLayout> layout;
+    std::optional<industries::StartScreen> startScreen;
+    // Modules switched on.
+    std::vector<Module> modules;
+    // The industry's product and customer field sets (module fields follow the modules).
+    std::vector<std::string> productFields;
+    std::vector<std::string> customerFields;
+    std::int64_t idleLockMinutes = 15;
+    std::vector<UserPublic> users;
+    clock_guard::ClockStatus clock;
+    std::optional<UserPublic> session;
+    // The signed-in user's permissions (admins: everything).
+    std::optional<Permissions> permissions;
+    // Text size for the signed-in user, in percent.
+    std::int64_t fontScalePct = 100;
+    std::string appVersion;
+    // Currency, number and date formats, time zone and tax / ID words.
+    repo::RegionalSettings region;
+};
+TDM_RECORD(AppStatus, setupComplete, shopName, branchName, industry, layout, startScreen, modules, productFields,
+           customerFields, idleLockMinutes, users, clock, session, permissions, fontScalePct, appVersion, region)
+
+struct AboutInfo {
+    std::string appVersion;
+    std::int64_t schemaVersion = 0;
+    std::string dataDir;
+    std::int64_t dbSizeBytes = 0;
+    std::int64_t invoices = 0;
+    std::int64_t customers = 0;
+    std::int64_t products = 0;
+    std::optional<std::string> firstDate;
+    std::optional<std::string> lastDate;
+};
+TDM_RECORD(AboutInfo, appVersion, schemaVersion, dataDir, dbSizeBytes, invoices, customers, products, firstDate,
+           lastDate)
+
+struct IntegrityReport {
+    bool databaseOk = false;
+    std::string databaseMessage;
+    tdm::audit::ChainReport audit;
+};
+TDM_RECORD(IntegrityReport, databaseOk, databaseMessage, audit)
+
+// No guard: answers before anyone signs in. Ends an idled session and counts as activity for a
+// live one, like a guard.
+Result<AppStatus> app_status(AppState& state);
+// An admin's own PIN or password instead of a session; failed attempts count toward the lockout
+// and stay counted even though the call is refused.
+Result<clock_guard::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret);
+Result<AboutInfo> about(AppState& state);
+Result<IntegrityReport> check_integrity(AppState& state);
+
+}  // namespace tdm::commands::system
