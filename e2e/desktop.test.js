@@ -54,6 +54,7 @@ test('the window starts, hands a second launch over, and runs the exit hook on c
   const first = spawn(program, [], { env: env(), stdio: 'ignore' });
   const firstExit = exited(first);
   await waitFor(() => logText().includes('[tdm_lib::commands::system][INFO] user interface started'), 'the page');
+  await sleep(2000); // let the first frame reach the screen
   execFileSync('import', ['-display', display, '-window', 'root', join(outputDir, 'desktop-window.png')]);
 
   const second = spawn(program, [], { env: env(), stdio: ['ignore', 'pipe', 'ignore'] });
