@@ -1,9 +1,10 @@
-// Printing commands: invoice_settings, save_invoice_settings.
+// Printing commands: print_window, invoice_settings, save_invoice_settings.
 #include "commands/printing.h"
 
 #include "commands/common.h"
 #include "services/audit.h"
 #include "services/auth.h"
+#include "services/print_hook.h"
 #include "util/text.h"
 
 namespace tdm::commands::printing {
@@ -52,6 +53,13 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
     }
     out.additionalTextCaption = TRY(require_max_len(input.additionalTextCaption, kMaxCaptionChars));
     return out;
+}
+
+Result<wire::Unit> print_window() {
+    auto print = print_hook::get();
+    if (!print) return wire::Unit{};
+    if (auto failure = print()) return AppError::internal("print: " + *failure);
+    return wire::Unit{};
 }
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state) {

@@ -1,4 +1,4 @@
-// Printing commands: invoice_settings, save_invoice_settings.
+// Printing commands: print_window, invoice_settings, save_invoice_settings.
 //
 // clean_invoice_prefix and checked_invoice_settings are also the checks of the first-run setup.
 #pragma once
@@ -9,6 +9,7 @@
 #include "db/repo/settings.h"
 #include "result.h"
 #include "state.h"
+#include "util/wire.h"
 
 namespace tdm::commands::printing {
 
@@ -18,6 +19,10 @@ Result<std::string> clean_invoice_prefix(std::string_view prefix);
 // The settings as they are stored (prefix cleaned, formats and caption trimmed), or the first
 // failed check.
 Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input);
+
+// Prints the page of window "main" through the print hook; answers null. No guard: it touches no
+// data. Before the hook exists (browser mode, start-up) nothing is printed.
+Result<wire::Unit> print_window();
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
 Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, repo::InvoiceSettings input);
