@@ -9,10 +9,13 @@ const root = resolve(import.meta.dirname, '..', '..');
 export const outputDir = join(root, 'test-output', 'e2e');
 mkdirSync(outputDir, { recursive: true });
 
+// TDM_PROGRAM points the tests at a program built in another build folder.
+const program = process.env.TDM_PROGRAM ?? join(root, 'build', 'tandoma');
+
 // The program with an empty data folder; resolves once it prints its launch address.
 export async function startApp() {
   const home = mkdtempSync(join(tmpdir(), 'tdm-e2e-'));
-  const child = spawn(join(root, 'build', 'tandoma'), ['--browser'], {
+  const child = spawn(program, ['--browser'], {
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') },
     stdio: ['ignore', 'pipe', 'inherit'],
   });

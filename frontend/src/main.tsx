@@ -4,9 +4,8 @@ import './i18n/i18n';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { HashRouter } from 'react-router-dom';
 
-import { App } from './app/App';
+import { AppRoot } from './app/AppRoot';
 import { queryClient } from './bridge/queryClient';
 import { PrintProvider } from './print/PrintProvider';
 
@@ -20,9 +19,7 @@ createRoot(root).render(
   <StrictMode>
     <QueryClientProvider client={queryClient}>
       <PrintProvider>
-        <HashRouter>
-          <App />
-        </HashRouter>
+        <AppRoot />
       </PrintProvider>
     </QueryClientProvider>
   </StrictMode>,

@@ -3,9 +3,41 @@
 
 import { callCommand, type CommandResult } from './result';
 
+export interface AboutInfo {
+  appVersion: string;
+  schemaVersion: number;
+  dataDir: string;
+  dbSizeBytes: number;
+  invoices: number;
+  customers: number;
+  products: number;
+  firstDate: string | null;
+  lastDate: string | null;
+}
+
 export interface ApiError {
   code: string;
   messageKey: string;
+}
+
+export interface AppStatus {
+  setupComplete: boolean;
+  shopName: string;
+  branchName: string;
+  industry: string;
+  layout: PosLayout | null;
+  startScreen: StartScreen | null;
+  modules: Module[];
+  productFields: string[];
+  customerFields: string[];
+  idleLockMinutes: number;
+  users: UserPublic[];
+  clock: ClockStatus;
+  session: UserPublic | null;
+  permissions: Permissions | null;
+  fontScalePct: number;
+  appVersion: string;
+  region: RegionalSettings;
 }
 
 export interface Attribute {
@@ -22,6 +54,22 @@ export interface Brand {
   name: string;
   isActive: boolean;
   products: number;
+}
+
+export interface BusinessProfileView {
+  industry: string;
+  profileVersion: number;
+  latestVersion: number;
+  modules: ModuleState[];
+  counts: CatalogCounts;
+}
+
+export interface CatalogCounts {
+  categories: number;
+  products: number;
+  services: number;
+  packages: number;
+  freeServices: number;
 }
 
 export interface Category {
@@ -51,6 +99,25 @@ export interface CategoryInput {
   commissionValue: number;
   loyaltyPointsPer100Rupees: number;
   isActive: boolean;
+}
+
+export interface ChainReport {
+  ok: boolean;
+  checked: number;
+  firstBadId: number | null;
+}
+
+export type ClockState =
+  | 'ok'
+  | 'behind'
+  | 'ahead';
+
+export interface ClockStatus {
+  state: ClockState;
+  now: string;
+  lastSeen: string | null;
+  minutesBehind: number;
+  daysAhead: number;
 }
 
 export type CommissionKind =
@@ -161,10 +228,52 @@ export interface CustomerRow {
   isActive: boolean;
 }
 
+export interface DefaultsAdded {
+  categories: number;
+  services: number;
+  packages: number;
+  freeServices: number;
+}
+
+export type DiscountKind =
+  | 'none'
+  | 'amount'
+  | 'percent';
+
 export type DiscountLimitKind =
   | 'none'
   | 'amount'
   | 'percent';
+
+export interface DraftLine {
+  kind: LineKind;
+  variantId: number | null;
+  freeServiceId: number | null;
+  qtyMilli: number;
+  /**  Used when prices are editable; otherwise the catalogue price is charged. */
+  unitPricePaisa: number;
+  discountedPricePaisa: number | null;
+  lineDiscountPaisa: number;
+  /**  Wash packages: which vehicle-type price to use. */
+  vehicleType: string | null;
+  /**  Serialised items: the serials / IMEIs sold, one per unit. */
+  serials?: string[];
+  /**  Batch chosen by hand; none = earliest expiry first. */
+  batchId?: number | null;
+  /**  A labour / custom service line with no product (job cards): what was done. */
+  description?: string | null;
+  /**  The mechanic who did a labour line (earns the labour commission). */
+  staffId?: number | null;
+  /**  Tyres: the positions fitted on the vehicle (FL, FR, RL, RR, SPARE; bikes F, R). */
+  tyrePositions?: string[];
+  /**  Car wash: a package taken from this membership (no charge). */
+  membershipId?: number | null;
+  /**
+   *  Sold in another of the product's units (a carton of bottles); none = the base unit.
+   * The quantity and the prices are then per that unit.
+   */
+  saleUnitId?: number | null;
+}
 
 export interface Fitment {
   make: string;
@@ -186,10 +295,212 @@ export interface FreeService {
   isActive: boolean;
 }
 
+export type GstMode =
+  | 'inclusive'
+  | 'exclusive';
+
+export interface HeldBill {
+  id: number;
+  label: string;
+  payloadJson: string;
+  createdAt: string;
+  createdByName: string | null;
+}
+
 export type ImageChange =
   | { kind: 'keep' }
   | { kind: 'remove' }
   | { kind: 'set'; dataUrl: string };
+
+export interface IndustryCard {
+  id: string;
+  version: number;
+  group: string;
+  icon: string;
+  layout: PosLayout;
+  startScreen: StartScreen;
+  pageSize: PageSize;
+  modules: Module[];
+  categoryNames: string[];
+  serviceNames: string[];
+  packageNames: string[];
+  freeServices: string[];
+  productFields: string[];
+  customerFields: string[];
+}
+
+export interface IndustryCatalog {
+  industries: IndustryCard[];
+  modules: ModuleInfo[];
+}
+
+export interface IndustryChangeInput {
+  industry: string;
+  modules: string[];
+  addDefaults: boolean;
+}
+
+export interface IndustryChangePreview {
+  from: string;
+  to: string;
+  modules: Module[];
+  modulesAdded: Module[];
+  modulesRemoved: Module[];
+  defaultsToAdd: DefaultsAdded;
+}
+
+export interface IntegrityReport {
+  databaseOk: boolean;
+  databaseMessage: string;
+  audit: ChainReport;
+}
+
+export interface InvoiceDraft {
+  layout: PosLayout;
+  customerId: number | null;
+  walkinName: string;
+  walkinPhone: string;
+  vehicleId: number | null;
+  odometerKm: number | null;
+  intervalKm: number | null;
+  gstInvoice: boolean;
+  /**  Typed registered number; empty = next number from the GST format. */
+  gstInvoiceNo: string;
+  lines: DraftLine[];
+  invoiceDiscountKind: DiscountKind;
+  invoiceDiscountValue: number;
+  serviceChargesPaisa: number;
+  shippingPaisa: number;
+  payments: PaymentLine[];
+  /**  The usual sale: the whole total in cash, whatever it comes to (`payments` is ignored). */
+  payInFull?: boolean;
+  cashTenderedPaisa: number | null;
+  /**  Part of the customer's earlier balance collected with this bill. */
+  collectPreviousPaisa: number;
+  collectPreviousTypeId: number | null;
+  promissoryDate: string | null;
+  salesPersonId: number | null;
+  /**  Up to two service men / mechanics / washers. */
+  serviceMen: number[];
+  dockStation: number | null;
+  additionalText: string;
+  notes: string;
+  /**  The workshop job card this bill closes. */
+  jobCardId?: number | null;
+  /**  A coupon code (one per bill). */
+  couponCode?: string;
+  /**  Loyalty points the customer spends on this bill. */
+  loyaltyPointsRedeem?: number;
+  /**
+   *  Exchanges: the value of the goods brought back, paying for this bill.
+   * Set by the system when an exchange is saved; the counter sends it only to preview.
+   */
+  exchangeCreditPaisa?: number;
+}
+
+export interface InvoiceFilter {
+  dateFrom: string;
+  dateTo: string;
+  q: string;
+  customerId: number | null;
+  includeDeleted: boolean;
+  limit: number | null;
+  offset: number | null;
+}
+
+export interface InvoicePreview {
+  lines: ResolvedLine[];
+  totals: Totals;
+  payments: PaymentTotals;
+  previousBalancePaisa: number;
+  balanceAfterPaisa: number;
+  warnings: Warning[];
+  nextDueKm: number | null;
+  expectedVisitDate: string | null;
+  loyaltyPointsEarned: number;
+  loyaltyPointsAvailable: number | null;
+  exchangeUsedPaisa: number;
+  exchangeLeftPaisa: number;
+}
+
+export interface InvoiceRow {
+  id: number;
+  invoiceNo: string;
+  businessDate: string;
+  createdAt: string;
+  customerName: string | null;
+  customerPhone: string | null;
+  regNo: string | null;
+  items: number;
+  totalPaisa: number;
+  paidPaisa: number;
+  creditPaisa: number;
+  returnedPaisa: number;
+  createdByName: string | null;
+  deleted: boolean;
+}
+
+export interface InvoiceSettings {
+  pageSize: PageSize;
+  invoicePrefix: string;
+  invoiceNumberFormat: string;
+  gstInvoiceNumberFormat: string;
+  gstRateBp: number;
+  gstMode: GstMode;
+  roundToRupee: boolean;
+  priceEditMode: string;
+  itemizedDiscounts: boolean;
+  productBasedDiscounts: boolean;
+  salesPersonEnabled: boolean;
+  cardFields: boolean;
+  chequeFields: boolean;
+  serviceChargesEnabled: boolean;
+  shippingEnabled: boolean;
+  shippingDefaultPaisa: number;
+  dockStations: number;
+  walkinDockMen: boolean;
+  cnicOnInvoice: boolean;
+  additionalTextEnabled: boolean;
+  additionalTextCaption: string;
+  additionalTextOnInvoice: boolean;
+  sellZeroStock: boolean;
+  inventoryInlineEdit: boolean;
+  autoPrint: boolean;
+  defaultCreditLimitPaisa: number | null;
+}
+
+export interface InvoiceView {
+  invoice: StoredInvoice;
+  items: StoredItem[];
+  payments: StoredPayment[];
+  customer: PartySummary | null;
+  vehicle: VehicleSummary | null;
+  salesPerson: string | null;
+  serviceMen: string[];
+  grossPaisa: number;
+  itemizedDiscountPaisa: number;
+  returnedPaisa: number;
+  collectedPreviousPaisa: number;
+  qrCode: string;
+  qrSvg: string;
+}
+
+export type LineKind =
+  | 'product'
+  | 'service'
+  | 'package'
+  | 'membership'
+  | 'free_service'
+  | 'buyback';
+
+export interface LineTotals {
+  chargedPricePaisa: number;
+  grossPaisa: number;
+  itemizedDiscountPaisa: number;
+  lineDiscountPaisa: number;
+  lineTotalPaisa: number;
+  taxPaisa: number;
+}
 
 export interface MembershipPlan {
   kind: string;
@@ -201,6 +512,40 @@ export interface MergeInput {
   keepId: number;
   mergeIds: number[];
   reason: string;
+}
+
+export type Module =
+  | 'vehicles'
+  | 'service_due'
+  | 'services'
+  | 'job_cards'
+  | 'tyre_specs'
+  | 'part_numbers'
+  | 'wash_packages'
+  | 'loose_units'
+  | 'variants'
+  | 'batches_expiry'
+  | 'serials'
+  | 'quick_sale'
+  | 'loyalty'
+  | 'exchanges'
+  | 'coupons'
+  | 'commission'
+  | 'targets'
+  | 'credit'
+  | 'gst'
+  | 'purchase_orders'
+  | 'warehouses';
+
+export interface ModuleInfo {
+  id: Module;
+  requires: Module[];
+}
+
+export interface ModuleState {
+  id: Module;
+  enabled: boolean;
+  requires: Module[];
 }
 
 export interface NamedId {
@@ -233,6 +578,12 @@ export interface Page<T> {
   total: number;
 }
 
+export type PageSize =
+  | 'a4'
+  | 'a5'
+  | 'a6'
+  | 'thermal80';
+
 export interface PartNumber {
   kind: PartNumberKind;
   number: string;
@@ -243,6 +594,32 @@ export type PartNumberKind =
   | 'oem'
   | 'alternate'
   | 'superseded_by';
+
+export interface PartySummary {
+  id: number;
+  name: string;
+  companyName: string;
+  phone: string;
+  address: string;
+  cnic: string;
+  ntn: string;
+  gstNumber: string;
+  balancePaisa: number;
+}
+
+export interface PaymentLine {
+  paymentTypeId: number;
+  amountPaisa: number;
+  /**  Card digits, cheque number… */
+  reference: string;
+}
+
+export interface PaymentTotals {
+  paidPaisa: number;
+  creditPaisa: number;
+  cashPaisa: number;
+  changePaisa: number;
+}
 
 export interface PaymentType {
   id: number;
@@ -271,6 +648,21 @@ export interface Permissions {
   maxDiscountKind: DiscountLimitKind;
   maxDiscountValue: number;
 }
+
+export interface PosContext {
+  today: string;
+  settings: InvoiceSettings;
+  additionalTextCaption: string;
+  paymentTypes: PaymentType[];
+  freeServices: FreeService[];
+  staff: StaffMember[];
+  gstRateBp: number;
+  permissions: Permissions;
+}
+
+export type PosLayout =
+  | 'service'
+  | 'retail';
 
 export interface ProductData {
   kind: ProductKind;
@@ -398,6 +790,29 @@ export interface RecoveryResult {
   newRecoveryCode: string;
 }
 
+export type RefundMethod =
+  | 'cash'
+  | 'account'
+  | 'store_credit';
+
+export interface RegionalSettings {
+  countryCode: string;
+  currencyCode: string;
+  currencySymbol: string;
+  symbolAfter: boolean;
+  symbolSpace: boolean;
+  moneyDecimals: number;
+  numberFormat: string;
+  dateFormat: string;
+  timezone: string;
+  taxName: string;
+  taxInvoiceTitle: string;
+  taxIdLabel: string;
+  taxRegLabel: string;
+  idDocLabel: string;
+  cashDenominations: number[];
+}
+
 export interface ReminderRule {
   kind: string;
   isEnabled: boolean;
@@ -406,6 +821,22 @@ export interface ReminderRule {
   intervalKm: number | null;
   thresholdPaisa: number | null;
   minAgeDays: number | null;
+}
+
+export interface ResolvedLine {
+  description: string;
+  name2: string;
+  code: string;
+  unitCode: string | null;
+  isFractional: boolean;
+  baseUnitCode: string | null;
+  baseQtyMilli: number;
+  units: UnitChoice[];
+  unitPricePaisa: number;
+  stockMilli: number | null;
+  serialized: boolean;
+  batched: boolean;
+  tyre: boolean;
 }
 
 export interface RetailSettings {
@@ -420,10 +851,92 @@ export interface RetailSettings {
   loyaltyExpiryDays: number;
 }
 
+export interface ReturnItemView {
+  description: string;
+  qtyMilli: number;
+  unitCode: string | null;
+  refundPaisa: number;
+  restock: boolean;
+}
+
+export interface ReturnView {
+  id: number;
+  returnNo: string;
+  businessDate: string;
+  createdAt: string;
+  invoiceNo: string;
+  customerName: string | null;
+  refundMethod: RefundMethod;
+  reason: string;
+  items: ReturnItemView[];
+  totalPaisa: number;
+  taxPaisa: number;
+}
+
 export type Role =
   | 'admin'
   | 'manager'
   | 'cashier';
+
+export interface SetupInput {
+  shop: ShopProfile;
+  logoDataUrl: string | null;
+  industry: string;
+  modules: string[];
+  adminName: string;
+  adminUsername: string;
+  adminAuthKind: AuthKind;
+  adminSecret: string;
+  invoice: SetupInvoiceInput;
+  startingData: boolean;
+  region: RegionalSettings;
+  paymentMethods: string[];
+}
+
+export interface SetupInvoiceInput {
+  pageSize: PageSize;
+  invoicePrefix: string;
+  gstEnabled: boolean;
+  gstRateBp: number;
+  gstMode: GstMode;
+  serviceChargesEnabled: boolean;
+  creditAllowed: boolean;
+  sellZeroStock: boolean;
+}
+
+export interface SetupResult {
+  adminUserId: number;
+  recoveryCode: string;
+  defaultsAdded: DefaultsAdded;
+}
+
+export interface ShopProfile {
+  shopName: string;
+  ownerName: string;
+  branchName: string;
+  city: string;
+  address: string;
+  phone: string;
+  phone2: string;
+  email: string;
+  ntn: string;
+  gstNumber: string;
+  tagline: string;
+  footerText: string;
+  bankDetails: string;
+}
+
+export interface ShopProfileInput {
+  profile: ShopProfile;
+  logo: ImageChange;
+  idleLockMinutes: number;
+}
+
+export interface ShopProfileView {
+  profile: ShopProfile;
+  logoDataUrl: string | null;
+  idleLockMinutes: number;
+}
 
 export interface StaffData {
   name: string;
@@ -448,6 +961,100 @@ export type StaffRole =
   | 'washer'
   | 'other';
 
+export type StartScreen =
+  | 'pos'
+  | 'job_cards';
+
+export interface StoredInvoice {
+  id: number;
+  uuid: string;
+  invoiceNo: string;
+  gstInvoiceNo: string | null;
+  layout: string;
+  businessDate: string;
+  createdAt: string;
+  createdBy: number | null;
+  createdByName: string | null;
+  customerId: number | null;
+  walkinName: string;
+  walkinPhone: string;
+  vehicleId: number | null;
+  odometerKm: number | null;
+  intervalKm: number | null;
+  nextDueKm: number | null;
+  expectedVisitDate: string | null;
+  warehouseId: number;
+  isGstInvoice: boolean;
+  gstMode: string;
+  gstRateBp: number;
+  subtotalPaisa: number;
+  lineDiscountPaisa: number;
+  invoiceDiscountKind: string;
+  invoiceDiscountValue: number;
+  invoiceDiscountPaisa: number;
+  couponDiscountPaisa: number;
+  loyaltyDiscountPaisa: number;
+  serviceChargesPaisa: number;
+  shippingPaisa: number;
+  taxPaisa: number;
+  roundOffPaisa: number;
+  totalPaisa: number;
+  paidPaisa: number;
+  creditPaisa: number;
+  cashTenderedPaisa: number | null;
+  changePaisa: number;
+  previousBalancePaisa: number;
+  promissoryDate: string | null;
+  dockStation: number | null;
+  additionalText: string;
+  notes: string;
+  editCount: number;
+  deletedAt: string | null;
+  deleteReason: string | null;
+}
+
+export interface StoredItem {
+  id: number;
+  lineNo: number;
+  kind: LineKind;
+  productId: number | null;
+  variantId: number | null;
+  description: string;
+  name2: string;
+  code: string;
+  unitCode: string | null;
+  isFractional: boolean;
+  qtyMilli: number;
+  saleUnitId: number | null;
+  saleUnitCode: string | null;
+  saleQtyMilli: number;
+  unitFactorMilli: number;
+  unitPricePaisa: number;
+  chargedPricePaisa: number;
+  lineDiscountPaisa: number;
+  lineTotalPaisa: number;
+  taxPaisa: number;
+  costPaisa: number;
+  vehicleType: string | null;
+  reminderDueDate: string | null;
+  reminderDueKm: number | null;
+  staffId: number | null;
+  rackLocation: string;
+  tyrePositions: string;
+  warrantyEndsOn: string | null;
+  returnedMilli: number;
+  serials: string[];
+  batches: string[];
+}
+
+export interface StoredPayment {
+  paymentTypeId: number;
+  name: string;
+  code: string;
+  amountPaisa: number;
+  reference: string;
+}
+
 export interface Supplier {
   id: number;
   data: SupplierData;
@@ -466,6 +1073,26 @@ export interface SupplierData {
   ntn: string;
   notes: string;
   isActive: boolean;
+}
+
+export interface Totals {
+  lines: LineTotals[];
+  grossPaisa: number;
+  itemizedDiscountPaisa: number;
+  lineDiscountPaisa: number;
+  subtotalPaisa: number;
+  invoiceDiscountPaisa: number;
+  couponDiscountPaisa: number;
+  loyaltyDiscountPaisa: number;
+  serviceChargesPaisa: number;
+  serviceChargesTaxPaisa: number;
+  shippingPaisa: number;
+  taxablePaisa: number;
+  taxPaisa: number;
+  taxInclusive: boolean;
+  roundOffPaisa: number;
+  totalPaisa: number;
+  userDiscountPaisa: number;
 }
 
 export interface TyreSpec {
@@ -583,6 +1210,14 @@ export interface VehicleLookup {
   ownerName: string;
 }
 
+export interface VehicleSummary {
+  id: number;
+  regNo: string;
+  make: string;
+  model: string;
+  vehicleType: string;
+}
+
 export type VehicleType =
   | 'bike'
   | 'car'
@@ -600,19 +1235,24 @@ export interface Warehouse {
   isActive: boolean;
 }
 
-export function appStatus(): Promise<CommandResult<unknown>> {
+export interface Warning {
+  line: number;
+  key: string;
+}
+
+export function appStatus(): Promise<CommandResult<AppStatus>> {
   return callCommand('app_status');
 }
 
-export function confirmClock(adminUserId: number, secret: string): Promise<CommandResult<unknown>> {
+export function confirmClock(adminUserId: number, secret: string): Promise<CommandResult<ClockStatus>> {
   return callCommand('confirm_clock', { adminUserId, secret });
 }
 
-export function industryCatalog(): Promise<CommandResult<unknown>> {
+export function industryCatalog(): Promise<CommandResult<IndustryCatalog>> {
   return callCommand('industry_catalog');
 }
 
-export function completeSetup(input: unknown): Promise<CommandResult<unknown>> {
+export function completeSetup(input: SetupInput): Promise<CommandResult<SetupResult>> {
   return callCommand('complete_setup', { input });
 }
 
@@ -656,35 +1296,35 @@ export function resetUserSecret(userId: number, authKind: AuthKind, newSecret: s
   return callCommand('reset_user_secret', { userId, authKind, newSecret });
 }
 
-export function businessProfile(): Promise<CommandResult<unknown>> {
+export function businessProfile(): Promise<CommandResult<BusinessProfileView>> {
   return callCommand('business_profile');
 }
 
-export function setModule(module: unknown, enabled: boolean): Promise<CommandResult<unknown>> {
+export function setModule(module: Module, enabled: boolean): Promise<CommandResult<BusinessProfileView>> {
   return callCommand('set_module', { module, enabled });
 }
 
-export function previewIndustryChange(industry: string): Promise<CommandResult<unknown>> {
+export function previewIndustryChange(industry: string): Promise<CommandResult<IndustryChangePreview>> {
   return callCommand('preview_industry_change', { industry });
 }
 
-export function applyIndustryChange(input: unknown): Promise<CommandResult<unknown>> {
+export function applyIndustryChange(input: IndustryChangeInput): Promise<CommandResult<BusinessProfileView>> {
   return callCommand('apply_industry_change', { input });
 }
 
-export function shopProfile(): Promise<CommandResult<unknown>> {
+export function shopProfile(): Promise<CommandResult<ShopProfileView>> {
   return callCommand('shop_profile');
 }
 
-export function saveShopProfile(input: unknown): Promise<CommandResult<unknown>> {
+export function saveShopProfile(input: ShopProfileInput): Promise<CommandResult<ShopProfileView>> {
   return callCommand('save_shop_profile', { input });
 }
 
-export function about(): Promise<CommandResult<unknown>> {
+export function about(): Promise<CommandResult<AboutInfo>> {
   return callCommand('about');
 }
 
-export function checkIntegrity(): Promise<CommandResult<unknown>> {
+export function checkIntegrity(): Promise<CommandResult<IntegrityReport>> {
   return callCommand('check_integrity');
 }
 
@@ -896,7 +1536,7 @@ export function importCustomers(path: string): Promise<CommandResult<unknown>> {
   return callCommand('import_customers', { path });
 }
 
-export function posContext(): Promise<CommandResult<unknown>> {
+export function posContext(): Promise<CommandResult<PosContext>> {
   return callCommand('pos_context');
 }
 
@@ -904,11 +1544,11 @@ export function visitSummary(customerId: number, vehicleId: number | null): Prom
   return callCommand('visit_summary', { customerId, vehicleId });
 }
 
-export function previewInvoice(draft: unknown, editingId: number | null): Promise<CommandResult<unknown>> {
+export function previewInvoice(draft: InvoiceDraft, editingId: number | null): Promise<CommandResult<InvoicePreview>> {
   return callCommand('preview_invoice', { draft, editingId });
 }
 
-export function saveInvoice(draft: unknown): Promise<CommandResult<unknown>> {
+export function saveInvoice(draft: InvoiceDraft): Promise<CommandResult<InvoiceView>> {
   return callCommand('save_invoice', { draft });
 }
 
@@ -924,7 +1564,7 @@ export function getInvoice(id: number): Promise<CommandResult<unknown>> {
   return callCommand('get_invoice', { id });
 }
 
-export function listInvoices(filter: unknown): Promise<CommandResult<unknown>> {
+export function listInvoices(filter: InvoiceFilter): Promise<CommandResult<Page<InvoiceRow>>> {
   return callCommand('list_invoices', { filter });
 }
 
@@ -1292,15 +1932,15 @@ export function verifyInvoiceCode(code: string): Promise<CommandResult<unknown>>
   return callCommand('verify_invoice_code', { code });
 }
 
-export function holdBill(label: string, payload: string): Promise<CommandResult<unknown>> {
+export function holdBill(label: string, payload: string): Promise<CommandResult<HeldBill[]>> {
   return callCommand('hold_bill', { label, payload });
 }
 
-export function listHeld(): Promise<CommandResult<unknown>> {
+export function listHeld(): Promise<CommandResult<HeldBill[]>> {
   return callCommand('list_held');
 }
 
-export function takeHeld(id: number): Promise<CommandResult<unknown>> {
+export function takeHeld(id: number): Promise<CommandResult<HeldBill>> {
   return callCommand('take_held', { id });
 }
 
@@ -1308,11 +1948,11 @@ export function createReturn(input: unknown): Promise<CommandResult<unknown>> {
   return callCommand('create_return', { input });
 }
 
-export function listReturns(invoiceId: number): Promise<CommandResult<unknown>> {
+export function listReturns(invoiceId: number): Promise<CommandResult<ReturnView[]>> {
   return callCommand('list_returns', { invoiceId });
 }
 
-export function printWindow(): Promise<CommandResult<unknown>> {
+export function printWindow(): Promise<CommandResult<null>> {
   return callCommand('print_window');
 }
 
@@ -1320,19 +1960,19 @@ export function productLabels(variantIds: number[], copies: number): Promise<Com
   return callCommand('product_labels', { variantIds, copies });
 }
 
-export function invoiceSettings(): Promise<CommandResult<unknown>> {
+export function invoiceSettings(): Promise<CommandResult<InvoiceSettings>> {
   return callCommand('invoice_settings');
 }
 
-export function saveInvoiceSettings(input: unknown): Promise<CommandResult<unknown>> {
+export function saveInvoiceSettings(input: InvoiceSettings): Promise<CommandResult<InvoiceSettings>> {
   return callCommand('save_invoice_settings', { input });
 }
 
-export function regionalSettings(): Promise<CommandResult<unknown>> {
+export function regionalSettings(): Promise<CommandResult<RegionalSettings>> {
   return callCommand('regional_settings');
 }
 
-export function saveRegionalSettings(input: unknown): Promise<CommandResult<unknown>> {
+export function saveRegionalSettings(input: RegionalSettings): Promise<CommandResult<RegionalSettings>> {
   return callCommand('save_regional_settings', { input });
 }
 

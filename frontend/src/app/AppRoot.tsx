@@ -1,0 +1,55 @@
+import { useQuery } from '@tanstack/react-query';
+import { useCallback, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { api } from '../bridge/api';
+import { queryKeys } from '../bridge/queryKeys';
+import { errorText } from '../bridge/result';
+import { applyRegional } from '../i18n/regional';
+import { SetupWizard } from '../screens/setup/SetupWizard';
+import { SignInScreen } from '../screens/sign-in/SignInScreen';
+import { Alert } from '../ui/Alert';
+import { Button } from '../ui/Button';
+import { SignedInShell } from './SignedInShell';
+
+function Centered({ children }: { children: ReactNode }) {
+  return <div className="flex min-h-screen flex-col items-center justify-center gap-4 p-6">{children}</div>;
+}
+
+/**
+ * The top of the page: loads the status record and shows the face it calls for: the setup
+ * wizard, the sign-in screen or the signed-in shell. A failed load or reload replaces everything
+ * with the error until "Try again" succeeds.
+ */
+export function AppRoot() {
+  const { t } = useTranslation();
+  const status = useQuery({ queryKey: queryKeys.appStatus, queryFn: () => api.appStatus() });
+  const [lockedAfterIdle, setLockedAfterIdle] = useState(false);
+  const onSignedOut = useCallback((idle: boolean) => setLockedAfterIdle(idle), []);
+
+  if (status.isPending) {
+    return (
+      <Centered>
+        <p className="text-muted-foreground">{t('common.loading')}</p>
+      </Centered>
+    );
+  }
+  if (status.isError) {
+    return (
+      <Centered>
+        <Alert variant="destructive" className="max-w-xl">
+          {errorText(t, status.error)}
+        </Alert>
+        <Button onClick={() => void status.refetch()} disabled={status.isFetching}>
+          {t('common.retry')}
+        </Button>
+      </Centered>
+    );
+  }
+
+  const record = status.data;
+  applyRegional(record.region);
+  if (!record.setupComplete) return <SetupWizard />;
+  if (!record.session) return <SignInScreen status={record} lockedAfterIdle={lockedAfterIdle} />;
+  return <SignedInShell key={record.session.id} status={record} user={record.session} onSignedOut={onSignedOut} />;
+}

@@ -1,0 +1,91 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { HashRouter, Navigate, Route, Routes } from 'react-router-dom';
+
+import type { AppStatus, UserPublic } from '../bridge/bindings.gen';
+import { api } from '../bridge/api';
+import { queryKeys } from '../bridge/queryKeys';
+import { AppLayout } from './AppLayout';
+import { HomeLanding } from './HomeLanding';
+import { StatusProvider } from './StatusProvider';
+import { useIdle } from './useIdle';
+import { clampFontScale } from './userDisplay';
+
+export interface SignedInShellProps {
+  status: AppStatus;
+  user: UserPublic;
+  /** Called on every sign-out by the page, with true when the idle lock ended the session. */
+  onSignedOut: (idle: boolean) => void;
+}
+
+type SignOutReason = 'manual' | 'idle';
+
+/**
+ * Owns the session in the page: lock and idle lock, the activity ping, the user's text size, and
+ * the routes of the screens. Every change of face goes through a reload of the status record.
+ */
+export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps) {
+  const queryClient = useQueryClient();
+  const [textSize, setTextSize] = useState(() => clampFontScale(status.fontScalePct));
+  const signingOut = useRef(false);
+
+  const reloadStatus = useCallback(
+    () => queryClient.invalidateQueries({ queryKey: queryKeys.appStatus }),
+    [queryClient],
+  );
+
+  const signOut = useCallback(
+    async (reason: SignOutReason) => {
+      if (signingOut.current) return;
+      signingOut.current = true;
+      try {
+        await api.logout(reason);
+      } catch {
+        // whatever the outcome, the reloaded status decides what shows
+      }
+      onSignedOut(reason === 'idle');
+      await reloadStatus();
+      signingOut.current = false;
+    },
+    [onSignedOut, reloadStatus],
+  );
+
+  const lock = useCallback(() => void signOut('manual'), [signOut]);
+
+  useIdle(
+    status.idleLockMinutes,
+    () => void signOut('idle'),
+    () => void api.pingActivity().catch(() => reloadStatus()),
+  );
+
+  useEffect(() => {
+    const root = document.documentElement;
+    root.style.fontSize = `${(16 * textSize) / 100}px`;
+    return () => {
+      root.style.removeProperty('font-size');
+    };
+  }, [textSize]);
+
+  const changeTextSize = (pct: number) => {
+    const size = clampFontScale(pct);
+    setTextSize(size);
+    api.setFontScale(size).catch(() => undefined);
+  };
+
+  return (
+    <StatusProvider status={status}>
+      <HashRouter>
+        <Routes>
+          <Route
+            element={
+              <AppLayout status={status} user={user} onLock={lock} textSize={textSize} onTextSize={changeTextSize} />
+            }
+          >
+            <Route index element={<HomeLanding />} />
+            <Route path="*" element={<Navigate to="/" replace />} />
+          </Route>
+        </Routes>
+      </HashRouter>
+    </StatusProvider>
+  );
+}

@@ -1,0 +1,186 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { formatDate, formatDateTime, timeZoneList } from '../../i18n/dates';
+import { formatMoney } from '../../i18n/format';
+import { dateFormatList, numberFormatList, type RegionalSettings } from '../../i18n/regional';
+import { CheckRow } from '../../ui/CheckRow';
+import { Field } from '../../ui/Field';
+import { Input } from '../../ui/Input';
+import { NativeSelect } from '../../ui/NativeSelect';
+import { countryPresets, regionFromCountry } from './countryPresets';
+import { denominationsText, parseDenominations } from './denominations';
+
+export interface RegionFormProps {
+  value: RegionalSettings;
+  /** Receives the whole new record. */
+  onChange: (value: RegionalSettings) => void;
+  /** Receives the code of a country chosen from the list. */
+  onCountry?: (code: string) => void;
+}
+
+const previewInstant = '2026-10-09T13:05:00.000Z';
+
+const textFields = [
+  ['taxName', 20],
+  ['taxInvoiceTitle', 40],
+  ['idDocLabel', 30],
+  ['taxIdLabel', 30],
+  ['taxRegLabel', 30],
+] as const;
+
+/**
+ * Edits a regional record in memory: a country preset first, then every value by hand, with a
+ * preview in the record being edited. Saving is the caller's business.
+ */
+export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
+  const { t } = useTranslation();
+  const [zones] = useState(() => timeZoneList(value));
+  const [notes, setNotes] = useState(() => denominationsText(value));
+  const [notesBad, setNotesBad] = useState(false);
+
+  const set = <K extends keyof RegionalSettings>(field: K, v: RegionalSettings[K]) => onChange({ ...value, [field]: v });
+
+  const chooseCountry = (code: string) => {
+    const next = regionFromCountry(code, value.timezone);
+    setNotes(denominationsText(next));
+    setNotesBad(false);
+    onChange(next);
+    onCountry?.(code);
+  };
+
+  const typeNotes = (text: string) => {
+    setNotes(text);
+    const list = parseDenominations(text, value);
+    setNotesBad(list === null);
+    if (list) set('cashDenominations', list);
+  };
+
+  return (
+    <div className="flex flex-col gap-5">
+      <div className="grid gap-4 md:grid-cols-2">
+        <Field id="region-country" label={t('region.country')} hint={t('region.countryHint')}>
+          <NativeSelect id="region-country" value={value.countryCode} onChange={(e) => chooseCountry(e.target.value)}>
+            {countryPresets.map((p) => (
+              <option key={p.code} value={p.code}>
+                {p.code === 'OTHER' ? t('region.otherCountry') : p.name}
+              </option>
+            ))}
+          </NativeSelect>
+        </Field>
+        <Field id="region-timezone" label={t('region.timezone')} hint={t('region.timezoneHint')}>
+          <NativeSelect id="region-timezone" value={value.timezone} onChange={(e) => set('timezone', e.target.value)}>
+            {zones.map((z) => (
+              <option key={z} value={z}>
+                {z}
+              </option>
+            ))}
+          </NativeSelect>
+        </Field>
+      </div>
+
+      <fieldset className="flex flex-col gap-4 rounded-lg border p-4">
+        <legend className="px-1 font-medium">{t('region.currency')}</legend>
+        <div className="grid gap-4 md:grid-cols-4">
+          <Field id="region-currencyCode" label={t('region.currencyCode')}>
+            <Input
+              id="region-currencyCode"
+              maxLength={3}
+              value={value.currencyCode}
+              onChange={(e) => set('currencyCode', e.target.value.toUpperCase().replace(/[^A-Z]/g, '').slice(0, 3))}
+            />
+          </Field>
+          <Field id="region-currencySymbol" label={t('region.currencySymbol')}>
+            <Input
+              id="region-currencySymbol"
+              maxLength={8}
+              value={value.currencySymbol}
+              onChange={(e) => set('currencySymbol', e.target.value)}
+            />
+          </Field>
+          <Field id="region-symbolAfter" label={t('region.symbolPosition')}>
+            <NativeSelect
+              id="region-symbolAfter"
+              value={value.symbolAfter ? 'after' : 'before'}
+              onChange={(e) => set('symbolAfter', e.target.value === 'after')}
+            >
+              <option value="before">{t('region.symbolBefore')}</option>
+              <option value="after">{t('region.symbolAfter')}</option>
+            </NativeSelect>
+          </Field>
+          <Field id="region-moneyDecimals" label={t('region.decimals')}>
+            <NativeSelect
+              id="region-moneyDecimals"
+              value={value.moneyDecimals === 0 ? '0' : '2'}
+              onChange={(e) => set('moneyDecimals', Number(e.target.value))}
+            >
+              <option value="2">{t('region.decimals2')}</option>
+              <option value="0">{t('region.decimals0')}</option>
+            </NativeSelect>
+          </Field>
+        </div>
+        <CheckRow
+          id="region-symbolSpace"
+          label={t('region.symbolSpace')}
+          checked={value.symbolSpace}
+          onChange={(on) => set('symbolSpace', on)}
+        />
+        <div className="grid gap-4 md:grid-cols-2">
+          <Field id="region-numberFormat" label={t('region.numberFormat')}>
+            <NativeSelect id="region-numberFormat" value={value.numberFormat} onChange={(e) => set('numberFormat', e.target.value)}>
+              {numberFormatList.map((f) => (
+                <option key={f} value={f}>
+                  {t(`region.numberFormats.${f}`)}
+                </option>
+              ))}
+            </NativeSelect>
+          </Field>
+          <Field id="region-dateFormat" label={t('region.dateFormat')}>
+            <NativeSelect id="region-dateFormat" value={value.dateFormat} onChange={(e) => set('dateFormat', e.target.value)}>
+              {dateFormatList.map((f) => (
+                <option key={f} value={f}>
+                  {`${f} (${formatDate('2026-10-09', { ...value, dateFormat: f })})`}
+                </option>
+              ))}
+            </NativeSelect>
+          </Field>
+        </div>
+        <div>
+          <p data-testid="region-preview">
+            {t('region.preview')}: <strong className="tabular">{formatMoney(123456789, value)}</strong>
+            {' · '}
+            <span className="tabular">{formatMoney(125000, value)}</span>
+            {' · '}
+            <span className="tabular">{formatDateTime(previewInstant, value)}</span>
+          </p>
+          <p className="text-sm text-muted-foreground">{t('region.minorUnitsNote')}</p>
+        </div>
+      </fieldset>
+
+      <fieldset className="rounded-lg border p-4">
+        <legend className="px-1 font-medium">{t('region.taxAndIds')}</legend>
+        <div className="grid gap-4 md:grid-cols-3">
+          {textFields.map(([field, max]) => (
+            <Field key={field} id={`region-${field}`} label={t(`region.${field}`)}>
+              <Input id={`region-${field}`} maxLength={max} value={value[field]} onChange={(e) => set(field, e.target.value)} />
+            </Field>
+          ))}
+        </div>
+      </fieldset>
+
+      <Field
+        id="region-cashDenominations"
+        label={t('region.notes')}
+        hint={t('region.notesHint')}
+        error={notesBad ? t('errors.denominationList') : undefined}
+      >
+        <Input
+          id="region-cashDenominations"
+          value={notes}
+          aria-invalid={notesBad ? 'true' : undefined}
+          onChange={(e) => typeNotes(e.target.value)}
+        />
+      </Field>
+    </div>
+  );
+}

@@ -1,0 +1,58 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import type { AppStatus } from '../../bridge/bindings.gen';
+import { ClockBanner } from '../../app/ClockBanner';
+import { Alert } from '../../ui/Alert';
+import { Card } from '../../ui/Card';
+import { CreditLine } from '../../ui/CreditLine';
+import { preselectedUser, readLastUserId } from './lastUser';
+import { RecoverAdminDialog } from './RecoverAdminDialog';
+import { SignInForm } from './SignInForm';
+import { UserTiles } from './UserTiles';
+
+export interface SignInScreenProps {
+  status: AppStatus;
+  /** The last session in this page ended by the idle lock. */
+  lockedAfterIdle: boolean;
+}
+
+/** Sign-in and lock screen: choose who is at the counter, then the PIN or password. */
+export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
+  const { t } = useTranslation();
+  const [selectedId, setSelectedId] = useState(() => preselectedUser(status.users, readLastUserId())?.id ?? null);
+  const [recovering, setRecovering] = useState(false);
+  const selected = status.users.find((u) => u.id === selectedId) ?? null;
+
+  return (
+    <div className="flex min-h-screen flex-col bg-muted">
+      <ClockBanner clock={status.clock} users={status.users} />
+      <main className="flex flex-1 flex-col items-center justify-center gap-4 p-6">
+        <div className="flex w-full max-w-xl flex-col gap-4">
+          <div className="text-center">
+            <h1 dir="auto" className="text-3xl font-bold">
+              {status.shopName || t('app.name')}
+            </h1>
+            <p className="text-muted-foreground">{t('app.name')}</p>
+          </div>
+          {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { minutes: status.idleLockMinutes })}</Alert>}
+          <Card>
+            {selected ? (
+              <SignInForm
+                key={selected.id}
+                user={selected}
+                onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined}
+                onForgot={() => setRecovering(true)}
+              />
+            ) : (
+              <UserTiles users={status.users} onSelect={(u) => setSelectedId(u.id)} />
+            )}
+          </Card>
+          <p className="text-center text-sm text-muted-foreground">{t('app.version', { version: status.appVersion })}</p>
+        </div>
+      </main>
+      <CreditLine className="pb-4" />
+      <RecoverAdminDialog open={recovering} onOpenChange={setRecovering} />
+    </div>
+  );
+}
