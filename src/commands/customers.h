@@ -1,0 +1,38 @@
+// Customers: search_customers, get_customer, customers_with_phone, save_customer,
+// delete_customer, merge_customers.
+//
+// Reads lock the connection without a transaction; writers check their input before they lock,
+// then run in one write transaction with one audit entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/common.h"
+#include "db/repo/customers.h"
+#include "result.h"
+#include "state.h"
+#include "util/record.h"
+#include "util/wire.h"
+
+namespace tdm::commands::customers {
+
+// Which duplicates to fold into which customer.
+struct MergeInput {
+    std::int64_t keepId = 0;             // the customer that stays
+    std::vector<std::int64_t> mergeIds;  // duplicates merged into it
+    std::string reason;
+};
+TDM_RECORD(MergeInput, keepId, mergeIds, reason)
+
+Result<Page<repo::CustomerRow>> search_customers(AppState& state, repo::CustomerFilter filter);
+Result<repo::CustomerDetail> get_customer(AppState& state, std::int64_t id);
+Result<std::vector<repo::CustomerRow>> customers_with_phone(AppState& state, std::string phone,
+                                                            std::optional<std::int64_t> except);
+Result<repo::CustomerDetail> save_customer(AppState& state, std::optional<std::int64_t> id, repo::CustomerData input);
+Result<wire::Unit> delete_customer(AppState& state, std::int64_t id, std::string reason);
+Result<repo::CustomerDetail> merge_customers(AppState& state, MergeInput input);
+
+}  // namespace tdm::commands::customers

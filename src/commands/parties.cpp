@@ -1,0 +1,153 @@
+// list_suppliers, save_supplier, delete_supplier, list_staff, save_staff.
+#include "commands/parties.h"
+
+#include <date/date.h>
+
+#include <sstream>
+
+#include "commands/common.h"
+#include "db/repo/users.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/phone.h"
+
+namespace tdm::commands::parties {
+
+namespace {
+
+// Every text trimmed and within its limit, in field order; the phones in their stored form.
+Result<repo::SupplierData> clean_supplier(const repo::SupplierData& in, bool pk) {
+    repo::SupplierData out = in;
+    out.companyName = TRY(require_text(in.companyName, 120, "errors.nameRequired"));
+    out.contactPerson = TRY(require_max_len(in.contactPerson, 80));
+    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, 40)), pk).phone;
+    out.phone2 = phone::normalize_phone(TRY(require_max_len(in.phone2, 40)), pk).phone;
+    out.email = TRY(require_max_len(in.email, 120));
+    out.address = TRY(require_max_len(in.address, 300));
+    out.city = TRY(require_max_len(in.city, 60));
+    out.ntn = TRY(require_max_len(in.ntn, 30));
+    out.notes = TRY(require_max_len(in.notes, 1000));
+    return out;
+}
+
+// A real calendar date written "YYYY-MM-DD" with nothing after it.
+Result<void> check_joining_date(const std::optional<std::string>& text) {
+    if (!text) return {};
+    std::istringstream in(*text);
+    date::year_month_day ymd{};
+    in >> date::parse("%Y-%m-%d", ymd);
+    if (in.fail() || !ymd.ok() || in.peek() != std::char_traits<char>::eof()) {
+        return AppError::validation("errors.dateFormat");
+    }
+    return {};
+}
+
+Result<repo::StaffData> clean_staff(const repo::StaffData& in, bool pk) {
+    repo::StaffData out = in;
+    out.name = TRY(require_text(in.name, 80, "errors.nameRequired"));
+    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, 40)), pk).phone;
+    out.cnic = phone::format_cnic(TRY(require_max_len(in.cnic, 20)), pk);
+    return out;
+}
+
+// Any user row will do, active or not, linked elsewhere or not; one that cannot be read will not.
+Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& user_id) {
+    if (user_id && !repo::user_auth_row(db, *user_id)) return AppError::validation("errors.staffUser");
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive) {
+    const Instant now = state.now();
+    TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    return repo::list_supplier_rows(*conn, q, includeInactive);
+}
+
+Result<repo::Supplier> save_supplier(AppState& state, std::optional<std::int64_t> id, repo::SupplierData input) {
+    const Instant now = state.now();
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    bool pk = TRY(phone::shop_is_pk_locked(state));
+    repo::SupplierData data = TRY(clean_supplier(input, pk));
+    const std::string at = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    if (TRY(repo::supplier_name_taken(*conn, data.companyName, id))) {
+        return AppError::validation("errors.supplierTaken");
+    }
+    audit::AuditEntry entry{"create", "supplier", 0, std::nullopt, wire::write(data), std::nullopt};
+    if (id) {
+        auto stored = TRY(repo::load_supplier(*conn, *id));
+        TRY(repo::update_supplier(*conn, *id, data, at, user.id));
+        entry.action = "update";
+        entry.entityId = *id;
+        entry.before = wire::write(stored.data);
+    } else {
+        entry.entityId = TRY(repo::insert_supplier(*conn, data, at, user.id));
+    }
+    TRY(audit::write_audit(*conn, at, user.id, entry));
+    auto saved = TRY(repo::load_supplier(*conn, entry.entityId));
+    TRY(tx.commit());
+    return saved;
+}
+
+Result<wire::Unit> delete_supplier(AppState& state, std::int64_t id, std::string reason) {
+    const Instant now = state.now();
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canDeleteSupplier));
+    std::string why = TRY(require_reason(reason));
+    const std::string at = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto stored = TRY(repo::load_supplier(*conn, id));
+    // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
+    if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
+    TRY(soft_delete(*conn, SoftDeleteTable::suppliers, id, at, user.id, why));
+    TRY(audit::write_audit(*conn, at, user.id,
+                           {"delete", "supplier", id, wire::write(stored.data), std::nullopt, why}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeInactive) {
+    const Instant now = state.now();
+    TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    return repo::list_staff_rows(*conn, includeInactive);
+}
+
+Result<std::vector<repo::StaffMember>> save_staff(AppState& state, std::optional<std::int64_t> id,
+                                                  repo::StaffData input) {
+    const Instant now = state.now();
+    auto admin = TRY(auth::require_admin(state, now));
+    TRY(check_joining_date(input.joiningDate));
+    bool pk = TRY(phone::shop_is_pk_locked(state));
+    repo::StaffData data = TRY(clean_staff(input, pk));
+    const std::string at = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    TRY(check_staff_user(*conn, data.userId));
+    audit::AuditEntry entry{"create", "staff", 0, std::nullopt, wire::write(data), std::nullopt};
+    if (id) {
+        auto stored = TRY(repo::load_staff_member(*conn, *id));
+        TRY(repo::update_staff(*conn, *id, data, at, admin.id));
+        entry.action = "update";
+        entry.entityId = *id;
+        entry.before = wire::write(stored.data);
+    } else {
+        entry.entityId = TRY(repo::insert_staff(*conn, data, at, admin.id));
+    }
+    TRY(audit::write_audit(*conn, at, admin.id, entry));
+    auto staff = TRY(repo::list_staff_rows(*conn, true));
+    TRY(tx.commit());
+    return staff;
+}
+
+}  // namespace tdm::commands::parties

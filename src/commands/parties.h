@@ -1,0 +1,27 @@
+// Suppliers and staff: list_suppliers, save_supplier, delete_supplier, list_staff, save_staff.
+//
+// Suppliers are soft-deleted once their balance is settled; staff are never deleted, only
+// switched off, and only an admin changes them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/parties.h"
+#include "result.h"
+#include "state.h"
+#include "util/wire.h"
+
+namespace tdm::commands::parties {
+
+Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive);
+Result<repo::Supplier> save_supplier(AppState& state, std::optional<std::int64_t> id, repo::SupplierData input);
+Result<wire::Unit> delete_supplier(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeInactive);
+// Answers the whole staff list after the change, inactive members included.
+Result<std::vector<repo::StaffMember>> save_staff(AppState& state, std::optional<std::int64_t> id,
+                                                  repo::StaffData input);
+
+}  // namespace tdm::commands::parties

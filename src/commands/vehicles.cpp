@@ -1,0 +1,106 @@
+// find_vehicle, save_vehicle, delete_vehicle.
+#include "commands/vehicles.h"
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/modules.h"
+#include "services/plate.h"
+
+namespace tdm::commands::vehicles {
+
+namespace {
+
+constexpr std::int64_t kLargestOdometerKm = 5'000'000;
+constexpr std::int64_t kLargestIntervalKm = 100'000;
+constexpr std::int64_t kEarliestModelYear = 1950;
+constexpr std::int64_t kLatestModelYear = 2100;
+
+bool outside(const std::optional<std::int64_t>& value, std::int64_t low, std::int64_t high) {
+    return value && (*value < low || *value > high);
+}
+
+// The checks in their fixed order (the first failure wins) and the cleaned record: the
+// registration in its canonical form, the texts trimmed.
+Result<repo::VehicleData> clean_vehicle(const repo::VehicleData& in) {
+    repo::VehicleData out = in;
+    std::string typed = TRY(require_text(in.regNo, 20, "errors.regRequired"));
+    auto reg = plate::normalize_reg_no(typed);
+    if (reg.vehicle_key.size() < 2) return AppError::validation("errors.regRequired");
+    if (outside(in.lastOdometerKm, 0, kLargestOdometerKm) || outside(in.intervalKm, 1, kLargestIntervalKm)) {
+        return AppError::validation("errors.mileage");
+    }
+    if (outside(in.modelYear, kEarliestModelYear, kLatestModelYear)) return AppError::validation("errors.modelYear");
+    out.make = TRY(require_max_len(in.make, 40));
+    out.model = TRY(require_max_len(in.model, 40));
+    out.color = TRY(require_max_len(in.color, 30));
+    out.notes = TRY(require_max_len(in.notes, 500));
+    out.regNo = reg.reg_no;
+    return out;
+}
+
+// A key belongs to one live vehicle across all customers; the vehicle being edited may keep it.
+Result<void> check_key_free(db::Db& db, const std::string& reg_no, std::optional<std::int64_t> id) {
+    auto holder = TRY(repo::vehicle_by_key(db, reg_no));
+    if (holder && (!id || holder->vehicle.id != *id)) return AppError::validation("errors.vehicleTaken");
+    return {};
+}
+
+}  // namespace
+
+Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo) {
+    const Instant now = state.now();
+    TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    TRY(modules::require_module(*conn, Module::vehicles));
+    return repo::vehicle_by_key(*conn, regNo);
+}
+
+Result<repo::CustomerDetail> save_vehicle(AppState& state, std::optional<std::int64_t> id, repo::VehicleData input) {
+    const Instant now = state.now();
+    auto user = TRY(auth::require_session(state, now));
+    repo::VehicleData data = TRY(clean_vehicle(input));
+    const std::string at = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable_module(*conn, state, now, Module::vehicles));
+    TRY(repo::load_customer_detail(*conn, data.customerId));
+    TRY(check_key_free(*conn, data.regNo, id));
+    audit::AuditEntry entry{"create", "vehicle", 0, std::nullopt, wire::write(data), std::nullopt};
+    if (id) {
+        auto stored = TRY(repo::vehicle_by_id(*conn, *id));
+        TRY(repo::update_vehicle(*conn, *id, data, at, user.id));
+        entry.action = "update";
+        entry.entityId = *id;
+        entry.before = wire::write(stored.data);
+    } else {
+        entry.entityId = TRY(repo::insert_vehicle(*conn, data, at, user.id));
+    }
+    TRY(audit::write_audit(*conn, at, user.id, entry));
+    auto owner = TRY(repo::load_customer_detail(*conn, data.customerId));
+    TRY(tx.commit());
+    return owner;
+}
+
+Result<repo::CustomerDetail> delete_vehicle(AppState& state, std::int64_t id, std::string reason) {
+    const Instant now = state.now();
+    auto user = TRY(auth::require_manager(state, now));
+    std::string why = TRY(require_reason(reason));
+    const std::string at = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable_module(*conn, state, now, Module::vehicles));
+    auto stored = TRY(repo::vehicle_by_id(*conn, id));
+    TRY(soft_delete(*conn, SoftDeleteTable::vehicles, id, at, user.id, why));
+    TRY(audit::write_audit(*conn, at, user.id,
+                           {"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
+    // An owner that is gone fails the command, and the deletion with it.
+    auto owner = TRY(repo::load_customer_detail(*conn, stored.data.customerId));
+    TRY(tx.commit());
+    return owner;
+}
+
+}  // namespace tdm::commands::vehicles

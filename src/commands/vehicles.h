@@ -1,0 +1,20 @@
+// Vehicles of customers: find_vehicle, save_vehicle, delete_vehicle. All three work only while
+// the module "vehicles" is on; the writers answer the owner's whole customer record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/repo/customers.h"
+#include "result.h"
+#include "state.h"
+
+namespace tdm::commands::vehicles {
+
+// Null when no live vehicle has the registration key of `regNo`.
+Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo);
+Result<repo::CustomerDetail> save_vehicle(AppState& state, std::optional<std::int64_t> id, repo::VehicleData input);
+Result<repo::CustomerDetail> delete_vehicle(AppState& state, std::int64_t id, std::string reason);
+
+}  // namespace tdm::commands::vehicles

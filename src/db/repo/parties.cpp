@@ -1,0 +1,237 @@
+#include "db/repo/parties.h"
+
+#include "commands/common.h"
+#include "services/phone.h"
+#include "services/time.h"
+#include "util/text.h"
+#include "util/ulid.h"
+
+namespace tdm::repo {
+
+namespace {
+
+// Every supplier record is read from this text; callers append conditions.
+#define TDM_SUPPLIER_SELECT                                                                                       \
+    "SELECT s.id, s.company_name, s.contact_person, s.phone, s.phone2, s.email, s.address, s.city, s.ntn, "      \
+    "s.notes, s.is_active, s.balance_paisa, "                                                                     \
+    "(SELECT COUNT(*) FROM products p WHERE p.preferred_supplier_id = s.id AND p.deleted_at IS NULL) AS products " \
+    "FROM suppliers s WHERE s.deleted_at IS NULL"
+
+constexpr const char* kSupplierSelect = TDM_SUPPLIER_SELECT;
+constexpr const char* kSupplierByIdSql = TDM_SUPPLIER_SELECT " AND s.id = ?1";
+#undef TDM_SUPPLIER_SELECT
+
+constexpr const char* kActiveSuppliersOnly = " AND s.is_active = 1";
+constexpr const char* kSupplierTextFilter =
+    " AND (s.company_name LIKE ?1 ESCAPE '\\' OR s.contact_person LIKE ?1 ESCAPE '\\' OR s.city LIKE ?1 ESCAPE '\\'";
+constexpr const char* kSupplierPhoneFilter = " OR s.phone_key LIKE ?2";
+constexpr const char* kSupplierOrder = " ORDER BY s.company_name COLLATE NOCASE";
+
+constexpr const char* kSupplierNameTakenSql =
+    "SELECT EXISTS(SELECT 1 FROM suppliers WHERE company_name = ?1 COLLATE NOCASE AND deleted_at IS NULL "
+    "AND id <> COALESCE(?2, 0))";
+
+constexpr const char* kInsertSupplierSql =
+    "INSERT INTO suppliers (uuid, company_name, contact_person, phone, phone_key, phone2, email, address, city, ntn, "
+    "notes, is_active, created_at, updated_at, created_by, updated_by) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?13, ?14, ?14)";
+
+constexpr const char* kUpdateSupplierSql =
+    "UPDATE suppliers SET company_name = ?2, contact_person = ?3, phone = ?4, phone_key = ?5, phone2 = ?6, "
+    "email = ?7, address = ?8, city = ?9, ntn = ?10, notes = ?11, is_active = ?12, updated_at = ?13, "
+    "updated_by = ?14 WHERE id = ?1 AND deleted_at IS NULL";
+
+#define TDM_STAFF_SELECT                                                                                    \
+    "SELECT s.id, s.name, s.role, s.phone, s.cnic, s.user_id, s.joining_date, s.is_active, u.name AS user_name " \
+    "FROM staff s LEFT JOIN users u ON u.id = s.user_id WHERE s.deleted_at IS NULL"
+#define TDM_STAFF_ORDER " ORDER BY s.is_active DESC, s.name COLLATE NOCASE"
+
+constexpr const char* kAllStaffSql = TDM_STAFF_SELECT TDM_STAFF_ORDER;
+constexpr const char* kActiveStaffSql = TDM_STAFF_SELECT " AND s.is_active = 1" TDM_STAFF_ORDER;
+constexpr const char* kStaffByIdSql = TDM_STAFF_SELECT " AND s.id = ?1";
+#undef TDM_STAFF_SELECT
+#undef TDM_STAFF_ORDER
+
+constexpr const char* kActiveStaffExistsSql =
+    "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1 AND deleted_at IS NULL AND is_active = 1)";
+
+constexpr const char* kInsertStaffSql =
+    "INSERT INTO staff (uuid, name, role, phone, phone_key, cnic, user_id, joining_date, is_active, created_at, "
+    "updated_at, created_by, updated_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?11)";
+
+constexpr const char* kUpdateStaffSql =
+    "UPDATE staff SET name = ?2, role = ?3, phone = ?4, phone_key = ?5, cnic = ?6, user_id = ?7, "
+    "joining_date = ?8, is_active = ?9, updated_at = ?10, updated_by = ?11 WHERE id = ?1 AND deleted_at IS NULL";
+
+Supplier supplier_from_row(const db::Stmt& row) {
+    Supplier s;
+    s.id = row.get_int(0);
+    s.data.companyName = row.get_text(1);
+    s.data.contactPerson = row.get_text(2);
+    s.data.phone = row.get_text(3);
+    s.data.phone2 = row.get_text(4);
+    s.data.email = row.get_text(5);
+    s.data.address = row.get_text(6);
+    s.data.city = row.get_text(7);
+    s.data.ntn = row.get_text(8);
+    s.data.notes = row.get_text(9);
+    s.data.isActive = row.get_bool(10);
+    s.balancePaisa = row.get_int(11);
+    s.products = row.get_int(12);
+    return s;
+}
+
+StaffMember staff_member_from_row(const db::Stmt& row) {
+    StaffMember m;
+    m.id = row.get_int(0);
+    m.data.name = row.get_text(1);
+    m.data.role = parse_staff_role(row.get_text(2));
+    m.data.phone = row.get_text(3);
+    m.data.cnic = row.get_text(4);
+    m.data.userId = row.get_opt_int(5);
+    m.data.joiningDate = row.get_opt_text(6);
+    m.data.isActive = row.get_bool(7);
+    m.userName = row.get_opt_text(8);
+    return m;
+}
+
+// The stored phone's key under the country rule read now, inside the writer's transaction.
+Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
+    bool pk = TRY(phone::shop_is_pk(db));
+    return phone::normalize_phone(phone, pk).phone_key;
+}
+
+std::string new_uuid(const std::string& now) { return new_ulid(parse_instant(now).value_or(0)); }
+
+void bind_supplier_data(db::Stmt& stmt, const SupplierData& d, const std::string& phone_key) {
+    stmt.bind(2, d.companyName)
+        .bind(3, d.contactPerson)
+        .bind(4, d.phone)
+        .bind(5, phone_key)
+        .bind(6, d.phone2)
+        .bind(7, d.email)
+        .bind(8, d.address)
+        .bind(9, d.city)
+        .bind(10, d.ntn)
+        .bind(11, d.notes)
+        .bind(12, d.isActive);
+}
+
+void bind_staff_data(db::Stmt& stmt, const StaffData& d, const std::string& phone_key) {
+    stmt.bind(2, d.name)
+        .bind(3, to_text(d.role))
+        .bind(4, d.phone)
+        .bind(5, phone_key)
+        .bind(6, d.cnic)
+        .bind(7, d.userId)
+        .bind(8, d.joiningDate)
+        .bind(9, d.isActive);
+}
+
+}  // namespace
+
+StaffRole parse_staff_role(std::string_view text) {
+    StaffRole role = StaffRole::service_man;
+    return from_text(text, role) ? role : StaffRole::service_man;
+}
+
+Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q, bool include_inactive) {
+    std::string sql = kSupplierSelect;
+    if (!include_inactive) sql += kActiveSuppliersOnly;
+    std::string text = text::trim(q);
+    std::string digits = phone::digits_only(text);
+    bool by_phone = digits.size() >= 4;
+    if (!text.empty()) {
+        sql += kSupplierTextFilter;
+        if (by_phone) sql += kSupplierPhoneFilter;
+        sql += ")";
+    }
+    sql += kSupplierOrder;
+
+    auto stmt = TRY(db.prepare(sql));
+    if (!text.empty()) {
+        stmt.bind(1, commands::escape_like(text));
+        if (by_phone) stmt.bind(2, "%" + digits + "%");
+    }
+    std::vector<Supplier> suppliers;
+    while (TRY(stmt.step())) suppliers.push_back(supplier_from_row(stmt));
+    return suppliers;
+}
+
+Result<Supplier> load_supplier(db::Db& db, std::int64_t supplier_id) {
+    auto stmt = TRY(db.prepare(kSupplierByIdSql));
+    stmt.bind(1, supplier_id);
+    if (!TRY(stmt.step())) return AppError::not_found();
+    return supplier_from_row(stmt);
+}
+
+Result<bool> supplier_name_taken(db::Db& db, const std::string& company_name, std::optional<std::int64_t> except) {
+    auto taken = TRY(db.query_int(kSupplierNameTakenSql, company_name, except));
+    return taken.value_or(0) != 0;
+}
+
+Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const std::string& now,
+                                     std::int64_t user_id) {
+    std::string key = TRY(stored_phone_key(db, data.phone));
+    auto stmt = TRY(db.prepare(kInsertSupplierSql));
+    stmt.bind(1, new_uuid(now));
+    bind_supplier_data(stmt, data, key);
+    stmt.bind(13, now).bind(14, user_id);
+    TRY(stmt.run());
+    return db.last_insert_id();
+}
+
+Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const SupplierData& data, const std::string& now,
+                             std::int64_t user_id) {
+    std::string key = TRY(stored_phone_key(db, data.phone));
+    auto stmt = TRY(db.prepare(kUpdateSupplierSql));
+    stmt.bind(1, supplier_id);
+    bind_supplier_data(stmt, data, key);
+    stmt.bind(13, now).bind(14, user_id);
+    TRY(stmt.run());
+    if (db.changes() == 0) return AppError::not_found();
+    return {};
+}
+
+Result<std::vector<StaffMember>> list_staff_rows(db::Db& db, bool include_inactive) {
+    auto stmt = TRY(db.prepare(include_inactive ? kAllStaffSql : kActiveStaffSql));
+    std::vector<StaffMember> staff;
+    while (TRY(stmt.step())) staff.push_back(staff_member_from_row(stmt));
+    return staff;
+}
+
+Result<StaffMember> load_staff_member(db::Db& db, std::int64_t staff_id) {
+    auto stmt = TRY(db.prepare(kStaffByIdSql));
+    stmt.bind(1, staff_id);
+    if (!TRY(stmt.step())) return AppError::not_found();
+    return staff_member_from_row(stmt);
+}
+
+Result<bool> is_active_staff(db::Db& db, std::int64_t staff_id) {
+    auto exists = TRY(db.query_int(kActiveStaffExistsSql, staff_id));
+    return exists.value_or(0) != 0;
+}
+
+Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::string& now, std::int64_t user_id) {
+    std::string key = TRY(stored_phone_key(db, data.phone));
+    auto stmt = TRY(db.prepare(kInsertStaffSql));
+    stmt.bind(1, new_uuid(now));
+    bind_staff_data(stmt, data, key);
+    stmt.bind(10, now).bind(11, user_id);
+    TRY(stmt.run());
+    return db.last_insert_id();
+}
+
+Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& data, const std::string& now,
+                          std::int64_t user_id) {
+    std::string key = TRY(stored_phone_key(db, data.phone));
+    auto stmt = TRY(db.prepare(kUpdateStaffSql));
+    stmt.bind(1, staff_id);
+    bind_staff_data(stmt, data, key);
+    stmt.bind(10, now).bind(11, user_id);
+    TRY(stmt.run());
+    if (db.changes() == 0) return AppError::not_found();
+    return {};
+}
+
+}  // namespace tdm::repo

@@ -1,0 +1,105 @@
+#include "services/phone.h"
+
+#include <unicode/utf8.h>
+
+#include "state.h"
+#include "util/text.h"
+
+namespace tdm::phone {
+
+namespace {
+
+constexpr const char* kCountryCodeSql = "SELECT country_code FROM shop_settings WHERE id = 1";
+constexpr std::size_t kMaxPhoneChars = 40;
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The national form of the digits of a phone typed in a Pakistani shop: a country prefix
+// "0092" or "92" (before a mobile's "3") and a missing leading "0" are mended.
+std::string pakistani_candidate(const std::string& d) {
+    if (d.size() >= 4 && starts_with(d, "0092")) return "0" + d.substr(4);
+    if (d.size() < 2) return d;
+    if (d.size() == 12 && starts_with(d, "92")) return d[2] == '3' ? "0" + d.substr(2) : d;
+    if (d.size() == 10 && d[0] == '3') return "0" + d;
+    return d;
+}
+
+}  // namespace
+
+bool is_pk_country(std::string_view code) {
+    return code.size() == 2 && (code[0] == 'P' || code[0] == 'p') && (code[1] == 'K' || code[1] == 'k');
+}
+
+Result<bool> shop_is_pk(db::Db& db) {
+    auto stmt = TRY(db.prepare(kCountryCodeSql));
+    if (!TRY(stmt.step())) return AppError::database("shop settings row is missing");
+    if (stmt.is_null(0)) return AppError::database("shop_settings.country_code is NULL");
+    return is_pk_country(stmt.get_text(0));
+}
+
+Result<bool> shop_is_pk_locked(AppState& state) {
+    auto conn = state.lock_db();
+    return shop_is_pk(*conn);
+}
+
+std::string digits_only(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::string> split_words(std::string_view s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t length = static_cast<int32_t>(s.size());
+    std::vector<std::string> words;
+    std::string word;
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && text::is_white_space(static_cast<char32_t>(c))) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+NormalizedPhone phone_as_typed(std::string_view trimmed, std::string digits) {
+    std::string joined;
+    for (const auto& word : split_words(trimmed)) {
+        if (!joined.empty()) joined.push_back(' ');
+        joined += word;
+    }
+    return {std::move(joined), std::move(digits), false};
+}
+
+NormalizedPhone normalize_phone(std::string_view text, bool pk) {
+    std::string trimmed = text::trim(text);
+    std::string digits = digits_only(trimmed);
+    if (pk) {
+        std::string candidate = pakistani_candidate(digits);
+        if (candidate.size() == 11 && starts_with(candidate, "03")) return {candidate, candidate, true};
+    }
+    return phone_as_typed(trimmed, std::move(digits));
+}
+
+Result<std::string> clean_phone_field(std::string_view text, bool pk) {
+    std::string trimmed = text::trim(text);
+    if (text::char_count(trimmed) > kMaxPhoneChars) return AppError::validation("errors.tooLong");
+    return normalize_phone(trimmed, pk).phone;
+}
+
+std::string format_cnic(std::string_view text, bool pk) {
+    std::string digits = digits_only(text);
+    if (pk && digits.size() == 13) return digits.substr(0, 5) + "-" + digits.substr(5, 7) + "-" + digits.substr(12);
+    return text::trim(text);
+}
+
+}  // namespace tdm::phone
