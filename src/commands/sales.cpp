@@ -1,0 +1,82 @@
+// Sale counter commands: preview_invoice, save_invoice.
+#include "commands/sales.h"
+
+#include "commands/common.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/modules.h"
+#include "services/phone.h"
+
+namespace tdm::commands::sales {
+namespace {
+
+// The part of the bill the customer pays from store credit (0 for a sale paid in full).
+Result<std::int64_t> store_credit_part(db::Db& db, const invoice::InvoiceDraft& draft) {
+    if (draft.payInFull) return std::int64_t{0};
+    const auto store_credit = TRY(invoice::store_credit_payment_type_id(db));
+    if (!store_credit) return std::int64_t{0};
+    std::int64_t part = 0;
+    for (const auto& p : draft.payments) {
+        if (p.paymentTypeId == *store_credit) part += p.amountPaisa;
+    }
+    return part;
+}
+
+}  // namespace
+
+Result<InvoicePreview> preview_invoice(AppState& state, invoice::InvoiceDraft draft,
+                                       std::optional<std::int64_t> editingId) {
+    const Instant now = state.now();
+    const auto user = TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    std::optional<repo::StoredInvoice> editing;
+    std::string day;
+    if (editingId) {
+        editing = TRY(repo::load_invoice_row(*conn, *editingId));
+        day = TRY(stored_date(editing->businessDate));
+    } else {
+        day = TRY(business_date(*conn, now));
+    }
+    const auto built = TRY(invoice::build_invoice(*conn, draft, day, user.id, user.role,
+                                                  editing ? &*editing : nullptr, false));
+    const std::int64_t store_credit = TRY(store_credit_part(*conn, draft));
+
+    InvoicePreview preview;
+    preview.lines = built.resolved;
+    preview.totals = built.totals;
+    preview.payments = built.paymentTotals;
+    preview.previousBalancePaisa = built.previousBalancePaisa;
+    preview.balanceAfterPaisa = built.previousBalancePaisa + built.paymentTotals.creditPaisa + store_credit -
+                                draft.collectPreviousPaisa;
+    preview.warnings = built.warnings;
+    preview.nextDueKm = built.nextDueKm;
+    preview.expectedVisitDate = built.expectedVisitDate;
+    preview.loyaltyPointsEarned = built.loyaltyPointsEarned;
+    if (draft.customerId && TRY(modules::is_module_on(*conn, Module::loyalty))) {
+        preview.loyaltyPointsAvailable = TRY(invoice::available_loyalty_points(*conn, *draft.customerId, editingId));
+    }
+    preview.exchangeUsedPaisa = built.exchangeUsedPaisa;
+    preview.exchangeLeftPaisa = built.exchangeLeftPaisa;
+    return preview;
+}
+
+Result<repo::InvoiceView> save_invoice(AppState& state, invoice::InvoiceDraft draft) {
+    const Instant now = state.now();
+    const auto user = TRY(auth::require_session(state, now));
+    const bool pk = TRY(phone::shop_is_pk_locked(state));
+    const auto checked = TRY(invoice::check_draft_text(draft, pk));
+    if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
+    const std::string at = instant_text(now);
+    std::int64_t invoice_id = 0;
+    {
+        auto conn = state.lock_db();
+        auto tx = TRY(db::WriteTx::begin(*conn));
+        TRY(clock_guard::require_writable(*conn, state, now));
+        invoice_id = TRY(invoice::create_invoice(*conn, checked, user.id, user.role, now, at)).invoiceId;
+        TRY(tx.commit());
+    }
+    auto conn = state.lock_db();
+    return repo::load_invoice_view(*conn, invoice_id);
+}
+
+}  // namespace tdm::commands::sales

@@ -1,0 +1,41 @@
+// The sale counter's commands around the invoice engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/repo/invoices.h"
+#include "result.h"
+#include "services/invoice.h"
+#include "state.h"
+#include "util/record.h"
+
+namespace tdm::commands::sales {
+
+// What the counter shows while a bill is typed.
+struct InvoicePreview {
+    std::vector<invoice::ResolvedLine> lines;
+    invoice::Totals totals;
+    invoice::PaymentTotals payments;
+    std::int64_t previousBalancePaisa = 0;  // the customer's balance before this bill
+    std::int64_t balanceAfterPaisa = 0;     // after this bill and any collection
+    std::vector<invoice::Warning> warnings;
+    std::optional<std::int64_t> nextDueKm;
+    std::optional<std::string> expectedVisitDate;
+    std::int64_t loyaltyPointsEarned = 0;
+    std::optional<std::int64_t> loyaltyPointsAvailable;
+    std::int64_t exchangeUsedPaisa = 0;
+    std::int64_t exchangeLeftPaisa = 0;
+};
+TDM_RECORD(InvoicePreview, lines, totals, payments, previousBalancePaisa, balanceAfterPaisa, warnings, nextDueKm,
+           expectedVisitDate, loyaltyPointsEarned, loyaltyPointsAvailable, exchangeUsedPaisa, exchangeLeftPaisa)
+
+// Prices and checks a draft without storing anything; with `editingId`, as an edit of that
+// invoice on its own business date.
+Result<InvoicePreview> preview_invoice(AppState& state, invoice::InvoiceDraft draft, std::optional<std::int64_t> editingId);
+// Stores a new sale and answers it as loaded after the commit.
+Result<repo::InvoiceView> save_invoice(AppState& state, invoice::InvoiceDraft draft);
+
+}  // namespace tdm::commands::sales

@@ -1,0 +1,307 @@
+#include "db/repo/invoices.h"
+
+#include "services/money.h"
+#include "services/receipt.h"
+
+namespace tdm::repo {
+namespace {
+
+constexpr const char* kInvoiceRow =
+    "SELECT i.id, i.uuid, i.invoice_no, i.gst_invoice_no, i.layout, i.business_date, i.created_at, i.created_by, "
+    "u.name, i.customer_id, i.walkin_name, i.walkin_phone, i.vehicle_id, i.odometer_km, i.interval_km, "
+    "i.next_due_km, i.expected_visit_date, i.warehouse_id, i.is_gst_invoice, i.gst_mode, i.gst_rate_bp, "
+    "i.subtotal_paisa, i.line_discount_paisa, i.invoice_discount_kind, i.invoice_discount_value, "
+    "i.invoice_discount_paisa, i.coupon_discount_paisa, i.loyalty_discount_paisa, i.service_charges_paisa, "
+    "i.shipping_paisa, i.tax_paisa, i.round_off_paisa, i.total_paisa, i.paid_paisa, i.credit_paisa, "
+    "i.cash_tendered_paisa, i.change_paisa, i.previous_balance_paisa, i.promissory_date, i.dock_station, "
+    "i.additional_text, i.notes, i.edit_count, i.deleted_at, i.delete_reason "
+    "FROM invoices i LEFT JOIN users u ON u.id = i.created_by WHERE i.id = ?1";
+
+// The per-line figures are correlated sub-queries, so one query gives every line.
+constexpr const char* kInvoiceItems =
+    "SELECT i.id, i.line_no, i.kind, i.product_id, i.variant_id, i.description, COALESCE(p.name_2, ''), "
+    "COALESCE(p.code, ''), u.code, "
+    "CASE WHEN i.kind IN ('product', 'buyback') THEN COALESCE(u.is_fractional, 0) ELSE 1 END, "
+    "i.qty_milli, i.sale_unit_id, COALESCE(su.code, u.code), COALESCE(i.sale_qty_milli, i.qty_milli), "
+    "i.unit_factor_milli, i.unit_price_paisa, i.charged_price_paisa, i.line_discount_paisa, i.line_total_paisa, "
+    "i.tax_paisa, i.cost_paisa, i.vehicle_type, i.reminder_due_date, i.reminder_due_km, i.staff_id, "
+    "COALESCE(p.rack_location, ''), "
+    "COALESCE((SELECT group_concat(position, ' ') FROM (SELECT position FROM vehicle_tyres_fitted "
+    "  WHERE invoice_item_id = i.id ORDER BY id)), ''), "
+    "(SELECT MAX(ends_on) FROM warranties WHERE invoice_item_id = i.id AND status <> 'void'), "
+    "(SELECT COALESCE(SUM(ri.qty_milli), 0) FROM return_items ri JOIN returns r ON r.id = ri.return_id "
+    "  WHERE ri.invoice_item_id = i.id AND r.deleted_at IS NULL), "
+    "COALESCE((SELECT group_concat(serial, '|') FROM (SELECT s.serial FROM invoice_item_lots l "
+    "  JOIN serials s ON s.id = l.serial_id WHERE l.invoice_item_id = i.id ORDER BY l.id)), ''), "
+    "COALESCE((SELECT group_concat(batch_no, ',') FROM (SELECT DISTINCT b.batch_no FROM invoice_item_lots l "
+    "  JOIN batches b ON b.id = l.batch_id WHERE l.invoice_item_id = i.id AND b.batch_no <> '')), '') "
+    "FROM invoice_items i LEFT JOIN products p ON p.id = i.product_id LEFT JOIN units u ON u.id = i.unit_id "
+    "LEFT JOIN units su ON su.id = i.sale_unit_id WHERE i.invoice_id = ?1 ORDER BY i.line_no";
+
+constexpr const char* kInvoicePayments =
+    "SELECT p.payment_type_id, t.name, t.code, p.amount_paisa, p.reference FROM invoice_payments p "
+    "JOIN payment_types t ON t.id = p.payment_type_id WHERE p.invoice_id = ?1 ORDER BY p.id";
+constexpr const char* kInvoiceStaff =
+    "SELECT i.staff_id, s.name, i.role FROM invoice_staff i JOIN staff s ON s.id = i.staff_id "
+    "WHERE i.invoice_id = ?1 ORDER BY i.role, s.name";
+constexpr const char* kPartySummary =
+    "SELECT id, name, company_name, phone, address, cnic, ntn, gst_number, balance_paisa FROM customers "
+    "WHERE id = ?1";
+constexpr const char* kVehicleSummary = "SELECT id, reg_no, make, model, vehicle_type FROM vehicles WHERE id = ?1";
+constexpr const char* kReturnedTotal =
+    "SELECT COALESCE(SUM(total_paisa), 0) FROM returns WHERE invoice_id = ?1 AND deleted_at IS NULL";
+constexpr const char* kCollectedTotal =
+    "SELECT COALESCE(SUM(amount_paisa), 0) FROM customer_payments WHERE invoice_id = ?1 AND deleted_at IS NULL";
+
+// Reads columns in order; a NULL where a value is required is a database fault of the stored
+// row, reported once at the end.
+class RowReader {
+public:
+    explicit RowReader(const db::Stmt& stmt) : stmt_(stmt) {}
+    std::int64_t integer() {
+        const int col = next_++;
+        if (stmt_.is_null(col)) bad_ = true;
+        return stmt_.get_int(col);
+    }
+    std::string text() {
+        const int col = next_++;
+        if (stmt_.is_null(col)) bad_ = true;
+        return stmt_.get_text(col);
+    }
+    bool flag() { return integer() != 0; }
+    std::optional<std::int64_t> opt_integer() { return stmt_.get_opt_int(next_++); }
+    std::optional<std::string> opt_text() { return stmt_.get_opt_text(next_++); }
+    Result<void> done(const char* what) const {
+        if (bad_) return AppError::database(std::string("unexpected NULL in ") + what);
+        return ok();
+    }
+
+private:
+    const db::Stmt& stmt_;
+    int next_ = 0;
+    bool bad_ = false;
+};
+
+std::vector<std::string> split_list(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto hit = text.find(sep, start);
+        if (hit == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, hit - start));
+        start = hit + 1;
+    }
+}
+
+Result<StoredInvoice> map_invoice_row(const db::Stmt& stmt) {
+    RowReader r(stmt);
+    StoredInvoice v;
+    v.id = r.integer();
+    v.uuid = r.text();
+    v.invoiceNo = r.text();
+    v.gstInvoiceNo = r.opt_text();
+    v.layout = r.text();
+    v.businessDate = r.text();
+    v.createdAt = r.text();
+    v.createdBy = r.opt_integer();
+    v.createdByName = r.opt_text();
+    v.customerId = r.opt_integer();
+    v.walkinName = r.text();
+    v.walkinPhone = r.text();
+    v.vehicleId = r.opt_integer();
+    v.odometerKm = r.opt_integer();
+    v.intervalKm = r.opt_integer();
+    v.nextDueKm = r.opt_integer();
+    v.expectedVisitDate = r.opt_text();
+    v.warehouseId = r.integer();
+    v.isGstInvoice = r.flag();
+    v.gstMode = r.text();
+    v.gstRateBp = r.integer();
+    v.subtotalPaisa = r.integer();
+    v.lineDiscountPaisa = r.integer();
+    v.invoiceDiscountKind = r.text();
+    v.invoiceDiscountValue = r.integer();
+    v.invoiceDiscountPaisa = r.integer();
+    v.couponDiscountPaisa = r.integer();
+    v.loyaltyDiscountPaisa = r.integer();
+    v.serviceChargesPaisa = r.integer();
+    v.shippingPaisa = r.integer();
+    v.taxPaisa = r.integer();
+    v.roundOffPaisa = r.integer();
+    v.totalPaisa = r.integer();
+    v.paidPaisa = r.integer();
+    v.creditPaisa = r.integer();
+    v.cashTenderedPaisa = r.opt_integer();
+    v.changePaisa = r.integer();
+    v.previousBalancePaisa = r.integer();
+    v.promissoryDate = r.opt_text();
+    v.dockStation = r.opt_integer();
+    v.additionalText = r.text();
+    v.notes = r.text();
+    v.editCount = r.integer();
+    v.deletedAt = r.opt_text();
+    v.deleteReason = r.opt_text();
+    TRY(r.done("invoices"));
+    return v;
+}
+
+Result<StoredItem> map_invoice_item_row(const db::Stmt& stmt) {
+    RowReader r(stmt);
+    StoredItem v;
+    v.id = r.integer();
+    v.lineNo = r.integer();
+    v.kind = invoice::line_kind_from_text(r.text());
+    v.productId = r.opt_integer();
+    v.variantId = r.opt_integer();
+    v.description = r.text();
+    v.name2 = r.text();
+    v.code = r.text();
+    v.unitCode = r.opt_text();
+    v.isFractional = r.flag();
+    v.qtyMilli = r.integer();
+    v.saleUnitId = r.opt_integer();
+    v.saleUnitCode = r.opt_text();
+    v.saleQtyMilli = r.integer();
+    v.unitFactorMilli = r.integer();
+    v.unitPricePaisa = r.integer();
+    v.chargedPricePaisa = r.integer();
+    v.lineDiscountPaisa = r.integer();
+    v.lineTotalPaisa = r.integer();
+    v.taxPaisa = r.integer();
+    v.costPaisa = r.integer();
+    v.vehicleType = r.opt_text();
+    v.reminderDueDate = r.opt_text();
+    v.reminderDueKm = r.opt_integer();
+    v.staffId = r.opt_integer();
+    v.rackLocation = r.text();
+    v.tyrePositions = r.text();
+    v.warrantyEndsOn = r.opt_text();
+    v.returnedMilli = r.integer();
+    v.serials = split_list(r.text(), '|');
+    v.batches = split_list(r.text(), ',');
+    TRY(r.done("invoice_items"));
+    return v;
+}
+
+// Each line's sale quantity times a price, rounded by itself, then added.
+std::int64_t sum_of_lines(const std::vector<StoredItem>& items, bool charged) {
+    __int128 sum = 0;
+    for (const auto& item : items) {
+        const std::int64_t price = charged ? item.chargedPricePaisa : item.unitPricePaisa;
+        sum += money::round_div(static_cast<__int128>(item.saleQtyMilli) * price, 1000);
+    }
+    return static_cast<std::int64_t>(sum);
+}
+
+}  // namespace
+
+Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
+    auto stmt = TRY(db.prepare(kInvoiceRow));
+    stmt.bind_all(invoice_id);
+    if (!TRY(stmt.step())) return AppError::not_found();
+    return map_invoice_row(stmt);
+}
+
+Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invoice_id) {
+    auto stmt = TRY(db.prepare(kInvoiceItems));
+    stmt.bind_all(invoice_id);
+    std::vector<StoredItem> items;
+    while (TRY(stmt.step())) items.push_back(TRY(map_invoice_item_row(stmt)));
+    return items;
+}
+
+Result<std::vector<StoredPayment>> load_invoice_payments(db::Db& db, std::int64_t invoice_id) {
+    auto stmt = TRY(db.prepare(kInvoicePayments));
+    stmt.bind_all(invoice_id);
+    std::vector<StoredPayment> payments;
+    while (TRY(stmt.step())) {
+        RowReader r(stmt);
+        StoredPayment p;
+        p.paymentTypeId = r.integer();
+        p.name = r.text();
+        p.code = r.text();
+        p.amountPaisa = r.integer();
+        p.reference = r.text();
+        TRY(r.done("invoice_payments"));
+        payments.push_back(std::move(p));
+    }
+    return payments;
+}
+
+Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64_t invoice_id) {
+    auto stmt = TRY(db.prepare(kInvoiceStaff));
+    stmt.bind_all(invoice_id);
+    std::vector<InvoiceStaffEntry> staff;
+    while (TRY(stmt.step())) staff.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2)});
+    return staff;
+}
+
+Result<PartySummary> load_party_summary(db::Db& db, std::int64_t customer_id) {
+    auto stmt = TRY(db.prepare(kPartySummary));
+    stmt.bind_all(customer_id);
+    if (!TRY(stmt.step())) return AppError::database("invoice customer missing");
+    RowReader r(stmt);
+    PartySummary s;
+    s.id = r.integer();
+    s.name = r.text();
+    s.companyName = r.text();
+    s.phone = r.text();
+    s.address = r.text();
+    s.cnic = r.text();
+    s.ntn = r.text();
+    s.gstNumber = r.text();
+    s.balancePaisa = r.integer();
+    TRY(r.done("customers"));
+    return s;
+}
+
+Result<VehicleSummary> load_vehicle_summary(db::Db& db, std::int64_t vehicle_id) {
+    auto stmt = TRY(db.prepare(kVehicleSummary));
+    stmt.bind_all(vehicle_id);
+    if (!TRY(stmt.step())) return AppError::database("invoice vehicle missing");
+    RowReader r(stmt);
+    VehicleSummary s;
+    s.id = r.integer();
+    s.regNo = r.text();
+    s.make = r.text();
+    s.model = r.text();
+    s.vehicleType = r.text();
+    TRY(r.done("vehicles"));
+    return s;
+}
+
+std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceStaffEntry>& staff) {
+    for (const auto& entry : staff) {
+        if (entry.role == "sales_person") return entry;
+    }
+    return std::nullopt;
+}
+
+Result<InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
+    InvoiceView view;
+    view.invoice = TRY(load_invoice_row(db, invoice_id));
+    view.items = TRY(load_invoice_items(db, invoice_id));
+    view.payments = TRY(load_invoice_payments(db, invoice_id));
+    const auto staff = TRY(load_invoice_staff(db, invoice_id));
+    if (view.invoice.customerId) view.customer = TRY(load_party_summary(db, *view.invoice.customerId));
+    if (view.invoice.vehicleId) view.vehicle = TRY(load_vehicle_summary(db, *view.invoice.vehicleId));
+    view.grossPaisa = sum_of_lines(view.items, false);
+    view.itemizedDiscountPaisa = view.grossPaisa - sum_of_lines(view.items, true);
+    view.returnedPaisa = TRY(db.query_int(kReturnedTotal, invoice_id)).value_or(0);
+    view.collectedPreviousPaisa = TRY(db.query_int(kCollectedTotal, invoice_id)).value_or(0);
+    const std::string secret = TRY(receipt::load_receipt_secret(db));
+    view.qrCode = receipt::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
+                                           view.invoice.totalPaisa);
+    view.qrSvg = receipt::qr_svg(view.qrCode);
+    if (const auto seller = first_sales_person(staff)) view.salesPerson = seller->name;
+    for (const auto& entry : staff) {
+        if (entry.role == "service_man") view.serviceMen.push_back(entry.name);
+    }
+    return view;
+}
+
+}  // namespace tdm::repo
