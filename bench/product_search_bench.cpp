@@ -1,0 +1,303 @@
+// The ranked product search over 100,000 generated products, beside the bare full-text query it
+// rests on, and the save of a product with variants through the command layer.
+//
+// The catalogue mixes what the shops sell: engine oils, filters, spark plugs, brake pads, tyres
+// (with sizes), batteries and grocery lines, with codes, 13-digit barcodes, part numbers, second
+// names in Urdu and a few products with size variants. Run with --benchmark_repetitions=N to get
+// medians; the full-text hit count of each query is reported as the counter "fts_hits".
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "commands/dispatcher.h"
+#include "db/repo/products_search.h"
+#include "db/repo/products_store.h"
+#include "lib.h"
+#include "log.h"
+#include "services/time.h"
+#include "util/ulid.h"
+
+namespace tdm::bench {
+namespace {
+
+constexpr int kProducts = 100'000;
+constexpr const char* kStart = "2026-10-09T08:15:00.000Z";
+
+const char* const kOilBrands[] = {"Shell", "Total", "Castrol", "Mobil", "PSO", "Havoline", "Kixx", "Zic", "Caltex"};
+const char* const kOilLines[] = {"Helix HX7", "Helix Ultra", "Quartz 7000", "Magnatec", "Edge", "Super 2000",
+                                 "Carient", "Deo", "Delo Gold", "Blaze"};
+const char* const kGrades[] = {"0W-20", "5W-30", "5W-40", "10W-40", "15W-40", "20W-50"};
+const char* const kPartBrands[] = {"Bosch", "Denso", "NGK", "Toyota Genuine", "Honda Genuine", "Suzuki Genuine",
+                                   "Guard", "Sakura", "Vic", "Aisin", "KYB", "Atlas"};
+const char* const kModels[] = {"Corolla", "Civic", "City", "Cultus", "Mehran", "Alto", "Wagon R", "Swift", "Hilux",
+                               "Vitz", "Mira", "Yaris", "Sportage", "Bolan", "Ravi", "Fortuner"};
+const char* const kTyreBrands[] = {"Dunlop", "Bridgestone", "Yokohama", "General", "Service", "Michelin", "Hankook"};
+const char* const kPatterns[] = {"SP Sport", "Ecopia", "BluEarth", "Altimax", "Primacy", "Kinergy", "Enasave"};
+const char* const kGroceryBrands[] = {"Tapal", "Lipton", "Nestle", "Olpers", "National", "Shan", "Knorr", "Dalda",
+                                     "Habib", "Sufi", "Eva", "Unilever", "Colgate", "Dettol", "Lux", "Safeguard",
+                                     "Peek Freans", "LU", "Bisconni", "Mitchells", "Shezan", "Rafhan", "Young's",
+                                     "K&N's", "Dawn", "Fauji", "Kolson", "Candyland", "Hilal", "Ahmed"};
+const char* const kGroceryItems[] = {
+    "Danedar Tea", "Green Tea", "Cooking Oil", "Banaspati Ghee", "Soap", "Shampoo", "Toothpaste", "Detergent",
+    "Dishwash Bar", "Milk Pack", "Yogurt", "Cream", "Salt", "Biryani Masala", "Karahi Masala", "Chilli Powder",
+    "Turmeric Powder", "Noodles", "Ketchup", "Mayonnaise", "Jam", "Pickle", "Biscuits", "Cookies", "Wafers",
+    "Cake Rusk", "Bread", "Corn Flakes", "Custard", "Jelly", "Vermicelli", "Macaroni", "Rice Basmati", "Sugar",
+    "Flour Atta", "Gram Flour", "Red Lentils", "Chickpeas", "Juice", "Mineral Water", "Cold Drink", "Energy Drink",
+    "Hand Wash", "Tissue Roll", "Floor Cleaner", "Glass Cleaner", "Insect Spray", "Chocolate", "Candy", "Nimco"};
+const char* const kFlavours[] = {"Classic", "Mango", "Strawberry", "Lemon", "Family Pack", "Value Pack", "Premium",
+                                 "Extra", "Low Fat", "Spicy", "Original", "Gold", "Herbal", "Fresh"};
+const char* const kSizes[] = {"50g", "100g", "150g", "200g", "250g", "400g", "500g", "1kg", "2kg", "5kg",
+                              "250ml", "500ml", "1L", "1.5L", "5L", "Pack of 6", "Pack of 12"};
+const char* const kUrdu[] = {"\xD8\xA7\xD9\x86\xD8\xAC\xD9\x86 \xD8\xA2\xD8\xA6\xD9\x84",  // engine oil
+                             "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",                              // filter
+                             "\xD9\xB9\xD8\xA7\xD8\xA6\xD8\xB1", ""};                          // tyre
+
+template <typename T, std::size_t N>
+const char* pick(std::mt19937_64& rng, T (&list)[N]) {
+    return list[rng() % N];
+}
+
+std::string digits(std::mt19937_64& rng, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<char>('0' + rng() % 10));
+    return out;
+}
+
+repo::ProductData generated_product(std::mt19937_64& rng, int n) {
+    repo::ProductData d;
+    d.code = "P" + std::to_string(100000 + n);
+    d.barcode = "89" + digits(rng, 11);
+    d.retailPricePaisa = static_cast<std::int64_t>(5000 + rng() % 2'000'000);
+    d.costPaisa = d.retailPricePaisa * 8 / 10;
+    d.reorderPointMilli = static_cast<std::int64_t>(rng() % 10) * 1000;
+    d.unitId = 1;
+    d.commissionKind = repo::CommissionKind::inherit;
+    auto part_number = [&] {
+        std::string number = digits(rng, 5) + "-" + digits(rng, 2) + "K" + digits(rng, 3);
+        return repo::PartNumber{repo::PartNumberKind::oem, number};
+    };
+    switch (rng() % 16) {
+        case 0:
+        case 1:
+            d.name = std::string(pick(rng, kOilBrands)) + " " + pick(rng, kOilLines) + " " + pick(rng, kGrades) +
+                     " Engine Oil " + std::to_string(1 + rng() % 5) + "L";
+            d.name2 = kUrdu[0];
+            d.oilGrade = kGrades[rng() % 6];
+            break;
+        case 2:
+            d.name = std::string(pick(rng, kPartBrands)) + " " + (rng() % 2 ? "Oil" : "Air") + " Filter " +
+                     pick(rng, kModels);
+            d.name2 = kUrdu[1];
+            d.partNumbers = {part_number()};
+            d.fitments = {{kModels[rng() % 16][0] == 'C' ? "Toyota" : "Suzuki", pick(rng, kModels), 2010, {}}};
+            break;
+        case 3:
+            d.name = std::string(pick(rng, kPartBrands)) + " Spark Plug " + (rng() % 2 ? "K20TT-" : "BKR6E-") +
+                     digits(rng, 2);
+            d.partNumbers = {part_number()};
+            break;
+        case 4:
+            d.name = std::string(pick(rng, kPartBrands)) + " Brake Pad " + (rng() % 2 ? "Front " : "Rear ") +
+                     pick(rng, kModels);
+            d.partNumbers = {part_number(), part_number()};
+            break;
+        case 5: {
+            std::int64_t width = 145 + 10 * static_cast<std::int64_t>(rng() % 12);
+            std::int64_t profile = 45 + 5 * static_cast<std::int64_t>(rng() % 7);
+            std::int64_t rim = 12 + static_cast<std::int64_t>(rng() % 7);
+            d.name = std::string(pick(rng, kTyreBrands)) + " " + pick(rng, kPatterns) + " " + std::to_string(width) +
+                     "/" + std::to_string(profile) + "R" + std::to_string(rim);
+            d.name2 = kUrdu[2];
+            d.tyre = repo::TyreSpec{width, profile, rim, "91", "H", "", "tubeless", {}, {}};
+            break;
+        }
+        case 6:
+            d.name = std::string(pick(rng, kPartBrands)) + " Battery " + (rng() % 2 ? "NS40 " : "N70 ") +
+                     std::to_string(9 + rng() % 9) + " Plates";
+            break;
+        default:  // half the catalogue: groceries and household goods
+            d.name = std::string(pick(rng, kGroceryBrands)) + " " + pick(rng, kGroceryItems) + " " +
+                     pick(rng, kFlavours) + " " + pick(rng, kSizes);
+            break;
+    }
+    if (n % 50 == 0) {  // a few products with size variants
+        d.options = {{"Size", {"S", "M", "L"}}};
+        for (const char* size : {"S", "M", "L"}) {
+            repo::VariantData v;
+            v.option1 = size;
+            v.sku = d.code + "-" + size;
+            v.barcode = "88" + digits(rng, 11);
+            v.retailPricePaisa = d.retailPricePaisa;
+            d.variants.push_back(v);
+        }
+    }
+    return d;
+}
+
+// One shop database with the generated catalogue and an admin signed in, shared by every run.
+class Shop {
+public:
+    static Shop& get() {
+        static Shop shop;
+        return shop;
+    }
+    AppState& state() { return *state_; }
+    std::int64_t saves = 0;
+
+private:
+    // The catalogue is written by a child process, so that the measured process starts as the
+    // program does: it opens a shop whose products are already stored, with a fresh heap.
+    Shop() {
+        log::init({}, /*console=*/false);
+        dir_ = std::filesystem::temp_directory_path() / ("tdm-bench-" + new_ulid(0));
+        clock_.freeze(*parse_instant(kStart));
+        pid_t child = fork();
+        if (child == 0) {
+            generate();
+            state_.reset();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        state_ = std::move(*init_app_state(dir_, kAppVersion, clock_));
+        std::int64_t admin = 0;
+        {
+            auto conn = state_->lock_db();
+            admin = conn->query_int("SELECT id FROM users WHERE uuid = 'bench-admin'")->value_or(0);
+        }
+        state_->set_session(Session{UserPublic{admin, "Admin", "admin", Role::admin, AuthKind::pin}, clock_.now()});
+    }
+
+    void generate() {
+        state_ = std::move(*init_app_state(dir_, kAppVersion, clock_));
+        auto conn = state_->lock_db();
+        (void)conn->exec(
+            "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
+            "VALUES ('bench-admin', 'Admin', 'admin', 'admin', 'pin', 'x', '" + std::string(kStart) + "', '" + kStart +
+            "');"
+            "INSERT INTO business_modules (module, enabled, updated_at) VALUES ('variants', 1, 'x'), "
+            "('tyre_specs', 1, 'x'), ('part_numbers', 1, 'x')");
+        std::int64_t admin = conn->query_int("SELECT id FROM users WHERE uuid = 'bench-admin'")->value_or(0);
+        std::mt19937_64 rng(20261009);
+        auto tx = db::WriteTx::begin(*conn);
+        repo::ProductModules modules{true, true, false};
+        for (int n = 0; n < kProducts; ++n) {
+            (void)repo::insert_product(*conn, generated_product(rng, n), modules, kStart, admin);
+        }
+        (void)tx->commit();
+    }
+
+    ~Shop() {
+        state_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::filesystem::path dir_;
+    Clock clock_;
+    std::unique_ptr<AppState> state_;
+};
+
+// Legend: the typed texts searched, by benchmark argument.
+const char* const kQueries[] = {"tapal danedar mango", "shell helix hx7 5w-40", "civic brake pad front",
+                                "P100777", "dunlop 185/65", "185/65R15", "corolla filter", "lipton green tea",
+                                "spark plug", "ab"};
+constexpr int kFtsQueries = 9;  // the last query has no word of three characters
+
+// Argument 1: 0 runs with the connection as the program opens it; otherwise the page cache is
+// raised to that many KiB for the run, to show how much of the time is re-reading pages.
+class PageCache {
+public:
+    PageCache(AppState& state, std::int64_t kib) : state_(state), kib_(kib) { set(kib_ ? -kib_ : 0); }
+    ~PageCache() { set(kib_ ? kDefault : 0); }
+
+private:
+    static constexpr std::int64_t kDefault = -2000;
+    void set(std::int64_t size) {
+        if (size == 0) return;
+        auto conn = state_.lock_db();
+        (void)conn->exec("PRAGMA cache_size = " + std::to_string(size));
+    }
+    AppState& state_;
+    std::int64_t kib_;
+};
+
+void BM_RankedSearch(benchmark::State& st) {
+    auto& shop = Shop::get();
+    PageCache cache(shop.state(), st.range(1));
+    repo::ProductFilter filter;
+    filter.q = kQueries[st.range(0)];
+    std::int64_t total = 0;
+    for (auto _ : st) {
+        auto conn = shop.state().lock_db();
+        auto page = repo::search_product_rows(*conn, filter, true);
+        if (!page) st.SkipWithError(page.error().display().c_str());
+        total = page->total;
+        benchmark::DoNotOptimize(page->rows.data());
+    }
+    st.SetLabel(filter.q);
+    st.counters["total"] = static_cast<double>(total);
+}
+BENCHMARK(BM_RankedSearch)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kFtsQueries, 1), {0, 65536}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The full-text query alone: every row the match text of the same words finds.
+void BM_BareFts(benchmark::State& st) {
+    auto& shop = Shop::get();
+    PageCache cache(shop.state(), st.range(1));
+    std::string q = kQueries[st.range(0)];
+    auto match = repo::fts_match_query(q);
+    std::int64_t hits = 0;
+    for (auto _ : st) {
+        auto conn = shop.state().lock_db();
+        auto stmt = conn->prepare("SELECT rowid FROM products_fts WHERE products_fts MATCH ?1");
+        stmt->bind(1, *match);
+        hits = 0;
+        while (*stmt->step()) ++hits;
+    }
+    st.SetLabel(q);
+    st.counters["fts_hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_BareFts)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kFtsQueries - 1, 1), {0, 65536}})
+    ->Unit(benchmark::kMicrosecond);
+
+// save_product of a new three-variant product, through the dispatcher (checks, writes, history,
+// audit, reload and commit with the shop's pragmas).
+void BM_SaveProductWithVariants(benchmark::State& st) {
+    auto& shop = Shop::get();
+    for (auto _ : st) {
+        st.PauseTiming();
+        std::string code = "BENCH-" + std::to_string(++shop.saves);
+        Json variants = Json::array();
+        int i = 0;
+        for (const char* size : {"S", "M", "L"}) {
+            variants.push_back({{"option1", size}, {"option2", ""}, {"sku", code + size},
+                                {"barcode", "77" + std::to_string(shop.saves * 10 + ++i)}, {"retailPricePaisa", 150000},
+                                {"isActive", true}});
+        }
+        Json data{{"kind", "stock"}, {"name", "Polo shirt " + code}, {"name2", ""}, {"code", code},
+                  {"barcode", "66" + std::to_string(shop.saves)}, {"details", ""}, {"unitId", 1},
+                  {"retailPricePaisa", 150000}, {"costPaisa", 90000}, {"reorderPointMilli", 2000},
+                  {"autoReorder", false}, {"commissionKind", "inherit"}, {"commissionValue", 0},
+                  {"isSerialized", false}, {"hasBatches", false}, {"warrantyMonths", 0}, {"rackLocation", "A1"},
+                  {"oilGrade", ""}, {"isActive", true}, {"attributes", Json::array()},
+                  {"partNumbers", Json::array()}, {"fitments", Json::array()}, {"packagePrices", Json::array()},
+                  {"options", Json::array({{{"name", "Size"}, {"values", {"S", "M", "L"}}}})},
+                  {"variants", variants}};
+        Json args{{"id", nullptr}, {"input", {{"data", data}, {"image", {{"kind", "keep"}}}}}};
+        st.ResumeTiming();
+        auto reply = commands::invoke_dispatcher(&shop.state(), "save_product", args);
+        if (reply.outcome != commands::Outcome::ok) st.SkipWithError(reply.body.dump().c_str());
+    }
+}
+BENCHMARK(BM_SaveProductWithVariants)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tdm::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,169 @@
+// Products: search_products, get_product, product_lookups, save_product, delete_product.
+#include "commands/products.h"
+
+#include "commands/products_validation.h"
+#include "db/repo/permissions.h"
+#include "db/repo/products_load.h"
+#include "db/repo/products_store.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/modules.h"
+
+namespace tdm::commands::products {
+
+namespace {
+
+constexpr std::string_view kActiveSuppliers =
+    "SELECT id, company_name FROM suppliers WHERE deleted_at IS NULL AND is_active = 1 "
+    "ORDER BY company_name COLLATE NOCASE";
+
+Result<std::vector<NamedId>> active_suppliers(db::Db& db) {
+    auto stmt = TRY(db.prepare(kActiveSuppliers));
+    std::vector<NamedId> out;
+    while (TRY(stmt.step())) out.push_back({stmt.get_int(0), stmt.get_text(1)});
+    return out;
+}
+
+// The save's own checks against other products: code, barcodes and the parent.
+Result<void> check_against_store(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& d) {
+    if (TRY(repo::product_code_taken(db, d.code, id))) return AppError::validation("errors.codeTaken");
+    if (TRY(repo::barcode_taken(db, d.barcode, id))) return AppError::validation("errors.barcodeTaken");
+    for (const auto& v : d.variants) {
+        if (TRY(repo::barcode_taken(db, v.barcode, id))) return AppError::validation("errors.barcodeTaken");
+    }
+    if (d.parentProductId) {
+        bool own = id && *d.parentProductId == *id;
+        if (own || !TRY(repo::product_is_live(db, *d.parentProductId))) {
+            return AppError::validation("errors.parentProduct");
+        }
+    }
+    return {};
+}
+
+repo::ProductModules store_switches(const ModuleSet& modules) {
+    return {modules.count(Module::tyre_specs) != 0, modules.count(Module::part_numbers) != 0,
+            modules.count(Module::wash_packages) != 0};
+}
+
+Result<void> change_picture(db::Db& db, std::int64_t id, const ImageChange& change, const std::optional<Image>& image,
+                            const std::string& at) {
+    switch (change.kind) {
+        case ImageChange::Kind::keep: return {};
+        case ImageChange::Kind::remove: return repo::set_product_image(db, id, std::nullopt, at);
+        case ImageChange::Kind::set: return repo::set_product_image(db, id, image, at);
+    }
+    return {};
+}
+
+Json snapshot_of(const repo::ProductDetail& detail) {
+    return product_audit_snapshot(detail, detail.imageDataUrl.has_value());
+}
+
+}  // namespace
+
+Result<Page<repo::ProductRow>> search_products(AppState& state, repo::ProductFilter filter) {
+    Instant now = state.now();
+    bool show_costs = TRY(can_see_costs(state, now));
+    auto conn = state.lock_db();
+    auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));
+    return Page<repo::ProductRow>{std::move(page.rows), page.total};
+}
+
+Result<repo::ProductDetail> get_product(AppState& state, std::int64_t id) {
+    Instant now = state.now();
+    bool show_costs = TRY(can_see_costs(state, now));
+    auto detail = [&] {
+        auto conn = state.lock_db();
+        return repo::load_product_detail(*conn, id);
+    }();
+    if (!detail) return std::move(detail).error();
+    if (!show_costs) detail->data.costPaisa = 0;
+    return std::move(*detail);
+}
+
+Result<ProductLookups> product_lookups(AppState& state) {
+    Instant now = state.now();
+    TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    ProductLookups out;
+    out.suppliers = TRY(active_suppliers(*conn));
+    out.categories = TRY(repo::list_category_rows(*conn));
+    out.brands = TRY(repo::list_brand_rows(*conn));
+    out.units = TRY(repo::list_active_units(*conn));
+    return out;
+}
+
+Result<repo::ProductDetail> save_product(AppState& state, std::optional<std::int64_t> id, ProductInput input) {
+    Instant now = state.now();
+    const std::string at = instant_text(now);
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    std::optional<Image> image;
+    if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto modules = TRY(modules::enabled_modules(*conn));
+    auto data = TRY(validate_product(input.data, modules));
+    TRY(check_against_store(*conn, id, data));
+    auto switches = store_switches(modules);
+
+    std::optional<repo::ProductDetail> before;
+    std::int64_t product_id = 0;
+    std::int64_t default_variant = 0;
+    if (id) {
+        before = TRY(repo::load_product_detail(*conn, *id));
+        TRY(repo::update_product(*conn, *id, data, switches, at, user.id));
+        product_id = *id;
+        default_variant = before->variantId;
+    } else {
+        auto made = TRY(repo::insert_product(*conn, data, switches, at, user.id));
+        product_id = made.productId;
+        default_variant = made.defaultVariantId;
+    }
+    TRY(repo::record_price_change(*conn, default_variant, before ? &before->data : nullptr, data, "manual", at,
+                                  user.id));
+    TRY(change_picture(*conn, product_id, input.image, image, at));
+
+    auto after = TRY(repo::load_product_detail(*conn, product_id));
+    audit::AuditEntry entry{id ? "update" : "create", "product", product_id, std::nullopt, snapshot_of(after),
+                            std::nullopt};
+    if (before) entry.before = snapshot_of(*before);
+    TRY(audit::write_audit(*conn, at, user.id, entry));
+    TRY(tx.commit());
+    return after;
+}
+
+Result<wire::Unit> delete_product(AppState& state, std::int64_t id, std::string reason) {
+    Instant now = state.now();
+    const std::string at = instant_text(now);
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+    auto why = TRY(require_reason(reason));
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto before = TRY(repo::load_product_detail(*conn, id));
+    TRY(soft_delete(*conn, SoftDeleteTable::products, id, at, user.id, why));
+    TRY(audit::write_audit(*conn, at, user.id,
+                           audit::AuditEntry{"delete", "product", id, snapshot_of(before), std::nullopt, why}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+Result<bool> can_see_costs(AppState& state, Instant now) {
+    auto user = TRY(auth::require_session(state, now));
+    auto conn = state.lock_db();
+    if (user.role == Role::admin) return true;
+    auto permissions = TRY(repo::load_permissions(*conn, user.id));
+    return permissions.canAddInventory;
+}
+
+Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image) {
+    Json snapshot = wire::write(detail.data);
+    snapshot["hasImage"] = has_image;
+    return snapshot;
+}
+
+}  // namespace tdm::commands::products

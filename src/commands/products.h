@@ -1,0 +1,56 @@
+// Products: search_products, get_product, product_lookups, save_product, delete_product.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/common.h"
+#include "db/repo/categories.h"
+#include "db/repo/products.h"
+#include "db/repo/products_search.h"
+#include "result.h"
+#include "state.h"
+#include "util/record.h"
+
+namespace tdm::commands::products {
+
+// What the edit form holds when it saves.
+struct ProductInput {
+    repo::ProductData data;
+    ImageChange image;
+};
+TDM_RECORD(ProductInput, data, image)
+
+struct NamedId {
+    std::int64_t id = 0;
+    std::string name;
+};
+TDM_RECORD(NamedId, id, name)
+
+// Lists the product form needs, in one call.
+struct ProductLookups {
+    std::vector<repo::Category> categories;
+    std::vector<repo::Brand> brands;
+    std::vector<repo::Unit> units;
+    std::vector<NamedId> suppliers;
+};
+TDM_RECORD(ProductLookups, categories, brands, units, suppliers)
+
+Result<Page<repo::ProductRow>> search_products(AppState& state, repo::ProductFilter filter);
+// Costs read 0 for users who may not see purchase prices.
+Result<repo::ProductDetail> get_product(AppState& state, std::int64_t id);
+Result<ProductLookups> product_lookups(AppState& state);
+// No id creates a product; an id changes that live product.
+Result<repo::ProductDetail> save_product(AppState& state, std::optional<std::int64_t> id, ProductInput input);
+Result<wire::Unit> delete_product(AppState& state, std::int64_t id, std::string reason);
+
+// True for admins and for users holding canAddInventory. Takes the connection lock briefly.
+// REQUIRES: the caller holds no lock.
+Result<bool> can_see_costs(AppState& state, Instant now);
+
+// The audit before/after of a product: ProductData's members at the top level plus hasImage.
+Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image);
+
+}  // namespace tdm::commands::products

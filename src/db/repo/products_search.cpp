@@ -1,0 +1,331 @@
+#include "db/repo/products_search.h"
+
+#include <sqlite3.h>
+#include <unicode/utf8.h>
+
+#include <type_traits>
+
+#include "commands/common.h"
+#include "services/money.h"
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::size_t kShortWord = 3;
+
+// A product with active non-default variants lists those; one without lists its default variant.
+constexpr std::string_view kLineJoin =
+    "JOIN product_variants v ON v.product_id = p.id AND v.deleted_at IS NULL AND ((v.is_default = 1 AND NOT EXISTS "
+    "(SELECT 1 FROM product_variants x WHERE x.product_id = p.id AND x.is_default = 0 AND x.is_active = 1 "
+    "AND x.deleted_at IS NULL)) OR (v.is_default = 0 AND v.is_active = 1))";
+constexpr std::string_view kCategoryJoin = " LEFT JOIN categories c ON c.id = p.category_id ";
+constexpr std::string_view kRowJoins =
+    " LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN brands b ON b.id = p.brand_id "
+    "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN tyre_specs t ON t.product_id = p.id ";
+constexpr std::string_view kHitJoin =
+    "JOIN (SELECT id AS hit_id, MIN(rank) AS hit_rank FROM hits GROUP BY id) h ON h.hit_id = p.id";
+constexpr std::string_view kProductStock =
+    "(SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s JOIN product_variants sv ON sv.id = s.variant_id "
+    "WHERE sv.product_id = p.id)";
+
+// The row columns, in the order of the Col positions below; between the two parts stands the
+// cost column, or NULL for users who may not see purchase prices.
+constexpr std::string_view kColumnsBeforeCost =
+    "p.id, v.id AS variant_id, p.kind, p.name, p.name_2, p.code, v.barcode, p.category_id, c.name AS category_name, "
+    "b.name AS brand_name, u.code AS unit_code, COALESCE(u.is_fractional, 0) AS is_fractional, p.sale_unit_id, "
+    "(SELECT COALESCE(uc.sale_price_paisa, (v.retail_price_paisa * uc.factor_milli + 500) / 1000) "
+    "FROM unit_conversions uc WHERE uc.product_id = p.id AND uc.from_unit_id = p.sale_unit_id "
+    "AND uc.to_unit_id = p.unit_id AND uc.sellable = 1 AND p.sale_unit_id <> p.unit_id LIMIT 1) AS sale_price_paisa, "
+    "v.retail_price_paisa, v.discounted_price_paisa, ";
+constexpr std::string_view kCostColumn = "v.cost_paisa AS cost_paisa";
+constexpr std::string_view kNoCostColumn = "NULL AS cost_paisa";
+constexpr std::string_view kColumnsAfterCost =
+    ", CASE WHEN v.is_default = 1 THEN (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s "
+    "JOIN product_variants sv ON sv.id = s.variant_id WHERE sv.product_id = p.id) "
+    "ELSE (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s WHERE s.variant_id = v.id) END AS stock_milli, "
+    "p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
+    "(SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.kind <> 'part', pn.id LIMIT 1) "
+    "AS part_number, p.rack_location, "
+    "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
+    "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
+
+enum Col {
+    kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kCategoryId, kCategoryName, kBrandName, kUnitCode,
+    kIsFractional, kSaleUnitId, kSalePrice, kRetail, kDiscounted, kCost, kStock, kReorderPoint, kIsActive,
+    kOilGrade, kWidth, kProfile, kRim, kPartNumber, kRackLocation, kVariantLabel, kTotal,
+};
+
+// Words are runs of characters that are not Unicode white space.
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string current;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && text::is_white_space(static_cast<char32_t>(c))) {
+            if (!current.empty()) words.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    if (!current.empty()) words.push_back(std::move(current));
+    return words;
+}
+
+// Every "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
+std::string escape_wildcards(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '%' || c == '_') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string ascii_digits(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    return digits;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// Values numbered in the order they are added; each fragment names its own by number.
+class Params {
+public:
+    std::string add(SearchParam value) {
+        values_.push_back(std::move(value));
+        return "?" + std::to_string(values_.size());
+    }
+    std::vector<SearchParam> take() { return std::move(values_); }
+
+private:
+    std::vector<SearchParam> values_;
+};
+
+std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
+    std::vector<std::string> hits;
+    std::string text = params.add(q);
+    // The text is never empty here, so "<> ''" changes no answer; it lets the partial barcode and
+    // sku indexes serve the lookup instead of a scan of every variant.
+    hits.push_back("SELECT id, 0 AS rank FROM products WHERE code = " + text +
+                   " COLLATE NOCASE UNION ALL SELECT product_id, 0 FROM product_variants WHERE (barcode = " + text +
+                   " AND barcode <> '') OR (sku = " + text + " COLLATE NOCASE AND sku <> '')");
+    std::string part_key = money::normalize_code(q);
+    if (part_key.size() >= 3) {
+        hits.push_back("SELECT product_id, 0 FROM part_numbers WHERE number_key = " + params.add(part_key));
+    }
+    std::string digits = ascii_digits(q);
+    if (digits.size() == 6 || digits.size() == 7) {
+        hits.push_back("SELECT product_id, 1 FROM tyre_specs WHERE size_key = " + params.add(digits));
+    }
+    if (auto match = fts_match_query(q)) {
+        auto patterns = search_words(q);
+        std::string name_hit = "SELECT f.rowid, 2 FROM products_fts f ";
+        // Every indexed row is a product row (the triggers keep them in step), so the product is
+        // read only when short words must be tested against it.
+        if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
+        name_hit += "WHERE products_fts MATCH " + params.add(*match);
+        for (const auto& pattern : patterns) {
+            std::string k = params.add(pattern);
+            name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k +
+                        " ESCAPE '\\' OR n.code LIKE " + k + " ESCAPE '\\')";
+        }
+        hits.push_back(std::move(name_hit));
+    } else {
+        // A literal prefix: typed "%" and "_" are characters, not wildcards.
+        std::string prefix = params.add(escape_wildcards(q) + "%");
+        hits.push_back("SELECT id, 2 FROM products WHERE name LIKE " + prefix + " ESCAPE '\\' OR code LIKE " + prefix +
+                       " ESCAPE '\\'");
+    }
+    return hits;
+}
+
+std::vector<std::string> filter_conditions(Params& params, const ProductFilter& f) {
+    std::vector<std::string> conditions{"p.deleted_at IS NULL"};
+    if (!f.includeInactive) conditions.push_back("p.is_active = 1");
+    if (f.categoryId) {
+        std::string n = params.add(*f.categoryId);
+        conditions.push_back("(p.category_id = " + n + " OR c.parent_id = " + n + ")");
+    }
+    if (f.kind) conditions.push_back("p.kind = " + params.add(std::string(to_text(*f.kind))));
+    if (f.fits) {
+        std::string make = text::trim(f.fits->make);
+        if (!make.empty()) {
+            std::string a = params.add(make);
+            std::string b = params.add(text::trim(f.fits->model));
+            std::string c = params.add(f.fits->year ? SearchParam(*f.fits->year) : SearchParam());
+            conditions.push_back(
+                "EXISTS (SELECT 1 FROM part_compatibility pc WHERE pc.product_id = p.id AND pc.make = " + a +
+                " COLLATE NOCASE AND (pc.model = '' OR " + b + " = '' OR pc.model = " + b + " COLLATE NOCASE) AND (" +
+                c + " IS NULL OR ((pc.year_from IS NULL OR pc.year_from <= " + c +
+                ") AND (pc.year_to IS NULL OR pc.year_to >= " + c + "))))");
+        }
+    }
+    if (f.quickSale) conditions.push_back("p.quick_sale = 1");
+    if (f.lowStock) {
+        conditions.push_back("p.kind = 'stock' AND " + std::string(kProductStock) + " <= p.reorder_point_milli");
+    }
+    return conditions;
+}
+
+void bind_params(db::Stmt& stmt, const std::vector<SearchParam>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int index = static_cast<int>(i + 1);
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+                    stmt.bind(index, std::nullopt);
+                } else {
+                    stmt.bind(index, v);
+                }
+            },
+            params[i]);
+    }
+}
+
+ProductRow row_from(const db::Stmt& s, bool show_costs) {
+    ProductRow r;
+    r.id = s.get_int(kId);
+    r.variantId = s.get_int(kVariantId);
+    r.kind = product_kind_from_text(s.get_text(kKind));
+    r.name = s.get_text(kName);
+    r.name2 = s.get_text(kName2);
+    r.code = s.get_text(kCode);
+    r.barcode = s.get_text(kBarcode);
+    r.categoryId = s.get_opt_int(kCategoryId);
+    r.categoryName = s.get_opt_text(kCategoryName);
+    r.brandName = s.get_opt_text(kBrandName);
+    r.unitCode = s.get_opt_text(kUnitCode);
+    r.isFractional = s.get_bool(kIsFractional);
+    r.salePricePaisa = s.get_opt_int(kSalePrice);
+    if (r.salePricePaisa) r.saleUnitId = s.get_opt_int(kSaleUnitId);
+    r.retailPricePaisa = s.get_int(kRetail);
+    r.discountedPricePaisa = s.get_opt_int(kDiscounted);
+    if (show_costs) r.costPaisa = s.get_opt_int(kCost);
+    r.stockMilli = s.get_int(kStock);
+    r.reorderPointMilli = s.get_int(kReorderPoint);
+    r.isActive = s.get_bool(kIsActive);
+    r.oilGrade = s.get_text(kOilGrade);
+    r.tyreSize = tyre_size_text(s.get_opt_int(kWidth), s.get_opt_int(kProfile), s.get_opt_int(kRim));
+    r.partNumber = s.get_opt_text(kPartNumber);
+    r.rackLocation = s.get_text(kRackLocation);
+    r.variantLabel = s.get_text(kVariantLabel);
+    return r;
+}
+
+// The page size and offset are part of the rows statement's text. The first page, which every
+// keystroke of a search box asks for, is kept prepared; later pages (paging, the export's growing
+// offsets) are prepared for their one use so that they do not fill the statement cache.
+Result<db::Stmt> prepare_rows(db::Db& db, const std::string& sql, bool first_page) {
+    if (first_page) return db.prepare(sql);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) return db.last_error();
+    return db::Stmt(&db, raw, false);
+}
+
+}  // namespace
+
+std::optional<std::string> fts_match_query(std::string_view text) {
+    std::vector<std::string> phrases;
+    for (const auto& word : split_words(text)) {
+        if (text::char_count(word) < kShortWord) continue;
+        std::string phrase = "\"";
+        for (char c : word) {
+            if (c == '"') phrase.push_back('"');
+            phrase.push_back(c);
+        }
+        phrase.push_back('"');
+        phrases.push_back(std::move(phrase));
+    }
+    if (phrases.empty()) return std::nullopt;
+    return joined(phrases, " AND ");
+}
+
+std::vector<std::string> search_words(std::string_view text) {
+    std::vector<std::string> patterns;
+    if (!fts_match_query(text)) return patterns;
+    for (const auto& word : split_words(text)) {
+        if (text::char_count(word) < kShortWord) patterns.push_back(commands::escape_like(word));
+    }
+    return patterns;
+}
+
+std::optional<std::string> tyre_size_text(std::optional<std::int64_t> width, std::optional<std::int64_t> profile,
+                                          std::optional<std::int64_t> rim) {
+    if (!width || !rim) return std::nullopt;
+    if (profile) return std::to_string(*width) + "/" + std::to_string(*profile) + " R" + std::to_string(*rim);
+    return std::to_string(*width) + " R" + std::to_string(*rim);
+}
+
+SearchStatements build_product_search(const ProductFilter& filter, bool show_costs) {
+    Params params;
+    std::string q = text::trim(filter.q);
+    std::string prefix, hit_join, order = "p.name COLLATE NOCASE, v.id";
+    if (!q.empty()) {
+        prefix = "WITH hits(id, rank) AS (" + joined(hit_fragments(params, q), " UNION ALL ") + ") ";
+        hit_join = kHitJoin;
+        order = "h.hit_rank, " + order;
+    }
+    std::string where = " WHERE " + joined(filter_conditions(params, filter), " AND ");
+    auto paging = commands::clamp_paging(filter.limit, filter.offset);
+
+    SearchStatements out;
+    out.count_sql = prefix + "SELECT COUNT(*) FROM products p " + std::string(kLineJoin) + std::string(kCategoryJoin) +
+                    hit_join + where;
+    // One pass finds the page and counts every matching line (the window count is taken before
+    // LIMIT). The page is chosen on its sort keys alone; the costly columns (stock, part number,
+    // sale price) are then worked out for the page's lines only, not for every matching line.
+    std::string page = std::string("SELECT p.id AS id, v.id AS variant_id, ") +
+                       (q.empty() ? "0" : "h.hit_rank") +
+                       " AS hit_rank, p.name AS name, COUNT(*) OVER () AS total FROM products p " +
+                       std::string(kLineJoin) + std::string(kCategoryJoin) + hit_join + where + " ORDER BY " + order +
+                       " LIMIT " + std::to_string(paging.limit) + " OFFSET " + std::to_string(paging.offset);
+    out.rows_sql = prefix + "SELECT " + std::string(kColumnsBeforeCost) +
+                   std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kColumnsAfterCost) +
+                   ", pg.total FROM (" + page +
+                   ") pg JOIN products p ON p.id = pg.id JOIN product_variants v ON v.id = pg.variant_id" +
+                   std::string(kRowJoins) + "ORDER BY pg.hit_rank, pg.name COLLATE NOCASE, pg.variant_id";
+    out.params = params.take();
+    return out;
+}
+
+Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    auto statements = build_product_search(filter, show_costs);
+    bool first_page = !filter.offset || *filter.offset <= 0;
+    ProductPage page;
+    {
+        auto rows = TRY(prepare_rows(db, statements.rows_sql, first_page));
+        bind_params(rows, statements.params);
+        while (TRY(rows.step())) {
+            page.rows.push_back(row_from(rows, show_costs));
+            page.total = rows.get_int(kTotal);
+        }
+    }
+    // An empty first page means nothing matches; past the last line only the count can tell.
+    if (page.rows.empty() && !first_page) {
+        auto count = TRY(db.prepare(statements.count_sql));
+        bind_params(count, statements.params);
+        if (TRY(count.step())) page.total = count.get_int(0);
+    }
+    return page;
+}
+
+}  // namespace tdm::repo
