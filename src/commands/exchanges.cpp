@@ -1,0 +1,136 @@
+// Exchanges: exchange_value, exchange.
+#include "commands/exchanges.h"
+
+#include <algorithm>
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/credit_notes.h"
+#include "services/customer_balance.h"
+#include "services/invoice.h"
+#include "services/modules.h"
+#include "services/phone.h"
+
+namespace tdm::commands::exchanges {
+
+namespace {
+
+constexpr std::string_view kInvoiceTotal = "SELECT total_paisa FROM invoices WHERE id = ?1";
+
+// A live invoice's view, or NotFound.
+Result<repo::InvoiceView> load_live_view(db::Db& db, std::int64_t id) {
+    auto view = TRY(repo::load_invoice_view(db, id));
+    if (view.invoice.deletedAt) return AppError::not_found();
+    return view;
+}
+
+// Credit left over is settled as the customer chose; otherwise the new bill decides.
+Result<std::string> settle(const ExchangeInput& input, const repo::InvoiceView& original, std::int64_t left,
+                           std::int64_t new_total, std::int64_t credit) {
+    if (left > 0) {
+        if (input.settlement == "store_credit" && !original.invoice.customerId) {
+            return AppError::validation("errors.refundNeedsCustomer");
+        }
+        return input.settlement;
+    }
+    return std::string(new_total > credit ? "collected" : "none");
+}
+
+Json audit_after(const repo::ExchangeRow& row) {
+    Json after = Json::object();
+    after["differencePaisa"] = row.differencePaisa;
+    after["newInvoiceId"] = row.newInvoiceId;
+    after["returnId"] = row.returnId;
+    after["settlement"] = row.settlement;
+    return after;
+}
+
+}  // namespace
+
+Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines) {
+    TRY(auth::require_permission(state, state.now(), auth::Permission::canEditInvoice));
+    auto conn = state.lock_db();
+    TRY(modules::require_module(*conn, Module::exchanges));
+    auto view = TRY(load_live_view(*conn, invoiceId));
+    auto back = credit_notes::lines_to_return(view.items, lines);
+    auto values = invoice::net_line_values(view);
+
+    std::int64_t total = 0;
+    for (const auto& line : back) {
+        auto item = std::find_if(view.items.begin(), view.items.end(),
+                                 [&](const repo::StoredItem& i) { return i.id == line.invoiceItemId; });
+        if (item == view.items.end() || !credit_notes::is_returnable_kind(item->kind) || line.qtyMilli <= 0 ||
+            line.qtyMilli > item->qtyMilli - item->returnedMilli) {
+            return AppError::validation("errors.returnQuantity");
+        }
+        auto value = std::find_if(values.begin(), values.end(),
+                                  [&](const invoice::NetLineValue& v) { return v.itemId == item->id; });
+        if (value == values.end()) continue;
+        total += TRY(credit_notes::line_refund(*conn, *item, value->netPaisa, value->taxPaisa, line.qtyMilli))
+                     .refundPaisa;
+    }
+    return total;
+}
+
+Result<ExchangeResult> exchange(AppState& state, ExchangeInput input) {
+    Instant now = state.now();
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canEditInvoice));
+    std::string reason = TRY(require_reason(input.reason));
+    if (input.settlement != "refunded" && input.settlement != "store_credit") {
+        return AppError::validation("errors.exchange");
+    }
+    std::string now_text = instant_text(now);
+
+    std::int64_t exchange_id = 0;
+    {
+        auto conn = state.lock_db();
+        auto tx = TRY(db::WriteTx::begin(*conn));
+        TRY(clock_guard::require_writable_module(*conn, state, now, Module::exchanges));
+        auto original = TRY(load_live_view(*conn, input.invoiceId));
+        if (input.draft.customerId != original.invoice.customerId) {
+            return AppError::validation("errors.exchangeCustomer");
+        }
+        auto lines = credit_notes::lines_to_return(original.items, input.lines);
+        if (lines.empty()) return AppError::validation("errors.nothingToReturn");
+
+        credit_notes::ReturnInput back{input.invoiceId, lines, repo::RefundMethod::cash, std::nullopt, reason};
+        std::int64_t return_id = TRY(credit_notes::create_return_tx(*conn, user, back, "exchange", reason, now, now_text));
+        std::int64_t credit = TRY(repo::return_total(*conn, return_id));
+
+        bool pk = TRY(phone::shop_is_pk(*conn));
+        auto draft = TRY(invoice::check_draft_text(input.draft, pk));
+        draft.exchangeCreditPaisa = credit;
+        auto created = TRY(invoice::create_invoice(*conn, draft, user.id, user.role, now, now_text));
+        std::int64_t new_total = TRY(conn->query_int(kInvoiceTotal, created.invoiceId)).value_or(0);
+
+        repo::ExchangeRow row;
+        row.originalInvoiceId = original.invoice.id;
+        row.returnId = return_id;
+        row.newInvoiceId = created.invoiceId;
+        row.differencePaisa = new_total - credit;
+        row.settlement = TRY(settle(input, original, created.exchangeLeftPaisa, new_total, credit));
+        row.businessDate = TRY(business_date(*conn, now));
+        exchange_id = TRY(repo::insert_exchange(*conn, row, now_text, user.id));
+        if (original.invoice.customerId) {
+            TRY(balance::update_customer_balance(*conn, *original.invoice.customerId, now_text));
+        }
+        TRY(audit::write_audit(*conn, now_text, user.id,
+                               {"exchange", "invoice", original.invoice.id, std::nullopt, audit_after(row), reason}));
+        TRY(tx.commit());
+    }
+
+    // Read back after the commit under a fresh lock: the exchange stands even if this fails.
+    auto conn = state.lock_db();
+    auto row = TRY(repo::load_exchange_row(*conn, exchange_id));
+    ExchangeResult result;
+    result.id = exchange_id;
+    result.creditNote = TRY(repo::load_return_view(*conn, row.returnId));
+    result.invoice = TRY(repo::load_invoice_view(*conn, row.newInvoiceId));
+    result.differencePaisa = row.differencePaisa;
+    result.settlement = row.settlement;
+    return result;
+}
+
+}  // namespace tdm::commands::exchanges

@@ -1,0 +1,44 @@
+// Exchanges: exchange_value, exchange.
+//
+// An exchange takes goods back from a stored invoice as a credit note (method "exchange") and
+// saves a new bill for the same customer paid first by that credit, in one transaction; the
+// exchanges row records how the difference was settled and locks the new bill against editing
+// and deleting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/repo/invoices.h"
+#include "db/repo/returns.h"
+#include "result.h"
+#include "services/invoice_draft.h"
+#include "state.h"
+#include "util/record.h"
+
+namespace tdm::commands::exchanges {
+
+struct ExchangeInput {
+    std::int64_t invoiceId = 0;
+    std::vector<repo::ReturnLine> lines;  // empty: everything not returned yet
+    std::string reason;
+    invoice::InvoiceDraft draft;  // the new bill, for the same customer as the original
+    std::string settlement;       // credit left over: "refunded" (cash back) or "store_credit"
+};
+TDM_RECORD(ExchangeInput, invoiceId, lines, reason, draft, settlement)
+
+struct ExchangeResult {
+    std::int64_t id = 0;
+    repo::ReturnView creditNote;
+    repo::InvoiceView invoice;
+    std::int64_t differencePaisa = 0;  // + the customer paid more, - the shop gave back (or kept as credit)
+    std::string settlement;            // "none", "collected", "refunded" or "store_credit"
+};
+TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
+
+// What the goods coming back are worth, line by line as the credit note will refund them.
+Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines);
+Result<ExchangeResult> exchange(AppState& state, ExchangeInput input);
+
+}  // namespace tdm::commands::exchanges

@@ -1,0 +1,24 @@
+// Held bills: hold_bill, list_held, take_held.
+//
+// Parked bills belong to the shop, not to a user, and are not audited. They pass neither the
+// write gate nor the closed-day check: a cashier can park and recall a bill while the clock
+// awaits an admin's confirmation or after the day was closed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/repo/held_bills.h"
+#include "result.h"
+#include "state.h"
+
+namespace tdm::commands::held_bills {
+
+// Parks a bill; answers every held bill, the new one last.
+Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, std::string label, std::string payload);
+Result<std::vector<repo::HeldBill>> list_held(AppState& state);
+// Answers the bill and removes it; NotFound when no such bill is held (any more).
+Result<repo::HeldBill> take_held(AppState& state, std::int64_t id);
+
+}  // namespace tdm::commands::held_bills

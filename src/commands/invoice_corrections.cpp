@@ -1,0 +1,128 @@
+// Invoice corrections: edit_invoice, delete_invoice.
+#include "commands/invoice_corrections.h"
+
+#include "commands/common.h"
+#include "services/audit.h"
+#include "services/auth.h"
+#include "services/clock_guard.h"
+#include "services/customer_balance.h"
+#include "services/invoice.h"
+#include "services/phone.h"
+#include "services/reminders.h"
+#include "services/reversal.h"
+
+namespace tdm::commands::invoice_corrections {
+
+namespace {
+
+constexpr std::string_view kCountEdit = "UPDATE invoices SET edit_count = edit_count + 1 WHERE id = ?1";
+
+// A live invoice, or NotFound.
+Result<repo::StoredInvoice> load_live_invoice(db::Db& db, std::int64_t id) {
+    auto row = TRY(repo::load_invoice_row(db, id));
+    if (row.deletedAt) return AppError::not_found();
+    return row;
+}
+
+// The stored GST number stays, without drawing a new one, while the bill stays a GST invoice and
+// the typed number is empty or the same; otherwise the number is assigned as for a new bill.
+Result<std::optional<std::string>> edited_gst_number(db::Db& db, const invoice::InvoiceDraft& draft,
+                                                     const repo::StoredInvoice& stored,
+                                                     const repo::InvoiceSettings& settings) {
+    if (stored.gstInvoiceNo && draft.gstInvoice &&
+        (draft.gstInvoiceNo.empty() || draft.gstInvoiceNo == *stored.gstInvoiceNo)) {
+        return stored.gstInvoiceNo;
+    }
+    return invoice::assign_gst_invoice_no(db, draft, settings, stored.businessDate, stored.id);
+}
+
+// Writes the corrected content through the same steps that save a new sale.
+Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, const invoice::InvoiceDraft& draft,
+                             const invoice::BuiltInvoice& built, const repo::InvoiceSettings& settings,
+                             const std::string& date, std::int64_t user_id, const std::string& now_text) {
+    std::int64_t id = stored.id;
+    auto gst_no = TRY(edited_gst_number(db, draft, stored, settings));
+    auto row = invoice::new_invoice_row(draft, built, date, built.expectedVisitDate, stored.warehouseId, gst_no);
+    TRY(invoice::update_invoice_row(db, id, row, now_text, user_id));
+    auto staff = invoice::invoice_staff_roles(draft);
+    auto item_ids = TRY(invoice::write_invoice_children(db, id, built.lines, built.totals.lines, built.payments,
+                                                        staff, now_text));
+    TRY(invoice::stock_out_invoice(db, id, stored.warehouseId, built.lines, item_ids, draft.lines,
+                                   settings.sellZeroStock, user_id, now_text, date));
+    TRY(invoice::record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, date,
+                                          now_text));
+    TRY(invoice::link_invoice_services(db, id, draft, built.lines, item_ids, date, now_text));
+    TRY(invoice::record_invoice_rewards(db, id, draft, built, item_ids, date, now_text, user_id));
+    TRY(invoice::record_vehicle_visit(db, id, draft, built, date, now_text, user_id));
+    TRY(invoice::record_collected_payment(db, id, draft, date, now_text, user_id));
+    TRY(db.run(kCountEdit, id));
+    // The customer who now holds the bill, and the one who lost it, get fresh balances and reminders.
+    TRY(invoice::mark_first_visit(db, draft.customerId, date, now_text));
+    if (stored.customerId != draft.customerId) TRY(invoice::mark_first_visit(db, stored.customerId, date, now_text));
+    return {};
+}
+
+}  // namespace
+
+Result<repo::InvoiceView> edit_invoice(AppState& state, std::int64_t id, invoice::InvoiceDraft draft,
+                                       std::string reason) {
+    Instant now = state.now();
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canEditInvoice));
+    std::string clean_reason = TRY(require_reason(reason));
+    bool pk = TRY(phone::shop_is_pk_locked(state));
+    auto checked = TRY(invoice::check_draft_text(draft, pk));
+    std::string now_text = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto stored = TRY(load_live_invoice(*conn, id));
+    TRY(reversal::require_not_exchange_bill(*conn, id));
+    TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
+    TRY(reversal::require_no_live_returns(*conn, id));
+    auto before = TRY(repo::load_invoice_view(*conn, id));
+    std::string date = TRY(stored_date(stored.businessDate));
+    auto built = TRY(invoice::build_invoice(*conn, checked, date, user.id, user.role, &stored, true));
+    auto settings = TRY(repo::load_invoice_settings(*conn));
+
+    TRY(reversal::reverse_invoice_effects(*conn, id, false, now_text));
+    TRY(reversal::reverse_invoice_stock(*conn, id, true, user.id, now_text, date));
+    TRY(rewrite_invoice(*conn, stored, checked, built, settings, date, user.id, now_text));
+
+    auto after = TRY(repo::load_invoice_view(*conn, id));
+    TRY(audit::write_audit(*conn, now_text, user.id,
+                           {"update", "invoice", id, wire::write(before), wire::write(after), clean_reason}));
+    TRY(tx.commit());
+    return after;
+}
+
+Result<wire::Unit> delete_invoice(AppState& state, std::int64_t id, std::string reason) {
+    Instant now = state.now();
+    auto user = TRY(auth::require_permission(state, now, auth::Permission::canDeleteInvoice));
+    std::string clean_reason = TRY(require_reason(reason));
+    std::string now_text = instant_text(now);
+
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(clock_guard::require_writable(*conn, state, now));
+    auto stored = TRY(load_live_invoice(*conn, id));
+    TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
+    TRY(reversal::require_no_live_returns(*conn, id));
+    auto before = TRY(repo::load_invoice_view(*conn, id));
+
+    TRY(reversal::reverse_invoice_effects(*conn, id, true, now_text));
+    TRY(reversal::reverse_invoice_stock(*conn, id, false, user.id, now_text, stored.businessDate));
+    TRY(reversal::reverse_commissions(*conn, id, now_text));
+    TRY(reversal::delete_collected_receipts(*conn, id, now_text, user.id));
+    TRY(reversal::mark_invoice_deleted(*conn, id, now_text, user.id, clean_reason));
+    if (stored.customerId) {
+        TRY(balance::update_customer_balance(*conn, *stored.customerId, now_text));
+        TRY(reminders::rebuild_reminder_schedule(*conn, stored.customerId, now_text));
+    }
+    TRY(audit::write_audit(*conn, now_text, user.id,
+                           {"delete", "invoice", id, wire::write(before), std::nullopt, clean_reason}));
+    TRY(tx.commit());
+    return wire::Unit{};
+}
+
+}  // namespace tdm::commands::invoice_corrections

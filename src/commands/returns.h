@@ -1,0 +1,19 @@
+// Credit notes: create_return, list_returns.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/repo/returns.h"
+#include "result.h"
+#include "services/credit_notes.h"
+#include "state.h"
+
+namespace tdm::commands::returns {
+
+// Writes one credit note (needs canEditInvoice) and answers it.
+Result<repo::ReturnView> create_return(AppState& state, credit_notes::ReturnInput input);
+// The live credit notes of an invoice, oldest first; an unknown invoice gives an empty list.
+Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t invoiceId);
+
+}  // namespace tdm::commands::returns

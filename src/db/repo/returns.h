@@ -1,0 +1,85 @@
+// Credit notes as records: what comes back (ReturnLine), how it is refunded (RefundMethod) and a
+// stored credit note as the screen and the print show it (ReturnView).
+//
+// A credit note is written once and never changed. returns.refund_method also holds "exchange"
+// for the credit-note half of an exchange, which RefundMethod has no value for: such a credit
+// note reads back as "cash", the value the print and the cash screens already handle.
+//
+// REQUIRES (all): the caller holds the connection lock (inside its transaction when it has one).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "result.h"
+#include "util/record.h"
+
+namespace tdm::repo {
+
+// One invoice line coming back; qtyMilli in the line's base (stock) unit.
+struct ReturnLine {
+    std::int64_t invoiceItemId = 0;
+    std::int64_t qtyMilli = 0;
+    bool restock = true;  // false: damaged, stays out of stock
+};
+TDM_RECORD(ReturnLine, invoiceItemId, qtyMilli, restock)
+
+enum class RefundMethod { cash, account, store_credit };
+TDM_ENUM(RefundMethod, cash, account, store_credit)
+
+// "account" and "store_credit" read as themselves; every other stored text as cash.
+RefundMethod refund_method_from_text(std::string_view text);
+
+struct ReturnItemView {
+    std::string description;
+    std::int64_t qtyMilli = 0;
+    std::optional<std::string> unitCode;
+    std::int64_t refundPaisa = 0;
+    bool restock = false;
+};
+TDM_RECORD(ReturnItemView, description, qtyMilli, unitCode, refundPaisa, restock)
+
+struct ReturnView {
+    std::int64_t id = 0;
+    std::string returnNo;
+    std::string businessDate;
+    std::string createdAt;
+    std::string invoiceNo;
+    std::optional<std::string> customerName;  // the customer's current name; none for a walk-in sale
+    RefundMethod refundMethod = RefundMethod::cash;
+    std::string reason;
+    std::vector<ReturnItemView> items;  // in the invoice's line order
+    std::int64_t totalPaisa = 0;
+    std::int64_t taxPaisa = 0;
+};
+TDM_RECORD(ReturnView, id, returnNo, businessDate, createdAt, invoiceNo, customerName, refundMethod, reason, items,
+           totalPaisa, taxPaisa)
+
+// Reads the credit note whatever its, its invoice's or its customer's deletion; a missing credit
+// note is an internal fault.
+Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id);
+// The ids of the invoice's live credit notes, oldest first.
+Result<std::vector<std::int64_t>> live_return_ids(db::Db& db, std::int64_t invoice_id);
+Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id);
+
+// One exchange: the credit note for the goods back, the new bill and how the difference was
+// settled ("none", "collected", "refunded" or "store_credit"). Written once, never changed.
+struct ExchangeRow {
+    std::int64_t id = 0;
+    std::int64_t originalInvoiceId = 0;
+    std::int64_t returnId = 0;
+    std::int64_t newInvoiceId = 0;
+    std::int64_t differencePaisa = 0;  // new bill total minus credit note total
+    std::string settlement;
+    std::string businessDate;
+};
+Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const std::string& now_text,
+                                     std::int64_t user_id);
+// Internal fault when no such row.
+Result<ExchangeRow> load_exchange_row(db::Db& db, std::int64_t exchange_id);
+
+}  // namespace tdm::repo
