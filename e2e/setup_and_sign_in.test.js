@@ -143,7 +143,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
     });
     assert.ok(made.ok, JSON.stringify(made.error));
   }
-  assert.deepEqual(await shell.navLabels(), ['Home']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'Settings']);
   await shell.goTo('/no-such-screen');
   await page.waitForFunction(() => window.location.hash === '#/');
 

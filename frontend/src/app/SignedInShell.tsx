@@ -5,6 +5,7 @@ import { HashRouter, Navigate, Route, Routes } from 'react-router-dom';
 import type { AppStatus, UserPublic } from '../bridge/bindings.gen';
 import { api } from '../bridge/api';
 import { queryKeys } from '../bridge/queryKeys';
+import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { AppLayout } from './AppLayout';
 import { HomeLanding } from './HomeLanding';
 import { StatusProvider } from './StatusProvider';
@@ -82,6 +83,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
             }
           >
             <Route index element={<HomeLanding />} />
+            {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
             <Route path="*" element={<Navigate to="/" replace />} />
           </Route>
         </Routes>

@@ -1,0 +1,116 @@
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState, type FormEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import type { StaffData, StaffMember, StaffRole } from '../../bridge/bindings.gen';
+import { api } from '../../bridge/api';
+import { queryKeys } from '../../bridge/queryKeys';
+import { errorText } from '../../bridge/result';
+import { Alert } from '../../ui/Alert';
+import { Button } from '../../ui/Button';
+import { CheckRow } from '../../ui/CheckRow';
+import { Dialog } from '../../ui/Dialog';
+import { DialogContent } from '../../ui/DialogContent';
+import { DialogHeader } from '../../ui/DialogHeader';
+import { DialogTitle } from '../../ui/DialogTitle';
+import { Field } from '../../ui/Field';
+import { Input } from '../../ui/Input';
+import { NativeSelect } from '../../ui/NativeSelect';
+import { staffRoles } from './userChoices';
+
+const newMember: StaffData = {
+  name: '',
+  role: 'service_man',
+  phone: '',
+  cnic: '',
+  userId: null,
+  joiningDate: null,
+  isActive: true,
+};
+
+/** Adds or edits one staff member, who may be linked to a user who signs in. */
+export function StaffDialog({ member, onClose }: { member: StaffMember | null; onClose: () => void }) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const users = useQuery({ queryKey: queryKeys.users, queryFn: () => api.listUsers() });
+  const [data, setData] = useState<StaffData>(member?.data ?? newMember);
+  const set = <K extends keyof StaffData>(field: K, value: StaffData[K]) => setData((d) => ({ ...d, [field]: value }));
+
+  const save = useMutation({
+    mutationFn: () => api.saveStaff(member?.id ?? null, data),
+    onSuccess: (rows) => {
+      queryClient.setQueryData(queryKeys.staff(true), rows);
+      void queryClient.invalidateQueries({ queryKey: queryKeys.staff(false) });
+      onClose();
+    },
+  });
+
+  const ready = data.name.trim() !== '' && !save.isPending;
+  const submit = (e: FormEvent) => {
+    e.preventDefault();
+    if (ready) save.mutate();
+  };
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="max-w-2xl">
+        <DialogHeader>
+          <DialogTitle>{t(member ? 'staff.edit' : 'staff.add')}</DialogTitle>
+        </DialogHeader>
+        <form onSubmit={submit} className="flex flex-col gap-4">
+          <Field id="st-name" label={t('staff.name')}>
+            <Input id="st-name" dir="auto" autoFocus value={data.name} onChange={(e) => set('name', e.target.value)} />
+          </Field>
+          <div className="grid gap-4 md:grid-cols-2">
+            <Field id="st-role" label={t('staff.role')}>
+              <NativeSelect id="st-role" value={data.role} onChange={(e) => set('role', e.target.value as StaffRole)}>
+                {staffRoles.map((r) => (
+                  <option key={r} value={r}>
+                    {t(`staff.roles.${r}`)}
+                  </option>
+                ))}
+              </NativeSelect>
+            </Field>
+            <Field id="st-user" label={t('staff.user')}>
+              <NativeSelect
+                id="st-user"
+                value={data.userId === null ? '' : String(data.userId)}
+                onChange={(e) => set('userId', e.target.value === '' ? null : Number(e.target.value))}
+              >
+                <option value="">{t('staff.noUser')}</option>
+                {[...(users.data ?? [])]
+                  .sort((a, b) => a.name.localeCompare(b.name))
+                  .map((u) => (
+                    <option key={u.id} value={String(u.id)}>
+                      {u.name}
+                    </option>
+                  ))}
+              </NativeSelect>
+            </Field>
+            <Field id="st-phone" label={t('staff.phone')}>
+              <Input id="st-phone" type="tel" value={data.phone} onChange={(e) => set('phone', e.target.value)} />
+            </Field>
+            <Field id="st-cnic" label={t('staff.cnic')}>
+              <Input id="st-cnic" value={data.cnic} onChange={(e) => set('cnic', e.target.value)} />
+            </Field>
+            <Field id="st-joiningDate" label={t('staff.joiningDate')}>
+              <Input
+                id="st-joiningDate"
+                type="date"
+                value={data.joiningDate ?? ''}
+                onChange={(e) => set('joiningDate', e.target.value === '' ? null : e.target.value)}
+              />
+            </Field>
+          </div>
+          <CheckRow id="st-active" label={t('common.active')} checked={data.isActive} onChange={(on) => set('isActive', on)} />
+          {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}
+          <div className="flex justify-end">
+            <Button type="submit" disabled={!ready}>
+              {t('common.save')}
+            </Button>
+          </div>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
