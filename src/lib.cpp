@@ -150,6 +150,9 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     auto db = TRY(db::Db::open(db_path));
     TRY(db->query_text("PRAGMA journal_mode = WAL"));
     TRY(db->exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;"));
+    // A larger page cache keeps the product and customer search indexes in memory at the
+    // counter; SQLite grows it only as pages are read.
+    TRY(db->exec("PRAGMA cache_size = -32768"));
     TRY(db::migrate(*db));
     auto check = TRY(db->query_text("PRAGMA quick_check"));
     if (check.value_or("") != "ok") return AppError::internal("database quick_check failed: " + check.value_or(""));

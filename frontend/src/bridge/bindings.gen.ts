@@ -275,6 +275,22 @@ export interface DraftLine {
   saleUnitId?: number | null;
 }
 
+export interface ExchangeInput {
+  invoiceId: number;
+  lines: ReturnLine[];
+  reason: string;
+  draft: InvoiceDraft;
+  settlement: string;
+}
+
+export interface ExchangeResult {
+  id: number;
+  creditNote: ReturnView;
+  invoice: InvoiceView;
+  differencePaisa: number;
+  settlement: string;
+}
+
 export interface Fitment {
   make: string;
   model: string;
@@ -286,6 +302,13 @@ export interface Fits {
   make: string;
   model: string;
   year: number | null;
+}
+
+export interface FittedTyre {
+  position: string;
+  name: string;
+  fittedOn: string;
+  odometerKm: number | null;
 }
 
 export interface FreeService {
@@ -506,6 +529,15 @@ export interface MembershipPlan {
   kind: string;
   washes: number | null;
   days: number | null;
+}
+
+export interface MembershipRow {
+  id: number;
+  plan: string;
+  kind: string;
+  washesLeft: number | null;
+  endsOn: string | null;
+  regNo: string | null;
 }
 
 export interface MergeInput {
@@ -851,11 +883,25 @@ export interface RetailSettings {
   loyaltyExpiryDays: number;
 }
 
+export interface ReturnInput {
+  invoiceId: number;
+  lines: ReturnLine[];
+  refundMethod: RefundMethod;
+  paymentTypeId: number | null;
+  reason: string;
+}
+
 export interface ReturnItemView {
   description: string;
   qtyMilli: number;
   unitCode: string | null;
   refundPaisa: number;
+  restock: boolean;
+}
+
+export interface ReturnLine {
+  invoiceItemId: number;
+  qtyMilli: number;
   restock: boolean;
 }
 
@@ -1228,6 +1274,26 @@ export type VehicleType =
   | 'rickshaw'
   | 'other';
 
+export interface VerifyResult {
+  genuine: boolean;
+  invoiceNo: string | null;
+  businessDate: string | null;
+  totalPaisa: number | null;
+  matchesRecords: boolean;
+}
+
+export interface VisitSummary {
+  customer: PartySummary;
+  vehicle: Vehicle | null;
+  vehicles: Vehicle[];
+  lastInvoiceNo: string | null;
+  lastVisitDate: string | null;
+  lastTotalPaisa: number | null;
+  lastOil: string | null;
+  memberships: MembershipRow[];
+  tyres: FittedTyre[];
+}
+
 export interface Warehouse {
   id: number;
   name: string;
@@ -1540,7 +1606,7 @@ export function posContext(): Promise<CommandResult<PosContext>> {
   return callCommand('pos_context');
 }
 
-export function visitSummary(customerId: number, vehicleId: number | null): Promise<CommandResult<unknown>> {
+export function visitSummary(customerId: number, vehicleId: number | null): Promise<CommandResult<VisitSummary>> {
   return callCommand('visit_summary', { customerId, vehicleId });
 }
 
@@ -1552,15 +1618,15 @@ export function saveInvoice(draft: InvoiceDraft): Promise<CommandResult<InvoiceV
   return callCommand('save_invoice', { draft });
 }
 
-export function editInvoice(id: number, draft: unknown, reason: string): Promise<CommandResult<unknown>> {
+export function editInvoice(id: number, draft: InvoiceDraft, reason: string): Promise<CommandResult<InvoiceView>> {
   return callCommand('edit_invoice', { id, draft, reason });
 }
 
-export function deleteInvoice(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function deleteInvoice(id: number, reason: string): Promise<CommandResult<null>> {
   return callCommand('delete_invoice', { id, reason });
 }
 
-export function getInvoice(id: number): Promise<CommandResult<unknown>> {
+export function getInvoice(id: number): Promise<CommandResult<InvoiceView>> {
   return callCommand('get_invoice', { id });
 }
 
@@ -1568,11 +1634,11 @@ export function listInvoices(filter: InvoiceFilter): Promise<CommandResult<Page<
   return callCommand('list_invoices', { filter });
 }
 
-export function repeatLast(vehicleId: number | null, customerId: number | null): Promise<CommandResult<unknown>> {
+export function repeatLast(vehicleId: number | null, customerId: number | null): Promise<CommandResult<DraftLine[]>> {
   return callCommand('repeat_last', { vehicleId, customerId });
 }
 
-export function invoiceDraft(id: number): Promise<CommandResult<unknown>> {
+export function invoiceDraft(id: number): Promise<CommandResult<InvoiceDraft>> {
   return callCommand('invoice_draft', { id });
 }
 
@@ -1804,11 +1870,11 @@ export function resolveScale(code: string): Promise<CommandResult<unknown>> {
   return callCommand('resolve_scale', { code });
 }
 
-export function exchangeValue(invoiceId: number, lines: unknown[]): Promise<CommandResult<unknown>> {
+export function exchangeValue(invoiceId: number, lines: ReturnLine[]): Promise<CommandResult<number>> {
   return callCommand('exchange_value', { invoiceId, lines });
 }
 
-export function exchange(input: unknown): Promise<CommandResult<unknown>> {
+export function exchange(input: ExchangeInput): Promise<CommandResult<ExchangeResult>> {
   return callCommand('exchange', { input });
 }
 
@@ -1928,7 +1994,7 @@ export function returnToSupplier(input: unknown): Promise<CommandResult<unknown>
   return callCommand('return_to_supplier', { input });
 }
 
-export function verifyInvoiceCode(code: string): Promise<CommandResult<unknown>> {
+export function verifyInvoiceCode(code: string): Promise<CommandResult<VerifyResult>> {
   return callCommand('verify_invoice_code', { code });
 }
 
@@ -1944,7 +2010,7 @@ export function takeHeld(id: number): Promise<CommandResult<HeldBill>> {
   return callCommand('take_held', { id });
 }
 
-export function createReturn(input: unknown): Promise<CommandResult<unknown>> {
+export function createReturn(input: ReturnInput): Promise<CommandResult<ReturnView>> {
   return callCommand('create_return', { input });
 }
 
