@@ -45,7 +45,8 @@ Json describe_commands() {
         for (const auto& a : entry.args) {
             args.push_back(Json{{"key", a.key}, {"type", entry.built ? a.type : unbuilt_arg_type(a.type)}});
         }
-        commands.push_back(Json{{"name", entry.name}, {"docs", ""}, {"args", args}, {"result", entry.result_type}});
+        commands.push_back(
+            Json{{"name", entry.name}, {"docs", entry.docs}, {"args", args}, {"result", entry.result_type}});
     }
     return Json{{"commands", commands}, {"types", registry.to_json()}};
 }

@@ -2,6 +2,16 @@
 
 namespace tdm::catalog {
 
+std::string stored_doc(const std::string& text) {
+    if (text.empty()) return {};
+    std::string out = " ";
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\n') out.push_back(' ');
+    }
+    return out;
+}
+
 bool TypeRegistry::reserve(const std::string& name) {
     return types_.emplace(name, TypeDescription{name, {}, {}, {}, {}, {}, {}, {}}).second;
 }

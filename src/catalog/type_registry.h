@@ -36,6 +36,17 @@ struct TypeDescription {
     std::vector<VariantDescription> variants;
 };
 
+// The documentation of a record or enumeration: its own text and the texts of its fields or
+// variants by key, written without the leading blank that the catalogue stores.
+struct RecordDocs {
+    std::string type;
+    std::map<std::string, std::string, std::less<>> members;
+};
+
+// How the catalogue stores a doc text: each line behind one blank, lines joined by a line feed;
+// empty stays empty.
+std::string stored_doc(const std::string& text);
+
 class TypeRegistry {
 public:
     // True when the name was not registered yet (the caller then describes its fields).

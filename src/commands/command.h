@@ -42,6 +42,7 @@ struct CommandEntry {
     std::string name;
     std::vector<ArgSpec> args;
     std::string result_type;
+    std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
     bool takes_state = true;
     bool built = true;
     std::function<Reply(AppState*, const Json&)> run;
@@ -124,7 +125,7 @@ void describe_args(catalog::TypeRegistry& r, std::index_sequence<I...>) {
 }  // namespace detail
 
 template <auto Fn>
-CommandEntry bind_command(std::string name, std::vector<std::string> keys) {
+CommandEntry bind_command(std::string name, std::vector<std::string> keys, const std::string& docs = {}) {
     using Traits = detail::FunctionTraits<decltype(Fn)>;
     using R = typename Traits::result;
     constexpr bool kTakesState = Traits::takes_state;
@@ -136,6 +137,7 @@ CommandEntry bind_command(std::string name, std::vector<std::string> keys) {
     entry.name = name;
     entry.args = detail::arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
     entry.result_type = wire::type_name<R>();
+    entry.docs = catalog::stored_doc(docs);
     entry.takes_state = kTakesState;
     entry.describe = [](catalog::TypeRegistry& r) {
         detail::describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});

@@ -9,7 +9,8 @@
 //
 // Member names are the wire names (camelCase); enumerators are the wire names (snake_case).
 // Use the macros in the namespace of the type. A std::optional member may be missing or null;
-// any other member must be present unless listed with TDM_OPTIONAL_KEYS.
+// any other member must be present unless listed with TDM_OPTIONAL_KEYS. TDM_DOCS adds the
+// documentation texts the catalogue shows; declare it before the TDM_RECORD or TDM_ENUM.
 #pragma once
 
 #include <string>
@@ -41,7 +42,8 @@
         using ::tdm::wire::wire_optional_key;                                                      \
         ::tdm::wire::describe<decltype(Type::f)>(r);                                               \
         d.fields.push_back({#f, ::tdm::wire::type_name<decltype(Type::f)>(),                       \
-                            wire_optional_key(static_cast<const Type*>(nullptr), #f), {}});        \
+                            wire_optional_key(static_cast<const Type*>(nullptr), #f),              \
+                            ::tdm::wire::member_doc(docs, #f)});                                   \
     }
 
 #define TDM_RECORD(Type, ...)                                                                      \
@@ -58,11 +60,25 @@
     inline std::string wire_name(const Type*) { return #Type; }                                    \
     inline void wire_describe(::tdm::catalog::TypeRegistry& r, const Type*) {                      \
         if (!r.reserve(#Type)) return;                                                             \
+        using ::tdm::wire::wire_docs;                                                              \
+        const auto& docs = wire_docs(static_cast<const Type*>(nullptr));                           \
         ::tdm::catalog::TypeDescription d;                                                         \
         d.name = #Type;                                                                            \
+        d.docs = ::tdm::catalog::stored_doc(docs.type);                                            \
         d.kind = "record";                                                                         \
         TDM_FOR_EACH(TDM_RECORD_DESCRIBE, Type, __VA_ARGS__)                                       \
         r.finish(std::move(d));                                                                    \
+    }
+
+// The documentation of a record or enumeration, as the catalogue shows it:
+//   TDM_DOCS(CustomerFilter, "How the customer list is filtered.",
+//            {"onlyDue", "Only customers who owe money."}, {"q", "Name, phone or number plate."})
+// The second argument is the type's own text (may be empty); then {key, text} pairs for fields or
+// variants. Texts are written without a leading blank.
+#define TDM_DOCS(Type, type_doc, ...)                                                              \
+    inline const ::tdm::catalog::RecordDocs& wire_docs(const Type*) {                             \
+        static const ::tdm::catalog::RecordDocs docs{type_doc, {__VA_ARGS__}};                     \
+        return docs;                                                                               \
     }
 
 #define TDM_OPTIONAL_KEY_TEST(Type, k) if (key == k) return true;
@@ -75,7 +91,7 @@
 #define TDM_ENUM_READ(Type, e) if (text == #e) { out = Type::e; return {}; }
 #define TDM_ENUM_WRITE(Type, e) case Type::e: return #e;
 #define TDM_ENUM_LIST(Type, e) expected += (expected.empty() ? "`" : ", `") + std::string(#e) + "`";
-#define TDM_ENUM_DESCRIBE(Type, e) d.variants.push_back({#e, {}, false, {}});
+#define TDM_ENUM_DESCRIBE(Type, e) d.variants.push_back({#e, ::tdm::wire::member_doc(docs, #e), false, {}});
 
 #define TDM_ENUM(Type, ...)                                                                        \
     inline const char* to_text(Type v) {                                                           \
@@ -97,8 +113,11 @@
     inline std::string wire_name(const Type*) { return #Type; }                                    \
     inline void wire_describe(::tdm::catalog::TypeRegistry& r, const Type*) {                      \
         if (!r.reserve(#Type)) return;                                                             \
+        using ::tdm::wire::wire_docs;                                                              \
+        const auto& docs = wire_docs(static_cast<const Type*>(nullptr));                           \
         ::tdm::catalog::TypeDescription d;                                                         \
         d.name = #Type;                                                                            \
+        d.docs = ::tdm::catalog::stored_doc(docs.type);                                            \
         d.kind = "enum";                                                                           \
         d.repr = "external";                                                                       \
         TDM_FOR_EACH(TDM_ENUM_DESCRIBE, Type, __VA_ARGS__)                                         \

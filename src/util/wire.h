@@ -32,6 +32,16 @@ struct WireTraits {
     static void describe(catalog::TypeRegistry& r) { wire_describe(r, static_cast<const T*>(nullptr)); }
 };
 
+// A record's or enumeration's documentation; types that have some declare it with TDM_DOCS.
+inline const catalog::RecordDocs& wire_docs(const void*) {
+    static const catalog::RecordDocs none;
+    return none;
+}
+inline std::string member_doc(const catalog::RecordDocs& docs, std::string_view key) {
+    auto it = docs.members.find(key);
+    return it == docs.members.end() ? std::string() : catalog::stored_doc(it->second);
+}
+
 // A record's keys that may be left out (the reader keeps the field's default). Records that
 // have such keys declare them with TDM_OPTIONAL_KEYS.
 inline bool wire_optional_key(const void*, std::string_view) { return false; }
