@@ -88,7 +88,6 @@
         return false;                                                                              \
     }
 
-#define TDM_ENUM_READ(Type, e) if (text == #e) { out = Type::e; return {}; }
 #define TDM_ENUM_WRITE(Type, e) case Type::e: return #e;
 #define TDM_ENUM_LIST(Type, e) expected += (expected.empty() ? "`" : ", `") + std::string(#e) + "`";
 #define TDM_ENUM_DESCRIBE(Type, e) d.variants.push_back({#e, ::tdm::wire::member_doc(docs, #e), false, {}});
