@@ -19,6 +19,7 @@ namespace tdm::commands::auth {
 struct RecoveryResult {
     std::string newRecoveryCode;
 };
+TDM_DOCS(RecoveryResult, "", {"newRecoveryCode", "The old code is used up; this one must be written down again."})
 TDM_RECORD(RecoveryResult, newRecoveryCode)
 
 Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secret);

@@ -45,7 +45,8 @@ std::vector<CommandEntry> build_table() {
         bind_command<&setup::industry_catalog>("industry_catalog", {}),
         bind_command<&setup::complete_setup>("complete_setup", {"input"}),
         bind_command<&auth::login>("login", {"userId", "secret"}),
-        bind_command<&auth::logout>("logout", {"reason"}),
+        bind_command<&auth::logout>("logout", {"reason"},
+                                     "`reason` is \"manual\" or \"idle\"; recorded in the audit log."),
         bind_command<&auth::ping_activity>("ping_activity", {}),
         bind_command<&auth::recover_admin>("recover_admin", {"username", "recoveryCode", "newSecret"}),
         bind_command<&auth::change_my_secret>("change_my_secret", {"current", "newSecret"}),
@@ -218,7 +219,10 @@ std::vector<CommandEntry> build_table() {
         bind_command<&held_bills::take_held>("take_held", {"id"}),
         bind_command<&returns::create_return>("create_return", {"input"}),
         bind_command<&returns::list_returns>("list_returns", {"invoiceId"}),
-        bind_command<&printing::print_window>("print_window", {}),
+        bind_command<&printing::print_window>(
+            "print_window", {},
+            "Opens the system print dialog for the main window. The page shows only the print layout\n"
+            "under `@media print`."),
         unbuilt("product_labels", {{"variantIds", "i64[]"}, {"copies", "i64"}}),
         bind_command<&printing::invoice_settings>("invoice_settings", {}),
         bind_command<&printing::save_invoice_settings>("save_invoice_settings", {"input"}),

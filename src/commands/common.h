@@ -43,9 +43,11 @@ void wire_describe(catalog::TypeRegistry& r, const Page<T>*) {
     if (!r.reserve("Page")) return;
     catalog::TypeDescription d;
     d.name = "Page";
+    d.docs = catalog::stored_doc("A page of a list.");
     d.kind = "record";
     d.generics = {"T"};
-    d.fields = {{"rows", "T[]", false, {}}, {"total", "i64", false, {}}};
+    d.fields = {{"rows", "T[]", false, {}},
+                {"total", "i64", false, catalog::stored_doc("All matches (for \"showing 100 of 1,234\").")}};
     r.finish(std::move(d));
 }
 

@@ -25,6 +25,7 @@ struct MergeInput {
     std::vector<std::int64_t> mergeIds;  // duplicates merged into it
     std::string reason;
 };
+TDM_DOCS(MergeInput, "", {"keepId", "The customer that stays."}, {"mergeIds", "Duplicates merged into it."})
 TDM_RECORD(MergeInput, keepId, mergeIds, reason)
 
 Result<Page<repo::CustomerRow>> search_customers(AppState& state, repo::CustomerFilter filter);

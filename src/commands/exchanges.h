@@ -26,6 +26,10 @@ struct ExchangeInput {
     invoice::InvoiceDraft draft;  // the new bill, for the same customer as the original
     std::string settlement;       // credit left over: "refunded" (cash back) or "store_credit"
 };
+TDM_DOCS(ExchangeInput, "", {"lines", "What comes back (empty = everything not returned yet)."},
+         {"draft", "The new bill (same customer as the original)."},
+         {"settlement", "When the goods back are worth more than the new bill: \"refunded\" (cash) or\n"
+                        "\"store_credit\" (customer's advance)."})
 TDM_RECORD(ExchangeInput, invoiceId, lines, reason, draft, settlement)
 
 struct ExchangeResult {
@@ -35,6 +39,8 @@ struct ExchangeResult {
     std::int64_t differencePaisa = 0;  // + the customer paid more, - the shop gave back (or kept as credit)
     std::string settlement;            // "none", "collected", "refunded" or "store_credit"
 };
+TDM_DOCS(ExchangeResult, "",
+         {"differencePaisa", "+ the customer paid more, − the shop gave back (or kept as credit)."})
 TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
 
 // What the goods coming back are worth, line by line as the credit note will refund them.

@@ -36,6 +36,7 @@ struct ProductLookups {
     std::vector<repo::Unit> units;
     std::vector<NamedId> suppliers;
 };
+TDM_DOCS(ProductLookups, "Lists the product form needs, in one call.")
 TDM_RECORD(ProductLookups, categories, brands, units, suppliers)
 
 Result<Page<repo::ProductRow>> search_products(AppState& state, repo::ProductFilter filter);

@@ -29,6 +29,11 @@ struct InvoicePreview {
     std::int64_t exchangeUsedPaisa = 0;
     std::int64_t exchangeLeftPaisa = 0;
 };
+TDM_DOCS(InvoicePreview, "", {"previousBalancePaisa", "The customer's balance before this bill."},
+         {"balanceAfterPaisa", "Balance after this bill and any collection."},
+         {"warnings", "Warnings that do not stop saving (i18n keys with the line number, 0 = whole bill)."},
+         {"loyaltyPointsEarned", "Loyalty: points this bill earns, and what the customer can spend (module on)."},
+         {"exchangeUsedPaisa", "Exchange: the credit this bill uses, and what is left for the customer."})
 TDM_RECORD(InvoicePreview, lines, totals, payments, previousBalancePaisa, balanceAfterPaisa, warnings, nextDueKm,
            expectedVisitDate, loyaltyPointsEarned, loyaltyPointsAvailable, exchangeUsedPaisa, exchangeLeftPaisa)
 

@@ -35,6 +35,7 @@ struct PosContext {
     std::int64_t gstRateBp = 0;
     Permissions permissions;  // the user's own; an admin holds every flag and no discount limit
 };
+TDM_DOCS(PosContext, "", {"permissions", "The user's own discount limit (owners: none)."})
 TDM_RECORD(PosContext, today, settings, additionalTextCaption, paymentTypes, freeServices, staff, gstRateBp,
            permissions)
 
@@ -50,6 +51,9 @@ struct VisitSummary {
     std::vector<repo::MembershipRow> memberships;  // car wash: memberships that can still be used
     std::vector<repo::FittedTyre> tyres;           // tyres: what is fitted on the chosen vehicle now
 };
+TDM_DOCS(VisitSummary, "",
+         {"memberships", "Car wash: the customer's memberships that can still be used."},
+         {"tyres", "Tyres: what is fitted on the chosen vehicle now."})
 TDM_RECORD(VisitSummary, customer, vehicle, vehicles, lastInvoiceNo, lastVisitDate, lastTotalPaisa, lastOil,
            memberships, tyres)
 
@@ -60,6 +64,9 @@ struct VerifyResult {
     std::optional<std::int64_t> totalPaisa;
     bool matchesRecords = false;  // a live invoice here has that number, date and total
 };
+TDM_DOCS(VerifyResult, "",
+         {"genuine", "The code was made by this shop's app and has not been changed."},
+         {"matchesRecords", "The invoice exists here with the same total and is not deleted."})
 TDM_RECORD(VerifyResult, genuine, invoiceNo, businessDate, totalPaisa, matchesRecords)
 
 Result<PosContext> pos_context(AppState& state);

@@ -88,6 +88,12 @@ struct SetupInput {
     // The country's extra payment methods ("UPI", "M-Pesa"...), added to the payment types.
     std::vector<std::string> paymentMethods;
 };
+TDM_DOCS(SetupInput, "",
+         {"logoDataUrl", "`data:image/...;base64,...` or none."},
+         {"modules", "Modules as adjusted on the business-type step (requirements are added automatically)."},
+         {"startingData", "Add the profile's default categories, services and packages (otherwise start empty)."},
+         {"region", "Currency, formats, time zone and labels from the country step."},
+         {"paymentMethods", "The country's extra payment methods (\"UPI\", \"M-Pesa\"…), added to the payment types."})
 TDM_RECORD(SetupInput, shop, logoDataUrl, industry, modules, adminName, adminUsername, adminAuthKind, adminSecret,
            invoice, startingData, region, paymentMethods)
 
@@ -97,6 +103,7 @@ struct SetupResult {
     std::string recoveryCode;
     industries::DefaultsAdded defaultsAdded;
 };
+TDM_DOCS(SetupResult, "", {"recoveryCode", "Shown once; resets the admin PIN or password if it is forgotten."})
 TDM_RECORD(SetupResult, adminUserId, recoveryCode, defaultsAdded)
 
 struct IndustryChangeInput {
@@ -116,6 +123,9 @@ struct IndustryChangePreview {
     // Defaults that would be added if "add starting data" is chosen (never removed).
     industries::DefaultsAdded defaultsToAdd;
 };
+TDM_DOCS(IndustryChangePreview, "",
+         {"modules", "The new industry's default modules (requirements included); the admin can adjust."},
+         {"defaultsToAdd", "Defaults that would be added if \"add starting data\" is chosen (never removed)."})
 TDM_RECORD(IndustryChangePreview, from, to, modules, modulesAdded, modulesRemoved, defaultsToAdd)
 
 // No guard and no database: the same answer before and after setup.

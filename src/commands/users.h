@@ -30,6 +30,7 @@ struct NewUserInput {
     // None = the role's defaults.
     std::optional<Permissions> permissions;
 };
+TDM_DOCS(NewUserInput, "", {"permissions", "None = the role's defaults."})
 TDM_RECORD(NewUserInput, name, username, role, authKind, secret, permissions)
 
 // The username and sign-in kind never change; the secret changes only through a reset.

@@ -37,6 +37,8 @@ struct ReturnInput {
     std::optional<std::int64_t> paymentTypeId;  // cash refunds only; the cash type when none
     std::string reason;
 };
+TDM_DOCS(ReturnInput, "", {"lines", "Empty = return everything not returned yet (full refund)."},
+         {"paymentTypeId", "For cash refunds: which payment type pays it (default cash)."})
 TDM_RECORD(ReturnInput, invoiceId, lines, refundMethod, paymentTypeId, reason)
 
 // The lines that come back: the requested ones unchanged, or, when none is requested, the whole

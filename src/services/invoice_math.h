@@ -79,6 +79,8 @@ struct Totals {
     std::int64_t totalPaisa = 0;
     std::int64_t userDiscountPaisa = 0;  // itemised + line + invoice discount (not coupon, not loyalty)
 };
+TDM_DOCS(Totals, "", {"taxablePaisa", "What GST is charged on."},
+         {"userDiscountPaisa", "Discount given by the user (itemised + line + invoice), checked against their limit."})
 TDM_RECORD(Totals, lines, grossPaisa, itemizedDiscountPaisa, lineDiscountPaisa, subtotalPaisa, invoiceDiscountPaisa,
            couponDiscountPaisa, loyaltyDiscountPaisa, serviceChargesPaisa, serviceChargesTaxPaisa, shippingPaisa,
            taxablePaisa, taxPaisa, taxInclusive, roundOffPaisa, totalPaisa, userDiscountPaisa)

@@ -26,6 +26,7 @@ struct PaymentTotals {
     std::int64_t cashPaisa = 0;    // paid with cash types
     std::int64_t changePaisa = 0;  // tendered - cash, 0 when nothing was tendered
 };
+TDM_DOCS(PaymentTotals, "", {"creditPaisa", "Unpaid part, added to the customer's balance."})
 TDM_RECORD(PaymentTotals, paidPaisa, creditPaisa, cashPaisa, changePaisa)
 
 // The id of the payment type with that code ('cash', 'exchange', 'store_credit'); a missing row

@@ -132,6 +132,7 @@ export interface ConversionInput {
   factorMilli: number;
 }
 
+/**  A shop-wide conversion: `1 from = factor_milli / 1000 to`. */
 export interface ConversionRow {
   id: number;
   fromUnitId: number;
@@ -200,7 +201,9 @@ export interface CustomerFilter {
   q: string;
   kind: CustomerKind | null;
   salesPersonId: number | null;
+  /**  Only customers who owe money. */
   outstanding: boolean;
+  /**  Only customers not seen for this many days (as of `today`). */
   dormantDays: number | null;
   today: string | null;
   includeInactive: boolean;
@@ -277,9 +280,15 @@ export interface DraftLine {
 
 export interface ExchangeInput {
   invoiceId: number;
+  /**  What comes back (empty = everything not returned yet). */
   lines: ReturnLine[];
   reason: string;
+  /**  The new bill (same customer as the original). */
   draft: InvoiceDraft;
+  /**
+   *  When the goods back are worth more than the new bill: "refunded" (cash) or
+   *  "store_credit" (customer's advance).
+   */
   settlement: string;
 }
 
@@ -287,6 +296,7 @@ export interface ExchangeResult {
   id: number;
   creditNote: ReturnView;
   invoice: InvoiceView;
+  /**  + the customer paid more, − the shop gave back (or kept as credit). */
   differencePaisa: number;
   settlement: string;
 }
@@ -366,9 +376,11 @@ export interface IndustryChangeInput {
 export interface IndustryChangePreview {
   from: string;
   to: string;
+  /**  The new industry's default modules (requirements included); the admin can adjust. */
   modules: Module[];
   modulesAdded: Module[];
   modulesRemoved: Module[];
+  /**  Defaults that would be added if "add starting data" is chosen (never removed). */
   defaultsToAdd: DefaultsAdded;
 }
 
@@ -424,6 +436,7 @@ export interface InvoiceDraft {
 export interface InvoiceFilter {
   dateFrom: string;
   dateTo: string;
+  /**  Invoice number, customer name or phone, registration. */
   q: string;
   customerId: number | null;
   includeDeleted: boolean;
@@ -435,13 +448,18 @@ export interface InvoicePreview {
   lines: ResolvedLine[];
   totals: Totals;
   payments: PaymentTotals;
+  /**  The customer's balance before this bill. */
   previousBalancePaisa: number;
+  /**  Balance after this bill and any collection. */
   balanceAfterPaisa: number;
+  /**  Warnings that do not stop saving (i18n keys with the line number, 0 = whole bill). */
   warnings: Warning[];
   nextDueKm: number | null;
   expectedVisitDate: string | null;
+  /**  Loyalty: points this bill earns, and what the customer can spend (module on). */
   loyaltyPointsEarned: number;
   loyaltyPointsAvailable: number | null;
+  /**  Exchange: the credit this bill uses, and what is left for the customer. */
   exchangeUsedPaisa: number;
   exchangeLeftPaisa: number;
 }
@@ -541,7 +559,9 @@ export interface MembershipRow {
 }
 
 export interface MergeInput {
+  /**  The customer that stays. */
   keepId: number;
+  /**  Duplicates merged into it. */
   mergeIds: number[];
   reason: string;
 }
@@ -591,6 +611,7 @@ export interface NewUserInput {
   role: Role;
   authKind: AuthKind;
   secret: string;
+  /**  None = the role's defaults. */
   permissions: Permissions | null;
 }
 
@@ -605,8 +626,10 @@ export interface PackageSupply {
   name?: string;
 }
 
+/**  A page of a list. */
 export interface Page<T> {
   rows: T[];
+  /**  All matches (for "showing 100 of 1,234"). */
   total: number;
 }
 
@@ -648,6 +671,7 @@ export interface PaymentLine {
 
 export interface PaymentTotals {
   paidPaisa: number;
+  /**  Unpaid part, added to the customer's balance. */
   creditPaisa: number;
   cashPaisa: number;
   changePaisa: number;
@@ -689,6 +713,7 @@ export interface PosContext {
   freeServices: FreeService[];
   staff: StaffMember[];
   gstRateBp: number;
+  /**  The user's own discount limit (owners: none). */
   permissions: Permissions;
 }
 
@@ -753,10 +778,13 @@ export interface ProductFilter {
   categoryId: number | null;
   kind: ProductKind | null;
   includeInactive: boolean;
+  /**  Stock at or below the reorder point. */
   lowStock: boolean;
   limit: number | null;
   offset: number | null;
+  /**  Spare parts that fit this vehicle. */
   fits?: Fits | null;
+  /**  Only the quick-sale buttons. */
   quickSale?: boolean;
 }
 
@@ -771,6 +799,7 @@ export type ProductKind =
   | 'package'
   | 'membership';
 
+/**  Lists the product form needs, in one call. */
 export interface ProductLookups {
   categories: Category[];
   brands: Brand[];
@@ -819,6 +848,7 @@ export interface PurchaseUnit {
 }
 
 export interface RecoveryResult {
+  /**  The old code is used up; this one must be written down again. */
   newRecoveryCode: string;
 }
 
@@ -885,8 +915,10 @@ export interface RetailSettings {
 
 export interface ReturnInput {
   invoiceId: number;
+  /**  Empty = return everything not returned yet (full refund). */
   lines: ReturnLine[];
   refundMethod: RefundMethod;
+  /**  For cash refunds: which payment type pays it (default cash). */
   paymentTypeId: number | null;
   reason: string;
 }
@@ -926,16 +958,21 @@ export type Role =
 
 export interface SetupInput {
   shop: ShopProfile;
+  /**  `data:image/...;base64,...` or none. */
   logoDataUrl: string | null;
   industry: string;
+  /**  Modules as adjusted on the business-type step (requirements are added automatically). */
   modules: string[];
   adminName: string;
   adminUsername: string;
   adminAuthKind: AuthKind;
   adminSecret: string;
   invoice: SetupInvoiceInput;
+  /**  Add the profile's default categories, services and packages (otherwise start empty). */
   startingData: boolean;
+  /**  Currency, formats, time zone and labels from the country step. */
   region: RegionalSettings;
+  /**  The country's extra payment methods ("UPI", "M-Pesa"…), added to the payment types. */
   paymentMethods: string[];
 }
 
@@ -952,6 +989,7 @@ export interface SetupInvoiceInput {
 
 export interface SetupResult {
   adminUserId: number;
+  /**  Shown once; resets the admin PIN or password if it is forgotten. */
   recoveryCode: string;
   defaultsAdded: DefaultsAdded;
 }
@@ -1133,11 +1171,13 @@ export interface Totals {
   serviceChargesPaisa: number;
   serviceChargesTaxPaisa: number;
   shippingPaisa: number;
+  /**  What GST is charged on. */
   taxablePaisa: number;
   taxPaisa: number;
   taxInclusive: boolean;
   roundOffPaisa: number;
   totalPaisa: number;
+  /**  Discount given by the user (itemised + line + invoice), checked against their limit. */
   userDiscountPaisa: number;
 }
 
@@ -1275,10 +1315,12 @@ export type VehicleType =
   | 'other';
 
 export interface VerifyResult {
+  /**  The code was made by this shop's app and has not been changed. */
   genuine: boolean;
   invoiceNo: string | null;
   businessDate: string | null;
   totalPaisa: number | null;
+  /**  The invoice exists here with the same total and is not deleted. */
   matchesRecords: boolean;
 }
 
@@ -1290,7 +1332,9 @@ export interface VisitSummary {
   lastVisitDate: string | null;
   lastTotalPaisa: number | null;
   lastOil: string | null;
+  /**  Car wash: the customer's memberships that can still be used. */
   memberships: MembershipRow[];
+  /**  Tyres: what is fitted on the chosen vehicle now. */
   tyres: FittedTyre[];
 }
 
@@ -1326,6 +1370,7 @@ export function login(userId: number, secret: string): Promise<CommandResult<Use
   return callCommand('login', { userId, secret });
 }
 
+/**  `reason` is "manual" or "idle"; recorded in the audit log. */
 export function logout(reason: string): Promise<CommandResult<null>> {
   return callCommand('logout', { reason });
 }
@@ -2018,6 +2063,10 @@ export function listReturns(invoiceId: number): Promise<CommandResult<ReturnView
   return callCommand('list_returns', { invoiceId });
 }
 
+/**
+ *  Opens the system print dialog for the main window. The page shows only the print layout
+ *  under `@media print`.
+ */
 export function printWindow(): Promise<CommandResult<null>> {
   return callCommand('print_window');
 }

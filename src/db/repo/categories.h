@@ -76,6 +76,7 @@ struct ConversionRow {
     std::string toCode;
     std::int64_t factorMilli = 0;
 };
+TDM_DOCS(ConversionRow, "A shop-wide conversion: `1 from = factor_milli / 1000 to`.")
 TDM_RECORD(ConversionRow, id, fromUnitId, fromCode, toUnitId, toCode, factorMilli)
 
 struct ConversionInput {

@@ -134,6 +134,8 @@ struct CustomerFilter {
     std::optional<std::int64_t> limit;
     std::optional<std::int64_t> offset;
 };
+TDM_DOCS(CustomerFilter, "", {"outstanding", "Only customers who owe money."},
+         {"dormantDays", "Only customers not seen for this many days (as of `today`)."})
 TDM_RECORD(CustomerFilter, q, kind, salesPersonId, outstanding, dormantDays, today, includeInactive, limit, offset)
 
 // Stored texts read leniently: an unknown kind is individual, an unknown type is car.

@@ -47,6 +47,8 @@ struct ProductFilter {
     std::optional<Fits> fits;  // spare parts that fit this vehicle
     bool quickSale = false;    // only the quick-sale buttons
 };
+TDM_DOCS(ProductFilter, "", {"lowStock", "Stock at or below the reorder point."},
+         {"fits", "Spare parts that fit this vehicle."}, {"quickSale", "Only the quick-sale buttons."})
 TDM_OPTIONAL_KEYS(ProductFilter, "fits", "quickSale")
 TDM_RECORD(ProductFilter, q, categoryId, kind, includeInactive, lowStock, limit, offset, fits, quickSale)
 

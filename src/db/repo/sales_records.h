@@ -25,6 +25,7 @@ struct InvoiceFilter {
     std::optional<std::int64_t> limit;
     std::optional<std::int64_t> offset;
 };
+TDM_DOCS(InvoiceFilter, "", {"q", "Invoice number, customer name or phone, registration."})
 TDM_RECORD(InvoiceFilter, dateFrom, dateTo, q, customerId, includeDeleted, limit, offset)
 
 struct InvoiceRow {
