@@ -1,5 +1,4 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { ImagePlus } from 'lucide-react';
 import { useState, type ChangeEvent, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -8,7 +7,7 @@ import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
-import { Button, buttonVariants } from '../../ui/Button';
+import { Button } from '../../ui/Button';
 import { Card } from '../../ui/Card';
 import { CardContent } from '../../ui/CardContent';
 import { CardHeader } from '../../ui/CardHeader';
@@ -16,6 +15,7 @@ import { CardTitle } from '../../ui/CardTitle';
 import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
+import { LogoField } from '../../ui/LogoField';
 import { maxLogoBytes } from '../setup/ShopStep';
 import { digitsOnly, wholeNumber } from './digits';
 
@@ -124,35 +124,13 @@ function ShopProfileForm({ stored }: { stored: ShopProfileView }) {
                 <Input id={`sp-${field}`} dir="auto" value={profile[field]} onChange={(e) => setField(field, e.target.value)} />
               </Field>
             ))}
-            <Field
+            <LogoField
               id="sp-logo"
-              label={t('setup.logo')}
-              hint={t('setup.logoHint')}
+              preview={logo.preview}
               error={logoError ? t(logoError) : undefined}
-              className="md:col-span-2"
-            >
-              <div className="flex items-center gap-3">
-                {logo.preview && (
-                  <img src={logo.preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
-                )}
-                <label className={classNames(buttonVariants({ variant: 'outline' }), 'cursor-pointer')}>
-                  <ImagePlus className="h-4 w-4" aria-hidden="true" />
-                  {t('setup.chooseLogo')}
-                  <input
-                    id="sp-logo"
-                    type="file"
-                    accept="image/png,image/jpeg,image/webp"
-                    className="sr-only"
-                    onChange={(e) => void chooseLogo(e)}
-                  />
-                </label>
-                {logo.preview && (
-                  <Button variant="ghost" onClick={() => setLogo({ change: { kind: 'remove' }, preview: null })}>
-                    {t('setup.removeLogo')}
-                  </Button>
-                )}
-              </div>
-            </Field>
+              onChoose={(e) => void chooseLogo(e)}
+              onRemove={() => setLogo({ change: { kind: 'remove' }, preview: null })}
+            />
             <Field id="sp-idleLockMinutes" label={t('settings.idleLock')}>
               <Input
                 id="sp-idleLockMinutes"

@@ -1,12 +1,11 @@
-import { ImagePlus } from 'lucide-react';
 import { useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ShopProfile } from '../../bridge/bindings.gen';
-import { Button, buttonVariants } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
+import { LogoField } from '../../ui/LogoField';
 import type { StepProps } from './stepProps';
 
 /** The largest logo the shop profile stores. */
@@ -82,35 +81,13 @@ export function ShopStep({ form, update, errors }: StepProps) {
           </Field>
         );
       })}
-      <Field
+      <LogoField
         id="setup-logo"
-        label={t('setup.logo')}
-        hint={t('setup.logoHint')}
+        preview={form.logoDataUrl}
         error={logoError ? t(logoError) : undefined}
-        className="md:col-span-2"
-      >
-        <div className="flex items-center gap-3">
-          {form.logoDataUrl && (
-            <img src={form.logoDataUrl} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
-          )}
-          <label className={classNames(buttonVariants({ variant: 'outline' }), 'cursor-pointer')}>
-            <ImagePlus className="h-4 w-4" aria-hidden="true" />
-            {t('setup.chooseLogo')}
-            <input
-              id="setup-logo"
-              type="file"
-              accept="image/png,image/jpeg,image/webp"
-              className="sr-only"
-              onChange={(e) => void chooseLogo(e)}
-            />
-          </label>
-          {form.logoDataUrl && (
-            <Button variant="ghost" onClick={() => update({ logoDataUrl: null })}>
-              {t('setup.removeLogo')}
-            </Button>
-          )}
-        </div>
-      </Field>
+        onChoose={(e) => void chooseLogo(e)}
+        onRemove={() => update({ logoDataUrl: null })}
+      />
     </div>
   );
 }
