@@ -18,20 +18,6 @@ protected:
     }
 
     template <typename... Args>
-    std::int64_t insert(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->run(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return conn->last_insert_id();
-    }
-    template <typename... Args>
-    std::optional<std::string> text(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->query_text(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return r ? *r : std::nullopt;
-    }
-    template <typename... Args>
     std::optional<std::int64_t> number(std::string_view sql, const Args&... args) {
         auto conn = state->lock_db();
         auto r = conn->query_int(sql, args...);

@@ -39,15 +39,6 @@ protected:
         admin_id = sign_in_as(Role::admin);
     }
 
-    // Runs one statement with bound values and answers the last inserted row id.
-    template <typename... A>
-    std::int64_t insert(std::string_view sql, const A&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->run(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return conn->last_insert_id();
-    }
-
     std::int64_t unit(std::string_view code) {
         auto conn = state->lock_db();
         auto id = conn->query_int("SELECT id FROM units WHERE code = ?1", code);

@@ -37,25 +37,11 @@ protected:
     }
 
     template <typename... Args>
-    std::int64_t insert(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->run(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return conn->last_insert_id();
-    }
-    template <typename... Args>
     std::int64_t number(std::string_view sql, const Args&... args) {
         auto conn = state->lock_db();
         auto r = conn->query_int(sql, args...);
         EXPECT_TRUE(r) << r.error().display();
         return r && *r ? **r : -1;
-    }
-    template <typename... Args>
-    std::optional<std::string> text(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->query_text(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return r ? *r : std::nullopt;
     }
 
     std::string uuid() { return new_ulid(clock.now()); }

@@ -54,6 +54,22 @@ protected:
 
     void set_clock(const std::string& instant_text);
     void advance_ms(Instant ms) { clock.freeze(clock.now() + ms); }
+    // Runs one statement and answers the new row's id (fixture rows written straight in).
+    template <typename... Args>
+    std::int64_t insert(std::string_view sql, const Args&... args) {
+        auto conn = state->lock_db();
+        auto r = conn->run(sql, args...);
+        EXPECT_TRUE(r) << r.error().display();
+        return conn->last_insert_id();
+    }
+    // The first column of the first row as text, or nothing.
+    template <typename... Args>
+    std::optional<std::string> text(std::string_view sql, const Args&... args) {
+        auto conn = state->lock_db();
+        auto r = conn->query_text(sql, args...);
+        EXPECT_TRUE(r) << r.error().display();
+        return r ? *r : std::nullopt;
+    }
     // Runs one query that answers one integer (counts in assertions).
     std::int64_t count(std::string_view sql);
     void exec(std::string_view sql);
