@@ -2,10 +2,10 @@
 
 namespace tdm::db {
 
-Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool cached) : db_(db), stmt_(stmt), cached_(cached) {}
+Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool* in_use) : db_(db), stmt_(stmt), in_use_(in_use) {}
 
 Stmt::Stmt(Stmt&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), cached_(other.cached_), bind_error_(other.bind_error_) {
+    : db_(other.db_), stmt_(other.stmt_), in_use_(other.in_use_), bind_error_(other.bind_error_) {
     other.stmt_ = nullptr;
 }
 
@@ -13,8 +13,8 @@ Stmt::~Stmt() {
     if (!stmt_) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
-    if (cached_) {
-        db_->release(stmt_);
+    if (in_use_) {
+        *in_use_ = false;
     } else {
         sqlite3_finalize(stmt_);
     }
@@ -117,27 +117,19 @@ Result<Stmt> Db::prepare(std::string_view sql) {
     auto it = cache_.find(key);
     if (it != cache_.end() && !it->second.in_use) {
         it->second.in_use = true;
-        return Stmt(this, it->second.stmt, true);
+        return Stmt(this, it->second.stmt, &it->second.in_use);
     }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                 nullptr);
     if (rc != SQLITE_OK) return last_error();
     if (it == cache_.end()) {
-        cache_.emplace(std::move(key), CacheEntry{stmt, true});
-        return Stmt(this, stmt, true);
+        // Map nodes never move, so the entry's flag stays valid for the statement's life.
+        auto& entry = cache_.emplace(std::move(key), CacheEntry{stmt, true}).first->second;
+        return Stmt(this, stmt, &entry.in_use);
     }
     // The cached copy is busy (a nested use of the same SQL): hand out a private one.
-    return Stmt(this, stmt, false);
-}
-
-void Db::release(sqlite3_stmt* stmt) {
-    for (auto& [sql, entry] : cache_) {
-        if (entry.stmt == stmt) {
-            entry.in_use = false;
-            return;
-        }
-    }
+    return Stmt(this, stmt, nullptr);
 }
 
 Result<void> Db::exec(std::string_view sql) {

@@ -31,7 +31,8 @@ class Db;
 // A prepared statement in use. Parameters are numbered from 1, columns from 0.
 class Stmt {
 public:
-    Stmt(Db* db, sqlite3_stmt* stmt, bool cached);
+    // `in_use` is the cache entry's flag for a cached statement, or null for a private one.
+    Stmt(Db* db, sqlite3_stmt* stmt, bool* in_use);
     Stmt(Stmt&& other) noexcept;
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -78,7 +79,7 @@ public:
 private:
     Db* db_;
     sqlite3_stmt* stmt_;
-    bool cached_;
+    bool* in_use_;
     int bind_error_ = SQLITE_OK;
 };
 
@@ -134,7 +135,6 @@ public:
 private:
     friend class Stmt;
     explicit Db(sqlite3* db) : db_(db) {}
-    void release(sqlite3_stmt* stmt);
 
     sqlite3* db_;
     struct CacheEntry {

@@ -16,9 +16,17 @@ constexpr const char* kGstNumberTaken =
 constexpr std::string_view kGstCounterKey = "seq_gst";
 constexpr std::string_view kDefaultGstPattern = "{PREFIX}-GST-{SEQ:5}";
 
+// The identity columns and every column update_invoice_row writes, in one row write.
 constexpr const char* kInsertInvoice =
     "INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, created_at, updated_at, "
-    "created_by, updated_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?7)";
+    "created_by, updated_by, layout, customer_id, walkin_name, walkin_phone, vehicle_id, odometer_km, interval_km, "
+    "next_due_km, expected_visit_date, gst_invoice_no, is_gst_invoice, gst_mode, gst_rate_bp, subtotal_paisa, "
+    "line_discount_paisa, invoice_discount_kind, invoice_discount_value, invoice_discount_paisa, "
+    "coupon_discount_paisa, loyalty_discount_paisa, service_charges_paisa, shipping_paisa, tax_paisa, "
+    "round_off_paisa, total_paisa, paid_paisa, credit_paisa, cash_tendered_paisa, change_paisa, "
+    "previous_balance_paisa, promissory_date, dock_station, additional_text, notes) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+    "?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, ?37, ?38, ?39, ?40, ?41)";
 constexpr const char* kUpdateInvoice =
     "UPDATE invoices SET layout = ?2, customer_id = ?3, walkin_name = ?4, walkin_phone = ?5, vehicle_id = ?6, "
     "odometer_km = ?7, interval_km = ?8, next_due_km = ?9, expected_visit_date = ?10, gst_invoice_no = ?11, "
@@ -152,11 +160,18 @@ InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built,
 
 Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_no, std::int64_t seq,
                                         const InvoiceRow& row, const std::string& now_text, std::int64_t user_id) {
-    TRY(db.run(kInsertInvoice, uuid_at(now_text), invoice_no, seq, row.businessDate, row.warehouseId, now_text,
-               user_id));
-    const std::int64_t id = db.last_insert_id();
-    TRY(update_invoice_row(db, id, row, now_text, user_id));
-    return id;
+    auto stmt = TRY(db.prepare(kInsertInvoice));
+    stmt.bind_all(uuid_at(now_text), invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id,
+                  row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm,
+                  row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo, row.isGstInvoice,
+                  row.gstMode, row.gstRateBp, row.subtotalPaisa, row.lineDiscountPaisa, row.invoiceDiscountKind,
+                  row.invoiceDiscountValue, row.invoiceDiscountPaisa, row.couponDiscountPaisa,
+                  row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa,
+                  row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa,
+                  row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText,
+                  row.notes);
+    TRY(stmt.run());
+    return db.last_insert_id();
 }
 
 Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row,

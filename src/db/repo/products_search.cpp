@@ -238,7 +238,7 @@ Result<db::Stmt> prepare_rows(db::Db& db, const std::string& sql, bool first_pag
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) return db.last_error();
-    return db::Stmt(&db, raw, false);
+    return db::Stmt(&db, raw, nullptr);
 }
 
 }  // namespace
