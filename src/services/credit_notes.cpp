@@ -178,7 +178,7 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
 
 Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
                                    const Note& note, const std::string& now_text) {
-    std::string uuid_prefix = new_ulid(parse_instant(now_text).value_or(0));
+    std::string uuid_prefix = new_ulid_at(now_text);
     return db.run(kCommissionsBack, uuid_prefix, item.id, qty_milli, item.qtyMilli, note.business_date, now_text);
 }
 

@@ -39,8 +39,6 @@ constexpr const char* kCommissionRule =
     "LEFT JOIN categories c ON c.id = p.category_id WHERE p.id = ?1";
 constexpr const char* kStaffOfUser = "SELECT id FROM staff WHERE user_id = ?1 AND deleted_at IS NULL LIMIT 1";
 
-std::string uuid_at(const std::string& now_text) { return new_ulid(parse_instant(now_text).value_or(0)); }
-
 Result<void> record_loyalty(db::Db& db, std::int64_t invoice_id, std::int64_t customer_id, const BuiltInvoice& built,
                             const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
     const std::int64_t account = TRY(ensure_loyalty_account(db, customer_id, now_text));
@@ -79,11 +77,11 @@ Result<void> record_warranties(db::Db& db, const InvoiceDraft& draft, const std:
             while (TRY(stmt.step())) serials.push_back(stmt.get_int(0));
         }
         if (serials.empty()) {
-            TRY(db.run(kInsertWarranty, uuid_at(now_text), std::nullopt, item_ids[i], draft.customerId, business_date,
+            TRY(db.run(kInsertWarranty, new_ulid_at(now_text), std::nullopt, item_ids[i], draft.customerId, business_date,
                        *ends_on, now_text));
         }
         for (auto serial : serials) {
-            TRY(db.run(kInsertWarranty, uuid_at(now_text), serial, item_ids[i], draft.customerId, business_date,
+            TRY(db.run(kInsertWarranty, new_ulid_at(now_text), serial, item_ids[i], draft.customerId, business_date,
                        *ends_on, now_text));
         }
     }
@@ -145,7 +143,7 @@ std::optional<std::string> date_plus_months(const std::string& date, std::int64_
 
 Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
     if (const auto id = TRY(db.query_int(kLoyaltyAccount, customer_id))) return *id;
-    TRY(db.run(kInsertLoyaltyAccount, uuid_at(now_text), customer_id, now_text));
+    TRY(db.run(kInsertLoyaltyAccount, new_ulid_at(now_text), customer_id, now_text));
     return db.last_insert_id();
 }
 
@@ -183,7 +181,7 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         if (line.productId || line.kind != LineKind::service || !mechanic) continue;
         const std::int64_t amount = mul_div_round(line_totals[i].lineTotalPaisa, labour_bp, 10'000);
         if (amount <= 0) continue;
-        TRY(db.run(kInsertCommission, uuid_at(now_text), invoice_id, item_ids[i], draft.jobCardId, *mechanic,
+        TRY(db.run(kInsertCommission, new_ulid_at(now_text), invoice_id, item_ids[i], draft.jobCardId, *mechanic,
                    business_date, "labour", amount, now_text));
     }
     if (!TRY(modules::is_module_on(db, Module::commission))) return ok();
@@ -204,7 +202,7 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         if (commission <= 0) continue;
         const auto shares = money::allocate_proportionally(commission, equal);
         for (std::size_t e = 0; e < earners.size(); ++e) {
-            TRY(db.run(kInsertCommission, uuid_at(now_text), invoice_id, item_ids[i], std::nullopt, earners[e],
+            TRY(db.run(kInsertCommission, new_ulid_at(now_text), invoice_id, item_ids[i], std::nullopt, earners[e],
                        business_date, "fixed", shares[e], now_text));
         }
     }

@@ -102,4 +102,9 @@ std::string format_cnic(std::string_view text, bool pk) {
     return text::trim(text);
 }
 
+Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
+    bool pk = TRY(shop_is_pk(db));
+    return normalize_phone(phone, pk).phone_key;
+}
+
 }  // namespace tdm::phone

@@ -34,6 +34,9 @@ bool is_pk_country(std::string_view country_code);
 // REQUIRES: connection locked. Reads shop_settings.country_code of row 1; a missing row or a
 // NULL is a database error.
 Result<bool> shop_is_pk(db::Db& db);
+// The key of a phone about to be stored, under the country rule read now (inside the writer's
+// transaction). REQUIRES: connection locked.
+Result<std::string> stored_phone_key(db::Db& db, const std::string& phone);
 // Takes the connection lock for the one read; for callers that check input before locking.
 Result<bool> shop_is_pk_locked(AppState& state);
 

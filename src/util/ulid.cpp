@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "services/time.h"
+
 namespace tdm {
 
 void secure_random(unsigned char* out, std::size_t size) {
@@ -28,6 +30,10 @@ std::string new_ulid(std::int64_t unix_ms) {
         value >>= 5;
     }
     return out;
+}
+
+std::string new_ulid_at(std::string_view instant_text) {
+    return new_ulid(parse_instant(instant_text).value_or(0));
 }
 
 }  // namespace tdm

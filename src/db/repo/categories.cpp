@@ -89,7 +89,6 @@ constexpr std::string_view kUpdateBrand =
     "UPDATE brands SET name = ?2, is_active = ?3, updated_at = ?4 WHERE id = ?1 AND deleted_at IS NULL";
 
 // A new row's uuid, its time part taken from the instant text of the write.
-std::string new_uuid(const std::string& at) { return new_ulid(parse_instant(at).value_or(0)); }
 
 Result<bool> query_bool(db::Db& db, std::string_view sql, std::int64_t id) {
     auto v = TRY(db.query_int(sql, id));
@@ -130,7 +129,7 @@ Result<std::optional<std::int64_t>> unit_id_by_code(db::Db& db, std::string_view
 
 Result<std::int64_t> insert_unit(db::Db& db, const std::string& code, const std::string& name, bool is_fractional,
                                  bool is_active, const std::string& at) {
-    TRY(db.run(kInsertUnit, new_uuid(at), code, name, is_fractional, is_active, at));
+    TRY(db.run(kInsertUnit, new_ulid_at(at), code, name, is_fractional, is_active, at));
     return db.last_insert_id();
 }
 
@@ -168,7 +167,7 @@ Result<bool> shop_conversion_pair_taken(db::Db& db, std::int64_t from, std::int6
 }
 
 Result<std::int64_t> insert_shop_conversion(db::Db& db, const ConversionInput& input, const std::string& at) {
-    TRY(db.run(kInsertConversion, new_uuid(at), input.fromUnitId, input.toUnitId, input.factorMilli, at));
+    TRY(db.run(kInsertConversion, new_ulid_at(at), input.fromUnitId, input.toUnitId, input.factorMilli, at));
     return db.last_insert_id();
 }
 
@@ -216,7 +215,7 @@ Result<bool> category_name_taken(db::Db& db, std::string_view name, std::optiona
 Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const std::string& at,
                                      std::int64_t user_id) {
     auto sort = TRY(db.query_int(kNextCategorySort));
-    TRY(db.run(kInsertCategory, new_uuid(at), in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
+    TRY(db.run(kInsertCategory, new_ulid_at(at), in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
                to_text(in.commissionKind), in.commissionValue, in.loyaltyPointsPer100Rupees, sort.value_or(1),
                in.isActive, at, user_id));
     return db.last_insert_id();
@@ -243,7 +242,7 @@ Result<std::optional<std::int64_t>> brand_id_by_name(db::Db& db, std::string_vie
 }
 
 Result<std::int64_t> insert_brand(db::Db& db, const std::string& name, const std::string& at) {
-    TRY(db.run(kInsertBrand, new_uuid(at), name, at));
+    TRY(db.run(kInsertBrand, new_ulid_at(at), name, at));
     return db.last_insert_id();
 }
 

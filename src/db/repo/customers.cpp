@@ -129,12 +129,6 @@ void bind_customer_data(db::Stmt& stmt, const CustomerData& d, const std::string
         .bind(20, d.isActive);
 }
 
-// The stored phone's key under the country rule read now, inside the writer's transaction.
-Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
-    bool pk = TRY(phone::shop_is_pk(db));
-    return phone::normalize_phone(phone, pk).phone_key;
-}
-
 std::optional<std::int64_t> next_due_km(const VehicleData& d) {
     if (!d.lastOdometerKm || !d.intervalKm) return std::nullopt;
     return *d.lastOdometerKm + *d.intervalKm;
@@ -220,10 +214,9 @@ Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id
 
 Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const std::string& now,
                                      std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
-    auto at = parse_instant(now);
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertCustomerSql));
-    stmt.bind(1, new_ulid(at.value_or(0)));
+    stmt.bind(1, new_ulid_at(now));
     bind_customer_data(stmt, data, key);
     stmt.bind(21, now).bind(22, user_id);
     TRY(stmt.run());
@@ -232,7 +225,7 @@ Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const
 
 Result<void> update_customer(db::Db& db, std::int64_t customer_id, const CustomerData& data, const std::string& now,
                              std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateCustomerSql));
     stmt.bind(1, customer_id);
     bind_customer_data(stmt, data, key);
@@ -243,9 +236,8 @@ Result<void> update_customer(db::Db& db, std::int64_t customer_id, const Custome
 }
 
 Result<std::int64_t> insert_vehicle(db::Db& db, const VehicleData& data, const std::string& now, std::int64_t user_id) {
-    auto at = parse_instant(now);
     auto stmt = TRY(db.prepare(kInsertVehicleSql));
-    stmt.bind(1, new_ulid(at.value_or(0)));
+    stmt.bind(1, new_ulid_at(now));
     bind_vehicle_data(stmt, data);
     stmt.bind(15, now).bind(16, user_id);
     TRY(stmt.run());

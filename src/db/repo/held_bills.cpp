@@ -28,7 +28,7 @@ Result<std::vector<HeldBill>> list_held_rows(db::Db& db) {
 
 Result<void> insert_held_bill(db::Db& db, const std::string& label, const std::string& payload, const std::string& at,
                               std::int64_t user_id) {
-    return db.run(kInsertHeld, new_ulid(parse_instant(at).value_or(0)), label, payload, at, user_id);
+    return db.run(kInsertHeld, new_ulid_at(at), label, payload, at, user_id);
 }
 
 Result<void> delete_held_bill(db::Db& db, std::int64_t id) { return db.run(kDeleteHeld, id); }

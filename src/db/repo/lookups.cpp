@@ -38,8 +38,6 @@ constexpr std::string_view kInsertFreeService =
 constexpr std::string_view kUpdateFreeService =
     "UPDATE free_services SET name = ?2, sort_order = ?3, is_active = ?4, updated_at = ?5 WHERE id = ?1";
 
-std::string new_uuid(const std::string& at) { return new_ulid(parse_instant(at).value_or(0)); }
-
 Result<void> require_changed(db::Db& db) {
     if (db.changes() == 0) return AppError::not_found();
     return {};
@@ -66,7 +64,7 @@ Result<bool> warehouse_name_taken(db::Db& db, std::string_view name, std::option
 }
 
 Result<std::int64_t> insert_warehouse(db::Db& db, const std::string& name, const std::string& at) {
-    TRY(db.run(kInsertWarehouse, new_uuid(at), name, at));
+    TRY(db.run(kInsertWarehouse, new_ulid_at(at), name, at));
     return db.last_insert_id();
 }
 
@@ -107,7 +105,7 @@ std::string derive_payment_type_code(std::string_view name, const std::vector<Pa
 Result<std::int64_t> insert_payment_type(db::Db& db, const std::string& code, const std::string& name, bool is_cash,
                                          const std::string& at) {
     auto sort = TRY(db.query_int(kNextPaymentSort));
-    TRY(db.run(kInsertPaymentType, new_uuid(at), code, name, is_cash, sort.value_or(1), at));
+    TRY(db.run(kInsertPaymentType, new_ulid_at(at), code, name, is_cash, sort.value_or(1), at));
     return db.last_insert_id();
 }
 
@@ -132,7 +130,7 @@ Result<bool> free_service_name_taken(db::Db& db, std::string_view name) {
 
 Result<std::int64_t> insert_free_service(db::Db& db, const std::string& name, std::int64_t sort_order,
                                          const std::string& at) {
-    TRY(db.run(kInsertFreeService, new_uuid(at), name, sort_order, at));
+    TRY(db.run(kInsertFreeService, new_ulid_at(at), name, sort_order, at));
     return db.last_insert_id();
 }
 

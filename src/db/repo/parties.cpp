@@ -95,14 +95,6 @@ StaffMember staff_member_from_row(const db::Stmt& row) {
     return m;
 }
 
-// The stored phone's key under the country rule read now, inside the writer's transaction.
-Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
-    bool pk = TRY(phone::shop_is_pk(db));
-    return phone::normalize_phone(phone, pk).phone_key;
-}
-
-std::string new_uuid(const std::string& now) { return new_ulid(parse_instant(now).value_or(0)); }
-
 void bind_supplier_data(db::Stmt& stmt, const SupplierData& d, const std::string& phone_key) {
     stmt.bind(2, d.companyName)
         .bind(3, d.contactPerson)
@@ -172,9 +164,9 @@ Result<bool> supplier_name_taken(db::Db& db, const std::string& company_name, st
 
 Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const std::string& now,
                                      std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertSupplierSql));
-    stmt.bind(1, new_uuid(now));
+    stmt.bind(1, new_ulid_at(now));
     bind_supplier_data(stmt, data, key);
     stmt.bind(13, now).bind(14, user_id);
     TRY(stmt.run());
@@ -183,7 +175,7 @@ Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const
 
 Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const SupplierData& data, const std::string& now,
                              std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateSupplierSql));
     stmt.bind(1, supplier_id);
     bind_supplier_data(stmt, data, key);
@@ -213,9 +205,9 @@ Result<bool> is_active_staff(db::Db& db, std::int64_t staff_id) {
 }
 
 Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::string& now, std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertStaffSql));
-    stmt.bind(1, new_uuid(now));
+    stmt.bind(1, new_ulid_at(now));
     bind_staff_data(stmt, data, key);
     stmt.bind(10, now).bind(11, user_id);
     TRY(stmt.run());
@@ -224,7 +216,7 @@ Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::
 
 Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& data, const std::string& now,
                           std::int64_t user_id) {
-    std::string key = TRY(stored_phone_key(db, data.phone));
+    std::string key = TRY(phone::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateStaffSql));
     stmt.bind(1, staff_id);
     bind_staff_data(stmt, data, key);

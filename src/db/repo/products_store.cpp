@@ -106,7 +106,6 @@ constexpr std::string_view kInsertPriceHistory =
 constexpr std::string_view kSetImage = "UPDATE products SET image = ?2, image_mime = ?3, updated_at = ?4 WHERE id = ?1";
 
 // A new row's ULID, timed by the command's instant.
-std::string ulid_at(const std::string& now) { return new_ulid(parse_instant(now).value_or(0)); }
 
 Result<bool> exists(db::Db& db, std::string_view sql, std::string_view value, std::optional<std::int64_t> leave_out) {
     auto answer = TRY(db.query_int(sql, value, leave_out));
@@ -148,7 +147,7 @@ Result<void> save_own_units(db::Db& db, std::int64_t product_id, const ProductDa
     TRY(db.run(kDeleteOwnUnits, product_id));
     if (!d.unitId) return {};  // own units are counted in the base unit; without one there are none
     for (const auto& u : d.purchaseUnits) {
-        TRY(db.run(kInsertOwnUnit, ulid_at(now), product_id, u.unitId, *d.unitId, u.factorMilli, now, u.sellable,
+        TRY(db.run(kInsertOwnUnit, new_ulid_at(now), product_id, u.unitId, *d.unitId, u.factorMilli, now, u.sellable,
                    u.salePricePaisa));
     }
     return {};
@@ -218,7 +217,7 @@ Result<void> save_product_variants(db::Db& db, std::int64_t product_id, const Pr
             TRY(db.run(kUpdateVariant, *target, v.option1, v.option2, v.sku, v.barcode, v.retailPricePaisa,
                        v.discountedPricePaisa, v.isActive, now));
         } else {
-            TRY(db.run(kInsertVariant, ulid_at(now), product_id, v.sku, v.barcode, v.option1, v.option2,
+            TRY(db.run(kInsertVariant, new_ulid_at(now), product_id, v.sku, v.barcode, v.option1, v.option2,
                        v.retailPricePaisa, v.discountedPricePaisa, *cost, v.isActive, now));
             target = db.last_insert_id();
         }
@@ -240,7 +239,7 @@ Result<void> save_product_variants(db::Db& db, std::int64_t product_id, const Pr
 Result<void> price_row(db::Db& db, std::int64_t variant_id, std::string_view field,
                        std::optional<std::int64_t> old_value, std::optional<std::int64_t> new_value,
                        std::string_view source, const std::string& at, std::int64_t user_id) {
-    return db.run(kInsertPriceHistory, ulid_at(at), variant_id, field, old_value, new_value, source, at, user_id);
+    return db.run(kInsertPriceHistory, new_ulid_at(at), variant_id, field, old_value, new_value, source, at, user_id);
 }
 
 }  // namespace
@@ -268,13 +267,13 @@ Result<NewProduct> insert_product(db::Db& db, const ProductData& d, const Produc
                                   const std::string& now, std::int64_t user_id) {
     {
         auto stmt = TRY(db.prepare(kInsertProduct));
-        stmt.bind(1, ulid_at(now));
+        stmt.bind(1, new_ulid_at(now));
         bind_product_columns(stmt, d, now, user_id);
         TRY(stmt.run());
     }
     NewProduct made;
     made.productId = db.last_insert_id();
-    TRY(db.run(kInsertDefaultVariant, ulid_at(now), made.productId, d.code, d.barcode, d.retailPricePaisa,
+    TRY(db.run(kInsertDefaultVariant, new_ulid_at(now), made.productId, d.code, d.barcode, d.retailPricePaisa,
                d.discountedPricePaisa, d.costPaisa, now));
     made.defaultVariantId = db.last_insert_id();
     TRY(save_product_extras(db, made.productId, d, modules, now));

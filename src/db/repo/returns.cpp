@@ -76,7 +76,7 @@ Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id) {
 
 Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const std::string& now_text,
                                      std::int64_t user_id) {
-    TRY(db.run(kInsertExchange, new_ulid(parse_instant(now_text).value_or(0)), row.originalInvoiceId, row.returnId,
+    TRY(db.run(kInsertExchange, new_ulid_at(now_text), row.originalInvoiceId, row.returnId,
                row.newInvoiceId, row.differencePaisa, row.settlement, row.businessDate, now_text, user_id));
     return db.last_insert_id();
 }
