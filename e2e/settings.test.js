@@ -28,7 +28,12 @@ const tinyPng = Buffer.from(
 );
 
 async function signInAs(name, pin) {
-  if (await page.getByText('Who is at the counter?').isVisible()) await signIn.chooseUser(name);
+  // Wait for the sign-in screen itself before asking which face it shows.
+  const tiles = page.getByText('Who is at the counter?');
+  const pinFor = page.getByText(`Enter PIN for ${name}`);
+  const changeUser = page.getByRole('button', { name: 'Change user' });
+  await tiles.or(pinFor).or(changeUser).first().waitFor();
+  if (await tiles.isVisible()) await signIn.chooseUser(name);
   else if (!(await page.getByText(`Enter PIN for ${name}`).isVisible())) {
     await signIn.switchUser();
     await signIn.chooseUser(name);
