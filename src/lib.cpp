@@ -1,5 +1,7 @@
 #include "lib.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,6 +114,15 @@ Result<void> move_clock_mark(AppState& state) {
     return tx.commit();
 }
 
+// The searches allocate and free buffers of a few hundred KiB on every keystroke. By default the
+// allocator hands such memory back to the system at once and faults it in again on the next
+// search, which costs more than the search itself; keeping it for reuse is what a long-running
+// counter program wants.
+void keep_freed_memory_for_reuse() {
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 }  // namespace
 
 Result<AppFolders> resolve_folders() {
@@ -134,6 +145,7 @@ void log_fatal_start(const AppError& error) { log::error(kTarget, "cannot open d
 
 Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
                                                  Clock& clock) {
+    keep_freed_memory_for_reuse();
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());

@@ -104,7 +104,13 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
         return AppError::database(message);
     }
     sqlite3_extended_result_codes(handle, 1);
-    return std::unique_ptr<Db>(new Db(handle));
+    std::unique_ptr<Db> db(new Db(handle));
+    sqlite3_update_hook(handle, &Db::on_row_written, db.get());
+    return db;
+}
+
+void Db::on_row_written(void* self, int, const char*, const char* table, sqlite3_int64 rowid) {
+    for (auto& [type, cache] : static_cast<Db*>(self)->row_caches_) cache->row_written(table, rowid);
 }
 
 Db::~Db() {

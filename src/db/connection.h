@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,16 @@ namespace tdm::db {
 using Blob = std::vector<unsigned char>;
 
 class Db;
+
+// Data derived from tables and kept in memory for the connection's life. It hears of every row
+// the connection writes (SQLite's update hook: inserts, updates and deletes, also those made by
+// triggers, and also rows of a transaction that is later rolled back), so it can tell what it
+// must read again.
+class RowCache {
+public:
+    virtual ~RowCache() = default;
+    virtual void row_written(std::string_view table, std::int64_t rowid) = 0;
+};
 
 // A prepared statement in use. Parameters are numbered from 1, columns from 0.
 class Stmt {
@@ -126,6 +137,14 @@ public:
         return std::optional<std::string>(stmt->get_text(0));
     }
 
+    // The cache of type T for this connection, made on first use.
+    template <typename T>
+    T& row_cache() {
+        auto& slot = row_caches_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+
     std::int64_t last_insert_id() const;
     std::int64_t changes() const;
     bool in_transaction() const;
@@ -135,6 +154,7 @@ public:
 private:
     friend class Stmt;
     explicit Db(sqlite3* db) : db_(db) {}
+    static void on_row_written(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
 
     sqlite3* db_;
     struct CacheEntry {
@@ -142,6 +162,7 @@ private:
         bool in_use;
     };
     std::unordered_map<std::string, CacheEntry> cache_;
+    std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
 };
 
 // "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" when dropped uncommitted.

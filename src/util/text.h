@@ -1,6 +1,6 @@
 // Unicode text rules, through ICU, used everywhere text is checked or keyed: trimming the
 // White_Space characters, counting characters (code points, not bytes), full upper- and
-// lower-casing ("ß" becomes "SS").
+// lower-casing ("ß" becomes "SS"); and the ASCII-only lower case SQLite compares with.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +14,7 @@ std::size_t char_count(std::string_view text);
 bool is_white_space(char32_t c);
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
+// "A".."Z" in lower case, every other byte as it is: how SQLite's NOCASE and LIKE fold letters.
+std::string ascii_lower(std::string_view text);
 
 }  // namespace tdm::text

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <span>
 #include <type_traits>
 
 #include "commands/common.h"
+#include "db/repo/product_line_index.h"
 #include "services/money.h"
 #include "util/text.h"
 
@@ -41,12 +44,15 @@ constexpr std::string_view kColumnsBeforeCost =
     "v.retail_price_paisa, v.discounted_price_paisa, ";
 constexpr std::string_view kCostColumn = "v.cost_paisa AS cost_paisa";
 constexpr std::string_view kNoCostColumn = "NULL AS cost_paisa";
+// A line's part number is the oldest of kind "part", else the oldest of any kind: two lookups in
+// id order, which cost far less per line than sorting the product's numbers.
 constexpr std::string_view kColumnsAfterCost =
     ", CASE WHEN v.is_default = 1 THEN (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s "
     "JOIN product_variants sv ON sv.id = s.variant_id WHERE sv.product_id = p.id) "
     "ELSE (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s WHERE s.variant_id = v.id) END AS stock_milli, "
     "p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
-    "(SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.kind <> 'part', pn.id LIMIT 1) "
+    "COALESCE((SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id AND pn.kind = 'part' "
+    "ORDER BY pn.id LIMIT 1), (SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.id LIMIT 1)) "
     "AS part_number, p.rack_location, "
     "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
     "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
@@ -55,6 +61,7 @@ enum Col {
     kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kCategoryId, kCategoryName, kBrandName, kUnitCode,
     kIsFractional, kSaleUnitId, kSalePrice, kRetail, kDiscounted, kCost, kStock, kReorderPoint, kIsActive,
     kOilGrade, kWidth, kProfile, kRim, kPartNumber, kRackLocation, kVariantLabel, kTotal,
+    kPagePosition = kTotal,  // the rows of given lines carry their position where the total stands
 };
 
 // Words are runs of characters that are not Unicode white space.
@@ -119,7 +126,8 @@ private:
     std::vector<SearchParam> values_;
 };
 
-std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
+// The hits that keys find: exact code, barcode or SKU, part number, tyre size.
+std::vector<std::string> key_hit_fragments(Params& params, const std::string& q) {
     std::vector<std::string> hits;
     std::string text = params.add(q);
     // The text is never empty here, so "<> ''" changes no answer; it lets the partial barcode and
@@ -135,21 +143,33 @@ std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
     if (digits.size() == 6 || digits.size() == 7) {
         hits.push_back("SELECT product_id, 1 FROM tyre_specs WHERE size_key = " + params.add(digits));
     }
-    if (auto match = fts_match_query(q)) {
-        auto patterns = search_words(q);
-        std::string name_hit = "SELECT f.rowid, 2 FROM products_fts f ";
-        // Every indexed row is a product row (the triggers keep them in step), so the product is
-        // read only when short words must be tested against it.
-        if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
-        name_hit += "WHERE products_fts MATCH " + params.add(*match);
-        for (const auto& pattern : patterns) {
-            std::string k = params.add(pattern);
-            name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k +
-                        " ESCAPE '\\' OR n.code LIKE " + k + " ESCAPE '\\')";
-        }
-        hits.push_back(std::move(name_hit));
+    return hits;
+}
+
+// The name text hits through the full-text index; none when no word has 3 characters.
+std::optional<std::string> name_hit_fragment(Params& params, const std::string& q) {
+    auto match = fts_match_query(q);
+    if (!match) return std::nullopt;
+    auto patterns = search_words(q);
+    std::string name_hit = "SELECT f.rowid, 2 FROM products_fts f ";
+    // Every indexed row is a product row (the triggers keep them in step), so the product is
+    // read only when short words must be tested against it.
+    if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
+    name_hit += "WHERE products_fts MATCH " + params.add(*match);
+    for (const auto& pattern : patterns) {
+        std::string k = params.add(pattern);
+        name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " + k +
+                    " ESCAPE '\\')";
+    }
+    return name_hit;
+}
+
+std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
+    std::vector<std::string> hits = key_hit_fragments(params, q);
+    if (auto name_hit = name_hit_fragment(params, q)) {
+        hits.push_back(std::move(*name_hit));
     } else {
-        // A literal prefix: typed "%" and "_" are characters, not wildcards.
+        // A literal prefix of name or code: typed "%" and "_" are characters, not wildcards.
         std::string prefix = params.add(escape_wildcards(q) + "%");
         hits.push_back("SELECT id, 2 FROM products WHERE name LIKE " + prefix + " ESCAPE '\\' OR code LIKE " + prefix +
                        " ESCAPE '\\'");
@@ -241,6 +261,138 @@ Result<db::Stmt> prepare_rows(db::Db& db, const std::string& sql, bool first_pag
     return db::Stmt(&db, raw, nullptr);
 }
 
+// The lines of one page, read by variant id, each with its position in the list given (which puts
+// the rows in order without a sort in SQL).
+constexpr std::string_view kLinesByVariant =
+    ", j.key AS page_position FROM json_each(?1) j JOIN product_variants v ON v.id = j.value "
+    "JOIN products p ON p.id = v.product_id";
+
+// Whether the line index can answer the filter: text, inactive products and paging only; the
+// other conditions need the tables.
+bool index_serves(const ProductFilter& f) {
+    bool fits = f.fits && !text::trim(f.fits->make).empty();
+    return !f.categoryId && !f.kind && !fits && !f.quickSale && !f.lowStock;
+}
+
+struct Hit {
+    std::int64_t id;
+    std::int64_t rank;
+};
+
+// The (product id, rank) rows of one hit statement.
+Result<void> add_hits(db::Db& db, const std::string& sql, Params& params, std::vector<Hit>& hits) {
+    auto stmt = TRY(db.prepare(sql));
+    bind_params(stmt, params.take());
+    while (TRY(stmt.step())) hits.push_back({stmt.get_int(0), stmt.get_int(1)});
+    return {};
+}
+
+// Every product the text hits, once, with its best rank; every product for an empty text.
+Result<std::vector<Hit>> indexed_hits(db::Db& db, const ProductLineIndex& index, const std::string& q) {
+    std::vector<Hit> hits;
+    if (q.empty()) {
+        for (const auto& product : index.products()) {
+            if (product.id != 0) hits.push_back({product.id, 0});
+        }
+        return hits;
+    }
+    Params params_for_keys, params_for_name;
+    TRY(add_hits(db, joined(key_hit_fragments(params_for_keys, q), " UNION ALL "), params_for_keys, hits));
+    // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite
+    // reads its rows at nearly twice the cost.
+    if (auto name_hit = name_hit_fragment(params_for_name, q)) {
+        TRY(add_hits(db, *name_hit, params_for_name, hits));
+    } else {
+        std::string prefix = text::ascii_lower(q);
+        for (const auto& product : index.products()) {
+            if (product.id != 0 && (product.name_key.starts_with(prefix) || product.code_key.starts_with(prefix))) {
+                hits.push_back({product.id, 2});
+            }
+        }
+    }
+    auto by_id = [](const Hit& a, const Hit& b) { return a.id != b.id ? a.id < b.id : a.rank < b.rank; };
+    if (!std::is_sorted(hits.begin(), hits.end(), by_id)) std::sort(hits.begin(), hits.end(), by_id);
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id == b.id; }),
+               hits.end());
+    return hits;
+}
+
+struct Line {
+    std::int64_t rank;
+    std::uint64_t name_prefix;
+    const std::string* name_key;
+    std::int64_t variant;
+};
+
+// Best rank, then name as NOCASE orders it, then variant id.
+bool ranks_before(const Line& a, const Line& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.name_prefix != b.name_prefix) return a.name_prefix < b.name_prefix;
+    if (int c = a.name_key->compare(*b.name_key); c != 0) return c < 0;
+    return a.variant < b.variant;
+}
+
+// Every line of the hit products that passes the filter, in no particular order.
+std::vector<Line> matching_lines(const ProductLineIndex& index, const std::vector<Hit>& hits, bool include_inactive) {
+    std::vector<Line> lines;
+    lines.reserve(hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        // Products lie far apart in memory: ask for the ones a few hits ahead while this one is read.
+        if (i + 8 < hits.size()) index.prefetch(hits[i + 8].id);
+        const auto* product = index.find(hits[i].id);
+        if (!product || !product->live || (!include_inactive && !product->active)) continue;
+        for (std::int64_t variant : product->lines()) {
+            lines.push_back({hits[i].rank, product->name_prefix, &product->name_key, variant});
+        }
+    }
+    return lines;
+}
+
+// The rows of the given lines, in their order.
+Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, std::span<const Line> lines, bool show_costs) {
+    std::string variant_ids = "[";
+    for (const Line& line : lines) {
+        if (variant_ids.size() > 1) variant_ids += ',';
+        variant_ids += std::to_string(line.variant);
+    }
+    variant_ids += ']';
+    std::string sql = "SELECT " + std::string(kColumnsBeforeCost) +
+                      std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kColumnsAfterCost) +
+                      std::string(kLinesByVariant) + std::string(kRowJoins);
+    auto stmt = TRY(db.prepare(sql));
+    stmt.bind(1, variant_ids);
+    std::vector<std::optional<ProductRow>> placed(lines.size());
+    while (TRY(stmt.step())) {
+        auto position = static_cast<std::size_t>(stmt.get_int(kPagePosition));
+        if (position < placed.size()) placed[position] = row_from(stmt, show_costs);
+    }
+    std::vector<ProductRow> rows;
+    for (auto& row : placed) {
+        if (row) rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+// The same search as the statements give, with the ordering and the count done on the index and
+// only the page's lines read from the tables. Nothing when the index cannot be used now.
+Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    auto& index = db.row_cache<ProductLineIndex>();
+    if (!TRY(index.refresh(db))) return std::optional<ProductPage>();
+    auto hits = TRY(indexed_hits(db, index, text::trim(filter.q)));
+    auto lines = matching_lines(index, hits, filter.includeInactive);
+
+    auto paging = commands::clamp_paging(filter.limit, filter.offset);
+    auto total = static_cast<std::int64_t>(lines.size());
+    std::int64_t start = std::min(paging.offset, total);
+    std::int64_t end = start + std::min(paging.limit, total - start);
+    std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), ranks_before);
+
+    ProductPage page;
+    page.total = total;
+    page.rows = TRY(rows_of_lines(db, std::span<const Line>(lines).subspan(start, end - start), show_costs));
+    return std::optional<ProductPage>(std::move(page));
+}
+
 }  // namespace
 
 std::optional<std::string> fts_match_query(std::string_view text) {
@@ -308,6 +460,14 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
 }
 
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    if (index_serves(filter)) {
+        auto page = TRY(search_with_index(db, filter, show_costs));
+        if (page) return std::move(*page);
+    }
+    return search_product_rows_by_sql(db, filter, show_costs);
+}
+
+Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {
     auto statements = build_product_search(filter, show_costs);
     bool first_page = !filter.offset || *filter.offset <= 0;
     ProductPage page;

@@ -10,6 +10,10 @@
 // index only as quoted phrases and LIKE patterns carry their wildcards escaped, so quotes,
 // AND/OR/NOT, "col:", "*", "%" and "_" are matched as plain characters.
 //
+// A search by text alone (with or without inactive products) orders and counts its lines on the
+// in-memory line index (product_line_index.h) and reads only the page's lines; a search with
+// other conditions runs its statements.
+//
 // REQUIRES: the caller holds the connection lock for the whole search (count and page come from
 // one database state). Read only; no transaction of its own.
 #pragma once
@@ -93,6 +97,9 @@ struct ProductPage {
 // One page of lines in rank order, and the count of all matching lines. `show_costs` decides
 // whether costPaisa is read at all.
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs);
+// The same search through its SQL statements alone, without the in-memory line index that
+// search_product_rows uses for plain text searches; exposed so tests can compare the two.
+Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs);
 
 // The full-text match of the words of at least 3 characters, each as a quoted phrase (inner
 // quotes doubled), joined with " AND "; none when there is no such word.

@@ -1,0 +1,160 @@
+#include "db/repo/product_line_index.h"
+
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+// Past this many changed rows (an import, an industry change) reading everything is quicker
+// than reading each product again.
+constexpr std::size_t kMostStaleRows = 1000;
+
+constexpr const char* kIdRange = "SELECT COALESCE(MAX(id), 0), COUNT(*) FROM products";
+constexpr const char* kAllProducts = "SELECT id, name, code, deleted_at IS NULL, is_active FROM products";
+constexpr const char* kOneProduct = "SELECT id, name, code, deleted_at IS NULL, is_active FROM products WHERE id = ?1";
+constexpr const char* kAllVariants =
+    "SELECT product_id, id, is_default, is_active, deleted_at IS NULL FROM product_variants ORDER BY id";
+constexpr const char* kVariantsOfProduct =
+    "SELECT product_id, id, is_default, is_active, deleted_at IS NULL FROM product_variants WHERE product_id = ?1 "
+    "ORDER BY id";
+constexpr const char* kProductOfVariant = "SELECT product_id FROM product_variants WHERE id = ?1";
+
+// The largest id a vector indexed by id may hold for this many products.
+std::int64_t largest_dense_id(std::int64_t products) { return 2 * products + 10000; }
+
+std::uint64_t leading_bytes(std::string_view text) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        value = (value << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    }
+    return value;
+}
+
+ProductLineIndex::Product product_from(const db::Stmt& row) {
+    ProductLineIndex::Product p;
+    p.id = row.get_int(0);
+    p.name_key = text::ascii_lower(row.get_text(1));
+    p.name_prefix = leading_bytes(p.name_key);
+    p.code_key = text::ascii_lower(row.get_text(2));
+    p.live = row.get_bool(3);
+    p.active = row.get_bool(4);
+    return p;
+}
+
+}  // namespace
+
+std::span<const std::int64_t> ProductLineIndex::Product::lines() const {
+    if (!variant_lines.empty()) return variant_lines;
+    if (default_line != 0) return {&default_line, 1};
+    return {};
+}
+
+void ProductLineIndex::row_written(std::string_view table, std::int64_t rowid) {
+    if (!loaded_ || reload_all_) return;
+    if (table == "products") {
+        stale_products_.insert(rowid);
+    } else if (table == "product_variants") {
+        stale_variants_.insert(rowid);
+    } else {
+        return;
+    }
+    if (stale_products_.size() + stale_variants_.size() > kMostStaleRows) {
+        reload_all_ = true;
+        stale_products_.clear();
+        stale_variants_.clear();
+    }
+}
+
+Result<bool> ProductLineIndex::refresh(db::Db& db) {
+    bool stale = !loaded_ || reload_all_ || !stale_products_.empty() || !stale_variants_.empty();
+    if (!stale) return dense_;
+    if (db.in_transaction()) return false;
+    if (!loaded_ || reload_all_) {
+        TRY(load_all(db));
+        return dense_;
+    }
+    for (std::int64_t variant : stale_variants_) {
+        auto product = TRY(db.query_int(kProductOfVariant, variant));
+        if (!product) {  // a variant row gone for good: its product is unknown, so read everything
+            TRY(load_all(db));
+            return dense_;
+        }
+        stale_products_.insert(*product);
+    }
+    stale_variants_.clear();
+    for (std::int64_t product : stale_products_) {
+        if (product < 1 || product > largest_dense_id(static_cast<std::int64_t>(products_.size()))) {
+            TRY(load_all(db));
+            return dense_;
+        }
+        TRY(reload_product(db, product));
+    }
+    stale_products_.clear();
+    return dense_;
+}
+
+const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
+    if (id < 1 || id >= static_cast<std::int64_t>(products_.size())) return nullptr;
+    const Product& product = products_[static_cast<std::size_t>(id)];
+    return product.id == id ? &product : nullptr;
+}
+
+Result<void> ProductLineIndex::load_all(db::Db& db) {
+    loaded_ = false;
+    products_.clear();
+    stale_products_.clear();
+    stale_variants_.clear();
+    {
+        auto range = TRY(db.prepare(kIdRange));
+        TRY(range.step());
+        dense_ = range.get_int(0) <= largest_dense_id(range.get_int(1));
+        if (!dense_) return {};
+        products_.resize(static_cast<std::size_t>(range.get_int(0)) + 1);
+    }
+    {
+        auto rows = TRY(db.prepare(kAllProducts));
+        while (TRY(rows.step())) add_product(rows);
+    }
+    {
+        auto rows = TRY(db.prepare(kAllVariants));
+        while (TRY(rows.step())) add_variant(rows);
+    }
+    loaded_ = true;
+    reload_all_ = false;
+    return {};
+}
+
+Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
+    if (id < static_cast<std::int64_t>(products_.size())) products_[static_cast<std::size_t>(id)] = Product{};
+    {
+        auto row = TRY(db.prepare(kOneProduct));
+        row.bind(1, id);
+        if (!TRY(row.step())) return {};
+        add_product(row);
+    }
+    auto rows = TRY(db.prepare(kVariantsOfProduct));
+    rows.bind(1, id);
+    while (TRY(rows.step())) add_variant(rows);
+    return {};
+}
+
+void ProductLineIndex::add_product(const db::Stmt& row) {
+    auto slot = static_cast<std::size_t>(row.get_int(0));
+    if (slot >= products_.size()) products_.resize(slot + 1);
+    products_[slot] = product_from(row);
+}
+
+// One variant row (product_id, id, is_default, is_active, live); rows come in ascending id order.
+void ProductLineIndex::add_variant(const db::Stmt& row) {
+    if (!find(row.get_int(0)) || !row.get_bool(4)) return;
+    Product& product = products_[static_cast<std::size_t>(row.get_int(0))];
+    std::int64_t id = row.get_int(1);
+    if (row.get_bool(2)) {
+        product.default_line = id;
+    } else if (row.get_bool(3)) {
+        product.variant_lines.push_back(id);
+    }
+}
+
+}  // namespace tdm::repo

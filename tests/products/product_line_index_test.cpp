@@ -1,0 +1,145 @@
+// The in-memory line index must give exactly what the search's SQL gives: the same lines in the
+// same order, the same total, for every text and page, and again after every kind of write to
+// products and variants (including writes that roll back and writes still in a transaction).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "db/repo/products_search.h"
+#include "support/shop_fixture.h"
+
+namespace tdm::testing {
+namespace {
+
+using repo::ProductFilter;
+
+constexpr const char* kNow = "2026-10-09T08:15:00.000Z";
+
+// Names that tie, differ only in ASCII case, carry non-ASCII letters and share long prefixes, so
+// the ordering is tested where it is hard.
+const char* const kNames[] = {"Oil Filter Corolla", "oil filter corolla", "OIL FILTER COROLLA 2", "Air Filter City",
+                              "Brake Pad Front Civic", "Brake Pad Rear Civic", "Abc Oil 5W-30", "Cab Oil 10W-40",
+                              "Ölfilter Spezial", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1 oil", "Zinc 5w 30", "abc",
+                              "Spark Plug BKR6E", "Spark Plug BKR6E", "Shell Helix HX7 5W-40", "100% Cotton Rag_1"};
+
+class ProductLineIndexTest : public ShopFixture {
+protected:
+    void SetUp() override {
+        ShopFixture::SetUp();
+        std::mt19937 rng(7);
+        for (int n = 0; n < 120; ++n) add_product(rng, n);
+    }
+
+    // A product straight into the tables, with a default variant and sometimes more variants, in
+    // every state a line can be in.
+    void add_product(std::mt19937& rng, int n) {
+        std::string name = kNames[rng() % std::size(kNames)];
+        std::string code = rng() % 4 == 0 ? "AB" + std::to_string(n) : "P" + std::to_string(n);
+        std::int64_t id = insert(
+            "INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+            "p" + std::to_string(n), name, code, rng() % 8 != 0 ? 1 : 0,
+            rng() % 10 == 0 ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
+        bool default_deleted = rng() % 15 == 0;
+        add_variant(id, true, true, default_deleted, "b" + std::to_string(n));
+        int others = rng() % 3 == 0 ? static_cast<int>(rng() % 4) : 0;
+        for (int v = 0; v < others; ++v) {
+            add_variant(id, false, rng() % 3 != 0, rng() % 5 == 0, "b" + std::to_string(n) + "-" + std::to_string(v));
+        }
+    }
+
+    std::int64_t add_variant(std::int64_t product, bool is_default, bool active, bool deleted,
+                             const std::string& barcode) {
+        return insert(
+            "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, is_active, "
+            "deleted_at, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 100, ?5, ?6, ?7, ?7)",
+            "v" + barcode, product, is_default ? 1 : 0, barcode, active ? 1 : 0,
+            deleted ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
+    }
+
+    // The total and the lines' variant ids: a short text to show when the two ways differ.
+    static std::string outline(const repo::ProductPage& page) {
+        std::string text = std::to_string(page.total) + ":";
+        for (const auto& row : page.rows) text += " " + std::to_string(row.variantId);
+        return text;
+    }
+    static Json rows_json(const repo::ProductPage& page) {
+        Json rows = Json::array();
+        for (const auto& row : page.rows) rows.push_back(repo::wire_write(row));
+        return rows;
+    }
+
+    // Every text and page through both ways, compared.
+    void expect_same_as_sql(const std::string& when) {
+        const char* texts[] = {"",    "oil",  "OIL fil", "ab",  "o",    "%",       "_",    "oi 5w", "P7",
+                               "b12", "AB8",  "filter 5w", "civic", "ÖL", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",
+                               "bkr6e", "spark plug", "zz-none", "100%", "rag_"};
+        struct Paging {
+            std::optional<std::int64_t> limit, offset;
+        } pagings[] = {{{}, {}}, {5, {}}, {5, 7}, {500, 3}, {3, 1000}};
+        auto conn = state->lock_db();
+        for (const char* text : texts) {
+            for (bool inactive : {false, true}) {
+                for (const auto& paging : pagings) {
+                    ProductFilter f;
+                    f.q = text;
+                    f.includeInactive = inactive;
+                    f.limit = paging.limit;
+                    f.offset = paging.offset;
+                    auto indexed = repo::search_product_rows(*conn, f, true);
+                    auto by_sql = repo::search_product_rows_by_sql(*conn, f, true);
+                    ASSERT_TRUE(indexed && by_sql);
+                    std::string context = when + ": \"" + text + "\" inactive=" + std::to_string(inactive) +
+                                          " limit=" + std::to_string(paging.limit.value_or(-1)) +
+                                          " offset=" + std::to_string(paging.offset.value_or(-1));
+                    ASSERT_EQ(outline(*indexed), outline(*by_sql)) << context;
+                    ASSERT_TRUE(rows_json(*indexed) == rows_json(*by_sql)) << context;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(ProductLineIndexTest, gives_the_lines_and_order_of_the_sql_search) { expect_same_as_sql("fresh"); }
+
+TEST_F(ProductLineIndexTest, follows_every_write_to_products_and_variants) {
+    expect_same_as_sql("fresh");  // the index is loaded from here on
+
+    exec("UPDATE products SET name = 'aaa first now' WHERE id = 5");
+    exec("UPDATE products SET code = 'ABX' WHERE id = 9");
+    expect_same_as_sql("renamed");
+
+    exec("UPDATE products SET is_active = 0 WHERE id IN (1, 2, 3)");
+    exec("UPDATE products SET deleted_at = 'x' WHERE id = 4");
+    exec("UPDATE product_variants SET is_active = 1 - is_active WHERE product_id BETWEEN 10 AND 30");
+    exec("UPDATE product_variants SET deleted_at = 'x' WHERE id IN (SELECT id FROM product_variants WHERE is_default "
+         "= 1 LIMIT 3)");
+    expect_same_as_sql("switched off and deleted");
+
+    std::int64_t fresh = insert("INSERT INTO products (uuid, name, code, created_at, updated_at) "
+                                "VALUES ('new', 'Abc oil new', 'N1', 'x', 'x')");
+    add_variant(fresh, true, true, false, "new-default");
+    add_variant(fresh, false, true, false, "new-size");
+    expect_same_as_sql("added");
+
+    {
+        auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(conn->exec("UPDATE products SET name = 'zzz rolled back' WHERE id = 6"));
+        // Inside the transaction the index declines, so the search sees the uncommitted name.
+        ProductFilter f;
+        f.q = "zzz rolled";
+        auto page = repo::search_product_rows(*conn, f, true);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->total, repo::search_product_rows_by_sql(*conn, f, true)->total);
+    }  // rolled back
+    expect_same_as_sql("rolled back");
+
+    exec("UPDATE product_variants SET retail_price_paisa = retail_price_paisa + 1");  // every row: read all again
+    exec("UPDATE products SET name = upper(name) WHERE id % 2 = 0");
+    expect_same_as_sql("bulk change");
+}
+
+}  // namespace
+}  // namespace tdm::testing
