@@ -119,8 +119,7 @@ Db::~Db() {
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {
-    std::string key(sql);
-    auto it = cache_.find(key);
+    auto it = cache_.find(sql);
     if (it != cache_.end() && !it->second.in_use) {
         it->second.in_use = true;
         return Stmt(this, it->second.stmt, &it->second.in_use);
@@ -131,7 +130,7 @@ Result<Stmt> Db::prepare(std::string_view sql) {
     if (rc != SQLITE_OK) return last_error();
     if (it == cache_.end()) {
         // Map nodes never move, so the entry's flag stays valid for the statement's life.
-        auto& entry = cache_.emplace(std::move(key), CacheEntry{stmt, true}).first->second;
+        auto& entry = cache_.emplace(std::string(sql), CacheEntry{stmt, true}).first->second;
         return Stmt(this, stmt, &entry.in_use);
     }
     // The cached copy is busy (a nested use of the same SQL): hand out a private one.

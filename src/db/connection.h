@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,7 +162,12 @@ private:
         sqlite3_stmt* stmt;
         bool in_use;
     };
-    std::unordered_map<std::string, CacheEntry> cache_;
+    // Looked up by the SQL text as given, without copying it into a key first.
+    struct SqlHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+    };
+    std::unordered_map<std::string, CacheEntry, SqlHash, std::equal_to<>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
 };
 

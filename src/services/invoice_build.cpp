@@ -47,19 +47,18 @@ Result<void> check_discount_limit(db::Db& db, std::int64_t user_id, Role role, c
 }
 
 // Exchange credit first, then cash for a sale paid in full, else the typed lines; then the
-// store-credit and payment-type checks.
-Result<std::vector<PaymentLine>> assemble_payments(db::Db& db, const InvoiceDraft& draft, std::int64_t total,
-                                                   const std::optional<std::int64_t>& customer_id,
+// store-credit and payment-type checks. REQUIRES: the exchange credit is not negative.
+Result<std::vector<PaymentLine>> assemble_payments(const ShopPaymentTypes& types, const InvoiceDraft& draft,
+                                                   std::int64_t total, const std::optional<std::int64_t>& customer_id,
                                                    std::int64_t advance, BuiltInvoice& built) {
-    if (draft.exchangeCreditPaisa < 0) return invalid("errors.exchange");
-    const std::int64_t exchange_type = TRY(exchange_payment_type_id(db));
+    const std::int64_t exchange_type = TRY(types.exchange());
     const std::int64_t used = std::min(draft.exchangeCreditPaisa, std::max<std::int64_t>(total, 0));
     built.exchangeUsedPaisa = used;
     built.exchangeLeftPaisa = draft.exchangeCreditPaisa - used;
     std::vector<PaymentLine> lines;
     if (used > 0) lines.push_back({exchange_type, used, ""});
     if (draft.payInFull) {
-        const std::int64_t cash_type = TRY(cash_payment_type_id(db));
+        const std::int64_t cash_type = TRY(types.cash());
         if (total - used > 0) lines.push_back({cash_type, total - used, ""});
     } else {
         for (const auto& p : draft.payments) {
@@ -67,14 +66,14 @@ Result<std::vector<PaymentLine>> assemble_payments(db::Db& db, const InvoiceDraf
             lines.push_back(p);
         }
     }
-    if (const auto store_credit = TRY(store_credit_payment_type_id(db))) {
+    if (const auto store_credit = types.store_credit()) {
         __int128 spent = 0;
         for (const auto& p : lines) {
             if (p.paymentTypeId == *store_credit) spent += p.amountPaisa;
         }
         if (spent >= 1 && (!customer_id || advance < spent)) return invalid("errors.storeCredit");
     }
-    const auto usable = TRY(usable_payment_type_ids(db));
+    const auto usable = types.usable_ids();
     for (const auto& p : lines) {
         if (std::find(usable.begin(), usable.end(), p.paymentTypeId) == usable.end()) {
             return invalid("errors.paymentType");
@@ -200,10 +199,11 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     }
 
     const std::int64_t total = built.totals.totalPaisa;
-    built.payments = TRY(assemble_payments(db, draft, total, draft.customerId, -built.previousBalancePaisa, built));
-    const auto cash_types = TRY(cash_payment_type_ids(db));
-    built.paymentTotals =
-        TRY(check_payments(total, built.payments, cash_types, draft.cashTenderedPaisa, credit_allowed || !saving));
+    if (draft.exchangeCreditPaisa < 0) return invalid("errors.exchange");
+    const auto types = TRY(ShopPaymentTypes::load(db));
+    built.payments = TRY(assemble_payments(types, draft, total, draft.customerId, -built.previousBalancePaisa, built));
+    built.paymentTotals = TRY(
+        check_payments(total, built.payments, types.cash_ids(), draft.cashTenderedPaisa, credit_allowed || !saving));
 
     const std::int64_t credit = built.paymentTotals.creditPaisa;
     if (credit > 0) {

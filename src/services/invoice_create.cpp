@@ -49,15 +49,15 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     const InvoiceRow row = new_invoice_row(draft, built, day, built.expectedVisitDate, warehouse, gst_no);
     const std::int64_t id = TRY(insert_invoice_row(db, invoice_no, seq, row, now_text, user_id));
 
-    const auto item_ids = TRY(write_invoice_children(db, id, built.lines, built.totals.lines, built.payments,
-                                                     invoice_staff_roles(draft), now_text));
+    const auto item_ids = TRY(write_new_invoice_children(db, id, built.lines, built.totals.lines, built.payments,
+                                                         invoice_staff_roles(draft), now_text));
     TRY(stock_out_invoice(db, id, warehouse, built.lines, item_ids, draft.lines, settings.sellZeroStock, user_id,
                           now_text, day));
     TRY(link_invoice_services(db, id, draft, built.lines, item_ids, day, now_text));
     TRY(record_invoice_rewards(db, id, draft, built, item_ids, day, now_text, user_id));
     TRY(record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, day, now_text));
-    TRY(record_vehicle_visit(db, id, draft, built, day, now_text, user_id));
-    TRY(record_collected_payment(db, id, draft, day, now_text, user_id));
+    TRY(record_new_vehicle_visit(db, id, draft, built, day, now_text, user_id));
+    TRY(record_new_collected_payment(db, id, draft, day, now_text, user_id));
     TRY(mark_first_visit(db, draft.customerId, day, now_text));
 
     Json after = Json::object();

@@ -17,11 +17,15 @@ namespace {
 
 constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
 constexpr const char* kStaffRowExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
+// With the variant's stock in the selling warehouse (?2, all batches together) and whether the
+// product has pack units (its own unit_conversions rows to its base unit, as units.h defines them).
 constexpr const char* kCatalogRow =
     "SELECT p.id, p.kind, p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, p.unit_id, "
     "u.code, COALESCE(u.is_fractional, 0), v.retail_price_paisa, v.discounted_price_paisa, v.cost_paisa, "
     "COALESCE(c.allow_purchase, 0), p.reminder_days, p.reminder_km, p.is_active AND v.is_active, p.has_batches, "
-    "p.is_serialized "
+    "p.is_serialized, p.warranty_months, "
+    "(SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = v.id AND warehouse_id = ?2), "
+    "EXISTS(SELECT 1 FROM unit_conversions WHERE product_id = p.id AND to_unit_id = p.unit_id) "
     "FROM product_variants v JOIN products p ON p.id = v.product_id "
     "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN categories c ON c.id = p.category_id "
     "WHERE v.id = ?1 AND v.deleted_at IS NULL AND p.deleted_at IS NULL";
@@ -49,6 +53,9 @@ struct CatalogRow {
     bool active = true;
     bool hasBatches = false;
     bool serialized = false;
+    std::int64_t warrantyMonths = 0;
+    std::int64_t stockMilli = 0;  // in the selling warehouse
+    bool hasPackUnits = false;
 };
 
 // The product's name; another variant than the default one shows its options in parentheses.
@@ -60,9 +67,9 @@ std::string display_name(const std::string& name, bool is_default, const std::st
     return name + " (" + text::trim(options) + ")";
 }
 
-Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_id) {
+Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
     auto stmt = TRY(db.prepare(kCatalogRow));
-    stmt.bind_all(variant_id);
+    stmt.bind_all(variant_id, warehouse_id);
     if (!TRY(stmt.step())) return std::optional<CatalogRow>();
     CatalogRow row;
     row.productId = stmt.get_int(0);
@@ -82,6 +89,9 @@ Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_i
     row.active = stmt.get_bool(17);
     row.hasBatches = stmt.get_bool(18);
     row.serialized = stmt.get_bool(19);
+    row.warrantyMonths = stmt.get_int(20);
+    row.stockMilli = stmt.get_int(21);
+    row.hasPackUnits = stmt.get_bool(22);
     return std::optional<CatalogRow>(std::move(row));
 }
 
@@ -218,15 +228,18 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     if (line.kind == LineKind::service && !line.variantId) return labour_line(db, ctx, line);
     if (!line.variantId) return invalid("errors.productGone");
 
-    const auto found = TRY(catalog_row(db, *line.variantId));
+    const auto found = TRY(catalog_row(db, *line.variantId, ctx.warehouseId));
     if (!found) return invalid("errors.productGone");
     const CatalogRow& row = *found;
     if (!row.active && !ctx.editingInvoiceId) return invalid("errors.productInactive");
     TRY(check_kind(db, ctx, line, row));
 
     const bool product_line = line.kind == LineKind::product;
+    // Without pack units the base unit is the only one, and the line's own facts serve for it.
     std::vector<SaleUnitPrice> choices;
-    if (product_line && row.productKind == "stock") choices = TRY(resolve_line_price(db, *line.variantId));
+    if (product_line && row.productKind == "stock" && row.hasPackUnits && row.unitId) {
+        choices = TRY(sale_unit_prices(db, row.productId, *row.unitId, row.retailPaisa, row.discountedPaisa));
+    }
     const UnitUsed unit = TRY(sale_unit(line, row, choices));
     const std::int64_t base_qty = TRY(base_quantity(line, row, unit));
 
@@ -250,7 +263,7 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
 
     std::optional<std::int64_t> stock;
     if (product_line || line.kind == LineKind::buyback) {
-        std::int64_t available = TRY(variant_stock_in_warehouse(db, *line.variantId, ctx.warehouseId));
+        std::int64_t available = row.stockMilli;
         if (ctx.editingInvoiceId) available += TRY(qty_on_edited_invoice(db, *ctx.editingInvoiceId, *line.variantId));
         stock = available;
         if (product_line && available < base_qty) {
@@ -275,6 +288,9 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     built.unitCostPaisa = row.costPaisa;
     if (line.kind == LineKind::buyback) built.unitCostPaisa = discounted && *discounted <= price ? *discounted : price;
     built.unitFactorMilli = unit.factorMilli;
+    built.hasBatches = row.hasBatches;
+    built.isSerialized = row.serialized;
+    built.warrantyMonths = row.warrantyMonths;
 
     const bool serialized = product_line && row.serialized && on(ctx, Module::serials);
     const bool batched = product_line && row.hasBatches && on(ctx, Module::batches_expiry);

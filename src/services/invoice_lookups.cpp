@@ -7,9 +7,6 @@
 namespace tdm::invoice {
 namespace {
 
-constexpr const char* kVariantPrices =
-    "SELECT product_id, retail_price_paisa, discounted_price_paisa FROM product_variants WHERE id = ?1";
-constexpr const char* kProductUnit = "SELECT unit_id FROM products WHERE id = ?1";
 constexpr const char* kPackagePrice =
     "SELECT price_paisa FROM package_prices WHERE product_id = ?1 AND vehicle_type = ?2";
 constexpr const char* kIsMembershipProduct = "SELECT membership_kind IS NOT NULL FROM products WHERE id = ?1";
@@ -18,8 +15,6 @@ constexpr const char* kMembershipRow =
 constexpr const char* kMembershipWashesUsed =
     "SELECT COALESCE(SUM(count), 0) FROM membership_usage "
     "WHERE membership_id = ?1 AND reversed_at IS NULL AND COALESCE(invoice_id, 0) <> COALESCE(?2, -1)";
-constexpr const char* kStockInWarehouse =
-    "SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2";
 constexpr const char* kQtyOnInvoice =
     "SELECT COALESCE(SUM(qty_milli), 0) FROM invoice_items "
     "WHERE invoice_id = ?1 AND variant_id = ?2 AND kind IN ('product', 'buyback')";
@@ -45,19 +40,13 @@ std::optional<reminders::Date> exact_date(const std::string& text) {
 
 }  // namespace
 
-Result<std::vector<SaleUnitPrice>> resolve_line_price(db::Db& db, std::int64_t variant_id) {
+Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id,
+                                                    std::int64_t retail_paisa,
+                                                    std::optional<std::int64_t> discounted_paisa) {
+    const auto packs = TRY(units::product_unit_conversions(db, product_id, base_unit_id));
+    const auto choices = TRY(units::unit_choices(db, product_id, retail_paisa, false));
+    const auto priced = TRY(units::discounted_unit_prices(choices, packs, discounted_paisa));
     std::vector<SaleUnitPrice> out;
-    auto variant = TRY(db.prepare(kVariantPrices));
-    variant.bind_all(variant_id);
-    if (!TRY(variant.step())) return out;
-    const std::int64_t product_id = variant.get_int(0);
-    const std::int64_t retail = variant.get_int(1);
-    const auto discounted = variant.get_opt_int(2);
-    const auto unit_id = TRY(db.query_int(kProductUnit, product_id));
-    if (!unit_id) return out;
-    const auto packs = TRY(units::product_unit_conversions(db, product_id, *unit_id));
-    const auto choices = TRY(units::unit_choices(db, product_id, retail, false));
-    const auto priced = TRY(units::discounted_unit_prices(choices, packs, discounted));
     out.reserve(priced.size());
     for (const auto& p : priced) out.push_back({p.choice, p.discountedPricePaisa});
     return out;
@@ -89,10 +78,6 @@ Result<std::optional<MembershipFacts>> membership_row(db::Db& db, std::int64_t m
 Result<std::int64_t> membership_washes_used(db::Db& db, std::int64_t membership_id,
                                             std::optional<std::int64_t> editing_invoice_id) {
     return TRY(db.query_int(kMembershipWashesUsed, membership_id, editing_invoice_id)).value_or(0);
-}
-
-Result<std::int64_t> variant_stock_in_warehouse(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
-    return TRY(db.query_int(kStockInWarehouse, variant_id, warehouse_id)).value_or(0);
 }
 
 Result<std::int64_t> qty_on_edited_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t variant_id) {

@@ -1,7 +1,6 @@
 // The read-only facts building a sale needs for its lines and its vehicle: unit prices of a
-// variant, wash-package prices, memberships, stock in the selling warehouse, what an edited
-// invoice already took, tyre specifications, staff, the vehicle's owner and mileage, and the
-// selling warehouse.
+// variant, wash-package prices, memberships, what an edited invoice already took, tyre
+// specifications, staff, the vehicle's owner and mileage, and the selling warehouse.
 //
 // REQUIRES (all): the caller holds the connection lock (and, when saving, runs inside its write
 // transaction). Nothing here writes. A missing row gives an empty answer where said; every other
@@ -24,9 +23,11 @@ struct SaleUnitPrice {
     units::UnitChoice choice;
     std::optional<std::int64_t> discountedPricePaisa;
 };
-// The variant's unit choices priced from its retail price (base unit first); empty when the
-// variant is unknown or its product has no unit.
-Result<std::vector<SaleUnitPrice>> resolve_line_price(db::Db& db, std::int64_t variant_id);
+// The units a variant of a product with pack units may be sold in, priced from its retail and
+// discounted price, base unit first.
+Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id,
+                                                    std::int64_t retail_paisa,
+                                                    std::optional<std::int64_t> discounted_paisa);
 
 Result<std::optional<std::int64_t>> package_price(db::Db& db, std::int64_t product_id, const std::string& vehicle_type);
 Result<std::optional<bool>> is_membership_product(db::Db& db, std::int64_t product_id);
@@ -43,8 +44,6 @@ Result<std::optional<MembershipFacts>> membership_row(db::Db& db, std::int64_t m
 Result<std::int64_t> membership_washes_used(db::Db& db, std::int64_t membership_id,
                                             std::optional<std::int64_t> editing_invoice_id);
 
-// Base milli-units in stock in the warehouse, all batches together.
-Result<std::int64_t> variant_stock_in_warehouse(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id);
 // What the invoice's product and buy-back lines of the variant moved (buy-back counting negative).
 Result<std::int64_t> qty_on_edited_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t variant_id);
 Result<bool> has_tyre_specs(db::Db& db, std::int64_t product_id);

@@ -30,27 +30,42 @@ Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
 }  // namespace
 
 Result<std::int64_t> cash_payment_type_id(db::Db& db) { return required_type_id(db, "cash"); }
-Result<std::int64_t> exchange_payment_type_id(db::Db& db) { return required_type_id(db, "exchange"); }
 Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
     return type_id_by_code(db, "store_credit");
 }
 
-Result<std::vector<std::int64_t>> usable_payment_type_ids(db::Db& db) {
-    const auto types = TRY(repo::load_payment_types(db));
+Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
+    return ShopPaymentTypes(TRY(repo::load_payment_types(db)));
+}
+
+std::vector<std::int64_t> ShopPaymentTypes::usable_ids() const {
     std::vector<std::int64_t> ids;
-    for (const auto& t : types) {
+    for (const auto& t : types_) {
         if (t.isActive || t.code == "exchange") ids.push_back(t.id);
     }
     return ids;
 }
 
-Result<std::vector<std::int64_t>> cash_payment_type_ids(db::Db& db) {
-    const auto types = TRY(repo::load_payment_types(db));
+std::vector<std::int64_t> ShopPaymentTypes::cash_ids() const {
     std::vector<std::int64_t> ids;
-    for (const auto& t : types) {
+    for (const auto& t : types_) {
         if (t.isCash) ids.push_back(t.id);
     }
     return ids;
+}
+
+// Codes are unique and compared byte for byte, as the column's own collation does.
+std::optional<std::int64_t> ShopPaymentTypes::find(std::string_view code) const {
+    for (const auto& t : types_) {
+        if (t.code == code) return t.id;
+    }
+    return std::nullopt;
+}
+
+Result<std::int64_t> ShopPaymentTypes::required(const char* code) const {
+    const auto id = find(code);
+    if (!id) return AppError::database(std::string("no payment type with code ") + code);
+    return *id;
 }
 
 Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector<PaymentLine>& payments,

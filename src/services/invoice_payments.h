@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/connection.h"
+#include "db/repo/lookups.h"
 #include "result.h"
 #include "services/invoice_draft.h"
 #include "util/record.h"
@@ -29,15 +31,32 @@ struct PaymentTotals {
 TDM_DOCS(PaymentTotals, "", {"creditPaisa", "Unpaid part, added to the customer's balance."})
 TDM_RECORD(PaymentTotals, paidPaisa, creditPaisa, cashPaisa, changePaisa)
 
-// The id of the payment type with that code ('cash', 'exchange', 'store_credit'); a missing row
-// is a Database error ("no such payment type").
+// The id of the payment type with that code ('cash', 'store_credit'); a missing cash row is a
+// Database error ("no payment type with code cash").
 Result<std::int64_t> cash_payment_type_id(db::Db& db);
-Result<std::int64_t> exchange_payment_type_id(db::Db& db);
 // None when the shop has no 'store_credit' type (the store-credit check is then skipped).
 Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db);
-// Active types, plus the exchange type whether active or not, in load order.
-Result<std::vector<std::int64_t>> usable_payment_type_ids(db::Db& db);
-Result<std::vector<std::int64_t>> cash_payment_type_ids(db::Db& db);
+
+// The shop's payment types read once, for the several questions building one bill asks of them.
+class ShopPaymentTypes {
+public:
+    static Result<ShopPaymentTypes> load(db::Db& db);
+    // By code, as the functions above; 'exchange' is required as 'cash' is.
+    Result<std::int64_t> cash() const { return required("cash"); }
+    Result<std::int64_t> exchange() const { return required("exchange"); }
+    std::optional<std::int64_t> store_credit() const { return find("store_credit"); }
+    // Active types, plus the exchange type whether active or not, in load order.
+    std::vector<std::int64_t> usable_ids() const;
+    // The types that count as cash, in load order.
+    std::vector<std::int64_t> cash_ids() const;
+
+private:
+    explicit ShopPaymentTypes(std::vector<repo::PaymentType> types) : types_(std::move(types)) {}
+    std::optional<std::int64_t> find(std::string_view code) const;
+    Result<std::int64_t> required(const char* code) const;
+
+    std::vector<repo::PaymentType> types_;
+};
 
 // Validation, in this order: "errors.paymentAmount", "errors.overpaid", "errors.unpaid",
 // "errors.tenderedLess".

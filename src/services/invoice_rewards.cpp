@@ -23,7 +23,6 @@ constexpr const char* kSetCouponOnInvoice =
 constexpr const char* kLoyaltyAccount = "SELECT id FROM loyalty_accounts WHERE customer_id = ?1";
 constexpr const char* kInsertLoyaltyAccount =
     "INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)";
-constexpr const char* kWarrantyMonths = "SELECT warranty_months FROM products WHERE id = ?1";
 constexpr const char* kLineSerials =
     "SELECT serial_id FROM invoice_item_lots WHERE invoice_item_id = ?1 AND serial_id IS NOT NULL ORDER BY id";
 constexpr const char* kInsertWarranty =
@@ -66,9 +65,8 @@ Result<void> record_warranties(db::Db& db, const InvoiceDraft& draft, const std:
     for (std::size_t i = 0; i < lines.size() && i < item_ids.size(); ++i) {
         const BuiltLine& line = lines[i];
         if (line.kind != LineKind::product || line.baseQtyMilli < 1 || !line.productId) continue;
-        const std::int64_t months = TRY(db.query_int(kWarrantyMonths, *line.productId)).value_or(0);
-        if (months <= 0) continue;
-        const auto ends_on = date_plus_months(business_date, months);
+        if (line.warrantyMonths <= 0) continue;
+        const auto ends_on = date_plus_months(business_date, line.warrantyMonths);
         if (!ends_on) return AppError::validation("errors.dateFormat");
         std::vector<std::int64_t> serials;
         {

@@ -206,6 +206,15 @@ Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_
     TRY(db.run(kDeleteItems, invoice_id));
     TRY(db.run(kDeletePayments, invoice_id));
     TRY(db.run(kDeleteStaff, invoice_id));
+    return write_new_invoice_children(db, invoice_id, lines, line_totals, payments, staff, now_text);
+}
+
+Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::int64_t invoice_id,
+                                                             const std::vector<BuiltLine>& lines,
+                                                             const std::vector<LineTotals>& line_totals,
+                                                             const std::vector<PaymentLine>& payments,
+                                                             const std::vector<StaffRole>& staff,
+                                                             const std::string& now_text) {
     std::vector<std::int64_t> ids;
     ids.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size() && i < line_totals.size(); ++i) {

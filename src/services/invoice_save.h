@@ -98,5 +98,14 @@ Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_
                                                          const std::vector<PaymentLine>& payments,
                                                          const std::vector<StaffRole>& staff,
                                                          const std::string& now_text);
+// The same for an invoice row inserted in this transaction: no row can point at it yet (the
+// foreign keys are enforced and invoices are never deleted), so there is nothing to detach or
+// delete, and the clean-up statements, some of which scan whole tables, are left out.
+Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::int64_t invoice_id,
+                                                             const std::vector<BuiltLine>& lines,
+                                                             const std::vector<LineTotals>& line_totals,
+                                                             const std::vector<PaymentLine>& payments,
+                                                             const std::vector<StaffRole>& staff,
+                                                             const std::string& now_text);
 
 }  // namespace tdm::invoice

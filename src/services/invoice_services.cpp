@@ -121,9 +121,16 @@ Result<void> record_vehicle_visit(db::Db& db, std::int64_t invoice_id, const Inv
                                   const BuiltInvoice& built, const std::string& business_date,
                                   const std::string& now_text, std::int64_t user_id) {
     if (!draft.vehicleId) return ok();
+    TRY(db.run(kDeleteMileage, invoice_id));
+    return record_new_vehicle_visit(db, invoice_id, draft, built, business_date, now_text, user_id);
+}
+
+Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                      const BuiltInvoice& built, const std::string& business_date,
+                                      const std::string& now_text, std::int64_t user_id) {
+    if (!draft.vehicleId) return ok();
     TRY(db.run(kVehicleVisit, *draft.vehicleId, business_date, draft.odometerKm, draft.intervalKm, built.nextDueKm,
                built.expectedVisitDate, built.dailyKm, invoice_id, now_text, user_id));
-    TRY(db.run(kDeleteMileage, invoice_id));
     if (draft.odometerKm) {
         TRY(db.run(kInsertMileage, *draft.vehicleId, business_date, *draft.odometerKm, invoice_id, now_text));
     }
@@ -134,6 +141,12 @@ Result<void> record_collected_payment(db::Db& db, std::int64_t invoice_id, const
                                       const std::string& business_date, const std::string& now_text,
                                       std::int64_t user_id) {
     TRY(db.run(kDropCollected, invoice_id, now_text, user_id));
+    return record_new_collected_payment(db, invoice_id, draft, business_date, now_text, user_id);
+}
+
+Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                          const std::string& business_date, const std::string& now_text,
+                                          std::int64_t user_id) {
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
         draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(cash_payment_type_id(db));

@@ -34,6 +34,14 @@ Result<void> record_vehicle_visit(db::Db& db, std::int64_t invoice_id, const Inv
 Result<void> record_collected_payment(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                       const std::string& business_date, const std::string& now_text,
                                       std::int64_t user_id);
+// The same two for an invoice row inserted in this transaction, which has no earlier mileage row
+// or receipt to replace (see write_new_invoice_children): those look-ups scan whole tables.
+Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                      const BuiltInvoice& built, const std::string& business_date,
+                                      const std::string& now_text, std::int64_t user_id);
+Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                          const std::string& business_date, const std::string& now_text,
+                                          std::int64_t user_id);
 // Only with a customer: first and last visit dates, then the stored balance and the reminders.
 Result<void> mark_first_visit(db::Db& db, std::optional<std::int64_t> customer_id, const std::string& business_date,
                               const std::string& now_text);

@@ -11,9 +11,6 @@
 namespace tdm::invoice {
 namespace {
 
-constexpr const char* kProductStockFlags =
-    "SELECT p.has_batches, p.is_serialized FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE v.id = ?1";
 constexpr const char* kSerialInStock =
     "SELECT id FROM serials WHERE variant_id = ?1 AND serial_key = ?2 AND status = 'in_stock' "
     "AND warehouse_id = ?3 ORDER BY id LIMIT 1";
@@ -79,13 +76,8 @@ struct StockOut {
     }
 
     Result<std::vector<Lot>> plan_lots(const BuiltLine& line, std::int64_t item_id, const DraftLine& draft) {
-        auto flags = TRY(db.prepare(kProductStockFlags));
-        flags.bind_all(*line.variantId);
-        if (!TRY(flags.step())) return AppError::database("variant without product");
-        const bool has_batches = flags.get_bool(0);
-        const bool serialized = flags.get_bool(1);
-        if (serialsOn && serialized) return serial_lots(line, item_id, draft);
-        if (batchesOn && has_batches) {
+        if (serialsOn && line.isSerialized) return serial_lots(line, item_id, draft);
+        if (batchesOn && line.hasBatches) {
             if (draft.batchId) {
                 if (!TRY(batch_belongs_to_variant(db, *draft.batchId, *line.variantId))) {
                     return AppError::validation("errors.batchGone");

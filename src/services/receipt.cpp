@@ -5,7 +5,7 @@
 #include <qrencode.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -113,19 +113,30 @@ std::string qr_svg(std::string_view text) {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "\" height=\"" + size +
                       "\" viewBox=\"0 0 " + size + " " + size + "\"><rect width=\"" + size + "\" height=\"" + size +
                       "\" fill=\"#fff\"/><path fill=\"#000\" d=\"";
-    svg.reserve(svg.size() + static_cast<std::size_t>(n) * n * 12);
+    // One square per dark module: "M<x> <y>" then the square's outline. The coordinates of every
+    // column and row are made once, and the text is copied into room made for it up front.
     const std::string square = "h" + unit + "v" + unit + "h-" + unit + "z";
-    char number[24];
+    std::vector<std::string> offsets(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) offsets[static_cast<std::size_t>(k)] = std::to_string(k * u);
+    const std::size_t widest = offsets.back().size();
+    const std::size_t start = svg.size();
+    svg.resize(start + static_cast<std::size_t>(n) * n * (2 + 2 * widest + square.size()));
+    char* out = svg.data() + start;
+    const auto put = [&out](const std::string& part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
     for (int row = 0; row < n; ++row) {
         for (int col = 0; col < n; ++col) {
             if (!(qr->data[row * n + col] & 1)) continue;
-            svg += 'M';
-            svg.append(number, std::to_chars(number, number + sizeof number, col * u).ptr);
-            svg += ' ';
-            svg.append(number, std::to_chars(number, number + sizeof number, row * u).ptr);
-            svg += square;
+            *out++ = 'M';
+            put(offsets[static_cast<std::size_t>(col)]);
+            *out++ = ' ';
+            put(offsets[static_cast<std::size_t>(row)]);
+            put(square);
         }
     }
+    svg.resize(static_cast<std::size_t>(out - svg.data()));
     svg += "\"/></svg>";
     return svg;
 }

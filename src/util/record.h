@@ -54,6 +54,8 @@
     }                                                                                              \
     inline ::tdm::Json wire_write(const Type& v) {                                                 \
         ::tdm::Json j = ::tdm::Json::object();                                                     \
+        /* room for every field first: a growing object would copy the values already in it */    \
+        j.get_ref<::tdm::Json::object_t&>().reserve(TDM_COUNT(__VA_ARGS__));                       \
         TDM_FOR_EACH(TDM_RECORD_WRITE, Type, __VA_ARGS__)                                          \
         return j;                                                                                  \
     }                                                                                              \

@@ -108,7 +108,8 @@ TEST_F(SaveInvoice, batches_go_out_earliest_expiry_first_and_never_expired) {
     add_batch(syrup, "OLD", "2026-10-08", 4000);  // expired yesterday
     const auto b = add_batch(syrup, "B", "2027-06-01", 1000);
     const auto a = add_batch(syrup, "A", "2026-12-01", 3000);
-    save(draft({line(syrup, 5000)}));
+    const auto view = save(draft({line(syrup, 5000)}));
+    EXPECT_EQ(view["items"][0]["batches"], Json::array({"A", "B"}));
     std::vector<std::pair<std::int64_t, std::int64_t>> lots;
     {
         auto conn = state->lock_db();

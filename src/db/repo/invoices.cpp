@@ -17,7 +17,9 @@ constexpr const char* kInvoiceRow =
     "i.additional_text, i.notes, i.edit_count, i.deleted_at, i.delete_reason "
     "FROM invoices i LEFT JOIN users u ON u.id = i.created_by WHERE i.id = ?1";
 
-// The per-line figures are correlated sub-queries, so one query gives every line.
+// The per-line figures are correlated sub-queries, so one query gives every line. The serial and
+// batch lists are only gathered for a line that has such lots: gathering them costs a co-routine
+// and a temporary table per line, and most lines have neither.
 constexpr const char* kInvoiceItems =
     "SELECT i.id, i.line_no, i.kind, i.product_id, i.variant_id, i.description, COALESCE(p.name_2, ''), "
     "COALESCE(p.code, ''), u.code, "
@@ -31,10 +33,12 @@ constexpr const char* kInvoiceItems =
     "(SELECT MAX(ends_on) FROM warranties WHERE invoice_item_id = i.id AND status <> 'void'), "
     "(SELECT COALESCE(SUM(ri.qty_milli), 0) FROM return_items ri JOIN returns r ON r.id = ri.return_id "
     "  WHERE ri.invoice_item_id = i.id AND r.deleted_at IS NULL), "
-    "COALESCE((SELECT group_concat(serial, '|') FROM (SELECT s.serial FROM invoice_item_lots l "
-    "  JOIN serials s ON s.id = l.serial_id WHERE l.invoice_item_id = i.id ORDER BY l.id)), ''), "
-    "COALESCE((SELECT group_concat(batch_no, ',') FROM (SELECT DISTINCT b.batch_no FROM invoice_item_lots l "
-    "  JOIN batches b ON b.id = l.batch_id WHERE l.invoice_item_id = i.id AND b.batch_no <> '')), '') "
+    "CASE WHEN EXISTS(SELECT 1 FROM invoice_item_lots WHERE invoice_item_id = i.id AND serial_id IS NOT NULL) "
+    "THEN COALESCE((SELECT group_concat(serial, '|') FROM (SELECT s.serial FROM invoice_item_lots l "
+    "  JOIN serials s ON s.id = l.serial_id WHERE l.invoice_item_id = i.id ORDER BY l.id)), '') ELSE '' END, "
+    "CASE WHEN EXISTS(SELECT 1 FROM invoice_item_lots WHERE invoice_item_id = i.id AND batch_id IS NOT NULL) "
+    "THEN COALESCE((SELECT group_concat(batch_no, ',') FROM (SELECT DISTINCT b.batch_no FROM invoice_item_lots l "
+    "  JOIN batches b ON b.id = l.batch_id WHERE l.invoice_item_id = i.id AND b.batch_no <> '')), '') ELSE '' END "
     "FROM invoice_items i LEFT JOIN products p ON p.id = i.product_id LEFT JOIN units u ON u.id = i.unit_id "
     "LEFT JOIN units su ON su.id = i.sale_unit_id WHERE i.invoice_id = ?1 ORDER BY i.line_no";
 
