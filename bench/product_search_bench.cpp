@@ -4,7 +4,9 @@
 // The catalogue mixes what the shops sell: engine oils, filters, spark plugs, brake pads, tyres
 // (with sizes), batteries and grocery lines, with codes, 13-digit barcodes, part numbers, second
 // names in Urdu and a few products with size variants. Run with --benchmark_repetitions=N to get
-// medians; the full-text hit count of each query is reported as the counter "fts_hits".
+// medians; the full-text hit count of each query is reported as the counter "fts_hits". Searches
+// are timed warm (as at the counter, typing one search after another); BM_FirstSearch times the
+// first search of a connection, which reads the in-memory line index.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +147,7 @@ public:
         return shop;
     }
     AppState& state() { return *state_; }
+    std::filesystem::path database() const { return dir_ / kDatabaseFileName; }
     std::int64_t saves = 0;
 
 private:
@@ -225,12 +228,20 @@ private:
     std::int64_t kib_;
 };
 
+// Runs the search a few times untimed, so that a figure is the counter's steady state: the line
+// index loaded and the pages the search reads in SQLite's cache (BM_FirstSearch measures the load).
+constexpr int kWarmUpRuns = 30;
+
 void BM_RankedSearch(benchmark::State& st) {
     auto& shop = Shop::get();
     PageCache cache(shop.state(), st.range(1));
     repo::ProductFilter filter;
     filter.q = kQueries[st.range(0)];
     std::int64_t total = 0;
+    for (int i = 0; i < kWarmUpRuns; ++i) {
+        auto conn = shop.state().lock_db();
+        (void)repo::search_product_rows(*conn, filter, true);
+    }
     for (auto _ : st) {
         auto conn = shop.state().lock_db();
         auto page = repo::search_product_rows(*conn, filter, true);
@@ -252,13 +263,15 @@ void BM_BareFts(benchmark::State& st) {
     std::string q = kQueries[st.range(0)];
     auto match = repo::fts_match_query(q);
     std::int64_t hits = 0;
-    for (auto _ : st) {
+    auto run = [&] {
         auto conn = shop.state().lock_db();
         auto stmt = conn->prepare("SELECT rowid FROM products_fts WHERE products_fts MATCH ?1");
         stmt->bind(1, *match);
         hits = 0;
         while (*stmt->step()) ++hits;
-    }
+    };
+    for (int i = 0; i < kWarmUpRuns; ++i) run();
+    for (auto _ : st) run();
     st.SetLabel(q);
     st.counters["fts_hits"] = static_cast<double>(hits);
 }
@@ -266,7 +279,28 @@ BENCHMARK(BM_BareFts)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kFtsQueries - 1, 1), {0, 65536}})
     ->Unit(benchmark::kMicrosecond);
 
-// save_product of a new three-variant product, through the dispatcher (checks, writes, history,
+// The first search on a freshly opened connection: the line index is read from the tables (as
+// after a start, or after more than a thousand product rows changed at once).
+void BM_FirstSearch(benchmark::State& st) {
+    auto& shop = Shop::get();
+    repo::ProductFilter filter;
+    filter.q = "spark plug";
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto db = db::Db::open(shop.database());
+        if (!db) st.SkipWithError(db.error().display().c_str());
+        (void)(*db)->exec("PRAGMA cache_size = -32768");
+        st.ResumeTiming();
+        auto page = repo::search_product_rows(**db, filter, true);
+        if (!page) st.SkipWithError(page.error().display().c_str());
+        st.PauseTiming();
+        db->reset();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// save_product of a new three-variant product// save_product of a new three-variant product, through the dispatcher (checks, writes, history,
 // audit, reload and commit with the shop's pragmas).
 void BM_SaveProductWithVariants(benchmark::State& st) {
     auto& shop = Shop::get();

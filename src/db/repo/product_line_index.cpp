@@ -31,22 +31,11 @@ std::uint64_t leading_bytes(std::string_view text) {
     return value;
 }
 
-ProductLineIndex::Product product_from(const db::Stmt& row) {
-    ProductLineIndex::Product p;
-    p.id = row.get_int(0);
-    p.name_key = text::ascii_lower(row.get_text(1));
-    p.name_prefix = leading_bytes(p.name_key);
-    p.code_key = text::ascii_lower(row.get_text(2));
-    p.live = row.get_bool(3);
-    p.active = row.get_bool(4);
-    return p;
-}
-
 }  // namespace
 
-std::span<const std::int64_t> ProductLineIndex::Product::lines() const {
-    if (!variant_lines.empty()) return variant_lines;
-    if (default_line != 0) return {&default_line, 1};
+std::span<const std::int64_t> ProductLineIndex::lines(const Product& product) const {
+    if (product.has_variant_lines) return text(product).variant_lines;
+    if (product.default_line != 0) return {&product.default_line, 1};
     return {};
 }
 
@@ -103,6 +92,7 @@ const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
 Result<void> ProductLineIndex::load_all(db::Db& db) {
     loaded_ = false;
     products_.clear();
+    texts_.clear();
     stale_products_.clear();
     stale_variants_.clear();
     {
@@ -111,6 +101,7 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
         dense_ = range.get_int(0) <= largest_dense_id(range.get_int(1));
         if (!dense_) return {};
         products_.resize(static_cast<std::size_t>(range.get_int(0)) + 1);
+        texts_.resize(products_.size());
     }
     {
         auto rows = TRY(db.prepare(kAllProducts));
@@ -126,7 +117,10 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
 }
 
 Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
-    if (id < static_cast<std::int64_t>(products_.size())) products_[static_cast<std::size_t>(id)] = Product{};
+    if (id < static_cast<std::int64_t>(products_.size())) {
+        products_[static_cast<std::size_t>(id)] = Product{};
+        texts_[static_cast<std::size_t>(id)] = ProductText{};
+    }
     {
         auto row = TRY(db.prepare(kOneProduct));
         row.bind(1, id);
@@ -139,21 +133,33 @@ Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
     return {};
 }
 
+// One product row (id, name, code, live, active).
 void ProductLineIndex::add_product(const db::Stmt& row) {
     auto slot = static_cast<std::size_t>(row.get_int(0));
-    if (slot >= products_.size()) products_.resize(slot + 1);
-    products_[slot] = product_from(row);
+    if (slot >= products_.size()) {
+        products_.resize(slot + 1);
+        texts_.resize(slot + 1);
+    }
+    ProductText& text = texts_[slot];
+    text.name_key = text::ascii_lower(row.get_text(1));
+    text.code_key = text::ascii_lower(row.get_text(2));
+    Product& product = products_[slot];
+    product.id = row.get_int(0);
+    product.name_prefix = leading_bytes(text.name_key);
+    product.live = row.get_bool(3);
+    product.active = row.get_bool(4);
 }
 
 // One variant row (product_id, id, is_default, is_active, live); rows come in ascending id order.
 void ProductLineIndex::add_variant(const db::Stmt& row) {
     if (!find(row.get_int(0)) || !row.get_bool(4)) return;
-    Product& product = products_[static_cast<std::size_t>(row.get_int(0))];
+    auto slot = static_cast<std::size_t>(row.get_int(0));
     std::int64_t id = row.get_int(1);
     if (row.get_bool(2)) {
-        product.default_line = id;
+        products_[slot].default_line = id;
     } else if (row.get_bool(3)) {
-        product.variant_lines.push_back(id);
+        products_[slot].has_variant_lines = true;
+        texts_[slot].variant_lines.push_back(id);
     }
 }
 

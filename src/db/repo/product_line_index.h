@@ -33,19 +33,23 @@ namespace tdm::repo {
 
 class ProductLineIndex : public db::RowCache {
 public:
+    // What every hit reads, kept small so that the entries of many hits stay in the processor's
+    // caches.
     struct Product {
         std::int64_t id = 0;
-        std::string name_key;  // the name, ASCII letters in lower case
-        std::string code_key;  // the code, likewise
-        // The first 8 bytes of name_key as one big-endian number (zero-padded): most comparisons
-        // of two names are settled by it without reading either string.
+        // The first 8 bytes of the name key as one big-endian number (zero-padded): most
+        // comparisons of two names are settled by it without reading either string.
         std::uint64_t name_prefix = 0;
-        bool live = false;     // not deleted
+        std::int64_t default_line = 0;  // the live default variant; 0 when there is none
+        bool live = false;              // not deleted
         bool active = false;
-        std::int64_t default_line = 0;             // the live default variant; 0 when there is none
+        bool has_variant_lines = false;
+    };
+    // The rest, read for ties of names, prefix tests and products with variants.
+    struct ProductText {
+        std::string name_key;                     // the name, ASCII letters in lower case
+        std::string code_key;                     // the code, likewise
         std::vector<std::int64_t> variant_lines;  // live, active, non-default variants, ascending
-
-        std::span<const std::int64_t> lines() const;
     };
 
     void row_written(std::string_view table, std::int64_t rowid) override;
@@ -55,6 +59,9 @@ public:
     Result<bool> refresh(db::Db& db);
 
     const Product* find(std::int64_t id) const;
+    // For a product that find() gives.
+    const ProductText& text(const Product& product) const { return texts_[static_cast<std::size_t>(product.id)]; }
+    std::span<const std::int64_t> lines(const Product& product) const;
     // A hint to bring the product's entry into the processor's cache before it is read.
     void prefetch(std::int64_t id) const {
         if (id > 0 && id < static_cast<std::int64_t>(products_.size())) __builtin_prefetch(&products_[id]);
@@ -74,6 +81,7 @@ private:
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;
     std::vector<Product> products_;
+    std::vector<ProductText> texts_;  // beside products_, by id
 };
 
 }  // namespace tdm::repo

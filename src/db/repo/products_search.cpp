@@ -305,7 +305,9 @@ Result<std::vector<Hit>> indexed_hits(db::Db& db, const ProductLineIndex& index,
     } else {
         std::string prefix = text::ascii_lower(q);
         for (const auto& product : index.products()) {
-            if (product.id != 0 && (product.name_key.starts_with(prefix) || product.code_key.starts_with(prefix))) {
+            if (product.id == 0) continue;
+            const auto& text = index.text(product);
+            if (text.name_key.starts_with(prefix) || text.code_key.starts_with(prefix)) {
                 hits.push_back({product.id, 2});
             }
         }
@@ -341,8 +343,8 @@ std::vector<Line> matching_lines(const ProductLineIndex& index, const std::vecto
         if (i + 8 < hits.size()) index.prefetch(hits[i + 8].id);
         const auto* product = index.find(hits[i].id);
         if (!product || !product->live || (!include_inactive && !product->active)) continue;
-        for (std::int64_t variant : product->lines()) {
-            lines.push_back({hits[i].rank, product->name_prefix, &product->name_key, variant});
+        for (std::int64_t variant : index.lines(*product)) {
+            lines.push_back({hits[i].rank, product->name_prefix, &index.text(*product).name_key, variant});
         }
     }
     return lines;
