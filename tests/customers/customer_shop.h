@@ -25,14 +25,6 @@ protected:
         return r ? *r : std::nullopt;
     }
 
-    std::string uuid() { return new_ulid(clock.now()); }
-    std::string now_text() { return instant_text(clock.now()); }
-
-    void set_module(const std::string& module, bool on) {
-        insert("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, ?3) "
-               "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
-               module, on, now_text());
-    }
     void set_country(const std::string& code) {
         insert("UPDATE shop_settings SET country_code = ?1 WHERE id = 1", code);
     }

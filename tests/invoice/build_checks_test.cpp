@@ -122,14 +122,14 @@ TEST_F(BuildChecks, inclusive_gst_bill_with_coupon_and_points_saves_its_worked_t
         auto conn = state->lock_db();
         ASSERT_TRUE(conn->run("INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) "
                               "VALUES (?1, ?2, ?3, ?3)",
-                              uuid(), customer, at()));
+                              uuid(), customer, now_text()));
         ASSERT_TRUE(conn->run("INSERT INTO loyalty_transactions (account_id, kind, points, value_paisa, note, at) "
                               "VALUES (1, 'adjust', 100, 0, '', ?1)",
-                              at()));
+                              now_text()));
         ASSERT_TRUE(conn->run("INSERT INTO coupons (uuid, code, code_key, discount_kind, discount_value, "
                               "max_discount_paisa, min_bill_paisa, is_active, created_at, updated_at) "
                               "VALUES (?1, 'SAVE10', 'SAVE10', 'percent', 1000, 500, 0, 1, ?2, ?2)",
-                              uuid(), at()));
+                              uuid(), now_text()));
     }
     // 2 x 10,000 = 20,000; bill discount 1,000; coupon 10% of 19,000 capped at 500; 20 points x 50 = 1,000.
     const Json bill = draft({line(item, 2000)}, {{"customerId", customer},   {"gstInvoice", true},

@@ -25,7 +25,7 @@ protected:
                             const std::string& extra_columns = "", const std::string& extra_values = "") {
         return sql("INSERT INTO coupons (uuid, code, code_key, discount_kind, discount_value, created_at, updated_at" +
                        extra_columns + ") VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?5" + extra_values + ")",
-                   uuid(), code, kind, value, at());
+                   uuid(), code, kind, value, now_text());
     }
     Json with_coupon(const std::string& code, std::vector<Json> lines, std::optional<std::int64_t> who) {
         return draft(lines, {{"couponCode", code}, {"customerId", who ? Json(*who) : Json(nullptr)}});
@@ -108,7 +108,7 @@ TEST_F(CouponLoyalty, credit_limit_and_store_credit_follow_the_balance) {
     const auto store = payment_type("store_credit");
     sql("INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, created_at, updated_at) "
         "VALUES (?1, ?2, '2026-10-01', 'adjustment', 2000, ?3, ?3)",
-        uuid(), limited, at());
+        uuid(), limited, now_text());
     auto bill = [&](std::int64_t paid) {
         return draft({line(oil, 1000)}, {{"customerId", limited}, {"payInFull", false},
                                          {"payments", Json::array({pay(card, paid)})}});

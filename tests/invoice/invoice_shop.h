@@ -45,21 +45,6 @@ protected:
         EXPECT_TRUE(r) << r.error().display() << " in " << text;
         return conn->last_insert_id();
     }
-    template <typename... Args>
-    std::int64_t number(std::string_view text, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->query_int(text, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return r && *r ? **r : -1;
-    }
-    std::string at() { return instant_text(clock.now()); }
-    std::string uuid() { return new_ulid(clock.now()); }
-
-    void set_module(const std::string& module, bool on) {
-        sql("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, ?3) "
-            "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
-            module, on, at());
-    }
     // REQUIRES: `column` is a constant shop_settings column name.
     void set_setting(const std::string& column, const std::string& value_sql) {
         exec("UPDATE shop_settings SET " + column + " = " + value_sql + " WHERE id = 1");
@@ -76,16 +61,16 @@ protected:
             "warranty_months, commission_kind, commission_value, oil_grade, created_at, updated_at) "
             "VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
             uuid(), item.kind, name, item.category, unit_id(item.unit), item.serialized, item.batches,
-            item.warrantyMonths, item.commissionKind, item.commissionValue, item.oilGrade, at());
+            item.warrantyMonths, item.commissionKind, item.commissionValue, item.oilGrade, now_text());
         return sql("INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, "
                    "discounted_price_paisa, cost_paisa, created_at, updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?6)",
-                   uuid(), product, price, item.discounted, item.cost, at());
+                   uuid(), product, price, item.discounted, item.cost, now_text());
     }
     std::int64_t add_category(const std::string& name, std::optional<std::int64_t> parent = std::nullopt,
                               std::int64_t points_per_100 = 1, bool allow_buyback = false) {
         return sql("INSERT INTO categories (uuid, parent_id, name, loyalty_points_per_100_rupees, allow_purchase, "
                    "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                   uuid(), parent, name, points_per_100, allow_buyback, at());
+                   uuid(), parent, name, points_per_100, allow_buyback, now_text());
     }
     std::int64_t warehouse() { return number("SELECT id FROM warehouses WHERE is_default = 1"); }
 
@@ -100,7 +85,7 @@ protected:
         m.kind = stock::MovementKind::opening;
         m.qty_milli = qty_milli;
         m.user_id = user;
-        m.at = at();
+        m.at = now_text();
         m.business_date = "2026-10-09";
         auto r = stock::apply_stock_movement(*conn, m, false);
         EXPECT_TRUE(r) << r.error().display();
@@ -109,7 +94,7 @@ protected:
                            std::int64_t qty_milli) {
         const auto id = sql("INSERT INTO batches (uuid, variant_id, batch_no, expiry_date, created_at, updated_at) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
-                            uuid(), variant, no, expiry, at());
+                            uuid(), variant, no, expiry, now_text());
         stock_in(variant, qty_milli, id);
         return id;
     }
@@ -120,7 +105,7 @@ protected:
         }
         const auto id = sql("INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, created_at, "
                             "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                            uuid(), variant, serial, key, warehouse(), at());
+                            uuid(), variant, serial, key, warehouse(), now_text());
         stock_in(variant, 1000, std::nullopt, id);
         return id;
     }
@@ -132,11 +117,11 @@ protected:
                               std::optional<std::int64_t> credit_limit = std::nullopt, const std::string& ntn = "") {
         return sql("INSERT INTO customers (uuid, kind, name, ntn, credit_limit_paisa, created_at, updated_at) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                   uuid(), kind, name, ntn, credit_limit, at());
+                   uuid(), kind, name, ntn, credit_limit, now_text());
     }
     std::int64_t add_staff(const std::string& name, std::optional<std::int64_t> user_id = std::nullopt) {
         return sql("INSERT INTO staff (uuid, name, user_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-                   uuid(), name, user_id, at());
+                   uuid(), name, user_id, now_text());
     }
     std::int64_t payment_type(const std::string& code) {
         return number("SELECT id FROM payment_types WHERE code = ?1", code);

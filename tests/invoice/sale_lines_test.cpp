@@ -15,7 +15,7 @@ protected:
 TEST_F(SaleLines, free_service_and_labour_lines) {
     set_module("services", true);
     const auto wash = sql("INSERT INTO free_services (uuid, name, created_at, updated_at) VALUES (?1, 'Air check', ?2, ?2)",
-                          uuid(), at());
+                          uuid(), now_text());
     const Json free = {{"kind", "free_service"}, {"freeServiceId", wash}, {"qtyMilli", 3000}, {"unitPricePaisa", 500},
                        {"lineDiscountPaisa", 0}};
     const auto p = preview(draft({free}));
@@ -61,7 +61,7 @@ TEST_F(SaleLines, sale_units_convert_to_base_and_whole_units_are_kept) {
     const auto carton = unit_id("carton");
     sql("INSERT INTO unit_conversions (uuid, product_id, from_unit_id, to_unit_id, factor_milli, sellable, "
         "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 12000, 1, ?5, ?5)",
-        uuid(), product_of(bottle), carton, unit_id("pcs"), at());
+        uuid(), product_of(bottle), carton, unit_id("pcs"), now_text());
     const auto l = first_line(draft({line(bottle, 2000, {{"saleUnitId", carton}})}));
     EXPECT_EQ(l["baseQtyMilli"], 24000);
     EXPECT_EQ(l["unitPricePaisa"], 60000);
@@ -106,7 +106,7 @@ TEST_F(SaleLines, tyre_positions_are_checked_over_the_whole_bill) {
     const auto customer = add_customer("Rafiq");
     const auto car = sql("INSERT INTO vehicles (uuid, customer_id, reg_no, vehicle_key, created_at, updated_at) "
                          "VALUES (?1, ?2, 'LEA-123', 'LEA123', ?3, ?3)",
-                         uuid(), customer, at());
+                         uuid(), customer, now_text());
     auto bill = [&](std::vector<Json> lines) { return draft(lines, {{"customerId", customer}, {"vehicleId", car}}); };
     auto tyres = [&](std::int64_t qty, Json positions) { return line(tyre, qty, {{"tyrePositions", positions}}); };
     EXPECT_EQ(first_line(bill({tyres(2000, {"FL", "FR"})}))["tyre"], true);

@@ -150,7 +150,7 @@ TEST_F(SaveInvoice, a_job_card_is_delivered_once) {
     const auto item = add_item("Labour kit", 1000);
     const auto card = sql("INSERT INTO job_cards (uuid, job_no, business_date, status, created_at, updated_at) "
                           "VALUES (?1, 'JC-1', '2026-10-09', 'ready', ?2, ?2)",
-                          uuid(), at());
+                          uuid(), now_text());
     const auto view = save(draft({line(item, 1000)}, {{"jobCardId", card}}));
     EXPECT_EQ(number("SELECT invoice_id FROM job_cards WHERE id = ?1", card), view["invoice"]["id"].get<std::int64_t>());
     EXPECT_EQ(number("SELECT status = 'delivered' FROM job_cards WHERE id = ?1", card), 1);
@@ -163,7 +163,7 @@ TEST_F(SaveInvoice, a_visit_updates_the_vehicle_and_logs_one_reading) {
     const auto customer = add_customer("Rafiq");
     const auto car = sql("INSERT INTO vehicles (uuid, customer_id, reg_no, vehicle_key, last_odometer_km, created_at, "
                          "updated_at) VALUES (?1, ?2, 'LEA-1', 'LEA1', 50000, ?3, ?3)",
-                         uuid(), customer, at());
+                         uuid(), customer, now_text());
     const Json visit = draft({line(item, 1000)},
                              {{"customerId", customer}, {"vehicleId", car}, {"odometerKm", 45210}, {"intervalKm", 5000}});
     const auto p = preview(visit);

@@ -12,23 +12,6 @@ namespace tdm::testing {
 
 class RetailShop : public ShopFixture {
 protected:
-    // Runs one statement with bound values and answers the new row id.
-    template <typename... Args>
-    std::int64_t number(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->query_int(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return r && *r ? **r : -1;
-    }
-
-    std::string uuid() { return new_ulid(clock.now()); }
-
-    void set_module(const std::string& module, bool on) {
-        insert("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, ?3) "
-               "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
-               module, on, std::string(kStartInstant));
-    }
-
     std::int64_t add_customer(const std::string& name, std::optional<std::string> last_visit = std::nullopt,
                               std::int64_t balance_paisa = 0) {
         return insert("INSERT INTO customers (uuid, name, last_visit_date, balance_paisa, created_at, updated_at) "

@@ -36,22 +36,6 @@ protected:
         admin = sign_in_as(Role::admin);
     }
 
-    template <typename... Args>
-    std::int64_t number(std::string_view sql, const Args&... args) {
-        auto conn = state->lock_db();
-        auto r = conn->query_int(sql, args...);
-        EXPECT_TRUE(r) << r.error().display();
-        return r && *r ? **r : -1;
-    }
-
-    std::string uuid() { return new_ulid(clock.now()); }
-    std::string now_text() { return instant_text(clock.now()); }
-
-    void set_module(const std::string& module, bool on) {
-        insert("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, ?3) "
-               "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
-               module, on, now_text());
-    }
     // A cashier or manager holding exactly the given permission flags (column names).
     std::int64_t sign_in_with(Role role, const std::vector<std::string>& flags) {
         auto id = sign_in_as(role);

@@ -107,13 +107,6 @@ protected:
         return plan_stock_out(*conn, line, main);
     }
     std::string error_key_of(const AppError& e) { return to_api_error(e).messageKey; }
-
-    void set_module(const char* module, bool on) {
-        auto conn = state->lock_db();
-        ASSERT_TRUE(conn->run("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, 'x') "
-                              "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
-                              module, on));
-    }
 };
 
 // Equal when both have the same batch, serial and quantity, in order.

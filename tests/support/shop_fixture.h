@@ -18,6 +18,7 @@
 #include "commands/dispatcher.h"
 #include "state.h"
 #include "util/json.h"
+#include "util/ulid.h"
 
 namespace tdm::testing {
 
@@ -70,9 +71,25 @@ protected:
         EXPECT_TRUE(r) << r.error().display();
         return r ? *r : std::nullopt;
     }
+    // The first column of the first row as an integer, with bound values; -1 when there is none.
+    template <typename... Args>
+    std::int64_t number(std::string_view sql, const Args&... args) {
+        auto conn = state->lock_db();
+        auto r = conn->query_int(sql, args...);
+        EXPECT_TRUE(r) << r.error().display();
+        return r && *r ? **r : -1;
+    }
     // Runs one query that answers one integer (counts in assertions).
     std::int64_t count(std::string_view sql);
     void exec(std::string_view sql);
+
+    std::string uuid() { return new_ulid(clock.now()); }
+    std::string now_text() { return instant_text(clock.now()); }
+    void set_module(const std::string& module, bool on) {
+        insert("INSERT INTO business_modules (module, enabled, updated_at) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled",
+               module, on, now_text());
+    }
 
     TempDir dir;
     Clock clock;
