@@ -214,18 +214,22 @@ constexpr int kFtsQueries = 9;  // the last query has no word of three character
 // raised to that many KiB for the run, to show how much of the time is re-reading pages.
 class PageCache {
 public:
-    PageCache(AppState& state, std::int64_t kib) : state_(state), kib_(kib) { set(kib_ ? -kib_ : 0); }
-    ~PageCache() { set(kib_ ? kDefault : 0); }
+    PageCache(AppState& state, std::int64_t kib) : state_(state), kib_(kib) {
+        if (kib_ == 0) return;
+        auto conn = state_.lock_db();
+        before_ = conn->query_int("PRAGMA cache_size").value().value_or(0);
+        (void)conn->exec("PRAGMA cache_size = " + std::to_string(-kib_));
+    }
+    ~PageCache() {
+        if (kib_ == 0) return;
+        auto conn = state_.lock_db();
+        (void)conn->exec("PRAGMA cache_size = " + std::to_string(before_));
+    }
 
 private:
-    static constexpr std::int64_t kDefault = -2000;
-    void set(std::int64_t size) {
-        if (size == 0) return;
-        auto conn = state_.lock_db();
-        (void)conn->exec("PRAGMA cache_size = " + std::to_string(size));
-    }
     AppState& state_;
     std::int64_t kib_;
+    std::int64_t before_ = 0;
 };
 
 // Runs the search a few times untimed, so that a figure is the counter's steady state: the line
@@ -289,7 +293,7 @@ void BM_FirstSearch(benchmark::State& st) {
         st.PauseTiming();
         auto db = db::Db::open(shop.database());
         if (!db) st.SkipWithError(db.error().display().c_str());
-        (void)(*db)->exec("PRAGMA cache_size = -32768");
+        (void)(*db)->exec("PRAGMA mmap_size = 1073741824");  // as the program opens it
         st.ResumeTiming();
         auto page = repo::search_product_rows(**db, filter, true);
         if (!page) st.SkipWithError(page.error().display().c_str());

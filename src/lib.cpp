@@ -162,9 +162,10 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     auto db = TRY(db::Db::open(db_path));
     TRY(db->query_text("PRAGMA journal_mode = WAL"));
     TRY(db->exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;"));
-    // A larger page cache keeps the product and customer search indexes in memory at the
-    // counter; SQLite grows it only as pages are read.
-    TRY(db->exec("PRAGMA cache_size = -32768"));
+    // Pages are read through a memory map, so the search indexes stay in memory at the counter
+    // while SQLite's own page cache stays small: at the end of every write that split a page,
+    // SQLite walks its whole page cache, and with a large cache each sale's commit paid for that.
+    TRY(db->exec("PRAGMA mmap_size = 1073741824"));
     TRY(db::migrate(*db));
     auto check = TRY(db->query_text("PRAGMA quick_check"));
     if (check.value_or("") != "ok") return AppError::internal("database quick_check failed: " + check.value_or(""));
