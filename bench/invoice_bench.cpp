@@ -4,8 +4,10 @@
 //
 // The shop is generated with set-based INSERT ... SELECT statements in one transaction, so the
 // data takes seconds, not minutes. Compare the save's wall time with BM_BareSaleTransaction in
-// the same run; the save's CPU time is the "CPU" column.
+// the same run; the save's CPU time is the "CPU" column, split into user and kernel time by the
+// user_us and kernel_us counters.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -101,6 +103,28 @@ private:
     Json draft_;
 };
 
+// CPU time of this process split into user and kernel time, in microseconds. Most of a commit's
+// time is the kernel writing and flushing the log file, which varies most between runs.
+struct CpuSplit {
+    double user_us = 0;
+    double kernel_us = 0;
+};
+
+CpuSplit cpu_split() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return {us(usage.ru_utime), us(usage.ru_stime)};
+}
+
+// Reports the user and kernel time per iteration spent since `start`.
+void report_cpu_split(benchmark::State& s, const CpuSplit& start) {
+    const CpuSplit end = cpu_split();
+    const auto n = static_cast<double>(s.iterations());
+    s.counters["user_us"] = (end.user_us - start.user_us) / n;
+    s.counters["kernel_us"] = (end.kernel_us - start.kernel_us) / n;
+}
+
 void BM_PreviewTenLines(benchmark::State& s) {
     auto& shop = BenchShop::get();
     const Json args{{"draft", shop.draft()}, {"editingId", nullptr}};
@@ -115,11 +139,13 @@ BENCHMARK(BM_PreviewTenLines)->Unit(benchmark::kMicrosecond);
 void BM_SaveTenLines(benchmark::State& s) {
     auto& shop = BenchShop::get();
     const Json args{{"draft", shop.draft()}};
+    const CpuSplit start = cpu_split();
     for (auto _ : s) {
         auto reply = commands::invoke_dispatcher(&shop.state(), "save_invoice", args);
         if (reply.outcome != commands::Outcome::ok) s.SkipWithError(reply.body.dump().c_str());
         benchmark::DoNotOptimize(reply);
     }
+    report_cpu_split(s, start);
 }
 BENCHMARK(BM_SaveTenLines)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -141,6 +167,7 @@ void BM_BareSaleTransaction(benchmark::State& s) {
     auto& shop = BenchShop::get();
     static std::int64_t seq = 2'000'000;
     const std::string at = kStart;
+    const CpuSplit start = cpu_split();
     for (auto _ : s) {
         auto conn = shop.state().lock_db();
         auto& db = *conn;
@@ -177,6 +204,7 @@ void BM_BareSaleTransaction(benchmark::State& s) {
         good = good && db.exec("COMMIT");
         if (!good) s.SkipWithError("bare transaction failed");
     }
+    report_cpu_split(s, start);
 }
 BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
