@@ -105,7 +105,12 @@ TEST_F(ProductLineIndexTest, gives_the_lines_and_order_of_the_sql_search) { expe
 TEST_F(ProductLineIndexTest, follows_every_write_to_products_and_variants) {
     expect_same_as_sql("fresh");  // the index is loaded from here on
 
-    exec("UPDATE products SET name = 'aaa first now' WHERE id = 5");
+    // Renames of products that are listed: one to the front, two to one new name between the others.
+    const std::string listed =
+        "SELECT p.id FROM products p JOIN product_variants v ON v.product_id = p.id AND v.is_default = 1 "
+        "AND v.deleted_at IS NULL WHERE p.deleted_at IS NULL AND p.is_active = 1 ORDER BY p.id";
+    exec("UPDATE products SET name = 'aaa first now' WHERE id = (" + listed + " LIMIT 1)");
+    exec("UPDATE products SET name = 'Mmm tied' WHERE id IN (" + listed + " LIMIT 2 OFFSET 1)");
     exec("UPDATE products SET code = 'ABX' WHERE id = 9");
     expect_same_as_sql("renamed");
 

@@ -1,5 +1,8 @@
 #include "db/repo/product_line_index.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -80,6 +83,7 @@ Result<bool> ProductLineIndex::refresh(db::Db& db) {
         TRY(reload_product(db, product));
     }
     stale_products_.clear();
+    if (names_unordered_) order_names();
     return dense_;
 }
 
@@ -111,12 +115,21 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
         auto rows = TRY(db.prepare(kAllVariants));
         while (TRY(rows.step())) add_variant(rows);
     }
+    order_names();
     loaded_ = true;
     reload_all_ = false;
     return {};
 }
 
 Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
+    std::string old_name_key;
+    std::uint32_t old_name_order = 0;
+    if (const Product* known = find(id)) {
+        old_name_key = std::move(texts_[static_cast<std::size_t>(id)].name_key);
+        old_name_order = known->name_order;
+    } else {
+        names_unordered_ = true;  // a product the index has not held yet
+    }
     if (id < static_cast<std::int64_t>(products_.size())) {
         products_[static_cast<std::size_t>(id)] = Product{};
         texts_[static_cast<std::size_t>(id)] = ProductText{};
@@ -126,6 +139,12 @@ Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
         row.bind(1, id);
         if (!TRY(row.step())) return {};
         add_product(row);
+    }
+    Product& product = products_[static_cast<std::size_t>(id)];
+    if (texts_[static_cast<std::size_t>(id)].name_key == old_name_key) {
+        product.name_order = old_name_order;
+    } else {
+        names_unordered_ = true;
     }
     auto rows = TRY(db.prepare(kVariantsOfProduct));
     rows.bind(1, id);
@@ -145,7 +164,6 @@ void ProductLineIndex::add_product(const db::Stmt& row) {
     text.code_key = text::ascii_lower(row.get_text(2));
     Product& product = products_[slot];
     product.id = row.get_int(0);
-    product.name_prefix = leading_bytes(text.name_key);
     product.live = row.get_bool(3);
     product.active = row.get_bool(4);
 }
@@ -161,6 +179,26 @@ void ProductLineIndex::add_variant(const db::Stmt& row) {
         products_[slot].has_variant_lines = true;
         texts_[slot].variant_lines.push_back(id);
     }
+}
+
+// Sorts every product by name key, with the leading bytes as a number settling most comparisons.
+void ProductLineIndex::order_names() {
+    std::vector<std::pair<std::uint64_t, std::size_t>> by_name;  // (leading bytes, slot)
+    by_name.reserve(products_.size());
+    for (std::size_t slot = 0; slot < products_.size(); ++slot) {
+        if (products_[slot].id != 0) by_name.emplace_back(leading_bytes(texts_[slot].name_key), slot);
+    }
+    const auto name_of = [this](std::size_t slot) -> const std::string& { return texts_[slot].name_key; };
+    std::sort(by_name.begin(), by_name.end(), [&name_of](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return name_of(a.second) < name_of(b.second);
+    });
+    std::uint32_t order = 0;
+    for (std::size_t i = 0; i < by_name.size(); ++i) {
+        if (i > 0 && name_of(by_name[i].second) != name_of(by_name[i - 1].second)) ++order;
+        products_[by_name[i].second].name_order = order;
+    }
+    names_unordered_ = false;
 }
 
 }  // namespace tdm::repo

@@ -16,6 +16,9 @@
 //     whose ids leave more gaps than products is left to SQL rather than held in memory.
 //  4. A product lists its live, active, non-default variants in id order, or else its live default
 //     variant, or nothing.
+//  5. Name orders follow the byte order of the name keys; after a product is added or renamed all
+//     of them are worked out again before the index is used (a removed product leaves a gap, which
+//     keeps the others in order).
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
@@ -37,9 +40,9 @@ public:
     // caches.
     struct Product {
         std::int64_t id = 0;
-        // The first 8 bytes of the name key as one big-endian number (zero-padded): most
-        // comparisons of two names are settled by it without reading either string.
-        std::uint64_t name_prefix = 0;
+        // The place of the name key among all names (equal names share one), so that ordering
+        // thousands of hits by name compares numbers instead of reading their strings.
+        std::uint32_t name_order = 0;
         std::int64_t default_line = 0;  // the live default variant; 0 when there is none
         bool live = false;              // not deleted
         bool active = false;
@@ -74,9 +77,11 @@ private:
     Result<void> reload_product(db::Db& db, std::int64_t id);
     void add_product(const db::Stmt& row);
     void add_variant(const db::Stmt& row);
+    void order_names();
 
     bool loaded_ = false;
     bool reload_all_ = false;
+    bool names_unordered_ = false;  // a product was added or renamed since the names were ordered
     bool dense_ = true;  // ids leave few gaps, so a vector indexed by id stays small
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;

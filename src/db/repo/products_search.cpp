@@ -321,16 +321,14 @@ Result<std::vector<Hit>> indexed_hits(db::Db& db, const ProductLineIndex& index,
 
 struct Line {
     std::int64_t rank;
-    std::uint64_t name_prefix;
-    const std::string* name_key;
+    std::uint32_t name_order;
     std::int64_t variant;
 };
 
 // Best rank, then name as NOCASE orders it, then variant id.
 bool ranks_before(const Line& a, const Line& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.name_prefix != b.name_prefix) return a.name_prefix < b.name_prefix;
-    if (int c = a.name_key->compare(*b.name_key); c != 0) return c < 0;
+    if (a.name_order != b.name_order) return a.name_order < b.name_order;
     return a.variant < b.variant;
 }
 
@@ -344,7 +342,7 @@ std::vector<Line> matching_lines(const ProductLineIndex& index, const std::vecto
         const auto* product = index.find(hits[i].id);
         if (!product || !product->live || (!include_inactive && !product->active)) continue;
         for (std::int64_t variant : index.lines(*product)) {
-            lines.push_back({hits[i].rank, product->name_prefix, &index.text(*product).name_key, variant});
+            lines.push_back({hits[i].rank, product->name_order, variant});
         }
     }
     return lines;
