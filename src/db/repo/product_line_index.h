@@ -48,7 +48,7 @@ public:
         bool active = false;
         bool has_variant_lines = false;
     };
-    // The rest, read for ties of names, prefix tests and products with variants.
+    // The rest, read for ordering the names, prefix tests and products with variants.
     struct ProductText {
         std::string name_key;                     // the name, ASCII letters in lower case
         std::string code_key;                     // the code, likewise
