@@ -60,10 +60,21 @@ public:
     AppState& state() { return *state_; }
     Json draft() const { return draft_; }
 
+    // Moves the shop's clock a quarter second on and returns the new instant. Every sale is
+    // written at a later instant than the one before, as at a real counter: row uuids begin with
+    // their time, so a frozen clock would scatter each sale's new index keys among the earlier
+    // ones instead of appending them.
+    Instant next_instant() {
+        now_ += 250;
+        clock_.freeze(now_);
+        return now_;
+    }
+
 private:
     BenchShop() {
         log::init({}, false);
-        clock_.freeze(*parse_instant(kStart));
+        now_ = *parse_instant(kStart);
+        clock_.freeze(now_);
         dir_ = std::filesystem::temp_directory_path() / ("tdm-invoice-bench-" + new_ulid(0));
         std::filesystem::create_directories(dir_);
         state_ = std::move(init_app_state(dir_, "bench", clock_).value());
@@ -98,6 +109,7 @@ private:
     }
 
     Clock clock_;
+    Instant now_ = 0;
     std::filesystem::path dir_;
     std::unique_ptr<AppState> state_;
     Json draft_;
@@ -141,6 +153,7 @@ void BM_SaveTenLines(benchmark::State& s) {
     const Json args{{"draft", shop.draft()}};
     const CpuSplit start = cpu_split();
     for (auto _ : s) {
+        shop.next_instant();
         auto reply = commands::invoke_dispatcher(&shop.state(), "save_invoice", args);
         if (reply.outcome != commands::Outcome::ok) s.SkipWithError(reply.body.dump().c_str());
         benchmark::DoNotOptimize(reply);
@@ -166,9 +179,10 @@ BENCHMARK(BM_LoadView)->Unit(benchmark::kMicrosecond);
 void BM_BareSaleTransaction(benchmark::State& s) {
     auto& shop = BenchShop::get();
     static std::int64_t seq = 2'000'000;
-    const std::string at = kStart;
     const CpuSplit start = cpu_split();
     for (auto _ : s) {
+        const Instant now = shop.next_instant();
+        const std::string at = instant_text(now);
         auto conn = shop.state().lock_db();
         auto& db = *conn;
         ++seq;
@@ -176,28 +190,28 @@ void BM_BareSaleTransaction(benchmark::State& s) {
         good = good && db.run("UPDATE app_meta SET value = ?1 WHERE key = 'bench_seq'", std::to_string(seq));
         good = good && db.run("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, total_paisa, "
                               "paid_paisa, created_at, updated_at) VALUES (?1, ?2, ?3, '2026-10-09', 1, 1, 1, ?4, ?4)",
-                              new_ulid(0), "BARE-" + std::to_string(seq), seq, at);
+                              new_ulid(now), "BARE-" + std::to_string(seq), seq, at);
         const std::int64_t invoice = db.last_insert_id();
         for (int i = 0; i < kLines && good; ++i) {
             const std::int64_t variant = 1000 + i * 7919;
             good = db.run("INSERT INTO invoice_items (uuid, invoice_id, line_no, kind, product_id, variant_id, "
                           "description, unit_id, qty_milli, unit_price_paisa, charged_price_paisa, line_total_paisa) "
                           "VALUES (?1, ?2, ?3, 'product', ?4, ?4, 'x', 1, 1000, 1, 1, 1)",
-                          new_ulid(0), invoice, i + 1, variant) &&
+                          new_ulid(now), invoice, i + 1, variant) &&
                    db.run("INSERT INTO invoice_item_lots (uuid, invoice_item_id, qty_milli, created_at, updated_at) "
                           "VALUES (?1, ?2, 1000, ?3, ?3)",
-                          new_ulid(0), db.last_insert_id(), at) &&
+                          new_ulid(now), db.last_insert_id(), at) &&
                    db.run("UPDATE stock_levels SET qty_milli = qty_milli - 1000, updated_at = ?2 "
                           "WHERE variant_id = ?1 AND warehouse_id = 1 AND batch_id IS NULL",
                           variant, at) &&
                    db.run("INSERT INTO inventory_log (uuid, variant_id, warehouse_id, kind, qty_milli, "
                           "unit_cost_paisa, balance_after_milli, source_type, source_id, user_id, at, business_date) "
                           "VALUES (?1, ?2, 1, 'sale', -1000, 1, 0, 'invoice', ?3, 1, ?4, '2026-10-09')",
-                          new_ulid(0), variant, invoice, at);
+                          new_ulid(now), variant, invoice, at);
         }
         good = good && db.run("INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, "
                               "created_at) VALUES (?1, ?2, 1, 1, ?3)",
-                              new_ulid(0), invoice, at);
+                              new_ulid(now), invoice, at);
         good = good && db.run("INSERT INTO audit_log (at, user_id, action, entity, entity_id, after_json, prev_hash, "
                               "hash) VALUES (?1, 1, 'create', 'bench', ?2, '{}', 'x', 'y')",
                               at, std::to_string(invoice));
