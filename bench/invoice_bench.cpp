@@ -5,7 +5,9 @@
 // The shop is generated with set-based INSERT ... SELECT statements in one transaction, so the
 // data takes seconds, not minutes. Compare the save's wall time with BM_BareSaleTransaction in
 // the same run; the save's CPU time is the "CPU" column, split into user and kernel time by the
-// user_us and kernel_us counters.
+// user_us and kernel_us counters. Run with --benchmark_repetitions=7
+// --benchmark_enable_random_interleaving=true so that the save and the bare transaction share the
+// machine's quiet and busy moments.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -86,6 +88,9 @@ private:
             std::abort();
         }
         const std::int64_t user = conn->last_insert_id();
+        // Copy the generated shop out of the log into the database file and flush it, so the
+        // first timed writes do not pay for writing back the hundreds of megabytes just made.
+        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
         state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
         Json lines = Json::array();
         for (int i = 0; i < kLines; ++i) {
@@ -178,19 +183,21 @@ BENCHMARK(BM_LoadView)->Unit(benchmark::kMicrosecond);
 // payment, lots, the stock levels and their log rows, and an audit row.
 void BM_BareSaleTransaction(benchmark::State& s) {
     auto& shop = BenchShop::get();
-    static std::int64_t seq = 2'000'000;
+    // Bare invoices count down from -1: the save numbers its invoice after the highest stored
+    // number, so bare numbers above it would collide with the saves run between them.
+    static std::int64_t bare_count = 0;
     const CpuSplit start = cpu_split();
     for (auto _ : s) {
         const Instant now = shop.next_instant();
         const std::string at = instant_text(now);
         auto conn = shop.state().lock_db();
         auto& db = *conn;
-        ++seq;
+        ++bare_count;
         bool good = static_cast<bool>(db.exec("BEGIN IMMEDIATE"));
-        good = good && db.run("UPDATE app_meta SET value = ?1 WHERE key = 'bench_seq'", std::to_string(seq));
+        good = good && db.run("UPDATE app_meta SET value = ?1 WHERE key = 'bench_seq'", std::to_string(bare_count));
         good = good && db.run("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, total_paisa, "
                               "paid_paisa, created_at, updated_at) VALUES (?1, ?2, ?3, '2026-10-09', 1, 1, 1, ?4, ?4)",
-                              new_ulid(now), "BARE-" + std::to_string(seq), seq, at);
+                              new_ulid(now), "BARE-" + std::to_string(bare_count), -bare_count, at);
         const std::int64_t invoice = db.last_insert_id();
         for (int i = 0; i < kLines && good; ++i) {
             const std::int64_t variant = 1000 + i * 7919;
@@ -216,7 +223,10 @@ void BM_BareSaleTransaction(benchmark::State& s) {
                               "hash) VALUES (?1, 1, 'create', 'bench', ?2, '{}', 'x', 'y')",
                               at, std::to_string(invoice));
         good = good && db.exec("COMMIT");
-        if (!good) s.SkipWithError("bare transaction failed");
+        if (!good) {
+            (void)db.exec("ROLLBACK");
+            s.SkipWithError("bare transaction failed");
+        }
     }
     report_cpu_split(s, start);
 }
