@@ -15,10 +15,11 @@
 
 #include "commands/dispatcher.h"
 #include "lib.h"
-#include "log.h"
+#include "services/invoice/view.h"
+#include "util/log.h"
 #include "db/repo/invoices.h"
-#include "services/invoice.h"
-#include "services/time.h"
+#include "services/invoice/invoice.h"
+#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::bench {
@@ -172,7 +173,7 @@ void BM_LoadView(benchmark::State& s) {
     auto& shop = BenchShop::get();
     for (auto _ : s) {
         auto conn = shop.state().lock_db();
-        auto view = repo::load_invoice_view(*conn, 1);
+        auto view = invoice::load_invoice_view(*conn, 1);
         if (!view) s.SkipWithError("load failed");
         benchmark::DoNotOptimize(view);
     }

@@ -18,8 +18,8 @@
 #include "db/repo/products_search.h"
 #include "db/repo/products_store.h"
 #include "lib.h"
-#include "log.h"
-#include "services/time.h"
+#include "util/log.h"
+#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::bench {

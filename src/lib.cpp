@@ -8,11 +8,11 @@
 
 #include "db/migrations.h"
 #include "db/repo/settings.h"
-#include "log.h"
+#include "util/log.h"
 #include "services/audit.h"
 #include "services/backup.h"
 #include "services/catch_up.h"
-#include "services/clock_guard.h"
+#include "services/access/clock_guard.h"
 #include "util/json.h"
 #include "util/ulid.h"
 
@@ -186,7 +186,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     if (auto backed = backup::maybe_scheduled_backup(*state, state->now()); !backed) {
         log::error(kTarget, "startup backup failed: " + backed.error().display());
     }
-    bool set_up = TRY(repo::is_setup_complete(*state));
+    bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
     if (set_up) {
         if (auto caught = catch_up::catch_up_on_startup(*state, started, instant_text(started)); !caught) {
             log::warn(kTarget, "recurring expenses / due list not caught up: " + caught.error().display());

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm {
 

@@ -1,8 +1,10 @@
 // Shop administration commands: shop_profile, save_shop_profile.
 #include "commands/admin.h"
 
+#include "core/image.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 
 namespace tdm::commands::admin {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/common.h"
+#include "core/image.h"
 #include "db/repo/settings.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::admin {
 

@@ -9,8 +9,8 @@
 
 #include "db/repo/settings.h"
 #include "db/repo/users.h"
-#include "services/auth.h"
-#include "services/secrets.h"
+#include "services/access/auth.h"
+#include "services/access/secrets.h"
 #include "util/text.h"
 
 namespace tdm::commands::auth {

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "result.h"
-#include "services/session.h"
-#include "state.h"
-#include "util/record.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "core/session.h"
+#include "services/app_state.h"
+#include "core/record.h"
+#include "core/wire.h"
 
 namespace tdm::commands::auth {
 

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
+#include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "util/text.h"
 
 namespace tdm::commands::catalog_cmds {
@@ -120,7 +121,7 @@ Result<std::vector<repo::Category>> delete_category(AppState& state, std::int64_
     if (before.products > 0 || TRY(repo::category_has_children(*conn, id))) {
         return AppError::validation("errors.categoryNotEmpty");
     }
-    TRY(soft_delete(*conn, SoftDeleteTable::categories, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::categories, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id, {"delete", "category", id, wire::write(before), std::nullopt, why}));
     auto rows = TRY(repo::list_category_rows(*conn));
     TRY(tx.commit());
@@ -177,7 +178,7 @@ Result<std::vector<repo::Brand>> delete_brand(AppState& state, std::int64_t id, 
     auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::Brand& b) { return b.id == id; });
     if (it == rows.end()) return AppError::not_found();
     if (it->products > 0) return AppError::validation("errors.brandNotEmpty");
-    TRY(soft_delete(*conn, SoftDeleteTable::brands, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::brands, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id, {"delete", "brand", id, wire::write(*it), std::nullopt, why}));
     rows = TRY(repo::list_brand_rows(*conn));
     TRY(tx.commit());

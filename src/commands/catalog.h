@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "db/repo/categories.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 // Not "catalog": that would hide tdm::catalog (the command catalogue) inside tdm::commands.
 namespace tdm::commands::catalog_cmds {

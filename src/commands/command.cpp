@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "log.h"
-#include "services/command_guards.h"
+#include "util/log.h"
+#include "services/app_state.h"
 
 namespace tdm::commands {
 
@@ -73,16 +73,16 @@ std::string check_value(const Json& value, std::string_view type) {
 
 }  // namespace
 
-CommandEntry unbuilt(std::string name, std::vector<ArgSpec> args, bool takes_state) {
+CommandEntry unbuilt(std::string name, Guard guard, std::vector<ArgSpec> args) {
     CommandEntry entry;
     entry.name = name;
     entry.args = args;
     entry.result_type = "unknown";
-    entry.takes_state = takes_state;
+    entry.guard = guard;
     entry.built = false;
     entry.describe = [](catalog::TypeRegistry&) {};
-    entry.run = [name, args, takes_state](AppState* state, const Json& call_args) -> Reply {
-        if (takes_state && !state) return refused(no_state_text(name));
+    entry.run = [name, args, guard](AppState* state, const Json& call_args) -> Reply {
+        if (!state) return refused(no_state_text(name));
         for (const auto& arg : args) {
             const Json* value = nullptr;
             if (call_args.is_object()) {
@@ -98,11 +98,7 @@ CommandEntry unbuilt(std::string name, std::vector<ArgSpec> args, bool takes_sta
             if (!fault.empty()) return refused(bad_value_text(name, arg.key, fault));
         }
         // Its guard runs as the built command's will, so access answers are right before the body lands.
-        if (const auto* guard = auth::find_command_guard(name); guard && state) {
-            if (auto passed = auth::run_command_guard(*state, state->now(), *guard); !passed) {
-                return failed(passed.error());
-            }
-        }
+        if (auto passed = run_guard(*state, state->now(), guard); !passed) return failed(passed.error());
         log::error("tdm_lib::commands", "command " + name + " is not built yet");
         return Reply{Outcome::error, Json{{"code", "internal"}, {"messageKey", "errors.internal"}}};
     };

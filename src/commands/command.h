@@ -1,10 +1,11 @@
 // One entry of the command table and the machinery that binds a typed command function to it.
 //
-// A command is one function `Result<T> name(AppState&, Args...)` (or without the state, for the
-// two commands that take none). `bind_command<&name>("name", {"key1", "key2"})` makes its entry:
-// the arguments are decoded from the call's JSON object in declaration order by the wire rules
-// (the first refusal ends the call before any of the body runs), the body runs, and its result is
-// written as JSON or its error turned into the error record.
+// A command is one function `Result<T> name(AppState&, Args...)`, `Result<T> name(AppState&,
+// const Caller&, Args...)` when the body needs the signed-in user, or without the state for the
+// two commands that take none. `bind_command<&name>("name", guard, {"key1", "key2"})` makes its
+// entry: the arguments are decoded from the call's JSON object in declaration order by the wire
+// rules (the first refusal ends the call before any of the body runs), the guard runs, the body
+// runs, and its result is written as JSON or its error turned into the error record.
 #pragma once
 
 #include <functional>
@@ -15,12 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "catalog/type_registry.h"
-#include "error.h"
-#include "result.h"
-#include "state.h"
+#include "commands/guard.h"
+#include "core/type_registry.h"
+#include "core/error.h"
+#include "core/result.h"
+#include "services/app_state.h"
 #include "util/json.h"
-#include "util/wire.h"
+#include "core/wire.h"
 
 namespace tdm::commands {
 
@@ -43,6 +45,7 @@ struct CommandEntry {
     std::vector<ArgSpec> args;
     std::string result_type;
     std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
+    Guard guard;
     bool takes_state = true;
     bool built = true;
     std::function<Reply(AppState*, const Json&)> run;
@@ -57,16 +60,24 @@ std::string no_state_text(std::string_view name);
 
 namespace detail {
 
-// Splits a command's parameters into the state (when the first is AppState&) and the wire
-// arguments.
+// Splits a command's parameters into the state (when the first is AppState&), the caller (when
+// the second is const Caller&) and the wire arguments.
 template <typename... A>
 struct SplitState {
     static constexpr bool takes_state = false;
+    static constexpr bool takes_caller = false;
     using wire = std::tuple<std::decay_t<A>...>;
 };
 template <typename... A>
 struct SplitState<AppState&, A...> {
     static constexpr bool takes_state = true;
+    static constexpr bool takes_caller = false;
+    using wire = std::tuple<std::decay_t<A>...>;
+};
+template <typename... A>
+struct SplitState<AppState&, const Caller&, A...> {
+    static constexpr bool takes_state = true;
+    static constexpr bool takes_caller = true;
     using wire = std::tuple<std::decay_t<A>...>;
 };
 
@@ -125,10 +136,11 @@ void describe_args(catalog::TypeRegistry& r, std::index_sequence<I...>) {
 }  // namespace detail
 
 template <auto Fn>
-CommandEntry bind_command(std::string name, std::vector<std::string> keys, const std::string& docs = {}) {
+CommandEntry bind_command(std::string name, Guard guard, std::vector<std::string> keys, const std::string& docs = {}) {
     using Traits = detail::FunctionTraits<decltype(Fn)>;
     using R = typename Traits::result;
     constexpr bool kTakesState = Traits::takes_state;
+    constexpr bool kTakesCaller = Traits::takes_caller;
     using WireArgs = typename Traits::wire;
     constexpr std::size_t kCount = std::tuple_size_v<WireArgs>;
     static_assert(kCount <= 16, "too many arguments");
@@ -138,18 +150,28 @@ CommandEntry bind_command(std::string name, std::vector<std::string> keys, const
     entry.args = detail::arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
     entry.result_type = wire::type_name<R>();
     entry.docs = catalog::stored_doc(docs);
+    entry.guard = guard;
     entry.takes_state = kTakesState;
     entry.describe = [](catalog::TypeRegistry& r) {
         detail::describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});
         wire::describe<R>(r);
     };
-    entry.run = [name, keys](AppState* state, const Json& args) -> Reply {
+    entry.run = [name, keys, guard](AppState* state, const Json& args) -> Reply {
         if (kTakesState && !state) return refused(no_state_text(name));
         WireArgs values;
         auto fault = detail::read_args(name, args, keys, values, std::make_index_sequence<kCount>{});
         if (!fault.empty()) return refused(std::move(fault));
+        Caller caller;
+        if constexpr (kTakesState) {
+            caller.now = state->now();
+            auto user = run_guard(*state, caller.now, guard);
+            if (!user) return failed(user.error());
+            if (*user) caller.user = std::move(**user);
+        }
         Result<R> result = [&]() -> Result<R> {
-            if constexpr (kTakesState) {
+            if constexpr (kTakesCaller) {
+                return std::apply([&](auto&&... a) { return Fn(*state, caller, std::move(a)...); }, std::move(values));
+            } else if constexpr (kTakesState) {
                 return std::apply([&](auto&&... a) { return Fn(*state, std::move(a)...); }, std::move(values));
             } else {
                 return std::apply([&](auto&&... a) { return Fn(std::move(a)...); }, std::move(values));
@@ -161,8 +183,8 @@ CommandEntry bind_command(std::string name, std::vector<std::string> keys, const
     return entry;
 }
 
-// An entry whose body is not built yet: its arguments are decoded by their declared types, then
-// it answers "internal" and logs that the command is not built.
-CommandEntry unbuilt(std::string name, std::vector<ArgSpec> args, bool takes_state = true);
+// An entry whose body is not built yet: its arguments are decoded by their declared types, its
+// guard runs, then it answers "internal" and logs that the command is not built.
+CommandEntry unbuilt(std::string name, Guard guard, std::vector<ArgSpec> args);
 
 }  // namespace tdm::commands

@@ -4,12 +4,18 @@
 
 #include <algorithm>
 
+#include "core/page.h"
+#include "core/text_checks.h"
 #include "db/repo/parties.h"
+#include "db/repo/settings.h"
+#include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
+#include "services/business_day.h"
 #include "services/modules.h"
-#include "services/phone.h"
+#include "core/phone.h"
+#include "services/shop_country.h"
 
 namespace tdm::commands::customers {
 
@@ -67,7 +73,7 @@ Result<std::vector<repo::CustomerRow>> customers_with_phone(AppState& state, std
     const Instant now = state.now();
     TRY(auth::require_session(state, now));
     auto conn = state.lock_db();
-    bool pk = TRY(phone::shop_is_pk(*conn));
+    bool pk = TRY(repo::shop_is_pk(*conn));
     std::string key = phone::normalize_phone(phone, pk).phone_key;
     if (key.size() < kShortestDuplicateKey) return std::vector<repo::CustomerRow>();
     return repo::customers_by_phone_key(*conn, key, except);
@@ -116,7 +122,7 @@ Result<wire::Unit> delete_customer(AppState& state, std::int64_t id, std::string
     auto stored = TRY(repo::load_customer_detail(*conn, id));
     // Money owed either way must be settled first, or it would vanish from every total.
     if (stored.balancePaisa != 0) return AppError::validation("errors.customerHasBalance");
-    TRY(soft_delete(*conn, SoftDeleteTable::customers, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::customers, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id,
                            {"delete", "customer", id, wire::write(stored.data), std::nullopt, why}));
     TRY(tx.commit());

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/common.h"
+#include "core/page.h"
 #include "db/repo/customers.h"
-#include "result.h"
-#include "state.h"
-#include "util/record.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "core/record.h"
+#include "core/wire.h"
 
 namespace tdm::commands::customers {
 

@@ -2,8 +2,8 @@
 #include "commands/due.h"
 
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "services/reminders.h"
 
 namespace tdm::commands::due {

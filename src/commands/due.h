@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "db/repo/reminders.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::due {
 

@@ -3,15 +3,18 @@
 
 #include <algorithm>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
+#include "db/repo/settings.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
-#include "services/credit_notes.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
+#include "services/business_day.h"
+#include "services/invoice/credit_notes.h"
 #include "services/customer_balance.h"
-#include "services/invoice.h"
+#include "services/invoice/invoice.h"
+#include "services/invoice/view.h"
 #include "services/modules.h"
-#include "services/phone.h"
+#include "core/phone.h"
 
 namespace tdm::commands::exchanges {
 
@@ -21,7 +24,7 @@ constexpr std::string_view kInvoiceTotal = "SELECT total_paisa FROM invoices WHE
 
 // A live invoice's view, or NotFound.
 Result<repo::InvoiceView> load_live_view(db::Db& db, std::int64_t id) {
-    auto view = TRY(repo::load_invoice_view(db, id));
+    auto view = TRY(invoice::load_invoice_view(db, id));
     if (view.invoice.deletedAt) return AppError::not_found();
     return view;
 }
@@ -99,7 +102,7 @@ Result<ExchangeResult> exchange(AppState& state, ExchangeInput input) {
         std::int64_t return_id = TRY(credit_notes::create_return_tx(*conn, user, back, "exchange", reason, now, now_text));
         std::int64_t credit = TRY(repo::return_total(*conn, return_id));
 
-        bool pk = TRY(phone::shop_is_pk(*conn));
+        bool pk = TRY(repo::shop_is_pk(*conn));
         auto draft = TRY(invoice::check_draft_text(input.draft, pk));
         draft.exchangeCreditPaisa = credit;
         auto created = TRY(invoice::create_invoice(*conn, draft, user.id, user.role, now, now_text));
@@ -127,7 +130,7 @@ Result<ExchangeResult> exchange(AppState& state, ExchangeInput input) {
     ExchangeResult result;
     result.id = exchange_id;
     result.creditNote = TRY(repo::load_return_view(*conn, row.returnId));
-    result.invoice = TRY(repo::load_invoice_view(*conn, row.newInvoiceId));
+    result.invoice = TRY(invoice::load_invoice_view(*conn, row.newInvoiceId));
     result.differencePaisa = row.differencePaisa;
     result.settlement = row.settlement;
     return result;

@@ -12,10 +12,10 @@
 
 #include "db/repo/invoices.h"
 #include "db/repo/returns.h"
-#include "result.h"
-#include "services/invoice_draft.h"
-#include "state.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
+#include "services/app_state.h"
+#include "core/record.h"
 
 namespace tdm::commands::exchanges {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "commands/common.h"
-#include "services/auth.h"
+#include "core/text_checks.h"
+#include "services/access/auth.h"
 
 namespace tdm::commands::held_bills {
 

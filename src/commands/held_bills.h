@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "db/repo/held_bills.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::held_bills {
 

@@ -1,15 +1,17 @@
 // Invoice corrections: edit_invoice, delete_invoice.
 #include "commands/invoice_corrections.h"
 
-#include "commands/common.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "services/customer_balance.h"
-#include "services/invoice.h"
-#include "services/phone.h"
+#include "services/invoice/invoice.h"
+#include "core/phone.h"
+#include "services/invoice/view.h"
 #include "services/reminders.h"
-#include "services/reversal.h"
+#include "services/invoice/reversal.h"
+#include "services/shop_country.h"
 
 namespace tdm::commands::invoice_corrections {
 
@@ -80,7 +82,7 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, std::int64_t id, invoice
     TRY(reversal::require_not_exchange_bill(*conn, id));
     TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
     TRY(reversal::require_no_live_returns(*conn, id));
-    auto before = TRY(repo::load_invoice_view(*conn, id));
+    auto before = TRY(invoice::load_invoice_view(*conn, id));
     std::string date = TRY(stored_date(stored.businessDate));
     auto built = TRY(invoice::build_invoice(*conn, checked, date, user.id, user.role, &stored, true));
     auto settings = TRY(repo::load_invoice_settings(*conn));
@@ -89,7 +91,7 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, std::int64_t id, invoice
     TRY(reversal::reverse_invoice_stock(*conn, id, true, user.id, now_text, date));
     TRY(rewrite_invoice(*conn, stored, checked, built, settings, date, user.id, now_text));
 
-    auto after = TRY(repo::load_invoice_view(*conn, id));
+    auto after = TRY(invoice::load_invoice_view(*conn, id));
     TRY(audit::write_audit(*conn, now_text, user.id,
                            {"update", "invoice", id, wire::write(before), wire::write(after), clean_reason}));
     TRY(tx.commit());
@@ -108,7 +110,7 @@ Result<wire::Unit> delete_invoice(AppState& state, std::int64_t id, std::string 
     auto stored = TRY(load_live_invoice(*conn, id));
     TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
     TRY(reversal::require_no_live_returns(*conn, id));
-    auto before = TRY(repo::load_invoice_view(*conn, id));
+    auto before = TRY(invoice::load_invoice_view(*conn, id));
 
     TRY(reversal::reverse_invoice_effects(*conn, id, true, now_text));
     TRY(reversal::reverse_invoice_stock(*conn, id, false, user.id, now_text, stored.businessDate));

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "db/repo/invoices.h"
-#include "result.h"
-#include "services/invoice_draft.h"
-#include "state.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
+#include "services/app_state.h"
+#include "core/wire.h"
 
 namespace tdm::commands::invoice_corrections {
 

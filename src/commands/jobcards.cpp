@@ -5,7 +5,7 @@
 
 #include "db/repo/settings.h"
 #include "services/audit.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 
 namespace tdm::commands::jobcards {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::jobcards {
 

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "services/modules.h"
 
 namespace tdm::commands::lookups {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "db/repo/lookups.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::lookups {
 

@@ -5,12 +5,14 @@
 
 #include <sstream>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
+#include "db/repo/soft_delete.h"
 #include "db/repo/users.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
-#include "services/phone.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
+#include "core/phone.h"
+#include "services/shop_country.h"
 
 namespace tdm::commands::parties {
 
@@ -107,7 +109,7 @@ Result<wire::Unit> delete_supplier(AppState& state, std::int64_t id, std::string
     auto stored = TRY(repo::load_supplier(*conn, id));
     // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
     if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
-    TRY(soft_delete(*conn, SoftDeleteTable::suppliers, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::suppliers, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id,
                            {"delete", "supplier", id, wire::write(stored.data), std::nullopt, why}));
     TRY(tx.commit());

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "db/repo/parties.h"
-#include "result.h"
-#include "state.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "core/wire.h"
 
 namespace tdm::commands::parties {
 

@@ -1,9 +1,9 @@
 // Printing commands: print_window, invoice_settings, save_invoice_settings.
 #include "commands/printing.h"
 
-#include "commands/common.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 #include "services/print_hook.h"
 #include "util/text.h"
 

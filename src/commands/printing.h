@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "db/repo/settings.h"
-#include "result.h"
-#include "state.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "core/wire.h"
 
 namespace tdm::commands::printing {
 

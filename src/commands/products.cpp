@@ -2,12 +2,16 @@
 #include "commands/products.h"
 
 #include "commands/products_validation.h"
+#include "core/image.h"
+#include "core/page.h"
+#include "core/text_checks.h"
 #include "db/repo/permissions.h"
 #include "db/repo/products_load.h"
 #include "db/repo/products_store.h"
+#include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "services/modules.h"
 
 namespace tdm::commands::products {
@@ -145,7 +149,7 @@ Result<wire::Unit> delete_product(AppState& state, std::int64_t id, std::string 
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(clock_guard::require_writable(*conn, state, now));
     auto before = TRY(repo::load_product_detail(*conn, id));
-    TRY(soft_delete(*conn, SoftDeleteTable::products, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::products, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id,
                            audit::AuditEntry{"delete", "product", id, snapshot_of(before), std::nullopt, why}));
     TRY(tx.commit());

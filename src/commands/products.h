@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/common.h"
+#include "core/image.h"
+#include "core/page.h"
 #include "db/repo/categories.h"
 #include "db/repo/products.h"
 #include "db/repo/products_search.h"
-#include "result.h"
-#include "state.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "core/record.h"
 
 namespace tdm::commands::products {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "commands/common.h"
-#include "services/money.h"
+#include "core/money.h"
+#include "core/text_checks.h"
 #include "util/text.h"
 
 namespace tdm::commands {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/repo/products.h"
-#include "result.h"
+#include "core/result.h"
 #include "services/modules.h"
 
 namespace tdm::commands {

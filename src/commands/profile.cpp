@@ -2,7 +2,7 @@
 #include "commands/profile.h"
 
 #include "services/audit.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 
 namespace tdm::commands::profile {
 

@@ -1,10 +1,10 @@
 // Business profile commands: business_profile, set_module.
 #pragma once
 
-#include "result.h"
-#include "services/industries_view.h"
+#include "core/result.h"
+#include "services/industries/view.h"
 #include "services/modules.h"
-#include "state.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::profile {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 #include "util/text.h"
 
 namespace tdm::commands::region {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "db/repo/settings.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::region {
 

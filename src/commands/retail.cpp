@@ -8,10 +8,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "commands/common.h"
+#include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "util/text.h"
 #include "util/ulid.h"
 

@@ -8,9 +8,9 @@
 
 #include "db/repo/coupons.h"
 #include "db/repo/settings.h"
-#include "result.h"
-#include "state.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "core/wire.h"
 
 namespace tdm::commands::retail {
 

@@ -1,9 +1,9 @@
 // Credit notes: create_return, list_returns.
 #include "commands/returns.h"
 
-#include "commands/common.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "core/text_checks.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 
 namespace tdm::commands::returns {
 

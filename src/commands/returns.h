@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "db/repo/returns.h"
-#include "result.h"
-#include "services/credit_notes.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/invoice/credit_notes.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::returns {
 

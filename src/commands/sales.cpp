@@ -1,11 +1,14 @@
 // Sale counter commands: preview_invoice, save_invoice.
 #include "commands/sales.h"
 
-#include "commands/common.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "core/text_checks.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
+#include "services/business_day.h"
+#include "services/invoice/view.h"
 #include "services/modules.h"
-#include "services/phone.h"
+#include "core/phone.h"
+#include "services/shop_country.h"
 
 namespace tdm::commands::sales {
 namespace {
@@ -76,7 +79,7 @@ Result<repo::InvoiceView> save_invoice(AppState& state, invoice::InvoiceDraft dr
         TRY(tx.commit());
     }
     auto conn = state.lock_db();
-    return repo::load_invoice_view(*conn, invoice_id);
+    return invoice::load_invoice_view(*conn, invoice_id);
 }
 
 }  // namespace tdm::commands::sales

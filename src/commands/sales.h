@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "db/repo/invoices.h"
-#include "result.h"
-#include "services/invoice.h"
-#include "state.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "services/invoice/invoice.h"
+#include "services/app_state.h"
+#include "core/record.h"
 
 namespace tdm::commands::sales {
 

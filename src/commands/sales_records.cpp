@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "core/page.h"
 #include "db/repo/sales_records_drafts.h"
 #include "db/repo/sales_records_visits.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
+#include "services/business_day.h"
 #include "services/customer_balance.h"
-#include "services/receipt.h"
+#include "services/invoice/receipt.h"
+#include "services/invoice/view.h"
 #include "util/text.h"
 
 namespace tdm::commands::sales_records {
@@ -119,7 +122,7 @@ Result<repo::InvoiceView> get_invoice(AppState& state, std::int64_t id) {
     auto user = TRY(auth::require_session(state, state.now()));
     auto view = [&]() -> Result<repo::InvoiceView> {
         auto conn = state.lock_db();
-        return repo::load_invoice_view(*conn, id);
+        return invoice::load_invoice_view(*conn, id);
     }();
     if (!view) return view;
     if (view->invoice.deletedAt && user.role != Role::admin) return AppError::not_found();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/common.h"
+#include "core/page.h"
 #include "db/repo/customers.h"
 #include "db/repo/invoices.h"
 #include "db/repo/lookups.h"
@@ -17,10 +17,10 @@
 #include "db/repo/permissions.h"
 #include "db/repo/sales_records.h"
 #include "db/repo/settings.h"
-#include "result.h"
-#include "services/invoice_draft.h"
-#include "state.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
+#include "services/app_state.h"
+#include "core/record.h"
 
 namespace tdm::commands::sales_records {
 

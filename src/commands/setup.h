@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "db/repo/settings.h"
-#include "result.h"
-#include "services/industries.h"
-#include "services/industries_defaults.h"
-#include "services/industries_view.h"
+#include "core/result.h"
+#include "services/industries/industries.h"
+#include "services/industries/defaults.h"
+#include "services/industries/view.h"
 #include "services/modules.h"
-#include "services/session.h"
-#include "state.h"
+#include "core/session.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::setup {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "db/repo/users.h"
-#include "log.h"
-#include "services/auth.h"
-#include "services/secrets.h"
+#include "util/log.h"
+#include "services/access/auth.h"
+#include "services/access/secrets.h"
 
 namespace tdm::commands::system {
 

@@ -8,13 +8,13 @@
 
 #include "db/repo/permissions.h"
 #include "db/repo/settings.h"
-#include "result.h"
+#include "core/result.h"
 #include "services/audit.h"
-#include "services/clock_guard.h"
-#include "services/industries.h"
+#include "services/access/clock_guard.h"
+#include "services/industries/industries.h"
 #include "services/modules.h"
-#include "services/session.h"
-#include "state.h"
+#include "core/session.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::system {
 

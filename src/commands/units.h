@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "db/repo/categories.h"
-#include "result.h"
-#include "services/units.h"
-#include "state.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "services/stock/units.h"
+#include "services/app_state.h"
+#include "core/record.h"
 
 namespace tdm::commands::units {
 

@@ -4,9 +4,9 @@
 // gate: they work while the clock awaits an admin's confirmation.
 #include "commands/users.h"
 
-#include "commands/common.h"
-#include "services/auth.h"
-#include "services/secrets.h"
+#include "core/text_checks.h"
+#include "services/access/auth.h"
+#include "services/access/secrets.h"
 #include "util/ulid.h"
 
 namespace tdm::commands::users {

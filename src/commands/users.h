@@ -12,11 +12,11 @@
 
 #include "db/repo/permissions.h"
 #include "db/repo/users.h"
-#include "result.h"
-#include "services/session.h"
-#include "state.h"
-#include "util/record.h"
-#include "util/wire.h"
+#include "core/result.h"
+#include "core/session.h"
+#include "services/app_state.h"
+#include "core/record.h"
+#include "core/wire.h"
 
 namespace tdm::commands::users {
 

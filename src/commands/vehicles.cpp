@@ -1,12 +1,13 @@
 // find_vehicle, save_vehicle, delete_vehicle.
 #include "commands/vehicles.h"
 
-#include "commands/common.h"
+#include "core/text_checks.h"
+#include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/auth.h"
-#include "services/clock_guard.h"
+#include "services/access/auth.h"
+#include "services/access/clock_guard.h"
 #include "services/modules.h"
-#include "services/plate.h"
+#include "core/plate.h"
 
 namespace tdm::commands::vehicles {
 
@@ -94,7 +95,7 @@ Result<repo::CustomerDetail> delete_vehicle(AppState& state, std::int64_t id, st
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(clock_guard::require_writable_module(*conn, state, now, Module::vehicles));
     auto stored = TRY(repo::vehicle_by_id(*conn, id));
-    TRY(soft_delete(*conn, SoftDeleteTable::vehicles, id, at, user.id, why));
+    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::vehicles, id, at, user.id, why));
     TRY(audit::write_audit(*conn, at, user.id,
                            {"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
     // An owner that is gone fails the command, and the deletion with it.

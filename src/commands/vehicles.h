@@ -7,8 +7,8 @@
 #include <string>
 
 #include "db/repo/customers.h"
-#include "result.h"
-#include "state.h"
+#include "core/result.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::vehicles {
 

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::db {
 

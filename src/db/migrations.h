@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::db {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 #include "util/json.h"
-#include "util/record.h"
+#include "core/record.h"
 
 namespace tdm::audit {
 

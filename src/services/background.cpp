@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "log.h"
+#include "util/log.h"
 #include "services/backup.h"
-#include "state.h"
+#include "services/app_state.h"
 
 namespace tdm::background {
 

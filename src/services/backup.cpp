@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "log.h"
+#include "util/log.h"
 
 namespace tdm::backup {
 

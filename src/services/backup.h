@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "result.h"
-#include "services/time.h"
+#include "core/result.h"
+#include "core/instant.h"
 
 namespace tdm {
 class AppState;

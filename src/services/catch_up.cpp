@@ -1,10 +1,11 @@
 #include "services/catch_up.h"
 
-#include "services/clock_guard.h"
+#include "services/access/clock_guard.h"
+#include "services/business_day.h"
 #include "services/loyalty.h"
 #include "services/recurring_expenses.h"
 #include "services/reminders.h"
-#include "state.h"
+#include "services/app_state.h"
 
 namespace tdm::catch_up {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "result.h"
-#include "services/time.h"
+#include "core/result.h"
+#include "core/instant.h"
 
 namespace tdm {
 class AppState;

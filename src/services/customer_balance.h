@@ -15,7 +15,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::balance {
 

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "db/connection.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::loyalty {
 

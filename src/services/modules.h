@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 #include "util/json.h"
-#include "util/record.h"
+#include "core/record.h"
 
 namespace tdm {
 

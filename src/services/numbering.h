@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::numbering {
 

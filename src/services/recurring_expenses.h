@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::expenses {
 

@@ -8,7 +8,7 @@
 
 #include "db/repo/reminders.h"
 #include "services/modules.h"
-#include "services/time.h"
+#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::reminders {

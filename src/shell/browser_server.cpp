@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "commands/dispatcher.h"
-#include "log.h"
+#include "util/log.h"
 #include "shell/assets.h"
 #include "shell/bridge_script.h"
-#include "state.h"
+#include "services/app_state.h"
 #include "util/ulid.h"
 
 namespace tdm::shell {

@@ -12,7 +12,7 @@
 
 #include "commands/dispatcher.h"
 #include "lib.h"
-#include "log.h"
+#include "util/log.h"
 #include "services/background.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
@@ -21,7 +21,7 @@
 #include "shell/print_paper.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
-#include "state.h"
+#include "services/app_state.h"
 
 namespace tdm::shell {
 

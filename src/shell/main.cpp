@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib.h"
-#include "log.h"
+#include "util/log.h"
 #include "services/background.h"
 #include "shell/browser_server.h"
 #include "shell/desktop_window.h"

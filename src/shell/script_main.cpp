@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalog.h"
+#include "commands/command_catalog.h"
 #include "commands/dispatcher.h"
 #include "lib.h"
-#include "log.h"
+#include "util/log.h"
 #include "util/json.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tdm::text {
 
@@ -16,5 +17,8 @@ std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 // "A".."Z" in lower case, every other byte as it is: how SQLite's NOCASE and LIKE fold letters.
 std::string ascii_lower(std::string_view text);
+
+// The pieces of the text between runs of Unicode white space.
+std::vector<std::string> split_words(std::string_view text);
 
 }  // namespace tdm::text

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "services/time.h"
 
 namespace tdm {
 namespace {
@@ -69,10 +68,6 @@ std::string new_ulid(std::int64_t unix_ms) {
         value >>= 5;
     }
     return out;
-}
-
-std::string new_ulid_at(std::string_view instant_text) {
-    return new_ulid(parse_instant(instant_text).value_or(0));
 }
 
 }  // namespace tdm

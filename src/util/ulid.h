@@ -13,8 +13,6 @@
 namespace tdm {
 
 std::string new_ulid(std::int64_t unix_ms);
-// The same, timed by an instant text ("2026-10-09T08:15:00.000Z"); unreadable text counts as 0.
-std::string new_ulid_at(std::string_view instant_text);
 
 // Fills `out` with `size` bytes from the secure random source; aborts if the source fails,
 // since no key or salt may ever be made from anything weaker. Never buffered.

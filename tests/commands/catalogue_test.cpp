@@ -2,8 +2,8 @@
 // with the documentation its declaration gives.
 #include <gtest/gtest.h>
 
-#include "catalog/catalog.h"
-#include "util/record.h"
+#include "commands/command_catalog.h"
+#include "core/record.h"
 
 #include <set>
 #include <sstream>

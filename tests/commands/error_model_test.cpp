@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "commands/command.h"
-#include "log.h"
+#include "util/log.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

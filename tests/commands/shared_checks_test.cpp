@@ -1,15 +1,16 @@
 // The shared input checks: text, reasons, LIKE patterns, pictures, paging and soft deletion.
 #include <gtest/gtest.h>
 
-#include "commands/common.h"
+#include "core/image.h"
+#include "core/page.h"
+#include "core/text_checks.h"
+#include "db/repo/soft_delete.h"
 #include "support/shop_fixture.h"
 #include "util/base64.h"
 
 namespace tdm::testing {
 namespace {
 
-using commands::escape_like;
-using commands::require_reason;
 
 TEST(SharedChecks, reasons_count_characters_after_trimming) {
     struct Case {
@@ -34,11 +35,11 @@ TEST(SharedChecks, reasons_count_characters_after_trimming) {
 }
 
 TEST(SharedChecks, text_limits) {
-    EXPECT_EQ(*commands::require_max_len("   ", 5), "");
-    EXPECT_EQ(commands::require_text("   ", 5, "errors.nameRequired").error().detail(), "errors.nameRequired");
-    EXPECT_EQ(*commands::require_text("abcde", 5, "errors.nameRequired"), "abcde");
-    EXPECT_EQ(commands::require_text("abcdef", 5, "errors.nameRequired").error().detail(), "errors.nameRequired");
-    EXPECT_EQ(commands::require_max_len("abcdef", 5).error().detail(), "errors.tooLong");
+    EXPECT_EQ(*require_max_len("   ", 5), "");
+    EXPECT_EQ(require_text("   ", 5, "errors.nameRequired").error().detail(), "errors.nameRequired");
+    EXPECT_EQ(*require_text("abcde", 5, "errors.nameRequired"), "abcde");
+    EXPECT_EQ(require_text("abcdef", 5, "errors.nameRequired").error().detail(), "errors.nameRequired");
+    EXPECT_EQ(require_max_len("abcdef", 5).error().detail(), "errors.tooLong");
 }
 
 TEST(SharedChecks, escape_like_makes_a_literal_contains_pattern) {
@@ -56,7 +57,7 @@ TEST(SharedChecks, image_data_urls) {
     std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xE0};
     std::vector<unsigned char> webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0};
     std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a'};
-    std::vector<unsigned char> largest(commands::kMaxImageBytes, 0);
+    std::vector<unsigned char> largest(kMaxImageBytes, 0);
     largest[0] = 0xFF, largest[1] = 0xD8, largest[2] = 0xFF;
     auto too_large = largest;
     too_large.push_back(0);
@@ -79,14 +80,13 @@ TEST(SharedChecks, image_data_urls) {
         {data_url("image/png", png) + "  \n", "image/png"},
     };
     for (const auto& c : cases) {
-        auto r = commands::validate_image_data_url(c.url);
+        auto r = validate_image_data_url(c.url);
         EXPECT_EQ(r ? r->mediaType : r.error().detail(), c.expected) << c.url.substr(0, 60);
     }
-    EXPECT_EQ(commands::encode_image_data_url(png, "image/png"), data_url("image/png", png));
+    EXPECT_EQ(encode_image_data_url(png, "image/png"), data_url("image/png", png));
 }
 
 TEST(SharedChecks, paging_clamps) {
-    using commands::clamp_paging;
     EXPECT_EQ(clamp_paging(0, std::nullopt).limit, 1);
     EXPECT_EQ(clamp_paging(10'000, std::nullopt).limit, 500);
     EXPECT_EQ(clamp_paging(std::nullopt, std::nullopt).limit, 100);
@@ -95,9 +95,9 @@ TEST(SharedChecks, paging_clamps) {
 }
 
 TEST(SharedChecks, stored_dates_that_do_not_parse_are_internal_faults) {
-    EXPECT_TRUE(commands::stored_date("2026-02-28"));
+    EXPECT_TRUE(stored_date("2026-02-28"));
     for (const char* bad : {"2026-02-30", "2026-2-28", "yesterday", ""}) {
-        auto r = commands::stored_date(bad);
+        auto r = stored_date(bad);
         ASSERT_FALSE(r) << bad;
         EXPECT_EQ(r.error().display(), "internal: bad date");
     }
@@ -110,9 +110,9 @@ TEST_F(SoftDelete, a_second_delete_is_not_found_and_keeps_the_first) {
     exec("INSERT INTO brands (uuid, name, created_at, updated_at) VALUES ('01J0000000000000000000BRND', 'Shell', "
          "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z')");
     auto conn = state->lock_db();
-    ASSERT_TRUE(commands::soft_delete(*conn, commands::SoftDeleteTable::brands, 1, "2026-10-09T08:15:00.000Z", admin,
+    ASSERT_TRUE(repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-09T08:15:00.000Z", admin,
                                       "first reason"));
-    auto again = commands::soft_delete(*conn, commands::SoftDeleteTable::brands, 1, "2026-10-10T08:15:00.000Z",
+    auto again = repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-10T08:15:00.000Z",
                                        admin, "second reason");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().kind(), ErrorKind::NotFound);

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "customers/customer_shop.h"
-#include "services/phone.h"
-#include "services/plate.h"
+#include "core/phone.h"
+#include "core/plate.h"
+#include "services/shop_country.h"
 
 namespace tdm::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Reading and writing the draft record the counter sends.
 #include <gtest/gtest.h>
 
-#include "services/invoice_draft.h"
-#include "util/wire.h"
+#include "core/invoice_draft.h"
+#include "core/wire.h"
 
 namespace tdm::invoice {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/repo/invoices.h"
-#include "services/invoice.h"
+#include "services/invoice/invoice.h"
 
 namespace tdm::invoice {
 namespace {

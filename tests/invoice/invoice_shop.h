@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/stock.h"
+#include "services/stock/stock.h"
 #include "support/shop_fixture.h"
 #include "util/ulid.h"
 

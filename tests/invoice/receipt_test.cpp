@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/receipt.h"
+#include "services/invoice/receipt.h"
 
 namespace tdm::receipt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "db/repo/settings.h"
 #include "invoice/invoice_shop.h"
-#include "services/receipt.h"
+#include "services/invoice/receipt.h"
 
 namespace tdm::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "lookups/catalog_shop.h"
-#include "services/units.h"
+#include "services/stock/units.h"
 
 namespace tdm::testing {
 namespace {

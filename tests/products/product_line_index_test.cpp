@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "core/page.h"
 #include "db/repo/products_search.h"
 #include "support/shop_fixture.h"
 

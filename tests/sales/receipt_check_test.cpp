@@ -1,7 +1,7 @@
 // Checking a scanned receipt code: genuine means made here and unchanged; matching means the
 // invoice still stands with that number, date and total.
 #include "sales/sales_shop.h"
-#include "services/receipt.h"
+#include "services/invoice/receipt.h"
 
 namespace tdm::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/repo/permissions.h"
-#include "services/auth.h"
+#include "services/access/auth.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/repo/settings.h"
-#include "services/clock_guard.h"
+#include "services/access/clock_guard.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "services/money.h"
+#include "core/money.h"
 
 namespace tdm::money {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "db/repo/settings.h"
-#include "services/stock.h"
-#include "services/stock_plan.h"
+#include "services/stock/stock.h"
+#include "services/stock/stock_plan.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

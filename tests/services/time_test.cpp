@@ -4,7 +4,7 @@
 
 #include <date/tz.h>
 
-#include "services/time.h"
+#include "services/business_day.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

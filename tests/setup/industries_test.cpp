@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/industries.h"
+#include "services/industries/industries.h"
 
 namespace tdm::industries {
 namespace {

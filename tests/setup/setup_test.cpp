@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "services/secrets.h"
+#include "services/access/secrets.h"
 #include "setup/setup_fixture.h"
 #include "util/base64.h"
 

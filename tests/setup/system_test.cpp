@@ -2,7 +2,7 @@
 // and the about and integrity reports.
 #include <gtest/gtest.h>
 
-#include "services/secrets.h"
+#include "services/access/secrets.h"
 #include "setup/setup_fixture.h"
 #include "util/ulid.h"
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "lib.h"
-#include "log.h"
+#include "util/log.h"
 #include "util/ulid.h"
 
 namespace tdm::testing {

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "commands/dispatcher.h"
-#include "state.h"
+#include "services/app_state.h"
 #include "util/json.h"
 #include "util/ulid.h"
 

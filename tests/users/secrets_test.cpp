@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "services/secrets.h"
+#include "services/access/secrets.h"
 
 namespace tdm::secrets {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "services/secrets.h"
+#include "services/access/secrets.h"
 #include "support/shop_fixture.h"
 #include "util/ulid.h"
 

@@ -2,10 +2,13 @@
 
 #include <variant>
 
+#include "core/page.h"
+#include "core/text_checks.h"
 #include "db/repo/products_search.h"
-#include "services/phone.h"
-#include "services/plate.h"
-#include "services/time.h"
+#include "core/phone.h"
+#include "core/plate.h"
+#include "core/instant.h"
+#include "db/repo/settings.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -178,12 +181,12 @@ VehicleType parse_vehicle_type(std::string_view text) {
 }
 
 Result<CustomerData> validate_customer_data(const CustomerData& in, bool pk) {
-    using commands::require_max_len;
+
     CustomerData out = in;
     out.email = TRY(require_max_len(in.email, 120));
     if (!out.email.empty() && !has_email_marks(out.email)) return AppError::validation("errors.emailFormat");
     TRY(check_discount(in));
-    out.name = TRY(commands::require_text(in.name, 120, "errors.nameRequired"));
+    out.name = TRY(require_text(in.name, 120, "errors.nameRequired"));
     out.companyName = TRY(require_max_len(in.companyName, 120));
     out.phone = TRY(phone::clean_phone_field(in.phone, pk));
     out.phone2 = TRY(phone::clean_phone_field(in.phone2, pk));
@@ -214,7 +217,7 @@ Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id
 
 Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const std::string& now,
                                      std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertCustomerSql));
     stmt.bind(1, new_ulid_at(now));
     bind_customer_data(stmt, data, key);
@@ -225,7 +228,7 @@ Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const
 
 Result<void> update_customer(db::Db& db, std::int64_t customer_id, const CustomerData& data, const std::string& now,
                              std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateCustomerSql));
     stmt.bind(1, customer_id);
     bind_customer_data(stmt, data, key);
@@ -351,7 +354,7 @@ Result<std::string> phone_branch(db::Db& db, SearchQuery& query, const std::stri
     std::size_t non_space = 0;
     for (const auto& word : words) non_space += text::char_count(word);
     if (digits.size() < 4 || 2 * digits.size() < non_space) return std::string();
-    bool pk = TRY(phone::shop_is_pk(db));
+    bool pk = TRY(repo::shop_is_pk(db));
     std::string key = query.add(phone::normalize_phone(q, pk).phone_key);
     std::string pattern = query.add("%" + digits + "%");
     return "SELECT id, 0 AS rank FROM customers WHERE phone_key = " + key +
@@ -414,14 +417,14 @@ std::string filter_conditions(SearchQuery& query, const CustomerFilter& f) {
 
 }  // namespace
 
-Result<commands::Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on) {
+Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on) {
     SearchQuery query;
     std::string q = text::trim(filter.q);
     std::string hits_prefix;
     std::string hits_join;
     std::string order = "c.name COLLATE NOCASE";
     if (!q.empty()) {
-        auto words = phone::split_words(q);
+        auto words = text::split_words(q);
         std::string phones = TRY(phone_branch(db, query, q, words));
         std::string plates = vehicles_on ? vehicle_branch(query, q) : std::string();
         std::string names = name_branch(query, q, !phones.empty());
@@ -431,7 +434,7 @@ Result<commands::Page<CustomerRow>> search_customer_rows(db::Db& db, const Custo
     }
     std::string where = " WHERE " + filter_conditions(query, filter);
 
-    commands::Page<CustomerRow> page;
+    Page<CustomerRow> page;
     {
         auto count = TRY(db.prepare(hits_prefix + "SELECT COUNT(*) FROM customers c" + hits_join + where));
         query.bind(count);
@@ -440,7 +443,7 @@ Result<commands::Page<CustomerRow>> search_customer_rows(db::Db& db, const Custo
     }
     // Paging values are bound, not written into the text, so that every page reuses one cached
     // statement.
-    auto paging = commands::clamp_paging(filter.limit, filter.offset);
+    auto paging = clamp_paging(filter.limit, filter.offset);
     std::string limit = query.add(paging.limit);
     std::string offset = query.add(paging.offset);
     auto rows = TRY(db.prepare(hits_prefix + kCustomerRowSelect + hits_join + where + " ORDER BY " + order +

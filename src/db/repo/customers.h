@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/common.h"
+#include "core/page.h"
 #include "db/connection.h"
 #include "db/repo/permissions.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -173,7 +173,7 @@ Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t 
 
 // The ranked customer search: phone, registration (when `vehicles_on`) and name hits, best
 // rank first, one page with the count of all matches.
-Result<commands::Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on);
+Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on);
 // Live customers, active or not, whose phone key is `phone_key`, leaving out `except`; by id.
 Result<std::vector<CustomerRow>> customers_by_phone_key(db::Db& db, const std::string& phone_key,
                                                         std::optional<std::int64_t> except);

@@ -1,7 +1,5 @@
 #include "db/repo/invoices.h"
 
-#include "services/money.h"
-#include "services/receipt.h"
 
 namespace tdm::repo {
 namespace {
@@ -191,16 +189,6 @@ Result<StoredItem> map_invoice_item_row(const db::Stmt& stmt) {
     return v;
 }
 
-// Each line's sale quantity times a price, rounded by itself, then added.
-std::int64_t sum_of_lines(const std::vector<StoredItem>& items, bool charged) {
-    __int128 sum = 0;
-    for (const auto& item : items) {
-        const std::int64_t price = charged ? item.chargedPricePaisa : item.unitPricePaisa;
-        sum += money::round_div(static_cast<__int128>(item.saleQtyMilli) * price, 1000);
-    }
-    return static_cast<std::int64_t>(sum);
-}
-
 }  // namespace
 
 Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
@@ -285,27 +273,12 @@ std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceSta
     return std::nullopt;
 }
 
-Result<InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
-    InvoiceView view;
-    view.invoice = TRY(load_invoice_row(db, invoice_id));
-    view.items = TRY(load_invoice_items(db, invoice_id));
-    view.payments = TRY(load_invoice_payments(db, invoice_id));
-    const auto staff = TRY(load_invoice_staff(db, invoice_id));
-    if (view.invoice.customerId) view.customer = TRY(load_party_summary(db, *view.invoice.customerId));
-    if (view.invoice.vehicleId) view.vehicle = TRY(load_vehicle_summary(db, *view.invoice.vehicleId));
-    view.grossPaisa = sum_of_lines(view.items, false);
-    view.itemizedDiscountPaisa = view.grossPaisa - sum_of_lines(view.items, true);
-    view.returnedPaisa = TRY(db.query_int(kReturnedTotal, invoice_id)).value_or(0);
-    view.collectedPreviousPaisa = TRY(db.query_int(kCollectedTotal, invoice_id)).value_or(0);
-    const std::string secret = TRY(receipt::load_receipt_secret(db));
-    view.qrCode = receipt::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
-                                           view.invoice.totalPaisa);
-    view.qrSvg = receipt::qr_svg(view.qrCode);
-    if (const auto seller = first_sales_person(staff)) view.salesPerson = seller->name;
-    for (const auto& entry : staff) {
-        if (entry.role == "service_man") view.serviceMen.push_back(entry.name);
-    }
-    return view;
+Result<std::int64_t> invoice_returned_paisa(db::Db& db, std::int64_t invoice_id) {
+    return TRY(db.query_int(kReturnedTotal, invoice_id)).value_or(0);
+}
+
+Result<std::int64_t> invoice_collected_paisa(db::Db& db, std::int64_t invoice_id) {
+    return TRY(db.query_int(kCollectedTotal, invoice_id)).value_or(0);
 }
 
 }  // namespace tdm::repo

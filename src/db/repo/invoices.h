@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "result.h"
-#include "services/invoice_draft.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -200,9 +200,6 @@ struct InvoiceStaffEntry {
     std::string role;
 };
 
-// The whole view. NotFound when no invoice has the id; a customer or vehicle row that the
-// invoice points at but that does not exist is a Database error.
-Result<InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id);
 // The row with its creator's name, deleted or not. NotFound when absent.
 Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id);
 // The lines in line_no order (empty when none).
@@ -216,5 +213,10 @@ Result<VehicleSummary> load_vehicle_summary(db::Db& db, std::int64_t vehicle_id)
 
 // The first entry whose role is exactly "sales_person", or none.
 std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceStaffEntry>& staff);
+
+// What returns have taken back from the invoice, and what was collected on it after the sale
+// (live rows only).
+Result<std::int64_t> invoice_returned_paisa(db::Db& db, std::int64_t invoice_id);
+Result<std::int64_t> invoice_collected_paisa(db::Db& db, std::int64_t invoice_id);
 
 }  // namespace tdm::repo

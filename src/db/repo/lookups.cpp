@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/time.h"
+#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {

@@ -1,8 +1,9 @@
 #include "db/repo/parties.h"
 
-#include "commands/common.h"
-#include "services/phone.h"
-#include "services/time.h"
+#include "core/phone.h"
+#include "core/instant.h"
+#include "core/text_checks.h"
+#include "db/repo/settings.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -142,7 +143,7 @@ Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q,
 
     auto stmt = TRY(db.prepare(sql));
     if (!text.empty()) {
-        stmt.bind(1, commands::escape_like(text));
+        stmt.bind(1, escape_like(text));
         if (by_phone) stmt.bind(2, "%" + digits + "%");
     }
     std::vector<Supplier> suppliers;
@@ -164,7 +165,7 @@ Result<bool> supplier_name_taken(db::Db& db, const std::string& company_name, st
 
 Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const std::string& now,
                                      std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertSupplierSql));
     stmt.bind(1, new_ulid_at(now));
     bind_supplier_data(stmt, data, key);
@@ -175,7 +176,7 @@ Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const
 
 Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const SupplierData& data, const std::string& now,
                              std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateSupplierSql));
     stmt.bind(1, supplier_id);
     bind_supplier_data(stmt, data, key);
@@ -205,7 +206,7 @@ Result<bool> is_active_staff(db::Db& db, std::int64_t staff_id) {
 }
 
 Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::string& now, std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertStaffSql));
     stmt.bind(1, new_ulid_at(now));
     bind_staff_data(stmt, data, key);
@@ -216,7 +217,7 @@ Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::
 
 Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& data, const std::string& now,
                           std::int64_t user_id) {
-    std::string key = TRY(phone::stored_phone_key(db, data.phone));
+    std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateStaffSql));
     stmt.bind(1, staff_id);
     bind_staff_data(stmt, data, key);

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "db/connection.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm {
 

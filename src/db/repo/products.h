@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "db/repo/categories.h"
-#include "util/record.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 

@@ -1,6 +1,6 @@
 #include "db/repo/products_load.h"
 
-#include "commands/common.h"
+#include "core/image.h"
 #include "util/json.h"
 
 namespace tdm::repo {
@@ -160,7 +160,7 @@ void read_product_row(const db::Stmt& s, ProductDetail& out) {
     d.quickSale = s.get_bool(kQuickSale);
     auto image = s.get_opt_blob(kImage);
     auto mime = s.get_opt_text(kImageMime);
-    if (image && mime) out.imageDataUrl = commands::encode_image_data_url(*image, *mime);
+    if (image && mime) out.imageDataUrl = encode_image_data_url(*image, *mime);
     out.stockMilli = s.get_int(kStock);
     out.createdAt = s.get_text(kCreatedAt);
     out.updatedAt = s.get_text(kUpdatedAt);

@@ -12,7 +12,7 @@
 
 #include "db/connection.h"
 #include "db/repo/products.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::repo {
 

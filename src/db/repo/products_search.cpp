@@ -7,9 +7,10 @@
 #include <span>
 #include <type_traits>
 
-#include "commands/common.h"
+#include "core/page.h"
+#include "core/text_checks.h"
 #include "db/repo/product_line_index.h"
-#include "services/money.h"
+#include "core/money.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -381,7 +382,7 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
     auto hits = TRY(indexed_hits(db, index, text::trim(filter.q)));
     auto lines = matching_lines(index, hits, filter.includeInactive);
 
-    auto paging = commands::clamp_paging(filter.limit, filter.offset);
+    auto paging = clamp_paging(filter.limit, filter.offset);
     auto total = static_cast<std::int64_t>(lines.size());
     std::int64_t start = std::min(paging.offset, total);
     std::int64_t end = start + std::min(paging.limit, total - start);
@@ -415,7 +416,7 @@ std::vector<std::string> search_words(std::string_view text) {
     std::vector<std::string> patterns;
     if (!fts_match_query(text)) return patterns;
     for (const auto& word : split_words(text)) {
-        if (text::char_count(word) < kShortWord) patterns.push_back(commands::escape_like(word));
+        if (text::char_count(word) < kShortWord) patterns.push_back(escape_like(word));
     }
     return patterns;
 }
@@ -437,7 +438,7 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
         order = "h.hit_rank, " + order;
     }
     std::string where = " WHERE " + joined(filter_conditions(params, filter), " AND ");
-    auto paging = commands::clamp_paging(filter.limit, filter.offset);
+    auto paging = clamp_paging(filter.limit, filter.offset);
 
     SearchStatements out;
     out.count_sql = prefix + "SELECT COUNT(*) FROM products p " + std::string(kLineJoin) + std::string(kCategoryJoin) +

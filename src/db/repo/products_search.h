@@ -27,8 +27,8 @@
 
 #include "db/connection.h"
 #include "db/repo/products.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 

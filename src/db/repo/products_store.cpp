@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/money.h"
-#include "services/time.h"
+#include "core/money.h"
+#include "core/instant.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -325,7 +325,7 @@ Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const Prod
     return {};
 }
 
-Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<commands::Image>& image,
+Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<Image>& image,
                                const std::string& now) {
     if (!image) return db.run(kSetImage, product_id, std::nullopt, std::nullopt, now);
     return db.run(kSetImage, product_id, image->bytes, image->mediaType, now);

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/common.h"
+#include "core/image.h"
 #include "db/connection.h"
 #include "db/repo/products.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::repo {
 
@@ -64,7 +64,7 @@ Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const Prod
                                  std::int64_t user_id);
 
 // Stores the picture, or removes it when `image` is empty; an unknown id changes nothing.
-Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<commands::Image>& image,
+Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<Image>& image,
                                const std::string& now);
 
 }  // namespace tdm::repo

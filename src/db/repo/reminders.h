@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 

@@ -1,6 +1,6 @@
 #include "db/repo/returns.h"
 
-#include "services/time.h"
+#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {

@@ -3,8 +3,10 @@
 #include <variant>
 #include <vector>
 
-#include "services/phone.h"
-#include "services/plate.h"
+#include "core/page.h"
+#include "core/phone.h"
+#include "core/plate.h"
+#include "core/text_checks.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -51,7 +53,7 @@ Conditions build_conditions(const InvoiceFilter& filter, bool show_deleted) {
 
     std::string q = text::trim(filter.q);
     if (q.empty()) return c;
-    std::string like = c.add(commands::escape_like(q));
+    std::string like = c.add(escape_like(q));
     std::string key = c.add(plate::normalize_reg_no(q).vehicle_key);
     std::string digits = phone::digits_only(q);
     std::string phone_match;
@@ -76,11 +78,11 @@ InvoiceRow row_from(const db::Stmt& s) {
 
 }  // namespace
 
-Result<commands::Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filter, bool show_deleted) {
+Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filter, bool show_deleted) {
     Conditions c = build_conditions(filter, show_deleted);
-    auto paging = commands::clamp_paging(filter.limit, filter.offset, 200, 1000);
+    auto paging = clamp_paging(filter.limit, filter.offset, 200, 1000);
 
-    commands::Page<InvoiceRow> page;
+    Page<InvoiceRow> page;
     {
         auto s = TRY(db.prepare(std::string(kCountColumns) + std::string(kFromJoins) + c.where));
         bind_conditions(s, c);

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/common.h"
+#include "core/page.h"
 #include "db/connection.h"
-#include "result.h"
-#include "util/record.h"
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -49,7 +49,7 @@ TDM_RECORD(InvoiceRow, id, invoiceNo, businessDate, createdAt, customerName, cus
 
 // `show_deleted` already reflects the caller's role. The page size is clamped to 1..1000 (200
 // when absent) and a negative offset raised to 0.
-Result<commands::Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filter, bool show_deleted);
+Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filter, bool show_deleted);
 
 // A live invoice carries this number, business date and total.
 Result<bool> live_invoice_matches(db::Db& db, const std::string& invoice_no, std::int64_t total_paisa,

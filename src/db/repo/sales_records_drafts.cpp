@@ -52,7 +52,7 @@ Result<invoice::DraftLine> draft_line(db::Db& db, const StoredItem& item) {
 }
 
 void map_header(const StoredInvoice& row, invoice::InvoiceDraft& draft) {
-    draft.layout = row.layout == "retail" ? invoice::PosLayout::retail : invoice::PosLayout::service;
+    draft.layout = row.layout == "retail" ? PosLayout::retail : PosLayout::service;
     draft.customerId = row.customerId;
     draft.walkinName = row.walkinName;
     draft.walkinPhone = row.walkinPhone;

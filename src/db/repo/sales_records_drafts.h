@@ -14,8 +14,8 @@
 
 #include "db/connection.h"
 #include "db/repo/invoices.h"
-#include "result.h"
-#include "services/invoice_draft.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
 
 namespace tdm::repo {
 

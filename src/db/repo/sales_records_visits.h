@@ -15,7 +15,7 @@
 
 #include "db/connection.h"
 #include "db/repo/invoices.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace tdm::repo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "state.h"
+#include "core/phone.h"
 #include "util/base64.h"
 #include "util/json.h"
 
@@ -153,11 +153,6 @@ Result<bool> read_setting_flag(db::Db& db, std::string_view column) {
 
 Result<bool> is_setup_complete(db::Db& db) { return read_setting_flag(db, "setup_complete"); }
 
-Result<bool> is_setup_complete(AppState& state) {
-    auto conn = state.lock_db();
-    return is_setup_complete(*conn);
-}
-
 Result<void> mark_setup_complete(db::Db& db, const std::string& at) { return db.run(kMarkSetupComplete, at); }
 
 PageSize parse_page_size(std::string_view text) {
@@ -288,5 +283,23 @@ Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db) {
 Result<void> save_idle_lock_minutes(db::Db& db, std::int64_t minutes, const std::string& at, std::int64_t user_id) {
     return db.run(kSaveIdleLock, minutes, at, user_id);
 }
+
+namespace {
+constexpr const char* kCountryCodeSql = "SELECT country_code FROM shop_settings WHERE id = 1";
+}  // namespace
+
+Result<bool> shop_is_pk(db::Db& db) {
+    auto stmt = TRY(db.prepare(kCountryCodeSql));
+    if (!TRY(stmt.step())) return AppError::database("shop settings row is missing");
+    if (stmt.is_null(0)) return AppError::database("shop_settings.country_code is NULL");
+    return phone::is_pk_country(stmt.get_text(0));
+}
+
+
+Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
+    bool pk = TRY(shop_is_pk(db));
+    return phone::normalize_phone(phone, pk).phone_key;
+}
+
 
 }  // namespace tdm::repo

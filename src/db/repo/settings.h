@@ -9,7 +9,7 @@
 //     writer takes a user; none means NULL).
 //  3. A column name spliced into SQL comes only from the constant list of the table's columns;
 //     any other name is refused as an internal fault.
-// REQUIRES (all but is_setup_complete(AppState&)): the caller holds the connection lock; the
+// REQUIRES: the caller holds the connection lock; the
 // statement runs inside the caller's transaction when there is one.
 #pragma once
 
@@ -20,12 +20,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "result.h"
-#include "util/record.h"
-
-namespace tdm {
-class AppState;
-}
+#include "core/result.h"
+#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -39,8 +35,6 @@ Result<std::int64_t> read_setting_int(db::Db& db, std::string_view column);
 Result<std::string> read_setting_text(db::Db& db, std::string_view column);
 Result<bool> read_setting_flag(db::Db& db, std::string_view column);
 
-// Takes the connection lock itself: call it without holding the lock.
-Result<bool> is_setup_complete(AppState& state);
 Result<bool> is_setup_complete(db::Db& db);
 Result<void> mark_setup_complete(db::Db& db, const std::string& at);
 
@@ -178,5 +172,13 @@ Result<void> save_shop_logo(db::Db& db, const std::optional<Logo>& logo, const s
 Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db);
 
 Result<void> save_idle_lock_minutes(db::Db& db, std::int64_t minutes, const std::string& at, std::int64_t user_id);
+
+// Whether the shop runs under the Pakistani phone rules: shop_settings.country_code of row 1 is
+// "PK" in any ASCII case, read afresh. A missing row or a NULL is a database error.
+// REQUIRES: connection locked.
+Result<bool> shop_is_pk(db::Db& db);
+// The key of a phone about to be stored, under the country rule read now (inside the writer's
+// transaction). REQUIRES: connection locked.
+Result<std::string> stored_phone_key(db::Db& db, const std::string& phone);
 
 }  // namespace tdm::repo

@@ -14,10 +14,10 @@
 
 #include "db/connection.h"
 #include "db/repo/permissions.h"
-#include "result.h"
-#include "services/session.h"
+#include "core/result.h"
+#include "core/session.h"
 #include "util/json.h"
-#include "util/record.h"
+#include "core/record.h"
 
 namespace tdm {
 

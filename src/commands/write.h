@@ -1,0 +1,68 @@
+// The one road of every writing command: connection lock, BEGIN IMMEDIATE, the clock gate (and
+// the module gate when the command belongs to a module), the body with its checks, writes and
+// audit entries, then COMMIT. Any early return of the body rolls the transaction back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "commands/guard.h"
+#include "core/instant.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "services/access/clock_guard.h"
+#include "services/app_state.h"
+#include "services/audit.h"
+#include "services/modules.h"
+
+namespace tdm::commands {
+
+// What a writing body works with: the locked connection inside its transaction and the instant
+// of the call.
+struct WriteScope {
+    AppState& state;
+    db::Db& db;
+    Instant now;
+    std::string at;  // instant_text(now), as every row of the write records it
+    std::optional<std::int64_t> user_id;
+
+    // Appends the entry to the audit chain as the caller.
+    Result<void> audit(const audit::AuditEntry& e) {
+        return audit::append_audit(db, audit::AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId),
+                                                          e.before, e.after, e.reason});
+    }
+};
+
+// Runs `body(WriteScope&)`, which answers a Result, inside one write transaction. `module`, when
+// given, must be switched on (checked inside the transaction, after the clock).
+template <typename F>
+auto run_write(AppState& state, Instant now, std::optional<std::int64_t> user_id, std::optional<Module> module,
+               F&& body) -> std::invoke_result_t<F, WriteScope&> {
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    if (module) {
+        TRY(clock_guard::require_writable_module(*conn, state, now, *module));
+    } else {
+        TRY(clock_guard::require_writable(*conn, state, now));
+    }
+    WriteScope scope{state, *conn, now, instant_text(now), user_id};
+    auto result = std::forward<F>(body)(scope);
+    if (!result) return result;
+    TRY(tx.commit());
+    return result;
+}
+
+template <typename F>
+auto run_write(AppState& state, const Caller& caller, F&& body) {
+    return run_write(state, caller.now, caller.user.id, std::nullopt, std::forward<F>(body));
+}
+
+template <typename F>
+auto run_write(AppState& state, const Caller& caller, Module module, F&& body) {
+    return run_write(state, caller.now, caller.user.id, module, std::forward<F>(body));
+}
+
+}  // namespace tdm::commands

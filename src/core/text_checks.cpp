@@ -1,0 +1,54 @@
+#include "core/text_checks.h"
+
+#include <date/date.h>
+
+#include <sstream>
+
+#include "util/text.h"
+
+namespace tdm {
+
+Result<std::string> require_text(std::string_view s, std::size_t max_chars, std::string_view key) {
+    std::string trimmed = text::trim(s);
+    if (trimmed.empty() || text::char_count(trimmed) > max_chars) return AppError::validation(key);
+    return trimmed;
+}
+
+
+Result<std::string> require_max_len(std::string_view s, std::size_t max_chars) {
+    std::string trimmed = text::trim(s);
+    if (text::char_count(trimmed) > max_chars) return AppError::validation("errors.tooLong");
+    return trimmed;
+}
+
+
+Result<std::string> require_reason(std::string_view s) {
+    std::string trimmed = text::trim(s);
+    auto n = text::char_count(trimmed);
+    if (n < 3 || n > 200) return AppError::validation("errors.reasonRequired");
+    return trimmed;
+}
+
+
+std::string escape_like(std::string_view search) {
+    std::string trimmed = text::trim(search);
+    std::string out = "%";
+    for (char c : trimmed) {
+        if (c == '\\' || c == '%' || c == '_') out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('%');
+    return out;
+}
+
+
+Result<std::string> stored_date(std::string_view s) {
+    std::istringstream in{std::string(s)};
+    date::year_month_day ymd{};
+    in >> date::parse("%F", ymd);
+    if (s.size() != 10 || in.fail() || !ymd.ok()) return AppError::internal("bad date");
+    return std::string(s);
+}
+
+
+}  // namespace tdm

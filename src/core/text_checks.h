@@ -1,0 +1,24 @@
+// The checks of typed text shared by many commands. Each answers the cleaned value or the
+// AppError to return; none of them logs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tdm {
+
+// The trimmed text, or Validation with `key` when it is empty or longer than `max_chars`.
+Result<std::string> require_text(std::string_view text, std::size_t max_chars, std::string_view key);
+// The trimmed text, or "errors.tooLong" when longer than `max_chars`; an empty text passes.
+Result<std::string> require_max_len(std::string_view text, std::size_t max_chars);
+// 3 to 200 characters after trimming, else "errors.reasonRequired".
+Result<std::string> require_reason(std::string_view text);
+// A "contains" pattern for "LIKE ? ESCAPE '\'".
+std::string escape_like(std::string_view search);
+// A stored business date that does not parse is an internal fault ("bad date").
+Result<std::string> stored_date(std::string_view text);
+
+}  // namespace tdm

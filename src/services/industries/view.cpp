@@ -1,0 +1,72 @@
+#include "services/industries/view.h"
+
+#include "services/industries/industries.h"
+
+namespace tdm::industries {
+
+namespace {
+
+constexpr std::string_view kCountCategories = "SELECT COUNT(*) FROM categories WHERE deleted_at IS NULL";
+constexpr std::string_view kCountProducts =
+    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'stock'";
+constexpr std::string_view kCountServices =
+    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'service'";
+constexpr std::string_view kCountPackages =
+    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'package'";
+constexpr std::string_view kCountFreeServices = "SELECT COUNT(*) FROM free_services WHERE is_active = 1";
+
+Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.query_int(sql)).value_or(0); }
+
+}  // namespace
+
+Json wire_write(const ModuleState& v) {
+    return Json{{"id", wire::write(v.id)}, {"enabled", v.enabled}, {"requires", wire::write(v.requiredModules)}};
+}
+
+std::string wire_read(const Json& j, ModuleState& out) {
+    if (!j.is_object()) return wire::invalid_type(j, "struct ModuleState");
+    for (const char* key : {"id", "enabled", "requires"}) {
+        if (!j.contains(key)) return "missing field `" + std::string(key) + "`";
+    }
+    auto fault = wire::read(j["id"], out.id);
+    if (fault.empty()) fault = wire::read(j["enabled"], out.enabled);
+    if (fault.empty()) fault = wire::read(j["requires"], out.requiredModules);
+    return fault;
+}
+
+void wire_describe(catalog::TypeRegistry& r, const ModuleState*) {
+    wire::describe<Module>(r);
+    if (!r.reserve("ModuleState")) return;
+    catalog::TypeDescription d;
+    d.name = "ModuleState";
+    d.kind = "record";
+    d.fields = {{"id", "Module", false, {}}, {"enabled", "bool", false, {}}, {"requires", "Module[]", false, {}}};
+    r.finish(std::move(d));
+}
+
+Result<CatalogCounts> load_catalog_counts(db::Db& db) {
+    CatalogCounts c;
+    c.categories = TRY(count(db, kCountCategories));
+    c.products = TRY(count(db, kCountProducts));
+    c.services = TRY(count(db, kCountServices));
+    c.packages = TRY(count(db, kCountPackages));
+    c.freeServices = TRY(count(db, kCountFreeServices));
+    return c;
+}
+
+Result<BusinessProfileView> build_business_profile_view(db::Db& db) {
+    auto profile = TRY(modules::load_business_profile(db));
+    auto on = TRY(modules::enabled_modules(db));
+    BusinessProfileView view;
+    view.industry = profile.industry;
+    view.profileVersion = profile.profileVersion;
+    // An industry that no built-in profile has (the empty one before setup) has no latest version.
+    if (auto found = find_industry(profile.industry)) view.latestVersion = (*found)->version;
+    for (Module m : modules::all_modules()) {
+        view.modules.push_back(ModuleState{m, on.count(m) > 0, modules::module_requires(m)});
+    }
+    view.counts = TRY(load_catalog_counts(db));
+    return view;
+}
+
+}  // namespace tdm::industries

@@ -1,0 +1,64 @@
+// Building and checking a sale: build_invoice resolves every line, prices the bill, checks the
+// user's discount limit, applies coupon and loyalty, assembles and checks the payments and checks
+// customer, staff, bay and vehicle, in a fixed order; the first failed check ends the build, so
+// the order is the order in which a user meets the checks.
+//
+// One build serves the preview (saving off), a new sale and an edit (saving on); saving turns two
+// notices into refusals: "pos.serialsNeeded" becomes "errors.serialsCount", and credit the bill
+// may not give is the warning "pos.mustPayInFull" in a preview and "errors.unpaid" on a save.
+//
+// REQUIRES: connection locked (inside the caller's write transaction when saving). It writes
+// nothing and may be called any number of times.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "core/result.h"
+#include "services/invoice/coupon.h"
+#include "core/invoice_draft.h"
+#include "services/invoice/lines.h"
+#include "services/invoice/math.h"
+#include "services/invoice/payments.h"
+#include "core/session.h"
+
+namespace tdm::repo {
+struct StoredInvoice;
+}
+
+namespace tdm::invoice {
+
+struct BillGstChoice {
+    std::int64_t gstRateBp = 0;
+    std::string mode;  // "inclusive" or "exclusive"
+};
+
+struct BuiltInvoice {
+    std::optional<std::int64_t> nextDueKm;
+    std::optional<std::int64_t> dailyKm;
+    std::optional<AppliedCoupon> coupon;
+    std::vector<BuiltLine> lines;        // one per draft line, in line order
+    std::vector<ResolvedLine> resolved;  // one per draft line, in line order
+    Totals totals;
+    std::vector<PaymentLine> payments;  // as assembled
+    std::vector<Warning> warnings;      // line warnings by line, then bill warnings
+    PaymentTotals paymentTotals;
+    std::int64_t previousBalancePaisa = 0;
+    std::optional<BillGstChoice> gst;
+    std::int64_t loyaltyPointsRedeemed = 0;
+    std::int64_t loyaltyDiscountPaisa = 0;
+    std::int64_t loyaltyPointsEarned = 0;
+    std::int64_t exchangeUsedPaisa = 0;
+    std::int64_t exchangeLeftPaisa = 0;
+    std::optional<std::string> expectedVisitDate;  // "YYYY-MM-DD"
+};
+
+// `business_date` is "YYYY-MM-DD"; `editing` is the stored row of the invoice being edited (its
+// warehouse, its own stock, washes, points, coupon use and balance share count as given back).
+Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const std::string& business_date,
+                                   std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving);
+
+}  // namespace tdm::invoice

@@ -1,0 +1,75 @@
+#include "services/invoice/invoice.h"
+
+#include "db/repo/settings.h"
+#include "services/audit.h"
+#include "services/access/clock_guard.h"
+#include "services/business_day.h"
+#include "services/numbering.h"
+#include "core/phone.h"
+#include "util/text.h"
+
+namespace tdm::invoice {
+namespace {
+
+struct TextLimit {
+    std::string InvoiceDraft::*field;
+    std::size_t maxChars;
+};
+// Checked in this order: the first text too long wins.
+constexpr TextLimit kTextLimits[] = {
+    {&InvoiceDraft::walkinName, 80},     {&InvoiceDraft::walkinPhone, 40}, {&InvoiceDraft::gstInvoiceNo, 30},
+    {&InvoiceDraft::additionalText, 100}, {&InvoiceDraft::notes, 500},
+};
+
+}  // namespace
+
+Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
+    InvoiceDraft out = draft;
+    for (const auto& limit : kTextLimits) {
+        std::string trimmed = text::trim(draft.*limit.field);
+        if (text::char_count(trimmed) > limit.maxChars) return AppError::validation("errors.tooLong");
+        out.*limit.field = std::move(trimmed);
+    }
+    out.walkinPhone = phone::normalize_phone(out.walkinPhone, pk).phone;
+    if (out.payInFull) out.payments.clear();
+    return out;
+}
+
+Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
+                                      Instant now, const std::string& now_text) {
+    const std::string day = TRY(business_date(db, now));
+    TRY(clock_guard::ensure_day_open(db, day));
+    const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
+    const auto settings = TRY(repo::load_invoice_settings(db));
+
+    const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::invoice));
+    const std::string invoice_no =
+        numbering::format_document_number(settings.invoiceNumberFormat, settings.invoicePrefix, day, seq);
+    const auto gst_no = TRY(assign_gst_invoice_no(db, draft, settings, day, std::nullopt));
+    const std::int64_t warehouse = TRY(default_warehouse_id(db));
+    const InvoiceRow row = new_invoice_row(draft, built, day, built.expectedVisitDate, warehouse, gst_no);
+    const std::int64_t id = TRY(insert_invoice_row(db, invoice_no, seq, row, now_text, user_id));
+
+    const auto item_ids = TRY(write_new_invoice_children(db, id, built.lines, built.totals.lines, built.payments,
+                                                         invoice_staff_roles(draft), now_text));
+    TRY(stock_out_invoice(db, id, warehouse, built.lines, item_ids, draft.lines, settings.sellZeroStock, user_id,
+                          now_text, day));
+    TRY(link_invoice_services(db, id, draft, built.lines, item_ids, day, now_text));
+    TRY(record_invoice_rewards(db, id, draft, built, item_ids, day, now_text, user_id));
+    TRY(record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, day, now_text));
+    TRY(record_new_vehicle_visit(db, id, draft, built, day, now_text, user_id));
+    TRY(record_new_collected_payment(db, id, draft, day, now_text, user_id));
+    TRY(mark_first_visit(db, draft.customerId, day, now_text));
+
+    Json after = Json::object();
+    after["creditPaisa"] = built.paymentTotals.creditPaisa;
+    after["customerId"] = draft.customerId ? Json(*draft.customerId) : Json(nullptr);
+    after["invoiceNo"] = invoice_no;
+    after["lines"] = draft.lines.size();
+    after["paidPaisa"] = built.paymentTotals.paidPaisa;
+    after["totalPaisa"] = built.totals.totalPaisa;
+    TRY(audit::write_audit(db, now_text, user_id, {"create", "invoice", id, std::nullopt, after, std::nullopt}));
+    return CreatedInvoice{id, built.exchangeLeftPaisa};
+}
+
+}  // namespace tdm::invoice

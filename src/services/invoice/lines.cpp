@@ -1,0 +1,328 @@
+#include "services/invoice/lines.h"
+
+#include <algorithm>
+#include <array>
+
+#include "services/invoice/lookups.h"
+#include "core/money.h"
+#include "util/text.h"
+
+// The order of the checks is the order in which a user meets them:
+//   line discount allowed; free-service and labour lines; the catalogue row; the kind against
+//   the product's kind; unit choices and the sale unit; whole quantities; price and discounted
+//   price; membership use; tyre positions; stock; reminders; unit cost; serials.
+
+namespace tdm::invoice {
+namespace {
+
+constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
+constexpr const char* kStaffRowExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
+// With the variant's stock in the selling warehouse (?2, all batches together) and whether the
+// product has pack units (its own unit_conversions rows to its base unit, as units.h defines them).
+constexpr const char* kCatalogRow =
+    "SELECT p.id, p.kind, p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, p.unit_id, "
+    "u.code, COALESCE(u.is_fractional, 0), v.retail_price_paisa, v.discounted_price_paisa, v.cost_paisa, "
+    "COALESCE(c.allow_purchase, 0), p.reminder_days, p.reminder_km, p.is_active AND v.is_active, p.has_batches, "
+    "p.is_serialized, p.warranty_months, "
+    "(SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = v.id AND warehouse_id = ?2), "
+    "EXISTS(SELECT 1 FROM unit_conversions WHERE product_id = p.id AND to_unit_id = p.unit_id) "
+    "FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN categories c ON c.id = p.category_id "
+    "WHERE v.id = ?1 AND v.deleted_at IS NULL AND p.deleted_at IS NULL";
+
+constexpr std::size_t kLabourTextMax = 120;
+constexpr std::array<std::string_view, 7> kTyrePositions{"FL", "FR", "RL", "RR", "SPARE", "F", "R"};
+
+AppError invalid(const char* key) { return AppError::validation(key); }
+
+struct CatalogRow {
+    std::int64_t productId = 0;
+    std::string productKind;
+    std::string displayName;
+    std::string name2;
+    std::string code;
+    std::optional<std::int64_t> unitId;
+    std::optional<std::string> unitCode;
+    bool unitFractional = false;
+    std::int64_t retailPaisa = 0;
+    std::optional<std::int64_t> discountedPaisa;
+    std::int64_t costPaisa = 0;
+    bool allowBuyback = false;
+    std::optional<std::int64_t> reminderDays;
+    std::optional<std::int64_t> reminderKm;
+    bool active = true;
+    bool hasBatches = false;
+    bool serialized = false;
+    std::int64_t warrantyMonths = 0;
+    std::int64_t stockMilli = 0;  // in the selling warehouse
+    bool hasPackUnits = false;
+};
+
+// The product's name; another variant than the default one shows its options in parentheses.
+std::string display_name(const std::string& name, bool is_default, const std::string& option1,
+                         const std::string& option2) {
+    if (is_default) return name;
+    const std::string options =
+        !option1.empty() && !option2.empty() ? option1 + " / " + option2 : option1 + option2;
+    return name + " (" + text::trim(options) + ")";
+}
+
+Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
+    auto stmt = TRY(db.prepare(kCatalogRow));
+    stmt.bind_all(variant_id, warehouse_id);
+    if (!TRY(stmt.step())) return std::optional<CatalogRow>();
+    CatalogRow row;
+    row.productId = stmt.get_int(0);
+    row.productKind = stmt.get_text(1);
+    row.displayName = display_name(stmt.get_text(2), stmt.get_bool(3), stmt.get_text(4), stmt.get_text(5));
+    row.name2 = stmt.get_text(6);
+    row.code = stmt.get_text(7);
+    row.unitId = stmt.get_opt_int(8);
+    row.unitCode = stmt.get_opt_text(9);
+    row.unitFractional = stmt.get_bool(10);
+    row.retailPaisa = stmt.get_int(11);
+    row.discountedPaisa = stmt.get_opt_int(12);
+    row.costPaisa = stmt.get_int(13);
+    row.allowBuyback = stmt.get_bool(14);
+    row.reminderDays = stmt.get_opt_int(15);
+    row.reminderKm = stmt.get_opt_int(16);
+    row.active = stmt.get_bool(17);
+    row.hasBatches = stmt.get_bool(18);
+    row.serialized = stmt.get_bool(19);
+    row.warrantyMonths = stmt.get_int(20);
+    row.stockMilli = stmt.get_int(21);
+    row.hasPackUnits = stmt.get_bool(22);
+    return std::optional<CatalogRow>(std::move(row));
+}
+
+bool on(const LineContext& ctx, Module module) { return ctx.modules->count(module) != 0; }
+Result<void> require(const LineContext& ctx, Module module) {
+    if (!on(ctx, module)) return AppError(ErrorKind::ModuleOff);
+    return ok();
+}
+
+Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
+    TRY(require(ctx, Module::services));
+    const auto name = TRY(db.query_text(kFreeServiceName, line.freeServiceId.value_or(0)));
+    if (!name) return invalid("errors.productGone");
+    SaleLine out;
+    out.built.kind = LineKind::free_service;
+    out.built.description = *name;
+    out.built.baseQtyMilli = 1000;
+    out.resolved.description = *name;
+    out.resolved.baseQtyMilli = 1000;
+    out.amounts.qtyMilli = 1000;
+    return out;
+}
+
+Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
+    TRY(require(ctx, Module::services));
+    const std::string what = text::trim(line.description.value_or(""));
+    if (what.empty() || text::char_count(what) > kLabourTextMax || line.unitPricePaisa < 0 || line.qtyMilli < 1) {
+        return invalid("errors.labourLine");
+    }
+    if (line.staffId && TRY(db.query_int(kStaffRowExists, *line.staffId)).value_or(0) == 0) {
+        return invalid("errors.staffGone");
+    }
+    SaleLine out;
+    out.built.kind = LineKind::service;
+    out.built.description = what;
+    out.built.staffId = line.staffId;
+    out.built.baseQtyMilli = line.qtyMilli;
+    out.built.unitPricePaisa = line.unitPricePaisa;
+    out.resolved.description = what;
+    out.resolved.isFractional = true;
+    out.resolved.baseQtyMilli = line.qtyMilli;
+    out.resolved.unitPricePaisa = line.unitPricePaisa;
+    out.amounts = {line.qtyMilli, line.unitPricePaisa, std::nullopt, line.lineDiscountPaisa};
+    return out;
+}
+
+// The line kind against the product's kind.
+Result<void> check_kind(db::Db& db, const LineContext& ctx, const DraftLine& line, const CatalogRow& row) {
+    const std::string& pk = row.productKind;
+    if ((pk == "membership" && line.kind == LineKind::membership) ||
+        (pk == "package" && line.kind == LineKind::package)) {
+        TRY(require(ctx, Module::wash_packages));
+        if (line.kind == LineKind::membership) {
+            if (!ctx.customerId) return invalid("errors.membershipCustomer");
+            if (!TRY(is_membership_product(db, row.productId)).value_or(false)) {
+                return invalid("errors.membershipPlan");
+            }
+        }
+        return ok();
+    }
+    if (pk == "service" && line.kind == LineKind::service) return require(ctx, Module::services);
+    if (pk == "stock" && line.kind == LineKind::product && line.qtyMilli > 0) return ok();
+    if (pk == "stock" && line.kind == LineKind::buyback && line.qtyMilli < 0) {
+        if (!row.allowBuyback) return invalid("errors.buybackNotAllowed");
+        return ok();
+    }
+    return invalid("errors.quantity");
+}
+
+struct UnitUsed {
+    std::optional<std::int64_t> saleUnitId;  // only when not the base unit
+    std::optional<std::string> code;
+    bool fractional = false;
+    std::int64_t factorMilli = 1000;
+    const SaleUnitPrice* choice = nullptr;
+};
+
+Result<UnitUsed> sale_unit(const DraftLine& line, const CatalogRow& row, const std::vector<SaleUnitPrice>& choices) {
+    if (!line.saleUnitId || line.saleUnitId == row.unitId) {
+        return UnitUsed{std::nullopt, row.unitCode, row.unitFractional, 1000, nullptr};
+    }
+    for (const auto& c : choices) {
+        if (c.choice.unitId == *line.saleUnitId) {
+            return UnitUsed{c.choice.unitId, c.choice.code, c.choice.isFractional, c.choice.factorMilli, &c};
+        }
+    }
+    return invalid("errors.saleUnit");
+}
+
+Result<std::int64_t> base_quantity(const DraftLine& line, const CatalogRow& row, const UnitUsed& unit) {
+    if (!unit.fractional && line.qtyMilli % 1000 != 0) return invalid("errors.wholeUnits");
+    const __int128 base = money::round_div(static_cast<__int128>(line.qtyMilli) * unit.factorMilli, 1000);
+    if (base == 0) return invalid("errors.quantity");
+    if (base > INT64_MAX || base < INT64_MIN) return invalid("errors.quantity");
+    if (base % 1000 != 0 && !row.unitFractional) return invalid("errors.wholeUnits");
+    return static_cast<std::int64_t>(base);
+}
+
+Result<void> check_membership_use(db::Db& db, const LineContext& ctx, const DraftLine& line) {
+    if (line.kind != LineKind::package) return invalid("errors.membershipInvalid");
+    const auto m = TRY(membership_row(db, *line.membershipId));
+    if (!m) return invalid("errors.membershipGone");
+    if (!ctx.customerId || m->customerId != ctx.customerId || m->status == "cancelled" ||
+        (m->endsOn && *m->endsOn < ctx.businessDate)) {
+        return invalid("errors.membershipInvalid");
+    }
+    if (m->kind == "count") {
+        const std::int64_t used = TRY(membership_washes_used(db, *line.membershipId, ctx.editingInvoiceId));
+        if (used + line.qtyMilli / 1000 > m->washesTotal.value_or(0)) return invalid("errors.membershipUsedUp");
+    }
+    return ok();
+}
+
+Result<void> check_tyre_positions(db::Db& db, LineContext& ctx, const DraftLine& line, const CatalogRow& row,
+                                  std::int64_t base_qty) {
+    TRY(require(ctx, Module::tyre_specs));
+    if (!ctx.vehicleId || !TRY(has_tyre_specs(db, row.productId)) || line.kind != LineKind::product ||
+        static_cast<__int128>(line.tyrePositions.size()) * 1000 > base_qty) {
+        return invalid("errors.tyrePositions");
+    }
+    for (const auto& position : line.tyrePositions) {
+        const bool known = std::find(kTyrePositions.begin(), kTyrePositions.end(), position) != kTyrePositions.end();
+        if (!known || !ctx.usedTyrePositions->insert(position).second) return invalid("errors.tyrePositions");
+    }
+    return ok();
+}
+
+}  // namespace
+
+Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine& line, std::int64_t line_no) {
+    const auto& settings = *ctx.settings;
+    if (line.lineDiscountPaisa != 0 && !settings.itemizedDiscounts) return invalid("errors.lineDiscountOff");
+    if (line.kind == LineKind::free_service) return free_service_line(db, ctx, line);
+    if (line.kind == LineKind::service && !line.variantId) return labour_line(db, ctx, line);
+    if (!line.variantId) return invalid("errors.productGone");
+
+    const auto found = TRY(catalog_row(db, *line.variantId, ctx.warehouseId));
+    if (!found) return invalid("errors.productGone");
+    const CatalogRow& row = *found;
+    if (!row.active && !ctx.editingInvoiceId) return invalid("errors.productInactive");
+    TRY(check_kind(db, ctx, line, row));
+
+    const bool product_line = line.kind == LineKind::product;
+    // Without pack units the base unit is the only one, and the line's own facts serve for it.
+    std::vector<SaleUnitPrice> choices;
+    if (product_line && row.productKind == "stock" && row.hasPackUnits && row.unitId) {
+        choices = TRY(sale_unit_prices(db, row.productId, *row.unitId, row.retailPaisa, row.discountedPaisa));
+    }
+    const UnitUsed unit = TRY(sale_unit(line, row, choices));
+    const std::int64_t base_qty = TRY(base_quantity(line, row, unit));
+
+    std::int64_t price = row.retailPaisa;
+    if (unit.choice) {
+        price = unit.choice->choice.pricePaisa;
+    } else if (line.kind == LineKind::package && line.vehicleType) {
+        price = TRY(package_price(db, row.productId, *line.vehicleType)).value_or(row.retailPaisa);
+    }
+    if (settings.priceEditMode == "editable") price = line.unitPricePaisa;
+
+    // The product's own discounted price when the shop uses it, else the price typed on the line.
+    std::optional<std::int64_t> discounted = line.discountedPricePaisa;
+    if (settings.productBasedDiscounts) discounted = unit.choice ? unit.choice->discountedPricePaisa : row.discountedPaisa;
+
+    if (line.membershipId) {
+        TRY(check_membership_use(db, ctx, line));
+        discounted = 0;
+    }
+    if (!line.tyrePositions.empty()) TRY(check_tyre_positions(db, ctx, line, row, base_qty));
+
+    std::optional<std::int64_t> stock;
+    if (product_line || line.kind == LineKind::buyback) {
+        std::int64_t available = row.stockMilli;
+        if (ctx.editingInvoiceId) available += TRY(qty_on_edited_invoice(db, *ctx.editingInvoiceId, *line.variantId));
+        stock = available;
+        if (product_line && available < base_qty) {
+            if (!settings.sellZeroStock) return invalid("errors.outOfStock");
+            ctx.warnings->push_back({line_no, "pos.lowStockWarning"});
+        }
+    }
+
+    BuiltLine built;
+    built.kind = line.kind;
+    built.productId = row.productId;
+    built.variantId = line.variantId;
+    built.baseUnitId = row.unitId;
+    built.saleUnitId = unit.saleUnitId;
+    if (unit.saleUnitId) built.saleQtyMilli = line.qtyMilli;
+    if (row.reminderDays) built.reminderDueDate = date_plus_days(true, ctx.businessDate, *row.reminderDays);
+    if (row.reminderKm && ctx.odometerKm) built.reminderDueKm = *ctx.odometerKm + *row.reminderKm;
+    built.description = row.displayName;
+    built.vehicleType = line.vehicleType;
+    built.baseQtyMilli = base_qty;
+    built.unitPricePaisa = price;
+    built.unitCostPaisa = row.costPaisa;
+    if (line.kind == LineKind::buyback) built.unitCostPaisa = discounted && *discounted <= price ? *discounted : price;
+    built.unitFactorMilli = unit.factorMilli;
+    built.hasBatches = row.hasBatches;
+    built.isSerialized = row.serialized;
+    built.warrantyMonths = row.warrantyMonths;
+
+    const bool serialized = product_line && row.serialized && on(ctx, Module::serials);
+    const bool batched = product_line && row.hasBatches && on(ctx, Module::batches_expiry);
+    if (serialized) {
+        const auto scanned = std::count_if(line.serials.begin(), line.serials.end(),
+                                           [](const std::string& s) { return !text::trim(s).empty(); });
+        if (static_cast<__int128>(scanned) * 1000 != base_qty) {
+            if (ctx.saving) return invalid("errors.serialsCount");
+            ctx.warnings->push_back({line_no, "pos.serialsNeeded"});
+        }
+    }
+
+    SaleLine out;
+    out.built = std::move(built);
+    ResolvedLine& resolved = out.resolved;
+    resolved.description = row.displayName;
+    resolved.name2 = row.name2;
+    resolved.code = row.code;
+    resolved.unitCode = unit.code;
+    resolved.isFractional = unit.fractional;
+    resolved.baseUnitCode = row.unitCode;
+    resolved.baseQtyMilli = base_qty;
+    if (choices.size() >= 2) {
+        for (const auto& c : choices) resolved.units.push_back(c.choice);
+    }
+    resolved.unitPricePaisa = price;
+    resolved.stockMilli = stock;
+    resolved.serialized = serialized;
+    resolved.batched = batched;
+    resolved.tyre = product_line && on(ctx, Module::tyre_specs) && TRY(has_tyre_specs(db, row.productId));
+    out.amounts = {line.qtyMilli, price, discounted, line.lineDiscountPaisa};
+    return out;
+}
+
+}  // namespace tdm::invoice

@@ -1,0 +1,147 @@
+#include "services/invoice/math.h"
+
+#include <algorithm>
+
+#include "db/repo/invoices.h"
+#include "core/money.h"
+
+namespace tdm::invoice {
+namespace {
+
+constexpr std::int64_t kMaxQtyMilli = 1'000'000'000;
+constexpr std::int64_t kFullRateBp = 10'000;
+
+AppError invalid(const char* key) { return AppError::validation(key); }
+
+std::int64_t qty_times_price(std::int64_t qty_milli, std::int64_t price_paisa) {
+    return static_cast<std::int64_t>(money::round_div(static_cast<__int128>(qty_milli) * price_paisa, 1000));
+}
+
+Result<LineTotals> line_totals(const LineAmounts& line) {
+    if (line.qtyMilli == 0 || line.qtyMilli > kMaxQtyMilli || line.qtyMilli < -kMaxQtyMilli) {
+        return invalid("errors.quantity");
+    }
+    if (line.unitPricePaisa < 0 || (line.discountedPricePaisa && *line.discountedPricePaisa < 0) ||
+        line.lineDiscountPaisa < 0) {
+        return invalid("errors.priceNegative");
+    }
+    const std::int64_t gross = qty_times_price(line.qtyMilli, line.unitPricePaisa);
+    const std::int64_t charged = line.discountedPricePaisa ? std::min(line.unitPricePaisa, *line.discountedPricePaisa)
+                                                           : line.unitPricePaisa;
+    const std::int64_t net = qty_times_price(line.qtyMilli, charged);
+    if (line.qtyMilli < 0 && (charged != line.unitPricePaisa || line.lineDiscountPaisa != 0)) {
+        return invalid("errors.buybackDiscount");
+    }
+    if (line.lineDiscountPaisa > std::max<std::int64_t>(net, 0)) return invalid("errors.lineDiscount");
+    LineTotals out;
+    out.chargedPricePaisa = charged;
+    out.grossPaisa = gross;
+    out.itemizedDiscountPaisa = gross - net;
+    out.lineDiscountPaisa = line.lineDiscountPaisa;
+    out.lineTotalPaisa = net - line.lineDiscountPaisa;
+    return out;
+}
+
+// Whole rupees, 50 paisa and more rounding up (floor division, also for negative totals).
+std::int64_t round_to_rupee(std::int64_t t) {
+    const __int128 shifted = static_cast<__int128>(t) + 50;
+    __int128 q = shifted / 100;
+    if (shifted % 100 != 0 && shifted < 0) --q;
+    return static_cast<std::int64_t>(q * 100);
+}
+
+}  // namespace
+
+std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t c) { return money::mul_div_round(a, b, c); }
+
+Result<Totals> compute_totals(const TotalsInput& input) {
+    if (input.lines.empty()) return invalid("errors.noLines");
+    Totals totals;
+    totals.lines.reserve(input.lines.size());
+    __int128 subtotal = 0;
+    for (const auto& line : input.lines) {
+        LineTotals lt = TRY(line_totals(line));
+        subtotal += lt.lineTotalPaisa;
+        totals.grossPaisa += lt.grossPaisa;
+        totals.itemizedDiscountPaisa += lt.itemizedDiscountPaisa;
+        totals.lineDiscountPaisa += lt.lineDiscountPaisa;
+        totals.lines.push_back(lt);
+    }
+    if (subtotal < 0) return invalid("errors.negativeTotal");
+    totals.subtotalPaisa = static_cast<std::int64_t>(subtotal);
+
+    std::int64_t invoice_discount = 0;
+    if (input.invoiceDiscountKind == DiscountKind::amount) {
+        invoice_discount = input.invoiceDiscountValue;
+    } else if (input.invoiceDiscountKind == DiscountKind::percent) {
+        if (input.invoiceDiscountValue < 0 || input.invoiceDiscountValue > kFullRateBp) {
+            return invalid("errors.invoiceDiscount");
+        }
+        invoice_discount = mul_div_round(totals.subtotalPaisa, input.invoiceDiscountValue, kFullRateBp);
+    }
+    if (invoice_discount < 0 || input.couponDiscountPaisa < 0 || input.loyaltyDiscountPaisa < 0 ||
+        input.serviceChargesPaisa < 0 || input.shippingPaisa < 0) {
+        return invalid("errors.priceNegative");
+    }
+    const __int128 after_discounts = subtotal - invoice_discount - input.couponDiscountPaisa - input.loyaltyDiscountPaisa;
+    if (after_discounts < 0) return invalid("errors.invoiceDiscount");
+    const std::int64_t taxable = static_cast<std::int64_t>(after_discounts + input.serviceChargesPaisa);
+
+    std::int64_t tax = 0;
+    if (input.gstMode != BillGstMode::none) {
+        if (input.gstRateBp > kFullRateBp) return invalid("errors.gstRate");
+        if (input.gstMode == BillGstMode::exclusive) {
+            tax = mul_div_round(taxable, input.gstRateBp, kFullRateBp);
+        } else {
+            tax = mul_div_round(taxable, input.gstRateBp, kFullRateBp + input.gstRateBp);
+        }
+    }
+    std::vector<std::int64_t> weights;
+    weights.reserve(totals.lines.size() + 1);
+    for (const auto& lt : totals.lines) weights.push_back(std::max<std::int64_t>(lt.lineTotalPaisa, 0));
+    weights.push_back(input.serviceChargesPaisa);
+    const auto shares = money::allocate_proportionally(tax, weights);
+    for (std::size_t i = 0; i < totals.lines.size(); ++i) totals.lines[i].taxPaisa = shares[i];
+    totals.serviceChargesTaxPaisa = shares.back();
+
+    std::int64_t before_rounding = taxable + input.shippingPaisa;
+    if (input.gstMode == BillGstMode::exclusive) before_rounding += tax;
+    totals.totalPaisa = input.roundToRupee ? round_to_rupee(before_rounding) : before_rounding;
+    totals.roundOffPaisa = totals.totalPaisa - before_rounding;
+
+    totals.invoiceDiscountPaisa = invoice_discount;
+    totals.couponDiscountPaisa = input.couponDiscountPaisa;
+    totals.loyaltyDiscountPaisa = input.loyaltyDiscountPaisa;
+    totals.serviceChargesPaisa = input.serviceChargesPaisa;
+    totals.shippingPaisa = input.shippingPaisa;
+    totals.taxablePaisa = taxable;
+    totals.taxPaisa = tax;
+    totals.taxInclusive = input.gstMode != BillGstMode::exclusive;
+    totals.userDiscountPaisa = totals.itemizedDiscountPaisa + totals.lineDiscountPaisa + invoice_discount;
+    return totals;
+}
+
+BillGst bill_gst_mode(bool gst_invoice, const repo::InvoiceSettings& settings) {
+    if (!gst_invoice) return {};
+    return {settings.gstRateBp,
+            settings.gstMode == repo::GstMode::exclusive ? BillGstMode::exclusive : BillGstMode::inclusive};
+}
+
+std::vector<NetLineValue> net_line_values(const repo::InvoiceView& view) {
+    std::vector<std::int64_t> weights;
+    weights.reserve(view.items.size());
+    for (const auto& item : view.items) weights.push_back(std::max<std::int64_t>(item.lineTotalPaisa, 0));
+    const auto& inv = view.invoice;
+    const auto shares = money::allocate_proportionally(
+        inv.invoiceDiscountPaisa + inv.couponDiscountPaisa + inv.loyaltyDiscountPaisa, weights);
+    const bool exclusive = inv.isGstInvoice && inv.gstMode == "exclusive";
+    std::vector<NetLineValue> out;
+    out.reserve(view.items.size());
+    for (std::size_t i = 0; i < view.items.size(); ++i) {
+        const auto& item = view.items[i];
+        out.push_back({item.id, item.lineTotalPaisa + (exclusive ? item.taxPaisa : 0) - shares[i], item.taxPaisa});
+    }
+    return out;
+}
+
+}  // namespace tdm::invoice

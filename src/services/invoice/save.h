@@ -1,0 +1,111 @@
+// The row writers of a saved invoice: the GST number, the invoices row, and its lines, payments
+// and staff. create_invoice (services/invoice.h) runs them for a new sale; the editing of a stored
+// invoice calls them one by one under the invoice's own id, stored business date and warehouse,
+// with update_invoice_row in place of the insert.
+//
+// REQUIRES (all that take a Db): connection locked, inside the caller's write transaction. None
+// of them commits, rolls back or takes a lock; the first error is returned and the caller
+// abandons the transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/repo/settings.h"
+#include "core/result.h"
+#include "services/invoice/build.h"
+
+namespace tdm::invoice {
+
+// The GST number of the bill: none when it is no GST invoice; the typed number; else the next of
+// the "seq_gst" counter in the shop's GST format ("{PREFIX}-GST-{SEQ:5}" when that is blank).
+// "errors.gstNumberTaken" when another live invoice than `editing_id` holds it.
+Result<std::optional<std::string>> assign_gst_invoice_no(db::Db& db, const InvoiceDraft& draft,
+                                                         const repo::InvoiceSettings& settings,
+                                                         const std::string& business_date,
+                                                         std::optional<std::int64_t> editing_id);
+// Replaces "MM" by the month, then "DD" by the day, then "NN" by the counter (at least two digits).
+std::string fill_gst_number_format(std::string_view pattern, const std::string& business_date, std::int64_t counter);
+
+// The values of one invoices row (identity columns apart).
+struct InvoiceRow {
+    std::string businessDate;
+    std::int64_t warehouseId = 0;
+    std::string layout;
+    std::optional<std::int64_t> customerId;
+    std::string walkinName;
+    std::string walkinPhone;
+    std::optional<std::int64_t> vehicleId;
+    std::optional<std::int64_t> odometerKm;
+    std::optional<std::int64_t> intervalKm;
+    std::optional<std::int64_t> nextDueKm;
+    std::optional<std::string> expectedVisitDate;
+    std::optional<std::string> gstInvoiceNo;
+    bool isGstInvoice = false;
+    std::string gstMode;
+    std::int64_t gstRateBp = 0;
+    std::int64_t subtotalPaisa = 0;
+    std::int64_t lineDiscountPaisa = 0;  // itemised + line discounts
+    std::string invoiceDiscountKind;
+    std::int64_t invoiceDiscountValue = 0;
+    std::int64_t invoiceDiscountPaisa = 0;
+    std::int64_t couponDiscountPaisa = 0;
+    std::int64_t loyaltyDiscountPaisa = 0;
+    std::int64_t serviceChargesPaisa = 0;
+    std::int64_t shippingPaisa = 0;
+    std::int64_t taxPaisa = 0;
+    std::int64_t roundOffPaisa = 0;
+    std::int64_t totalPaisa = 0;
+    std::int64_t paidPaisa = 0;
+    std::int64_t creditPaisa = 0;
+    std::optional<std::int64_t> cashTenderedPaisa;
+    std::int64_t changePaisa = 0;
+    std::int64_t previousBalancePaisa = 0;
+    std::optional<std::string> promissoryDate;
+    std::optional<std::int64_t> dockStation;
+    std::string additionalText;
+    std::string notes;
+};
+
+InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built, const std::string& business_date,
+                           const std::optional<std::string>& expected_visit_date, std::int64_t warehouse_id,
+                           const std::optional<std::string>& gst_invoice_no);
+// Inserts the identity columns (uuid, number, seq, business date, warehouse, created/updated)
+// with the columns update_invoice_row writes, in one statement. Answers the new id.
+Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_no, std::int64_t seq,
+                                        const InvoiceRow& row, const std::string& now_text, std::int64_t user_id);
+// Rewrites every column but the identity ones, coupon_id, loyalty_points_redeemed, job_card_id,
+// edit_count and the deletion columns.
+Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row,
+                                const std::string& now_text, std::int64_t user_id);
+
+struct StaffRole {
+    std::int64_t staffId = 0;
+    std::string role;  // "sales_person" or "service_man"
+};
+// The sales person first, then each service man in order.
+std::vector<StaffRole> invoice_staff_roles(const InvoiceDraft& draft);
+
+// Detaches commissions and reminders from the invoice's current lines, deletes its lines,
+// payments and staff, and writes the new ones. Answers the new invoice_items ids in line order.
+Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_t invoice_id,
+                                                         const std::vector<BuiltLine>& lines,
+                                                         const std::vector<LineTotals>& line_totals,
+                                                         const std::vector<PaymentLine>& payments,
+                                                         const std::vector<StaffRole>& staff,
+                                                         const std::string& now_text);
+// The same for an invoice row inserted in this transaction: no row can point at it yet (the
+// foreign keys are enforced and invoices are never deleted), so there is nothing to detach or
+// delete, and the clean-up statements, some of which scan whole tables, are left out.
+Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::int64_t invoice_id,
+                                                             const std::vector<BuiltLine>& lines,
+                                                             const std::vector<LineTotals>& line_totals,
+                                                             const std::vector<PaymentLine>& payments,
+                                                             const std::vector<StaffRole>& staff,
+                                                             const std::string& now_text);
+
+}  // namespace tdm::invoice

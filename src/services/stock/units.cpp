@@ -1,0 +1,227 @@
+#include "services/stock/units.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace tdm::units {
+
+namespace {
+
+constexpr std::string_view kLoadConversions =
+    "SELECT from_unit_id, to_unit_id, factor_milli FROM unit_conversions "
+    "WHERE product_id = ?1 OR product_id IS NULL ORDER BY product_id IS NULL, id";
+constexpr std::string_view kProductPacks =
+    "SELECT from_unit_id, factor_milli, sellable, sale_price_paisa FROM unit_conversions "
+    "WHERE product_id = ?1 AND to_unit_id = ?2 ORDER BY factor_milli, id";
+constexpr std::string_view kUnitInfo = "SELECT code, name, is_fractional FROM units WHERE id = ?1";
+constexpr std::string_view kProductBaseUnit = "SELECT unit_id FROM products WHERE id = ?1";
+constexpr std::string_view kMainVariantPrice =
+    "SELECT v.retail_price_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE p.id = ?1 AND v.is_default = 1 AND p.deleted_at IS NULL";
+constexpr std::string_view kActiveUnitIds = "SELECT id FROM units WHERE is_active = 1 ORDER BY id";
+
+constexpr int kLongestChain = 3;
+using Int128 = __int128;
+
+// How many units of the unit reached one start unit holds, in lowest terms.
+struct Fraction {
+    Int128 num = 1;
+    Int128 den = 1;
+};
+
+Int128 magnitude(Int128 v) { return v < 0 ? -v : v; }
+
+Int128 gcd(Int128 a, Int128 b) {
+    a = magnitude(a);
+    b = magnitude(b);
+    while (b != 0) {
+        Int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// value x mul / div in lowest terms; none when a product leaves 128 bits.
+std::optional<Fraction> scale(Fraction value, std::int64_t mul, std::int64_t div) {
+    Fraction out;
+    if (__builtin_mul_overflow(value.num, static_cast<Int128>(mul), &out.num)) return std::nullopt;
+    if (__builtin_mul_overflow(value.den, static_cast<Int128>(div), &out.den)) return std::nullopt;
+    Int128 g = gcd(out.num, out.den);
+    if (g >= 2) {
+        out.num /= g;
+        out.den /= g;
+    }
+    return out;
+}
+
+// value x 1000 rounded half upward; none outside 1..INT64_MAX.
+std::optional<std::int64_t> to_milli(Fraction value) {
+    Int128 scaled;
+    if (__builtin_mul_overflow(value.num, static_cast<Int128>(1000), &scaled)) return std::nullopt;
+    Int128 q = scaled / value.den;
+    Int128 rem = scaled % value.den;
+    if (rem >= value.den - rem) q += 1;
+    if (q < 1 || q > std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+    return static_cast<std::int64_t>(q);
+}
+
+struct Reached {
+    std::int64_t unit;
+    Fraction value;
+};
+
+}  // namespace
+
+Result<std::vector<ConversionEdge>> load_conversions(db::Db& db, std::optional<std::int64_t> product_id) {
+    auto stmt = TRY(db.prepare(kLoadConversions));
+    stmt.bind_all(product_id.value_or(-1));
+    std::vector<ConversionEdge> edges;
+    while (TRY(stmt.step())) edges.push_back({stmt.get_int(0), stmt.get_int(1), stmt.get_int(2)});
+    return edges;
+}
+
+std::optional<std::int64_t> find_conversion_path(const std::vector<ConversionEdge>& edges, std::int64_t from,
+                                                 std::int64_t to) {
+    if (from == to) return 1000;
+    std::vector<Reached> frontier{{from, Fraction{}}};
+    std::vector<std::int64_t> visited{from};
+    for (int level = 0; level < kLongestChain; ++level) {
+        std::vector<Reached> next;
+        for (const Reached& entry : frontier) {
+            for (const ConversionEdge& edge : edges) {
+                if (edge.factorMilli < 1) continue;
+                std::int64_t unit;
+                std::optional<Fraction> value;
+                if (edge.fromUnitId == entry.unit) {
+                    unit = edge.toUnitId;
+                    value = scale(entry.value, edge.factorMilli, 1000);
+                } else if (edge.toUnitId == entry.unit) {
+                    unit = edge.fromUnitId;
+                    value = scale(entry.value, 1000, edge.factorMilli);
+                } else {
+                    continue;
+                }
+                if (!value) return std::nullopt;
+                if (unit == to) return to_milli(*value);
+                if (std::find(visited.begin(), visited.end(), unit) != visited.end()) continue;
+                visited.push_back(unit);
+                next.push_back({unit, *value});
+            }
+        }
+        if (next.empty()) return std::nullopt;
+        frontier = std::move(next);
+    }
+    return std::nullopt;
+}
+
+Result<std::optional<std::int64_t>> convert_factor_milli(db::Db& db, std::optional<std::int64_t> product_id,
+                                                         std::int64_t from, std::int64_t to) {
+    auto edges = TRY(load_conversions(db, product_id));
+    return find_conversion_path(edges, from, to);
+}
+
+Result<std::vector<PackUnit>> product_unit_conversions(db::Db& db, std::int64_t product_id,
+                                                       std::int64_t base_unit_id) {
+    auto stmt = TRY(db.prepare(kProductPacks));
+    stmt.bind_all(product_id, base_unit_id);
+    std::vector<PackUnit> packs;
+    while (TRY(stmt.step())) {
+        packs.push_back({stmt.get_int(0), stmt.get_int(1), stmt.get_bool(2), stmt.get_opt_int(3)});
+    }
+    return packs;
+}
+
+Result<UnitInfo> unit_info(db::Db& db, std::int64_t unit_id) {
+    auto stmt = TRY(db.prepare(kUnitInfo));
+    stmt.bind_all(unit_id);
+    if (!TRY(stmt.step())) return AppError::validation("errors.saleUnit");
+    return UnitInfo{stmt.get_text(0), stmt.get_text(1), stmt.get_bool(2)};
+}
+
+std::optional<std::int64_t> unit_price(std::int64_t price_paisa, std::int64_t factor_milli) {
+    Int128 exact = static_cast<Int128>(price_paisa) * factor_milli;
+    Int128 q = exact / 1000;
+    Int128 rem = exact % 1000;
+    if (magnitude(rem) >= 500) q += exact < 0 ? -1 : 1;
+    if (q < std::numeric_limits<std::int64_t>::min() || q > std::numeric_limits<std::int64_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(q);
+}
+
+namespace {
+
+Result<std::int64_t> priced(std::int64_t price_paisa, std::int64_t factor_milli) {
+    auto price = unit_price(price_paisa, factor_milli);
+    if (!price) return AppError::internal("unit price out of range");
+    return *price;
+}
+
+Result<UnitChoice> choice_of(db::Db& db, std::int64_t unit_id, std::int64_t factor_milli, const char* source,
+                             bool sellable, std::int64_t price_paisa) {
+    auto info = TRY(unit_info(db, unit_id));
+    return UnitChoice{unit_id, std::move(info.code), std::move(info.name), info.isFractional, factor_milli, source,
+                      sellable, price_paisa};
+}
+
+bool offered(const std::vector<UnitChoice>& choices, std::int64_t unit_id) {
+    return std::any_of(choices.begin(), choices.end(), [&](const UnitChoice& c) { return c.unitId == unit_id; });
+}
+
+}  // namespace
+
+Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id, std::int64_t base_price_paisa,
+                                             bool include_shop_units) {
+    std::vector<UnitChoice> choices;
+    auto base = TRY(db.query_int(kProductBaseUnit, product_id));
+    if (!base) return choices;
+    choices.push_back(TRY(choice_of(db, *base, 1000, "base", true, base_price_paisa)));
+
+    for (const PackUnit& pack : TRY(product_unit_conversions(db, product_id, *base))) {
+        std::int64_t price = pack.salePricePaisa ? *pack.salePricePaisa : TRY(priced(base_price_paisa, pack.factorMilli));
+        choices.push_back(TRY(choice_of(db, pack.unitId, pack.factorMilli, "product", pack.sellable, price)));
+    }
+    if (!include_shop_units) return choices;
+
+    // Only shop-wide rows make a shop choice: a product's own rows are its pack units above.
+    auto edges = TRY(load_conversions(db, std::nullopt));
+    std::vector<std::int64_t> active;
+    {
+        auto stmt = TRY(db.prepare(kActiveUnitIds));
+        while (TRY(stmt.step())) active.push_back(stmt.get_int(0));
+    }
+    for (std::int64_t unit : active) {
+        if (offered(choices, unit)) continue;
+        auto factor = find_conversion_path(edges, unit, *base);
+        if (!factor) continue;
+        std::int64_t price = TRY(priced(base_price_paisa, *factor));
+        choices.push_back(TRY(choice_of(db, unit, *factor, "shop", false, price)));
+    }
+    return choices;
+}
+
+Result<std::vector<UnitChoice>> main_variant_unit_choices(db::Db& db, std::int64_t product_id) {
+    auto price = TRY(db.query_int(kMainVariantPrice, product_id));
+    if (!price) return AppError::not_found();
+    return unit_choices(db, product_id, *price, true);
+}
+
+Result<std::vector<DiscountedChoice>> discounted_unit_prices(const std::vector<UnitChoice>& choices,
+                                                             const std::vector<PackUnit>& packs,
+                                                             std::optional<std::int64_t> discounted_price_paisa) {
+    std::vector<DiscountedChoice> out;
+    out.reserve(choices.size());
+    for (const UnitChoice& choice : choices) {
+        bool own_price = std::any_of(packs.begin(), packs.end(), [&](const PackUnit& p) {
+            return p.unitId == choice.unitId && p.salePricePaisa.has_value();
+        });
+        std::optional<std::int64_t> discounted;
+        if (!own_price && discounted_price_paisa) discounted = TRY(priced(*discounted_price_paisa, choice.factorMilli));
+        out.push_back({choice, discounted});
+    }
+    return out;
+}
+
+}  // namespace tdm::units
