@@ -6,14 +6,15 @@ import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, existsSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { outputDir } from './support/app.js';
+import { join } from 'node:path';
+import { exited, outputDir, program, stopProgram } from './support/app.js';
 
-const root = resolve(import.meta.dirname, '..');
-const program = join(root, 'build', 'tandoma');
 const display = ':' + (90 + Math.floor(Math.random() * 100));
 let xvfb;
 let home;
+// Every copy of the program started here, so that a failed test cannot leave one writing in the
+// data folder that `after` removes.
+const copies = [];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -35,8 +36,10 @@ async function waitFor(check, what, ms = 30000) {
   assert.fail('timed out waiting for ' + what);
 }
 
-function exited(child) {
-  return new Promise((r) => child.on('exit', (code) => r(code)));
+function launch(args, stdio) {
+  const child = spawn(program, args, { env: env(), stdio });
+  copies.push(child);
+  return child;
 }
 
 before(async () => {
@@ -46,18 +49,19 @@ before(async () => {
 });
 
 after(async () => {
+  await Promise.all(copies.map(stopProgram));
   xvfb?.kill('SIGTERM');
   rmSync(home, { recursive: true, force: true });
 });
 
 test('the window starts, hands a second launch over, and runs the exit hook on close', async () => {
-  const first = spawn(program, [], { env: env(), stdio: 'ignore' });
+  const first = launch([], 'ignore');
   const firstExit = exited(first);
   await waitFor(() => logText().includes('[tdm_lib::commands::system][INFO] user interface started'), 'the page');
   await sleep(2000); // let the first frame reach the screen
   execFileSync('import', ['-display', display, '-window', 'root', join(outputDir, 'desktop-window.png')]);
 
-  const second = spawn(program, [], { env: env(), stdio: ['ignore', 'pipe', 'ignore'] });
+  const second = launch([], ['ignore', 'pipe', 'ignore']);
   let said = '';
   second.stdout.on('data', (c) => (said += c));
   assert.equal(await exited(second), 0);
@@ -73,7 +77,7 @@ test('the window starts, hands a second launch over, and runs the exit hook on c
 test('inside the window the policy refuses foreign scripts and requests, and each paper size prints', async () => {
   const folder = join(home, 'smoke');
   mkdirSync(folder, { recursive: true });
-  const child = spawn(program, ['--smoke', folder], { env: env(), stdio: 'ignore' });
+  const child = launch(['--smoke', folder], 'ignore');
   assert.equal(await exited(child), 0);
   const report = JSON.parse(readFileSync(join(folder, 'smoke.json'), 'utf8'));
   assert.deepEqual(report.policy, {

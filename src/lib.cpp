@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "db/migrations.h"
+#include "db/replace_database.h"
 #include "db/repo/settings.h"
 #include "util/log.h"
 #include "services/audit.h"
@@ -72,15 +73,7 @@ Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_
         fs::remove(marker, ec);
         return std::optional<RestoreMarker>();
     }
-    std::string db_path = (data_dir / kDatabaseFileName).string();
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        fs::path companion = db_path + suffix;
-        if (fs::exists(companion, ec) && !fs::remove(companion, ec)) {
-            return AppError::io("cannot delete " + companion.string() + ": " + ec.message());
-        }
-    }
-    fs::rename(staged, db_path, ec);
-    if (ec) return AppError::io("cannot move staged restore into place: " + ec.message());
+    TRY(db::replace_database_file(data_dir / kDatabaseFileName, staged));
     auto m = read_marker(marker);
     fs::remove(marker, ec);
     return m;

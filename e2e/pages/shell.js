@@ -33,7 +33,7 @@ export class Shell {
   }
 
   async biggerText() {
-    await this.page.getByRole('button', { name: 'Text size +' }).click();
+    await this.page.getByRole('button', { name: 'Larger text' }).click();
   }
 
   async changeMyPin(current, next) {

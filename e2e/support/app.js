@@ -1,8 +1,8 @@
 // Starts the program in browser mode on a fresh data folder and drives Debian's Chromium at it.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const root = resolve(import.meta.dirname, '..', '..');
@@ -10,7 +10,27 @@ export const outputDir = join(root, 'test-output', 'e2e');
 mkdirSync(outputDir, { recursive: true });
 
 // TDM_PROGRAM points the tests at a program built in another build folder.
-const program = process.env.TDM_PROGRAM ?? join(root, 'build', 'tandoma');
+export const program = process.env.TDM_PROGRAM ?? join(root, 'build', 'tandoma');
+
+/** Resolves with the exit code once `child` has ended; at once when it has, or never started. */
+export function exited(child) {
+  if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) {
+    return Promise.resolve(child.exitCode);
+  }
+  return new Promise((done) => child.once('exit', (code) => done(code)));
+}
+
+/**
+ * Ends the program and waits until it has: it writes its data folder until the end (the backup on
+ * close among others), so the folder may only go afterwards. Killed outright after 10 s.
+ */
+export async function stopProgram(child) {
+  const ended = exited(child);
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), 10_000);
+  await ended;
+  clearTimeout(timer);
+}
 
 // The program with an empty data folder; resolves once it prints its launch address.
 export async function startApp() {
@@ -19,33 +39,67 @@ export async function startApp() {
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
-  const launchUrl = await new Promise((resolveUrl, reject) => {
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('no launch address: ' + seen)), 15000);
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\/launch\?code=[0-9a-f]+/);
-      if (match) {
-        clearTimeout(timer);
-        resolveUrl(match[0]);
-      }
-    });
-    child.on('exit', (code) => reject(new Error('program ended with ' + code)));
-  });
-  return {
-    launchUrl,
-    origin: new URL(launchUrl).origin,
-    home,
-    async stop() {
-      child.kill('SIGTERM');
-      rmSync(home, { recursive: true, force: true });
-    },
+  const stop = async () => {
+    await stopProgram(child);
+    rmSync(home, { recursive: true, force: true });
   };
+  let launchUrl;
+  try {
+    launchUrl = await new Promise((resolveUrl, reject) => {
+      let seen = '';
+      const timer = setTimeout(() => reject(new Error('no launch address: ' + seen)), 15000);
+      child.on('error', (e) => reject(new Error(`cannot start ${program}: ${e.message}`)));
+      child.stdout.on('data', (chunk) => {
+        seen += chunk;
+        const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\/launch\?code=[0-9a-f]+/);
+        if (match) {
+          clearTimeout(timer);
+          resolveUrl(match[0]);
+        }
+      });
+      child.on('exit', (code) => reject(new Error('program ended with ' + code)));
+    });
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+  return { launchUrl, origin: new URL(launchUrl).origin, home, stop };
+}
+
+function isExecutable(file) {
+  try {
+    accessSync(file, constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The Chromium to drive: $TDM_CHROMIUM when set, else the first of `chromium` and
+ * `chromium-browser` on the PATH, else Debian's /usr/bin/chromium.
+ */
+export function findChromium() {
+  const chosen = process.env.TDM_CHROMIUM;
+  if (chosen) {
+    if (!isExecutable(chosen)) throw new Error(`TDM_CHROMIUM=${chosen} is not an executable file`);
+    return chosen;
+  }
+  const dirs = (process.env.PATH ?? '').split(delimiter).filter(Boolean);
+  const candidates = ['chromium', 'chromium-browser'].flatMap((name) => dirs.map((dir) => join(dir, name)));
+  const found = [...candidates, '/usr/bin/chromium'].find(isExecutable);
+  if (!found) {
+    throw new Error(
+      'no Chromium found: install Debian\'s "chromium" package (scripts/bootstrap does), ' +
+        'or set TDM_CHROMIUM to the browser\'s executable',
+    );
+  }
+  return found;
 }
 
 export async function startBrowser() {
   return chromium.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath: findChromium(),
     args: [
       '--headless',
       '--no-sandbox',

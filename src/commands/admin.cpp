@@ -4,7 +4,6 @@
 #include "core/image.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
 
 namespace tdm::commands::admin {
 
@@ -51,15 +50,13 @@ Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& p) {
 }
 
 Result<ShopProfileView> shop_profile(AppState& state) {
-    TRY(tdm::auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return load_view(*conn);
 }
 
-Result<ShopProfileView> save_shop_profile(AppState& state, ShopProfileInput input) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input) {
+    const std::string at = instant_text(caller.now);
+    const UserPublic& admin = caller.user;
     auto profile = TRY(validate_shop_profile(input.profile));
     if (input.idleLockMinutes < kMinIdleLockMinutes || input.idleLockMinutes > kMaxIdleLockMinutes) {
         return AppError::validation("errors.idleLock");

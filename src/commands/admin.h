@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/guard.h"
 #include "core/image.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
@@ -33,6 +34,6 @@ TDM_RECORD(ShopProfileView, profile, logoDataUrl, idleLockMinutes)
 Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& profile);
 
 Result<ShopProfileView> shop_profile(AppState& state);
-Result<ShopProfileView> save_shop_profile(AppState& state, ShopProfileInput input);
+Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input);
 
 }  // namespace tdm::commands::admin

@@ -9,7 +9,6 @@
 
 #include "db/repo/settings.h"
 #include "db/repo/users.h"
-#include "services/access/auth.h"
 #include "services/access/secrets.h"
 #include "util/text.h"
 
@@ -63,7 +62,8 @@ Result<wire::Unit> logout(AppState& state, std::string reason) {
     return wire::Unit{};
 }
 
-Result<UserPublic> ping_activity(AppState& state) { return tdm::auth::require_session(state, state.now()); }
+// The guard has already counted the call as activity.
+Result<UserPublic> ping_activity(AppState&, const Caller& caller) { return caller.user; }
 
 Result<RecoveryResult> recover_admin(AppState& state, std::string username, std::string recoveryCode,
                                      std::string newSecret) {
@@ -92,9 +92,10 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
     return RecoveryResult{next_code};
 }
 
-Result<wire::Unit> change_my_secret(AppState& state, std::string current, std::string newSecret) {
-    const Instant now = state.now();
-    auto user = TRY(tdm::auth::require_session(state, now));
+Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current,
+                                    std::string newSecret) {
+    const Instant now = caller.now;
+    const UserPublic& user = caller.user;
     // The session's kind: a PIN user picks a new PIN, a password user a new password.
     TRY(secrets::validate_secret(user.authKind, newSecret));
     auto hash = TRY(secrets::hash_secret(newSecret));
@@ -109,13 +110,11 @@ Result<wire::Unit> change_my_secret(AppState& state, std::string current, std::s
     return wire::Unit{};
 }
 
-Result<std::int64_t> set_font_scale(AppState& state, std::int64_t pct) {
-    const Instant now = state.now();
-    auto user = TRY(tdm::auth::require_session(state, now));
+Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct) {
     const std::int64_t clamped = std::clamp(pct, kSmallestFontScale, kLargestFontScale);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(repo::save_font_scale(*conn, user.id, clamped));
+    TRY(repo::save_font_scale(*conn, caller.user.id, clamped));
     TRY(tx.commit());
     return clamped;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/guard.h"
 #include "core/result.h"
 #include "core/session.h"
 #include "services/app_state.h"
@@ -24,10 +25,10 @@ TDM_RECORD(RecoveryResult, newRecoveryCode)
 
 Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secret);
 Result<wire::Unit> logout(AppState& state, std::string reason);
-Result<UserPublic> ping_activity(AppState& state);
+Result<UserPublic> ping_activity(AppState& state, const Caller& caller);
 Result<RecoveryResult> recover_admin(AppState& state, std::string username, std::string recoveryCode,
                                      std::string newSecret);
-Result<wire::Unit> change_my_secret(AppState& state, std::string current, std::string newSecret);
-Result<std::int64_t> set_font_scale(AppState& state, std::int64_t pct);
+Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current, std::string newSecret);
+Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct);
 
 }  // namespace tdm::commands::auth

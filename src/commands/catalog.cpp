@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "util/text.h"
 
 namespace tdm::commands::catalog_cmds {
@@ -71,118 +70,90 @@ Result<void> check_parent(db::Db& db, std::optional<std::int64_t> id, std::int64
 }  // namespace
 
 Result<std::vector<repo::Category>> list_categories(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_category_rows(*conn);
 }
 
-Result<std::vector<repo::Category>> save_category(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::Category>> save_category(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::CategoryInput input) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
     auto in = TRY(check_category_input(std::move(input)));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
+        if (in.parentId) TRY(check_parent(w.db, id, *in.parentId));
+        if (TRY(repo::category_name_taken(w.db, in.name, in.parentId, id))) {
+            return AppError::validation("errors.categoryTaken");
+        }
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    if (in.parentId) TRY(check_parent(*conn, id, *in.parentId));
-    if (TRY(repo::category_name_taken(*conn, in.name, in.parentId, id))) {
-        return AppError::validation("errors.categoryTaken");
-    }
-
-    audit::AuditEntry entry{"create", "category", 0, std::nullopt, std::nullopt, std::nullopt};
-    if (id) {
-        auto before = TRY(repo::get_category(*conn, *id));
-        TRY(repo::update_category(*conn, *id, in, at, user.id));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(before);
-    } else {
-        entry.entityId = TRY(repo::insert_category(*conn, in, at, user.id));
-    }
-    entry.after = wire::write(TRY(repo::get_category(*conn, entry.entityId)));
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto rows = TRY(repo::list_category_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+        audit::AuditEntry entry{"create", "category", 0, std::nullopt, std::nullopt, std::nullopt};
+        if (id) {
+            auto before = TRY(repo::get_category(w.db, *id));
+            TRY(repo::update_category(w.db, *id, in, w.at, caller.user.id));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(before);
+        } else {
+            entry.entityId = TRY(repo::insert_category(w.db, in, w.at, caller.user.id));
+        }
+        entry.after = wire::write(TRY(repo::get_category(w.db, entry.entityId)));
+        TRY(w.audit(entry));
+        return repo::list_category_rows(w.db);
+    });
 }
 
-Result<std::vector<repo::Category>> delete_category(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<std::vector<repo::Category>> delete_category(AppState& state, const Caller& caller, std::int64_t id,
+                                                    std::string reason) {
     auto why = TRY(require_reason(reason));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto before = TRY(repo::get_category(*conn, id));
-    if (before.products > 0 || TRY(repo::category_has_children(*conn, id))) {
-        return AppError::validation("errors.categoryNotEmpty");
-    }
-    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::categories, id, at, user.id, why));
-    TRY(audit::write_audit(*conn, at, user.id, {"delete", "category", id, wire::write(before), std::nullopt, why}));
-    auto rows = TRY(repo::list_category_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
+        auto before = TRY(repo::get_category(w.db, id));
+        if (before.products > 0 || TRY(repo::category_has_children(w.db, id))) {
+            return AppError::validation("errors.categoryNotEmpty");
+        }
+        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::categories, id, w.at, caller.user.id, why));
+        TRY(w.audit({"delete", "category", id, wire::write(before), std::nullopt, why}));
+        return repo::list_category_rows(w.db);
+    });
 }
 
 Result<std::vector<repo::Brand>> list_brands(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_brand_rows(*conn);
 }
 
-Result<std::vector<repo::Brand>> save_brand(AppState& state, std::optional<std::int64_t> id, std::string name,
-                                            bool isActive) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                            std::string name, bool isActive) {
     auto clean = TRY(require_text(name, kLongestBrandName, "errors.nameRequired"));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
+        auto holder = TRY(repo::brand_id_by_name(w.db, clean));
+        if (holder && (!id || *holder != *id)) return AppError::validation("errors.brandTaken");
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto holder = TRY(repo::brand_id_by_name(*conn, clean));
-    if (holder && (!id || *holder != *id)) return AppError::validation("errors.brandTaken");
-
-    audit::AuditEntry entry{"update", "brand", 0, std::nullopt, std::nullopt, std::nullopt};
-    if (id) {
-        // An id that names no live brand is refused rather than audited as a change.
-        TRY(repo::update_brand(*conn, *id, clean, isActive, at));
-        entry.entityId = *id;
-    } else {
-        // A new brand is always stored active; the entry says what was stored.
-        entry.action = "create";
-        entry.entityId = TRY(repo::insert_brand(*conn, clean, at));
-        isActive = true;
-    }
-    entry.after = Json{{"name", clean}, {"isActive", isActive}};
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto rows = TRY(repo::list_brand_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+        audit::AuditEntry entry{"update", "brand", 0, std::nullopt, std::nullopt, std::nullopt};
+        if (id) {
+            // An id that names no live brand is refused rather than audited as a change.
+            TRY(repo::update_brand(w.db, *id, clean, isActive, w.at));
+            entry.entityId = *id;
+        } else {
+            // A new brand is always stored active; the entry says what was stored.
+            entry.action = "create";
+            entry.entityId = TRY(repo::insert_brand(w.db, clean, w.at));
+            isActive = true;
+        }
+        entry.after = Json{{"name", clean}, {"isActive", isActive}};
+        TRY(w.audit(entry));
+        return repo::list_brand_rows(w.db);
+    });
 }
 
-Result<std::vector<repo::Brand>> delete_brand(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& caller, std::int64_t id,
+                                              std::string reason) {
     auto why = TRY(require_reason(reason));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto rows = TRY(repo::list_brand_rows(*conn));
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::Brand& b) { return b.id == id; });
-    if (it == rows.end()) return AppError::not_found();
-    if (it->products > 0) return AppError::validation("errors.brandNotEmpty");
-    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::brands, id, at, user.id, why));
-    TRY(audit::write_audit(*conn, at, user.id, {"delete", "brand", id, wire::write(*it), std::nullopt, why}));
-    rows = TRY(repo::list_brand_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
+        auto rows = TRY(repo::list_brand_rows(w.db));
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::Brand& b) { return b.id == id; });
+        if (it == rows.end()) return AppError::not_found();
+        if (it->products > 0) return AppError::validation("errors.brandNotEmpty");
+        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::brands, id, w.at, caller.user.id, why));
+        TRY(w.audit({"delete", "brand", id, wire::write(*it), std::nullopt, why}));
+        return repo::list_brand_rows(w.db);
+    });
 }
 
 }  // namespace tdm::commands::catalog_cmds

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/categories.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -15,12 +16,14 @@
 namespace tdm::commands::catalog_cmds {
 
 Result<std::vector<repo::Category>> list_categories(AppState& state);
-Result<std::vector<repo::Category>> save_category(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::Category>> save_category(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::CategoryInput input);
-Result<std::vector<repo::Category>> delete_category(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<repo::Category>> delete_category(AppState& state, const Caller& caller, std::int64_t id,
+                                                    std::string reason);
 Result<std::vector<repo::Brand>> list_brands(AppState& state);
-Result<std::vector<repo::Brand>> save_brand(AppState& state, std::optional<std::int64_t> id, std::string name,
-                                            bool isActive);
-Result<std::vector<repo::Brand>> delete_brand(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                            std::string name, bool isActive);
+Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& caller, std::int64_t id,
+                                              std::string reason);
 
 }  // namespace tdm::commands::catalog_cmds

@@ -234,13 +234,17 @@ std::vector<CommandEntry> build_table() {
 
 }  // namespace
 
+void check_command_names(const std::vector<CommandEntry>& entries) {
+    std::unordered_set<std::string_view> names;
+    for (const auto& e : entries) {
+        if (!names.insert(e.name).second) throw std::logic_error("duplicate command " + e.name);
+    }
+}
+
 const std::vector<CommandEntry>& command_table() {
     static const std::vector<CommandEntry> table = [] {
         auto entries = build_table();
-        std::unordered_set<std::string> names;
-        for (const auto& e : entries) {
-            if (!names.insert(e.name).second) throw std::logic_error("duplicate command " + e.name);
-        }
+        check_command_names(entries);
         return entries;
     }();
     return table;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "core/page.h"
 #include "db/repo/customers.h"
 #include "core/result.h"
@@ -28,12 +29,13 @@ struct MergeInput {
 TDM_DOCS(MergeInput, "", {"keepId", "The customer that stays."}, {"mergeIds", "Duplicates merged into it."})
 TDM_RECORD(MergeInput, keepId, mergeIds, reason)
 
-Result<Page<repo::CustomerRow>> search_customers(AppState& state, repo::CustomerFilter filter);
+Result<Page<repo::CustomerRow>> search_customers(AppState& state, const Caller& caller, repo::CustomerFilter filter);
 Result<repo::CustomerDetail> get_customer(AppState& state, std::int64_t id);
 Result<std::vector<repo::CustomerRow>> customers_with_phone(AppState& state, std::string phone,
                                                             std::optional<std::int64_t> except);
-Result<repo::CustomerDetail> save_customer(AppState& state, std::optional<std::int64_t> id, repo::CustomerData input);
-Result<wire::Unit> delete_customer(AppState& state, std::int64_t id, std::string reason);
-Result<repo::CustomerDetail> merge_customers(AppState& state, MergeInput input);
+Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                           repo::CustomerData input);
+Result<wire::Unit> delete_customer(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
+Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& caller, MergeInput input);
 
 }  // namespace tdm::commands::customers

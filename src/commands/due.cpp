@@ -1,9 +1,8 @@
 // Dues and reminders: reminder_rules, save_reminder_rule.
 #include "commands/due.h"
 
+#include "commands/write.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/reminders.h"
 
 namespace tdm::commands::due {
@@ -24,27 +23,19 @@ bool reminder_rule_valid(const repo::ReminderRule& r) {
 }  // namespace
 
 Result<std::vector<repo::ReminderRule>> reminder_rules(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::load_reminder_rules(*conn);
 }
 
-Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, repo::ReminderRule rule) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_admin(state, now));
-    std::string now_text = instant_text(now);
+Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, const Caller& caller,
+                                                           repo::ReminderRule rule) {
     if (!reminder_rule_valid(rule)) return AppError::validation("errors.reminderRule");
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    TRY(repo::update_reminder_rule(*conn, rule, now_text));
-    TRY(reminders::rebuild_reminder_schedule(*conn, std::nullopt, now_text));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"update", "reminder_rule", 0, std::nullopt, wire::write(rule), {}}));
-    auto rules = TRY(repo::load_reminder_rules(*conn));
-    TRY(tx.commit());
-    return rules;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ReminderRule>> {
+        TRY(repo::update_reminder_rule(w.db, rule, w.at));
+        TRY(reminders::rebuild_reminder_schedule(w.db, std::nullopt, w.at));
+        TRY(w.audit({"update", "reminder_rule", 0, std::nullopt, wire::write(rule), {}}));
+        return repo::load_reminder_rules(w.db);
+    });
 }
 
 }  // namespace tdm::commands::due

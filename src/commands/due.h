@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/reminders.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -13,6 +14,7 @@ namespace tdm::commands::due {
 Result<std::vector<repo::ReminderRule>> reminder_rules(AppState& state);
 // Saves one rule, rebuilds the whole reminder schedule in the same transaction and answers all
 // rules as stored.
-Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, repo::ReminderRule rule);
+Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, const Caller& caller,
+                                                           repo::ReminderRule rule);
 
 }  // namespace tdm::commands::due

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
-#include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/invoice/credit_notes.h"
 #include "services/customer_balance.h"
@@ -53,7 +51,6 @@ Json audit_after(const repo::ExchangeRow& row) {
 }  // namespace
 
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines) {
-    TRY(auth::require_permission(state, state.now(), auth::Permission::canEditInvoice));
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::exchanges));
     auto view = TRY(load_live_view(*conn, invoiceId));
@@ -77,52 +74,47 @@ Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std
     return total;
 }
 
-Result<ExchangeResult> exchange(AppState& state, ExchangeInput input) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canEditInvoice));
+Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeInput input) {
+    const auto& user = caller.user;
     std::string reason = TRY(require_reason(input.reason));
     if (input.settlement != "refunded" && input.settlement != "store_credit") {
         return AppError::validation("errors.exchange");
     }
-    std::string now_text = instant_text(now);
 
-    std::int64_t exchange_id = 0;
-    {
-        auto conn = state.lock_db();
-        auto tx = TRY(db::WriteTx::begin(*conn));
-        TRY(clock_guard::require_writable_module(*conn, state, now, Module::exchanges));
-        auto original = TRY(load_live_view(*conn, input.invoiceId));
-        if (input.draft.customerId != original.invoice.customerId) {
-            return AppError::validation("errors.exchangeCustomer");
-        }
-        auto lines = credit_notes::lines_to_return(original.items, input.lines);
-        if (lines.empty()) return AppError::validation("errors.nothingToReturn");
+    const std::int64_t exchange_id =
+        TRY(run_write(state, caller, Module::exchanges, [&](WriteScope& w) -> Result<std::int64_t> {
+            auto original = TRY(load_live_view(w.db, input.invoiceId));
+            if (input.draft.customerId != original.invoice.customerId) {
+                return AppError::validation("errors.exchangeCustomer");
+            }
+            auto lines = credit_notes::lines_to_return(original.items, input.lines);
+            if (lines.empty()) return AppError::validation("errors.nothingToReturn");
 
-        credit_notes::ReturnInput back{input.invoiceId, lines, repo::RefundMethod::cash, std::nullopt, reason};
-        std::int64_t return_id = TRY(credit_notes::create_return_tx(*conn, user, back, "exchange", reason, now, now_text));
-        std::int64_t credit = TRY(repo::return_total(*conn, return_id));
+            credit_notes::ReturnInput back{input.invoiceId, lines, repo::RefundMethod::cash, std::nullopt, reason};
+            std::int64_t return_id =
+                TRY(credit_notes::create_return_tx(w.db, user, back, "exchange", reason, w.now, w.at));
+            std::int64_t credit = TRY(repo::return_total(w.db, return_id));
 
-        bool pk = TRY(repo::shop_is_pk(*conn));
-        auto draft = TRY(invoice::check_draft_text(input.draft, pk));
-        draft.exchangeCreditPaisa = credit;
-        auto created = TRY(invoice::create_invoice(*conn, draft, user.id, user.role, now, now_text));
-        std::int64_t new_total = TRY(conn->query_int(kInvoiceTotal, created.invoiceId)).value_or(0);
+            bool pk = TRY(repo::shop_is_pk(w.db));
+            auto draft = TRY(invoice::check_draft_text(input.draft, pk));
+            draft.exchangeCreditPaisa = credit;
+            auto created = TRY(invoice::create_invoice(w.db, draft, user.id, user.role, w.now, w.at));
+            std::int64_t new_total = TRY(w.db.query_int(kInvoiceTotal, created.invoiceId)).value_or(0);
 
-        repo::ExchangeRow row;
-        row.originalInvoiceId = original.invoice.id;
-        row.returnId = return_id;
-        row.newInvoiceId = created.invoiceId;
-        row.differencePaisa = new_total - credit;
-        row.settlement = TRY(settle(input, original, created.exchangeLeftPaisa, new_total, credit));
-        row.businessDate = TRY(business_date(*conn, now));
-        exchange_id = TRY(repo::insert_exchange(*conn, row, now_text, user.id));
-        if (original.invoice.customerId) {
-            TRY(balance::update_customer_balance(*conn, *original.invoice.customerId, now_text));
-        }
-        TRY(audit::write_audit(*conn, now_text, user.id,
-                               {"exchange", "invoice", original.invoice.id, std::nullopt, audit_after(row), reason}));
-        TRY(tx.commit());
-    }
+            repo::ExchangeRow row;
+            row.originalInvoiceId = original.invoice.id;
+            row.returnId = return_id;
+            row.newInvoiceId = created.invoiceId;
+            row.differencePaisa = new_total - credit;
+            row.settlement = TRY(settle(input, original, created.exchangeLeftPaisa, new_total, credit));
+            row.businessDate = TRY(business_date(w.db, w.now));
+            std::int64_t id = TRY(repo::insert_exchange(w.db, row, w.at, user.id));
+            if (original.invoice.customerId) {
+                TRY(balance::update_customer_balance(w.db, *original.invoice.customerId, w.at));
+            }
+            TRY(w.audit({"exchange", "invoice", original.invoice.id, std::nullopt, audit_after(row), reason}));
+            return id;
+        }));
 
     // Read back after the commit under a fresh lock: the exchange stands even if this fails.
     auto conn = state.lock_db();

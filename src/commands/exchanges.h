@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/invoices.h"
 #include "db/repo/returns.h"
 #include "core/result.h"
@@ -45,6 +46,6 @@ TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
 
 // What the goods coming back are worth, line by line as the credit note will refund them.
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines);
-Result<ExchangeResult> exchange(AppState& state, ExchangeInput input);
+Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeInput input);
 
 }  // namespace tdm::commands::exchanges

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/text_checks.h"
-#include "services/access/auth.h"
 
 namespace tdm::commands::held_bills {
 
@@ -15,28 +14,25 @@ constexpr std::size_t kMaxLabelChars = 60;
 
 }  // namespace
 
-Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, std::string label, std::string payload) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_session(state, now));
+Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& caller, std::string label,
+                                              std::string payload) {
     if (payload.size() > kMaxPayloadBytes) return AppError::validation("errors.tooLong");
     std::string clean_label = TRY(require_max_len(label, kMaxLabelChars));
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(repo::insert_held_bill(*conn, clean_label, payload, instant_text(now), user.id));
+    TRY(repo::insert_held_bill(*conn, clean_label, payload, instant_text(caller.now), caller.user.id));
     auto bills = TRY(repo::list_held_rows(*conn));
     TRY(tx.commit());
     return bills;
 }
 
 Result<std::vector<repo::HeldBill>> list_held(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_held_rows(*conn);
 }
 
 Result<repo::HeldBill> take_held(AppState& state, std::int64_t id) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     auto bills = TRY(repo::list_held_rows(*conn));

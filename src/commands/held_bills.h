@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/held_bills.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -16,7 +17,8 @@
 namespace tdm::commands::held_bills {
 
 // Parks a bill; answers every held bill, the new one last.
-Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, std::string label, std::string payload);
+Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& caller, std::string label,
+                                              std::string payload);
 Result<std::vector<repo::HeldBill>> list_held(AppState& state);
 // Answers the bill and removes it; NotFound when no such bill is held (any more).
 Result<repo::HeldBill> take_held(AppState& state, std::int64_t id);

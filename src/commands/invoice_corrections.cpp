@@ -1,9 +1,8 @@
 // Invoice corrections: edit_invoice, delete_invoice.
 #include "commands/invoice_corrections.h"
 
+#include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
-#include "services/access/auth.h"
 #include "services/access/clock_guard.h"
 #include "services/customer_balance.h"
 #include "services/invoice/invoice.h"
@@ -66,65 +65,55 @@ Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, cons
 
 }  // namespace
 
-Result<repo::InvoiceView> edit_invoice(AppState& state, std::int64_t id, invoice::InvoiceDraft draft,
-                                       std::string reason) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canEditInvoice));
+Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, std::int64_t id,
+                                       invoice::InvoiceDraft draft, std::string reason) {
+    const auto& user = caller.user;
     std::string clean_reason = TRY(require_reason(reason));
     bool pk = TRY(phone::shop_is_pk_locked(state));
     auto checked = TRY(invoice::check_draft_text(draft, pk));
-    std::string now_text = instant_text(now);
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto stored = TRY(load_live_invoice(*conn, id));
-    TRY(reversal::require_not_exchange_bill(*conn, id));
-    TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
-    TRY(reversal::require_no_live_returns(*conn, id));
-    auto before = TRY(invoice::load_invoice_view(*conn, id));
-    std::string date = TRY(stored_date(stored.businessDate));
-    auto built = TRY(invoice::build_invoice(*conn, checked, date, user.id, user.role, &stored, true));
-    auto settings = TRY(repo::load_invoice_settings(*conn));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<repo::InvoiceView> {
+        auto stored = TRY(load_live_invoice(w.db, id));
+        TRY(reversal::require_not_exchange_bill(w.db, id));
+        TRY(clock_guard::ensure_day_open(w.db, stored.businessDate));
+        TRY(reversal::require_no_live_returns(w.db, id));
+        auto before = TRY(invoice::load_invoice_view(w.db, id));
+        std::string date = TRY(stored_date(stored.businessDate));
+        auto built = TRY(invoice::build_invoice(w.db, checked, date, user.id, user.role, &stored, true));
+        auto settings = TRY(repo::load_invoice_settings(w.db));
 
-    TRY(reversal::reverse_invoice_effects(*conn, id, false, now_text));
-    TRY(reversal::reverse_invoice_stock(*conn, id, true, user.id, now_text, date));
-    TRY(rewrite_invoice(*conn, stored, checked, built, settings, date, user.id, now_text));
+        TRY(reversal::reverse_invoice_effects(w.db, id, false, w.at));
+        TRY(reversal::reverse_invoice_stock(w.db, id, true, user.id, w.at, date));
+        TRY(rewrite_invoice(w.db, stored, checked, built, settings, date, user.id, w.at));
 
-    auto after = TRY(invoice::load_invoice_view(*conn, id));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"update", "invoice", id, wire::write(before), wire::write(after), clean_reason}));
-    TRY(tx.commit());
-    return after;
+        auto after = TRY(invoice::load_invoice_view(w.db, id));
+        TRY(w.audit({"update", "invoice", id, wire::write(before), wire::write(after), clean_reason}));
+        return after;
+    });
 }
 
-Result<wire::Unit> delete_invoice(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canDeleteInvoice));
+Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
+    const auto& user = caller.user;
     std::string clean_reason = TRY(require_reason(reason));
-    std::string now_text = instant_text(now);
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto stored = TRY(load_live_invoice(*conn, id));
-    TRY(clock_guard::ensure_day_open(*conn, stored.businessDate));
-    TRY(reversal::require_no_live_returns(*conn, id));
-    auto before = TRY(invoice::load_invoice_view(*conn, id));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
+        auto stored = TRY(load_live_invoice(w.db, id));
+        TRY(clock_guard::ensure_day_open(w.db, stored.businessDate));
+        TRY(reversal::require_no_live_returns(w.db, id));
+        auto before = TRY(invoice::load_invoice_view(w.db, id));
 
-    TRY(reversal::reverse_invoice_effects(*conn, id, true, now_text));
-    TRY(reversal::reverse_invoice_stock(*conn, id, false, user.id, now_text, stored.businessDate));
-    TRY(reversal::reverse_commissions(*conn, id, now_text));
-    TRY(reversal::delete_collected_receipts(*conn, id, now_text, user.id));
-    TRY(reversal::mark_invoice_deleted(*conn, id, now_text, user.id, clean_reason));
-    if (stored.customerId) {
-        TRY(balance::update_customer_balance(*conn, *stored.customerId, now_text));
-        TRY(reminders::rebuild_reminder_schedule(*conn, stored.customerId, now_text));
-    }
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"delete", "invoice", id, wire::write(before), std::nullopt, clean_reason}));
-    TRY(tx.commit());
-    return wire::Unit{};
+        TRY(reversal::reverse_invoice_effects(w.db, id, true, w.at));
+        TRY(reversal::reverse_invoice_stock(w.db, id, false, user.id, w.at, stored.businessDate));
+        TRY(reversal::reverse_commissions(w.db, id, w.at));
+        TRY(reversal::delete_collected_receipts(w.db, id, w.at, user.id));
+        TRY(reversal::mark_invoice_deleted(w.db, id, w.at, user.id, clean_reason));
+        if (stored.customerId) {
+            TRY(balance::update_customer_balance(w.db, *stored.customerId, w.at));
+            TRY(reminders::rebuild_reminder_schedule(w.db, stored.customerId, w.at));
+        }
+        TRY(w.audit({"delete", "invoice", id, wire::write(before), std::nullopt, clean_reason}));
+        return wire::Unit{};
+    });
 }
 
 }  // namespace tdm::commands::invoice_corrections

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/guard.h"
 #include "db/repo/invoices.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
@@ -18,9 +19,9 @@ namespace tdm::commands::invoice_corrections {
 
 // Replaces the invoice's content with the corrected draft under its own number, date and
 // warehouse; answers the corrected invoice.
-Result<repo::InvoiceView> edit_invoice(AppState& state, std::int64_t id, invoice::InvoiceDraft draft,
-                                       std::string reason);
+Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, std::int64_t id,
+                                       invoice::InvoiceDraft draft, std::string reason);
 // Undoes every effect of the invoice and marks it deleted.
-Result<wire::Unit> delete_invoice(AppState& state, std::int64_t id, std::string reason);
+Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
 }  // namespace tdm::commands::invoice_corrections

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "commands/write.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
 
 namespace tdm::commands::jobcards {
 
@@ -18,24 +18,17 @@ constexpr std::uint64_t kLargestRateBp = 10'000;
 
 }  // namespace
 
-Result<std::int64_t> set_labour_commission(AppState& state, std::int64_t bp) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_admin(state, now));
+Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp) {
     // Unsigned, a negative rate becomes huge and fails the same comparison.
     if (static_cast<std::uint64_t>(bp) > kLargestRateBp) return AppError::validation("errors.commission");
-    std::string now_text = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(conn->run(kWriteLabourCommission, bp, now_text));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"labour_commission", "settings", 1, std::nullopt, Json{{"bp", bp}}, {}}));
-    TRY(tx.commit());
-    return bp;
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
+        TRY(w.db.run(kWriteLabourCommission, bp, w.at));
+        TRY(w.audit({"labour_commission", "settings", 1, std::nullopt, Json{{"bp", bp}}, {}}));
+        return bp;
+    });
 }
 
 Result<std::int64_t> labour_commission(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::read_setting_int(*conn, "labour_commission_bp");
 }

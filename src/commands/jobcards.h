@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "commands/guard.h"
 #include "core/result.h"
 #include "services/app_state.h"
 
@@ -10,7 +11,7 @@ namespace tdm::commands::jobcards {
 
 // The shop-wide labour commission rate in basis points (0 to 10,000); answers the stored rate.
 // Passes no write gate: the rate can be changed while the clock awaits confirmation.
-Result<std::int64_t> set_labour_commission(AppState& state, std::int64_t bp);
+Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp);
 Result<std::int64_t> labour_commission(AppState& state);
 
 }  // namespace tdm::commands::jobcards

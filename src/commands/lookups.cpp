@@ -7,10 +7,9 @@
 
 #include <algorithm>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/modules.h"
 
 namespace tdm::commands::lookups {
@@ -29,114 +28,94 @@ bool same_name(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-Result<void> audit_save(db::Db& db, const std::string& at, std::int64_t user_id, const char* entity, std::int64_t id,
-                        Json after) {
-    return audit::write_audit(db, at, user_id, {"save", entity, id, std::nullopt, std::move(after), std::nullopt});
+Result<void> audit_save(WriteScope& w, const char* entity, std::int64_t id, Json after) {
+    return w.audit({"save", entity, id, std::nullopt, std::move(after), std::nullopt});
 }
 
 }  // namespace
 
 Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_warehouse_rows(*conn);
 }
 
-Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, std::optional<std::int64_t> id, std::string name,
-                                                    bool isActive) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_admin(state, now));
+Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Caller& caller,
+                                                    std::optional<std::int64_t> id, std::string name, bool isActive) {
     auto clean = TRY(require_text(name, kLongestWarehouseName, "errors.nameRequired"));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    if (TRY(repo::warehouse_name_taken(*conn, clean, id))) return AppError::validation("errors.warehouseTaken");
-    std::int64_t warehouse_id;
-    if (id) {
-        TRY(repo::update_warehouse(*conn, *id, clean, isActive, at));
-        warehouse_id = *id;
-    } else {
-        // Only adding a warehouse needs the module; renaming and switching never do.
-        TRY(modules::require_module(*conn, Module::warehouses));
-        warehouse_id = TRY(repo::insert_warehouse(*conn, clean, at));
-    }
-    TRY(audit_save(*conn, at, user.id, "warehouse", warehouse_id, Json{{"isActive", isActive}, {"name", clean}}));
-    auto rows = TRY(repo::list_warehouse_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Warehouse>> {
+        if (TRY(repo::warehouse_name_taken(w.db, clean, id))) return AppError::validation("errors.warehouseTaken");
+        std::int64_t warehouse_id;
+        if (id) {
+            TRY(repo::update_warehouse(w.db, *id, clean, isActive, w.at));
+            warehouse_id = *id;
+        } else {
+            // Only adding a warehouse needs the module; renaming and switching never do.
+            TRY(modules::require_module(w.db, Module::warehouses));
+            warehouse_id = TRY(repo::insert_warehouse(w.db, clean, w.at));
+        }
+        TRY(audit_save(w, "warehouse", warehouse_id, Json{{"isActive", isActive}, {"name", clean}}));
+        return repo::list_warehouse_rows(w.db);
+    });
 }
 
 Result<std::vector<repo::PaymentType>> list_payment_types(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::load_payment_types(*conn);
 }
 
-Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, std::optional<std::int64_t> id,
-                                                         std::string name, bool isCash, bool isActive) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_admin(state, now));
+Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const Caller& caller,
+                                                         std::optional<std::int64_t> id, std::string name, bool isCash,
+                                                         bool isActive) {
     auto clean = TRY(require_text(name, kLongestPaymentTypeName, "errors.nameRequired"));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto types = TRY(repo::load_payment_types(*conn));
-    bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
-        return same_name(t.name, clean) && (!id || t.id != *id);
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::PaymentType>> {
+        auto types = TRY(repo::load_payment_types(w.db));
+        bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
+            return same_name(t.name, clean) && (!id || t.id != *id);
+        });
+        if (clash) return AppError::validation("errors.paymentTypeTaken");
+        std::int64_t type_id;
+        if (id) {
+            bool stored =
+                std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) { return t.id == *id; });
+            if (!stored) return AppError::not_found();
+            // Built-in types keep their cash flag and stay active; the store sees to it.
+            TRY(repo::update_payment_type(w.db, *id, clean, isCash, isActive, w.at));
+            type_id = *id;
+        } else {
+            auto code = repo::derive_payment_type_code(clean, types);
+            type_id = TRY(repo::insert_payment_type(w.db, code, clean, isCash, w.at));
+        }
+        TRY(audit_save(w, "payment_type", type_id, Json{{"isActive", isActive}, {"isCash", isCash}, {"name", clean}}));
+        return repo::load_payment_types(w.db);
     });
-    if (clash) return AppError::validation("errors.paymentTypeTaken");
-    std::int64_t type_id;
-    if (id) {
-        bool stored = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) { return t.id == *id; });
-        if (!stored) return AppError::not_found();
-        // Built-in types keep their cash flag and stay active; the store sees to it.
-        TRY(repo::update_payment_type(*conn, *id, clean, isCash, isActive, at));
-        type_id = *id;
-    } else {
-        auto code = repo::derive_payment_type_code(clean, types);
-        type_id = TRY(repo::insert_payment_type(*conn, code, clean, isCash, at));
-    }
-    TRY(audit_save(*conn, at, user.id, "payment_type", type_id,
-                   Json{{"isActive", isActive}, {"isCash", isCash}, {"name", clean}}));
-    auto rows = TRY(repo::load_payment_types(*conn));
-    TRY(tx.commit());
-    return rows;
 }
 
 Result<std::vector<repo::FreeService>> list_free_services(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_free_service_rows(*conn);
 }
 
-Result<std::vector<repo::FreeService>> save_free_service(AppState& state, std::optional<std::int64_t> id,
-                                                         std::string name, std::int64_t sortOrder, bool isActive) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_admin(state, now));
+Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const Caller& caller,
+                                                         std::optional<std::int64_t> id, std::string name,
+                                                         std::int64_t sortOrder, bool isActive) {
     auto clean = TRY(require_text(name, kLongestFreeServiceName, "errors.nameRequired"));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable_module(*conn, state, now, Module::services));
-    std::int64_t service_id;
-    if (id) {
-        // A move or a switch resends the row's own name: names are checked on create only.
-        TRY(repo::update_free_service(*conn, *id, clean, sortOrder, isActive, at));
-        service_id = *id;
-    } else {
-        if (TRY(repo::free_service_name_taken(*conn, clean))) return AppError::validation("errors.freeServiceTaken");
-        auto stored = TRY(repo::list_free_service_rows(*conn));
-        service_id = TRY(repo::insert_free_service(*conn, clean, static_cast<std::int64_t>(stored.size()) + 1, at));
-    }
-    TRY(audit_save(*conn, at, user.id, "free_service", service_id, Json{{"isActive", isActive}, {"name", clean}}));
-    auto rows = TRY(repo::list_free_service_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+    return run_write(state, caller, Module::services, [&](WriteScope& w) -> Result<std::vector<repo::FreeService>> {
+        std::int64_t service_id;
+        if (id) {
+            // A move or a switch resends the row's own name: names are checked on create only.
+            TRY(repo::update_free_service(w.db, *id, clean, sortOrder, isActive, w.at));
+            service_id = *id;
+        } else {
+            if (TRY(repo::free_service_name_taken(w.db, clean))) {
+                return AppError::validation("errors.freeServiceTaken");
+            }
+            auto stored = TRY(repo::list_free_service_rows(w.db));
+            service_id =
+                TRY(repo::insert_free_service(w.db, clean, static_cast<std::int64_t>(stored.size()) + 1, w.at));
+        }
+        TRY(audit_save(w, "free_service", service_id, Json{{"isActive", isActive}, {"name", clean}}));
+        return repo::list_free_service_rows(w.db);
+    });
 }
 
 }  // namespace tdm::commands::lookups

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/lookups.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -14,13 +15,15 @@
 namespace tdm::commands::lookups {
 
 Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state);
-Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, std::optional<std::int64_t> id, std::string name,
-                                                    bool isActive);
+Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Caller& caller,
+                                                    std::optional<std::int64_t> id, std::string name, bool isActive);
 Result<std::vector<repo::PaymentType>> list_payment_types(AppState& state);
-Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, std::optional<std::int64_t> id,
-                                                         std::string name, bool isCash, bool isActive);
+Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const Caller& caller,
+                                                         std::optional<std::int64_t> id, std::string name, bool isCash,
+                                                         bool isActive);
 Result<std::vector<repo::FreeService>> list_free_services(AppState& state);
-Result<std::vector<repo::FreeService>> save_free_service(AppState& state, std::optional<std::int64_t> id,
-                                                         std::string name, std::int64_t sortOrder, bool isActive);
+Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const Caller& caller,
+                                                         std::optional<std::int64_t> id, std::string name,
+                                                         std::int64_t sortOrder, bool isActive);
 
 }  // namespace tdm::commands::lookups

@@ -5,12 +5,11 @@
 
 #include <sstream>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/soft_delete.h"
 #include "db/repo/users.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "core/phone.h"
 #include "services/shop_country.h"
 
@@ -62,94 +61,70 @@ Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& use
 }  // namespace
 
 Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive) {
-    const Instant now = state.now();
-    TRY(auth::require_session(state, now));
     auto conn = state.lock_db();
     return repo::list_supplier_rows(*conn, q, includeInactive);
 }
 
-Result<repo::Supplier> save_supplier(AppState& state, std::optional<std::int64_t> id, repo::SupplierData input) {
-    const Instant now = state.now();
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                     repo::SupplierData input) {
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::SupplierData data = TRY(clean_supplier(input, pk));
-    const std::string at = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    if (TRY(repo::supplier_name_taken(*conn, data.companyName, id))) {
-        return AppError::validation("errors.supplierTaken");
-    }
-    audit::AuditEntry entry{"create", "supplier", 0, std::nullopt, wire::write(data), std::nullopt};
-    if (id) {
-        auto stored = TRY(repo::load_supplier(*conn, *id));
-        TRY(repo::update_supplier(*conn, *id, data, at, user.id));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(stored.data);
-    } else {
-        entry.entityId = TRY(repo::insert_supplier(*conn, data, at, user.id));
-    }
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto saved = TRY(repo::load_supplier(*conn, entry.entityId));
-    TRY(tx.commit());
-    return saved;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<repo::Supplier> {
+        if (TRY(repo::supplier_name_taken(w.db, data.companyName, id))) {
+            return AppError::validation("errors.supplierTaken");
+        }
+        audit::AuditEntry entry{"create", "supplier", 0, std::nullopt, wire::write(data), std::nullopt};
+        if (id) {
+            auto stored = TRY(repo::load_supplier(w.db, *id));
+            TRY(repo::update_supplier(w.db, *id, data, w.at, caller.user.id));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(stored.data);
+        } else {
+            entry.entityId = TRY(repo::insert_supplier(w.db, data, w.at, caller.user.id));
+        }
+        TRY(w.audit(entry));
+        return repo::load_supplier(w.db, entry.entityId);
+    });
 }
 
-Result<wire::Unit> delete_supplier(AppState& state, std::int64_t id, std::string reason) {
-    const Instant now = state.now();
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canDeleteSupplier));
+Result<wire::Unit> delete_supplier(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
-    const std::string at = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto stored = TRY(repo::load_supplier(*conn, id));
-    // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
-    if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
-    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::suppliers, id, at, user.id, why));
-    TRY(audit::write_audit(*conn, at, user.id,
-                           {"delete", "supplier", id, wire::write(stored.data), std::nullopt, why}));
-    TRY(tx.commit());
-    return wire::Unit{};
+    return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
+        auto stored = TRY(repo::load_supplier(w.db, id));
+        // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
+        if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
+        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::suppliers, id, w.at, caller.user.id, why));
+        TRY(w.audit({"delete", "supplier", id, wire::write(stored.data), std::nullopt, why}));
+        return wire::Unit{};
+    });
 }
 
 Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeInactive) {
-    const Instant now = state.now();
-    TRY(auth::require_session(state, now));
     auto conn = state.lock_db();
     return repo::list_staff_rows(*conn, includeInactive);
 }
 
-Result<std::vector<repo::StaffMember>> save_staff(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::StaffData input) {
-    const Instant now = state.now();
-    auto admin = TRY(auth::require_admin(state, now));
     TRY(check_joining_date(input.joiningDate));
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::StaffData data = TRY(clean_staff(input, pk));
-    const std::string at = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    TRY(check_staff_user(*conn, data.userId));
-    audit::AuditEntry entry{"create", "staff", 0, std::nullopt, wire::write(data), std::nullopt};
-    if (id) {
-        auto stored = TRY(repo::load_staff_member(*conn, *id));
-        TRY(repo::update_staff(*conn, *id, data, at, admin.id));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(stored.data);
-    } else {
-        entry.entityId = TRY(repo::insert_staff(*conn, data, at, admin.id));
-    }
-    TRY(audit::write_audit(*conn, at, admin.id, entry));
-    auto staff = TRY(repo::list_staff_rows(*conn, true));
-    TRY(tx.commit());
-    return staff;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::StaffMember>> {
+        TRY(check_staff_user(w.db, data.userId));
+        audit::AuditEntry entry{"create", "staff", 0, std::nullopt, wire::write(data), std::nullopt};
+        if (id) {
+            auto stored = TRY(repo::load_staff_member(w.db, *id));
+            TRY(repo::update_staff(w.db, *id, data, w.at, caller.user.id));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(stored.data);
+        } else {
+            entry.entityId = TRY(repo::insert_staff(w.db, data, w.at, caller.user.id));
+        }
+        TRY(w.audit(entry));
+        return repo::list_staff_rows(w.db, true);
+    });
 }
 
 }  // namespace tdm::commands::parties

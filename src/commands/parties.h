@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/parties.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -17,11 +18,12 @@
 namespace tdm::commands::parties {
 
 Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive);
-Result<repo::Supplier> save_supplier(AppState& state, std::optional<std::int64_t> id, repo::SupplierData input);
-Result<wire::Unit> delete_supplier(AppState& state, std::int64_t id, std::string reason);
+Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                     repo::SupplierData input);
+Result<wire::Unit> delete_supplier(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeInactive);
 // Answers the whole staff list after the change, inactive members included.
-Result<std::vector<repo::StaffMember>> save_staff(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::StaffData input);
 
 }  // namespace tdm::commands::parties

@@ -1,9 +1,9 @@
 // Printing commands: print_window, invoice_settings, save_invoice_settings.
 #include "commands/printing.h"
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
 #include "services/print_hook.h"
 #include "util/text.h"
 
@@ -63,28 +63,23 @@ Result<wire::Unit> print_window() {
 }
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state) {
-    TRY(tdm::auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::load_invoice_settings(*conn);
 }
 
-Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, repo::InvoiceSettings input) {
-    Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller,
+                                                    repo::InvoiceSettings input) {
+    const UserPublic& admin = caller.user;
     auto settings = TRY(checked_invoice_settings(input));
-    std::string at = instant_text(now);
 
-    // No write gate: settings can be saved while the clock awaits confirmation.
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    auto before = TRY(repo::load_invoice_settings(*conn));
-    TRY(repo::write_invoice_settings(*conn, settings, at, admin.id));
-    TRY(audit::write_audit(*conn, at, admin.id,
-                           audit::AuditEntry{"settings_change", "settings", 0, wire::write(before),
-                                             wire::write(settings), std::nullopt}));
-    auto stored = TRY(repo::load_invoice_settings(*conn));
-    TRY(tx.commit());
-    return stored;
+    // No clock gate: settings can be saved while the clock awaits confirmation.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<repo::InvoiceSettings> {
+        auto before = TRY(repo::load_invoice_settings(w.db));
+        TRY(repo::write_invoice_settings(w.db, settings, w.at, admin.id));
+        TRY(w.audit(audit::AuditEntry{"settings_change", "settings", 0, wire::write(before), wire::write(settings),
+                                      std::nullopt}));
+        return repo::load_invoice_settings(w.db);
+    });
 }
 
 }  // namespace tdm::commands::printing

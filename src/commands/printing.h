@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/guard.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -25,6 +26,7 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
 Result<wire::Unit> print_window();
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
-Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, repo::InvoiceSettings input);
+Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller,
+                                                    repo::InvoiceSettings input);
 
 }  // namespace tdm::commands::printing

@@ -2,6 +2,7 @@
 #include "commands/products.h"
 
 #include "commands/products_validation.h"
+#include "commands/write.h"
 #include "core/image.h"
 #include "core/page.h"
 #include "core/text_checks.h"
@@ -10,8 +11,6 @@
 #include "db/repo/products_store.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/modules.h"
 
 namespace tdm::commands::products {
@@ -66,17 +65,15 @@ Json snapshot_of(const repo::ProductDetail& detail) {
 
 }  // namespace
 
-Result<Page<repo::ProductRow>> search_products(AppState& state, repo::ProductFilter filter) {
-    Instant now = state.now();
-    bool show_costs = TRY(can_see_costs(state, now));
+Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& caller, repo::ProductFilter filter) {
+    bool show_costs = TRY(can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));
     return Page<repo::ProductRow>{std::move(page.rows), page.total};
 }
 
-Result<repo::ProductDetail> get_product(AppState& state, std::int64_t id) {
-    Instant now = state.now();
-    bool show_costs = TRY(can_see_costs(state, now));
+Result<repo::ProductDetail> get_product(AppState& state, const Caller& caller, std::int64_t id) {
+    bool show_costs = TRY(can_see_costs(state, caller.user));
     auto detail = [&] {
         auto conn = state.lock_db();
         return repo::load_product_detail(*conn, id);
@@ -87,8 +84,6 @@ Result<repo::ProductDetail> get_product(AppState& state, std::int64_t id) {
 }
 
 Result<ProductLookups> product_lookups(AppState& state) {
-    Instant now = state.now();
-    TRY(auth::require_session(state, now));
     auto conn = state.lock_db();
     ProductLookups out;
     out.suppliers = TRY(active_suppliers(*conn));
@@ -98,66 +93,53 @@ Result<ProductLookups> product_lookups(AppState& state) {
     return out;
 }
 
-Result<repo::ProductDetail> save_product(AppState& state, std::optional<std::int64_t> id, ProductInput input) {
-    Instant now = state.now();
-    const std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                         ProductInput input) {
     std::optional<Image> image;
     if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ProductDetail> {
+        auto modules = TRY(modules::enabled_modules(w.db));
+        auto data = TRY(validate_product(input.data, modules));
+        TRY(check_against_store(w.db, id, data));
+        auto switches = store_switches(modules);
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto modules = TRY(modules::enabled_modules(*conn));
-    auto data = TRY(validate_product(input.data, modules));
-    TRY(check_against_store(*conn, id, data));
-    auto switches = store_switches(modules);
+        std::optional<repo::ProductDetail> before;
+        std::int64_t product_id = 0;
+        std::int64_t default_variant = 0;
+        if (id) {
+            before = TRY(repo::load_product_detail(w.db, *id));
+            TRY(repo::update_product(w.db, *id, data, switches, w.at, caller.user.id));
+            product_id = *id;
+            default_variant = before->variantId;
+        } else {
+            auto made = TRY(repo::insert_product(w.db, data, switches, w.at, caller.user.id));
+            product_id = made.productId;
+            default_variant = made.defaultVariantId;
+        }
+        TRY(repo::record_price_change(w.db, default_variant, before ? &before->data : nullptr, data, "manual", w.at,
+                                      caller.user.id));
+        TRY(change_picture(w.db, product_id, input.image, image, w.at));
 
-    std::optional<repo::ProductDetail> before;
-    std::int64_t product_id = 0;
-    std::int64_t default_variant = 0;
-    if (id) {
-        before = TRY(repo::load_product_detail(*conn, *id));
-        TRY(repo::update_product(*conn, *id, data, switches, at, user.id));
-        product_id = *id;
-        default_variant = before->variantId;
-    } else {
-        auto made = TRY(repo::insert_product(*conn, data, switches, at, user.id));
-        product_id = made.productId;
-        default_variant = made.defaultVariantId;
-    }
-    TRY(repo::record_price_change(*conn, default_variant, before ? &before->data : nullptr, data, "manual", at,
-                                  user.id));
-    TRY(change_picture(*conn, product_id, input.image, image, at));
-
-    auto after = TRY(repo::load_product_detail(*conn, product_id));
-    audit::AuditEntry entry{id ? "update" : "create", "product", product_id, std::nullopt, snapshot_of(after),
-                            std::nullopt};
-    if (before) entry.before = snapshot_of(*before);
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    TRY(tx.commit());
-    return after;
+        auto after = TRY(repo::load_product_detail(w.db, product_id));
+        audit::AuditEntry entry{id ? "update" : "create", "product", product_id, std::nullopt, snapshot_of(after),
+                                std::nullopt};
+        if (before) entry.before = snapshot_of(*before);
+        TRY(w.audit(entry));
+        return after;
+    });
 }
 
-Result<wire::Unit> delete_product(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    const std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     auto why = TRY(require_reason(reason));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto before = TRY(repo::load_product_detail(*conn, id));
-    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::products, id, at, user.id, why));
-    TRY(audit::write_audit(*conn, at, user.id,
-                           audit::AuditEntry{"delete", "product", id, snapshot_of(before), std::nullopt, why}));
-    TRY(tx.commit());
-    return wire::Unit{};
+    return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
+        auto before = TRY(repo::load_product_detail(w.db, id));
+        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::products, id, w.at, caller.user.id, why));
+        TRY(w.audit({"delete", "product", id, snapshot_of(before), std::nullopt, why}));
+        return wire::Unit{};
+    });
 }
 
-Result<bool> can_see_costs(AppState& state, Instant now) {
-    auto user = TRY(auth::require_session(state, now));
+Result<bool> can_see_costs(AppState& state, const UserPublic& user) {
     auto conn = state.lock_db();
     if (user.role == Role::admin) return true;
     auto permissions = TRY(repo::load_permissions(*conn, user.id));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "core/image.h"
 #include "core/page.h"
 #include "db/repo/categories.h"
@@ -40,17 +41,18 @@ struct ProductLookups {
 TDM_DOCS(ProductLookups, "Lists the product form needs, in one call.")
 TDM_RECORD(ProductLookups, categories, brands, units, suppliers)
 
-Result<Page<repo::ProductRow>> search_products(AppState& state, repo::ProductFilter filter);
+Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& caller, repo::ProductFilter filter);
 // Costs read 0 for users who may not see purchase prices.
-Result<repo::ProductDetail> get_product(AppState& state, std::int64_t id);
+Result<repo::ProductDetail> get_product(AppState& state, const Caller& caller, std::int64_t id);
 Result<ProductLookups> product_lookups(AppState& state);
 // No id creates a product; an id changes that live product.
-Result<repo::ProductDetail> save_product(AppState& state, std::optional<std::int64_t> id, ProductInput input);
-Result<wire::Unit> delete_product(AppState& state, std::int64_t id, std::string reason);
+Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                         ProductInput input);
+Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
 // True for admins and for users holding canAddInventory. Takes the connection lock briefly.
 // REQUIRES: the caller holds no lock.
-Result<bool> can_see_costs(AppState& state, Instant now);
+Result<bool> can_see_costs(AppState& state, const UserPublic& user);
 
 // The audit before/after of a product: ProductData's members at the top level plus hasImage.
 Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image);

@@ -2,20 +2,18 @@
 #include "commands/profile.h"
 
 #include "services/audit.h"
-#include "services/access/auth.h"
 
 namespace tdm::commands::profile {
 
 Result<industries::BusinessProfileView> business_profile(AppState& state) {
-    TRY(tdm::auth::require_admin(state, state.now()));
     auto conn = state.lock_db();
     return industries::build_business_profile_view(*conn);
 }
 
-Result<industries::BusinessProfileView> set_module(AppState& state, Module module, bool enabled) {
-    Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
-    std::string at = instant_text(now);
+Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module,
+                                                   bool enabled) {
+    const UserPublic& admin = caller.user;
+    const std::string at = instant_text(caller.now);
 
     // No write gate: module switches work while the clock awaits an admin's confirmation.
     auto conn = state.lock_db();

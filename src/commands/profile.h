@@ -1,6 +1,7 @@
 // Business profile commands: business_profile, set_module.
 #pragma once
 
+#include "commands/guard.h"
 #include "core/result.h"
 #include "services/industries/view.h"
 #include "services/modules.h"
@@ -11,6 +12,7 @@ namespace tdm::commands::profile {
 Result<industries::BusinessProfileView> business_profile(AppState& state);
 // Switching on adds what the module requires; switching off takes along every module that
 // requires it. A switch that changes nothing writes nothing and audits nothing.
-Result<industries::BusinessProfileView> set_module(AppState& state, Module module, bool enabled);
+Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module,
+                                                   bool enabled);
 
 }  // namespace tdm::commands::profile

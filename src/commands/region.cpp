@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
 #include "util/text.h"
 
 namespace tdm::commands::region {
@@ -79,23 +79,19 @@ Result<repo::RegionalSettings> regional_settings(AppState& state) {
     return repo::load_regional_settings(*conn);
 }
 
-Result<repo::RegionalSettings> save_regional_settings(AppState& state, repo::RegionalSettings input) {
-    Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<repo::RegionalSettings> save_regional_settings(AppState& state, const Caller& caller,
+                                                      repo::RegionalSettings input) {
+    const UserPublic& admin = caller.user;
     auto settings = TRY(validate_regional_settings(input));
-    std::string at = instant_text(now);
 
-    // No write gate and no business date: the region can be set while the clock awaits an admin.
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    auto before = TRY(repo::load_regional_settings(*conn));
-    TRY(repo::save_regional_settings_row(*conn, settings, at, admin.id));
-    TRY(audit::write_audit(*conn, at, admin.id,
-                           audit::AuditEntry{"settings_change", "region", 0, wire::write(before),
-                                             wire::write(settings), std::nullopt}));
-    auto stored = TRY(repo::load_regional_settings(*conn));
-    TRY(tx.commit());
-    return stored;
+    // No clock gate and no business date: the region can be set while the clock awaits an admin.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<repo::RegionalSettings> {
+        auto before = TRY(repo::load_regional_settings(w.db));
+        TRY(repo::save_regional_settings_row(w.db, settings, w.at, admin.id));
+        TRY(w.audit(audit::AuditEntry{"settings_change", "region", 0, wire::write(before), wire::write(settings),
+                                      std::nullopt}));
+        return repo::load_regional_settings(w.db);
+    });
 }
 
 }  // namespace tdm::commands::region

@@ -3,6 +3,7 @@
 // validate_regional_settings is also the region check of the first-run setup.
 #pragma once
 
+#include "commands/guard.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -15,6 +16,7 @@ namespace tdm::commands::region {
 Result<repo::RegionalSettings> validate_regional_settings(const repo::RegionalSettings& input);
 
 Result<repo::RegionalSettings> regional_settings(AppState& state);
-Result<repo::RegionalSettings> save_regional_settings(AppState& state, repo::RegionalSettings input);
+Result<repo::RegionalSettings> save_regional_settings(AppState& state, const Caller& caller,
+                                                      repo::RegionalSettings input);
 
 }  // namespace tdm::commands::region

@@ -8,10 +8,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -138,35 +137,27 @@ Result<void> check_coupon_references(db::Db& db, const repo::CouponData& data) {
 }  // namespace
 
 Result<repo::RetailSettings> retail_settings(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::load_retail_settings(*conn);
 }
 
-Result<repo::RetailSettings> save_retail_settings(AppState& state, repo::RetailSettings settings) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_admin(state, now));
-    std::string now_text = instant_text(now);
+Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller& caller,
+                                                  repo::RetailSettings settings) {
     settings.scaleBarcodePrefix = text::trim(settings.scaleBarcodePrefix);
     if (!retail_settings_valid(settings)) return AppError::validation("errors.retailSettings");
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto before = TRY(repo::load_retail_settings(*conn));
-    const auto& s = settings;
-    TRY(conn->run(kWriteRetailSettings, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits, s.scaleValueKind,
-                  s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa, s.loyaltyMinRedeemPoints,
-                  s.loyaltyExpiryDays, now_text, user.id));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"retail_settings", "settings", 1, wire::write(before), wire::write(settings), {}}));
-    auto stored = TRY(repo::load_retail_settings(*conn));
-    TRY(tx.commit());
-    return stored;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<repo::RetailSettings> {
+        auto before = TRY(repo::load_retail_settings(w.db));
+        const auto& s = settings;
+        TRY(w.db.run(kWriteRetailSettings, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits,
+                     s.scaleValueKind, s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa,
+                     s.loyaltyMinRedeemPoints, s.loyaltyExpiryDays, w.at, caller.user.id));
+        TRY(w.audit({"retail_settings", "settings", 1, wire::write(before), wire::write(settings), {}}));
+        return repo::load_retail_settings(w.db);
+    });
 }
 
 Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string q, bool includeInactive) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     auto ids = TRY(repo::list_coupon_ids(*conn, escape_like(q), includeInactive));
     std::vector<repo::CouponView> coupons;
@@ -175,51 +166,39 @@ Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string 
     return coupons;
 }
 
-Result<repo::CouponView> save_coupon(AppState& state, std::optional<std::int64_t> id, repo::CouponData data) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_admin(state, now));
-    std::string now_text = instant_text(now);
+Result<repo::CouponView> save_coupon(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                     repo::CouponData data) {
+    // The coupons gate comes before any check of the coupon itself.
+    return run_write(state, caller, Module::coupons, [&](WriteScope& w) -> Result<repo::CouponView> {
+        data.code = text::trim(data.code);
+        if (!coupon_code_valid(data.code)) return AppError::validation("errors.couponCode");
+        TRY(check_coupon_rules(data));
+        TRY(check_coupon_references(w.db, data));
+        std::string code_key = repo::coupon_code_key(data.code);
+        if (TRY(repo::coupon_key_taken(w.db, code_key, id))) return AppError::validation("errors.couponTaken");
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable_module(*conn, state, now, Module::coupons));
-    data.code = text::trim(data.code);
-    if (!coupon_code_valid(data.code)) return AppError::validation("errors.couponCode");
-    TRY(check_coupon_rules(data));
-    TRY(check_coupon_references(*conn, data));
-    std::string code_key = repo::coupon_code_key(data.code);
-    if (TRY(repo::coupon_key_taken(*conn, code_key, id))) return AppError::validation("errors.couponTaken");
-
-    std::int64_t coupon_id = 0;
-    if (id) {
-        TRY(repo::load_coupon(*conn, *id));
-        TRY(repo::update_coupon(*conn, *id, data, code_key, now_text));
-        coupon_id = *id;
-    } else {
-        coupon_id = TRY(repo::insert_coupon(*conn, data, code_key, new_ulid(now), user.id, now_text));
-    }
-    auto view = TRY(repo::load_coupon(*conn, coupon_id));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"save", "coupon", coupon_id, std::nullopt, Json{{"code", view.data.code}}, {}}));
-    TRY(tx.commit());
-    return view;
+        std::int64_t coupon_id = 0;
+        if (id) {
+            TRY(repo::load_coupon(w.db, *id));
+            TRY(repo::update_coupon(w.db, *id, data, code_key, w.at));
+            coupon_id = *id;
+        } else {
+            coupon_id = TRY(repo::insert_coupon(w.db, data, code_key, new_ulid(w.now), caller.user.id, w.at));
+        }
+        auto view = TRY(repo::load_coupon(w.db, coupon_id));
+        TRY(w.audit({"save", "coupon", coupon_id, std::nullopt, Json{{"code", view.data.code}}, {}}));
+        return view;
+    });
 }
 
-Result<wire::Unit> delete_coupon(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_admin(state, now));
+Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
-    std::string now_text = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable_module(*conn, state, now, Module::coupons));
-    auto coupon = TRY(repo::load_coupon(*conn, id));
-    TRY(repo::mark_coupon_deleted(*conn, id, user.id, why, now_text));
-    TRY(audit::write_audit(*conn, now_text, user.id,
-                           {"delete", "coupon", id, Json{{"code", coupon.data.code}}, std::nullopt, why}));
-    TRY(tx.commit());
-    return wire::Unit{};
+    return run_write(state, caller, Module::coupons, [&](WriteScope& w) -> Result<wire::Unit> {
+        auto coupon = TRY(repo::load_coupon(w.db, id));
+        TRY(repo::mark_coupon_deleted(w.db, id, caller.user.id, why, w.at));
+        TRY(w.audit({"delete", "coupon", id, Json{{"code", coupon.data.code}}, std::nullopt, why}));
+        return wire::Unit{};
+    });
 }
 
 }  // namespace tdm::commands::retail

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/coupons.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
@@ -16,12 +17,14 @@ namespace tdm::commands::retail {
 
 Result<repo::RetailSettings> retail_settings(AppState& state);
 // Replaces all nine settings after checking each; answers them as stored.
-Result<repo::RetailSettings> save_retail_settings(AppState& state, repo::RetailSettings settings);
+Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller& caller,
+                                                  repo::RetailSettings settings);
 
 // Live coupons, newest first, at most 500; `q` searches the code.
 Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string q, bool includeInactive);
 // Creates a coupon (`id` absent) or replaces every editable member of a live one.
-Result<repo::CouponView> save_coupon(AppState& state, std::optional<std::int64_t> id, repo::CouponData data);
-Result<wire::Unit> delete_coupon(AppState& state, std::int64_t id, std::string reason);
+Result<repo::CouponView> save_coupon(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                     repo::CouponData data);
+Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
 }  // namespace tdm::commands::retail

@@ -1,9 +1,8 @@
 // Sale counter commands: preview_invoice, save_invoice.
 #include "commands/sales.h"
 
+#include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/invoice/view.h"
 #include "services/modules.h"
@@ -27,10 +26,10 @@ Result<std::int64_t> store_credit_part(db::Db& db, const invoice::InvoiceDraft& 
 
 }  // namespace
 
-Result<InvoicePreview> preview_invoice(AppState& state, invoice::InvoiceDraft draft,
+Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft,
                                        std::optional<std::int64_t> editingId) {
-    const Instant now = state.now();
-    const auto user = TRY(auth::require_session(state, now));
+    const Instant now = caller.now;
+    const auto& user = caller.user;
     auto conn = state.lock_db();
     std::optional<repo::StoredInvoice> editing;
     std::string day;
@@ -63,21 +62,14 @@ Result<InvoicePreview> preview_invoice(AppState& state, invoice::InvoiceDraft dr
     return preview;
 }
 
-Result<repo::InvoiceView> save_invoice(AppState& state, invoice::InvoiceDraft draft) {
-    const Instant now = state.now();
-    const auto user = TRY(auth::require_session(state, now));
+Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft) {
+    const auto& user = caller.user;
     const bool pk = TRY(phone::shop_is_pk_locked(state));
     const auto checked = TRY(invoice::check_draft_text(draft, pk));
     if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
-    const std::string at = instant_text(now);
-    std::int64_t invoice_id = 0;
-    {
-        auto conn = state.lock_db();
-        auto tx = TRY(db::WriteTx::begin(*conn));
-        TRY(clock_guard::require_writable(*conn, state, now));
-        invoice_id = TRY(invoice::create_invoice(*conn, checked, user.id, user.role, now, at)).invoiceId;
-        TRY(tx.commit());
-    }
+    const std::int64_t invoice_id = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<std::int64_t> {
+        return TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at)).invoiceId;
+    }));
     auto conn = state.lock_db();
     return invoice::load_invoice_view(*conn, invoice_id);
 }

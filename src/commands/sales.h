@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/invoices.h"
 #include "core/result.h"
 #include "services/invoice/invoice.h"
@@ -39,8 +40,9 @@ TDM_RECORD(InvoicePreview, lines, totals, payments, previousBalancePaisa, balanc
 
 // Prices and checks a draft without storing anything; with `editingId`, as an edit of that
 // invoice on its own business date.
-Result<InvoicePreview> preview_invoice(AppState& state, invoice::InvoiceDraft draft, std::optional<std::int64_t> editingId);
+Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft,
+                                       std::optional<std::int64_t> editingId);
 // Stores a new sale and answers it as loaded after the commit.
-Result<repo::InvoiceView> save_invoice(AppState& state, invoice::InvoiceDraft draft);
+Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft);
 
 }  // namespace tdm::commands::sales

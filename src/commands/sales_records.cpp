@@ -7,7 +7,6 @@
 #include "core/page.h"
 #include "db/repo/sales_records_drafts.h"
 #include "db/repo/sales_records_visits.h"
-#include "services/access/auth.h"
 #include "services/business_day.h"
 #include "services/customer_balance.h"
 #include "services/invoice/receipt.h"
@@ -63,13 +62,12 @@ std::optional<std::int64_t> parse_signed_total(std::string_view text) {
 
 }  // namespace
 
-Result<PosContext> pos_context(AppState& state) {
-    Instant now = state.now();
-    auto user = TRY(auth::require_session(state, now));
+Result<PosContext> pos_context(AppState& state, const Caller& caller) {
+    const auto& user = caller.user;
     auto conn = state.lock_db();
     PosContext context;
     context.settings = TRY(repo::load_invoice_settings(*conn));
-    context.today = TRY(business_date(*conn, now));
+    context.today = TRY(business_date(*conn, caller.now));
     context.additionalTextCaption = context.settings.additionalTextCaption;
     context.gstRateBp = context.settings.gstRateBp;
     context.paymentTypes = only_active(TRY(repo::load_payment_types(*conn)));
@@ -79,9 +77,8 @@ Result<PosContext> pos_context(AppState& state) {
     return context;
 }
 
-Result<VisitSummary> visit_summary(AppState& state, std::int64_t customerId, std::optional<std::int64_t> vehicleId) {
-    Instant now = state.now();
-    TRY(auth::require_session(state, now));
+Result<VisitSummary> visit_summary(AppState& state, const Caller& caller, std::int64_t customerId,
+                                   std::optional<std::int64_t> vehicleId) {
     auto conn = state.lock_db();
     auto customer = TRY(repo::load_customer_detail(*conn, customerId));
     VisitSummary summary;
@@ -97,7 +94,7 @@ Result<VisitSummary> visit_summary(AppState& state, std::int64_t customerId, std
     }
     if (vehicleId) summary.lastOil = TRY(repo::last_oil_name(*conn, *vehicleId));
     summary.customer = party_of(customer, TRY(balance::customer_balance(*conn, customerId)));
-    std::string today = TRY(business_date(*conn, now));
+    std::string today = TRY(business_date(*conn, caller.now));
     summary.memberships = TRY(repo::list_usable_memberships(*conn, customerId, today));
     if (vehicleId) summary.tyres = TRY(repo::list_fitted_tyres(*conn, *vehicleId));
     return summary;
@@ -105,7 +102,6 @@ Result<VisitSummary> visit_summary(AppState& state, std::int64_t customerId, std
 
 Result<std::vector<invoice::DraftLine>> repeat_last(AppState& state, std::optional<std::int64_t> vehicleId,
                                                     std::optional<std::int64_t> customerId) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     auto last = TRY(repo::last_invoice_id(*conn, vehicleId, customerId));
     if (!last) return std::vector<invoice::DraftLine>{};
@@ -113,31 +109,27 @@ Result<std::vector<invoice::DraftLine>> repeat_last(AppState& state, std::option
 }
 
 Result<invoice::InvoiceDraft> invoice_draft(AppState& state, std::int64_t id) {
-    TRY(auth::require_permission(state, state.now(), auth::Permission::canEditInvoice));
     auto conn = state.lock_db();
     return repo::draft_from_invoice(*conn, id);
 }
 
-Result<repo::InvoiceView> get_invoice(AppState& state, std::int64_t id) {
-    auto user = TRY(auth::require_session(state, state.now()));
+Result<repo::InvoiceView> get_invoice(AppState& state, const Caller& caller, std::int64_t id) {
     auto view = [&]() -> Result<repo::InvoiceView> {
         auto conn = state.lock_db();
         return invoice::load_invoice_view(*conn, id);
     }();
     if (!view) return view;
-    if (view->invoice.deletedAt && user.role != Role::admin) return AppError::not_found();
+    if (view->invoice.deletedAt && caller.user.role != Role::admin) return AppError::not_found();
     return view;
 }
 
-Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, repo::InvoiceFilter filter) {
-    auto user = TRY(auth::require_session(state, state.now()));
-    bool show_deleted = filter.includeDeleted && user.role == Role::admin;
+Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, const Caller& caller, repo::InvoiceFilter filter) {
+    bool show_deleted = filter.includeDeleted && caller.user.role == Role::admin;
     auto conn = state.lock_db();
     return repo::list_invoice_rows(*conn, filter, show_deleted);
 }
 
 Result<VerifyResult> verify_invoice_code(AppState& state, std::string code) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     // Without a secret nothing can be genuine: an empty key would accept codes anyone can make.
     std::string secret = TRY(repo::read_app_meta(*conn, "receipt_secret")).value_or("");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "core/page.h"
 #include "db/repo/customers.h"
 #include "db/repo/invoices.h"
@@ -69,18 +70,19 @@ TDM_DOCS(VerifyResult, "",
          {"matchesRecords", "The invoice exists here with the same total and is not deleted."})
 TDM_RECORD(VerifyResult, genuine, invoiceNo, businessDate, totalPaisa, matchesRecords)
 
-Result<PosContext> pos_context(AppState& state);
+Result<PosContext> pos_context(AppState& state, const Caller& caller);
 // NotFound for a missing or deleted customer.
-Result<VisitSummary> visit_summary(AppState& state, std::int64_t customerId, std::optional<std::int64_t> vehicleId);
+Result<VisitSummary> visit_summary(AppState& state, const Caller& caller, std::int64_t customerId,
+                                   std::optional<std::int64_t> vehicleId);
 // The repeatable lines of the last visit; empty when there is none.
 Result<std::vector<invoice::DraftLine>> repeat_last(AppState& state, std::optional<std::int64_t> vehicleId,
                                                     std::optional<std::int64_t> customerId);
 // A stored invoice reopened as a draft for editing (needs canEditInvoice).
 Result<invoice::InvoiceDraft> invoice_draft(AppState& state, std::int64_t id);
 // A deleted invoice is shown to an admin only (NotFound for anyone else).
-Result<repo::InvoiceView> get_invoice(AppState& state, std::int64_t id);
+Result<repo::InvoiceView> get_invoice(AppState& state, const Caller& caller, std::int64_t id);
 // Deleted invoices are listed only for an admin who asks for them.
-Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, repo::InvoiceFilter filter);
+Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, const Caller& caller, repo::InvoiceFilter filter);
 // A text that cannot be read as a receipt code is simply not genuine.
 Result<VerifyResult> verify_invoice_code(AppState& state, std::string code);
 

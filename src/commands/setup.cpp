@@ -11,7 +11,6 @@
 #include "db/repo/users.h"
 #include "util/log.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
 #include "services/access/secrets.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -234,9 +233,8 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
     return SetupResult{admin_id, recovery_code, added};
 }
 
-Result<IndustryChangePreview> preview_industry_change(AppState& state, std::string industry) {
-    Instant now = state.now();
-    TRY(tdm::auth::require_admin(state, now));
+Result<IndustryChangePreview> preview_industry_change(AppState& state, const Caller& caller, std::string industry) {
+    const Instant now = caller.now;
     const auto* profile = TRY(industries::find_industry(industry));
     auto proposed = modules::modules_from_ids(profile->modules);
 
@@ -268,9 +266,10 @@ Result<IndustryChangePreview> preview_industry_change(AppState& state, std::stri
     return preview;
 }
 
-Result<industries::BusinessProfileView> apply_industry_change(AppState& state, IndustryChangeInput input) {
-    Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<industries::BusinessProfileView> apply_industry_change(AppState& state, const Caller& caller,
+                                                              IndustryChangeInput input) {
+    const Instant now = caller.now;
+    const UserPublic& admin = caller.user;
     const auto* profile = TRY(industries::find_industry(input.industry));
     auto chosen = modules::expand_module_requirements(TRY(modules::parse_module_set(input.modules)));
     std::string at = instant_text(now);

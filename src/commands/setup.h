@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/industries/industries.h"
@@ -135,7 +136,8 @@ Result<IndustryCatalog> industry_catalog();
 // AlreadySetUp only after the checks pass.
 Result<SetupResult> complete_setup(AppState& state, SetupInput input);
 // A dry run inside a savepoint: afterwards the database holds exactly what it held before.
-Result<IndustryChangePreview> preview_industry_change(AppState& state, std::string industry);
-Result<industries::BusinessProfileView> apply_industry_change(AppState& state, IndustryChangeInput input);
+Result<IndustryChangePreview> preview_industry_change(AppState& state, const Caller& caller, std::string industry);
+Result<industries::BusinessProfileView> apply_industry_change(AppState& state, const Caller& caller,
+                                                              IndustryChangeInput input);
 
 }  // namespace tdm::commands::setup

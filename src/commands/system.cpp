@@ -148,7 +148,6 @@ Result<clock_guard::ClockStatus> confirm_clock(AppState& state, std::int64_t adm
 }
 
 Result<AboutInfo> about(AppState& state) {
-    TRY(tdm::auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     AboutInfo info;
     {
@@ -169,7 +168,6 @@ Result<AboutInfo> about(AppState& state) {
 }
 
 Result<IntegrityReport> check_integrity(AppState& state) {
-    TRY(tdm::auth::require_admin(state, state.now()));
     auto conn = state.lock_db();
     IntegrityReport report;
     {

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "util/text.h"
 
 namespace tdm::commands::units {
@@ -73,113 +72,89 @@ Result<repo::ConversionRow> find_shop_conversion(db::Db& db, std::int64_t id) {
 }  // namespace
 
 Result<std::vector<repo::Unit>> list_units(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_active_units(*conn);
 }
 
 Result<std::vector<repo::UnitRow>> list_all_units(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_unit_rows(*conn);
 }
 
-Result<std::vector<repo::UnitRow>> save_unit(AppState& state, std::optional<std::int64_t> id, UnitInput input) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                             UnitInput input) {
     auto code = TRY(check_unit_code(input.code));
     auto name = TRY(require_text(input.name, kLongestUnitName, "errors.nameRequired"));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
+        auto holder = TRY(repo::unit_id_by_code(w.db, code));
+        if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto holder = TRY(repo::unit_id_by_code(*conn, code));
-    if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
-
-    audit::AuditEntry entry{"create", "unit", 0, std::nullopt, unit_after(code, name, input), std::nullopt};
-    if (id) {
-        auto before = TRY(check_unit_change(*conn, *id, input));
-        TRY(repo::update_unit(*conn, *id, code, name, input.isFractional, input.isActive, at));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(before);
-    } else {
-        entry.entityId = TRY(repo::insert_unit(*conn, code, name, input.isFractional, input.isActive, at));
-    }
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto rows = TRY(repo::list_unit_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+        audit::AuditEntry entry{"create", "unit", 0, std::nullopt, unit_after(code, name, input), std::nullopt};
+        if (id) {
+            auto before = TRY(check_unit_change(w.db, *id, input));
+            TRY(repo::update_unit(w.db, *id, code, name, input.isFractional, input.isActive, w.at));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(before);
+        } else {
+            entry.entityId = TRY(repo::insert_unit(w.db, code, name, input.isFractional, input.isActive, w.at));
+        }
+        TRY(w.audit(entry));
+        return repo::list_unit_rows(w.db);
+    });
 }
 
 Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return repo::list_shop_conversions(*conn);
 }
 
-Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, const Caller& caller,
+                                                              std::optional<std::int64_t> id,
                                                               repo::ConversionInput input) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
     if (input.fromUnitId == input.toUnitId || input.factorMilli < 1 || input.factorMilli > kLargestFactorMilli) {
         return AppError::validation("errors.conversion");
     }
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
+        if (TRY(repo::count_units(w.db, input.fromUnitId, input.toUnitId)) != 2) {
+            return AppError::validation("errors.conversion");
+        }
+        if (TRY(repo::shop_conversion_pair_taken(w.db, input.fromUnitId, input.toUnitId, id))) {
+            return AppError::validation("errors.conversionTaken");
+        }
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    if (TRY(repo::count_units(*conn, input.fromUnitId, input.toUnitId)) != 2) {
-        return AppError::validation("errors.conversion");
-    }
-    if (TRY(repo::shop_conversion_pair_taken(*conn, input.fromUnitId, input.toUnitId, id))) {
-        return AppError::validation("errors.conversionTaken");
-    }
-
-    audit::AuditEntry entry{"create", "unit_conversion", 0, std::nullopt, wire::write(input), std::nullopt};
-    if (id) {
-        auto before = TRY(find_shop_conversion(*conn, *id));
-        TRY(repo::update_shop_conversion(*conn, *id, input, at));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(before);
-    } else {
-        entry.entityId = TRY(repo::insert_shop_conversion(*conn, input, at));
-    }
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto rows = TRY(repo::list_shop_conversions(*conn));
-    TRY(tx.commit());
-    return rows;
+        audit::AuditEntry entry{"create", "unit_conversion", 0, std::nullopt, wire::write(input), std::nullopt};
+        if (id) {
+            auto before = TRY(find_shop_conversion(w.db, *id));
+            TRY(repo::update_shop_conversion(w.db, *id, input, w.at));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(before);
+        } else {
+            entry.entityId = TRY(repo::insert_shop_conversion(w.db, input, w.at));
+        }
+        TRY(w.audit(entry));
+        return repo::list_shop_conversions(w.db);
+    });
 }
 
-Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, std::int64_t id, std::string reason) {
-    Instant now = state.now();
-    std::string at = instant_text(now);
-    auto user = TRY(auth::require_permission(state, now, auth::Permission::canAddInventory));
+Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, const Caller& caller, std::int64_t id,
+                                                                std::string reason) {
     auto why = TRY(require_reason(reason));
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable(*conn, state, now));
-    auto before = TRY(find_shop_conversion(*conn, id));
-    TRY(repo::delete_shop_conversion(*conn, id));
-    TRY(audit::write_audit(*conn, at, user.id,
-                           {"delete", "unit_conversion", id, wire::write(before), std::nullopt, why}));
-    auto rows = TRY(repo::list_shop_conversions(*conn));
-    TRY(tx.commit());
-    return rows;
+    return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
+        auto before = TRY(find_shop_conversion(w.db, id));
+        TRY(repo::delete_shop_conversion(w.db, id));
+        TRY(w.audit({"delete", "unit_conversion", id, wire::write(before), std::nullopt, why}));
+        return repo::list_shop_conversions(w.db);
+    });
 }
 
 Result<std::vector<::tdm::units::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     return ::tdm::units::main_variant_unit_choices(*conn, productId);
 }
 
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId) {
-    TRY(auth::require_session(state, state.now()));
     auto conn = state.lock_db();
     // Shop-wide rows only: the product form asks before the product's own rows exist.
     return ::tdm::units::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/categories.h"
 #include "core/result.h"
 #include "services/stock/units.h"
@@ -27,11 +28,14 @@ TDM_RECORD(UnitInput, code, name, isFractional, isActive)
 
 Result<std::vector<repo::Unit>> list_units(AppState& state);
 Result<std::vector<repo::UnitRow>> list_all_units(AppState& state);
-Result<std::vector<repo::UnitRow>> save_unit(AppState& state, std::optional<std::int64_t> id, UnitInput input);
+Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                             UnitInput input);
 Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state);
-Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, std::optional<std::int64_t> id,
+Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, const Caller& caller,
+                                                              std::optional<std::int64_t> id,
                                                               repo::ConversionInput input);
-Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, std::int64_t id, std::string reason);
+Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, const Caller& caller, std::int64_t id,
+                                                                std::string reason);
 Result<std::vector<::tdm::units::UnitChoice>> product_units(AppState& state, std::int64_t productId);
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId);
 

@@ -5,7 +5,6 @@
 #include "commands/users.h"
 
 #include "core/text_checks.h"
-#include "services/access/auth.h"
 #include "services/access/secrets.h"
 #include "util/ulid.h"
 
@@ -46,14 +45,13 @@ Result<void> check_admin_rules(db::Db& db, const UserPublic& actor, const repo::
 }  // namespace
 
 Result<std::vector<UserAdminRow>> list_users(AppState& state) {
-    TRY(tdm::auth::require_admin(state, state.now()));
     auto conn = state.lock_db();
     return repo::load_user_admin_rows(*conn);
 }
 
-Result<std::vector<UserAdminRow>> create_user(AppState& state, NewUserInput input) {
-    const Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& caller, NewUserInput input) {
+    const Instant now = caller.now;
+    const UserPublic& admin = caller.user;
     const auto name = TRY(clean_name(input.name));
     const auto username = repo::normalize_username(input.username);
     TRY(repo::validate_username(username));
@@ -79,13 +77,12 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, NewUserInput inpu
     return rows;
 }
 
-Result<std::vector<UserAdminRow>> update_user(AppState& state, UserUpdateInput input) {
-    const Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& caller, UserUpdateInput input) {
+    const UserPublic& admin = caller.user;
     const auto name = TRY(clean_name(input.name));
     TRY(check_discount_limit(input.permissions));
 
-    const std::string at = instant_text(now);
+    const std::string at = instant_text(caller.now);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     const auto target = TRY(repo::user_auth_row(*conn, input.id));
@@ -107,13 +104,13 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, UserUpdateInput i
     return rows;
 }
 
-Result<wire::Unit> reset_user_secret(AppState& state, std::int64_t userId, AuthKind authKind, std::string newSecret) {
-    const Instant now = state.now();
-    auto admin = TRY(tdm::auth::require_admin(state, now));
+Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std::int64_t userId, AuthKind authKind,
+                                     std::string newSecret) {
+    const UserPublic& admin = caller.user;
     TRY(secrets::validate_secret(authKind, newSecret));
     const auto hash = TRY(secrets::hash_secret(newSecret));
 
-    const std::string at = instant_text(now);
+    const std::string at = instant_text(caller.now);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(repo::user_auth_row(*conn, userId));  // proves the user exists

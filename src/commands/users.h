@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/permissions.h"
 #include "db/repo/users.h"
 #include "core/result.h"
@@ -44,8 +45,9 @@ struct UserUpdateInput {
 TDM_RECORD(UserUpdateInput, id, name, role, isActive, permissions)
 
 Result<std::vector<UserAdminRow>> list_users(AppState& state);
-Result<std::vector<UserAdminRow>> create_user(AppState& state, NewUserInput input);
-Result<std::vector<UserAdminRow>> update_user(AppState& state, UserUpdateInput input);
-Result<wire::Unit> reset_user_secret(AppState& state, std::int64_t userId, AuthKind authKind, std::string newSecret);
+Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& caller, NewUserInput input);
+Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& caller, UserUpdateInput input);
+Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std::int64_t userId, AuthKind authKind,
+                                     std::string newSecret);
 
 }  // namespace tdm::commands::users

@@ -1,11 +1,10 @@
 // find_vehicle, save_vehicle, delete_vehicle.
 #include "commands/vehicles.h"
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/modules.h"
 #include "core/plate.h"
 
@@ -51,57 +50,42 @@ Result<void> check_key_free(db::Db& db, const std::string& reg_no, std::optional
 }  // namespace
 
 Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo) {
-    const Instant now = state.now();
-    TRY(auth::require_session(state, now));
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::vehicles));
     return repo::vehicle_by_key(*conn, regNo);
 }
 
-Result<repo::CustomerDetail> save_vehicle(AppState& state, std::optional<std::int64_t> id, repo::VehicleData input) {
-    const Instant now = state.now();
-    auto user = TRY(auth::require_session(state, now));
+Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                          repo::VehicleData input) {
     repo::VehicleData data = TRY(clean_vehicle(input));
-    const std::string at = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable_module(*conn, state, now, Module::vehicles));
-    TRY(repo::load_customer_detail(*conn, data.customerId));
-    TRY(check_key_free(*conn, data.regNo, id));
-    audit::AuditEntry entry{"create", "vehicle", 0, std::nullopt, wire::write(data), std::nullopt};
-    if (id) {
-        auto stored = TRY(repo::vehicle_by_id(*conn, *id));
-        TRY(repo::update_vehicle(*conn, *id, data, at, user.id));
-        entry.action = "update";
-        entry.entityId = *id;
-        entry.before = wire::write(stored.data);
-    } else {
-        entry.entityId = TRY(repo::insert_vehicle(*conn, data, at, user.id));
-    }
-    TRY(audit::write_audit(*conn, at, user.id, entry));
-    auto owner = TRY(repo::load_customer_detail(*conn, data.customerId));
-    TRY(tx.commit());
-    return owner;
+    return run_write(state, caller, Module::vehicles, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
+        TRY(repo::load_customer_detail(w.db, data.customerId));
+        TRY(check_key_free(w.db, data.regNo, id));
+        audit::AuditEntry entry{"create", "vehicle", 0, std::nullopt, wire::write(data), std::nullopt};
+        if (id) {
+            auto stored = TRY(repo::vehicle_by_id(w.db, *id));
+            TRY(repo::update_vehicle(w.db, *id, data, w.at, caller.user.id));
+            entry.action = "update";
+            entry.entityId = *id;
+            entry.before = wire::write(stored.data);
+        } else {
+            entry.entityId = TRY(repo::insert_vehicle(w.db, data, w.at, caller.user.id));
+        }
+        TRY(w.audit(entry));
+        return repo::load_customer_detail(w.db, data.customerId);
+    });
 }
 
-Result<repo::CustomerDetail> delete_vehicle(AppState& state, std::int64_t id, std::string reason) {
-    const Instant now = state.now();
-    auto user = TRY(auth::require_manager(state, now));
+Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id,
+                                            std::string reason) {
     std::string why = TRY(require_reason(reason));
-    const std::string at = instant_text(now);
-
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_writable_module(*conn, state, now, Module::vehicles));
-    auto stored = TRY(repo::vehicle_by_id(*conn, id));
-    TRY(repo::soft_delete(*conn, repo::SoftDeleteTable::vehicles, id, at, user.id, why));
-    TRY(audit::write_audit(*conn, at, user.id,
-                           {"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
-    // An owner that is gone fails the command, and the deletion with it.
-    auto owner = TRY(repo::load_customer_detail(*conn, stored.data.customerId));
-    TRY(tx.commit());
-    return owner;
+    return run_write(state, caller, Module::vehicles, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
+        auto stored = TRY(repo::vehicle_by_id(w.db, id));
+        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::vehicles, id, w.at, caller.user.id, why));
+        TRY(w.audit({"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
+        // An owner that is gone fails the command, and the deletion with it.
+        return repo::load_customer_detail(w.db, stored.data.customerId);
+    });
 }
 
 }  // namespace tdm::commands::vehicles

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/guard.h"
 #include "db/repo/customers.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -14,7 +15,9 @@ namespace tdm::commands::vehicles {
 
 // Null when no live vehicle has the registration key of `regNo`.
 Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo);
-Result<repo::CustomerDetail> save_vehicle(AppState& state, std::optional<std::int64_t> id, repo::VehicleData input);
-Result<repo::CustomerDetail> delete_vehicle(AppState& state, std::int64_t id, std::string reason);
+Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                          repo::VehicleData input);
+Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id,
+                                            std::string reason);
 
 }  // namespace tdm::commands::vehicles

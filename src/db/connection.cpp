@@ -128,12 +128,13 @@ Result<Stmt> Db::prepare(std::string_view sql) {
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                 nullptr);
     if (rc != SQLITE_OK) return last_error();
-    if (it == cache_.end()) {
+    if (it == cache_.end() && cache_.size() < kMaxCachedStatements) {
         // Map nodes never move, so the entry's flag stays valid for the statement's life.
         auto& entry = cache_.emplace(std::string(sql), CacheEntry{stmt, true}).first->second;
         return Stmt(this, stmt, &entry.in_use);
     }
-    // The cached copy is busy (a nested use of the same SQL): hand out a private one.
+    // The cached copy is busy (a nested use of the same SQL) or the cache is full: hand out a
+    // private one, finalised when its Stmt goes out of scope.
     return Stmt(this, stmt, nullptr);
 }
 
@@ -166,6 +167,8 @@ WriteTx::~WriteTx() {
 
 Result<void> WriteTx::commit() {
     Db* db = db_;
+    // A second commit, or one on a moved-from guard, has no transaction left to end.
+    if (!db) return AppError::internal("commit without an open write transaction");
     db_ = nullptr;
     auto r = db->exec("COMMIT");
     if (!r && db->in_transaction()) (void)db->exec("ROLLBACK");

@@ -1,8 +1,10 @@
 // The one SQLite connection of the program, with a statement cache and scoped transactions.
 //
 // Invariants:
-//  1. Every statement is prepared once per SQL text and reused (the cache); a statement handed
-//     out is reset and its bindings cleared when its Stmt goes out of scope.
+//  1. Every statement is prepared once per SQL text and reused (the cache, which holds at most
+//     kMaxCachedStatements texts; texts beyond it, such as searches built for each count of
+//     words, are prepared afresh each time); a statement handed out is reset and its bindings
+//     cleared when its Stmt goes out of scope.
 //  2. Values reach SQL only as bound parameters; the SQL text itself is always a constant.
 //  3. A WriteTx or Preview that is not committed rolls back when it goes out of scope, so no early
 //     return can leave a transaction open.
@@ -103,8 +105,11 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
+    static constexpr std::size_t kMaxCachedStatements = 1024;
+
     // A statement for the constant SQL text, from the cache when it is free.
     Result<Stmt> prepare(std::string_view sql);
+    std::size_t cached_statement_count() const { return cache_.size(); }
     // Runs a batch of statements (no parameters).
     Result<void> exec(std::string_view sql);
 

@@ -1,7 +1,7 @@
 #include "shell/desktop_smoke.h"
 
 #include <fstream>
-#include <thread>
+#include <memory>
 
 #include "shell/main_thread.h"
 #include "util/json.h"
@@ -42,25 +42,25 @@ std::string mount_print_root(const std::string& size) {
 }
 
 struct Smoke {
-    WebKitWebView* view;
+    SmokeWindow window;
     std::filesystem::path folder;
-    PagePrinter print;
-    std::function<void()> close;
     Json report = Json::object();
 };
 
-// Runs on a worker thread: the print function and the page work hop to the main thread.
-void print_sizes(Smoke* smoke) {
+// Runs on the window's worker: the print function and the page work hop to the main thread.
+void print_sizes(const std::shared_ptr<Smoke>& smoke) {
     Json printed = Json::array();
     for (const char* size : kSizes) {
         // Scripts reach the page in the order they are sent, so the root is in place before the
         // printer asks the page for its size.
         on_main_thread([&] {
-            webkit_web_view_evaluate_javascript(smoke->view, mount_print_root(size).c_str(), -1, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
+            if (WebKitWebView* view = smoke->window.view()) {
+                webkit_web_view_evaluate_javascript(view, mount_print_root(size).c_str(), -1, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr);
+            }
             return 0;
         });
-        auto failure = smoke->print();
+        auto failure = smoke->window.print();
         printed.push_back(Json{{"size", size}, {"error", failure ? Json(*failure) : Json(nullptr)}});
     }
     smoke->report["printed"] = printed;
@@ -68,14 +68,13 @@ void print_sizes(Smoke* smoke) {
     out << smoke->report.dump(2) << "\n";
     out.close();
     on_main_thread([&] {
-        smoke->close();
+        smoke->window.close();
         return 0;
     });
-    delete smoke;
 }
 
 void on_probe_done(GObject* object, GAsyncResult* result, gpointer data) {
-    auto* smoke = static_cast<Smoke*>(data);
+    std::shared_ptr<Smoke> smoke(static_cast<Smoke*>(data));
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), result, &error);
     if (value) {
@@ -88,14 +87,14 @@ void on_probe_done(GObject* object, GAsyncResult* result, gpointer data) {
         smoke->report["policy"] = error ? error->message : "no answer";
         if (error) g_error_free(error);
     }
-    std::thread([smoke] { print_sizes(smoke); }).detach();
+    smoke->window.calls.post([smoke] { print_sizes(smoke); });
 }
 
 }  // namespace
 
-void start_smoke_check(WebKitWebView* view, const std::filesystem::path& folder, PagePrinter print,
-                       std::function<void()> close) {
-    auto* smoke = new Smoke{view, folder, std::move(print), std::move(close)};
+void start_smoke_check(const SmokeWindow& window, const std::filesystem::path& folder) {
+    WebKitWebView* view = window.view();
+    auto* smoke = new Smoke{window, folder};
     webkit_web_view_call_async_javascript_function(view, kProbe, -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_probe_done, smoke);
 }

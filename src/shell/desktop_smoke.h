@@ -11,12 +11,22 @@
 #include <optional>
 #include <string>
 
+#include "shell/call_queue.h"
+
 namespace tdm::shell {
 
 using PagePrinter = std::function<std::optional<std::string>()>;
 
-// Starts the self-check on the main loop; `close` ends the window when it is done.
-void start_smoke_check(WebKitWebView* view, const std::filesystem::path& folder, PagePrinter print,
-                       std::function<void()> close);
+// What the self-check uses of the window. `view` (null once the window is gone) and `close` run
+// on the main thread; the printing runs on `calls`, behind the page's own calls.
+struct SmokeWindow {
+    std::function<WebKitWebView*()> view;
+    PagePrinter print;
+    std::function<void()> close;
+    CallQueue& calls;
+};
+
+// Starts the self-check on the main loop; it closes the window when it is done.
+void start_smoke_check(const SmokeWindow& window, const std::filesystem::path& folder);
 
 }  // namespace tdm::shell

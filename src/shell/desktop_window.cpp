@@ -3,22 +3,22 @@
 #include <gtk/gtk.h>
 #include <glib-unix.h>
 #include <libsoup/soup.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <future>
-#include <thread>
+#include <memory>
 
 #include "commands/dispatcher.h"
 #include "lib.h"
 #include "util/log.h"
-#include "services/background.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
+#include "shell/call_queue.h"
 #include "shell/desktop_smoke.h"
 #include "shell/main_thread.h"
 #include "shell/print_paper.h"
+#include "shell/print_target.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
 #include "services/app_state.h"
@@ -45,17 +45,29 @@ window.__TDM_IPC__ = Object.freeze({
 });
 )js";
 
+// Read and written on the main thread only, except `state` and `calls`.
 struct Desktop {
+    Desktop(AppState& app_state, const DesktopOptions& desktop_options) : state(app_state), options(desktop_options) {}
+
     AppState& state;
     DesktopOptions options;
+    CallQueue calls;
+    // Null from the moment the window is destroyed: nothing touches the window or the page after.
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
-    std::atomic<bool> ui_started{false};
+    bool ui_started = false;
+    bool printing = false;
     int print_count = 0;
     bool restart = false;
 };
 
 Desktop* g_desktop = nullptr;
+
+void on_window_destroyed(GtkWidget*, gpointer) {
+    g_desktop->window = nullptr;
+    g_desktop->view = nullptr;
+    gtk_main_quit();
+}
 
 void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     const char* path = webkit_uri_scheme_request_get_path(request);
@@ -86,7 +98,24 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json
     g_object_unref(value);
 }
 
+// A command's answer on its way from the worker back to the page; it holds its own references.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    Json body;
+};
+
+// Main thread. An answer that arrives after the window closed has no page to go to: dropped.
+gboolean deliver_reply(gpointer data) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+    if (g_desktop && g_desktop->window) reply_json(pending->reply, pending->context, pending->body);
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    return G_SOURCE_REMOVE;
+}
+
 std::optional<std::string> print_page();
+void close_window();
 
 Json reply_body(const commands::Reply& reply) {
     switch (reply.outcome) {
@@ -167,89 +196,138 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
     // The page's first status call means it has started; the command logs that itself.
-    if (name == "app_status" && !g_desktop->ui_started.exchange(true)) {
+    if (name == "app_status" && !g_desktop->ui_started) {
+        g_desktop->ui_started = true;
         if (g_desktop->options.smoke) {
-            start_smoke_check(g_desktop->view, g_desktop->options.print_to, print_page,
-                              [] { gtk_window_close(GTK_WINDOW(g_desktop->window)); });
+            start_smoke_check(SmokeWindow{[] { return g_desktop ? g_desktop->view : nullptr; }, print_page, close_window,
+                                          g_desktop->calls},
+                              g_desktop->options.print_to);
         }
     }
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    std::thread([name, args = std::move(args), reply, context] {
-        Json body = reply_body(commands::invoke_dispatcher(&g_desktop->state, name, args));
-        on_main_thread([&] {
-            reply_json(reply, context, body);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-            return 0;
-        });
-    }).detach();
+    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), nullptr};
+    AppState& state = g_desktop->state;
+    bool queued = g_desktop->calls.post([pending, &state, name, args = std::move(args)] {
+        pending->body = reply_body(commands::invoke_dispatcher(&state, name, args));
+        g_idle_add(deliver_reply, pending);
+    });
+    if (!queued) {
+        pending->body = Json{{"refused", "the program is closing"}};
+        deliver_reply(pending);
+    }
     return TRUE;
 }
 
-// Prints the page with the paper of its print root ("a4", "a5", "thermal80", ...).
+// What a print operation reports. The operation owns it and its signal handlers write only here,
+// so a "failed" or "finished" that comes late never writes into a print call that has returned.
+struct PrintJob {
+    bool finished = false;
+    std::optional<std::string> failure;
+};
+
+PrintJob* watch_print(WebKitPrintOperation* operation) {
+    auto* job = new PrintJob;
+    g_object_set_data_full(G_OBJECT(operation), "tdm-print-job", job,
+                           [](gpointer data) { delete static_cast<PrintJob*>(data); });
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+                         auto* job = static_cast<PrintJob*>(data);
+                         job->failure = error ? error->message : "print failed";
+                         job->finished = true;
+                     }),
+                     job);
+    g_signal_connect(operation, "finished",
+                     G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { static_cast<PrintJob*>(data)->finished = true; }),
+                     job);
+    return job;
+}
+
+// Turns the main loop until `done` answers true or the window is gone, whichever comes first.
+template <typename Done>
+void wait_on_main_loop(Done done) {
+    while (!done() && g_desktop->window) g_main_context_iteration(nullptr, TRUE);
+}
+
+// The print root names its size ("a4", "a5", "thermal80", ...); a4 when it names none.
+std::string read_print_size(WebKitWebView* view) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    webkit_web_view_evaluate_javascript(
+        view, "(document.querySelector('[data-testid=print-root]')||{dataset:{}}).dataset.size||'a4'", -1, nullptr,
+        nullptr, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<std::optional<std::string>>> slot(
+                static_cast<std::shared_ptr<std::optional<std::string>>*>(data));
+            GError* error = nullptr;
+            JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+            if (error) {
+                log::warn(kTarget, std::string("cannot read the page's print size: ") + error->message);
+                g_error_free(error);
+            }
+            std::string size = "a4";
+            if (v && jsc_value_is_string(v)) {
+                char* s = jsc_value_to_string(v);
+                size = s;
+                g_free(s);
+            }
+            if (v) g_object_unref(v);
+            **slot = size;
+        },
+        new std::shared_ptr<std::optional<std::string>>(answer));
+    wait_on_main_loop([&] { return answer->has_value(); });
+    return answer->value_or("a4");
+}
+
+// Sends the page to a PDF file in the print folder, without a dialog.
+std::optional<std::string> print_to_file(WebKitPrintOperation* operation, const std::string& size) {
+    std::string uri = print_file_uri(g_desktop->options.print_to, ++g_desktop->print_count, size);
+    if (uri.empty()) return "cannot name a print file in " + g_desktop->options.print_to.string();
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    PrintJob* job = watch_print(operation);
+    webkit_print_operation_print(operation);
+    wait_on_main_loop([job] { return job->finished; });
+    if (!job->finished) return std::string("the window closed before the print finished");
+    return job->failure;
+}
+
+// Asks the user for a printer; a cancelled dialog prints nothing and is no failure.
+std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation) {
+    PrintJob* job = watch_print(operation);
+    if (webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window)) !=
+        WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        return std::nullopt;
+    }
+    wait_on_main_loop([job] { return job->finished; });
+    if (!job->finished) return std::string("the window closed before the print finished");
+    return job->failure;
+}
+
+// Marks a print as running for as long as it lives.
+struct PrintingFlag {
+    PrintingFlag() { g_desktop->printing = true; }
+    ~PrintingFlag() { g_desktop->printing = false; }
+    PrintingFlag(const PrintingFlag&) = delete;
+    PrintingFlag& operator=(const PrintingFlag&) = delete;
+};
+
+// Prints the page with the paper of its print root. One print at a time: the waits below turn the
+// main loop, and a second print started from there is refused rather than nested in the first.
 std::optional<std::string> print_page() {
     return on_main_thread([]() -> std::optional<std::string> {
         if (!g_desktop || !g_desktop->window) return std::string("main window not found");
-        WebKitWebView* view = g_desktop->view;
-        // The print root names its size; read it before printing.
-        std::promise<std::string> size_promise;
-        auto size_future = size_promise.get_future();
-        auto* slot = new std::promise<std::string>(std::move(size_promise));
-        webkit_web_view_evaluate_javascript(
-            view, "(document.querySelector('[data-testid=print-root]')||{dataset:{}}).dataset.size||'a4'", -1, nullptr,
-            nullptr, nullptr,
-            [](GObject* object, GAsyncResult* result, gpointer data) {
-                auto* p = static_cast<std::promise<std::string>*>(data);
-                GError* error = nullptr;
-                JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-                if (error) {
-                    log::warn(kTarget, std::string("cannot read the page's print size: ") + error->message);
-                    g_error_free(error);
-                }
-                std::string size = "a4";
-                if (v && jsc_value_is_string(v)) {
-                    char* s = jsc_value_to_string(v);
-                    size = s;
-                    g_free(s);
-                }
-                if (v) g_object_unref(v);
-                p->set_value(size);
-                delete p;
-            },
-            slot);
-        while (size_future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            g_main_context_iteration(nullptr, TRUE);
-        }
-        std::string size = size_future.get();
+        if (g_desktop->printing) return std::string("another print is still running");
+        PrintingFlag printing;
 
-        WebKitPrintOperation* operation = webkit_print_operation_new(view);
+        std::string size = read_print_size(g_desktop->view);
+        if (!g_desktop->window) return std::string("the window closed before the print finished");
+        WebKitPrintOperation* operation = webkit_print_operation_new(g_desktop->view);
         GtkPageSetup* setup = page_setup_for(size);
         webkit_print_operation_set_page_setup(operation, setup);
-        std::optional<std::string> failure;
-        g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
-                             *static_cast<std::optional<std::string>*>(data) = error ? error->message : "print failed";
-                         }),
-                         &failure);
-        if (!g_desktop->options.print_to.empty()) {
-            bool finished = false;
-            g_signal_connect(operation, "finished",
-                             G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { *static_cast<bool*>(data) = true; }),
-                             &finished);
-            GtkPrintSettings* settings = gtk_print_settings_new();
-            gtk_print_settings_set_printer(settings, "Print to File");
-            auto file = g_desktop->options.print_to / ("print-" + std::to_string(++g_desktop->print_count) + "-" + size + ".pdf");
-            std::string uri = "file://" + file.string();
-            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
-            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-            webkit_print_operation_set_print_settings(operation, settings);
-            webkit_print_operation_print(operation);
-            while (!finished && !failure) g_main_context_iteration(nullptr, TRUE);
-            g_object_unref(settings);
-        } else {
-            webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window));
-        }
         g_object_unref(setup);
+        auto failure = g_desktop->options.print_to.empty() ? print_with_dialog(operation)
+                                                           : print_to_file(operation, size);
         g_object_unref(operation);
         return failure;
     });
@@ -281,6 +359,28 @@ WebKitWebView* make_view() {
     return view;
 }
 
+void close_window() {
+    if (g_desktop && g_desktop->window) gtk_window_close(GTK_WINDOW(g_desktop->window));
+}
+
+// After the window has closed: runs the calls the page had already sent and joins the worker. The
+// main loop keeps turning meanwhile, since a call may be waiting for it (a print). The last job
+// queues a mark behind every answer already on its way; those answers are dropped.
+void finish_calls() {
+    bool drained = false;
+    bool queued = g_desktop->calls.post([&drained] {
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                *static_cast<bool*>(data) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &drained);
+    });
+    g_desktop->calls.close();
+    while (queued && !drained) g_main_context_iteration(nullptr, TRUE);
+    g_desktop->calls.stop();
+}
+
 gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
     bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
     switch (event->keyval) {
@@ -296,7 +396,7 @@ gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
 
 }  // namespace
 
-int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv) {
+DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv) {
     gtk_init(&argc, &argv);
     Desktop desktop{state, options};
     g_desktop = &desktop;
@@ -313,7 +413,7 @@ int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions&
     desktop.view = make_view();
     gtk_container_add(GTK_CONTAINER(desktop.window), GTK_WIDGET(desktop.view));
     g_signal_connect(desktop.window, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
-    g_signal_connect(desktop.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(desktop.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
     webkit_web_view_load_uri(desktop.view, kStartPage);
     gtk_widget_show_all(desktop.window);
 
@@ -321,12 +421,12 @@ int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions&
     g_unix_signal_add(
         SIGTERM,
         [](gpointer) -> gboolean {
-            if (g_desktop && g_desktop->window) gtk_window_close(GTK_WINDOW(g_desktop->window));
+            close_window();
             return G_SOURCE_REMOVE;
         },
         nullptr);
     print_hook::install(print_page);
-    instance.listen([] {
+    instance.on_present([] {
         g_idle_add(
             [](gpointer) -> gboolean {
                 if (g_desktop && g_desktop->window) {
@@ -339,14 +439,10 @@ int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions&
     });
 
     gtk_main();
-    desktop.window = nullptr;
-    background::on_exit(state);
-    if (desktop.restart) {
-        log::info(kTarget, "restarting");
-        execv("/proc/self/exe", argv);
-    }
+    instance.on_present(nullptr);
+    finish_calls();
     g_desktop = nullptr;
-    return 0;
+    return desktop.restart ? DesktopEnd::restart : DesktopEnd::closed;
 }
 
 }  // namespace tdm::shell

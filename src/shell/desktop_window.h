@@ -2,7 +2,8 @@
 // window "main" showing the embedded page through the "tdm" URI scheme under the content security
 // policy; the page reaches the native side only through the bridge object that a document-start
 // script defines, and the shell facilities it is granted (open and save dialogs, restart, the
-// URL opener limited to the maker's site); everything else is refused by name.
+// URL opener limited to the maker's site); everything else is refused by name. The page's commands
+// run one at a time, in the order sent, on the window's worker (call_queue.h).
 #pragma once
 
 #include <filesystem>
@@ -24,7 +25,11 @@ struct DesktopOptions {
     bool smoke = false;
 };
 
-// Runs the window until it is closed; answers the process exit code.
-int run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv);
+enum class DesktopEnd { closed, restart };
+
+// Runs the window until it is closed. On return every call the page sent has run and the worker
+// that ran them has ended; the caller runs the exit hook and, for `restart`, starts the program
+// again.
+DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv);
 
 }  // namespace tdm::shell

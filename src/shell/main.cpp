@@ -1,13 +1,16 @@
 // The program's entry: one running copy per data folder, the log, the shop database, then the
 // window (or browser mode where there is no display). A database that cannot be opened ends the
-// program with exit code 1 and touches no file.
+// program with exit code 1 and touches no file. When the window closes, the threads that use the
+// state end first, then the exit hook runs, then the state closes (and a restart runs afresh).
 //
 //   tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "lib.h"
@@ -15,6 +18,7 @@
 #include "services/background.h"
 #include "shell/browser_server.h"
 #include "shell/desktop_window.h"
+#include "shell/periodic_backup.h"
 #include "shell/single_instance.h"
 
 namespace {
@@ -73,26 +77,44 @@ int main(int argc, char** argv) {
         std::cerr << "error while building Tandoma: " << folders.error().display() << "\n";
         return 1;
     }
-    // The lock lives beside the logs, so that a start that fails leaves the data folder as it was.
-    auto instance = tdm::shell::SingleInstance::acquire(
-        folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
-    if (!instance) {
+    // The data folder is locked before anything opens it. The socket a second launch knocks on lives
+    // beside the logs, so that a start that fails leaves the data folder as it was.
+    auto claim = tdm::shell::SingleInstance::acquire(
+        folders->data_dir, folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
+    if (claim.handed_over) {
         std::printf("Tandoma is already running; its window was brought to the front.\n");
         return 0;
+    }
+    if (!claim.instance) {
+        show_fatal(tdm::shell::DataFolderLock::busy_text(folders->data_dir), desktop);
+        return 1;
     }
     tdm::log::init(folders->log_dir);
 
     static tdm::Clock clock;
-    auto state = tdm::init_app_state(folders->data_dir, tdm::kAppVersion, clock);
-    if (!state) {
-        tdm::log_fatal_start(state.error());
+    auto opened = tdm::init_app_state(folders->data_dir, tdm::kAppVersion, clock);
+    if (!opened) {
+        tdm::log_fatal_start(opened.error());
         show_fatal(tdm::fatal_message(folders->data_dir / tdm::kDatabaseFileName), desktop);
         return 1;
     }
-    tdm::background::start_periodic_backup(**state);
-    if (desktop) return tdm::shell::run_desktop(**state, *instance, options.desktop_options, argc, argv);
-    return tdm::shell::run_browser_mode(**state, options.browser_options, [](const std::string& address) {
-        std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
-        std::fflush(stdout);
-    });
+    // Declared after the state, so the thread is joined before the state is closed on every way out.
+    std::unique_ptr<tdm::AppState> state = std::move(*opened);
+    auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*state);
+    if (!desktop) {
+        return tdm::shell::run_browser_mode(*state, options.browser_options, [](const std::string& address) {
+            std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
+            std::fflush(stdout);
+        });
+    }
+    auto ended = tdm::shell::run_desktop(*state, *claim.instance, options.desktop_options, argc, argv);
+    periodic.reset();
+    tdm::background::on_exit(*state);
+    state.reset();
+    claim.instance.reset();
+    if (ended == tdm::shell::DesktopEnd::restart) {
+        tdm::log::info("tdm_lib::shell", "restarting");
+        execv("/proc/self/exe", argv);
+    }
+    return 0;
 }

@@ -7,7 +7,9 @@
 //   tdm-script --catalog       prints the command and record catalogue as JSON.
 //
 // The application state is opened when the first command line arrives, so a clock line before it
-// governs the start-up too. One session lives across lines, as in the running program.
+// governs the start-up too. One session lives across lines, as in the running program. The data
+// folder is held from the start to the end (see shell/data_folder_lock.h): a folder in use by the
+// program or another script is refused with a message on standard error and exit code 1.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "commands/command_catalog.h"
 #include "commands/dispatcher.h"
 #include "lib.h"
+#include "shell/data_folder_lock.h"
 #include "util/log.h"
 #include "util/json.h"
 
@@ -29,6 +32,11 @@ void answer(const tdm::Json& line) {
 }
 
 int run_lines(const std::filesystem::path& data_dir) {
+    auto lock = tdm::shell::DataFolderLock::take(data_dir);
+    if (!lock) {
+        std::cerr << tdm::shell::DataFolderLock::busy_text(data_dir) << "\n";
+        return 1;
+    }
     tdm::log::init(data_dir / "logs", /*console=*/false);
     tdm::Clock clock;
     std::unique_ptr<tdm::AppState> state;

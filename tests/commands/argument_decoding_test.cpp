@@ -2,6 +2,8 @@
 // arguments, extra keys, and exact name matching.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commands/command_table.h"
 #include "support/shop_fixture.h"
 
@@ -75,16 +77,37 @@ TEST(CommandTable, holds_every_command_once_in_order) {
     }
 }
 
-// Each issue that builds commands shrinks this list; it is printed so the remaining work shows.
-TEST(CommandTable, lists_the_commands_still_unbuilt) {
-    std::string unbuilt;
-    int count = 0;
+TEST(CommandTable, a_repeated_name_is_refused_when_the_table_is_built) {
+    std::vector<commands::CommandEntry> entries(2);
+    entries[0].name = "list_units";
+    entries[1].name = "list_units";
+    EXPECT_THROW(commands::check_command_names(entries), std::logic_error);
+    entries[1].name = "list_all_units";
+    EXPECT_NO_THROW(commands::check_command_names(entries));
+}
+
+// A command whose body is not built yet still runs its guard first, then answers internal.
+TEST_F(ArgumentDecoding, an_unbuilt_command_answers_internal_after_its_guard) {
+    const commands::CommandEntry* unbuilt = nullptr;
     for (const auto& e : commands::command_table()) {
-        if (e.built) continue;
-        unbuilt += (count++ % 8 == 0 ? "\n  " : " ") + e.name;
+        if (!e.built && e.guard.kind == commands::GuardKind::admin) {
+            unbuilt = &e;
+            break;
+        }
     }
-    std::printf("commands not built yet (%d):%s\n", count, unbuilt.c_str());
-    SUCCEED();
+    if (!unbuilt) GTEST_SKIP() << "every admin command is built";
+    Json args = Json::object();
+    for (const auto& arg : unbuilt->args) {
+        if (arg.type == "String") args[arg.key] = (dir.path() / "x").string();
+        else if (arg.type == "i64" || arg.type == "i32") args[arg.key] = 1;
+        else if (arg.type == "bool") args[arg.key] = false;
+        else if (arg.type.back() != '?') args[arg.key] = Json::object();
+    }
+    EXPECT_EQ(error_code(unbuilt->name, args), "not_authenticated") << unbuilt->name;
+    sign_in_as(Role::manager);
+    EXPECT_EQ(error_code(unbuilt->name, args), "forbidden") << unbuilt->name;
+    sign_in_as(Role::admin);
+    EXPECT_EQ(error_code(unbuilt->name, args), "internal") << unbuilt->name;
 }
 
 }  // namespace

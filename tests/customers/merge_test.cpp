@@ -2,7 +2,10 @@
 // summed balances and visit dates, the audit entry, and nothing kept when any part fails.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "customers/customer_shop.h"
+#include "db/repo/customers.h"
 
 namespace tdm::testing {
 namespace {
@@ -106,6 +109,22 @@ TEST_F(MergeCustomers, every_row_of_a_duplicate_moves_whatever_its_state) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM vehicles WHERE customer_id = " + std::to_string(keep)), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE customer_id = " + std::to_string(keep)), 2);
+}
+
+TEST_F(MergeCustomers, every_table_that_points_at_customers_is_moved) {
+    // Read from the schema itself, so that a table added later cannot be left behind by a merge.
+    std::set<std::string> pointing;
+    {
+        auto conn = state->lock_db();
+        auto stmt = conn->prepare(
+            "SELECT m.name, f.\"from\" FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+            "WHERE m.type = 'table' AND f.\"table\" = 'customers'");
+        ASSERT_TRUE(stmt);
+        while (*stmt->step()) pointing.insert(stmt->get_text(0) + "." + stmt->get_text(1));
+    }
+    std::set<std::string> handled = {"customers.merged_into_id", "loyalty_accounts.customer_id"};
+    for (auto table : repo::customer_keyed_tables()) handled.insert(std::string(table) + ".customer_id");
+    EXPECT_EQ(pointing, handled);
 }
 
 TEST_F(MergeCustomers, loyalty_accounts_move_whole_or_join_the_kept_one) {

@@ -5,6 +5,7 @@
 #include "db/repo/settings.h"
 #include "invoice/invoice_shop.h"
 #include "services/invoice/receipt.h"
+#include "services/invoice/save.h"
 
 namespace tdm::testing {
 namespace {
@@ -183,6 +184,16 @@ TEST_F(SaveInvoice, a_visit_updates_the_vehicle_and_logs_one_reading) {
     EXPECT_EQ(preview_error(draft({line(item, 1000)}, {{"customerId", customer}, {"vehicleId", car},
                                                        {"intervalKm", 15001}})),
               "errors.mileage");
+}
+
+TEST_F(SaveInvoice, lines_and_totals_of_two_lengths_are_a_fault_never_a_shorter_invoice) {
+    auto conn = state->lock_db();
+    std::vector<invoice::BuiltLine> lines(2);
+    std::vector<invoice::LineTotals> totals(1);
+    auto written = invoice::write_new_invoice_children(*conn, 1, lines, totals, {}, {}, "2026-10-09T08:15:00.000Z");
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().is_internal());
+    EXPECT_EQ(*conn->query_int("SELECT count(*) FROM invoice_items"), 0);
 }
 
 }  // namespace

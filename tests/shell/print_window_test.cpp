@@ -1,9 +1,13 @@
 // print_window hands the page to the print hook: no guard, null on success, the failure text as
-// an internal error (logged as "print: ...").
+// an internal error (logged as "print: ..."). Printing without a dialog writes to a file address
+// that must name the print folder whatever characters its name holds.
 #include <gtest/gtest.h>
+
+#include <glib.h>
 
 #include "commands/printing.h"
 #include "services/print_hook.h"
+#include "shell/print_target.h"
 
 namespace tdm::testing {
 namespace {
@@ -26,6 +30,22 @@ TEST(PrintWindow, answers_through_the_hook_once_it_exists) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(), "internal: print: main window not found");
     EXPECT_EQ(calls, 2);
+}
+
+TEST(PrintFile, the_address_names_the_print_folder_whatever_its_name) {
+    for (std::string folder : {"/srv/prints", "/srv/shop prints", "/srv/50% off #2", "/srv/caf\u00e9?x=1"}) {
+        std::string uri = shell::print_file_uri(folder, 3, "a4l");
+        char* named = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        ASSERT_NE(named, nullptr) << uri;
+        EXPECT_EQ(std::string(named), folder + "/print-3-a4l.pdf") << uri;
+        g_free(named);
+    }
+    // A relative folder is taken from the working folder.
+    std::string uri = shell::print_file_uri("prints", 1, "a4");
+    char* named = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    ASSERT_NE(named, nullptr) << uri;
+    EXPECT_EQ(std::string(named), (std::filesystem::current_path() / "prints" / "print-1-a4.pdf").string());
+    g_free(named);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
-// The program's start as a user meets it: the fatal path and the page served in browser mode.
+// The program's start as a user meets it: the fatal path, one process per data folder, and the
+// page served in browser mode.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "support/child_process.h"
@@ -41,6 +47,79 @@ TEST(Startup, a_file_that_is_not_a_database_ends_the_start_untouched) {
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[tdm_lib][ERROR] cannot open database: database: file is not a database"), std::string::npos)
         << text;
+}
+
+struct Finished {
+    int exit_code = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Runs a shell command to its end (at most 20 s).
+Finished run_to_end(const std::string& command) {
+    Finished finished;
+    FILE* pipe = popen(("timeout 20 " + command + " 2>&1 </dev/null").c_str(), "r");
+    if (!pipe) return finished;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) finished.output.append(buffer, n);
+    int status = pclose(pipe);
+    finished.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
+}
+
+std::string app_command(const TempDir& dir, const std::string& args) {
+    std::string command = "env ";
+    for (const auto& [name, value] : folders(dir)) command += name + "='" + value + "' ";
+    return command + TDM_APP_PATH + " " + args;
+}
+
+// Starts the program in browser mode and waits for its launch address.
+std::unique_ptr<ChildProcess> start_browser_mode(const TempDir& dir) {
+    auto app = std::make_unique<ChildProcess>(std::vector<std::string>{TDM_APP_PATH, "--browser"}, folders(dir));
+    while (true) {
+        std::string line = app->read_line();
+        if (line.empty()) {
+            ADD_FAILURE() << "no launch address";
+            return app;
+        }
+        if (line.find("http://127.0.0.1:") != std::string::npos) return app;
+    }
+}
+
+TEST(OneProcessPerDataFolder, a_script_on_the_folder_of_the_running_program_is_refused) {
+    TempDir dir;
+    fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    auto app = start_browser_mode(dir);
+
+    auto script = run_to_end(std::string(TDM_SCRIPT_PATH) + " --data " + data.string());
+    EXPECT_EQ(script.exit_code, 1);
+    EXPECT_EQ(script.output, "Another copy of the program is using " + data.string() + "\n");
+
+    // A second launch of the program hands over to the first and ends well.
+    auto second = run_to_end(app_command(dir, "--browser"));
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_NE(second.output.find("Tandoma is already running"), std::string::npos) << second.output;
+}
+
+TEST(OneProcessPerDataFolder, the_program_does_not_start_on_a_folder_a_script_is_using) {
+    TempDir dir;
+    fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    fs::path input = dir.path() / "script-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    ChildProcess script({"/bin/sh", "-c", "exec \"$0\" --data \"$1\" < \"$2\"", TDM_SCRIPT_PATH, data.string(),
+                         input.string()},
+                        {});
+    int to_script = open(input.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(to_script, 0);
+    std::string clock_line = "{\"clock\": \"2026-10-09T08:15:00.000Z\"}\n";
+    ASSERT_EQ(write(to_script, clock_line.data(), clock_line.size()), static_cast<ssize_t>(clock_line.size()));
+    ASSERT_EQ(script.read_line(), R"({"ok":null})");  // the script runs and holds the folder
+
+    auto app = run_to_end(app_command(dir, "--browser"));
+    EXPECT_EQ(app.exit_code, 1);
+    EXPECT_EQ(app.output, "Another copy of the program is using " + data.string() + "\n");
+
+    close(to_script);
+    EXPECT_EQ(script.wait(), 0);
 }
 
 class BrowserMode : public ::testing::Test {

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
-import type { AppStatus } from '../bridge/bindings.gen';
+import type { AppStatus, PaymentType, UserPublic } from '../bridge/bindings.gen';
 import { currentRegional, regionalDefaults, applyRegional } from '../i18n/regional';
 import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, user } from '../testing/fakeBridge';
 import { AppRoot } from './AppRoot';
@@ -106,9 +106,9 @@ describe('the signed-in shell', () => {
     await screen.findByText('Hello, Imran Khan');
     expect(document.documentElement.style.fontSize).toBe('24px');
     fireEvent.click(screen.getByRole('button', { name: 'Account menu' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Text size +' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Larger text' }));
     expect(screen.getByTestId('text-size').textContent).toBe('150%');
-    for (let i = 0; i < 8; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Text size \u2212' }));
+    for (let i = 0; i < 8; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Smaller text' }));
     expect(screen.getByTestId('text-size').textContent).toBe('80%');
     expect(document.documentElement.style.fontSize).toBe('12.8px');
     expect(callsOf(invoke, 'set_font_scale').map((a) => a.pct)).toEqual([150, 140, 130, 120, 110, 100, 90, 80, 80]);
@@ -157,5 +157,105 @@ describe('the signed-in shell', () => {
       Date.now = realNow;
     }
     await screen.findByText('Who is at the counter?');
+  });
+});
+
+describe('the cache across sessions', () => {
+  const partner = user(4, 'Zara Ali', 'admin');
+  const shop = (who: UserPublic | null): AppStatus =>
+    statusRecord({ users: [owner, partner], session: who, permissions: who ? noPermissions : null });
+  // Each user is answered rows of their own, as rights and hidden columns would make them differ.
+  const rowsFor = (who: UserPublic | null): PaymentType[] =>
+    who ? [{ id: who.id, code: 'x', name: `Seen by ${who.name}`, isCash: false, isSystem: false, isActive: true }] : [];
+
+  function shopBridge(first: UserPublic) {
+    let current = shop(first);
+    const become = (who: UserPublic | null) => {
+      current = shop(who);
+    };
+    const invoke = installBridge({
+      app_status: () => current,
+      logout: () => become(null),
+      login: (args) => {
+        const who = current.users.find((u) => u.id === args.userId) ?? null;
+        become(who);
+        return who;
+      },
+      list_payment_types: () => rowsFor(current.session),
+      ping_activity: () => {
+        // Another window signed the partner in meanwhile.
+        become(partner);
+        throw refusal('session_expired', 'errors.sessionExpired');
+      },
+    });
+    return invoke;
+  }
+
+  const signInPartner = async () => {
+    await screen.findByText('Enter PIN for Zara Ali');
+    fireEvent.paste(screen.getByTestId('pin-box-1'), { clipboardData: { getData: () => '1234' } });
+  };
+  const later = (ms: number, run: () => void) => {
+    const realNow = Date.now;
+    Date.now = () => realNow() + ms;
+    try {
+      run();
+    } finally {
+      Date.now = realNow;
+    }
+  };
+
+  const ways: [string, () => Promise<void>][] = [
+    [
+      'the Lock button',
+      async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Lock' }));
+        await signInPartner();
+      },
+    ],
+    [
+      'the idle lock',
+      async () => {
+        later(11 * 60_000, () => act(() => void vi.advanceTimersByTime(15_000)));
+        vi.useRealTimers();
+        await screen.findByText(/Locked after 10 minutes/);
+        await signInPartner();
+      },
+    ],
+    [
+      'a status reload that finds another user signed in',
+      async () => later(61_000, () => act(() => void window.dispatchEvent(new MouseEvent('mousemove')))),
+    ],
+  ];
+
+  afterEach(() => {
+    vi.useRealTimers();
+    window.sessionStorage.clear();
+  });
+
+  it.each(ways)('does not serve the next user what was read for the last one, after %s', async (_way, switchUser) => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    window.sessionStorage.setItem('tdm.lastUserId', String(partner.id));
+    window.location.hash = '/settings?tab=payments';
+    const invoke = shopBridge(owner);
+    const { client } = renderWithCache(<AppRoot />);
+    await screen.findByText('Seen by Imran Khan');
+
+    await switchUser();
+    await screen.findByText('Seen by Zara Ali');
+    expect(screen.getByTestId('user-name').textContent).toBe('Zara Ali');
+    expect(screen.queryByText('Seen by Imran Khan')).toBeNull();
+    expect(callsOf(invoke, 'list_payment_types')).toHaveLength(2);
+    expect(client.getQueryData(['paymentTypes'])).toEqual(rowsFor(partner));
+  });
+
+  it('keeps only the status record once the session is gone', async () => {
+    window.location.hash = '/settings?tab=payments';
+    shopBridge(owner);
+    const { client } = renderWithCache(<AppRoot />);
+    await screen.findByText('Seen by Imran Khan');
+    fireEvent.click(screen.getByRole('button', { name: 'Lock' }));
+    await screen.findByText('Who is at the counter?');
+    expect(client.getQueryCache().getAll().map((q) => q.queryKey)).toEqual([['appStatus']]);
   });
 });

@@ -1,8 +1,7 @@
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../bridge/api';
 import { queryKeys } from '../bridge/queryKeys';
 import { errorText } from '../bridge/result';
 import { applyRegional } from '../i18n/regional';
@@ -10,6 +9,7 @@ import { SetupWizard } from '../screens/setup/SetupWizard';
 import { SignInScreen } from '../screens/sign-in/SignInScreen';
 import { Alert } from '../ui/Alert';
 import { Button } from '../ui/Button';
+import { loadStatus } from './loadStatus';
 import { SignedInShell } from './SignedInShell';
 
 function Centered({ children }: { children: ReactNode }) {
@@ -23,7 +23,8 @@ function Centered({ children }: { children: ReactNode }) {
  */
 export function AppRoot() {
   const { t } = useTranslation();
-  const status = useQuery({ queryKey: queryKeys.appStatus, queryFn: () => api.appStatus() });
+  const queryClient = useQueryClient();
+  const status = useQuery({ queryKey: queryKeys.appStatus, queryFn: () => loadStatus(queryClient) });
   const [lockedAfterIdle, setLockedAfterIdle] = useState(false);
   const onSignedOut = useCallback((idle: boolean) => setLockedAfterIdle(idle), []);
 

@@ -40,13 +40,14 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
       if (signingOut.current) return;
       signingOut.current = true;
       try {
-        await api.logout(reason);
-      } catch {
-        // whatever the outcome, the reloaded status decides what shows
+        // Whatever the outcome, the reloaded status decides what shows; loading it also empties
+        // the cache once the session is gone.
+        await api.logout(reason).catch(() => undefined);
+        onSignedOut(reason === 'idle');
+        await reloadStatus();
+      } finally {
+        signingOut.current = false;
       }
-      onSignedOut(reason === 'idle');
-      await reloadStatus();
-      signingOut.current = false;
     },
     [onSignedOut, reloadStatus],
   );

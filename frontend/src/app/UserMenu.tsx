@@ -74,7 +74,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
             <span className="flex items-center gap-1">
               <button
                 type="button"
-                aria-label={`${t('nav.textSize')} \u2212`}
+                aria-label={t('nav.smaller')}
                 onClick={() => onTextSize(textSize - 10)}
                 className="rounded-md border p-1 hover:bg-accent"
               >
@@ -85,7 +85,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
               </span>
               <button
                 type="button"
-                aria-label={`${t('nav.textSize')} +`}
+                aria-label={t('nav.larger')}
                 onClick={() => onTextSize(textSize + 10)}
                 className="rounded-md border p-1 hover:bg-accent"
               >
@@ -100,7 +100,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
           <button type="button" role="menuitem" className={itemClass} onClick={() => choose(onLock)}>
             <Lock className="h-4 w-4" aria-hidden="true" />
             <span className="flex-1">{t('common.signOut')}</span>
-            <span className="text-sm text-muted-foreground">Ctrl+L</span>
+            <span className="text-sm text-muted-foreground">{t('nav.lockKeys')}</span>
           </button>
         </div>
       )}

@@ -1,6 +1,8 @@
 // The page's one query cache. No retries and no refetch on focus: a failure shows at once and
 // the screens decide when to reload. A session failure anywhere reloads the status record, and
 // the application root then shows the sign-in screen; screens do nothing for it themselves.
+// The keys name no user, so what one user read must leave the cache before another signs in
+// (see `forgetSessionData`).
 
 import { MutationCache, QueryCache, QueryClient } from '@tanstack/react-query';
 
@@ -20,6 +22,15 @@ export function createQueryClient(): QueryClient {
     },
   });
   return client;
+}
+
+/**
+ * Drops every cached answer but the status record, and every mutation with its arguments. The
+ * rows were read with the rights of the session that ends; the next user reads them again.
+ */
+export function forgetSessionData(client: QueryClient): void {
+  client.removeQueries({ predicate: (query) => query.queryKey[0] !== queryKeys.appStatus[0] });
+  client.getMutationCache().clear();
 }
 
 export const queryClient = createQueryClient();

@@ -1,6 +1,7 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { forwardRef, type ComponentPropsWithoutRef, type ElementRef } from 'react';
+import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
 
@@ -9,6 +10,7 @@ export type DialogContentProps = ComponentPropsWithoutRef<typeof DialogPrimitive
 /** The dialog's overlay and panel, portalled to the end of the body; widen it through `className`. */
 export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(
   function DialogContent({ className, children, ...rest }, ref) {
+    const { t } = useTranslation();
     return (
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
@@ -23,7 +25,7 @@ export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Conten
           {children}
           <DialogPrimitive.Close className="absolute end-4 top-4 rounded-sm opacity-70 hover:opacity-100">
             <X size={20} aria-hidden="true" />
-            <span className="sr-only">Close</span>
+            <span className="sr-only">{t('common.close')}</span>
           </DialogPrimitive.Close>
         </DialogPrimitive.Content>
       </DialogPrimitive.Portal>

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Button, buttonVariants } from './Button';
 import { classNames } from './classNames';
 import { Field } from './Field';
+import { fieldDescriptionId } from './fieldDescription';
 
 export type LogoFieldProps = {
   id: string;
@@ -18,8 +19,9 @@ export type LogoFieldProps = {
 /** The shop logo: a thumbnail, a file picker for PNG, JPEG or WebP, and a remove button. */
 export function LogoField({ id, preview, error, onChoose, onRemove }: LogoFieldProps) {
   const { t } = useTranslation();
+  const hint = t('setup.logoHint');
   return (
-    <Field id={id} label={t('setup.logo')} hint={t('setup.logoHint')} error={error} className="md:col-span-2">
+    <Field id={id} label={t('setup.logo')} hint={hint} error={error} className="md:col-span-2">
       <div className="flex items-center gap-3">
         {preview && (
           <img src={preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
@@ -27,7 +29,14 @@ export function LogoField({ id, preview, error, onChoose, onRemove }: LogoFieldP
         <label className={classNames(buttonVariants({ variant: 'outline' }), 'cursor-pointer')}>
           <ImagePlus className="h-4 w-4" aria-hidden="true" />
           {t('setup.chooseLogo')}
-          <input id={id} type="file" accept="image/png,image/jpeg,image/webp" className="sr-only" onChange={onChoose} />
+          <input
+            id={id}
+            type="file"
+            accept="image/png,image/jpeg,image/webp"
+            className="sr-only"
+            aria-describedby={fieldDescriptionId(id, error, hint)}
+            onChange={onChoose}
+          />
         </label>
         {preview && (
           <Button variant="ghost" onClick={onRemove}>

@@ -1,17 +1,20 @@
 import { forwardRef, type SelectHTMLAttributes } from 'react';
 
 import { classNames } from './classNames';
+import { useFieldDescription } from './fieldDescription';
 
 export type NativeSelectProps = SelectHTMLAttributes<HTMLSelectElement>;
 
-/** The platform's select box, its options given as children. */
+/** The platform's select box, its options given as children. Inside a `Field`, its line describes it. */
 export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(function NativeSelect(
   { className, ...rest },
   ref,
 ) {
+  const describedBy = useFieldDescription();
   return (
     <select
       ref={ref}
+      aria-describedby={describedBy}
       className={classNames('h-10 w-full rounded-md border border-input bg-background px-3 text-base', className)}
       {...rest}
     />

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import '../i18n/i18n';
 import { SearchInput } from './SearchInput';
 
 afterEach(cleanup);

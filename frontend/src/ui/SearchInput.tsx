@@ -1,5 +1,6 @@
 import { Search, X } from 'lucide-react';
 import { forwardRef, useEffect, useRef, type KeyboardEvent } from 'react';
+import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
 
@@ -24,6 +25,7 @@ export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(functi
   { value, onChange, placeholder, className, autoFocus },
   ref,
 ) {
+  const { t } = useTranslation();
   const inner = useRef<HTMLInputElement | null>(null);
 
   useEffect(() => {
@@ -65,7 +67,7 @@ export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(functi
       {value !== '' && (
         <button
           type="button"
-          aria-label="Clear"
+          aria-label={t('common.clear')}
           onClick={() => onChange('')}
           className="absolute end-2 top-1/2 -translate-y-1/2 rounded-sm p-1 text-muted-foreground hover:text-foreground"
         >

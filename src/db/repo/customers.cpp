@@ -462,19 +462,11 @@ Result<std::vector<CustomerRow>> customers_by_phone_key(db::Db& db, const std::s
 
 namespace {
 
-// The customer-keyed tables a merge rewrites, in this order.
-constexpr const char* kMoveCustomerRowsSql[] = {
-    "UPDATE vehicles SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE invoices SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE returns SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE customer_payments SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE customer_opening_balances SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE coupons SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE coupon_redemptions SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE warranties SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE memberships SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE reminder_schedule SET customer_id = ?1 WHERE customer_id = ?2",
-    "UPDATE job_cards SET customer_id = ?1 WHERE customer_id = ?2",
+// The customer-keyed tables a merge rewrites by their customer_id, in this order. The names are
+// spliced into SQL, so they come only from here.
+constexpr std::string_view kCustomerKeyedTables[] = {
+    "vehicles", "invoices", "returns", "customer_payments", "customer_opening_balances", "coupons",
+    "coupon_redemptions", "warranties", "memberships", "reminder_schedule", "job_cards",
 };
 
 constexpr const char* kLoyaltyAccountSql = "SELECT id, points_balance FROM loyalty_accounts WHERE customer_id = ?1";
@@ -524,10 +516,14 @@ Result<void> merge_loyalty_account(db::Db& db, std::int64_t keep_id, std::int64_
 
 Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now,
                                  std::int64_t user_id, const std::string& reason) {
-    for (const char* sql : kMoveCustomerRowsSql) TRY(db.run(sql, keep_id, merged_id));
+    for (std::string_view table : kCustomerKeyedTables) {
+        TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id, merged_id));
+    }
     TRY(merge_loyalty_account(db, keep_id, merged_id, now));
     TRY(db.run(kFoldIntoKeptSql, keep_id, merged_id, now, user_id));
     return db.run(kMarkMergedSql, keep_id, merged_id, now, user_id, reason);
 }
+
+std::span<const std::string_view> customer_keyed_tables() { return kCustomerKeyedTables; }
 
 }  // namespace tdm::repo

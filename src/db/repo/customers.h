@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,10 @@ Result<void> update_vehicle(db::Db& db, std::int64_t vehicle_id, const VehicleDa
 Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view reg_text);
 // NotFound when no live vehicle has the id.
 Result<Vehicle> vehicle_by_id(db::Db& db, std::int64_t vehicle_id);
+
+// The tables whose customer_id a merge moves to the kept customer (loyalty accounts have their
+// own rule).
+std::span<const std::string_view> customer_keyed_tables();
 
 // Folds one customer into another inside the caller's transaction: every row of the
 // customer-keyed tables moves to `keep_id` whatever its state, the loyalty points join, the

@@ -215,9 +215,14 @@ Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::in
                                                              const std::vector<PaymentLine>& payments,
                                                              const std::vector<StaffRole>& staff,
                                                              const std::string& now_text) {
+    // The totals are worked out line by line from `lines`; lists of two lengths are a fault of
+    // the caller, never a shorter invoice.
+    if (lines.size() != line_totals.size()) {
+        return AppError::internal("invoice lines and line totals differ in number");
+    }
     std::vector<std::int64_t> ids;
     ids.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size() && i < line_totals.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const BuiltLine& l = lines[i];
         const LineTotals& t = line_totals[i];
         auto stmt = TRY(db.prepare(kInsertItem));

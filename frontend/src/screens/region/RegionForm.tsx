@@ -63,7 +63,7 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
           <NativeSelect id="region-country" value={value.countryCode} onChange={(e) => chooseCountry(e.target.value)}>
             {countryPresets.map((p) => (
               <option key={p.code} value={p.code}>
-                {p.code === 'OTHER' ? t('region.otherCountry') : p.name}
+                {t(`countries.${p.code}`)}
               </option>
             ))}
           </NativeSelect>

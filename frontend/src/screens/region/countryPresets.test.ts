@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { en } from '../../i18n/en';
 import { countryPresets, findCountryPreset, guessCountry, regionFromCountry } from './countryPresets';
 import { denominationsText, parseDenominations } from './denominations';
 
@@ -11,6 +12,10 @@ describe('countryPresets', () => {
       const notes = p.region.cashDenominations;
       expect([...notes].sort((a, b) => b - a)).toEqual(notes);
     }
+  });
+
+  it('has a name in the catalogue for each preset, and no name without a preset', () => {
+    expect(Object.keys(en.countries).sort()).toEqual(countryPresets.map((p) => p.code).sort());
   });
 
   it('spells out Pakistan in full, the defaults overridden', () => {

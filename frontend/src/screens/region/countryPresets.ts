@@ -8,8 +8,8 @@ import type { RegionalSettings } from '../../i18n/regional';
 export type PresetRegion = Omit<RegionalSettings, 'countryCode' | 'timezone'>;
 
 export interface CountryPreset {
+  /** Also the country's name in the catalogue, under `countries.`. */
   code: string;
-  name: string;
   region: PresetRegion;
   timezone: string;
   /** The country's usual sales-tax rate, the setup wizard's starting rate. */
@@ -34,93 +34,92 @@ const presetDefaults: Omit<PresetRegion, 'currencyCode' | 'currencySymbol'> = {
 
 function preset(
   code: string,
-  name: string,
   timezone: string,
   taxRateBp: number,
   paymentMethods: string[],
   region: Partial<PresetRegion> & Pick<PresetRegion, 'currencyCode' | 'currencySymbol'>,
 ): CountryPreset {
-  return { code, name, timezone, taxRateBp, paymentMethods, region: { ...presetDefaults, ...region } };
+  return { code, timezone, taxRateBp, paymentMethods, region: { ...presetDefaults, ...region } };
 }
 
 const euroNotes = [50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1];
 
 export const countryPresets: readonly CountryPreset[] = [
-  preset('US', 'United States', 'America/New_York', 0, ['Mobile wallet'], {
+  preset('US', 'America/New_York', 0, ['Mobile wallet'], {
     currencyCode: 'USD', currencySymbol: '$', dateFormat: 'MM/DD/YYYY',
     taxName: 'Sales tax', taxIdLabel: 'EIN', taxRegLabel: 'Sales tax permit',
   }),
-  preset('GB', 'United Kingdom', 'Europe/London', 2000, [], {
+  preset('GB', 'Europe/London', 2000, [], {
     currencyCode: 'GBP', currencySymbol: '£',
     taxInvoiceTitle: 'VAT invoice', taxIdLabel: 'Company no.',
     cashDenominations: [5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1],
   }),
-  preset('DE', 'Germany (euro)', 'Europe/Berlin', 1900, [], {
+  preset('DE', 'Europe/Berlin', 1900, [], {
     currencyCode: 'EUR', currencySymbol: '€', symbolAfter: true, symbolSpace: true, numberFormat: 'dot_comma',
     taxIdLabel: 'Tax number', taxRegLabel: 'VAT ID', cashDenominations: euroNotes,
   }),
-  preset('FR', 'France (euro)', 'Europe/Paris', 2000, [], {
+  preset('FR', 'Europe/Paris', 2000, [], {
     currencyCode: 'EUR', currencySymbol: '€', symbolAfter: true, symbolSpace: true, numberFormat: 'space_comma',
     taxIdLabel: 'SIRET', cashDenominations: euroNotes,
   }),
-  preset('AE', 'United Arab Emirates', 'Asia/Dubai', 500, [], {
+  preset('AE', 'Asia/Dubai', 500, [], {
     currencyCode: 'AED', currencySymbol: 'AED', symbolSpace: true,
     taxIdLabel: 'Trade licence no.', taxRegLabel: 'TRN', idDocLabel: 'Emirates ID',
     cashDenominations: [100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 100, 50, 25],
   }),
-  preset('SA', 'Saudi Arabia', 'Asia/Riyadh', 1500, ['mada', 'STC Pay'], {
+  preset('SA', 'Asia/Riyadh', 1500, ['mada', 'STC Pay'], {
     currencyCode: 'SAR', currencySymbol: 'SAR', symbolSpace: true,
     taxIdLabel: 'CR number', idDocLabel: 'ID / Iqama no.',
     cashDenominations: [50000, 20000, 10000, 5000, 1000, 500, 100, 50, 25, 10, 5],
   }),
-  preset('IN', 'India', 'Asia/Kolkata', 1800, ['UPI'], {
+  preset('IN', 'Asia/Kolkata', 1800, ['UPI'], {
     currencyCode: 'INR', currencySymbol: '₹', numberFormat: 'indian',
     taxName: 'GST', taxInvoiceTitle: 'Tax Invoice', taxIdLabel: 'PAN', taxRegLabel: 'GSTIN',
     cashDenominations: [50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100],
   }),
-  preset('PK', 'Pakistan', 'Asia/Karachi', 1800, ['JazzCash', 'Easypaisa'], {
+  preset('PK', 'Asia/Karachi', 1800, ['JazzCash', 'Easypaisa'], {
     currencyCode: 'PKR', currencySymbol: 'Rs.', symbolSpace: true, moneyDecimals: 0, dateFormat: 'DD-MM-YYYY',
     taxName: 'GST', taxInvoiceTitle: 'Sales Tax Invoice', taxIdLabel: 'NTN', taxRegLabel: 'GST no.', idDocLabel: 'CNIC',
     cashDenominations: [500000, 100000, 50000, 10000, 5000, 2000, 1000, 500, 200, 100],
   }),
-  preset('BD', 'Bangladesh', 'Asia/Dhaka', 1500, ['bKash', 'Nagad'], {
+  preset('BD', 'Asia/Dhaka', 1500, ['bKash', 'Nagad'], {
     currencyCode: 'BDT', currencySymbol: '৳', moneyDecimals: 0, numberFormat: 'indian',
     taxIdLabel: 'TIN', taxRegLabel: 'BIN', idDocLabel: 'NID',
     cashDenominations: [100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100],
   }),
-  preset('KE', 'Kenya', 'Africa/Nairobi', 1600, ['M-Pesa'], {
+  preset('KE', 'Africa/Nairobi', 1600, ['M-Pesa'], {
     currencyCode: 'KES', currencySymbol: 'KSh', symbolSpace: true, taxIdLabel: 'KRA PIN',
     cashDenominations: [100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 100],
   }),
-  preset('NG', 'Nigeria', 'Africa/Lagos', 750, ['Mobile money', 'POS transfer'], {
+  preset('NG', 'Africa/Lagos', 750, ['Mobile money', 'POS transfer'], {
     currencyCode: 'NGN', currencySymbol: '₦', taxIdLabel: 'TIN', idDocLabel: 'NIN',
     cashDenominations: [100000, 50000, 20000, 10000, 5000, 2000, 1000, 500],
   }),
-  preset('ZA', 'South Africa', 'Africa/Johannesburg', 1500, ['SnapScan'], {
+  preset('ZA', 'Africa/Johannesburg', 1500, ['SnapScan'], {
     currencyCode: 'ZAR', currencySymbol: 'R', numberFormat: 'space_comma', dateFormat: 'YYYY-MM-DD',
     taxIdLabel: 'Company reg. no.',
     cashDenominations: [20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10],
   }),
-  preset('CA', 'Canada', 'America/Toronto', 1300, ['Interac'], {
+  preset('CA', 'America/Toronto', 1300, ['Interac'], {
     currencyCode: 'CAD', currencySymbol: '$', dateFormat: 'YYYY-MM-DD',
     taxName: 'Sales tax', taxIdLabel: 'Business no.', taxRegLabel: 'GST/HST no.',
     cashDenominations: [10000, 5000, 2000, 1000, 500, 200, 100, 25, 10, 5],
   }),
-  preset('AU', 'Australia', 'Australia/Sydney', 1000, ['EFTPOS'], {
+  preset('AU', 'Australia/Sydney', 1000, ['EFTPOS'], {
     currencyCode: 'AUD', currencySymbol: '$', taxName: 'GST', taxIdLabel: 'ABN', taxRegLabel: 'ACN',
     cashDenominations: [10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5],
   }),
-  preset('MY', 'Malaysia', 'Asia/Kuala_Lumpur', 800, ['DuitNow QR', "Touch 'n Go eWallet"], {
+  preset('MY', 'Asia/Kuala_Lumpur', 800, ['DuitNow QR', "Touch 'n Go eWallet"], {
     currencyCode: 'MYR', currencySymbol: 'RM',
     taxName: 'SST', taxIdLabel: 'Business reg. no.', taxRegLabel: 'SST no.', idDocLabel: 'MyKad no.',
     cashDenominations: [10000, 5000, 2000, 1000, 500, 100, 50, 20, 10, 5],
   }),
-  preset('PH', 'Philippines', 'Asia/Manila', 1200, ['GCash', 'Maya'], {
+  preset('PH', 'Asia/Manila', 1200, ['GCash', 'Maya'], {
     currencyCode: 'PHP', currencySymbol: '₱', dateFormat: 'MM/DD/YYYY',
     taxInvoiceTitle: 'Sales invoice', taxIdLabel: 'TIN', taxRegLabel: 'VAT reg. no.',
     cashDenominations: [100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 100, 25],
   }),
-  preset('OTHER', 'Other', 'UTC', 0, ['Mobile wallet'], {
+  preset('OTHER', 'UTC', 0, ['Mobile wallet'], {
     currencyCode: 'USD', currencySymbol: '$', taxName: 'Tax', taxRegLabel: 'Tax reg. no.',
   }),
 ];

@@ -1,22 +1,14 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { ArrowDown, ArrowUp } from 'lucide-react';
-import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { FreeService } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
-import { errorText } from '../../bridge/result';
-import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
-import { Card } from '../../ui/Card';
-import { CardContent } from '../../ui/CardContent';
-import { CardDescription } from '../../ui/CardDescription';
-import { CardHeader } from '../../ui/CardHeader';
-import { CardTitle } from '../../ui/CardTitle';
 import { classNames } from '../../ui/classNames';
-import { Input } from '../../ui/Input';
 import { moveSaves, type FreeServiceSave } from './freeServiceOrder';
+import { ListTab } from './ListTab';
 
 type Save = Omit<FreeServiceSave, 'id'> & { id: number | null };
 
@@ -25,7 +17,6 @@ export function FreeServicesTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const list = useQuery({ queryKey: queryKeys.freeServices, queryFn: () => api.listFreeServices() });
-  const [name, setName] = useState('');
 
   // A move is two saves; the second goes only after the first is stored, so a failure leaves at
   // most the first one done, and the list then shows what is stored.
@@ -36,7 +27,6 @@ export function FreeServicesTab() {
         queryClient.setQueryData(queryKeys.freeServices, rows);
       }
     },
-    onSuccess: () => setName(''),
     onError: () => void queryClient.invalidateQueries({ queryKey: queryKeys.freeServices }),
   });
 
@@ -46,50 +36,41 @@ export function FreeServicesTab() {
     if (saves) save.mutate(saves);
   };
   const flip = (row: FreeService) => save.mutate([{ ...row, isActive: !row.isActive }]);
-  const add = (e: FormEvent) => {
-    e.preventDefault();
-    if (name.trim() !== '' && !save.isPending) save.mutate([{ id: null, name, sortOrder: 0, isActive: true }]);
-  };
-
-  const error = save.isError ? save.error : list.isError ? list.error : null;
 
   return (
-    <Card className="max-w-2xl">
-      <CardHeader>
-        <CardTitle>{t('freeServices.title')}</CardTitle>
-        <CardDescription>{t('freeServices.hint')}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-3">
-        <form onSubmit={add} className="flex gap-2">
-          <Input
-            placeholder={t('freeServices.name')}
-            aria-label={t('freeServices.name')}
-            dir="auto"
-            value={name}
-            onChange={(e) => {
-              setName(e.target.value);
-              if (save.isError) save.reset();
-            }}
-          />
-          <Button type="submit" disabled={name.trim() === '' || save.isPending}>
-            {t('freeServices.add')}
-          </Button>
-        </form>
-        {error && <Alert variant="destructive">{errorText(t, error)}</Alert>}
-        <ul className="flex flex-col" data-testid="free-services">
-          {rows.map((row, i) => (
-            <li key={row.id} className="flex items-center gap-2 border-b py-2">
-              <span
-                dir="auto"
-                className={classNames('flex-1', !row.isActive && 'text-muted-foreground line-through')}
-                data-testid="free-service-name"
-              >
-                {row.name}
-              </span>
+    <ListTab
+      title={t('freeServices.title')}
+      hint={t('freeServices.hint')}
+      className="max-w-2xl"
+      addByName={{
+        label: t('freeServices.name'),
+        button: t('freeServices.add'),
+        onAdd: (name) => save.mutateAsync([{ id: null, name, sortOrder: 0, isActive: true }]),
+        saving: save,
+      }}
+      error={save.isError ? save.error : list.isError ? list.error : null}
+      rows={rows}
+      rowKey={(row) => row.id}
+      testId="free-services"
+      columns={[
+        {
+          cell: (row) => (
+            <span
+              dir="auto"
+              className={classNames(!row.isActive && 'text-muted-foreground line-through')}
+              data-testid="free-service-name"
+            >
+              {row.name}
+            </span>
+          ),
+        },
+        {
+          cell: (row, i) => (
+            <div className="flex items-center justify-end gap-2">
               <Button
                 variant="ghost"
                 size="icon"
-                aria-label="Up"
+                aria-label={t('common.moveUp')}
                 disabled={i === 0 || save.isPending}
                 onClick={() => move(i, -1)}
               >
@@ -98,7 +79,7 @@ export function FreeServicesTab() {
               <Button
                 variant="ghost"
                 size="icon"
-                aria-label="Down"
+                aria-label={t('common.moveDown')}
                 disabled={i === rows.length - 1 || save.isPending}
                 onClick={() => move(i, 1)}
               >
@@ -107,10 +88,10 @@ export function FreeServicesTab() {
               <Button variant="outline" size="sm" disabled={save.isPending} onClick={() => flip(row)}>
                 {t(row.isActive ? 'common.inactive' : 'common.active')}
               </Button>
-            </li>
-          ))}
-        </ul>
-      </CardContent>
-    </Card>
+            </div>
+          ),
+        },
+      ]}
+    />
   );
 }

@@ -1,5 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { GstMode, InvoiceSettings, PageSize } from '../../bridge/bindings.gen';
@@ -9,7 +8,6 @@ import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
-import { Button } from '../../ui/Button';
 import { Card } from '../../ui/Card';
 import { CardContent } from '../../ui/CardContent';
 import { CardHeader } from '../../ui/CardHeader';
@@ -20,6 +18,8 @@ import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { digitsOnly, wholeNumber } from './digits';
 import { bpToPercentText, percentToBp } from './percent';
+import { SaveBar } from './SaveBar';
+import { useSettingsRecord } from './useSettingsRecord';
 
 const pageSizes: PageSize[] = ['a4', 'a5', 'a6', 'thermal80'];
 
@@ -53,50 +53,30 @@ const optionFlags: OptionFlag[] = [
 /** Paper, numbering, counter pricing, tax, bays, delivery, credit and the invoice options. */
 export function InvoiceSettingsTab() {
   const { t } = useTranslation();
-  const loaded = useQuery({ queryKey: queryKeys.invoiceSettings, queryFn: () => api.invoiceSettings() });
-  if (loaded.isError) return <Alert variant="destructive">{errorText(t, loaded.error)}</Alert>;
-  if (!loaded.data) return null;
-  return <InvoiceSettingsForm stored={loaded.data} />;
-}
-
-function InvoiceSettingsForm({ stored }: { stored: InvoiceSettings }) {
-  const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const gst = useModule('gst');
   const credit = useModule('credit');
-  const [shownRecord, setShownRecord] = useState(stored);
-  const [edited, setEdited] = useState(stored);
-  // Starts from the stored rate and then keeps what is typed, even after a save.
-  const [rateText, setRateText] = useState(() => bpToPercentText(stored.gstRateBp));
-
-  const save = useMutation({
-    mutationFn: () => api.saveInvoiceSettings(edited),
-    onSuccess: (answer) => {
-      queryClient.setQueryData(queryKeys.invoiceSettings, answer);
-      // The counter reads the invoice settings from its context.
-      void queryClient.invalidateQueries({ queryKey: queryKeys.posContext });
-    },
+  const record = useSettingsRecord({
+    queryKey: queryKeys.invoiceSettings,
+    load: () => api.invoiceSettings(),
+    toDraft: (stored) => stored,
+    save: (edited) => api.saveInvoiceSettings(edited),
+    // The counter reads the invoice settings from its context.
+    refreshes: [queryKeys.posContext],
   });
+  // Null shows the rate of the copy; once typed in, the text stays as typed, even after a save.
+  const [rateText, setRateText] = useState<string | null>(null);
 
-  if (shownRecord !== stored) {
-    setShownRecord(stored);
-    setEdited(stored);
-  }
+  if (record.loadError) return <Alert variant="destructive">{errorText(t, record.loadError)}</Alert>;
+  const edited = record.draft;
+  if (!edited) return null;
 
-  const set = <K extends keyof InvoiceSettings>(field: K, value: InvoiceSettings[K]) => {
-    setEdited((r) => ({ ...r, [field]: value }));
-    save.reset();
-  };
+  const set = <K extends keyof InvoiceSettings>(field: K, value: InvoiceSettings[K]) =>
+    record.edit((r) => ({ ...r, [field]: value }));
 
   const typeRate = (text: string) => {
     setRateText(text);
     const bp = text.trim() === '' ? 0 : percentToBp(text);
     if (bp !== null) set('gstRateBp', bp);
-  };
-
-  const submit = (e: FormEvent) => {
-    e.preventDefault();
-    if (!save.isPending) save.mutate();
   };
 
   return (
@@ -105,7 +85,7 @@ function InvoiceSettingsForm({ stored }: { stored: InvoiceSettings }) {
         <CardTitle>{t('invoiceSettings.title')}</CardTitle>
       </CardHeader>
       <CardContent>
-        <form onSubmit={submit} className="flex flex-col gap-4">
+        <form onSubmit={record.submit} className="flex flex-col gap-4">
           <div className="grid gap-4 md:grid-cols-2">
             <Field id="is-pageSize" label={t('setup.pageSize')}>
               <NativeSelect id="is-pageSize" value={edited.pageSize} onChange={(e) => set('pageSize', e.target.value as PageSize)}>
@@ -140,7 +120,12 @@ function InvoiceSettingsForm({ stored }: { stored: InvoiceSettings }) {
             {gst && (
               <>
                 <Field id="is-gstRate" label={t('setup.gstRate')}>
-                  <Input id="is-gstRate" inputMode="decimal" value={rateText} onChange={(e) => typeRate(e.target.value)} />
+                  <Input
+                    id="is-gstRate"
+                    inputMode="decimal"
+                    value={rateText ?? bpToPercentText(edited.gstRateBp)}
+                    onChange={(e) => typeRate(e.target.value)}
+                  />
                 </Field>
                 <Field id="is-gstMode" label={t('setup.gstMode')}>
                   <NativeSelect id="is-gstMode" value={edited.gstMode} onChange={(e) => set('gstMode', e.target.value as GstMode)}>
@@ -210,13 +195,7 @@ function InvoiceSettingsForm({ stored }: { stored: InvoiceSettings }) {
               </div>
             </fieldset>
           </div>
-          <div className="flex items-center gap-3">
-            <Button type="submit" disabled={save.isPending}>
-              {t('common.save')}
-            </Button>
-            {save.isSuccess && <span className="text-muted-foreground">{t('common.saved')}</span>}
-          </div>
-          {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}
+          <SaveBar saving={record.saving} />
         </form>
       </CardContent>
     </Card>

@@ -4,7 +4,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
-import type { FreeService, Module, ShopProfileView } from '../../bridge/bindings.gen';
+import type { FreeService, Module, PaymentType, ShopProfileView, StaffMember } from '../../bridge/bindings.gen';
 import { StatusContext } from '../../app/StatusContext';
 import { callsOf, installBridge, refusal, renderWithCache, statusRecord } from '../../testing/fakeBridge';
 import { SettingsScreen } from './SettingsScreen';
@@ -128,6 +128,61 @@ describe('SettingsScreen', () => {
       expect(names()).toEqual(['Tyre pressure', 'Top-up water']);
       expect(screen.getAllByRole('button', { name: 'Up' })[0].hasAttribute('disabled')).toBe(true);
       expect(screen.getAllByRole('button', { name: 'Down' })[1].hasAttribute('disabled')).toBe(true);
+    });
+  });
+
+  describe('the list tabs', () => {
+    const cash: PaymentType = { id: 1, code: 'cash', name: 'Cash', isCash: true, isSystem: true, isActive: true };
+    const box = () => screen.getByRole('textbox', { name: 'Name' }) as HTMLInputElement;
+
+    it('adds a payment type by name, empties the box once stored, and keeps it after a refusal', async () => {
+      let rows = [cash];
+      let refuse = true;
+      const invoke = installBridge({
+        list_payment_types: () => rows,
+        save_payment_type: (args) => {
+          if (refuse) throw refusal('conflict', 'errors.duplicate');
+          rows = [...rows, { ...cash, id: 2, code: 'card', name: args.name as string, isCash: false, isSystem: false }];
+          return rows;
+        },
+      });
+      open('/settings?tab=payments');
+      await screen.findByText('Cash');
+      fireEvent.change(box(), { target: { value: 'Card' } });
+      fireEvent.click(screen.getByRole('button', { name: 'Add payment type' }));
+      expect(await screen.findByRole('alert')).toBeTruthy();
+      expect(box().value).toBe('Card');
+
+      fireEvent.change(box(), { target: { value: 'Card ' } });
+      await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+      refuse = false;
+      fireEvent.click(screen.getByRole('button', { name: 'Add payment type' }));
+      await screen.findByText('Card');
+      expect(box().value).toBe('');
+      expect(callsOf(invoke, 'save_payment_type')).toEqual([
+        { id: null, name: 'Card', isCash: false, isActive: true },
+        { id: null, name: 'Card ', isCash: false, isActive: true },
+      ]);
+    });
+
+    it('lists staff under their headings, greys out the inactive, and edits the row chosen', async () => {
+      const member = (id: number, name: string, isActive: boolean): StaffMember => ({
+        id,
+        data: { name, role: 'mechanic', phone: '0300', cnic: '', userId: null, joiningDate: null, isActive },
+        userName: null,
+      });
+      installBridge({ list_staff: () => [member(1, 'Asif', true), member(2, 'Bilal', false)], list_users: () => [] });
+      open('/settings?tab=staff');
+      await screen.findByText('Bilal');
+      const table = screen.getByTestId('staff-table');
+      const headings = [...table.querySelectorAll('th')].map((th) => th.textContent);
+      expect(headings).toEqual(['Name', 'Works as', 'Phone', 'Signs in as', 'Joined on', '']);
+      const rows = [...table.querySelectorAll('tbody tr')];
+      expect(rows.map((r) => r.classList.contains('text-muted-foreground'))).toEqual([false, true]);
+      expect(rows[0].textContent).toContain('Mechanic');
+
+      fireEvent.click(screen.getAllByRole('button', { name: 'Edit' })[1]);
+      expect(((await screen.findByRole('dialog')).querySelector('#st-name') as HTMLInputElement).value).toBe('Bilal');
     });
   });
 });

@@ -5,16 +5,9 @@ import { useTranslation } from 'react-i18next';
 import type { StaffMember } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
-import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
-import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
-import { Card } from '../../ui/Card';
-import { CardContent } from '../../ui/CardContent';
-import { CardDescription } from '../../ui/CardDescription';
-import { CardHeader } from '../../ui/CardHeader';
-import { CardTitle } from '../../ui/CardTitle';
-import { classNames } from '../../ui/classNames';
+import { ListTab } from './ListTab';
 import { StaffDialog } from './StaffDialog';
 
 type Open = { member: StaffMember | null } | null;
@@ -26,50 +19,39 @@ export function StaffTab() {
   const [open, setOpen] = useState<Open>(null);
 
   return (
-    <Card>
-      <CardHeader className="flex-row items-start justify-between gap-4">
-        <div className="flex flex-col gap-1.5">
-          <CardTitle>{t('staff.title')}</CardTitle>
-          <CardDescription>{t('staff.hint')}</CardDescription>
-        </div>
-        <Button onClick={() => setOpen({ member: null })}>{t('staff.add')}</Button>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-3">
-        {staff.isError && <Alert variant="destructive">{errorText(t, staff.error)}</Alert>}
-        <table className="w-full" data-testid="staff-table">
-          <thead>
-            <tr className="border-b text-sm text-muted-foreground">
-              <th className="py-2 text-start font-medium">{t('staff.name')}</th>
-              <th className="py-2 text-start font-medium">{t('staff.role')}</th>
-              <th className="py-2 text-start font-medium">{t('staff.phone')}</th>
-              <th className="py-2 text-start font-medium">{t('staff.user')}</th>
-              <th className="py-2 text-start font-medium">{t('staff.joiningDate')}</th>
-              <th />
-            </tr>
-          </thead>
-          <tbody>
-            {(staff.data ?? []).map((member) => (
-              <tr key={member.id} className={classNames('border-b', !member.data.isActive && 'text-muted-foreground')}>
-                <td className="py-2 font-medium" dir="auto">
-                  {member.data.name}
-                </td>
-                <td className="py-2">{t(`staff.roles.${member.data.role}`)}</td>
-                <td className="py-2 font-mono">{member.data.phone}</td>
-                <td className="py-2" dir="auto">
-                  {member.userName ?? '—'}
-                </td>
-                <td className="py-2">{member.data.joiningDate ? formatDate(member.data.joiningDate) : ''}</td>
-                <td className="py-2 text-end">
-                  <Button variant="outline" size="sm" onClick={() => setOpen({ member })}>
-                    {t('common.edit')}
-                  </Button>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </CardContent>
+    <ListTab
+      title={t('staff.title')}
+      hint={t('staff.hint')}
+      add={{ label: t('staff.add'), onClick: () => setOpen({ member: null }) }}
+      error={staff.isError ? staff.error : null}
+      rows={staff.data ?? []}
+      rowKey={(member) => member.id}
+      inactive={(member) => !member.data.isActive}
+      testId="staff-table"
+      columns={[
+        {
+          header: t('staff.name'),
+          className: 'font-medium',
+          cell: (member) => <span dir="auto">{member.data.name}</span>,
+        },
+        { header: t('staff.role'), cell: (member) => t(`staff.roles.${member.data.role}`) },
+        { header: t('staff.phone'), className: 'font-mono', cell: (member) => member.data.phone },
+        { header: t('staff.user'), cell: (member) => <span dir="auto">{member.userName ?? '—'}</span> },
+        {
+          header: t('staff.joiningDate'),
+          cell: (member) => (member.data.joiningDate ? formatDate(member.data.joiningDate) : ''),
+        },
+        {
+          className: 'text-end',
+          cell: (member) => (
+            <Button variant="outline" size="sm" onClick={() => setOpen({ member })}>
+              {t('common.edit')}
+            </Button>
+          ),
+        },
+      ]}
+    >
       {open && <StaffDialog member={open.member} onClose={() => setOpen(null)} />}
-    </Card>
+    </ListTab>
   );
 }

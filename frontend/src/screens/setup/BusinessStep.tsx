@@ -47,7 +47,11 @@ export function BusinessStep({ form, errors, industries, loading, loadError, onC
           className="flex h-10 w-full rounded-md border border-input bg-background py-2 pe-3 ps-9 text-base placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
         />
       </div>
-      {errors.industry && <p className="text-sm text-destructive">{t(errors.industry)}</p>}
+      {errors.industry && (
+        <p id="setup-industry-error" className="text-sm text-destructive">
+          {t(errors.industry)}
+        </p>
+      )}
       {loadError ? (
         <Alert variant="destructive">{errorText(t, loadError)}</Alert>
       ) : loading ? (
@@ -55,7 +59,12 @@ export function BusinessStep({ form, errors, industries, loading, loadError, onC
       ) : matching.length === 0 ? (
         <p className="text-muted-foreground">{t('setup.noIndustry')}</p>
       ) : null}
-      <div role="radiogroup" aria-label={t('setup.steps.business')} className="flex flex-col gap-4">
+      <div
+        role="radiogroup"
+        aria-label={t('setup.steps.business')}
+        aria-describedby={errors.industry ? 'setup-industry-error' : undefined}
+        className="flex flex-col gap-4"
+      >
         {groups.map((group) => {
           const cards = matching.filter((c) => c.group === group);
           if (cards.length === 0) return null;

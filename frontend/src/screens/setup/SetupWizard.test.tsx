@@ -79,7 +79,8 @@ describe('SetupWizard', () => {
     expect(await screen.findByRole('alert')).toBeTruthy();
     expect(screen.queryByText('Loading…')).toBeNull();
     next();
-    expect(screen.getByText('Required')).toBeTruthy();
+    const cards = screen.getByRole('radiogroup');
+    expect(document.getElementById(cards.getAttribute('aria-describedby') ?? '')?.textContent).toBe('Required');
     expect(screen.getByRole('heading', { name: 'Business type' })).toBeTruthy();
   });
 

@@ -1,4 +1,3 @@
-import { useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ShopProfile } from '../../bridge/bindings.gen';
@@ -6,10 +5,8 @@ import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { LogoField } from '../../ui/LogoField';
+import { useLogoPicker } from '../../ui/useLogoPicker';
 import type { StepProps } from './stepProps';
-
-/** The largest logo the shop profile stores. */
-export const maxLogoBytes = 512 * 1024;
 
 type ShopField = Exclude<keyof ShopProfile, 'tagline' | 'footerText' | 'bankDetails'>;
 
@@ -26,37 +23,11 @@ const fields: { field: ShopField; label: string; wide?: boolean }[] = [
   { field: 'gstNumber', label: 'setup.gstNumber' },
 ];
 
-function readAsDataUrl(file: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
-}
-
 /** The shop's details and logo; the tax-number fields carry the chosen country's own words. */
 export function ShopStep({ form, update, errors }: StepProps) {
   const { t } = useTranslation();
-  const [logoError, setLogoError] = useState<string | null>(null);
-
+  const logo = useLogoPicker((logoDataUrl) => update({ logoDataUrl }));
   const setField = (field: ShopField, value: string) => update({ shop: { ...form.shop, [field]: value } });
-
-  const chooseLogo = async (e: ChangeEvent<HTMLInputElement>) => {
-    const file = e.target.files?.[0];
-    e.target.value = '';
-    setLogoError(null);
-    if (!file) return;
-    if (file.size > maxLogoBytes) {
-      setLogoError('errors.imageTooLarge');
-      return;
-    }
-    try {
-      update({ logoDataUrl: await readAsDataUrl(file) });
-    } catch {
-      setLogoError('errors.imageInvalid');
-    }
-  };
 
   return (
     <div className="grid gap-4 md:grid-cols-2">
@@ -84,8 +55,8 @@ export function ShopStep({ form, update, errors }: StepProps) {
       <LogoField
         id="setup-logo"
         preview={form.logoDataUrl}
-        error={logoError ? t(logoError) : undefined}
-        onChoose={(e) => void chooseLogo(e)}
+        error={logo.error ? t(logo.error) : undefined}
+        onChoose={(e) => void logo.choose(e)}
         onRemove={() => update({ logoDataUrl: null })}
       />
     </div>

@@ -91,7 +91,7 @@ export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogPro
               <Input
                 id="recover-code"
                 className="font-mono uppercase"
-                placeholder="XXXX-XXXX-XXXX"
+                placeholder={t('recover.codePlaceholder')}
                 autoComplete="off"
                 value={form.code}
                 aria-invalid={codeBad ? 'true' : undefined}

@@ -1,0 +1,36 @@
+# Writes OUTPUT: a C++ file holding every built-in industry profile as a raw string, one
+# <group>_documents() function per group, in the order of SOURCE_DIR/order.txt.
+# Called with -DSOURCE_DIR=... -DOUTPUT=...
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS "${SOURCE_DIR}/order.txt" lines REGEX "^[^#]")
+set(groups "")
+set(listed "")
+foreach(line IN LISTS lines)
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 0 group)
+  list(GET fields 1 id)
+  if(NOT group IN_LIST groups)
+    list(APPEND groups "${group}")
+    set(body_${group} "")
+  endif()
+  list(APPEND listed "${id}")
+  file(READ "${SOURCE_DIR}/${id}.toml" text)
+  string(APPEND body_${group} "        {\"${id}\", R\"tdmtoml(${text})tdmtoml\"},\n")
+endforeach()
+
+# A profile file left out of the list would silently never load.
+file(GLOB toml_files "${SOURCE_DIR}/*.toml")
+foreach(path IN LISTS toml_files)
+  get_filename_component(id "${path}" NAME_WE)
+  if(NOT id IN_LIST listed)
+    message(FATAL_ERROR "${path} is not listed in ${SOURCE_DIR}/order.txt")
+  endif()
+endforeach()
+
+set(functions "")
+foreach(group IN LISTS groups)
+  string(APPEND functions "\nstd::vector<IndustryDocument> ${group}_documents() {\n    return {\n${body_${group}}    };\n}\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "// Generated from src/services/industries/profiles/*.toml; do not edit.\n#include \"services/industries/documents.h\"\n\nnamespace tdm::industries {\n${functions}\n}  // namespace tdm::industries\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUTPUT}.tmp" "${OUTPUT}")
+file(REMOVE "${OUTPUT}.tmp")

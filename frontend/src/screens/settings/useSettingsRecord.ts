@@ -1,0 +1,50 @@
+import { useMutation, useQuery, useQueryClient, type QueryKey } from '@tanstack/react-query';
+import { useState, type FormEvent } from 'react';
+
+export interface SettingsRecordOptions<T, D> {
+  queryKey: QueryKey;
+  load: () => Promise<T>;
+  /** The form's editable copy of a stored record. */
+  toDraft: (stored: T) => D;
+  /** Sends the copy; answers the record as stored. */
+  save: (draft: D) => Promise<T>;
+  /** Cached answers built from this record, reloaded after each save. */
+  refreshes?: readonly QueryKey[];
+}
+
+/**
+ * The load-edit-save cycle of one settings record. The form shows the stored record until the
+ * user changes something; from then on the copy is dirty and the form shows it, whatever a reload
+ * of the record brings. A save stores the answer in the cache and the form starts over from it;
+ * any change hides the last save's outcome (its "Saved" note or its error).
+ */
+export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save, refreshes = [] }: SettingsRecordOptions<T, D>) {
+  const queryClient = useQueryClient();
+  const loaded = useQuery({ queryKey, queryFn: load });
+  const [changed, setChanged] = useState<D | null>(null);
+
+  const saving = useMutation({
+    mutationFn: save,
+    onSuccess: (answer) => {
+      queryClient.setQueryData(queryKey, answer);
+      for (const key of refreshes) void queryClient.invalidateQueries({ queryKey: key });
+      setChanged(null);
+    },
+  });
+
+  const stored = loaded.data;
+  const draft = changed ?? (stored === undefined ? undefined : toDraft(stored));
+
+  const edit = (change: (draft: D) => D) => {
+    if (stored === undefined) return;
+    setChanged((copy) => change(copy ?? toDraft(stored)));
+    saving.reset();
+  };
+
+  const submit = (e: FormEvent) => {
+    e.preventDefault();
+    if (draft !== undefined && !saving.isPending) saving.mutate(draft);
+  };
+
+  return { loadError: loaded.isError ? loaded.error : null, draft, edit, submit, saving };
+}

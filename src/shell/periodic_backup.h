@@ -1,0 +1,34 @@
+// The periodic-backup thread, owned by the program's entry: it checks the backup schedule every
+// background::kBackupCheckInterval, and stopping it ends the wait at once and joins it, so the
+// application state can be closed after it without a check still running.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tdm {
+class AppState;
+}
+
+namespace tdm::shell {
+
+class PeriodicBackup {
+public:
+    // REQUIRES: `state` outlives this object.
+    explicit PeriodicBackup(AppState& state);
+    ~PeriodicBackup();
+    PeriodicBackup(const PeriodicBackup&) = delete;
+    PeriodicBackup& operator=(const PeriodicBackup&) = delete;
+
+    // Ends the thread (a check already running finishes first). Safe to call twice.
+    void stop();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the members above exist
+};
+
+}  // namespace tdm::shell
