@@ -103,7 +103,7 @@ Result<void> record_restore(AppState& state, const RestoreMarker& m) {
 Result<void> move_clock_mark(AppState& state) {
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::advance_clock_mark(*conn, state.now()));
+    TRY(access::advance_clock_mark(*conn, state.now()));
     return tx.commit();
 }
 

@@ -22,8 +22,8 @@ constexpr std::int64_t kLargestFontScale = 150;
 // Verifies `secret` for `user_id` inside `tx`; a refusal is committed before it is returned.
 Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id,
                                              std::string_view secret, Instant now) {
-    auto verified = secrets::verify_secret_with_lockout(db, user_id, secret, now);
-    if (!verified && secrets::is_refusal(verified.error())) TRY(tx.commit());
+    auto verified = access::verify_secret_with_lockout(db, user_id, secret, now);
+    if (!verified && access::is_refusal(verified.error())) TRY(tx.commit());
     return verified;
 }
 
@@ -38,7 +38,7 @@ Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secre
         auto conn = state.lock_db();
         auto tx = TRY(db::WriteTx::begin(*conn));
         auto verified = TRY(verify_committing_refusal(*conn, tx, userId, secret, now));
-        TRY(secrets::audit_user_event(*conn, instant_text(now), verified.id, "login", std::nullopt));
+        TRY(access::audit_user_event(*conn, instant_text(now), verified.id, "login", std::nullopt));
         TRY(tx.commit());
         return verified;
     }();
@@ -57,7 +57,7 @@ Result<wire::Unit> logout(AppState& state, std::string reason) {
     if (!ended) return wire::Unit{};
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(secrets::audit_user_event(*conn, instant_text(now), ended->user.id, "logout", Json{{"reason", reason}}));
+    TRY(access::audit_user_event(*conn, instant_text(now), ended->user.id, "logout", Json{{"reason", reason}}));
     TRY(tx.commit());
     return wire::Unit{};
 }
@@ -70,24 +70,24 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
     const Instant now = state.now();
     const std::string at = instant_text(now);
     // The next code is made (and its costly hash taken) before the lock, whatever the outcome.
-    const std::string next_code = secrets::new_recovery_code();
-    const std::string next_code_hash = TRY(secrets::hash_recovery_code(next_code));
+    const std::string next_code = access::new_recovery_code();
+    const std::string next_code_hash = TRY(access::hash_recovery_code(next_code));
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    auto stored = TRY(repo::read_app_meta(*conn, secrets::kRecoveryHashKey));
-    if (!stored || !secrets::verify_secret(secrets::normalize_code(recoveryCode), *stored)) return recovery_invalid();
+    auto stored = TRY(repo::read_app_meta(*conn, access::kRecoveryHashKey));
+    if (!stored || !access::verify_secret(access::normalize_code(recoveryCode), *stored)) return recovery_invalid();
     auto admin_id = TRY(repo::user_id_by_username(*conn, text::trim(username)));
     if (!admin_id) return recovery_invalid();
     auto admin = TRY(repo::user_auth_row(*conn, *admin_id));
     if (admin.user.role != Role::admin || !admin.active) return recovery_invalid();
 
     const AuthKind kind = admin.user.authKind;
-    TRY(secrets::validate_secret(kind, newSecret));
-    auto hash = TRY(secrets::hash_secret(newSecret));
-    TRY(secrets::set_user_secret(*conn, *admin_id, kind, hash, at, *admin_id));
-    TRY(repo::write_app_meta(*conn, secrets::kRecoveryHashKey, next_code_hash));
-    TRY(secrets::audit_user_event(*conn, at, *admin_id, "secret_reset", Json{{"via", "recovery_code"}}));
+    TRY(access::validate_secret(kind, newSecret));
+    auto hash = TRY(access::hash_secret(newSecret));
+    TRY(access::set_user_secret(*conn, *admin_id, kind, hash, at, *admin_id));
+    TRY(repo::write_app_meta(*conn, access::kRecoveryHashKey, next_code_hash));
+    TRY(access::audit_user_event(*conn, at, *admin_id, "secret_reset", Json{{"via", "recovery_code"}}));
     TRY(tx.commit());
     return RecoveryResult{next_code};
 }
@@ -97,15 +97,15 @@ Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::
     const Instant now = caller.now;
     const UserPublic& user = caller.user;
     // The session's kind: a PIN user picks a new PIN, a password user a new password.
-    TRY(secrets::validate_secret(user.authKind, newSecret));
-    auto hash = TRY(secrets::hash_secret(newSecret));
+    TRY(access::validate_secret(user.authKind, newSecret));
+    auto hash = TRY(access::hash_secret(newSecret));
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(verify_committing_refusal(*conn, tx, user.id, current, now));
     const std::string at = instant_text(now);
-    TRY(secrets::set_user_secret(*conn, user.id, user.authKind, hash, at, user.id));
-    TRY(secrets::audit_user_event(*conn, at, user.id, "secret_reset", Json{{"via", "self"}}));
+    TRY(access::set_user_secret(*conn, user.id, user.authKind, hash, at, user.id));
+    TRY(access::audit_user_event(*conn, at, user.id, "secret_reset", Json{{"via", "self"}}));
     TRY(tx.commit());
     return wire::Unit{};
 }

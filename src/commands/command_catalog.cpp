@@ -2,13 +2,13 @@
 
 #include "commands/command_table.h"
 
-namespace tdm::catalog {
+namespace tdm::commands {
 
 namespace {
 
-void describe_api_error(TypeRegistry& registry) {
+void describe_api_error(catalog::TypeRegistry& registry) {
     if (!registry.reserve("ApiError")) return;
-    TypeDescription d;
+    catalog::TypeDescription d;
     d.name = "ApiError";
     d.kind = "record";
     d.fields = {{"code", "String", false, {}}, {"messageKey", "String", false, {}}};
@@ -36,10 +36,10 @@ std::string unbuilt_arg_type(const std::string& type) {
 }  // namespace
 
 Json describe_commands() {
-    TypeRegistry registry;
+    catalog::TypeRegistry registry;
     describe_api_error(registry);
     Json commands = Json::array();
-    for (const auto& entry : commands::command_table()) {
+    for (const auto& entry : command_table()) {
         entry.describe(registry);
         Json args = Json::array();
         for (const auto& a : entry.args) {
@@ -51,4 +51,4 @@ Json describe_commands() {
     return Json{{"commands", commands}, {"types", registry.to_json()}};
 }
 
-}  // namespace tdm::catalog
+}  // namespace tdm::commands

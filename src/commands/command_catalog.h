@@ -4,8 +4,8 @@
 
 #include "util/json.h"
 
-namespace tdm::catalog {
+namespace tdm::commands {
 
 Json describe_commands();
 
-}  // namespace tdm::catalog
+}  // namespace tdm::commands

@@ -38,7 +38,7 @@ namespace tdm::commands {
 
 namespace {
 
-using ::tdm::auth::Permission;
+using ::tdm::access::Permission;
 
 std::vector<CommandEntry> build_table() {
     return {

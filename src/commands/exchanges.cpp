@@ -54,21 +54,21 @@ Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::exchanges));
     auto view = TRY(load_live_view(*conn, invoiceId));
-    auto back = credit_notes::lines_to_return(view.items, lines);
+    auto back = invoice::lines_to_return(view.items, lines);
     auto values = invoice::net_line_values(view);
 
     std::int64_t total = 0;
     for (const auto& line : back) {
         auto item = std::find_if(view.items.begin(), view.items.end(),
                                  [&](const repo::StoredItem& i) { return i.id == line.invoiceItemId; });
-        if (item == view.items.end() || !credit_notes::is_returnable_kind(item->kind) || line.qtyMilli <= 0 ||
+        if (item == view.items.end() || !invoice::is_returnable_kind(item->kind) || line.qtyMilli <= 0 ||
             line.qtyMilli > item->qtyMilli - item->returnedMilli) {
             return AppError::validation("errors.returnQuantity");
         }
         auto value = std::find_if(values.begin(), values.end(),
                                   [&](const invoice::NetLineValue& v) { return v.itemId == item->id; });
         if (value == values.end()) continue;
-        total += TRY(credit_notes::line_refund(*conn, *item, value->netPaisa, value->taxPaisa, line.qtyMilli))
+        total += TRY(invoice::line_refund(*conn, *item, value->netPaisa, value->taxPaisa, line.qtyMilli))
                      .refundPaisa;
     }
     return total;
@@ -87,12 +87,12 @@ Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeI
             if (input.draft.customerId != original.invoice.customerId) {
                 return AppError::validation("errors.exchangeCustomer");
             }
-            auto lines = credit_notes::lines_to_return(original.items, input.lines);
+            auto lines = invoice::lines_to_return(original.items, input.lines);
             if (lines.empty()) return AppError::validation("errors.nothingToReturn");
 
-            credit_notes::ReturnInput back{input.invoiceId, lines, repo::RefundMethod::cash, std::nullopt, reason};
+            invoice::ReturnInput back{input.invoiceId, lines, repo::RefundMethod::cash, std::nullopt, reason};
             std::int64_t return_id =
-                TRY(credit_notes::create_return_tx(w.db, user, back, "exchange", reason, w.now, w.at));
+                TRY(invoice::create_return_tx(w.db, user, back, "exchange", reason, w.now, w.at));
             std::int64_t credit = TRY(repo::return_total(w.db, return_id));
 
             bool pk = TRY(repo::shop_is_pk(w.db));

@@ -5,11 +5,11 @@ namespace tdm::commands {
 Result<std::optional<UserPublic>> run_guard(AppState& state, Instant now, Guard guard) {
     switch (guard.kind) {
         case GuardKind::none: return std::optional<UserPublic>{};
-        case GuardKind::session: return std::optional<UserPublic>{TRY(::tdm::auth::require_session(state, now))};
-        case GuardKind::admin: return std::optional<UserPublic>{TRY(::tdm::auth::require_admin(state, now))};
-        case GuardKind::manager: return std::optional<UserPublic>{TRY(::tdm::auth::require_manager(state, now))};
+        case GuardKind::session: return std::optional<UserPublic>{TRY(::tdm::access::require_session(state, now))};
+        case GuardKind::admin: return std::optional<UserPublic>{TRY(::tdm::access::require_admin(state, now))};
+        case GuardKind::manager: return std::optional<UserPublic>{TRY(::tdm::access::require_manager(state, now))};
         case GuardKind::permission:
-            return std::optional<UserPublic>{TRY(::tdm::auth::require_permission(state, now, guard.flag))};
+            return std::optional<UserPublic>{TRY(::tdm::access::require_permission(state, now, guard.flag))};
     }
     return std::optional<UserPublic>{};
 }

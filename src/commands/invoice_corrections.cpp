@@ -74,16 +74,16 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, st
 
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::InvoiceView> {
         auto stored = TRY(load_live_invoice(w.db, id));
-        TRY(reversal::require_not_exchange_bill(w.db, id));
-        TRY(clock_guard::ensure_day_open(w.db, stored.businessDate));
-        TRY(reversal::require_no_live_returns(w.db, id));
+        TRY(invoice::require_not_exchange_bill(w.db, id));
+        TRY(access::ensure_day_open(w.db, stored.businessDate));
+        TRY(invoice::require_no_live_returns(w.db, id));
         auto before = TRY(invoice::load_invoice_view(w.db, id));
         std::string date = TRY(stored_date(stored.businessDate));
         auto built = TRY(invoice::build_invoice(w.db, checked, date, user.id, user.role, &stored, true));
         auto settings = TRY(repo::load_invoice_settings(w.db));
 
-        TRY(reversal::reverse_invoice_effects(w.db, id, false, w.at));
-        TRY(reversal::reverse_invoice_stock(w.db, id, true, user.id, w.at, date));
+        TRY(invoice::reverse_invoice_effects(w.db, id, false, w.at));
+        TRY(invoice::reverse_invoice_stock(w.db, id, true, user.id, w.at, date));
         TRY(rewrite_invoice(w.db, stored, checked, built, settings, date, user.id, w.at));
 
         auto after = TRY(invoice::load_invoice_view(w.db, id));
@@ -98,15 +98,15 @@ Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::in
 
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
         auto stored = TRY(load_live_invoice(w.db, id));
-        TRY(clock_guard::ensure_day_open(w.db, stored.businessDate));
-        TRY(reversal::require_no_live_returns(w.db, id));
+        TRY(access::ensure_day_open(w.db, stored.businessDate));
+        TRY(invoice::require_no_live_returns(w.db, id));
         auto before = TRY(invoice::load_invoice_view(w.db, id));
 
-        TRY(reversal::reverse_invoice_effects(w.db, id, true, w.at));
-        TRY(reversal::reverse_invoice_stock(w.db, id, false, user.id, w.at, stored.businessDate));
-        TRY(reversal::reverse_commissions(w.db, id, w.at));
-        TRY(reversal::delete_collected_receipts(w.db, id, w.at, user.id));
-        TRY(reversal::mark_invoice_deleted(w.db, id, w.at, user.id, clean_reason));
+        TRY(invoice::reverse_invoice_effects(w.db, id, true, w.at));
+        TRY(invoice::reverse_invoice_stock(w.db, id, false, user.id, w.at, stored.businessDate));
+        TRY(invoice::reverse_commissions(w.db, id, w.at));
+        TRY(invoice::delete_collected_receipts(w.db, id, w.at, user.id));
+        TRY(invoice::mark_invoice_deleted(w.db, id, w.at, user.id, clean_reason));
         if (stored.customerId) {
             TRY(balance::update_customer_balance(w.db, *stored.customerId, w.at));
             TRY(reminders::rebuild_reminder_schedule(w.db, stored.customerId, w.at));

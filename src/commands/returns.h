@@ -13,7 +13,7 @@
 namespace tdm::commands::returns {
 
 // Writes one credit note (needs canEditInvoice) and answers it.
-Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, credit_notes::ReturnInput input);
+Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, invoice::ReturnInput input);
 // The live credit notes of an invoice, oldest first; an unknown invoice gives an empty list.
 Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t invoiceId);
 

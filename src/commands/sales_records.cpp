@@ -133,7 +133,7 @@ Result<VerifyResult> verify_invoice_code(AppState& state, std::string code) {
     auto conn = state.lock_db();
     // Without a secret nothing can be genuine: an empty key would accept codes anyone can make.
     std::string secret = TRY(repo::read_app_meta(*conn, "receipt_secret")).value_or("");
-    auto checked = receipt::check_receipt_text(secret, text::trim(code));
+    auto checked = invoice::check_receipt_text(secret, text::trim(code));
     if (!checked) return VerifyResult{};
     auto total = parse_signed_total(checked->totalText);
     if (!total) return VerifyResult{};

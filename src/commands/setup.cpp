@@ -69,7 +69,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
     c.adminName = TRY(require_text(input.adminName, kMaxAdminNameChars, "errors.nameRequired"));
     c.adminUsername = repo::normalize_username(input.adminUsername);
     TRY(repo::validate_username(c.adminUsername));
-    TRY(secrets::validate_secret(input.adminAuthKind, input.adminSecret));
+    TRY(access::validate_secret(input.adminAuthKind, input.adminSecret));
     c.invoicePrefix = TRY(printing::clean_invoice_prefix(input.invoice.invoicePrefix));
     if (input.invoice.gstRateBp < 0 || input.invoice.gstRateBp > kMaxRateBp) {
         return AppError::validation("errors.gstRate");
@@ -183,9 +183,9 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
     Instant now = state.now();
     auto checked = TRY(check_setup(input));
     // The costly hashes are made before the connection lock is taken.
-    auto secret_hash = TRY(secrets::hash_secret(input.adminSecret));
-    std::string recovery_code = secrets::new_recovery_code();
-    auto recovery_hash = TRY(secrets::hash_recovery_code(recovery_code));
+    auto secret_hash = TRY(access::hash_secret(input.adminSecret));
+    std::string recovery_code = access::new_recovery_code();
+    auto recovery_hash = TRY(access::hash_recovery_code(recovery_code));
     std::string at = instant_text(now);
 
     auto conn = state.lock_db();
@@ -207,7 +207,7 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
     admin_user.authKind = input.adminAuthKind;
     admin_user.role = Role::admin;
     std::int64_t admin_id = TRY(repo::insert_user(*conn, admin_user));
-    TRY(repo::write_app_meta(*conn, secrets::kRecoveryHashKey, recovery_hash));
+    TRY(repo::write_app_meta(*conn, access::kRecoveryHashKey, recovery_hash));
     const auto& profile = *checked.profile;
     TRY(modules::update_business_profile(*conn, profile.id, profile.version, at, admin_id));
     TRY(modules::apply_module_set(*conn, checked.modules, at, admin_id));

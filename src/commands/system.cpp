@@ -92,7 +92,7 @@ Result<AppStatus> app_status(AppState& state) {
     Instant now = state.now();
     // Like a guard, this ends an idled session; a missing or ended session is no error here.
     std::optional<UserPublic> user;
-    if (auto signed_in = tdm::auth::require_session(state, now)) user = *signed_in;
+    if (auto signed_in = tdm::access::require_session(state, now)) user = *signed_in;
 
     auto conn = state.lock_db();
     AppStatus status;
@@ -113,7 +113,7 @@ Result<AppStatus> app_status(AppState& state) {
     status.modules = modules::module_list(on);
     status.idleLockMinutes = TRY(repo::read_setting_int(*conn, "idle_lock_minutes"));
     status.users = TRY(list_sign_in_users(*conn));
-    status.clock = TRY(clock_guard::check_clock(*conn, now));
+    status.clock = TRY(access::check_clock(*conn, now));
     status.session = user;
     if (user) status.fontScalePct = TRY(load_font_scale(*conn, user->id));
     status.permissions = TRY(session_permissions(*conn, user));
@@ -122,27 +122,27 @@ Result<AppStatus> app_status(AppState& state) {
     return status;
 }
 
-Result<clock_guard::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret) {
+Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret) {
     Instant now = state.now();
     std::string at = instant_text(now);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    auto checked = secrets::verify_secret_with_lockout(*conn, adminUserId, secret, now);
+    auto checked = access::verify_secret_with_lockout(*conn, adminUserId, secret, now);
     if (!checked) {
         // A refused secret is committed first, so the counted attempt, any lock and the
         // "login_failed" entry stay; a database fault rolls back.
-        if (secrets::is_refusal(checked.error())) TRY(tx.commit());
+        if (access::is_refusal(checked.error())) TRY(tx.commit());
         return checked.error();
     }
     if (checked->role != Role::admin) {
         TRY(tx.commit());  // keeps the cleared counter and the sign-in time
         return AppError::forbidden();
     }
-    auto before = TRY(clock_guard::check_clock(*conn, now));
+    auto before = TRY(access::check_clock(*conn, now));
     TRY(repo::write_app_meta(*conn, kClockMarkKey, at));
     TRY(audit::append_audit(*conn, audit::AuditRecord{at, adminUserId, "clock_confirm", "system", std::nullopt,
                                                       wire::write(before), Json{{"now", at}}, std::nullopt}));
-    auto after = TRY(clock_guard::check_clock(*conn, now));
+    auto after = TRY(access::check_clock(*conn, now));
     TRY(tx.commit());
     return after;
 }

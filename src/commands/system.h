@@ -35,7 +35,7 @@ struct AppStatus {
     std::vector<std::string> customerFields;
     std::int64_t idleLockMinutes = 15;
     std::vector<UserPublic> users;
-    clock_guard::ClockStatus clock;
+    access::ClockStatus clock;
     std::optional<UserPublic> session;
     // The signed-in user's permissions (admins: everything).
     std::optional<Permissions> permissions;
@@ -74,7 +74,7 @@ TDM_RECORD(IntegrityReport, databaseOk, databaseMessage, audit)
 Result<AppStatus> app_status(AppState& state);
 // An admin's own PIN or password instead of a session; failed attempts count toward the lockout
 // and stay counted even though the call is refused.
-Result<clock_guard::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret);
+Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret);
 Result<AboutInfo> about(AppState& state);
 Result<IntegrityReport> check_integrity(AppState& state);
 

@@ -149,15 +149,15 @@ Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state,
     });
 }
 
-Result<std::vector<::tdm::units::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
+Result<std::vector<::tdm::stock::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
     auto conn = state.lock_db();
-    return ::tdm::units::main_variant_unit_choices(*conn, productId);
+    return ::tdm::stock::main_variant_unit_choices(*conn, productId);
 }
 
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId) {
     auto conn = state.lock_db();
     // Shop-wide rows only: the product form asks before the product's own rows exist.
-    return ::tdm::units::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
+    return ::tdm::stock::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
 }
 
 }  // namespace tdm::commands::units

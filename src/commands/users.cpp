@@ -55,10 +55,10 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& cal
     const auto name = TRY(clean_name(input.name));
     const auto username = repo::normalize_username(input.username);
     TRY(repo::validate_username(username));
-    TRY(secrets::validate_secret(input.authKind, input.secret));
+    TRY(access::validate_secret(input.authKind, input.secret));
     const Permissions permissions = input.permissions.value_or(repo::role_default_permissions(input.role));
     TRY(check_discount_limit(permissions));
-    const auto hash = TRY(secrets::hash_secret(input.secret));
+    const auto hash = TRY(access::hash_secret(input.secret));
 
     const std::string at = instant_text(now);
     auto conn = state.lock_db();
@@ -71,7 +71,7 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& cal
                {"permissions", repo::permissions_json_value(permissions)},
                {"role", to_text(input.role)},
                {"username", username}};
-    TRY(secrets::audit_user_change(*conn, at, admin.id, "create", id, std::nullopt, std::move(after)));
+    TRY(access::audit_user_change(*conn, at, admin.id, "create", id, std::nullopt, std::move(after)));
     auto rows = TRY(repo::load_user_admin_rows(*conn));
     TRY(tx.commit());
     return rows;
@@ -98,7 +98,7 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& cal
                {"name", name},
                {"permissions", repo::permissions_json_value(input.permissions)},
                {"role", to_text(input.role)}};
-    TRY(secrets::audit_user_change(*conn, at, admin.id, "update", input.id, std::move(before), std::move(after)));
+    TRY(access::audit_user_change(*conn, at, admin.id, "update", input.id, std::move(before), std::move(after)));
     auto rows = TRY(repo::load_user_admin_rows(*conn));
     TRY(tx.commit());
     return rows;
@@ -107,15 +107,15 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& cal
 Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std::int64_t userId, AuthKind authKind,
                                      std::string newSecret) {
     const UserPublic& admin = caller.user;
-    TRY(secrets::validate_secret(authKind, newSecret));
-    const auto hash = TRY(secrets::hash_secret(newSecret));
+    TRY(access::validate_secret(authKind, newSecret));
+    const auto hash = TRY(access::hash_secret(newSecret));
 
     const std::string at = instant_text(caller.now);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(repo::user_auth_row(*conn, userId));  // proves the user exists
-    TRY(secrets::set_user_secret(*conn, userId, authKind, hash, at, admin.id));
-    TRY(secrets::audit_user_change(*conn, at, admin.id, "secret_reset", userId, std::nullopt,
+    TRY(access::set_user_secret(*conn, userId, authKind, hash, at, admin.id));
+    TRY(access::audit_user_change(*conn, at, admin.id, "secret_reset", userId, std::nullopt,
                                    Json{{"authKind", to_text(authKind)}, {"by", "admin"}}));
     TRY(tx.commit());
     return wire::Unit{};

@@ -50,9 +50,9 @@ auto run_write(AppState& state, Instant now, std::optional<std::int64_t> user_id
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     if (module) {
-        TRY(clock_guard::require_writable_module(*conn, state, now, *module));
+        TRY(access::require_writable_module(*conn, state, now, *module));
     } else if (gate == WriteGate::clock) {
-        TRY(clock_guard::require_writable(*conn, state, now));
+        TRY(access::require_writable(*conn, state, now));
     }
     WriteScope scope{state, *conn, now, instant_text(now), user_id};
     auto result = std::forward<F>(body)(scope);

@@ -1,6 +1,5 @@
 #include "services/background.h"
 
-#include <thread>
 
 #include "util/log.h"
 #include "services/backup.h"
@@ -11,15 +10,6 @@ namespace tdm::background {
 namespace {
 constexpr const char* kTarget = "tdm_lib";
 }  // namespace
-
-void start_periodic_backup(AppState& state) {
-    std::thread([&state] {
-        periodic_backup_loop(state, [](std::chrono::seconds interval) {
-            std::this_thread::sleep_for(interval);
-            return true;
-        });
-    }).detach();
-}
 
 void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep) {
     while (sleep(kBackupCheckInterval)) {

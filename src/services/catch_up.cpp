@@ -13,7 +13,7 @@ namespace tdm::catch_up {
 Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text) {
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(clock_guard::require_trusted_clock(*conn, now));
+    TRY(access::require_trusted_clock(*conn, now));
     const std::string today = TRY(business_date(*conn, now));
     TRY(expenses::run_recurring_expenses(*conn, today, now_text));
     TRY(loyalty::expire_loyalty_points(*conn, today, now_text));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/command_table.h"
 #include "lib.h"
 #include "util/log.h"
 #include "services/background.h"
@@ -68,6 +69,8 @@ void show_fatal(const std::string& text, bool desktop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Built now, so that a command name given twice stops the program here, before any call.
+    tdm::commands::command_table();
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();

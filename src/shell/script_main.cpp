@@ -16,6 +16,7 @@
 #include <string>
 
 #include "commands/command_catalog.h"
+#include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "lib.h"
 #include "shell/data_folder_lock.h"
@@ -87,9 +88,11 @@ int run_lines(const std::filesystem::path& data_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Built now, so that a command name given twice stops the runner here, before any call.
+    tdm::commands::command_table();
     std::string arg1 = argc > 1 ? argv[1] : "";
     if (arg1 == "--catalog" && argc == 2) {
-        std::cout << tdm::catalog::describe_commands().dump(2) << "\n";
+        std::cout << tdm::commands::describe_commands().dump(2) << "\n";
         return 0;
     }
     if (arg1 == "--data" && argc == 3) return run_lines(argv[2]);

@@ -30,7 +30,7 @@ TEST(Catalogue, records_carry_their_docs_as_stored_comments) {
 }
 
 TEST(Catalogue, is_closed_over_the_types_it_names) {
-    auto catalogue = catalog::describe_commands();
+    auto catalogue = commands::describe_commands();
     ASSERT_EQ(catalogue["commands"].size(), 184u);
     std::set<std::string> named;
     for (const auto& t : catalogue["types"]) named.insert(t["name"].get<std::string>());

@@ -15,7 +15,7 @@
 namespace tdm::testing {
 namespace {
 
-using ::tdm::auth::Permission;
+using ::tdm::access::Permission;
 using commands::GuardKind;
 using commands::kAdmin;
 using commands::kManager;

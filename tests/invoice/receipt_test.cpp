@@ -8,7 +8,7 @@
 
 #include "services/invoice/receipt.h"
 
-namespace tdm::receipt {
+namespace tdm::invoice {
 namespace {
 
 std::vector<unsigned char> sha256(const std::vector<unsigned char>& data) {
@@ -99,4 +99,4 @@ TEST(ReceiptQr, svg_is_square_about_120_pixels_and_empty_when_too_long) {
 }
 
 }  // namespace
-}  // namespace tdm::receipt
+}  // namespace tdm::invoice

@@ -39,7 +39,7 @@ TEST_F(SaveInvoice, a_cash_sale_is_numbered_stored_stocked_out_and_audited) {
         auto conn = state->lock_db();
         secret = *repo::read_app_meta(*conn, "receipt_secret").value();
     }
-    const auto checked = receipt::check_receipt_text(secret, view["qrCode"].get<std::string>());
+    const auto checked = invoice::check_receipt_text(secret, view["qrCode"].get<std::string>());
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->invoiceNo, "INV-2610-00001");
     EXPECT_EQ(checked->totalText, "500000");

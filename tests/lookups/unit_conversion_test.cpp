@@ -10,8 +10,8 @@
 namespace tdm::testing {
 namespace {
 
-using units::ConversionEdge;
-using units::find_conversion_path;
+using stock::ConversionEdge;
+using stock::find_conversion_path;
 
 TEST(UnitConversionSearch, chains_walked_both_ways_and_rounded_once) {
     // Units: 1 drum, 2 L, 3 lb, 4 oz, 5 gal_us, 6 ml, 7..11 a chain of single steps.
@@ -57,14 +57,14 @@ TEST(UnitConversionSearch, exact_values_that_leave_the_integer_ranges_are_no_fac
 }
 
 TEST(UnitConversionSearch, unit_prices_round_half_away_from_zero) {
-    EXPECT_EQ(units::unit_price(12345, 2500), 30863);  // 30862.5
-    EXPECT_EQ(units::unit_price(1, 500), 1);
-    EXPECT_EQ(units::unit_price(1, 499), 0);
-    EXPECT_EQ(units::unit_price(-1, 500), -1);
-    EXPECT_EQ(units::unit_price(0, 209000), 0);
-    EXPECT_EQ(units::unit_price(std::numeric_limits<std::int64_t>::max(), 1000),
+    EXPECT_EQ(stock::unit_price(12345, 2500), 30863);  // 30862.5
+    EXPECT_EQ(stock::unit_price(1, 500), 1);
+    EXPECT_EQ(stock::unit_price(1, 499), 0);
+    EXPECT_EQ(stock::unit_price(-1, 500), -1);
+    EXPECT_EQ(stock::unit_price(0, 209000), 0);
+    EXPECT_EQ(stock::unit_price(std::numeric_limits<std::int64_t>::max(), 1000),
               std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(units::unit_price(std::numeric_limits<std::int64_t>::max(), 2000), std::nullopt);
+    EXPECT_EQ(stock::unit_price(std::numeric_limits<std::int64_t>::max(), 2000), std::nullopt);
 }
 
 class UnitConversion : public CatalogShop {
@@ -74,7 +74,7 @@ protected:
     }
     std::optional<std::int64_t> factor(std::optional<std::int64_t> product, std::int64_t from, std::int64_t to) {
         auto conn = state->lock_db();
-        auto r = units::convert_factor_milli(*conn, product, from, to);
+        auto r = stock::convert_factor_milli(*conn, product, from, to);
         EXPECT_TRUE(r) << r.error().display();
         return r ? *r : std::nullopt;
     }
@@ -159,7 +159,7 @@ TEST_F(UnitConversion, product_units_of_products_that_cannot_be_offered) {
     EXPECT_EQ(error_code("product_units", {{"productId", 9999}}), "not_found");
 
     auto conn = state->lock_db();
-    auto none = units::unit_choices(*conn, 9999, 100, true);
+    auto none = stock::unit_choices(*conn, 9999, 100, true);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
 }
@@ -179,18 +179,18 @@ TEST_F(UnitConversion, discounted_prices_per_unit) {
     add_pack(soap, box, pcs, 6000, true, 1000);  // own price: no discount follows
     add_pack(soap, carton, pcs, 24500, true);
     auto conn = state->lock_db();
-    auto choices = *units::unit_choices(*conn, soap, 200, false);
-    auto packs = *units::product_unit_conversions(*conn, soap, pcs);
+    auto choices = *stock::unit_choices(*conn, soap, 200, false);
+    auto packs = *stock::product_unit_conversions(*conn, soap, pcs);
     ASSERT_EQ(choices.size(), 3u);
 
-    auto discounted = *units::discounted_unit_prices(choices, packs, 150);
+    auto discounted = *stock::discounted_unit_prices(choices, packs, 150);
     ASSERT_EQ(discounted.size(), 3u);
     EXPECT_EQ(discounted[0].discountedPricePaisa, 150);
     EXPECT_EQ(discounted[1].choice.code, "box");
     EXPECT_EQ(discounted[1].discountedPricePaisa, std::nullopt);
     EXPECT_EQ(discounted[2].discountedPricePaisa, 3675);  // 150 x 24.5
 
-    auto undiscounted = *units::discounted_unit_prices(choices, packs, std::nullopt);
+    auto undiscounted = *stock::discounted_unit_prices(choices, packs, std::nullopt);
     for (const auto& d : undiscounted) {
         EXPECT_EQ(d.discountedPricePaisa, std::nullopt);
     }

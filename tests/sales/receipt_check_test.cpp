@@ -43,7 +43,7 @@ TEST_F(ReceiptCheck, verify_table) {
         {replace(code, "|2500|", "|2600|"), false, false},
         {replace(code, no, no + "9"), false, false},
         {replace(code, "2026-10-09", "2026-10-08"), false, false},
-        {receipt::receipt_qr_text("another shop", no, "2026-10-09", 2500), false, false},
+        {invoice::receipt_qr_text("another shop", no, "2026-10-09", 2500), false, false},
         {replace(code, "TDM1", "tdm1"), false, false},
         {"X|" + code, false, false},
         {signed_part.substr(signed_part.find('|') + 1) + "|" + digest, false, false},
@@ -81,7 +81,7 @@ TEST_F(ReceiptCheck, verify_table) {
 }
 
 TEST_F(ReceiptCheck, nothing_is_genuine_without_a_secret) {
-    auto forged = receipt::receipt_qr_text("", "INV-1", "2026-10-09", 100);
+    auto forged = invoice::receipt_qr_text("", "INV-1", "2026-10-09", 100);
     // Legend: stored secret (none = key absent).
     for (std::optional<std::string> secret : {std::optional<std::string>(""), std::optional<std::string>()}) {
         exec("DELETE FROM app_meta WHERE key = 'receipt_secret'");

@@ -8,7 +8,7 @@
 namespace tdm::testing {
 namespace {
 
-using namespace auth;
+using namespace access;
 
 class Guards : public ShopFixture {
 protected:

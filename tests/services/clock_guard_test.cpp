@@ -9,7 +9,7 @@
 namespace tdm::testing {
 namespace {
 
-using namespace clock_guard;
+using namespace access;
 
 class ClockGuard : public ShopFixture {
 protected:

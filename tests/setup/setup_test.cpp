@@ -47,7 +47,7 @@ TEST_F(FirstRunSetup, stores_the_whole_shop_in_one_call) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM business_modules"), 21);
     // Only the hash of the normalised recovery code is stored.
     std::string stored = text_of("SELECT value FROM app_meta WHERE key = 'admin_recovery_hash'");
-    EXPECT_TRUE(secrets::verify_secret(secrets::normalize_code(code), stored));
+    EXPECT_TRUE(access::verify_secret(access::normalize_code(code), stored));
     EXPECT_EQ(stored.find(code), std::string::npos);
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log"), 1);

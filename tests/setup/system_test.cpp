@@ -13,7 +13,7 @@ class SystemStatus : public SetupShop {
 protected:
     // A user who can really sign in with `pin`.
     std::int64_t add_user(Role role, const std::string& name, const std::string& pin = "1234", bool active = true) {
-        auto hash = secrets::hash_secret(pin);
+        auto hash = access::hash_secret(pin);
         EXPECT_TRUE(hash);
         auto conn = state->lock_db();
         std::string at = instant_text(clock.now());

@@ -63,7 +63,7 @@ protected:
         owner = add_user(Role::admin, "owner", "1111");
         manager = add_user(Role::manager, "boss", "3333");
         auto conn = state->lock_db();
-        auto stored = repo::write_app_meta(*conn, secrets::kRecoveryHashKey, *secrets::hash_recovery_code(kCode));
+        auto stored = repo::write_app_meta(*conn, access::kRecoveryHashKey, *access::hash_recovery_code(kCode));
         ASSERT_TRUE(stored);
     }
     Json recover(const std::string& username, const std::string& code, const std::string& next = "5555") {

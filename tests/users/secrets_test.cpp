@@ -8,7 +8,7 @@
 
 #include "services/access/secrets.h"
 
-namespace tdm::secrets {
+namespace tdm::access {
 namespace {
 
 std::string repeat(const std::string& piece, int times) {
@@ -102,4 +102,4 @@ TEST(RecoveryCode, normal_form_keeps_ascii_letters_and_digits_upper_cased) {
 }
 
 }  // namespace
-}  // namespace tdm::secrets
+}  // namespace tdm::access

@@ -17,7 +17,7 @@ protected:
     static const std::string& hash_of(const std::string& secret) {
         static std::map<std::string, std::string> hashes;
         auto it = hashes.find(secret);
-        if (it == hashes.end()) it = hashes.emplace(secret, *secrets::hash_secret(secret)).first;
+        if (it == hashes.end()) it = hashes.emplace(secret, *access::hash_secret(secret)).first;
         return it->second;
     }
 

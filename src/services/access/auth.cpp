@@ -5,7 +5,7 @@
 #include "db/repo/permissions.h"
 #include "services/app_state.h"
 
-namespace tdm::auth {
+namespace tdm::access {
 
 namespace {
 
@@ -62,4 +62,4 @@ Result<UserPublic> require_permission(AppState& state, Instant now, Permission f
     return user;
 }
 
-}  // namespace tdm::auth
+}  // namespace tdm::access

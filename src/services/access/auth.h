@@ -13,7 +13,7 @@ namespace tdm {
 class AppState;
 }
 
-namespace tdm::auth {
+namespace tdm::access {
 
 // The fourteen permission flags by index, as stored in user_permissions.
 enum class Permission {
@@ -44,4 +44,4 @@ Result<UserPublic> require_manager(AppState& state, Instant now);
 // afresh (NotFound without a row).
 Result<UserPublic> require_permission(AppState& state, Instant now, Permission flag);
 
-}  // namespace tdm::auth
+}  // namespace tdm::access

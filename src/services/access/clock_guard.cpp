@@ -2,7 +2,7 @@
 
 #include "db/repo/settings.h"
 
-namespace tdm::clock_guard {
+namespace tdm::access {
 
 namespace {
 
@@ -68,4 +68,4 @@ Result<void> ensure_day_open(db::Db& db, const std::string& business_date) {
     return {};
 }
 
-}  // namespace tdm::clock_guard
+}  // namespace tdm::access

@@ -20,7 +20,7 @@ namespace tdm {
 class AppState;
 }
 
-namespace tdm::clock_guard {
+namespace tdm::access {
 
 enum class ClockState { ok, behind, ahead };
 TDM_ENUM(ClockState, ok, behind, ahead)
@@ -45,4 +45,4 @@ Result<void> require_writable_module(db::Db& db, AppState& state, Instant now, M
 // "errors.dayClosed" when that business day is closed.
 Result<void> ensure_day_open(db::Db& db, const std::string& business_date);
 
-}  // namespace tdm::clock_guard
+}  // namespace tdm::access

@@ -10,7 +10,7 @@
 #include "util/text.h"
 #include "util/ulid.h"
 
-namespace tdm::secrets {
+namespace tdm::access {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string normalize_code(std::string_view code) {
 
 Result<std::string> hash_recovery_code(std::string_view code) { return hash_secret(normalize_code(code)); }
 
-}  // namespace tdm::secrets
+}  // namespace tdm::access

@@ -25,7 +25,7 @@
 #include "core/instant.h"
 #include "util/json.h"
 
-namespace tdm::secrets {
+namespace tdm::access {
 
 // A PIN is exactly four ASCII digits ("errors.pinFormat"); a password is 6 to 64 characters
 // with no white space at either end ("errors.passwordFormat").
@@ -77,4 +77,4 @@ std::string normalize_code(std::string_view code);
 // What is stored under kRecoveryHashKey for a code: hash_secret of its normal form.
 Result<std::string> hash_recovery_code(std::string_view code);
 
-}  // namespace tdm::secrets
+}  // namespace tdm::access

@@ -38,7 +38,7 @@ Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, const std::string& now_text) {
     const std::string day = TRY(business_date(db, now));
-    TRY(clock_guard::ensure_day_open(db, day));
+    TRY(access::ensure_day_open(db, day));
     const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
     const auto settings = TRY(repo::load_invoice_settings(db));
 

@@ -19,7 +19,7 @@
 #include "services/stock/stock.h"
 #include "util/ulid.h"
 
-namespace tdm::credit_notes {
+namespace tdm::invoice {
 
 namespace {
 
@@ -306,7 +306,7 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
     note.reason = reason;
     note.warehouse_id = invoice.warehouseId;
     note.business_date = TRY(business_date(db, now));
-    TRY(clock_guard::ensure_day_open(db, note.business_date));
+    TRY(access::ensure_day_open(db, note.business_date));
     std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::credit_note));
     std::string return_no = numbering::format_document_number(
         numbering::numbering_of(numbering::Document::credit_note).pattern, "", note.business_date, seq);
@@ -343,4 +343,4 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
     return note.id;
 }
 
-}  // namespace tdm::credit_notes
+}  // namespace tdm::invoice

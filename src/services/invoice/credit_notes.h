@@ -28,7 +28,7 @@
 #include "core/instant.h"
 #include "core/record.h"
 
-namespace tdm::credit_notes {
+namespace tdm::invoice {
 
 struct ReturnInput {
     std::int64_t invoiceId = 0;
@@ -64,4 +64,4 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
                                       std::string_view method, const std::string& reason, Instant now,
                                       const std::string& now_text);
 
-}  // namespace tdm::credit_notes
+}  // namespace tdm::invoice

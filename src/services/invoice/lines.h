@@ -56,7 +56,7 @@ struct ResolvedLine {
     bool isFractional = false;
     std::optional<std::string> baseUnitCode;
     std::int64_t baseQtyMilli = 0;
-    std::vector<units::UnitChoice> units;
+    std::vector<stock::UnitChoice> units;
     std::int64_t unitPricePaisa = 0;
     std::optional<std::int64_t> stockMilli;
     bool serialized = false;

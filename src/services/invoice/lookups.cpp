@@ -43,9 +43,9 @@ std::optional<reminders::Date> exact_date(const std::string& text) {
 Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id,
                                                     std::int64_t retail_paisa,
                                                     std::optional<std::int64_t> discounted_paisa) {
-    const auto packs = TRY(units::product_unit_conversions(db, product_id, base_unit_id));
-    const auto choices = TRY(units::unit_choices(db, product_id, retail_paisa, false));
-    const auto priced = TRY(units::discounted_unit_prices(choices, packs, discounted_paisa));
+    const auto packs = TRY(stock::product_unit_conversions(db, product_id, base_unit_id));
+    const auto choices = TRY(stock::unit_choices(db, product_id, retail_paisa, false));
+    const auto priced = TRY(stock::discounted_unit_prices(choices, packs, discounted_paisa));
     std::vector<SaleUnitPrice> out;
     out.reserve(priced.size());
     for (const auto& p : priced) out.push_back({p.choice, p.discountedPricePaisa});

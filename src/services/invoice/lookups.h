@@ -20,7 +20,7 @@ namespace tdm::invoice {
 
 // One unit a line may be sold in, with its discounted price per that unit.
 struct SaleUnitPrice {
-    units::UnitChoice choice;
+    stock::UnitChoice choice;
     std::optional<std::int64_t> discountedPricePaisa;
 };
 // The units a variant of a product with pack units may be sold in, priced from its retail and

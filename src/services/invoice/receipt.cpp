@@ -12,7 +12,7 @@
 #include "db/repo/settings.h"
 #include "util/text.h"
 
-namespace tdm::receipt {
+namespace tdm::invoice {
 namespace {
 
 constexpr std::size_t kCodeLength = 10;
@@ -141,4 +141,4 @@ std::string qr_svg(std::string_view text) {
     return svg;
 }
 
-}  // namespace tdm::receipt
+}  // namespace tdm::invoice

@@ -20,7 +20,7 @@
 #include "db/connection.h"
 #include "core/result.h"
 
-namespace tdm::receipt {
+namespace tdm::invoice {
 
 inline constexpr std::string_view kReceiptTag = "TDM1";
 
@@ -54,4 +54,4 @@ std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::stri
 // pixels wide; empty when the text cannot be encoded.
 std::string qr_svg(std::string_view text);
 
-}  // namespace tdm::receipt
+}  // namespace tdm::invoice

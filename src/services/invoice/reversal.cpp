@@ -6,7 +6,7 @@
 #include "services/loyalty.h"
 #include "services/stock/stock.h"
 
-namespace tdm::reversal {
+namespace tdm::invoice {
 
 namespace {
 
@@ -144,4 +144,4 @@ Result<void> mark_invoice_deleted(db::Db& db, std::int64_t invoice_id, const std
     return {};
 }
 
-}  // namespace tdm::reversal
+}  // namespace tdm::invoice

@@ -32,7 +32,7 @@
 #include "db/connection.h"
 #include "core/result.h"
 
-namespace tdm::reversal {
+namespace tdm::invoice {
 
 // "errors.exchangeLocked" when the invoice is the new bill of an exchange.
 Result<void> require_not_exchange_bill(db::Db& db, std::int64_t invoice_id);
@@ -54,4 +54,4 @@ Result<void> delete_collected_receipts(db::Db& db, std::int64_t invoice_id, cons
 Result<void> mark_invoice_deleted(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                   std::int64_t user_id, const std::string& reason);
 
-}  // namespace tdm::reversal
+}  // namespace tdm::invoice

@@ -32,10 +32,10 @@ Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id)
     view.itemizedDiscountPaisa = view.grossPaisa - sum_of_lines(view.items, true);
     view.returnedPaisa = TRY(repo::invoice_returned_paisa(db, invoice_id));
     view.collectedPreviousPaisa = TRY(repo::invoice_collected_paisa(db, invoice_id));
-    const std::string secret = TRY(receipt::load_receipt_secret(db));
-    view.qrCode = receipt::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
+    const std::string secret = TRY(invoice::load_receipt_secret(db));
+    view.qrCode = invoice::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
                                            view.invoice.totalPaisa);
-    view.qrSvg = receipt::qr_svg(view.qrCode);
+    view.qrSvg = invoice::qr_svg(view.qrCode);
     if (const auto seller = repo::first_sales_person(staff)) view.salesPerson = seller->name;
     for (const auto& entry : staff) {
         if (entry.role == "service_man") view.serviceMen.push_back(entry.name);

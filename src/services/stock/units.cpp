@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-namespace tdm::units {
+namespace tdm::stock {
 
 namespace {
 
@@ -224,4 +224,4 @@ Result<std::vector<DiscountedChoice>> discounted_unit_prices(const std::vector<U
     return out;
 }
 
-}  // namespace tdm::units
+}  // namespace tdm::stock

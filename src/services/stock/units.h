@@ -33,7 +33,7 @@
 #include "core/result.h"
 #include "core/record.h"
 
-namespace tdm::units {
+namespace tdm::stock {
 
 // One unit a product can be bought or sold in. `source` is "base", "product" (the product's own
 // pack size) or "shop" (a shop-wide conversion).
@@ -121,4 +121,4 @@ Result<std::vector<DiscountedChoice>> discounted_unit_prices(const std::vector<U
 // result does not fit in 64 bits.
 std::optional<std::int64_t> unit_price(std::int64_t price_paisa, std::int64_t factor_milli);
 
-}  // namespace tdm::units
+}  // namespace tdm::stock
