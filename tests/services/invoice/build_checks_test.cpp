@@ -2,7 +2,7 @@
 // from a save.
 #include <gtest/gtest.h>
 
-#include "invoice/invoice_shop.h"
+#include "services/invoice/invoice_shop.h"
 
 namespace tdm::testing {
 namespace {

@@ -2,7 +2,7 @@
 // an invoice being edited.
 #include <gtest/gtest.h>
 
-#include "invoice/invoice_shop.h"
+#include "services/invoice/invoice_shop.h"
 
 namespace tdm::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/repo/settings.h"
-#include "invoice/invoice_shop.h"
+#include "services/invoice/invoice_shop.h"
 #include "services/invoice/receipt.h"
 #include "services/invoice/save.h"
 

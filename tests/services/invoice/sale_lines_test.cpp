@@ -2,7 +2,7 @@
 // and what saving such lines does to stock and memberships.
 #include <gtest/gtest.h>
 
-#include "invoice/invoice_shop.h"
+#include "services/invoice/invoice_shop.h"
 
 namespace tdm::testing {
 namespace {
