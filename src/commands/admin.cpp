@@ -1,6 +1,7 @@
 // Shop administration commands: shop_profile, save_shop_profile.
 #include "commands/admin.h"
 
+#include "commands/write.h"
 #include "core/image.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
@@ -55,7 +56,6 @@ Result<ShopProfileView> shop_profile(AppState& state) {
 }
 
 Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input) {
-    const std::string at = instant_text(caller.now);
     const UserPublic& admin = caller.user;
     auto profile = TRY(validate_shop_profile(input.profile));
     if (input.idleLockMinutes < kMinIdleLockMinutes || input.idleLockMinutes > kMaxIdleLockMinutes) {
@@ -64,27 +64,25 @@ Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller,
     std::optional<Image> picture;
     if (input.logo.kind == ImageChange::Kind::set) picture = TRY(validate_image_data_url(input.logo.dataUrl));
 
-    // No write gate: the profile can be saved while the clock awaits an admin's confirmation.
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    auto before_profile = TRY(repo::load_shop_profile(*conn));
-    auto before_minutes = TRY(repo::read_setting_int(*conn, "idle_lock_minutes"));
-    TRY(repo::save_shop_profile_row(*conn, profile, at, admin.id));
-    TRY(repo::save_idle_lock_minutes(*conn, input.idleLockMinutes, at, admin.id));
-    if (input.logo.kind == ImageChange::Kind::remove) TRY(repo::save_shop_logo(*conn, std::nullopt, at, admin.id));
-    if (picture) {
-        TRY(repo::save_shop_logo(*conn, repo::Logo{std::move(picture->bytes), picture->mediaType}, at, admin.id));
-    }
-    // Picture bytes never enter the audit log; only what happened to the logo.
-    Json before{{"profile", wire::write(before_profile)}, {"idleLockMinutes", before_minutes}};
-    Json after{{"profile", wire::write(profile)},
-               {"idleLockMinutes", input.idleLockMinutes},
-               {"logo", logo_outcome(input.logo.kind)}};
-    TRY(audit::append_audit(*conn, audit::AuditRecord{at, admin.id, "settings_change", "settings", "shop_profile",
-                                                      before, after, std::nullopt}));
-    auto view = TRY(load_view(*conn));
-    TRY(tx.commit());
-    return view;
+    // No clock gate: the profile can be saved while the clock awaits an admin's confirmation.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<ShopProfileView> {
+        auto before_profile = TRY(repo::load_shop_profile(w.db));
+        auto before_minutes = TRY(repo::read_setting_int(w.db, "idle_lock_minutes"));
+        TRY(repo::save_shop_profile_row(w.db, profile, w.at, admin.id));
+        TRY(repo::save_idle_lock_minutes(w.db, input.idleLockMinutes, w.at, admin.id));
+        if (input.logo.kind == ImageChange::Kind::remove) TRY(repo::save_shop_logo(w.db, std::nullopt, w.at, admin.id));
+        if (picture) {
+            TRY(repo::save_shop_logo(w.db, repo::Logo{std::move(picture->bytes), picture->mediaType}, w.at, admin.id));
+        }
+        // Picture bytes never enter the audit log; only what happened to the logo.
+        Json before{{"profile", wire::write(before_profile)}, {"idleLockMinutes", before_minutes}};
+        Json after{{"profile", wire::write(profile)},
+                   {"idleLockMinutes", input.idleLockMinutes},
+                   {"logo", logo_outcome(input.logo.kind)}};
+        TRY(audit::append_audit(w.db, audit::AuditRecord{w.at, admin.id, "settings_change", "settings", "shop_profile",
+                                                          before, after, std::nullopt}));
+        return load_view(w.db);
+    });
 }
 
 }  // namespace tdm::commands::admin

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "commands/write.h"
 #include "db/repo/settings.h"
 #include "db/repo/users.h"
 #include "services/access/secrets.h"
@@ -112,11 +113,11 @@ Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::
 
 Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct) {
     const std::int64_t clamped = std::clamp(pct, kSmallestFontScale, kLargestFontScale);
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(repo::save_font_scale(*conn, caller.user.id, clamped));
-    TRY(tx.commit());
-    return clamped;
+    // A preference of the user's own: no clock gate, no audit entry.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
+        TRY(repo::save_font_scale(w.db, caller.user.id, clamped));
+        return clamped;
+    });
 }
 
 }  // namespace tdm::commands::auth

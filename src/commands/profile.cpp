@@ -1,6 +1,7 @@
 // Business profile commands: business_profile, set_module.
 #include "commands/profile.h"
 
+#include "commands/write.h"
 #include "services/audit.h"
 
 namespace tdm::commands::profile {
@@ -13,23 +14,20 @@ Result<industries::BusinessProfileView> business_profile(AppState& state) {
 Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module,
                                                    bool enabled) {
     const UserPublic& admin = caller.user;
-    const std::string at = instant_text(caller.now);
 
-    // No write gate: module switches work while the clock awaits an admin's confirmation.
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    auto before = TRY(modules::enabled_modules(*conn));
-    auto after = modules::toggle_module(before, module, enabled);
-    if (after != before) {
-        TRY(modules::apply_module_set(*conn, after, at, admin.id));
-        TRY(audit::append_audit(*conn, audit::AuditRecord{at, admin.id, enabled ? "module_on" : "module_off",
-                                                          "business_profile", std::string(to_text(module)),
-                                                          modules::module_set_json(before),
-                                                          modules::module_set_json(after), std::nullopt}));
-    }
-    auto view = TRY(industries::build_business_profile_view(*conn));
-    TRY(tx.commit());
-    return view;
+    // No clock gate: module switches work while the clock awaits an admin's confirmation.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<industries::BusinessProfileView> {
+        auto before = TRY(modules::enabled_modules(w.db));
+        auto after = modules::toggle_module(before, module, enabled);
+        if (after != before) {
+            TRY(modules::apply_module_set(w.db, after, w.at, admin.id));
+            TRY(audit::append_audit(w.db, audit::AuditRecord{w.at, admin.id, enabled ? "module_on" : "module_off",
+                                                             "business_profile", std::string(to_text(module)),
+                                                             modules::module_set_json(before),
+                                                             modules::module_set_json(after), std::nullopt}));
+        }
+        return industries::build_business_profile_view(w.db);
+    });
 }
 
 }  // namespace tdm::commands::profile

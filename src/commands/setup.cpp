@@ -5,6 +5,7 @@
 #include "commands/admin.h"
 #include "commands/printing.h"
 #include "commands/region.h"
+#include "commands/write.h"
 #include "core/image.h"
 #include "core/text_checks.h"
 #include "db/repo/lookups.h"
@@ -64,6 +65,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
     c.profile = TRY(industries::find_industry(input.industry));
     // gst and credit follow the invoice step's switches, whatever the module list says.
     auto chosen = modules::expand_module_requirements(TRY(modules::parse_module_set(input.modules)));
+
     chosen = modules::toggle_module(chosen, Module::gst, input.invoice.gstEnabled);
     c.modules = modules::toggle_module(chosen, Module::credit, input.invoice.creditAllowed);
     c.adminName = TRY(require_text(input.adminName, kMaxAdminNameChars, "errors.nameRequired"));
@@ -234,7 +236,6 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
 }
 
 Result<IndustryChangePreview> preview_industry_change(AppState& state, const Caller& caller, std::string industry) {
-    const Instant now = caller.now;
     const auto* profile = TRY(industries::find_industry(industry));
     auto proposed = modules::modules_from_ids(profile->modules);
 
@@ -247,7 +248,7 @@ Result<IndustryChangePreview> preview_industry_change(AppState& state, const Cal
     {
         // The starting data is really inserted, counted, and rolled back with the savepoint.
         auto dry_run = TRY(db::Preview::begin(*conn));
-        counts = industries::apply_industry_defaults(*conn, *profile, proposed, now, "preview", std::nullopt);
+        counts = industries::apply_industry_defaults(*conn, *profile, proposed, caller.now, "preview", std::nullopt);
     }
     if (!counts) return counts.error();
 
@@ -268,35 +269,32 @@ Result<IndustryChangePreview> preview_industry_change(AppState& state, const Cal
 
 Result<industries::BusinessProfileView> apply_industry_change(AppState& state, const Caller& caller,
                                                               IndustryChangeInput input) {
-    const Instant now = caller.now;
     const UserPublic& admin = caller.user;
     const auto* profile = TRY(industries::find_industry(input.industry));
     auto chosen = modules::expand_module_requirements(TRY(modules::parse_module_set(input.modules)));
-    std::string at = instant_text(now);
 
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    auto old_profile = TRY(modules::load_business_profile(*conn));
-    auto old_modules = TRY(modules::enabled_modules(*conn));
-    TRY(modules::update_business_profile(*conn, profile->id, profile->version, at, admin.id));
-    TRY(modules::apply_module_set(*conn, chosen, at, admin.id));
-    TRY(industries::apply_reminder_defaults(*conn, *profile, chosen, at));
-    industries::DefaultsAdded added;
-    if (input.addDefaults) {
-        added = TRY(industries::apply_industry_defaults(*conn, *profile, chosen, now, at, admin.id));
-    }
-    Json before{{"industry", old_profile.industry},
-                {"modules", modules::module_set_json(old_modules)},
-                {"version", old_profile.profileVersion}};
-    Json after{{"defaultsAdded", wire::write(added)},
-               {"industry", profile->id},
-               {"modules", modules::module_set_json(chosen)},
-               {"version", profile->version}};
-    TRY(audit::append_audit(*conn, audit::AuditRecord{at, admin.id, "industry_change", "business_profile",
-                                                      std::nullopt, before, after, std::nullopt}));
-    auto view = TRY(industries::build_business_profile_view(*conn));
-    TRY(tx.commit());
-    return view;
+    // No clock gate, as for the other business-profile settings.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<industries::BusinessProfileView> {
+        auto old_profile = TRY(modules::load_business_profile(w.db));
+        auto old_modules = TRY(modules::enabled_modules(w.db));
+        TRY(modules::update_business_profile(w.db, profile->id, profile->version, w.at, admin.id));
+        TRY(modules::apply_module_set(w.db, chosen, w.at, admin.id));
+        TRY(industries::apply_reminder_defaults(w.db, *profile, chosen, w.at));
+        industries::DefaultsAdded added;
+        if (input.addDefaults) {
+            added = TRY(industries::apply_industry_defaults(w.db, *profile, chosen, w.now, w.at, admin.id));
+        }
+        Json before{{"industry", old_profile.industry},
+                    {"modules", modules::module_set_json(old_modules)},
+                    {"version", old_profile.profileVersion}};
+        Json after{{"defaultsAdded", wire::write(added)},
+                   {"industry", profile->id},
+                   {"modules", modules::module_set_json(chosen)},
+                   {"version", profile->version}};
+        TRY(audit::append_audit(w.db, audit::AuditRecord{w.at, admin.id, "industry_change", "business_profile",
+                                                          std::nullopt, before, after, std::nullopt}));
+        return industries::build_business_profile_view(w.db);
+    });
 }
 
 }  // namespace tdm::commands::setup
