@@ -1,13 +1,13 @@
-// The desktop window under Xvfb: it starts and shows the page, a second launch hands over and
-// exits, closing runs the exit hook, the page's policy holds inside the window, and every paper
-// size prints on its own paper.
+// The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
+// a second launch hands over and exits, closing runs the exit hook, the page's policy holds inside
+// the window, and every paper size prints on its own paper.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, existsSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { exited, outputDir, program, stopProgram } from './support/app.js';
+import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 
 const display = ':' + (90 + Math.floor(Math.random() * 100));
 let xvfb;
@@ -42,9 +42,19 @@ function launch(args, stdio) {
   return child;
 }
 
+// A copy of the program whose page has started (it said so in the log after its launch).
+async function launchStarted() {
+  const before = logText().length;
+  const child = launch([], 'ignore');
+  const started = '[tdm_lib::commands::system][INFO] user interface started';
+  await waitFor(() => logText().slice(before).includes(started), 'the page');
+  return child;
+}
+
 before(async () => {
   home = mkdtempSync(join(tmpdir(), 'tdm-desktop-'));
-  xvfb = spawn('Xvfb', [display, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  // A screen of the window's own size, so that the screen's picture is the window's.
+  xvfb = spawn('Xvfb', [display, '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
   await sleep(1000);
 });
 
@@ -54,12 +64,75 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-test('the window starts, hands a second launch over, and runs the exit hook on close', async () => {
-  const first = launch([], 'ignore');
+function screenshot(file) {
+  execFileSync('import', ['-display', display, '-window', 'root', file]);
+}
+
+// One thread: on a busy machine the reader's thread pool waits on itself for seconds.
+function readText(file) {
+  return execFileSync('tesseract', [file, 'stdout'], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
+  });
+}
+
+// Root-mean-square difference of two pictures, 0 (same) to 1, on 32-pixel blocks of grey: what
+// the styles lay out counts, how two engines draw the letters does not.
+function difference(a, b) {
+  const blocks = [a, b].map((file) => {
+    const small = file.replace(/\.png$/, '-blocks.png');
+    execFileSync('convert', [file, '-colorspace', 'gray', '-resize', '43x24!', small]);
+    return small;
+  });
+  const compared = spawnSync('compare', ['-metric', 'RMSE', ...blocks, 'null:'], { encoding: 'utf8' });
+  blocks.forEach((file) => rmSync(file));
+  const match = compared.stderr.match(/\(([\d.e-]+)\)/);
+  assert.ok(match, 'compare said: ' + compared.stderr);
+  return Number(match[1]);
+}
+
+// The first-run page as the browser draws it at the window's size.
+async function browserRendering(file) {
+  const app = await startApp();
+  const browser = await startBrowser();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+    await page.goto(app.launchUrl);
+    await page.getByRole('heading', { level: 1 }).waitFor();
+    await page.screenshot({ path: file });
+  } finally {
+    await browser.close();
+    await app.stop();
+  }
+}
+
+test('the window shows the first-run page with its styles, as the browser shows it', async () => {
+  const child = await launchStarted();
+  try {
+    const shot = join(outputDir, 'desktop-first-run.png');
+    // The first frames may still be on their way: read the screen until the title shows, for a while.
+    let text = '';
+    for (const end = Date.now() + 15000; Date.now() < end; await sleep(500)) {
+      screenshot(shot);
+      text = readText(shot);
+      if (/set up your shop/i.test(text)) break;
+    }
+    assert.match(text, /set up your shop/i, 'the window shows no first-run title; it shows: ' + text);
+    assert.equal(execFileSync('identify', ['-format', '%wx%h', shot], { encoding: 'utf8' }), '1366x768');
+
+    const browserShot = join(outputDir, 'browser-first-run.png');
+    await browserRendering(browserShot);
+    const apart = difference(shot, browserShot);
+    assert.ok(apart < 0.05, `the window's picture is ${apart} away from the browser's`);
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+test('a second launch hands over to the first, and closing runs the exit hook', async () => {
+  const first = await launchStarted();
   const firstExit = exited(first);
-  await waitFor(() => logText().includes('[tdm_lib::commands::system][INFO] user interface started'), 'the page');
-  await sleep(2000); // let the first frame reach the screen
-  execFileSync('import', ['-display', display, '-window', 'root', join(outputDir, 'desktop-window.png')]);
 
   const second = launch([], ['ignore', 'pipe', 'ignore']);
   let said = '';

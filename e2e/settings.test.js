@@ -157,9 +157,11 @@ test('a percent discount limit of 12.5 is sent as 1250 basis points', async () =
   await settings.editUser('Sara Bibi');
   await settings.field('u-limitKind').selectOption('percent');
   assert.equal(await settings.dialogSave().isDisabled(), true);
-  await settings.field('u-limit').fill('101');
-  assert.equal(await settings.fieldError('u-limit').textContent(), 'The discount limit is not valid.');
-  assert.equal(await settings.dialogSave().isDisabled(), true);
+  for (const refused of ['101', '12,5']) {
+    await settings.field('u-limit').fill(refused);
+    assert.equal(await settings.fieldError('u-limit').textContent(), 'The discount limit is not valid.', refused);
+    assert.equal(await settings.dialogSave().isDisabled(), true, refused);
+  }
   await settings.field('u-limit').fill('12.5');
   await invokes.clear();
   await shot('settings-user-edit');

@@ -223,7 +223,7 @@ test('the owner resets a forgotten PIN with the recovery code and changes it aga
   await shot('recover-owner');
   await page.getByRole('dialog').getByRole('button', { name: 'Close' }).first().click();
 
-  await signIn.box(1).click();
+  // The focus is back in the PIN boxes: the digits typed next go there without a click.
   await signIn.typePin('5678');
   await shell.waitForHome('Imran Khan');
   await shell.openUserMenu();
@@ -251,7 +251,7 @@ test('the page locks itself after the shop\'s idle minutes without input', async
   await invokes.watch();
   await shell.waitForHome('Imran Khan');
   const started = Date.now();
-  await page.getByText('Locked after 1 minutes without activity. Sign in to continue.').waitFor({ timeout: 100_000 });
+  await page.getByText('Locked after 1 minute without activity. Sign in to continue.').waitFor({ timeout: 100_000 });
   const waited = Date.now() - started;
   assert.ok(waited >= 59_000 && waited <= 90_000, `locked after ${waited} ms`);
   assert.deepEqual((await invokes.sent('logout')).map((c) => c.args.reason), ['idle']);

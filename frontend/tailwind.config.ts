@@ -28,7 +28,7 @@ export default {
       ringColor: { DEFAULT: token('ring') },
       borderRadius: { lg: '0.5rem', md: '0.375rem', sm: '0.25rem' },
       fontFamily: {
-        sans: ['Inter', 'Segoe UI', 'Roboto', 'Helvetica Neue', 'Arial', 'sans-serif'],
+        sans: ['Inter', 'Noto Naskh Arabic', 'Segoe UI', 'Roboto', 'Helvetica Neue', 'Arial', 'sans-serif'],
       },
       fontWeight: { normal: '400', medium: '500', semibold: '600', bold: '700' },
     },

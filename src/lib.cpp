@@ -1,10 +1,13 @@
 #include "lib.h"
 
 #include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "db/migrations.h"
 #include "db/replace_database.h"
@@ -15,6 +18,7 @@
 #include "services/catch_up.h"
 #include "services/access/clock_guard.h"
 #include "util/json.h"
+#include "util/private_files.h"
 #include "util/ulid.h"
 
 namespace tdm {
@@ -79,6 +83,81 @@ Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_
     return m;
 }
 
+// The database file and the companions SQLite keeps beside it. SQLite gives a new -wal or -shm
+// the database file's own mode, so a private database keeps its companions private.
+std::vector<fs::path> database_files(const fs::path& path) {
+    return {path, fs::path(path.string() + "-wal"), fs::path(path.string() + "-shm")};
+}
+
+void keep_private(const fs::path& path) {
+    if (auto ec = files::tighten(path)) log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
+}
+
+// A new shop's database is made under a passing name, given its first page, and only then moved
+// into place: a start that fails on the way (a full disk, a kill) leaves no empty tdm.db behind,
+// which the next start would refuse.
+Result<void> create_new_database(const fs::path& path) {
+    fs::path fresh = path.string() + ".new";
+    std::error_code ec;
+    for (const auto& file : database_files(fresh)) fs::remove(file, ec);
+    if (auto failed = files::make_private_file(fresh)) {
+        return AppError::io("cannot create " + fresh.string() + ": " + failed.message());
+    }
+    {
+        auto db = TRY(db::Db::open(fresh));
+        TRY(db->query_text("PRAGMA journal_mode = WAL"));
+    }
+    fs::rename(fresh, path, ec);
+    if (ec) return AppError::io("cannot move " + fresh.string() + " into place: " + ec.message());
+    return {};
+}
+
+// Opens the shop's database without writing to it. Only a missing file is a new shop; an empty
+// one (a failed copy, a full disk) and one that cannot be written are refused, so the start ends
+// with the fatal message instead of going into setup over it or failing every sign-in later.
+Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec == std::errc::no_such_file_or_directory) {
+        TRY(create_new_database(path));
+    } else if (ec) {
+        return AppError::io("cannot read " + path.string() + ": " + ec.message());
+    } else if (size == 0) {
+        return AppError::io("database file is empty: " + path.string());
+    }
+    if (::access(path.parent_path().c_str(), W_OK) != 0) {
+        return AppError::io("database folder cannot be written: " + path.parent_path().string());
+    }
+    for (const auto& file : database_files(path)) keep_private(file);
+    auto db = TRY(db::Db::open(path));
+    if (sqlite3_db_readonly(db->handle(), "main") == 1) {
+        return AppError::io("database file cannot be written: " + path.string());
+    }
+    return db;
+}
+
+// Reads the file once from start to end into the system's file cache. The quick check visits the
+// pages in tree order, which the system cannot read ahead: on a file not yet cached (the first
+// start after a reboot) it waits for one small read after another and took three times as long.
+// One pass in large reads runs at the disk's speed.
+void read_into_file_cache(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> chunk(1 << 20);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
+    }
+}
+
+// What the start refuses is found before anything is written, so a refused file stays byte for
+// byte as it was. The check reads every page, so it runs with the memory map off: read through the
+// map, every page of the file would stay in the program's memory.
+Result<void> check_before_writing(db::Db& db, const fs::path& path) {
+    TRY(db::check_schema_version(TRY(db::read_schema_version(db))));
+    read_into_file_cache(path);
+    auto check = TRY(db.query_text("PRAGMA quick_check"));
+    if (check.value_or("") != "ok") return AppError::internal("database quick_check failed: " + check.value_or(""));
+    return {};
+}
+
 Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     for (const char* key : {"shop_id", "device_id", "receipt_secret"}) {
         auto existing = TRY(repo::read_app_meta(db, key));
@@ -139,9 +218,10 @@ void log_fatal_start(const AppError& error) { log::error(kTarget, "cannot open d
 Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
                                                  Clock& clock) {
     keep_freed_memory_for_reuse();
-    std::error_code ec;
-    fs::create_directories(data_dir, ec);
-    if (ec) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
+    if (auto ec = files::make_private_folder(data_dir)) {
+        if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
+        log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
+    }
 
     std::optional<RestoreMarker> marker;
     if (auto applied = apply_pending_restore(data_dir); applied) {
@@ -152,16 +232,11 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 
     fs::path db_path = data_dir / kDatabaseFileName;
     log::info(kTarget, "opening database at " + db_path.string());
-    auto db = TRY(db::Db::open(db_path));
+    auto db = TRY(open_shop_database(db_path));
+    TRY(check_before_writing(*db, db_path));
     TRY(db->query_text("PRAGMA journal_mode = WAL"));
     TRY(db->exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;"));
-    // Pages are read through a memory map, so the search indexes stay in memory at the counter
-    // while SQLite's own page cache stays small: at the end of every write that split a page,
-    // SQLite walks its whole page cache, and with a large cache each sale's commit paid for that.
-    TRY(db->exec("PRAGMA mmap_size = 1073741824"));
     TRY(db::migrate(*db));
-    auto check = TRY(db->query_text("PRAGMA quick_check"));
-    if (check.value_or("") != "ok") return AppError::internal("database quick_check failed: " + check.value_or(""));
     TRY(ensure_identity_keys(*db, clock.now()));
 
     auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
@@ -184,6 +259,14 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         if (auto caught = catch_up::catch_up_on_startup(*state, started, instant_text(started)); !caught) {
             log::warn(kTarget, "recurring expenses / due list not caught up: " + caught.error().display());
         }
+    }
+    // Pages are read through a memory map, so the search indexes stay in memory at the counter
+    // while SQLite's own page cache stays small: at the end of every write that split a page,
+    // SQLite walks its whole page cache, and with a large cache each sale's commit paid for that.
+    // The map goes on last: the start-up's own reads (the catch-up reads years of bills) would
+    // otherwise stay in the program's memory too.
+    if (auto mapped = state->lock_db()->exec("PRAGMA mmap_size = 1073741824"); !mapped) {
+        log::warn(kTarget, "database not memory-mapped: " + mapped.error().display());
     }
     return state;
 }

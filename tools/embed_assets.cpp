@@ -3,8 +3,9 @@
 //   embed_assets <dist folder> <output .cpp> <output .bin>
 //
 // Every file is Brotli-compressed into one blob (pulled in with .incbin) and listed in a
-// generated index with its path, media type and place in the blob. The SHA-256 digests of the
-// script files are written as policy hash sources ('sha256-<base64>'), the main script first.
+// generated index with its path, media type, charset and place in the blob. The SHA-256 digests
+// of the script files are written as policy hash sources ('sha256-<base64>'), the main script
+// first.
 #include <brotli/encode.h>
 #include <openssl/evp.h>
 
@@ -27,11 +28,12 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
-std::string media_type(const fs::path& p) {
+// Bare types: the window's scheme response takes no parameters in its content type.
+std::string mime_type(const fs::path& p) {
     auto ext = p.extension().string();
-    if (ext == ".html") return "text/html; charset=utf-8";
-    if (ext == ".js") return "text/javascript; charset=utf-8";
-    if (ext == ".css") return "text/css; charset=utf-8";
+    if (ext == ".html") return "text/html";
+    if (ext == ".js") return "text/javascript";
+    if (ext == ".css") return "text/css";
     if (ext == ".woff2") return "font/woff2";
     if (ext == ".woff") return "font/woff";
     if (ext == ".svg") return "image/svg+xml";
@@ -39,6 +41,12 @@ std::string media_type(const fs::path& p) {
     if (ext == ".ico") return "image/x-icon";
     if (ext == ".json") return "application/json";
     return "application/octet-stream";
+}
+
+// The front end's text files are UTF-8; its other files carry no charset.
+std::string charset(const fs::path& p) {
+    auto ext = p.extension().string();
+    return ext == ".html" || ext == ".js" || ext == ".css" ? "utf-8" : "";
 }
 
 std::string sha256_source(const std::string& data) {
@@ -100,8 +108,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         blob.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out_size));
-        entries << "    {\"" << escape(path) << "\", \"" << media_type(f) << "\", " << offset << "u, " << out_size
-                << "u, " << data.size() << "u},\n";
+        entries << "    {\"" << escape(path) << "\", \"" << mime_type(f) << "\", \"" << charset(f) << "\", " << offset
+                << "u, " << out_size << "u, " << data.size() << "u},\n";
         offset += out_size;
         if (f.extension() == ".js") scripts.emplace_back(path, sha256_source(data));
     }

@@ -8,6 +8,16 @@ export class SetupWizard {
     return this.page.locator('form').first();
   }
 
+  /** The row of step pills. */
+  pills() {
+    return this.page.getByRole('list', { name: /^Step \d of \d$/ });
+  }
+
+  /** Each pill's text: a passed step shows its tick and no number ("Shop"), the others "2Shop". */
+  async pillTexts() {
+    return this.pills().getByRole('listitem').allTextContents();
+  }
+
   async title() {
     return this.page.locator('h2').first().textContent();
   }

@@ -16,6 +16,11 @@ export class Shell {
     return this.page.getByTestId('shop-name').textContent();
   }
 
+  /** The signed-in user's name in the header. */
+  async userName() {
+    return this.page.getByTestId('user-name').textContent();
+  }
+
   async lockWithButton() {
     await this.page.getByRole('button', { name: 'Lock', exact: true }).click();
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/write.h"
+#include "core/money.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
@@ -68,8 +69,8 @@ Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std
         auto value = std::find_if(values.begin(), values.end(),
                                   [&](const invoice::NetLineValue& v) { return v.itemId == item->id; });
         if (value == values.end()) continue;
-        total += TRY(invoice::line_refund(*conn, *item, value->netPaisa, value->taxPaisa, line.qtyMilli))
-                     .refundPaisa;
+        const auto refund = TRY(invoice::line_refund(*conn, *item, value->netPaisa, value->taxPaisa, line.qtyMilli));
+        total = TRY(money::checked_add(total, refund.refundPaisa));
     }
     return total;
 }

@@ -2,6 +2,7 @@
 #include "commands/sales.h"
 
 #include "commands/write.h"
+#include "core/money.h"
 #include "core/text_checks.h"
 #include "services/business_day.h"
 #include "services/invoice/view.h"
@@ -48,8 +49,9 @@ Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, in
     preview.totals = built.totals;
     preview.payments = built.paymentTotals;
     preview.previousBalancePaisa = built.previousBalancePaisa;
-    preview.balanceAfterPaisa = built.previousBalancePaisa + built.paymentTotals.creditPaisa + store_credit -
-                                draft.collectPreviousPaisa;
+    const std::int64_t owed = TRY(money::checked_add(built.previousBalancePaisa, built.paymentTotals.creditPaisa));
+    preview.balanceAfterPaisa =
+        TRY(money::checked_sub(TRY(money::checked_add(owed, store_credit)), draft.collectPreviousPaisa));
     preview.warnings = built.warnings;
     preview.nextDueKm = built.nextDueKm;
     preview.expectedVisitDate = built.expectedVisitDate;

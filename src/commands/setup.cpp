@@ -79,12 +79,13 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
     return c;
 }
 
-// Trimmed; blank names and names over 40 characters are dropped without an error.
+// Trimmed; blank names, names over 40 characters and names holding a NUL are dropped without an
+// error.
 std::vector<std::string> clean_payment_method_names(const std::vector<std::string>& names) {
     std::vector<std::string> kept;
     for (const auto& name : names) {
         std::string trimmed = text::trim(name);
-        if (trimmed.empty() || text::char_count(trimmed) > kMaxPaymentMethodChars) continue;
+        if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > kMaxPaymentMethodChars) continue;
         kept.push_back(std::move(trimmed));
     }
     return kept;

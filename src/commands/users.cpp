@@ -4,6 +4,7 @@
 // gate: they work while the clock awaits an admin's confirmation.
 #include "commands/users.h"
 
+#include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/access/secrets.h"
 #include "util/ulid.h"
@@ -60,21 +61,19 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& cal
     TRY(check_discount_limit(permissions));
     const auto hash = TRY(access::hash_secret(input.secret));
 
-    const std::string at = instant_text(now);
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    if (TRY(repo::user_id_by_username(*conn, username))) return AppError::validation("errors.usernameTaken");
-    const auto id = TRY(repo::insert_user(
-        *conn, repo::NewUser{admin.id, new_ulid(now), name, username, hash, at, input.authKind, input.role}));
-    TRY(repo::save_permissions(*conn, id, permissions, at));
-    Json after{{"name", name},
-               {"permissions", repo::permissions_json_value(permissions)},
-               {"role", to_text(input.role)},
-               {"username", username}};
-    TRY(access::audit_user_change(*conn, at, admin.id, "create", id, std::nullopt, std::move(after)));
-    auto rows = TRY(repo::load_user_admin_rows(*conn));
-    TRY(tx.commit());
-    return rows;
+    // User accounts have no clock gate: an admin must be able to manage them at any time.
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::vector<UserAdminRow>> {
+        if (TRY(repo::user_id_by_username(w.db, username))) return AppError::validation("errors.usernameTaken");
+        const auto id = TRY(repo::insert_user(
+            w.db, repo::NewUser{admin.id, new_ulid(now), name, username, hash, w.at, input.authKind, input.role}));
+        TRY(repo::save_permissions(w.db, id, permissions, w.at));
+        Json after{{"name", name},
+                   {"permissions", repo::permissions_json_value(permissions)},
+                   {"role", to_text(input.role)},
+                   {"username", username}};
+        TRY(access::audit_user_change(w.db, w.at, admin.id, "create", id, std::nullopt, std::move(after)));
+        return repo::load_user_admin_rows(w.db);
+    });
 }
 
 Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& caller, UserUpdateInput input) {
@@ -82,25 +81,30 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& cal
     const auto name = TRY(clean_name(input.name));
     TRY(check_discount_limit(input.permissions));
 
-    const std::string at = instant_text(caller.now);
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    const auto target = TRY(repo::user_auth_row(*conn, input.id));
-    const auto stored_permissions = TRY(repo::load_permissions(*conn, input.id));
-    TRY(check_admin_rules(*conn, admin, target, input));
-    TRY(repo::update_user_row(*conn, input.id, name, input.role, input.isActive, at, admin.id));
-    TRY(repo::save_permissions(*conn, input.id, input.permissions, at));
-    Json before{{"isActive", target.active},
-                {"name", target.user.name},
-                {"permissions", repo::permissions_json_value(stored_permissions)},
-                {"role", to_text(target.user.role)}};
-    Json after{{"isActive", input.isActive},
-               {"name", name},
-               {"permissions", repo::permissions_json_value(input.permissions)},
-               {"role", to_text(input.role)}};
-    TRY(access::audit_user_change(*conn, at, admin.id, "update", input.id, std::move(before), std::move(after)));
-    auto rows = TRY(repo::load_user_admin_rows(*conn));
-    TRY(tx.commit());
+    auto rows = TRY(run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::vector<UserAdminRow>> {
+        const auto target = TRY(repo::user_auth_row(w.db, input.id));
+        const auto stored_permissions = TRY(repo::load_permissions(w.db, input.id));
+        TRY(check_admin_rules(w.db, admin, target, input));
+        TRY(repo::update_user_row(w.db, input.id, name, input.role, input.isActive, w.at, admin.id));
+        TRY(repo::save_permissions(w.db, input.id, input.permissions, w.at));
+        Json before{{"isActive", target.active},
+                    {"name", target.user.name},
+                    {"permissions", repo::permissions_json_value(stored_permissions)},
+                    {"role", to_text(target.user.role)}};
+        Json after{{"isActive", input.isActive},
+                   {"name", name},
+                   {"permissions", repo::permissions_json_value(input.permissions)},
+                   {"role", to_text(input.role)}};
+        TRY(access::audit_user_change(w.db, w.at, admin.id, "update", input.id, std::move(before), std::move(after)));
+        return repo::load_user_admin_rows(w.db);
+    }));
+    // The session keeps its own copy of the signed-in user, which app_status answers: an owner who
+    // renames himself sees the new name at once, not after the next sign-in. Taken after the
+    // connection lock is released (the two locks are never held together); the admin rules keep
+    // the acting user's role and active flag as they are.
+    state.with_session([&](std::optional<Session>& session) {
+        if (session && session->user.id == input.id) session->user.name = name;
+    });
     return rows;
 }
 
@@ -110,15 +114,13 @@ Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std:
     TRY(access::validate_secret(authKind, newSecret));
     const auto hash = TRY(access::hash_secret(newSecret));
 
-    const std::string at = instant_text(caller.now);
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(repo::user_auth_row(*conn, userId));  // proves the user exists
-    TRY(access::set_user_secret(*conn, userId, authKind, hash, at, admin.id));
-    TRY(access::audit_user_change(*conn, at, admin.id, "secret_reset", userId, std::nullopt,
-                                   Json{{"authKind", to_text(authKind)}, {"by", "admin"}}));
-    TRY(tx.commit());
-    return wire::Unit{};
+    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<wire::Unit> {
+        TRY(repo::user_auth_row(w.db, userId));  // proves the user exists
+        TRY(access::set_user_secret(w.db, userId, authKind, hash, w.at, admin.id));
+        TRY(access::audit_user_change(w.db, w.at, admin.id, "secret_reset", userId, std::nullopt,
+                                       Json{{"authKind", to_text(authKind)}, {"by", "admin"}}));
+        return wire::Unit{};
+    });
 }
 
 }  // namespace tdm::commands::users

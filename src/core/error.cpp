@@ -36,6 +36,9 @@ KindInfo info(ErrorKind kind) {
             return {"this module is switched off for the shop", nullptr, "module_off", "errors.moduleOff"};
         case ErrorKind::Validation: return {nullptr, "validation", "validation", nullptr};
         case ErrorKind::Internal: return {nullptr, "internal", "internal", "errors.internal"};
+        case ErrorKind::DiskFull: return {nullptr, "disk full", "disk_full", "errors.diskFull"};
+        case ErrorKind::DiskReadOnly: return {nullptr, "disk read-only", "disk_read_only", "errors.diskReadOnly"};
+        case ErrorKind::DiskError: return {nullptr, "disk error", "disk_error", "errors.diskError"};
     }
     return {nullptr, "internal", "internal", "errors.internal"};
 }
@@ -48,7 +51,10 @@ bool AppError::is_internal() const {
         case ErrorKind::Migration:
         case ErrorKind::Json:
         case ErrorKind::Io:
-        case ErrorKind::Internal: return true;
+        case ErrorKind::Internal:
+        case ErrorKind::DiskFull:
+        case ErrorKind::DiskReadOnly:
+        case ErrorKind::DiskError: return true;
         default: return false;
     }
 }

@@ -2,7 +2,7 @@
 //
 // Every fallible operation returns Result<T>; nothing is thrown across a command's boundary.
 // A command turns its AppError into an ApiError with to_api_error as its last step; only the
-// internal kinds (database, migration, json, io, internal) are logged, with their full text.
+// internal kinds (database, disk, migration, json, io, internal) are logged, with their full text.
 #pragma once
 
 #include <string>
@@ -26,6 +26,11 @@ enum class ErrorKind {
     ModuleOff,
     Validation,
     Internal,
+    // The database library's errors that say what is wrong with the disk, so the user can act on
+    // them: no space left, writing not allowed, reading or writing failed.
+    DiskFull,
+    DiskReadOnly,
+    DiskError,
 };
 
 class AppError {

@@ -103,6 +103,28 @@ std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
     return static_cast<std::int64_t>(round_div(static_cast<__int128>(a) * b, d));
 }
 
+Result<std::int64_t> checked_add(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return AppError::validation(kAmountTooLarge);
+    return sum;
+}
+
+Result<std::int64_t> checked_sub(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) return AppError::validation(kAmountTooLarge);
+    return difference;
+}
+
+Result<std::int64_t> checked_narrow(__int128 value) {
+    if (value > kMax || value < std::numeric_limits<std::int64_t>::min()) return AppError::validation(kAmountTooLarge);
+    return static_cast<std::int64_t>(value);
+}
+
+Result<std::int64_t> checked_mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
+    // Both factors are below 2^63, so their product fits in 128 bits.
+    return checked_narrow(round_div(static_cast<__int128>(a) * b, d));
+}
+
 std::vector<std::int64_t> allocate_proportionally(std::int64_t total, const std::vector<std::int64_t>& weights) {
     const std::size_t n = weights.size();
     std::vector<std::int64_t> shares(n, 0);

@@ -1,9 +1,11 @@
 // Whole-number money and quantity helpers: reading typed amounts straight into integers, exact
-// rounding in 128 bits, splitting an amount over weights, and the comparison key of codes.
+// rounding in 128 bits, arithmetic that refuses instead of wrapping, splitting an amount over
+// weights, and the comparison key of codes.
 //
 // Money is int64 paisa, quantities int64 milli-units, rates int64 basis points. Nothing here
-// touches the database, holds state or uses floating point; nothing fails: readers answer
-// nothing for text they do not accept and leave the message to the caller.
+// touches the database, holds state or uses floating point. Readers answer nothing for text they
+// do not accept and leave the message to the caller; the checked arithmetic answers
+// kAmountTooLarge for a result past the int64 range.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tdm::money {
+
+// The validation key of an amount or quantity whose result does not fit in 64 bits. Such a
+// result is refused wherever money is added or multiplied, never wrapped.
+inline constexpr const char* kAmountTooLarge = "errors.amountTooLarge";
 
 // A plain decimal "[-]digits[.digits]" with at most `scale` fraction digits, as an integer
 // scaled by 10^scale. Nothing is trimmed and "+" is refused; so is anything past the int64 range.
@@ -22,6 +30,14 @@ std::optional<std::int64_t> parse_fixed(std::string_view text, int scale);
 // Money as people type it ("Rs. 1,250.50", "500/-", "-Rs 500") into paisa. A comma is always a
 // group mark, never a decimal mark.
 std::optional<std::int64_t> parse_paisa(std::string_view text);
+
+// a + b and a - b, or kAmountTooLarge.
+Result<std::int64_t> checked_add(std::int64_t a, std::int64_t b);
+Result<std::int64_t> checked_sub(std::int64_t a, std::int64_t b);
+// A 128-bit intermediate as int64, or kAmountTooLarge.
+Result<std::int64_t> checked_narrow(__int128 value);
+// mul_div_round, or kAmountTooLarge when the result does not fit. REQUIRES: d != 0.
+Result<std::int64_t> checked_mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d);
 
 // numerator / denominator rounded half away from zero. REQUIRES: denominator != 0.
 __int128 round_div(__int128 numerator, __int128 denominator);

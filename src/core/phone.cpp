@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include "core/text_checks.h"
 #include "util/text.h"
 
 namespace tdm::phone {
@@ -56,8 +57,7 @@ NormalizedPhone normalize_phone(std::string_view text, bool pk) {
 }
 
 Result<std::string> clean_phone_field(std::string_view text, bool pk) {
-    std::string trimmed = text::trim(text);
-    if (text::char_count(trimmed) > kMaxPhoneChars) return AppError::validation("errors.tooLong");
+    std::string trimmed = TRY(require_max_len(text, kMaxPhoneChars));
     return normalize_phone(trimmed, pk).phone;
 }
 

@@ -8,16 +8,21 @@
 
 namespace tdm {
 
+bool contains_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+
 Result<std::string> require_text(std::string_view s, std::size_t max_chars, std::string_view key) {
     std::string trimmed = text::trim(s);
-    if (trimmed.empty() || text::char_count(trimmed) > max_chars) return AppError::validation(key);
+    if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > max_chars) {
+        return AppError::validation(key);
+    }
     return trimmed;
 }
 
 
 Result<std::string> require_max_len(std::string_view s, std::size_t max_chars) {
     std::string trimmed = text::trim(s);
-    if (text::char_count(trimmed) > max_chars) return AppError::validation("errors.tooLong");
+    if (contains_nul(trimmed) || text::char_count(trimmed) > max_chars) return AppError::validation("errors.tooLong");
     return trimmed;
 }
 
@@ -25,7 +30,7 @@ Result<std::string> require_max_len(std::string_view s, std::size_t max_chars) {
 Result<std::string> require_reason(std::string_view s) {
     std::string trimmed = text::trim(s);
     auto n = text::char_count(trimmed);
-    if (n < 3 || n > 200) return AppError::validation("errors.reasonRequired");
+    if (n < 3 || n > 200 || contains_nul(trimmed)) return AppError::validation("errors.reasonRequired");
     return trimmed;
 }
 

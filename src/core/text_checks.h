@@ -1,5 +1,6 @@
 // The checks of typed text shared by many commands. Each answers the cleaned value or the
-// AppError to return; none of them logs.
+// AppError to return; none of them logs. A text holding a NUL character is refused by each with
+// its own key: C strings (printing, exports) would cut it short there.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 
 namespace tdm {
 
+// True when `text` holds a NUL character.
+bool contains_nul(std::string_view text);
 // The trimmed text, or Validation with `key` when it is empty or longer than `max_chars`.
 Result<std::string> require_text(std::string_view text, std::size_t max_chars, std::string_view key);
 // The trimmed text, or "errors.tooLong" when longer than `max_chars`; an empty text passes.

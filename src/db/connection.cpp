@@ -94,6 +94,17 @@ std::optional<Blob> Stmt::get_opt_blob(int col) const {
 }
 int Stmt::column_count() const { return sqlite3_column_count(stmt_); }
 
+AppError sqlite_error(int code, std::string message) {
+    // Out of memory while reading a page: nothing the disk did.
+    if (code == SQLITE_IOERR_NOMEM) return AppError::database(std::move(message));
+    switch (code & 0xff) {
+        case SQLITE_FULL: return {ErrorKind::DiskFull, std::move(message)};
+        case SQLITE_READONLY: return {ErrorKind::DiskReadOnly, std::move(message)};
+        case SQLITE_IOERR: return {ErrorKind::DiskError, std::move(message)};
+        default: return AppError::database(std::move(message));
+    }
+}
+
 Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
     sqlite3* handle = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -101,7 +112,7 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
     if (rc != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close_v2(handle);
-        return AppError::database(message);
+        return sqlite_error(rc, message);
     }
     sqlite3_extended_result_codes(handle, 1);
     std::unique_ptr<Db> db(new Db(handle));
@@ -145,7 +156,7 @@ Result<void> Db::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string m = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return AppError::database(m);
+        return sqlite_error(rc, m);
     }
     return {};
 }
@@ -153,7 +164,7 @@ Result<void> Db::exec(std::string_view sql) {
 std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t Db::changes() const { return sqlite3_changes64(db_); }
 bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
-AppError Db::last_error() const { return AppError::database(sqlite3_errmsg(db_)); }
+AppError Db::last_error() const { return sqlite_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 Result<WriteTx> WriteTx::begin(Db& db) {
     auto r = db.exec("BEGIN IMMEDIATE");

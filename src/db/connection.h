@@ -97,6 +97,11 @@ private:
     int bind_error_ = SQLITE_OK;
 };
 
+// The error of a failed database call from its (extended) result code and message. A full disk,
+// a read-only one and a failed read or write get their own kinds, so the user is told what to do
+// about them; every other code is a database error.
+AppError sqlite_error(int code, std::string message);
+
 class Db {
 public:
     // Opens (creating when absent) read-write, with URI names allowed and no SQLite mutex.

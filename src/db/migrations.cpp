@@ -6,15 +6,25 @@
 
 namespace tdm::db {
 
-Result<void> migrate(Db& db) {
-    auto stored = db.query_int("PRAGMA user_version");
-    if (!stored) return AppError::migration(stored.error().display());
-    auto version = static_cast<int>(stored->value_or(0));
+Result<int> read_schema_version(Db& db) {
+    auto stored = TRY(db.query_int("PRAGMA user_version"));
+    return static_cast<int>(stored.value_or(0));
+}
+
+Result<void> check_schema_version(int version) {
     if (version < 0) return AppError::migration("negative schema version " + std::to_string(version));
     if (version > kSchemaVersion) {
         return AppError::migration("database schema version " + std::to_string(version) +
                                    " is newer than this program's " + std::to_string(kSchemaVersion));
     }
+    return {};
+}
+
+Result<void> migrate(Db& db) {
+    auto stored = read_schema_version(db);
+    if (!stored) return AppError::migration(stored.error().display());
+    const int version = *stored;
+    TRY(check_schema_version(version));
     if (version == kSchemaVersion) return {};
 
     if (auto r = db.exec("BEGIN DEFERRED"); !r) return AppError::migration(r.error().display());

@@ -25,6 +25,11 @@ struct Migration {
 // Generated from src/db/migrations/*.sql, in file-name order.
 const std::vector<Migration>& embedded_migrations();
 
+// The stored schema version, read without writing anything; a failed read is the database's error.
+Result<int> read_schema_version(Db& db);
+// Refuses a schema version this program cannot work with (negative, or newer than its own).
+Result<void> check_schema_version(int version);
+
 Result<void> migrate(Db& db);
 
 }  // namespace tdm::db

@@ -1,5 +1,6 @@
 // Backups: the start-up sequence's view of them. The backup commands fill these in; until then
-// no restore can be staged and no scheduled copy is written.
+// no restore can be staged and no scheduled copy is written. A backup is the whole database, PIN
+// hashes included: its folder and files are made with util/private_files.h, like the database's.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "services/customer_balance.h"
 
+#include "core/money.h"
+
 namespace tdm::balance {
 
 namespace {
@@ -38,11 +40,7 @@ Result<std::int64_t> customer_balance(db::Db& db, std::int64_t customer_id) {
     stmt.bind(1, customer_id);
     if (!TRY(stmt.step())) return AppError::database("customer balance query answered no row");
     std::int64_t balance = 0;
-    for (int term = 0; term < kTerms; ++term) {
-        if (__builtin_add_overflow(balance, stmt.get_int(term), &balance)) {
-            return AppError::database("customer balance overflows 64 bits");
-        }
-    }
+    for (int term = 0; term < kTerms; ++term) balance = TRY(money::checked_add(balance, stmt.get_int(term)));
     return balance;
 }
 

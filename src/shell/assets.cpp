@@ -33,7 +33,9 @@ std::optional<Asset> serve_asset(std::string_view request_path) {
     if (!e) return std::nullopt;
     auto body = decompress(*e);
     if (!body) return std::nullopt;
-    return Asset{e->path, e->media_type, std::move(*body)};
+    std::string media_type = e->mime_type;
+    if (*e->charset) media_type += std::string("; charset=") + e->charset;
+    return Asset{e->path, e->mime_type, std::move(media_type), std::move(*body)};
 }
 
 std::string content_security_policy(const std::string& connect_sources) {

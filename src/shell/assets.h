@@ -11,8 +11,9 @@
 namespace tdm::shell {
 
 struct AssetEntry {
-    const char* path;  // absolute, "/index.html"
-    const char* media_type;
+    const char* path;       // absolute, "/index.html"
+    const char* mime_type;  // bare, "text/css"
+    const char* charset;    // "utf-8" for text files, "" for the others
     std::size_t offset;
     std::size_t compressed_size;
     std::size_t size;
@@ -26,7 +27,8 @@ const std::vector<std::string>& script_hashes();
 
 struct Asset {
     std::string path;
-    std::string media_type;
+    std::string mime_type;   // "text/css": what the window's scheme response takes as its content type
+    std::string media_type;  // the Content-Type header: "text/css; charset=utf-8"
     std::string body;
 };
 

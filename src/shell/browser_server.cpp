@@ -1,15 +1,15 @@
 #include "shell/browser_server.h"
 
-#include <httplib.h>
-
-#include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "commands/dispatcher.h"
-#include "util/log.h"
+#include "services/app_state.h"
 #include "shell/assets.h"
 #include "shell/bridge_script.h"
-#include "services/app_state.h"
+#include "shell/http_server.h"
+#include "util/json.h"
+#include "util/log.h"
 #include "util/ulid.h"
 
 namespace tdm::shell {
@@ -17,6 +17,7 @@ namespace tdm::shell {
 namespace {
 
 constexpr const char* kCookie = "tdm_token";
+constexpr std::string_view kInvokePrefix = "/invoke/";
 
 std::string random_hex(size_t bytes) {
     std::vector<unsigned char> raw(bytes);
@@ -37,13 +38,13 @@ bool equal_constant_time(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-std::string cookie_value(const httplib::Request& req, const std::string& name) {
-    auto header = req.get_header_value("Cookie");
+// The value of `name=value` among the pairs of a Cookie header ("; ") or a query string ("&").
+std::string pair_value(const std::string& pairs, char separator, const std::string& name) {
     size_t pos = 0;
-    while (pos < header.size()) {
-        size_t end = header.find(';', pos);
-        if (end == std::string::npos) end = header.size();
-        std::string part = header.substr(pos, end - pos);
+    while (pos < pairs.size()) {
+        size_t end = pairs.find(separator, pos);
+        if (end == std::string::npos) end = pairs.size();
+        std::string part = pairs.substr(pos, end - pos);
         size_t start = part.find_first_not_of(' ');
         if (start != std::string::npos) part = part.substr(start);
         if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
@@ -52,108 +53,140 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
     return {};
 }
 
-class BrowserServer {
-public:
-    BrowserServer(AppState& state) : state_(state), token_(random_hex(32)), code_(random_hex(16)) {}
-
-    int run(const BrowserOptions& options, const std::function<void(const std::string&)>& on_listening) {
-        server_.Get("/launch", [this](const httplib::Request& req, httplib::Response& res) { launch(req, res); });
-        server_.Post(R"(/invoke/([a-z0-9_A-Z]*))",
-                     [this](const httplib::Request& req, httplib::Response& res) { invoke(req, res); });
-        server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
-        int port = options.port;
-        if (port == 0) {
-            port = server_.bind_to_any_port("127.0.0.1");
-        } else if (!server_.bind_to_port("127.0.0.1", port)) {
-            port = -1;
-        }
-        if (port < 0) {
-            log::error("tdm_lib::shell", "browser mode cannot listen on 127.0.0.1:" + std::to_string(options.port));
-            return 1;
-        }
-        origin_ = "http://127.0.0.1:" + std::to_string(port);
-        host_ = "127.0.0.1:" + std::to_string(port);
-        on_listening(origin_ + "/launch?code=" + code_);
-        return server_.listen_after_bind() ? 0 : 1;
+// The command name of an invoke path: letters, digits and "_" after "/invoke/".
+std::optional<std::string> command_name(const std::string& path) {
+    if (path.rfind(kInvokePrefix, 0) != 0) return std::nullopt;
+    std::string name = path.substr(kInvokePrefix.size());
+    for (char c : name) {
+        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!allowed) return std::nullopt;
     }
+    return name;
+}
+
+HttpResponse with_body(std::string body, std::string content_type) {
+    return {200, {{"Content-Type", std::move(content_type)}}, std::move(body)};
+}
+
+}  // namespace
+
+class BrowserServer::Impl {
+public:
+    explicit Impl(AppState& state) : state_(state), token_(random_hex(32)), code_(random_hex(16)) {}
+
+    bool listen(const BrowserOptions& options) {
+        http_ = HttpServer::listen(options.port, {[this](const HttpRequest& req) { return admit(req); },
+                                                  [this](const HttpRequest& req) { return answer(req); }});
+        if (!http_) {
+            log::error("tdm_lib::shell", "browser mode cannot listen on 127.0.0.1:" + std::to_string(options.port));
+            return false;
+        }
+        host_ = "127.0.0.1:" + std::to_string(http_->port());
+        origin_ = "http://" + host_;
+        launch_address_ = origin_ + "/launch?code=" + code_;
+        return true;
+    }
+
+    const std::string& launch_address() const { return launch_address_; }
+    HttpServer& http() { return *http_; }
 
 private:
-    bool host_ok(const httplib::Request& req) const { return req.get_header_value("Host") == host_; }
-
-    void launch(const httplib::Request& req, httplib::Response& res) {
-        if (!host_ok(req)) return forbid(res);
-        std::string code = req.get_param_value("code");
-        bool fresh = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (!code_used_ && equal_constant_time(code, code_)) {
-                code_used_ = true;
-                fresh = true;
-            }
+    // Judged from the head alone, so that nothing of a refused request's body is read.
+    std::optional<HttpResponse> admit(const HttpRequest& req) const {
+        if (req.header("host") != host_) return refusal(403);
+        if (req.method == "GET") return std::nullopt;
+        if (req.method != "POST") {
+            HttpResponse refused = refusal(405);
+            refused.headers.emplace_back("Allow", "GET, POST");
+            return refused;
         }
-        if (!fresh) return forbid(res);
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
-        res.set_redirect("/");
+        if (!command_name(req.path)) return refusal(404);
+        if (req.header("origin") != origin_ || !equal_constant_time(pair_value(req.header("cookie"), ';', kCookie), token_)) {
+            return refusal(403);
+        }
+        return std::nullopt;
     }
 
-    void invoke(const httplib::Request& req, httplib::Response& res) {
-        if (!host_ok(req) || req.get_header_value("Origin") != origin_ ||
-            !equal_constant_time(cookie_value(req, kCookie), token_)) {
-            return forbid(res);
+    HttpResponse answer(const HttpRequest& req) {
+        if (req.method == "POST") return invoke(req);
+        if (req.path == "/launch") return launch(req);
+        return page(req);
+    }
+
+    HttpResponse launch(const HttpRequest& req) {
+        std::string code = pair_value(req.query, '&', "code");
+        {
+            std::lock_guard lock(mutex_);
+            if (code_used_ || !equal_constant_time(code, code_)) return refusal(403);
+            code_used_ = true;
         }
-        std::string name = req.matches[1];
+        return {302,
+                {{"Set-Cookie", std::string(kCookie) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/"},
+                 {"Location", "/"}}};
+    }
+
+    HttpResponse invoke(const HttpRequest& req) {
         auto parsed = parse_json_strict(req.body);
-        Json args = parsed.value ? *parsed.value : Json(nullptr);
-        auto reply = commands::invoke_dispatcher(&state_, name, args);
+        Json args = parsed.value ? std::move(*parsed.value) : Json(nullptr);
+        auto reply = commands::invoke_dispatcher(&state_, *command_name(req.path), args);
         Json body;
         switch (reply.outcome) {
             case commands::Outcome::ok: body = Json{{"ok", reply.body}}; break;
             case commands::Outcome::error: body = Json{{"error", reply.body}}; break;
             case commands::Outcome::refused: body = Json{{"refused", reply.body}}; break;
         }
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(body.dump(), "application/json");
+        HttpResponse res = with_body(to_answer_text(body), "application/json");
+        res.headers.emplace_back("Cache-Control", "no-store");
+        return res;
     }
 
-    void page(const httplib::Request& req, httplib::Response& res) {
-        if (!host_ok(req)) return forbid(res);
-        if (req.path == kBridgeScriptPath) {
-            res.set_content(std::string(kBridgeScript), "text/javascript; charset=utf-8");
-            return;
-        }
+    HttpResponse page(const HttpRequest& req) const {
+        if (req.path == kBridgeScriptPath) return with_body(std::string(kBridgeScript), "text/javascript; charset=utf-8");
         auto asset = serve_asset(req.path);
-        if (!asset) {
-            res.status = 404;
-            return;
-        }
+        if (!asset) return {404};
         std::string body = std::move(asset->body);
         if (asset->path == "/index.html") body = with_bridge_script(body);
-        res.set_header("Content-Security-Policy", content_security_policy(origin_ + "/invoke/"));
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(body, asset->media_type);
-    }
-
-    static void forbid(httplib::Response& res) {
-        res.status = 403;
-        res.set_content("forbidden", "text/plain");
+        HttpResponse res = with_body(std::move(body), asset->media_type);
+        res.headers.emplace_back("Content-Security-Policy",
+                                 content_security_policy(origin_ + std::string(kInvokePrefix)) +
+                                     "; frame-ancestors 'none'");
+        return res;
     }
 
     AppState& state_;
-    httplib::Server server_;
     std::string token_;
     std::string code_;
-    bool code_used_ = false;
     std::mutex mutex_;
-    std::string origin_;
+    bool code_used_ = false;  // under mutex_
     std::string host_;
+    std::string origin_;
+    std::string launch_address_;
+    std::unique_ptr<HttpServer> http_;  // last: its workers call the members above
 };
 
-}  // namespace
+std::unique_ptr<BrowserServer> BrowserServer::listen(AppState& state, const BrowserOptions& options) {
+    auto impl = std::make_unique<Impl>(state);
+    if (!impl->listen(options)) return nullptr;
+    return std::unique_ptr<BrowserServer>(new BrowserServer(std::move(impl)));
+}
+
+BrowserServer::BrowserServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+BrowserServer::~BrowserServer() = default;
+
+const std::string& BrowserServer::launch_address() const { return impl_->launch_address(); }
+
+void BrowserServer::serve() { impl_->http().serve(); }
+
+void BrowserServer::stop() { impl_->http().stop(); }
 
 int run_browser_mode(AppState& state, const BrowserOptions& options,
                      const std::function<void(const std::string&)>& on_listening) {
-    BrowserServer server(state);
-    return server.run(options, on_listening);
+    auto server = BrowserServer::listen(state, options);
+    if (!server) return 1;
+    on_listening(server->launch_address());
+    server->serve();
+    return 0;
 }
 
 }  // namespace tdm::shell

@@ -4,10 +4,12 @@
 // Safety: binds 127.0.0.1 only; every invoke must carry the per-launch token, which the browser
 // receives once as an HttpOnly same-site cookie in exchange for the one-time code of the launch
 // address (the token never appears in a served file or a lasting command line); the Host and
-// Origin headers must name this server; no CORS headers are sent.
+// Origin headers must name this server, and are checked before a request's body is read; no CORS
+// headers are sent.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tdm {
@@ -18,6 +20,25 @@ namespace tdm::shell {
 
 struct BrowserOptions {
     int port = 0;  // 0: any free port
+};
+
+class BrowserServer {
+public:
+    // Listens on 127.0.0.1; null when the port cannot be had.
+    static std::unique_ptr<BrowserServer> listen(AppState& state, const BrowserOptions& options);
+    ~BrowserServer();
+
+    // The address to open: the server's origin and the one-time launch code.
+    const std::string& launch_address() const;
+    // Answers requests until stop() is called from another thread.
+    void serve();
+    void stop();
+
+private:
+    class Impl;
+
+    explicit BrowserServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 // Serves until the process ends. `on_listening` receives the launch address.

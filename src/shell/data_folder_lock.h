@@ -16,16 +16,17 @@
 #include <memory>
 #include <string>
 
+#include "util/private_files.h"
+
 namespace tdm::shell {
 
 class DataFolderLock {
 public:
-    // Creates `folder` when missing and locks it. Answers null when another process holds it. A
-    // folder that cannot be opened or locked (a file system without locks) is used unlocked: the
-    // start-up then meets and reports any real fault.
+    // Creates `folder` when missing (private to this account) and locks it. Answers null when
+    // another process holds it. A folder that cannot be opened or locked (a file system without
+    // locks) is used unlocked: the start-up then meets and reports any real fault.
     static std::unique_ptr<DataFolderLock> take(const std::filesystem::path& folder) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        (void)files::make_private_folder(folder);
         int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             close(fd);

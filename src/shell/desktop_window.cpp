@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -45,6 +46,49 @@ window.__TDM_IPC__ = Object.freeze({
 });
 )js";
 
+// Debug builds write the page's console and its uncaught errors to the log, so that a fault of the
+// page is never silent; release builds leave the page's console to itself.
+#ifdef NDEBUG
+constexpr bool kPageConsoleToLog = false;
+#else
+constexpr bool kPageConsoleToLog = true;
+#endif
+constexpr const char* kConsoleTarget = "tdm_lib::shell::page";
+
+// Forwards every console call, uncaught error, unhandled rejection, failed load and policy
+// refusal of the page to the "tdmConsole" message handler.
+constexpr const char* kConsoleScript = R"js(
+(function () {
+  function text(value) {
+    if (value instanceof Error) return value.stack ? value + '\n' + value.stack : String(value);
+    if (typeof value === 'string') return value;
+    try { return JSON.stringify(value); } catch (e) { return String(value); }
+  }
+  function post(level, message) {
+    window.webkit.messageHandlers.tdmConsole.postMessage({ level: level, text: message });
+  }
+  ['error', 'warn', 'info', 'log', 'debug'].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      post(level, Array.prototype.map.call(arguments, text).join(' '));
+      return original.apply(console, arguments);
+    };
+  });
+  // Capturing: a file that fails to load fires "error" on its element, which does not bubble.
+  window.addEventListener('error', function (event) {
+    var source = event.target && (event.target.src || event.target.href);
+    post('error', source ? 'cannot load ' + source
+                         : text(event.error || event.message) + ' at ' + event.filename + ':' + event.lineno);
+  }, true);
+  window.addEventListener('unhandledrejection', function (event) {
+    post('error', 'unhandled rejection: ' + text(event.reason));
+  });
+  document.addEventListener('securitypolicyviolation', function (event) {
+    post('error', 'the policy refused ' + event.blockedURI + ' (' + event.violatedDirective + ')');
+  });
+})();
+)js";
+
 // Read and written on the main thread only, except `state` and `calls`.
 struct Desktop {
     Desktop(AppState& app_state, const DesktopOptions& desktop_options) : state(app_state), options(desktop_options) {}
@@ -82,8 +126,11 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     gpointer bytes = g_memdup2(asset->body.data(), size);
     GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), g_free);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-    webkit_uri_scheme_response_set_content_type(response, asset->media_type.c_str());
+    webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // With "nosniff" WebKit takes a stylesheet only when the Content-Type header says text/css; the
+    // content type set above never becomes that header.
+    soup_message_headers_append(headers, "Content-Type", asset->media_type.c_str());
     soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy("tdm-ipc:").c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);
@@ -93,7 +140,7 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json& body) {
-    JSCValue* value = jsc_value_new_from_json(context, body.dump().c_str());
+    JSCValue* value = jsc_value_new_from_json(context, to_answer_text(body).c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
 }
@@ -217,6 +264,30 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
+// A console message of the page, {level, text}, into the log at the nearest level.
+void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    char* json = jsc_value_to_json(webkit_javascript_result_get_js_value(result), 0);
+    auto parsed = parse_json_strict(json ? json : "null");
+    g_free(json);
+    if (!parsed.value || !parsed.value->is_object()) return;
+    std::string level = parsed.value->value("level", std::string());
+    std::string text = parsed.value->value("text", std::string());
+    if (level == "error") log::error(kConsoleTarget, text);
+    else if (level == "warn") log::warn(kConsoleTarget, text);
+    else log::info(kConsoleTarget, text);
+}
+
+void log_page_console(WebKitUserContentManager* content, WebKitSettings* settings) {
+    WebKitUserScript* script = webkit_user_script_new(kConsoleScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(content, "script-message-received::tdmConsole", G_CALLBACK(on_console_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, "tdmConsole");
+    // What WebKit itself says (a refused stylesheet, say) reaches no script: it goes to standard output.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+}
+
 // What a print operation reports. The operation owns it and its signal handlers write only here,
 // so a "failed" or "finished" that comes late never writes into a print call that has returned.
 struct PrintJob {
@@ -333,6 +404,16 @@ std::optional<std::string> print_page() {
     });
 }
 
+// No GPU render node: OpenGL here is the software renderer, and compositing through it costs the
+// page's process more than half its memory for no speed.
+bool renders_in_software() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return false;
+    }
+    return true;
+}
+
 WebKitWebView* make_view() {
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, kScheme, serve_scheme, nullptr, nullptr);
@@ -352,6 +433,10 @@ WebKitWebView* make_view() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    if (renders_in_software()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    if (kPageConsoleToLog) log_page_console(content, settings);
     // No context menu, no browser zoom keys.
     g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
     g_object_unref(content);

@@ -26,7 +26,7 @@
 namespace {
 
 void answer(const tdm::Json& line) {
-    std::string text = line.dump();
+    std::string text = tdm::to_answer_text(line);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -49,7 +49,7 @@ int run_lines(const std::filesystem::path& data_dir) {
             answer(tdm::Json{{"refused", "not a JSON object: " + parsed.error}});
             continue;
         }
-        const tdm::Json& request = *parsed.value;
+        tdm::Json& request = *parsed.value;
         if (request.contains("clock")) {
             auto at = request["clock"].is_string() ? tdm::parse_instant(request["clock"].get<std::string>())
                                                    : std::nullopt;
@@ -74,12 +74,12 @@ int run_lines(const std::filesystem::path& data_dir) {
             }
             state = std::move(*opened);
         }
-        tdm::Json args = request.contains("args") ? request["args"] : tdm::Json::object();
+        tdm::Json args = request.contains("args") ? std::move(request["args"]) : tdm::Json::object();
         auto reply = tdm::commands::invoke_dispatcher(state.get(), request["cmd"].get<std::string>(), args);
         switch (reply.outcome) {
-            case tdm::commands::Outcome::ok: answer(tdm::Json{{"ok", reply.body}}); break;
-            case tdm::commands::Outcome::error: answer(tdm::Json{{"err", reply.body}}); break;
-            case tdm::commands::Outcome::refused: answer(tdm::Json{{"refused", reply.body}}); break;
+            case tdm::commands::Outcome::ok: answer(tdm::Json{{"ok", std::move(reply.body)}}); break;
+            case tdm::commands::Outcome::error: answer(tdm::Json{{"err", std::move(reply.body)}}); break;
+            case tdm::commands::Outcome::refused: answer(tdm::Json{{"refused", std::move(reply.body)}}); break;
         }
     }
     return 0;

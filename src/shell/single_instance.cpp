@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/private_files.h"
+
 namespace tdm::shell {
 
 namespace {
@@ -39,8 +41,7 @@ InstanceClaim SingleInstance::acquire(const std::filesystem::path& data_dir,
     auto socket_path = socket_folder / "instance.sock";
     auto lock = DataFolderLock::take(data_dir);
     if (!lock) return InstanceClaim{nullptr, ask_to_present(socket_path)};
-    std::error_code ec;
-    std::filesystem::create_directories(socket_folder, ec);
+    (void)files::make_private_folder(socket_folder);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_path));
     instance->listen();
     return InstanceClaim{std::move(instance), false};

@@ -9,16 +9,19 @@
 #include <mutex>
 #include <string>
 
+#include "util/private_files.h"
+
 namespace tdm::log {
 
 namespace {
 
-// A file that is deleted and begun afresh instead of growing past its limit.
+// A file that is deleted and begun afresh instead of growing past its limit. Like everything the
+// program writes, the folder and the file are private to the shop's own account.
 class SizeCappedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     explicit SizeCappedFileSink(std::filesystem::path path) : path_(std::move(path)) {
         std::error_code ec;
-        std::filesystem::create_directories(path_.parent_path(), ec);
+        (void)files::make_private_folder(path_.parent_path());
         auto size = std::filesystem::file_size(path_, ec);
         if (!ec && size >= kMaxFileBytes) std::filesystem::remove(path_, ec);
         open();
@@ -42,6 +45,7 @@ protected:
 
 private:
     void open() {
+        (void)files::make_private_file(path_);
         file_.open(path_, std::ios::binary | std::ios::app);
         std::error_code ec;
         auto size = std::filesystem::file_size(path_, ec);

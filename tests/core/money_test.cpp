@@ -2,6 +2,7 @@
 // split of an amount over weights.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "core/money.h"
@@ -92,6 +93,43 @@ TEST(Rounding, halves_go_away_from_zero) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(mul_div_round(c.a, c.b, c.d), c.expected) << c.a << " x " << c.b << " / " << c.d;
+    }
+}
+
+TEST(CheckedArithmetic, results_past_64_bits_are_refused_never_wrapped) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kPrice = (std::int64_t{1} << 62) + 250;
+    // Legend: name, result, expected value (none = refused).
+    struct Case {
+        const char* name;
+        Result<std::int64_t> result;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {"add at the top", checked_add(kMax - 1, 1), kMax},
+        {"add past the top", checked_add(kMax, 1), kNone},
+        {"add past the bottom", checked_add(kMin, -1), kNone},
+        {"subtract to the bottom", checked_sub(kMin + 1, 1), kMin},
+        {"subtract past the bottom", checked_sub(kMin, 1), kNone},
+        {"subtract past the top", checked_sub(0, kMin), kNone},
+        {"2^62 + 250 paisa times 4", checked_mul_div_round(4000, kPrice, 1000), kNone},
+        {"2^62 + 250 paisa times 1", checked_mul_div_round(1000, kPrice, 1000), kPrice},
+        {"a product past 64 bits whose quotient fits", checked_mul_div_round(kMax, 1000, 1000), kMax},
+        // (2^64 - 1) / 2 is 2^63 - 0.5, which rounds away from zero to 2^63.
+        {"a half rounded away past the top", checked_mul_div_round(65535, 281479271743489, 2), kNone},
+        {"negative past the bottom", checked_mul_div_round(kMin, 2, 1), kNone},
+        {"narrow the top", checked_narrow(static_cast<__int128>(kMax)), kMax},
+        {"narrow one past the top", checked_narrow(static_cast<__int128>(kMax) + 1), kNone},
+        {"narrow one past the bottom", checked_narrow(static_cast<__int128>(kMin) - 1), kNone},
+    };
+    for (const auto& c : cases) {
+        if (c.expected) {
+            ASSERT_TRUE(c.result) << c.name;
+            EXPECT_EQ(*c.result, *c.expected) << c.name;
+        } else {
+            ASSERT_FALSE(c.result) << c.name;
+            EXPECT_EQ(c.result.error().detail(), "errors.amountTooLarge") << c.name;
+        }
     }
 }
 

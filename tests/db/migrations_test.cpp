@@ -58,23 +58,6 @@ TEST_F(Migrations, append_only_tables_refuse_changes) {
     }
 }
 
-TEST(MigrationRunner, refuses_a_newer_database_untouched) {
-    TempDir dir;
-    {
-        auto db = db::Db::open(dir.path() / "tdm.db");
-        ASSERT_TRUE(db);
-        ASSERT_TRUE((*db)->exec("CREATE TABLE marker (x INTEGER); PRAGMA user_version = 10;"));
-    }
-    Clock clock;
-    auto state = init_app_state(dir.path(), kAppVersion, clock);
-    ASSERT_FALSE(state);
-    EXPECT_EQ(state.error().kind(), ErrorKind::Migration);
-    auto db = db::Db::open(dir.path() / "tdm.db");
-    ASSERT_TRUE(db);
-    EXPECT_EQ(*(*db)->query_int("PRAGMA user_version"), 10);
-    EXPECT_EQ(*(*db)->query_int("SELECT count(*) FROM sqlite_master"), 1);
-}
-
 TEST(MigrationRunner, second_start_keeps_identity_keys) {
     TempDir dir;
     Clock clock;

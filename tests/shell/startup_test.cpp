@@ -1,5 +1,5 @@
-// The program's start as a user meets it: the fatal path, one process per data folder, and the
-// page served in browser mode.
+// The program's start as a user meets it: the fatal path, one process per data folder, folders
+// and files private to the shop's account, and the page served in browser mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "lib.h"
 #include "support/child_process.h"
 #include "support/shop_fixture.h"
 
@@ -29,24 +30,6 @@ std::vector<std::string> listing(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-TEST(Startup, a_file_that_is_not_a_database_ends_the_start_untouched) {
-    TempDir dir;
-    fs::path data = dir.path() / "data" / "pk.tandoma.app";
-    fs::create_directories(data);
-    {
-        std::ofstream junk(data / "tdm.db");
-        junk << std::string(8192, 'j');
-    }
-    auto before = listing(data);
-    ChildProcess app({TDM_APP_PATH, "--browser"}, folders(dir));
-    EXPECT_EQ(app.wait(), 1);
-    EXPECT_EQ(listing(data), before);
-    std::ifstream log(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("[tdm_lib][ERROR] cannot open database: database: file is not a database"), std::string::npos)
-        << text;
 }
 
 struct Finished {
@@ -70,6 +53,37 @@ std::string app_command(const TempDir& dir, const std::string& args) {
     std::string command = "env ";
     for (const auto& [name, value] : folders(dir)) command += name + "='" + value + "' ";
     return command + TDM_APP_PATH + " " + args;
+}
+
+// The fatal path: the message on the screen (here standard error), exit code 1, the reason in
+// the log, and the data folder as it was.
+TEST(Startup, a_database_file_that_cannot_be_used_ends_the_start_untouched) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(8192, 'j'), "cannot open database: database: file is not a database"},
+        {"empty (a failed copy, a full disk)", "", "cannot open database: io: database file is empty: "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::path data = dir.path() / "data" / "pk.tandoma.app";
+        fs::create_directories(data);
+        {
+            std::ofstream file(data / "tdm.db");
+            file << c.contents;
+        }
+        auto before = listing(data);
+        auto app = run_to_end(app_command(dir, "--browser"));
+        EXPECT_EQ(app.exit_code, 1) << c.name;
+        EXPECT_NE(app.output.find(tdm::fatal_message(data / "tdm.db")), std::string::npos) << c.name << app.output;
+        EXPECT_EQ(listing(data), before) << c.name;
+        std::ifstream log(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("[tdm_lib][ERROR] ") + c.logged), std::string::npos) << c.name << text;
+    }
 }
 
 // Starts the program in browser mode and waits for its launch address.
@@ -120,6 +134,35 @@ TEST(OneProcessPerDataFolder, the_program_does_not_start_on_a_folder_a_script_is
 
     close(to_script);
     EXPECT_EQ(script.wait(), 0);
+}
+
+// The permission bits of a path in octal, or "missing".
+std::string mode_of(const fs::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "missing";
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(st.st_mode & 07777));
+    return text;
+}
+
+TEST(PrivateFiles, folders_and_files_the_program_writes_are_private_to_its_account) {
+    TempDir dir;
+    fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    fs::path state = dir.path() / "state" / "pk.tandoma.app";
+    const std::pair<fs::path, std::string> expected[] = {
+        {data, "700"},  {data / "tdm.db", "600"}, {data / "tdm.db-wal", "600"}, {data / "tdm.db-shm", "600"},
+        {state, "700"}, {state / "logs", "700"},  {state / "logs" / "Tandoma.log", "600"},
+    };
+    // The first start makes them. The second finds them open to everyone, as an earlier version
+    // left them, and the database's companions still there after the first was killed.
+    for (int start = 1; start <= 2; ++start) {
+        auto app = start_browser_mode(dir);
+        for (const auto& [path, mode] : expected) {
+            EXPECT_EQ(mode_of(path), mode) << path << " at start " << start;
+        }
+        app->terminate();
+        for (const auto& [path, mode] : expected) fs::permissions(path, fs::perms(mode == "700" ? 0755 : 0644));
+    }
 }
 
 class BrowserMode : public ::testing::Test {

@@ -178,6 +178,17 @@ TEST_F(UserAdmin, admins_cannot_demote_themselves) {
     EXPECT_EQ(error_key("update_user", update(chief, "Chief", "admin", false)), "errors.cannotDemoteSelf");
 }
 
+TEST_F(UserAdmin, renaming_oneself_reaches_the_signed_in_session) {
+    ok("create_user", new_user("Other", "other", "admin"));
+    ok("update_user", update(id_of("other"), "Other Renamed", "admin", true));
+    EXPECT_EQ(ok("app_status")["session"]["name"], "chief");
+
+    ok("update_user", update(chief, " Chief Renamed ", "admin", true));
+    EXPECT_EQ(ok("app_status")["session"]["name"], "Chief Renamed");
+    error_key("update_user", update(chief, "Refused Name", "manager", true));
+    EXPECT_EQ(ok("app_status")["session"]["name"], "Chief Renamed");
+}
+
 TEST_F(UserAdmin, the_last_active_admin_stays) {
     ok("create_user", new_user("Other", "other", "admin"));
     const auto other = id_of("other");

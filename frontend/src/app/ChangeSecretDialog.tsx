@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import type { AuthKind } from '../bridge/bindings.gen';
 import { api } from '../bridge/api';
 import { errorText } from '../bridge/result';
+import { textLimits } from '../bridge/textLimits';
 import { Alert } from '../ui/Alert';
 import { Button } from '../ui/Button';
 import { Dialog } from '../ui/Dialog';
@@ -42,7 +43,12 @@ export function ChangeSecretDialog({ authKind, onClose }: ChangeSecretDialogProp
     if (canSend) change.mutate();
   };
 
-  const secretInput = { type: 'password', autoComplete: 'off', inputMode: pin ? 'numeric' : undefined } as const;
+  const secretInput = {
+    type: 'password',
+    autoComplete: 'off',
+    inputMode: pin ? 'numeric' : undefined,
+    maxLength: pin ? 4 : textLimits.password,
+  } as const;
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>

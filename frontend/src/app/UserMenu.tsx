@@ -21,6 +21,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return;
@@ -38,14 +39,18 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
     };
   }, [open]);
 
+  // The focus goes back to the menu's button before the choice runs, so a dialog it opens
+  // returns the focus there when it closes.
   const choose = (action: () => void) => {
     setOpen(false);
+    trigger.current?.focus();
     action();
   };
 
   return (
     <div ref={box} className="relative">
       <button
+        ref={trigger}
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}

@@ -26,6 +26,24 @@ describe('lookup', () => {
     expect(t('loyalty.points', { count })).toBe(expected);
   });
 
+  // legend: key, options, text
+  it.each<[string, Record<string, unknown>, string]>([
+    ['login.lockedAfterIdle', { count: 1 }, 'Locked after 1 minute without activity. Sign in to continue.'],
+    ['login.lockedAfterIdle', { count: 15 }, 'Locked after 15 minutes without activity. Sign in to continue.'],
+    ['clock.aheadBody', { days: 1, lastSeen: 'today' }, 'The clock is 1 day ahead of the last time this app was used (today).'],
+    ['setup.addedSummary', { categories: 1, services: 2, packages: 1 }, 'Added 1 category, 2 services and 1 package.'],
+    ['settings.catalogCounts', { categories: 2, products: 1, services: 0, packages: 1 }, '2 categories · 1 product · 0 services · 1 package'],
+    ['settings.defaultsCount', { categories: 1, services: 1, packages: 0, free: 1 }, '1 category, 1 service, 0 packages, 1 free service'],
+    ['settings.integrityOk', { count: 1 }, 'Database is healthy and the audit log is intact (1 entry checked).'],
+    ['csv.summary', { rows: 1, created: 1, updated: 0 }, '1 row: 1 new, 0 updated'],
+    ['csv.vehicles', { count: 1 }, '1 vehicle'],
+    ['csv.exported', { count: 1, path: 'a.csv' }, '1 row saved to a.csv'],
+    ['pos.heldDefault', { n: 1 }, 'Bill with 1 item'],
+    ['purchases.labelsFor', { count: 1, no: 'PO-1' }, '1 label for PO-1'],
+  ])('counts in %s take the plural form of the number: %j', (key, options, expected) => {
+    expect(t(key, options)).toBe(expected);
+  });
+
   it.each([
     ['bike_shop', 'vehicle', 'Bike'],
     ['bike_shop', 'customer', 'Customer'],

@@ -1,5 +1,5 @@
 import { cva, type VariantProps } from 'class-variance-authority';
-import type { HTMLAttributes } from 'react';
+import type { ComponentPropsWithRef } from 'react';
 
 import { classNames } from './classNames';
 
@@ -13,7 +13,7 @@ export const alertVariants = cva('rounded-md border px-4 py-3 text-base', {
   defaultVariants: { variant: 'default' },
 });
 
-export type AlertProps = HTMLAttributes<HTMLDivElement> & VariantProps<typeof alertVariants>;
+export type AlertProps = ComponentPropsWithRef<'div'> & VariantProps<typeof alertVariants>;
 
 /** A notice that screen readers announce when it appears. */
 export function Alert({ variant, className, ...rest }: AlertProps) {

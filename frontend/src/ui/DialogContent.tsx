@@ -1,16 +1,30 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
-import { forwardRef, type ComponentPropsWithoutRef, type ElementRef } from 'react';
+import { forwardRef, useContext, type ComponentPropsWithoutRef, type ElementRef } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
+import { DialogOpenerContext } from './Dialog';
 
 export type DialogContentProps = ComponentPropsWithoutRef<typeof DialogPrimitive.Content>;
 
-/** The dialog's overlay and panel, portalled to the end of the body; widen it through `className`. */
+/**
+ * The dialog's overlay and panel, portalled to the end of the body; widen it through `className`.
+ * On closing, the focus goes back to the control that opened the dialog, unless
+ * `onCloseAutoFocus` prevents that and puts it somewhere itself.
+ */
 export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(
-  function DialogContent({ className, children, ...rest }, ref) {
+  function DialogContent({ className, children, onCloseAutoFocus, ...rest }, ref) {
     const { t } = useTranslation();
+    const opener = useContext(DialogOpenerContext);
+
+    const returnFocus = (event: Event) => {
+      onCloseAutoFocus?.(event);
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
+    };
+
     return (
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
@@ -20,6 +34,7 @@ export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Conten
             'fixed left-1/2 top-1/2 z-50 grid w-full max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg',
             className,
           )}
+          onCloseAutoFocus={returnFocus}
           {...rest}
         >
           {children}

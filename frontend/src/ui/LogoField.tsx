@@ -12,12 +12,14 @@ export type LogoFieldProps = {
   /** The picture shown beside the button, as a data URL; null when there is none. */
   preview: string | null;
   error?: string;
+  /** Marks the field as the one a refused save names. */
+  invalid?: boolean;
   onChoose: (event: ChangeEvent<HTMLInputElement>) => void;
   onRemove: () => void;
 };
 
 /** The shop logo: a thumbnail, a file picker for PNG, JPEG or WebP, and a remove button. */
-export function LogoField({ id, preview, error, onChoose, onRemove }: LogoFieldProps) {
+export function LogoField({ id, preview, error, invalid = false, onChoose, onRemove }: LogoFieldProps) {
   const { t } = useTranslation();
   const hint = t('setup.logoHint');
   return (
@@ -26,7 +28,9 @@ export function LogoField({ id, preview, error, onChoose, onRemove }: LogoFieldP
         {preview && (
           <img src={preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
         )}
-        <label className={classNames(buttonVariants({ variant: 'outline' }), 'cursor-pointer')}>
+        {/* Relative: the visually hidden input is placed against its button, not against the page,
+            where it would lengthen the page and let the whole window scroll. */}
+        <label className={classNames(buttonVariants({ variant: 'outline' }), 'relative cursor-pointer', (invalid || error) && 'border-destructive')}>
           <ImagePlus className="h-4 w-4" aria-hidden="true" />
           {t('setup.chooseLogo')}
           <input
@@ -34,6 +38,7 @@ export function LogoField({ id, preview, error, onChoose, onRemove }: LogoFieldP
             type="file"
             accept="image/png,image/jpeg,image/webp"
             className="sr-only"
+            aria-invalid={invalid || error ? 'true' : undefined}
             aria-describedby={fieldDescriptionId(id, error, hint)}
             onChange={onChoose}
           />

@@ -15,7 +15,7 @@ export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(fun
     <select
       ref={ref}
       aria-describedby={describedBy}
-      className={classNames('h-10 w-full rounded-md border border-input bg-background px-3 text-base', className)}
+      className={classNames('h-10 w-full rounded-md border border-input bg-background px-3 text-base aria-[invalid=true]:border-destructive', className)}
       {...rest}
     />
   );

@@ -6,6 +6,7 @@
 #include "db/repo/invoices.h"
 #include "db/repo/permissions.h"
 #include "db/repo/settings.h"
+#include "core/money.h"
 #include "services/customer_balance.h"
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
@@ -192,7 +193,9 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     if (draft.customerId) {
         const auto facts = TRY(customer_bill_facts(db, *draft.customerId));
         std::int64_t balance = TRY(balance::customer_balance(db, *draft.customerId));
-        if (editing && editing->customerId == draft.customerId) balance -= TRY(edited_invoice_balance_effect(db, editing));
+        if (editing && editing->customerId == draft.customerId) {
+            balance = TRY(money::checked_sub(balance, TRY(edited_invoice_balance_effect(db, editing))));
+        }
         built.previousBalancePaisa = balance;
         credit_limit = facts.creditLimitPaisa;
         credit_allowed = on.count(Module::credit) && facts.kind != "walkin";

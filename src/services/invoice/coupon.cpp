@@ -143,18 +143,18 @@ Result<AppliedCoupon> apply_coupon(db::Db& db, const CouponLoyaltyInput& in, con
     }
     if (totals.subtotalPaisa - totals.invoiceDiscountPaisa < c.minBillPaisa) return invalid("errors.couponMinBill");
     if (eligible <= 0) return invalid("errors.couponNoItems");
-    const auto eligible64 = static_cast<std::int64_t>(eligible);
-    std::int64_t value = c.discountKind == "percent" ? mul_div_round(eligible64, c.discountValue, 10'000)
-                                                     : c.discountValue;
+    const std::int64_t eligible64 = TRY(money::checked_narrow(eligible));
+    std::int64_t value = c.discountValue;
+    if (c.discountKind == "percent") value = TRY(money::checked_mul_div_round(eligible64, c.discountValue, 10'000));
     if (c.maxDiscountPaisa && *c.maxDiscountPaisa < value) value = *c.maxDiscountPaisa;
     value = std::clamp<std::int64_t>(value, 0, eligible64);
     return AppliedCoupon{c.id, value};
 }
 
 // Whole points the bill earns: milli-points per line pooled over the bill, then truncated.
-std::int64_t points_earned(const std::vector<BuiltLine>& lines, const Totals& totals,
-                           const std::vector<std::optional<LineCategory>>& categories,
-                           const repo::RetailSettings& retail) {
+Result<std::int64_t> points_earned(const std::vector<BuiltLine>& lines, const Totals& totals,
+                                   const std::vector<std::optional<LineCategory>>& categories,
+                                   const repo::RetailSettings& retail) {
     const std::int64_t bill_discounts =
         totals.invoiceDiscountPaisa + totals.couponDiscountPaisa + totals.loyaltyDiscountPaisa;
     const auto shares = money::allocate_proportionally(bill_discounts, positive_weights(totals));
@@ -169,7 +169,7 @@ std::int64_t points_earned(const std::vector<BuiltLine>& lines, const Totals& to
             milli_points += value * 1000 / (static_cast<__int128>(retail.loyaltyRupeesPerPoint) * 100);
         }
     }
-    return static_cast<std::int64_t>(milli_points / 1000);
+    return money::checked_narrow(milli_points / 1000);
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ Result<CouponLoyaltyResult> apply_coupon_and_loyalty(db::Db& db, const CouponLoy
         totals_input.loyaltyDiscountPaisa = result.loyaltyDiscountPaisa;
         totals = TRY(compute_totals(totals_input));
     }
-    if (earns) result.loyaltyPointsEarned = points_earned(*in.lines, totals, categories, retail);
+    if (earns) result.loyaltyPointsEarned = TRY(points_earned(*in.lines, totals, categories, retail));
     return result;
 }
 

@@ -6,7 +6,7 @@
 #include "services/business_day.h"
 #include "services/numbering.h"
 #include "core/phone.h"
-#include "util/text.h"
+#include "core/text_checks.h"
 
 namespace tdm::invoice {
 namespace {
@@ -25,11 +25,7 @@ constexpr TextLimit kTextLimits[] = {
 
 Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
     InvoiceDraft out = draft;
-    for (const auto& limit : kTextLimits) {
-        std::string trimmed = text::trim(draft.*limit.field);
-        if (text::char_count(trimmed) > limit.maxChars) return AppError::validation("errors.tooLong");
-        out.*limit.field = std::move(trimmed);
-    }
+    for (const auto& limit : kTextLimits) out.*limit.field = TRY(require_max_len(draft.*limit.field, limit.maxChars));
     out.walkinPhone = phone::normalize_phone(out.walkinPhone, pk).phone;
     if (out.payInFull) out.payments.clear();
     return out;

@@ -43,11 +43,12 @@ constexpr std::string_view kTakeFromLot =
     "UPDATE invoice_item_lots SET returned_milli = returned_milli + ?2, updated_at = ?3 WHERE id = ?1";
 constexpr std::string_view kSerialBack =
     "UPDATE serials SET status = ?2, invoice_item_id = NULL, warehouse_id = ?3, updated_at = ?4 WHERE id = ?1";
-// Truncating integer arithmetic on purpose: a take-back never exceeds the commission's share.
-constexpr std::string_view kCommissionsBack =
+constexpr std::string_view kLiveCommissions =
+    "SELECT id, invoice_id, staff_id, basis, amount_paisa FROM staff_commissions "
+    "WHERE invoice_item_id = ?1 AND reversed_at IS NULL AND amount_paisa > 0 ORDER BY id";
+constexpr std::string_view kInsertCommissionBack =
     "INSERT INTO staff_commissions (uuid, invoice_id, invoice_item_id, staff_id, business_date, basis, amount_paisa, "
-    "created_at) SELECT ?1 || id, invoice_id, invoice_item_id, staff_id, ?5, basis, -(amount_paisa * ?3 / ?4), ?6 "
-    "FROM staff_commissions WHERE invoice_item_id = ?2 AND reversed_at IS NULL AND amount_paisa > 0 ORDER BY id";
+    "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 
 constexpr std::string_view kEarnedPoints =
     "SELECT account_id, COALESCE(SUM(CASE WHEN kind = 'earn' THEN points ELSE 0 END), 0) "
@@ -179,10 +180,32 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
     return {};
 }
 
+struct LiveCommission {
+    std::int64_t id = 0;
+    std::int64_t invoiceId = 0;
+    std::int64_t staffId = 0;
+    std::string basis;
+    std::int64_t amountPaisa = 0;
+};
+
+// Each live commission of the line gives back the returned share. The share is truncated on
+// purpose, so a take-back never exceeds it, and formed in 128 bits: it fits, since the returned
+// quantity is at most the line's, but the product may not.
 Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
                                    const Note& note, const std::string& now_text) {
-    std::string uuid_prefix = new_ulid_at(now_text);
-    return db.run(kCommissionsBack, uuid_prefix, item.id, qty_milli, item.qtyMilli, note.business_date, now_text);
+    std::vector<LiveCommission> live;
+    {
+        auto s = TRY(db.prepare(kLiveCommissions));
+        s.bind_all(item.id);
+        while (TRY(s.step())) live.push_back({s.get_int(0), s.get_int(1), s.get_int(2), s.get_text(3), s.get_int(4)});
+    }
+    const std::string uuid_prefix = new_ulid_at(now_text);
+    for (const auto& c : live) {
+        const auto share = static_cast<std::int64_t>(static_cast<__int128>(c.amountPaisa) * qty_milli / item.qtyMilli);
+        TRY(db.run(kInsertCommissionBack, uuid_prefix + std::to_string(c.id), c.invoiceId, item.id, c.staffId,
+                   note.business_date, c.basis, -share, now_text));
+    }
+    return {};
 }
 
 Result<void> return_one_line(db::Db& db, const UserPublic& user, const repo::StoredItem& item,
@@ -190,9 +213,10 @@ Result<void> return_one_line(db::Db& db, const UserPublic& user, const repo::Sto
                              const std::string& now_text) {
     if (line.qtyMilli == open_milli(item)) note.lines_closed.push_back(item.id);
     auto refund = TRY(line_refund(db, item, value.netPaisa, value.taxPaisa, line.qtyMilli));
-    note.refund_paisa += refund.refundPaisa;
-    note.tax_paisa += refund.taxPaisa;
-    note.cost_paisa += money::mul_div_round(item.costPaisa, line.qtyMilli, 1000);
+    note.refund_paisa = TRY(money::checked_add(note.refund_paisa, refund.refundPaisa));
+    note.tax_paisa = TRY(money::checked_add(note.tax_paisa, refund.taxPaisa));
+    const std::int64_t cost = TRY(money::checked_mul_div_round(item.costPaisa, line.qtyMilli, 1000));
+    note.cost_paisa = TRY(money::checked_add(note.cost_paisa, cost));
     bool restocked = line.restock && item.kind == repo::LineKind::product;
     TRY(db.run(kInsertReturnItem, note.id, item.id, line.qtyMilli, refund.refundPaisa, restocked));
     if (item.kind == repo::LineKind::product && item.variantId) {

@@ -5,6 +5,7 @@
 
 #include "services/invoice/lookups.h"
 #include "core/money.h"
+#include "core/text_checks.h"
 #include "util/text.h"
 
 // The order of the checks is the order in which a user meets them:
@@ -118,7 +119,8 @@ Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const Dra
 Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     TRY(require(ctx, Module::services));
     const std::string what = text::trim(line.description.value_or(""));
-    if (what.empty() || text::char_count(what) > kLabourTextMax || line.unitPricePaisa < 0 || line.qtyMilli < 1) {
+    if (what.empty() || contains_nul(what) || text::char_count(what) > kLabourTextMax || line.unitPricePaisa < 0 ||
+        line.qtyMilli < 1) {
         return invalid("errors.labourLine");
     }
     if (line.staffId && TRY(db.query_int(kStaffRowExists, *line.staffId)).value_or(0) == 0) {

@@ -13,8 +13,8 @@ constexpr std::int64_t kFullRateBp = 10'000;
 
 AppError invalid(const char* key) { return AppError::validation(key); }
 
-std::int64_t qty_times_price(std::int64_t qty_milli, std::int64_t price_paisa) {
-    return static_cast<std::int64_t>(money::round_div(static_cast<__int128>(qty_milli) * price_paisa, 1000));
+Result<std::int64_t> qty_times_price(std::int64_t qty_milli, std::int64_t price_paisa) {
+    return money::checked_mul_div_round(qty_milli, price_paisa, 1000);
 }
 
 Result<LineTotals> line_totals(const LineAmounts& line) {
@@ -25,10 +25,10 @@ Result<LineTotals> line_totals(const LineAmounts& line) {
         line.lineDiscountPaisa < 0) {
         return invalid("errors.priceNegative");
     }
-    const std::int64_t gross = qty_times_price(line.qtyMilli, line.unitPricePaisa);
+    const std::int64_t gross = TRY(qty_times_price(line.qtyMilli, line.unitPricePaisa));
     const std::int64_t charged = line.discountedPricePaisa ? std::min(line.unitPricePaisa, *line.discountedPricePaisa)
                                                            : line.unitPricePaisa;
-    const std::int64_t net = qty_times_price(line.qtyMilli, charged);
+    const std::int64_t net = TRY(qty_times_price(line.qtyMilli, charged));
     if (line.qtyMilli < 0 && (charged != line.unitPricePaisa || line.lineDiscountPaisa != 0)) {
         return invalid("errors.buybackDiscount");
     }
@@ -42,7 +42,8 @@ Result<LineTotals> line_totals(const LineAmounts& line) {
     return out;
 }
 
-// Whole rupees, 50 paisa and more rounding up (floor division, also for negative totals).
+// Whole rupees, 50 paisa and more rounding up (floor division, also for negative totals). Stays
+// within int64: the largest total rounds down.
 std::int64_t round_to_rupee(std::int64_t t) {
     const __int128 shifted = static_cast<__int128>(t) + 50;
     __int128 q = shifted / 100;
@@ -52,23 +53,21 @@ std::int64_t round_to_rupee(std::int64_t t) {
 
 }  // namespace
 
-std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t c) { return money::mul_div_round(a, b, c); }
-
 Result<Totals> compute_totals(const TotalsInput& input) {
     if (input.lines.empty()) return invalid("errors.noLines");
     Totals totals;
     totals.lines.reserve(input.lines.size());
-    __int128 subtotal = 0;
+    std::int64_t subtotal = 0;
     for (const auto& line : input.lines) {
         LineTotals lt = TRY(line_totals(line));
-        subtotal += lt.lineTotalPaisa;
-        totals.grossPaisa += lt.grossPaisa;
-        totals.itemizedDiscountPaisa += lt.itemizedDiscountPaisa;
-        totals.lineDiscountPaisa += lt.lineDiscountPaisa;
+        subtotal = TRY(money::checked_add(subtotal, lt.lineTotalPaisa));
+        totals.grossPaisa = TRY(money::checked_add(totals.grossPaisa, lt.grossPaisa));
+        totals.itemizedDiscountPaisa = TRY(money::checked_add(totals.itemizedDiscountPaisa, lt.itemizedDiscountPaisa));
+        totals.lineDiscountPaisa = TRY(money::checked_add(totals.lineDiscountPaisa, lt.lineDiscountPaisa));
         totals.lines.push_back(lt);
     }
     if (subtotal < 0) return invalid("errors.negativeTotal");
-    totals.subtotalPaisa = static_cast<std::int64_t>(subtotal);
+    totals.subtotalPaisa = subtotal;
 
     std::int64_t invoice_discount = 0;
     if (input.invoiceDiscountKind == DiscountKind::amount) {
@@ -77,23 +76,25 @@ Result<Totals> compute_totals(const TotalsInput& input) {
         if (input.invoiceDiscountValue < 0 || input.invoiceDiscountValue > kFullRateBp) {
             return invalid("errors.invoiceDiscount");
         }
-        invoice_discount = mul_div_round(totals.subtotalPaisa, input.invoiceDiscountValue, kFullRateBp);
+        invoice_discount =
+            TRY(money::checked_mul_div_round(totals.subtotalPaisa, input.invoiceDiscountValue, kFullRateBp));
     }
     if (invoice_discount < 0 || input.couponDiscountPaisa < 0 || input.loyaltyDiscountPaisa < 0 ||
         input.serviceChargesPaisa < 0 || input.shippingPaisa < 0) {
         return invalid("errors.priceNegative");
     }
-    const __int128 after_discounts = subtotal - invoice_discount - input.couponDiscountPaisa - input.loyaltyDiscountPaisa;
+    const __int128 after_discounts = static_cast<__int128>(subtotal) - invoice_discount - input.couponDiscountPaisa -
+                                     input.loyaltyDiscountPaisa;
     if (after_discounts < 0) return invalid("errors.invoiceDiscount");
-    const std::int64_t taxable = static_cast<std::int64_t>(after_discounts + input.serviceChargesPaisa);
+    const std::int64_t taxable = TRY(money::checked_narrow(after_discounts + input.serviceChargesPaisa));
 
     std::int64_t tax = 0;
     if (input.gstMode != BillGstMode::none) {
         if (input.gstRateBp > kFullRateBp) return invalid("errors.gstRate");
         if (input.gstMode == BillGstMode::exclusive) {
-            tax = mul_div_round(taxable, input.gstRateBp, kFullRateBp);
+            tax = TRY(money::checked_mul_div_round(taxable, input.gstRateBp, kFullRateBp));
         } else {
-            tax = mul_div_round(taxable, input.gstRateBp, kFullRateBp + input.gstRateBp);
+            tax = TRY(money::checked_mul_div_round(taxable, input.gstRateBp, kFullRateBp + input.gstRateBp));
         }
     }
     std::vector<std::int64_t> weights;
@@ -104,8 +105,8 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     for (std::size_t i = 0; i < totals.lines.size(); ++i) totals.lines[i].taxPaisa = shares[i];
     totals.serviceChargesTaxPaisa = shares.back();
 
-    std::int64_t before_rounding = taxable + input.shippingPaisa;
-    if (input.gstMode == BillGstMode::exclusive) before_rounding += tax;
+    std::int64_t before_rounding = TRY(money::checked_add(taxable, input.shippingPaisa));
+    if (input.gstMode == BillGstMode::exclusive) before_rounding = TRY(money::checked_add(before_rounding, tax));
     totals.totalPaisa = input.roundToRupee ? round_to_rupee(before_rounding) : before_rounding;
     totals.roundOffPaisa = totals.totalPaisa - before_rounding;
 
@@ -117,7 +118,8 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     totals.taxablePaisa = taxable;
     totals.taxPaisa = tax;
     totals.taxInclusive = input.gstMode != BillGstMode::exclusive;
-    totals.userDiscountPaisa = totals.itemizedDiscountPaisa + totals.lineDiscountPaisa + invoice_discount;
+    totals.userDiscountPaisa = TRY(money::checked_add(
+        TRY(money::checked_add(totals.itemizedDiscountPaisa, totals.lineDiscountPaisa)), invoice_discount));
     return totals;
 }
 

@@ -5,7 +5,8 @@
 //
 // Invariants:
 //  1. Every product and quotient is formed in 128 bits; a division that rounds rounds half away
-//     from zero, except the rupee rounding of the total: floor((t + 50) / 100) x 100.
+//     from zero, except the rupee rounding of the total: floor((t + 50) / 100) x 100. A product or
+//     sum that does not fit in 64 bits is refused with "errors.amountTooLarge", never wrapped.
 //  2. Amounts spread over lines (tax, discounts) are split with allocate_proportionally, so the
 //     shares add up to the whole exactly.
 //  3. Pure functions: no state, no locks, safe from any thread.
@@ -89,11 +90,9 @@ TDM_RECORD(Totals, lines, grossPaisa, itemizedDiscountPaisa, lineDiscountPaisa, 
 // checked: "errors.noLines"; per line "errors.quantity", "errors.priceNegative",
 // "errors.buybackDiscount", "errors.lineDiscount"; then "errors.negativeTotal",
 // "errors.invoiceDiscount" (percent out of range), "errors.priceNegative" (a negative bill-level
-// amount), "errors.invoiceDiscount" (discounts above the subtotal), "errors.gstRate".
+// amount), "errors.invoiceDiscount" (discounts above the subtotal), "errors.gstRate"; and
+// "errors.amountTooLarge" wherever an amount passes the int64 range.
 Result<Totals> compute_totals(const TotalsInput& input);
-
-// a x b / c rounded half away from zero. REQUIRES: c > 0 and the result fits in 64 bits.
-std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t c);
 
 struct BillGst {
     std::int64_t rateBp = 0;

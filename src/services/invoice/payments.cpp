@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/money.h"
 #include "db/repo/invoices.h"
 #include "db/repo/lookups.h"
 
@@ -90,6 +91,8 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
         change = static_cast<__int128>(*cash_tendered_paisa) - cash;
         if (change < 0) return AppError::validation("errors.tenderedLess");
     }
+    // Each fits in 64 bits: paid and cash lie between 0 and the total, change between 0 and the
+    // cash tendered.
     PaymentTotals out;
     out.paidPaisa = static_cast<std::int64_t>(paid);
     out.creditPaisa = static_cast<std::int64_t>(credit);
@@ -114,7 +117,7 @@ Result<std::int64_t> edited_invoice_balance_effect(db::Db& db, const repo::Store
     if (!editing) return std::int64_t{0};
     const auto store_credit = TRY(db.query_int(kStoreCreditPaidOnInvoice, editing->id)).value_or(0);
     const auto collected = TRY(db.query_int(kCollectedWithInvoice, editing->id)).value_or(0);
-    return store_credit + editing->creditPaisa - collected;
+    return money::checked_sub(TRY(money::checked_add(store_credit, editing->creditPaisa)), collected);
 }
 
 }  // namespace tdm::invoice

@@ -106,23 +106,22 @@ Result<CommissionRule> commission_rule(db::Db& db, std::int64_t product_id) {
 
 // The commission of one product line: a share of the margin, or a fixed amount per base unit
 // that is paid only when the margin covers it (or no cost is known).
-std::int64_t line_commission(const CommissionRule& rule, const BuiltLine& line, const LineTotals& totals) {
+Result<std::int64_t> line_commission(const CommissionRule& rule, const BuiltLine& line, const LineTotals& totals) {
     const std::int64_t cost = line.unitCostPaisa;
     const std::int64_t charged = totals.chargedPricePaisa;
     const std::int64_t q = line.saleUnitId ? line.saleQtyMilli.value_or(line.baseQtyMilli) : line.baseQtyMilli;
-    const std::int64_t unit_cost = money::mul_div_round(cost, line.unitFactorMilli, 1000);
+    const std::int64_t unit_cost = TRY(money::checked_mul_div_round(cost, line.unitFactorMilli, 1000));
     const std::int64_t margin =
-        static_cast<std::int64_t>(money::round_div(static_cast<__int128>(charged - unit_cost) * q, 1000));
+        TRY(money::checked_mul_div_round(TRY(money::checked_sub(charged, unit_cost)), q, 1000));
     if (rule.kind == "percent") {
-        if (charged <= unit_cost || cost <= 0) return 0;
-        return money::mul_div_round(margin, rule.value, 10'000);
+        if (charged <= unit_cost || cost <= 0) return std::int64_t{0};
+        return money::checked_mul_div_round(margin, rule.value, 10'000);
     }
     if (rule.kind == "fixed") {
-        const std::int64_t amount =
-            static_cast<std::int64_t>(money::round_div(static_cast<__int128>(line.baseQtyMilli) * rule.value, 1000));
+        const std::int64_t amount = TRY(money::checked_mul_div_round(line.baseQtyMilli, rule.value, 1000));
         return amount <= margin || cost <= 0 ? amount : 0;
     }
-    return 0;
+    return std::int64_t{0};
 }
 
 }  // namespace
@@ -178,7 +177,7 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         const BuiltLine& line = lines[i];
         const auto mechanic = draft.lines[i].staffId;
         if (line.productId || line.kind != LineKind::service || !mechanic) continue;
-        const std::int64_t amount = mul_div_round(line_totals[i].lineTotalPaisa, labour_bp, 10'000);
+        const std::int64_t amount = TRY(money::checked_mul_div_round(line_totals[i].lineTotalPaisa, labour_bp, 10'000));
         if (amount <= 0) continue;
         TRY(db.run(kInsertCommission, new_ulid_at(now_text), invoice_id, item_ids[i], draft.jobCardId, *mechanic,
                    business_date, "labour", amount, now_text));
@@ -197,7 +196,8 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         const bool sold = line.kind == LineKind::product || line.kind == LineKind::service ||
                           line.kind == LineKind::package;
         if (!sold || !line.productId) continue;
-        const std::int64_t commission = line_commission(TRY(commission_rule(db, *line.productId)), line, line_totals[i]);
+        const std::int64_t commission =
+            TRY(line_commission(TRY(commission_rule(db, *line.productId)), line, line_totals[i]));
         if (commission <= 0) continue;
         const auto shares = money::allocate_proportionally(commission, equal);
         for (std::size_t e = 0; e < earners.size(); ++e) {

@@ -8,13 +8,13 @@ namespace tdm::invoice {
 namespace {
 
 // Each line's sale quantity times a price, rounded by itself, then added.
-std::int64_t sum_of_lines(const std::vector<repo::StoredItem>& items, bool charged) {
+Result<std::int64_t> sum_of_lines(const std::vector<repo::StoredItem>& items, bool charged) {
     __int128 sum = 0;
     for (const auto& item : items) {
         const std::int64_t price = charged ? item.chargedPricePaisa : item.unitPricePaisa;
         sum += money::round_div(static_cast<__int128>(item.saleQtyMilli) * price, 1000);
     }
-    return static_cast<std::int64_t>(sum);
+    return money::checked_narrow(sum);
 }
 
 
@@ -28,8 +28,8 @@ Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id)
     const auto staff = TRY(repo::load_invoice_staff(db, invoice_id));
     if (view.invoice.customerId) view.customer = TRY(repo::load_party_summary(db, *view.invoice.customerId));
     if (view.invoice.vehicleId) view.vehicle = TRY(repo::load_vehicle_summary(db, *view.invoice.vehicleId));
-    view.grossPaisa = sum_of_lines(view.items, false);
-    view.itemizedDiscountPaisa = view.grossPaisa - sum_of_lines(view.items, true);
+    view.grossPaisa = TRY(sum_of_lines(view.items, false));
+    view.itemizedDiscountPaisa = TRY(money::checked_sub(view.grossPaisa, TRY(sum_of_lines(view.items, true))));
     view.returnedPaisa = TRY(repo::invoice_returned_paisa(db, invoice_id));
     view.collectedPreviousPaisa = TRY(repo::invoice_collected_paisa(db, invoice_id));
     const std::string secret = TRY(invoice::load_receipt_secret(db));

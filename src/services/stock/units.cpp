@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/money.h"
+
 namespace tdm::stock {
 
 namespace {
@@ -155,7 +157,7 @@ namespace {
 
 Result<std::int64_t> priced(std::int64_t price_paisa, std::int64_t factor_milli) {
     auto price = unit_price(price_paisa, factor_milli);
-    if (!price) return AppError::internal("unit price out of range");
+    if (!price) return AppError::validation(money::kAmountTooLarge);
     return *price;
 }
 

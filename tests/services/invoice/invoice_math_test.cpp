@@ -1,6 +1,8 @@
 // The money arithmetic of a bill as tables: one line of a table is one bill.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "db/repo/invoices.h"
 #include "services/invoice/invoice.h"
 
@@ -123,6 +125,30 @@ TEST(InvoiceArithmetic, inconsistent_bills_are_refused_with_their_key) {
         auto r = compute_totals(in);
         ASSERT_FALSE(r) << c.name;
         EXPECT_EQ(r.error().detail(), c.key) << c.name;
+    }
+}
+
+TEST(InvoiceArithmetic, amounts_past_64_bits_are_refused_never_wrapped) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    // Legend: name, bill.
+    struct Case {
+        const char* name;
+        TotalsInput bill;
+    } cases[] = {
+        // Four at 2^62 + 250 paisa came to 2^64 + 1,000 and was once saved as Rs 10.
+        {"2^62 + 250 paisa sold four times", {.lines = {L(4000, (std::int64_t{1} << 62) + 250)}}},
+        {"a buy-back line past the bottom", {.lines = {L(-2000, kMax)}}},
+        {"two lines past the top together", {.lines = {L(1000, kMax), L(1000, 1)}}},
+        {"gross past the top below a discounted price", {.lines = {L(1000, kMax, 0), L(1000, 1)}}},
+        {"service charges past the top", {.lines = {L(1000, kMax)}, .serviceChargesPaisa = 1}},
+        {"shipping past the top", {.lines = {L(1000, kMax - 10)}, .shippingPaisa = 11}},
+        {"exclusive tax past the top",
+         {.lines = {L(1000, kMax / 2 + 1)}, .gstRateBp = 10'000, .gstMode = Mode::exclusive}},
+    };
+    for (const auto& c : cases) {
+        auto r = compute_totals(c.bill);
+        ASSERT_FALSE(r) << c.name << ": total " << r->totalPaisa;
+        EXPECT_EQ(r.error().detail(), "errors.amountTooLarge") << c.name;
     }
 }
 

@@ -17,6 +17,8 @@ export interface RegionFormProps {
   onChange: (value: RegionalSettings) => void;
   /** Receives the code of a country chosen from the list. */
   onCountry?: (code: string) => void;
+  /** Ids of the fields a refused save named, marked until the next edit. */
+  invalidFields?: readonly string[];
 }
 
 const previewInstant = '2026-10-09T13:05:00.000Z';
@@ -33,12 +35,13 @@ const textFields = [
  * Edits a regional record in memory: a country preset first, then every value by hand, with a
  * preview in the record being edited. Saving is the caller's business.
  */
-export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
+export function RegionForm({ value, onChange, onCountry, invalidFields = [] }: RegionFormProps) {
   const { t } = useTranslation();
   const [zones] = useState(() => timeZoneList(value));
   const [notes, setNotes] = useState(() => denominationsText(value));
   const [notesBad, setNotesBad] = useState(false);
 
+  const marked = (id: string) => (invalidFields.includes(id) ? 'true' : undefined);
   const set = <K extends keyof RegionalSettings>(field: K, v: RegionalSettings[K]) => onChange({ ...value, [field]: v });
 
   const chooseCountry = (code: string) => {
@@ -69,7 +72,12 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
           </NativeSelect>
         </Field>
         <Field id="region-timezone" label={t('region.timezone')} hint={t('region.timezoneHint')}>
-          <NativeSelect id="region-timezone" value={value.timezone} onChange={(e) => set('timezone', e.target.value)}>
+          <NativeSelect
+            id="region-timezone"
+            value={value.timezone}
+            aria-invalid={marked('region-timezone')}
+            onChange={(e) => set('timezone', e.target.value)}
+          >
             {zones.map((z) => (
               <option key={z} value={z}>
                 {z}
@@ -81,8 +89,9 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
 
       <fieldset className="flex flex-col gap-4 rounded-lg border p-4">
         <legend className="px-1 font-medium">{t('region.currency')}</legend>
-        <div className="grid gap-4 md:grid-cols-4">
-          <Field id="region-currencyCode" label={t('region.currencyCode')}>
+        {/* Each box as wide as its longest choice, wrapping onto a new line rather than cutting a text. */}
+        <div className="flex flex-wrap gap-4">
+          <Field id="region-currencyCode" label={t('region.currencyCode')} className="w-32">
             <Input
               id="region-currencyCode"
               maxLength={3}
@@ -90,17 +99,19 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
               onChange={(e) => set('currencyCode', e.target.value.toUpperCase().replace(/[^A-Z]/g, '').slice(0, 3))}
             />
           </Field>
-          <Field id="region-currencySymbol" label={t('region.currencySymbol')}>
+          <Field id="region-currencySymbol" label={t('region.currencySymbol')} className="w-32">
             <Input
               id="region-currencySymbol"
+              dir="auto"
               maxLength={8}
               value={value.currencySymbol}
               onChange={(e) => set('currencySymbol', e.target.value)}
             />
           </Field>
-          <Field id="region-symbolAfter" label={t('region.symbolPosition')}>
+          <Field id="region-symbolAfter" label={t('region.symbolPosition')} className="max-w-full">
             <NativeSelect
               id="region-symbolAfter"
+              className="w-auto max-w-full"
               value={value.symbolAfter ? 'after' : 'before'}
               onChange={(e) => set('symbolAfter', e.target.value === 'after')}
             >
@@ -108,9 +119,10 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
               <option value="after">{t('region.symbolAfter')}</option>
             </NativeSelect>
           </Field>
-          <Field id="region-moneyDecimals" label={t('region.decimals')}>
+          <Field id="region-moneyDecimals" label={t('region.decimals')} className="max-w-full">
             <NativeSelect
               id="region-moneyDecimals"
+              className="w-auto max-w-full"
               value={value.moneyDecimals === 0 ? '0' : '2'}
               onChange={(e) => set('moneyDecimals', Number(e.target.value))}
             >
@@ -159,10 +171,17 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
 
       <fieldset className="rounded-lg border p-4">
         <legend className="px-1 font-medium">{t('region.taxAndIds')}</legend>
-        <div className="grid gap-4 md:grid-cols-3">
+        {/* Two columns: the longer labels fit on one line, so the boxes of a row stay level. */}
+        <div className="grid gap-4 md:grid-cols-2">
           {textFields.map(([field, max]) => (
             <Field key={field} id={`region-${field}`} label={t(`region.${field}`)}>
-              <Input id={`region-${field}`} maxLength={max} value={value[field]} onChange={(e) => set(field, e.target.value)} />
+              <Input
+                id={`region-${field}`}
+                dir="auto"
+                maxLength={max}
+                value={value[field]}
+                onChange={(e) => set(field, e.target.value)}
+              />
             </Field>
           ))}
         </div>
@@ -177,7 +196,7 @@ export function RegionForm({ value, onChange, onCountry }: RegionFormProps) {
         <Input
           id="region-cashDenominations"
           value={notes}
-          aria-invalid={notesBad ? 'true' : undefined}
+          aria-invalid={notesBad ? 'true' : marked('region-cashDenominations')}
           onChange={(e) => typeNotes(e.target.value)}
         />
       </Field>

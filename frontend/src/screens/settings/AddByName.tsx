@@ -7,6 +7,8 @@ export interface AddByNameProps {
   /** The box's placeholder and accessible name. */
   label: string;
   button: string;
+  /** The longest name the native side stores. */
+  maxLength: number;
   /** Stores a row of this name; the box empties once it is stored. */
   onAdd: (name: string) => Promise<unknown>;
   /** The list's save: nothing is sent while one runs, and typing drops its error. */
@@ -14,7 +16,7 @@ export interface AddByNameProps {
 }
 
 /** A name box and its add button, for rows that need nothing more than a name to start. */
-export function AddByName({ label, button, onAdd, saving }: AddByNameProps) {
+export function AddByName({ label, button, maxLength, onAdd, saving }: AddByNameProps) {
   const [name, setName] = useState('');
   const ready = name.trim() !== '' && !saving.isPending;
 
@@ -30,6 +32,7 @@ export function AddByName({ label, button, onAdd, saving }: AddByNameProps) {
         placeholder={label}
         aria-label={label}
         dir="auto"
+        maxLength={maxLength}
         value={name}
         onChange={(e) => {
           setName(e.target.value);

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { AuthKind, Role } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
@@ -54,11 +55,19 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
         </DialogHeader>
         <form onSubmit={submit} className="flex flex-col gap-4">
           <Field id="u-name" label={t('users.name')}>
-            <Input id="u-name" dir="auto" autoFocus value={name} onChange={(e) => setName(e.target.value)} />
+            <Input
+              id="u-name"
+              dir="auto"
+              maxLength={textLimits.userName}
+              autoFocus
+              value={name}
+              onChange={(e) => setName(e.target.value)}
+            />
           </Field>
           <Field id="u-username" label={t('users.username')} hint={t('setup.usernameHint')}>
             <Input
               id="u-username"
+              maxLength={textLimits.username}
               autoCapitalize="none"
               autoCorrect="off"
               value={username}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { DiscountLimitKind, Permissions, Role, UserAdminRow } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
@@ -70,10 +71,18 @@ export function EditUserDialog({ row, onClose }: { row: UserAdminRow; onClose: (
             {t('common.edit')}: {row.username}
           </DialogTitle>
         </DialogHeader>
-        <form onSubmit={submit} className="flex max-h-[75vh] flex-col gap-4 overflow-y-auto">
+        {/* The padding keeps the focus rings of the edge fields inside the scrolling area. */}
+        <form onSubmit={submit} className="-m-1 flex max-h-[75vh] flex-col gap-4 overflow-y-auto p-1">
           <div className="grid gap-4 md:grid-cols-2">
             <Field id="u-name" label={t('users.name')}>
-              <Input id="u-name" dir="auto" autoFocus value={name} onChange={(e) => setName(e.target.value)} />
+              <Input
+                id="u-name"
+                dir="auto"
+                maxLength={textLimits.userName}
+                autoFocus
+                value={name}
+                onChange={(e) => setName(e.target.value)}
+              />
             </Field>
             <Field id="u-role" label={t('users.role')}>
               <NativeSelect id="u-role" value={role} onChange={(e) => setRole(e.target.value as Role)}>

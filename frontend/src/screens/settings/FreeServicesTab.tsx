@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import type { FreeService } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
+import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { moveSaves, type FreeServiceSave } from './freeServiceOrder';
@@ -45,6 +46,7 @@ export function FreeServicesTab() {
       addByName={{
         label: t('freeServices.name'),
         button: t('freeServices.add'),
+        maxLength: textLimits.freeServiceName,
         onAdd: (name) => save.mutateAsync([{ id: null, name, sortOrder: 0, isActive: true }]),
         saving: save,
       }}

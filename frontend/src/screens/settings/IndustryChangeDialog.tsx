@@ -67,7 +67,8 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
         </DialogHeader>
         {!preview ? (
           <div className="flex flex-col gap-3">
-            <div className="grid max-h-[60vh] gap-2 overflow-y-auto md:grid-cols-2">
+            {/* The padding keeps the focus rings of the edge buttons inside the scrolling area. */}
+            <div className="-m-1 grid max-h-[60vh] gap-2 overflow-y-auto p-1 md:grid-cols-2">
               {industries.map((card) => (
                 <Button
                   key={card.id}
@@ -85,7 +86,7 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
             {dryRun.isError && <Alert variant="destructive">{errorText(t, dryRun.error)}</Alert>}
           </div>
         ) : (
-          <div className="flex max-h-[65vh] flex-col gap-4 overflow-y-auto">
+          <div className="-m-1 flex max-h-[65vh] flex-col gap-4 overflow-y-auto p-1">
             <p className="flex items-center gap-2 text-lg font-medium">
               {name(preview.from)}
               <ArrowRight className="h-4 w-4" aria-hidden="true" />
@@ -96,16 +97,12 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
                 <p>{t('settings.noModuleChange')}</p>
               ) : (
                 <>
-                  {preview.modulesAdded.length > 0 && (
-                    <p>
-                      {t('settings.willTurnOn')}: {moduleNames(preview.modulesAdded)}
-                    </p>
-                  )}
-                  {preview.modulesRemoved.length > 0 && (
-                    <p>
-                      {t('settings.willTurnOff')}: {moduleNames(preview.modulesRemoved)}
-                    </p>
-                  )}
+                  <p>
+                    {t('settings.willTurnOn')}: {moduleNames(preview.modulesAdded)}
+                  </p>
+                  <p>
+                    {t('settings.willTurnOff')}: {moduleNames(preview.modulesRemoved)}
+                  </p>
                 </>
               )}
               <p className="text-sm text-muted-foreground">{t('settings.nothingDeleted')}</p>

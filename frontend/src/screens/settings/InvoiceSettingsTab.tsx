@@ -5,6 +5,7 @@ import type { GstMode, InvoiceSettings, PageSize } from '../../bridge/bindings.g
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { useModule } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
@@ -18,6 +19,7 @@ import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { digitsOnly, wholeNumber } from './digits';
 import { bpToPercentText, percentToBp } from './percent';
+import { refusedFields, type FieldsByRefusal } from './refusedFields';
 import { SaveBar } from './SaveBar';
 import { useSettingsRecord } from './useSettingsRecord';
 
@@ -50,6 +52,13 @@ const optionFlags: OptionFlag[] = [
   'walkinDockMen',
 ];
 
+const fieldsByRefusal: FieldsByRefusal = {
+  'errors.invoicePrefix': ['is-invoicePrefix'],
+  // One text for both formats: the refusal does not say which one lacks its number.
+  'errors.numberFormat': ['is-invoiceNumberFormat', 'is-gstInvoiceNumberFormat'],
+  'errors.gstRate': ['is-gstRate'],
+};
+
 /** Paper, numbering, counter pricing, tax, bays, delivery, credit and the invoice options. */
 export function InvoiceSettingsTab() {
   const { t } = useTranslation();
@@ -73,6 +82,10 @@ export function InvoiceSettingsTab() {
   const set = <K extends keyof InvoiceSettings>(field: K, value: InvoiceSettings[K]) =>
     record.edit((r) => ({ ...r, [field]: value }));
 
+  const refused = refusedFields(record.saving.error, fieldsByRefusal);
+  const marked = (id: string) => (refused.includes(id) ? 'true' : undefined);
+
+  // A text that is not a number leaves the rate as it was; an empty one is 0.
   const typeRate = (text: string) => {
     setRateText(text);
     const bp = text.trim() === '' ? 0 : percentToBp(text);
@@ -99,6 +112,8 @@ export function InvoiceSettingsTab() {
             <Field id="is-invoicePrefix" label={t('setup.invoicePrefix')}>
               <Input
                 id="is-invoicePrefix"
+                maxLength={textLimits.invoicePrefix}
+                aria-invalid={marked('is-invoicePrefix')}
                 value={edited.invoicePrefix}
                 onChange={(e) => set('invoicePrefix', e.target.value.toUpperCase())}
               />
@@ -107,6 +122,8 @@ export function InvoiceSettingsTab() {
               <Input
                 id="is-invoiceNumberFormat"
                 className="font-mono"
+                maxLength={textLimits.numberFormat}
+                aria-invalid={marked('is-invoiceNumberFormat')}
                 value={edited.invoiceNumberFormat}
                 onChange={(e) => set('invoiceNumberFormat', e.target.value)}
               />
@@ -123,6 +140,7 @@ export function InvoiceSettingsTab() {
                   <Input
                     id="is-gstRate"
                     inputMode="decimal"
+                    aria-invalid={marked('is-gstRate')}
                     value={rateText ?? bpToPercentText(edited.gstRateBp)}
                     onChange={(e) => typeRate(e.target.value)}
                   />
@@ -137,6 +155,8 @@ export function InvoiceSettingsTab() {
                   <Input
                     id="is-gstInvoiceNumberFormat"
                     className="font-mono"
+                    maxLength={textLimits.numberFormat}
+                    aria-invalid={marked('is-gstInvoiceNumberFormat')}
                     value={edited.gstInvoiceNumberFormat}
                     onChange={(e) => set('gstInvoiceNumberFormat', e.target.value)}
                   />
@@ -175,6 +195,7 @@ export function InvoiceSettingsTab() {
                 <Input
                   id="is-additionalCaption"
                   dir="auto"
+                  maxLength={textLimits.additionalTextCaption}
                   value={edited.additionalTextCaption}
                   onChange={(e) => set('additionalTextCaption', e.target.value)}
                 />

@@ -39,6 +39,9 @@ export interface ListTabProps<Row> {
   children?: ReactNode;
 }
 
+// Room between the columns, so neighbouring headings and cells never run together.
+const cellClass = 'px-3 py-2 first:ps-0 last:pe-0';
+
 /** A settings tab that lists rows in a table, with a way to add one and an action or two per row. */
 export function ListTab<Row>({
   title,
@@ -74,7 +77,7 @@ export function ListTab<Row>({
             <thead>
               <tr className="border-b text-sm text-muted-foreground">
                 {columns.map((column, i) => (
-                  <th key={i} className="py-2 text-start font-medium">
+                  <th key={i} className={classNames(cellClass, 'text-start font-medium')}>
                     {column.header}
                   </th>
                 ))}
@@ -85,7 +88,7 @@ export function ListTab<Row>({
             {rows.map((row, index) => (
               <tr key={rowKey(row)} className={classNames('border-b', inactive?.(row) && 'text-muted-foreground')}>
                 {columns.map((column, i) => (
-                  <td key={i} className={classNames('py-2', column.className)}>
+                  <td key={i} className={classNames(cellClass, column.className)}>
                     {column.cell(row, index)}
                   </td>
                 ))}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { PaymentType } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
+import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
 import { ListTab } from './ListTab';
 
@@ -35,6 +36,7 @@ export function PaymentTypesTab() {
       addByName={{
         label: t('paymentTypes.name'),
         button: t('paymentTypes.add'),
+        maxLength: textLimits.paymentTypeName,
         onAdd: (name) => save.mutateAsync({ id: null, name, isCash: false, isActive: true }),
         saving: save,
       }}

@@ -11,8 +11,14 @@ import { CardHeader } from '../../ui/CardHeader';
 import { CardTitle } from '../../ui/CardTitle';
 import { findCountryPreset } from '../region/countryPresets';
 import { RegionForm } from '../region/RegionForm';
+import { refusedFields, type FieldsByRefusal } from './refusedFields';
 import { SaveBar } from './SaveBar';
 import { useSettingsRecord } from './useSettingsRecord';
+
+const fieldsByRefusal: FieldsByRefusal = {
+  'errors.timezone': ['region-timezone'],
+  'errors.denominationList': ['region-cashDenominations'],
+};
 
 /** The shop's money, number and date formats, time zone and tax words. */
 export function RegionTab() {
@@ -39,7 +45,12 @@ export function RegionTab() {
       </CardHeader>
       <CardContent>
         <form onSubmit={record.submit} className="flex flex-col gap-4">
-          <RegionForm value={edited} onChange={(next) => record.edit(() => next)} onCountry={setCountry} />
+          <RegionForm
+            value={edited}
+            onChange={(next) => record.edit(() => next)}
+            onCountry={setCountry}
+            invalidFields={refusedFields(record.saving.error, fieldsByRefusal)}
+          />
           {methods.length > 0 && <Alert>{t('region.paymentMethodsHint', { methods: methods.join(', ') })}</Alert>}
           <SaveBar saving={record.saving} savedText={t('region.saved')} />
         </form>

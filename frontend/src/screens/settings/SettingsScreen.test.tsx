@@ -1,18 +1,40 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
-import type { FreeService, Module, PaymentType, ShopProfileView, StaffMember } from '../../bridge/bindings.gen';
+import type {
+  BusinessProfileView,
+  FreeService,
+  IndustryCatalog,
+  InvoiceSettings,
+  Module,
+  PaymentType,
+  ShopProfileView,
+  StaffMember,
+  UserAdminRow,
+} from '../../bridge/bindings.gen';
 import { StatusContext } from '../../app/StatusContext';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord } from '../../testing/fakeBridge';
 import { SettingsScreen } from './SettingsScreen';
 
 afterEach(() => {
   cleanup();
   delete window.__TDM_IPC__;
 });
+
+// jsdom lays nothing out; the elements asked to come into view are recorded instead.
+let scrolledIntoView: Element[] = [];
+beforeEach(() => {
+  scrolledIntoView = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolledIntoView.push(this);
+  };
+});
+
+const byId = (id: string) => document.getElementById(id) as HTMLInputElement;
+const typeInto = (id: string, value: string) => fireEvent.change(byId(id), { target: { value } });
 
 function open(path: string, modules: Module[] = []) {
   return renderWithCache(
@@ -183,6 +205,141 @@ describe('SettingsScreen', () => {
 
       fireEvent.click(screen.getAllByRole('button', { name: 'Edit' })[1]);
       expect(((await screen.findByRole('dialog')).querySelector('#st-name') as HTMLInputElement).value).toBe('Bilal');
+    });
+  });
+  it.each([
+    ['errors.shopNameRequired', 'sp-shopName'],
+    ['errors.idleLock', 'sp-idleLockMinutes'],
+  ])('marks the field a refusal (%s) names, brings the message into view, and clears both on the next edit', async (key, id) => {
+    installBridge({
+      shop_profile: () => shop,
+      save_shop_profile: () => {
+        throw refusal('validation', key);
+      },
+    });
+    open('/settings');
+    await screen.findByDisplayValue('Ali Autos');
+    fireEvent.submit(byId('sp-shopName').form!);
+    const message = await screen.findByRole('alert');
+    expect(scrolledIntoView).toEqual([message]);
+    expect(byId(id).getAttribute('aria-invalid')).toBe('true');
+    expect(byId('sp-city').getAttribute('aria-invalid')).toBeNull();
+
+    typeInto(id, id === 'sp-shopName' ? 'Ali Tyres' : '15');
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    expect(byId(id).getAttribute('aria-invalid')).toBeNull();
+  });
+
+  it('gives every shop text box the length the native side stores and its direction from its content', async () => {
+    installBridge({ shop_profile: () => shop });
+    open('/settings');
+    await screen.findByDisplayValue('Ali Autos');
+    expect([byId('sp-shopName').maxLength, byId('sp-city').maxLength, byId('sp-footerText').maxLength]).toEqual([80, 60, 500]);
+    expect(byId('sp-shopName').dir).toBe('auto');
+  });
+
+  describe('the tax rate box', () => {
+    const stored = { gstRateBp: 1800, invoicePrefix: 'INV' } as InvoiceSettings;
+
+    it.each([
+      ['17.5', 1750],
+      ['17,5', 1800],
+      ['1e1', 1000],
+      ['abc', 1800],
+      ['', 0],
+    ])('typed %j saves %i basis points', async (text, bp) => {
+      const invoke = installBridge({ invoice_settings: () => stored, save_invoice_settings: (args) => args.input });
+      open('/settings?tab=invoice', ['gst']);
+      await screen.findByDisplayValue('18');
+      typeInto('is-gstRate', text);
+      fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+      await waitFor(() => expect(callsOf(invoke, 'save_invoice_settings')).toHaveLength(1));
+      expect((callsOf(invoke, 'save_invoice_settings')[0].input as InvoiceSettings).gstRateBp).toBe(bp);
+    });
+  });
+
+  it('shows both lines of the change preview when only features are switched on', async () => {
+    const profile: BusinessProfileView = {
+      industry: 'oil_change',
+      profileVersion: 1,
+      latestVersion: 1,
+      modules: [],
+      counts: { categories: 1, products: 0, services: 2, packages: 0, freeServices: 0 },
+    };
+    const catalog = {
+      industries: [
+        { id: 'oil_change', icon: 'droplet' },
+        { id: 'clothing', icon: 'shirt' },
+      ],
+      modules: [{ id: 'variants', requires: [] }],
+    } as unknown as IndustryCatalog;
+    installBridge({
+      business_profile: () => profile,
+      industry_catalog: () => catalog,
+      preview_industry_change: () => ({
+        from: 'oil_change',
+        to: 'clothing',
+        modules: ['variants'],
+        modulesAdded: ['variants'],
+        modulesRemoved: [],
+        defaultsToAdd: null,
+      }),
+    });
+    open('/settings?tab=business');
+    expect((await screen.findByTestId('catalog-counts')).textContent).toBe('1 category · 0 products · 2 services · 0 packages');
+    fireEvent.click(screen.getByRole('button', { name: 'Change business type…' }));
+    fireEvent.click(await screen.findByTestId('change-industry-clothing'));
+    const lines = [...(await screen.findByTestId('industry-preview')).querySelectorAll('p')].map((p) => p.textContent);
+    expect(lines).toEqual([
+      'Will be switched on: Sizes and colours',
+      'Will be switched off (data kept): ',
+      'Nothing is deleted: products, customers and invoices stay as they are.',
+    ]);
+  });
+
+  describe('the users tab', () => {
+    const sara: UserAdminRow = {
+      id: 2,
+      name: 'Sara Bibi',
+      username: 'sara',
+      role: 'cashier',
+      authKind: 'pin',
+      isActive: true,
+      createdAt: '2026-10-01T08:00:00.000Z',
+      lastLoginAt: null,
+      lockedUntil: null,
+      permissions: noPermissions,
+    };
+
+    it('refuses a percent limit written with a comma: the limit error shows and Save stays off', async () => {
+      installBridge({ list_users: () => [sara] });
+      open('/settings?tab=users');
+      fireEvent.click(await screen.findByRole('button', { name: 'Edit' }));
+      await screen.findByRole('dialog');
+      fireEvent.change(byId('u-limitKind'), { target: { value: 'percent' } });
+      typeInto('u-limit', '12,5');
+      expect(screen.getByText('The discount limit is not valid.')).toBeTruthy();
+      expect(screen.getByRole('button', { name: 'Save' }).hasAttribute('disabled')).toBe(true);
+      typeInto('u-limit', '12.5');
+      expect(screen.queryByText('The discount limit is not valid.')).toBeNull();
+      expect(screen.getByRole('button', { name: 'Save' }).hasAttribute('disabled')).toBe(false);
+    });
+
+    it.each([
+      ['Escape', () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' })],
+      ['the close button', () => fireEvent.click(screen.getByRole('button', { name: 'Close' }))],
+      ['a save', () => fireEvent.click(screen.getByRole('button', { name: 'Save' }))],
+    ])('gives the focus back to the Edit button after %s', async (_, close) => {
+      installBridge({ list_users: () => [sara], update_user: () => [sara] });
+      open('/settings?tab=users');
+      const edit = await screen.findByRole('button', { name: 'Edit' });
+      edit.focus();
+      fireEvent.click(edit);
+      await screen.findByRole('dialog');
+      await waitFor(() => expect(document.activeElement?.id).toBe('u-name'));
+      close();
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+      await waitFor(() => expect(document.activeElement).toBe(edit));
     });
   });
 });

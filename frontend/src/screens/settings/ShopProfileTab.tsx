@@ -4,6 +4,7 @@ import type { ImageChange, ShopProfile, ShopProfileView } from '../../bridge/bin
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
+import { shopProfileLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
 import { CardContent } from '../../ui/CardContent';
@@ -15,6 +16,7 @@ import { Input } from '../../ui/Input';
 import { LogoField } from '../../ui/LogoField';
 import { useLogoPicker } from '../../ui/useLogoPicker';
 import { digitsOnly, wholeNumber } from './digits';
+import { refusedFields, type FieldsByRefusal } from './refusedFields';
 import { SaveBar } from './SaveBar';
 import { useSettingsRecord } from './useSettingsRecord';
 
@@ -34,6 +36,13 @@ const fields: { field: FormField; label: string; wide?: boolean }[] = [
   { field: 'footerText', label: 'settings.footerText', wide: true },
   { field: 'bankDetails', label: 'settings.bankDetails', wide: true },
 ];
+
+const fieldsByRefusal: FieldsByRefusal = {
+  'errors.shopNameRequired': ['sp-shopName'],
+  'errors.idleLock': ['sp-idleLockMinutes'],
+  'errors.imageTooLarge': ['sp-logo'],
+  'errors.imageInvalid': ['sp-logo'],
+};
 
 /** The form's copy: the idle minutes as typed, and the logo as a change with its thumbnail. */
 interface ShopProfileDraft {
@@ -71,6 +80,8 @@ export function ShopProfileTab() {
 
   const setField = (field: FormField, value: string) =>
     record.edit((d) => ({ ...d, profile: { ...d.profile, [field]: value } }));
+  const refused = refusedFields(record.saving.error, fieldsByRefusal);
+  const marked = (id: string) => (refused.includes(id) ? 'true' : undefined);
 
   return (
     <Card>
@@ -85,6 +96,8 @@ export function ShopProfileTab() {
                 <Input
                   id={`sp-${field}`}
                   dir="auto"
+                  maxLength={shopProfileLimits[field]}
+                  aria-invalid={marked(`sp-${field}`)}
                   value={draft.profile[field]}
                   onChange={(e) => setField(field, e.target.value)}
                 />
@@ -94,6 +107,7 @@ export function ShopProfileTab() {
               id="sp-logo"
               preview={draft.preview}
               error={picker.error ? t(picker.error) : undefined}
+              invalid={marked('sp-logo') !== undefined}
               onChoose={(e) => void picker.choose(e)}
               onRemove={() => record.edit((d) => ({ ...d, logo: { kind: 'remove' }, preview: null }))}
             />
@@ -101,6 +115,7 @@ export function ShopProfileTab() {
               <Input
                 id="sp-idleLockMinutes"
                 inputMode="numeric"
+                aria-invalid={marked('sp-idleLockMinutes')}
                 value={draft.idleText}
                 onChange={(e) => record.edit((d) => ({ ...d, idleText: digitsOnly(e.target.value) }))}
               />

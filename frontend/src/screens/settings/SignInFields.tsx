@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { AuthKind } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { pinDigits } from '../../ui/pinDigits';
@@ -43,9 +44,9 @@ export function SignInFields({ kind, secret, onChange }: SignInFieldsProps) {
           type="password"
           autoComplete="new-password"
           inputMode={pin ? 'numeric' : undefined}
-          maxLength={pin ? 4 : 64}
+          maxLength={pin ? 4 : textLimits.password}
           value={secret}
-          onChange={(e) => onChange(kind, pin ? pinDigits(e.target.value) : e.target.value.slice(0, 64))}
+          onChange={(e) => onChange(kind, pin ? pinDigits(e.target.value) : e.target.value.slice(0, textLimits.password))}
         />
       </Field>
     </>

@@ -6,6 +6,7 @@ import type { StaffData, StaffMember, StaffRole } from '../../bridge/bindings.ge
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
@@ -59,7 +60,14 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
         </DialogHeader>
         <form onSubmit={submit} className="flex flex-col gap-4">
           <Field id="st-name" label={t('staff.name')}>
-            <Input id="st-name" dir="auto" autoFocus value={data.name} onChange={(e) => set('name', e.target.value)} />
+            <Input
+              id="st-name"
+              dir="auto"
+              maxLength={textLimits.staffName}
+              autoFocus
+              value={data.name}
+              onChange={(e) => set('name', e.target.value)}
+            />
           </Field>
           <div className="grid gap-4 md:grid-cols-2">
             <Field id="st-role" label={t('staff.role')}>
@@ -88,10 +96,21 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
               </NativeSelect>
             </Field>
             <Field id="st-phone" label={t('staff.phone')}>
-              <Input id="st-phone" type="tel" value={data.phone} onChange={(e) => set('phone', e.target.value)} />
+              <Input
+                id="st-phone"
+                type="tel"
+                maxLength={textLimits.staffPhone}
+                value={data.phone}
+                onChange={(e) => set('phone', e.target.value)}
+              />
             </Field>
             <Field id="st-cnic" label={t('staff.cnic')}>
-              <Input id="st-cnic" value={data.cnic} onChange={(e) => set('cnic', e.target.value)} />
+              <Input
+                id="st-cnic"
+                maxLength={textLimits.staffIdNumber}
+                value={data.cnic}
+                onChange={(e) => set('cnic', e.target.value)}
+              />
             </Field>
             <Field id="st-joiningDate" label={t('staff.joiningDate')}>
               <Input

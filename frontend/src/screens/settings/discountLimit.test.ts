@@ -13,15 +13,21 @@ describe('percentToBp', () => {
     ['17.5', 1750],
     ['0.145', 15],
     ['0.144', 14],
+    ['1.005', 101],
     ['100', 10000],
     ['.5', 50],
-    ['7,25', 725],
     [' 3 ', 300],
     ['-2', -200],
+    ['1e1', 1000],
+    ['1e2', 10000],
+    ['12,5', null],
+    ['17,5', null],
     ['', null],
+    ['  ', null],
     ['.', null],
     ['7a', null],
-    ['1e2', null],
+    ['Infinity', null],
+    ['1e300', null],
   ])('reads %j as %j basis points', (text, bp) => {
     expect(percentToBp(text)).toBe(bp);
   });
@@ -58,6 +64,8 @@ describe('discount limit', () => {
     ['percent', '101', null],
     ['percent', '-1', null],
     ['percent', '  ', null],
+    ['percent', '12,5', null],
+    ['percent', '1e1', 1000],
   ])('a %s limit typed %j sends %j', (kind, text, value) => {
     expect(limitValue(kind, text)).toBe(value);
   });

@@ -16,7 +16,7 @@ export function limitText(kind: DiscountLimitKind, value: number): string {
 export function limitValue(kind: DiscountLimitKind, text: string): number | null {
   if (kind === 'none') return 0;
   if (kind === 'amount') return parseMoney(text);
-  const bp = text.trim() === '' ? null : percentToBp(text);
+  const bp = percentToBp(text);
   return bp !== null && bp >= 0 && bp <= 10_000 ? bp : null;
 }
 

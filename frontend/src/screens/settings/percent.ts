@@ -1,16 +1,19 @@
-// Percentages typed by the owner, read exactly into basis points (12.5 % is 1250). The text is
-// read as a decimal, not through floating point, so 0.145 gives 15 and never 14.
+// Percentages typed by the owner, taken as numbers the way the page reads any typed number
+// (" 12.5 ", "1e1"); a comma is no decimal mark here, so "12,5" is not a number. The result is in
+// whole basis points (12.5 % is 1250).
 
-/** Basis points of a typed percentage, rounded half up; null when the text is not a number. */
+/**
+ * Basis points of a typed percentage, rounded to the nearest (halves upward); null when the text
+ * is blank, not a finite number, or too large to count exactly.
+ */
 export function percentToBp(text: string): number | null {
-  const m = /^(-?)(\d*)(?:[.,](\d*))?$/.exec(text.trim());
-  if (!m || (m[2] === '' && (m[3] ?? '') === '')) return null;
-  const whole = m[2] === '' ? 0 : Number(m[2]);
-  const fraction = (m[3] ?? '').padEnd(3, '0');
-  let bp = whole * 100 + Number(fraction.slice(0, 2));
-  if (fraction[2] >= '5') bp += 1;
-  if (!Number.isSafeInteger(bp)) return null;
-  return m[1] === '-' && bp !== 0 ? -bp : bp;
+  if (text.trim() === '') return null;
+  const percent = Number(text);
+  if (!Number.isFinite(percent)) return null;
+  // Cut to 15 significant digits before rounding: 0.145 times 100 comes out as 14.4999… in
+  // binary, not the 14.5 the owner meant.
+  const bp = Math.round(Number((percent * 100).toPrecision(15)));
+  return Number.isSafeInteger(bp) ? bp : null;
 }
 
 /** Basis points as a plain percentage text: 1050 reads "10.5", 1200 reads "12". */

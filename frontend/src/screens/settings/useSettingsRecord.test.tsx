@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { useQuery } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
 import { CommandError } from '../../bridge/CommandError';
@@ -10,6 +10,15 @@ import { SaveBar } from './SaveBar';
 import { useSettingsRecord } from './useSettingsRecord';
 
 afterEach(cleanup);
+
+// jsdom lays nothing out; the elements asked to come into view are recorded instead.
+let scrolledIntoView: Element[] = [];
+beforeEach(() => {
+  scrolledIntoView = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolledIntoView.push(this);
+  };
+});
 
 interface Shop {
   name: string;
@@ -96,7 +105,9 @@ describe('useSettingsRecord', () => {
     store.refuse = true;
     type('Minutes', '0');
     save();
-    expect((await screen.findByRole('alert')).textContent).toBe('Choose between 1 and 240 minutes.');
+    const refusal = await screen.findByRole('alert');
+    expect(refusal.textContent).toBe('Choose between 1 and 240 minutes.');
+    expect(scrolledIntoView).toEqual([refusal]);
     expect(field('Minutes').value).toBe('0');
 
     type('Name', 'Ali Tyres');

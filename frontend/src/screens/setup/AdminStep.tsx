@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { AuthKind } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { pinDigits } from '../../ui/pinDigits';
@@ -12,12 +13,12 @@ const kinds: AuthKind[] = ['pin', 'password'];
 export function AdminStep({ form, update, errors }: StepProps) {
   const { t } = useTranslation();
   const pin = form.authKind === 'pin';
-  const keep = (text: string) => (pin ? pinDigits(text) : text.slice(0, 64));
+  const keep = (text: string) => (pin ? pinDigits(text) : text.slice(0, textLimits.password));
   const secretInput = {
     type: 'password',
     autoComplete: 'new-password',
     inputMode: pin ? 'numeric' : undefined,
-    maxLength: pin ? 4 : 64,
+    maxLength: pin ? 4 : textLimits.password,
   } as const;
   const error = (field: keyof typeof errors) => (errors[field] ? t(errors[field]) : undefined);
 
@@ -26,6 +27,8 @@ export function AdminStep({ form, update, errors }: StepProps) {
       <Field id="setup-adminName" label={t('setup.adminName')} error={error('adminName')}>
         <Input
           id="setup-adminName"
+          dir="auto"
+          maxLength={textLimits.userName}
           autoFocus
           value={form.adminName}
           aria-invalid={errors.adminName ? 'true' : undefined}
@@ -35,6 +38,7 @@ export function AdminStep({ form, update, errors }: StepProps) {
       <Field id="setup-adminUsername" label={t('setup.adminUsername')} hint={t('setup.usernameHint')} error={error('adminUsername')}>
         <Input
           id="setup-adminUsername"
+          maxLength={textLimits.username}
           autoCapitalize="none"
           autoCorrect="off"
           value={form.adminUsername}

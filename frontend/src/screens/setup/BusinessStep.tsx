@@ -3,26 +3,21 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { IndustryCard } from '../../bridge/bindings.gen';
-import { errorText } from '../../bridge/result';
-import { Alert } from '../../ui/Alert';
 import { classNames } from '../../ui/classNames';
 import { IndustryIcon } from '../../ui/IndustryIcon';
 import { industryMatches } from './setupForm';
 import type { StepProps } from './stepProps';
 
 export interface BusinessStepProps extends StepProps {
-  /** The catalogue's cards; empty until it has loaded. */
+  /** The catalogue's cards; empty until it has loaded, and for good when its load failed. */
   industries: readonly IndustryCard[];
-  loading: boolean;
-  /** A failed catalogue load, shown instead of the cards. */
-  loadError: unknown;
   onChoose: (card: IndustryCard) => void;
 }
 
 const groups = ['automotive', 'retail'] as const;
 
 /** The business type: searchable cards in two groups acting as one radio group. */
-export function BusinessStep({ form, errors, industries, loading, loadError, onChoose }: BusinessStepProps) {
+export function BusinessStep({ form, errors, industries, onChoose }: BusinessStepProps) {
   const { t } = useTranslation();
   const [search, setSearch] = useState('');
   const matching = industries.filter((card) =>
@@ -39,6 +34,7 @@ export function BusinessStep({ form, errors, industries, loading, loadError, onC
         />
         <input
           type="search"
+          dir="auto"
           autoFocus
           aria-label={t('setup.searchIndustry')}
           placeholder={t('setup.searchIndustry')}
@@ -52,13 +48,7 @@ export function BusinessStep({ form, errors, industries, loading, loadError, onC
           {t(errors.industry)}
         </p>
       )}
-      {loadError ? (
-        <Alert variant="destructive">{errorText(t, loadError)}</Alert>
-      ) : loading ? (
-        <p className="text-muted-foreground">{t('common.loading')}</p>
-      ) : matching.length === 0 ? (
-        <p className="text-muted-foreground">{t('setup.noIndustry')}</p>
-      ) : null}
+      {matching.length === 0 && <p className="text-muted-foreground">{t('setup.noIndustry')}</p>}
       <div
         role="radiogroup"
         aria-label={t('setup.steps.business')}

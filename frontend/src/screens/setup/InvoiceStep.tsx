@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { GstMode, PageSize } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { CheckRow } from '../../ui/CheckRow';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
@@ -37,7 +38,7 @@ export function InvoiceStep({ form, update, errors }: StepProps) {
       >
         <Input
           id="setup-invoicePrefix"
-          maxLength={10}
+          maxLength={textLimits.invoicePrefix}
           className="uppercase"
           value={form.invoicePrefix}
           aria-invalid={errors.invoicePrefix ? 'true' : undefined}

@@ -20,6 +20,7 @@ export function RegionStep({ form, update }: StepProps) {
       <Field id="setup-paymentMethods" label={t('region.paymentMethods')} hint={t('region.paymentMethodsSetupHint')}>
         <Input
           id="setup-paymentMethods"
+          dir="auto"
           value={form.paymentMethods}
           onChange={(e) => update({ paymentMethods: e.target.value })}
         />

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
@@ -68,15 +68,22 @@ async function toBusinessStep() {
 }
 
 describe('SetupWizard', () => {
-  it('shows a failed catalogue load on the business step and goes no further', async () => {
+  it('shows the no-match text while the catalogue loads and for good when it fails, and goes no further', async () => {
+    let fail: (reason: unknown) => void = () => undefined;
     installBridge({
-      industry_catalog: () => {
-        throw refusal('internal', 'errors.internal');
-      },
+      industry_catalog: () =>
+        new Promise((_, reject) => {
+          fail = reject;
+        }),
     });
     renderWithCache(<SetupWizard />);
     await toBusinessStep();
-    expect(await screen.findByRole('alert')).toBeTruthy();
+    const noMatch = 'No business type matches. Try "Other retail".';
+    expect(screen.getByText(noMatch)).toBeTruthy();
+    expect(screen.queryByRole('radio')).toBeNull();
+    await act(async () => fail(refusal('internal', 'errors.internal')));
+    expect(screen.getByText(noMatch)).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByText('Loading…')).toBeNull();
     next();
     const cards = screen.getByRole('radiogroup');
@@ -157,7 +164,7 @@ describe('SetupWizard', () => {
     );
     next();
     expect((await screen.findByTestId('recovery-code')).textContent).toBe('ABCD-EFGH-JKLM');
-    expect(screen.getByText('Added 2 categories, 1 services and 0 packages.')).toBeTruthy();
+    expect(screen.getByText('Added 2 categories, 1 service and 0 packages.')).toBeTruthy();
 
     const [{ input }] = callsOf(invoke, 'complete_setup') as { input: SetupInput }[];
     expect(input).toMatchObject({
@@ -213,5 +220,37 @@ describe('SetupWizard', () => {
     expect(screen.getByRole('heading', { name: 'Starting data' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     await onStep('Invoices');
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await onStep('Owner account');
+    // Steps passed keep their tick (no number) on either side of the current one.
+    expect(screen.getAllByRole('listitem').map((pill) => pill.textContent)).toEqual([
+      'Country & currency',
+      'Shop',
+      'Business type',
+      'Features',
+      '5Owner account',
+      'Invoices',
+      '7Starting data',
+    ]);
+    expect(screen.getByRole('alert')).toBeTruthy();
+    type('setup-adminUsername', 'imran.k');
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('stops a shop name longer than the native side stores, which cannot be typed either', async () => {
+    installBridge({ industry_catalog: () => catalog });
+    renderWithCache(<SetupWizard />);
+    await onStep('Country & currency');
+    next();
+    await onStep('Shop');
+    expect(field('setup-shopName').maxLength).toBe(80);
+    expect(field('setup-address').maxLength).toBe(200);
+    type('setup-shopName', 'A'.repeat(81));
+    next();
+    expect(screen.getByText('Too long')).toBeTruthy();
+    expect(field('setup-shopName').getAttribute('aria-invalid')).toBe('true');
+    type('setup-shopName', ` ${'A'.repeat(80)} `);
+    next();
+    await onStep('Business type');
   });
 });

@@ -37,6 +37,8 @@ export function SetupWizard() {
   const queryClient = useQueryClient();
   const [form, setForm] = useState<SetupForm>(() => newSetupForm(navigator.language ?? '', systemTimeZone()));
   const [stepIndex, setStepIndex] = useState(0);
+  // The furthest step reached: the steps passed before it keep their tick when the owner goes back.
+  const [reached, setReached] = useState(0);
   const [errors, setErrors] = useState<SetupErrors>({});
 
   const catalog = useQuery({
@@ -49,7 +51,11 @@ export function SetupWizard() {
   // Money, dates and the tax words follow the country being set up on every step.
   applyRegional(form.region);
 
-  const update = (change: Partial<SetupForm>) => setForm((f) => ({ ...f, ...change }));
+  // A change may be the fix of a refused setup, so the refusal's banner goes with it.
+  const update = (change: Partial<SetupForm>) => {
+    setForm((f) => ({ ...f, ...change }));
+    if (complete.isError) complete.reset();
+  };
   const step = setupSteps[stepIndex];
   const last = stepIndex === setupSteps.length - 1;
   const industries = catalog.data?.industries ?? [];
@@ -72,8 +78,12 @@ export function SetupWizard() {
     const found = validateSetupStep(step, form);
     setErrors(found);
     if (Object.keys(found).length > 0) return;
-    if (last) complete.mutate();
-    else setStepIndex(stepIndex + 1);
+    if (last) {
+      complete.mutate();
+      return;
+    }
+    setStepIndex(stepIndex + 1);
+    setReached(Math.max(reached, stepIndex + 1));
   };
 
   if (complete.isSuccess) {
@@ -98,7 +108,7 @@ export function SetupWizard() {
             <p className="text-muted-foreground">{t('setup.subtitle')}</p>
           </div>
         </header>
-        <StepPills current={step} />
+        <StepPills current={step} reached={setupSteps[reached]} />
         <Card>
           <CardHeader>
             <CardTitle>{t(`setup.steps.${step}`)}</CardTitle>
@@ -108,13 +118,7 @@ export function SetupWizard() {
             {step === 'region' && <RegionStep {...stepProps} />}
             {step === 'shop' && <ShopStep {...stepProps} />}
             {step === 'business' && (
-              <BusinessStep
-                {...stepProps}
-                industries={industries}
-                loading={catalog.isPending}
-                loadError={catalog.error}
-                onChoose={chooseIndustry}
-              />
+              <BusinessStep {...stepProps} industries={industries} onChoose={chooseIndustry} />
             )}
             {step === 'modules' && catalog.data && card && <ModulesStep {...stepProps} modules={catalog.data.modules} />}
             {step === 'admin' && <AdminStep {...stepProps} />}

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { ShopProfile } from '../../bridge/bindings.gen';
+import { shopProfileLimits } from '../../bridge/textLimits';
 import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
@@ -32,7 +33,7 @@ export function ShopStep({ form, update, errors }: StepProps) {
   return (
     <div className="grid gap-4 md:grid-cols-2">
       {fields.map(({ field, label, wide }) => {
-        const error = field === 'shopName' ? errors.shopName : undefined;
+        const error = errors[field];
         return (
           <Field
             key={field}
@@ -44,6 +45,8 @@ export function ShopStep({ form, update, errors }: StepProps) {
             <Input
               id={`setup-${field}`}
               type={field === 'email' ? 'email' : field.startsWith('phone') ? 'tel' : 'text'}
+              dir="auto"
+              maxLength={shopProfileLimits[field]}
               autoFocus={field === 'shopName'}
               value={form.shop[field]}
               aria-invalid={error ? 'true' : undefined}

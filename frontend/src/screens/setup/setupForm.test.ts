@@ -83,6 +83,10 @@ describe('validateSetupStep', () => {
   // legend: step, changes to the filled form, the complaints
   it.each<[SetupStep, Partial<SetupForm>, Record<string, string>]>([
     ['shop', { shop: { ...filled.shop, shopName: '   ' } }, { shopName: 'validation.required' }],
+    ['shop', { shop: { ...filled.shop, shopName: 'A'.repeat(300) } }, { shopName: 'validation.tooLong' }],
+    ['shop', { shop: { ...filled.shop, shopName: ` ${'ہ'.repeat(80)} ` } }, {}],
+    ['shop', { shop: { ...filled.shop, address: 'x'.repeat(201), ntn: '1'.repeat(31) } }, { address: 'validation.tooLong', ntn: 'validation.tooLong' }],
+    ['admin', { adminName: 'ع'.repeat(61) }, { adminName: 'validation.tooLong' }],
     ['business', { industry: '' }, { industry: 'validation.required' }],
     ['admin', { adminName: ' ' }, { adminName: 'validation.required' }],
     ['admin', { adminUsername: ' Cashier ' }, {}],

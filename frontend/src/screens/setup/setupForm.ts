@@ -3,6 +3,7 @@
 // wizard's knowledge of what is valid lives here.
 
 import type { AuthKind, GstMode, PageSize, SetupInput, ShopProfile } from '../../bridge/bindings.gen';
+import { shopProfileLimits, textLimits } from '../../bridge/textLimits';
 import { systemTimeZone } from '../../i18n/dates';
 import type { RegionalSettings } from '../../i18n/regional';
 import { findCountryPreset, guessCountry, regionFromCountry } from '../region/countryPresets';
@@ -34,7 +35,7 @@ export interface SetupForm {
   startingData: boolean;
 }
 
-export type SetupField = keyof SetupForm | 'shopName';
+export type SetupField = keyof SetupForm | keyof ShopProfile;
 
 /** Field name to the translation key of its complaint. */
 export type SetupErrors = Partial<Record<SetupField, string>>;
@@ -107,6 +108,12 @@ export function newSetupForm(languageTag: string, timezone: string = systemTimeZ
 }
 
 const usernamePattern = /^[a-z0-9._-]{3,32}$/;
+
+/** True when the trimmed text has more characters than the native side stores. */
+function tooLong(text: string, limit: number): boolean {
+  return [...text.trim()].length > limit;
+}
+
 const prefixPattern = /^[A-Za-z0-9-]{1,10}$/;
 
 /** The complaints of one step; an empty record lets the wizard go on. */
@@ -114,6 +121,9 @@ export function validateSetupStep(step: SetupStep, form: SetupForm): SetupErrors
   const errors: SetupErrors = {};
   switch (step) {
     case 'shop':
+      for (const field of Object.keys(shopProfileLimits) as (keyof ShopProfile)[]) {
+        if (tooLong(form.shop[field], shopProfileLimits[field])) errors[field] = 'validation.tooLong';
+      }
       if (form.shop.shopName.trim() === '') errors.shopName = 'validation.required';
       break;
     case 'business':
@@ -122,6 +132,7 @@ export function validateSetupStep(step: SetupStep, form: SetupForm): SetupErrors
     case 'admin': {
       const pin = form.authKind === 'pin';
       if (form.adminName.trim() === '') errors.adminName = 'validation.required';
+      if (tooLong(form.adminName, textLimits.userName)) errors.adminName = 'validation.tooLong';
       if (!usernamePattern.test(form.adminUsername.trim().toLowerCase())) errors.adminUsername = 'validation.usernameFormat';
       if (pin && !/^[0-9]{4}$/.test(form.secret)) errors.secret = 'validation.pinFormat';
       if (!pin && (form.secret.length < 6 || /^\s|\s$/.test(form.secret))) errors.secret = 'validation.passwordFormat';

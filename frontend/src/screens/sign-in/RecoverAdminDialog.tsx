@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
@@ -17,6 +18,8 @@ import { Input } from '../../ui/Input';
 export interface RecoverAdminDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
+  /** Where the focus goes once the dialog has closed; back to the opener unless it prevents that. */
+  onCloseAutoFocus?: (event: Event) => void;
 }
 
 /** Twelve letters and digits once everything else is removed: "abcd efgh jkl2" counts. */
@@ -30,7 +33,7 @@ const emptyForm = { username: '', code: '', secret: '', confirm: '' };
  * The owner sets a new PIN or password with the recovery code from setup, and receives a new code
  * to write down. Nothing signs in; closing forgets everything, the new code included.
  */
-export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogProps) {
+export function RecoverAdminDialog({ open, onOpenChange, onCloseAutoFocus }: RecoverAdminDialogProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState(emptyForm);
   const recover = useMutation({
@@ -56,7 +59,7 @@ export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogPro
 
   return (
     <Dialog open={open} onOpenChange={close}>
-      <DialogContent className="max-w-xl">
+      <DialogContent className="max-w-xl" onCloseAutoFocus={onCloseAutoFocus}>
         {recover.isSuccess ? (
           <>
             <DialogHeader>
@@ -80,6 +83,7 @@ export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogPro
             <Field id="recover-username" label={t('recover.username')}>
               <Input
                 id="recover-username"
+                maxLength={textLimits.username}
                 autoFocus
                 autoCapitalize="none"
                 autoCorrect="off"
@@ -103,6 +107,7 @@ export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogPro
                 <Input
                   id="recover-secret"
                   type="password"
+                  maxLength={textLimits.password}
                   autoComplete="new-password"
                   value={form.secret}
                   onChange={(e) => set('secret')(e.target.value)}
@@ -116,6 +121,7 @@ export function RecoverAdminDialog({ open, onOpenChange }: RecoverAdminDialogPro
                 <Input
                   id="recover-confirm"
                   type="password"
+                  maxLength={textLimits.password}
                   autoComplete="new-password"
                   value={form.confirm}
                   aria-invalid={mismatch ? 'true' : undefined}

@@ -16,23 +16,25 @@ import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { writeLastUserId } from './lastUser';
 import { PinBoxes, type PinBoxesHandle } from './PinBoxes';
+import { RecoverAdminDialog } from './RecoverAdminDialog';
 
 export interface SignInFormProps {
   user: UserPublic;
   /** Back to the user tiles; absent when only one user is listed. */
   onSwitchUser?: () => void;
-  onForgot: () => void;
 }
 
 /**
  * The PIN boxes or password field of the selected user. A PIN signs in as its fourth digit lands;
  * a refusal empties the entry, marks it red and puts the focus back. The page counts nothing:
- * the native side locks the user after five wrong entries.
+ * the native side locks the user after five wrong entries. An admin's "Forgot" link opens the
+ * recovery dialog, which hands the focus back to the entry when it closes.
  */
-export function SignInForm({ user, onSwitchUser, onForgot }: SignInFormProps) {
+export function SignInForm({ user, onSwitchUser }: SignInFormProps) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const [secret, setSecret] = useState('');
+  const [recovering, setRecovering] = useState(false);
   const pinBoxes = useRef<PinBoxesHandle>(null);
   const passwordField = useRef<HTMLInputElement>(null);
   const sending = useRef(false);
@@ -129,13 +131,22 @@ export function SignInForm({ user, onSwitchUser, onForgot }: SignInFormProps) {
               <span />
             )}
             {user.role === 'admin' && (
-              <Button variant="link" className="px-0" onClick={onForgot}>
+              <Button variant="link" className="px-0" onClick={() => setRecovering(true)}>
                 {t('login.forgot')}
               </Button>
             )}
           </div>
         </form>
       </CardContent>
+      <RecoverAdminDialog
+        open={recovering}
+        onOpenChange={setRecovering}
+        onCloseAutoFocus={(e) => {
+          // Back to the entry, not to the link: the next thing typed is the PIN.
+          e.preventDefault();
+          focusEntry();
+        }}
+      />
     </>
   );
 }

@@ -57,10 +57,26 @@ describe('choosing the user', () => {
     expect(screen.getByText('Who is at the counter?')).toBeTruthy();
   });
 
-  it('says why the screen is locked after an idle lock', () => {
+  it.each([
+    [1, 'Locked after 1 minute without activity. Sign in to continue.'],
+    [5, 'Locked after 5 minutes without activity. Sign in to continue.'],
+  ])('says why the screen is locked after an idle lock of %i minutes', (idleLockMinutes, text) => {
     installBridge({});
-    show(statusRecord({ idleLockMinutes: 5 }), true);
-    expect(screen.getByRole('alert').textContent).toBe('Locked after 5 minutes without activity. Sign in to continue.');
+    show(statusRecord({ idleLockMinutes }), true);
+    expect(screen.getByRole('alert').textContent).toBe(text);
+  });
+
+  it('puts the focus back in the PIN boxes when "Forgot PIN" closes, so typed digits land there', async () => {
+    installBridge({});
+    show(statusRecord({ users: [owner] }));
+    type(1, '7');
+    const forgot = screen.getByRole('button', { name: 'Forgot PIN or password?' });
+    forgot.focus();
+    fireEvent.click(forgot);
+    await screen.findByRole('dialog');
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(box(2)));
   });
 });
 

@@ -7,7 +7,6 @@ import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
 import { CreditLine } from '../../ui/CreditLine';
 import { preselectedUser, readLastUserId } from './lastUser';
-import { RecoverAdminDialog } from './RecoverAdminDialog';
 import { SignInForm } from './SignInForm';
 import { UserTiles } from './UserTiles';
 
@@ -21,7 +20,6 @@ export interface SignInScreenProps {
 export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
   const { t } = useTranslation();
   const [selectedId, setSelectedId] = useState(() => preselectedUser(status.users, readLastUserId())?.id ?? null);
-  const [recovering, setRecovering] = useState(false);
   const selected = status.users.find((u) => u.id === selectedId) ?? null;
 
   return (
@@ -35,14 +33,13 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
             </h1>
             <p className="text-muted-foreground">{t('app.name')}</p>
           </div>
-          {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { minutes: status.idleLockMinutes })}</Alert>}
+          {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { count: status.idleLockMinutes })}</Alert>}
           <Card>
             {selected ? (
               <SignInForm
                 key={selected.id}
                 user={selected}
                 onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined}
-                onForgot={() => setRecovering(true)}
               />
             ) : (
               <UserTiles users={status.users} onSelect={(u) => setSelectedId(u.id)} />
@@ -52,7 +49,6 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
         </div>
       </main>
       <CreditLine className="pb-4" />
-      <RecoverAdminDialog open={recovering} onOpenChange={setRecovering} />
     </div>
   );
 }

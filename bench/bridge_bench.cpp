@@ -1,0 +1,412 @@
+// The page's command channel, one call at a time: `app_status` from sending the call to having
+// its answer, 1,000 calls per case, each timed alone; the counters median_ms and p99_ms are the
+// figures to read (the Time column is the whole run of 1,000).
+//
+// BM_BrowserCall/N: browser mode, served by this process on 127.0.0.1, the calls sent one after
+//   the other over one kept-alive connection the way a browser's fetch sends them (the request in
+//   one write, TCP_NODELAY on). A connection the server closes is opened again, as a browser does.
+//   N other connections meanwhile trickle a request one byte a second (re-opened when the server
+//   cuts them off): the page must still answer.
+// BM_BrowserPage/N: the same for GET / (the page itself) with N trickling connections.
+// BM_WindowCallQueue: the desktop window's road behind its script message without the web view:
+//   the call posted to a CallQueue, run by the dispatcher on the queue's worker, its answer turned
+//   into JSON text and handed back to the GLib main loop with g_idle_add; timed from posting to the
+//   reply callback on the main thread. Needs no display.
+// BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
+//   awaits 1,000 calls one after the other; its script-message handler does what the window's
+//   does (JSON from the page, the CallQueue, the dispatcher, the reply on the main thread). Timed
+//   natively between consecutive messages, so a call's time is page -> native -> worker -> main
+//   thread -> page -> next post. Needs a display: skipped without one.
+//
+// Build and run:
+//   cmake -S . -B build -G Ninja -DTDM_BENCH=ON && ninja -C build bridge_bench
+//   xvfb-run -a build/bench/bridge_bench
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "lib.h"
+#include "shell/browser_server.h"
+#include "shell/call_queue.h"
+#include "util/log.h"
+#include "util/ulid.h"
+
+namespace tdm::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kCalls = 1000;
+
+double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void report(benchmark::State& s, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    s.counters["median_ms"] = ms[ms.size() / 2];
+    s.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    s.counters["max_ms"] = ms.back();
+}
+
+// One shop and its browser-mode server for the whole run.
+class BenchShop {
+public:
+    static BenchShop& get() {
+        static BenchShop shop;
+        return shop;
+    }
+    AppState& state() { return *state_; }
+    int port() const { return port_; }
+    const std::string& host() const { return host_; }
+    const std::string& launch_path() const { return launch_path_; }
+
+private:
+    BenchShop() {
+        log::init({}, false);
+        dir_ = std::filesystem::temp_directory_path() / ("tdm-bridge-bench-" + new_ulid(0));
+        std::filesystem::create_directories(dir_);
+        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
+        server_ = shell::BrowserServer::listen(*state_, {});
+        if (!server_) std::abort();
+        serving_ = std::thread([this] { server_->serve(); });
+        const std::string& launch = server_->launch_address();
+        size_t path = launch.find('/', 7);
+        host_ = launch.substr(7, path - 7);
+        launch_path_ = launch.substr(path);
+        port_ = std::stoi(host_.substr(host_.find(':') + 1));
+    }
+    ~BenchShop() {
+        server_->stop();
+        serving_.join();
+        server_.reset();
+        state_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    Clock clock_;
+    std::filesystem::path dir_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<shell::BrowserServer> server_;
+    std::thread serving_;
+    std::string host_, launch_path_;
+    int port_ = 0;
+};
+
+int connect_loopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool send_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// A browser's kept-alive connection: one request out, its answer in.
+class HttpClient {
+public:
+    explicit HttpClient(int port) : port_(port) {}
+    ~HttpClient() { drop(); }
+
+    // The answer's body; nothing when no answer came within 5 s.
+    std::optional<std::string> exchange(const std::string& request) {
+        if (fd_ < 0) fd_ = connect_loopback(port_);
+        if (fd_ < 0 || !send_all(fd_, request)) return drop();
+        auto deadline = SteadyClock::now() + 5s;
+        std::string in;
+        size_t head_end;
+        while ((head_end = in.find("\r\n\r\n")) == std::string::npos) {
+            if (!receive(in, deadline)) return drop();
+        }
+        std::string head = in.substr(0, head_end);
+        for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        size_t at = head.find("\r\ncontent-length:");
+        size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 17));
+        while (in.size() < head_end + 4 + length) {
+            if (!receive(in, deadline)) return drop();
+        }
+        if (head.find("\r\nconnection: close") != std::string::npos) drop();
+        return in.substr(head_end + 4, length);
+    }
+
+private:
+    bool receive(std::string& in, SteadyClock::time_point deadline) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (left <= 0ms || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char chunk[65536];
+        ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        in.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+
+    std::nullopt_t drop() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+        return std::nullopt;
+    }
+
+    int port_;
+    int fd_ = -1;
+};
+
+// `count` connections that each send a request one byte a second, re-opened when cut off.
+class TricklingClients {
+public:
+    explicit TricklingClients(int count) {
+        if (count == 0) return;
+        const auto& shop = BenchShop::get();
+        const std::string head = "GET / HTTP/1.1\r\nHost: " + shop.host() + "\r\nX-Slow: ";
+        fds_.assign(static_cast<size_t>(count), -1);
+        for (int& fd : fds_) {
+            fd = connect_loopback(shop.port());
+            send_all(fd, head);
+        }
+        worker_ = std::thread([this, head, port = shop.port()] {
+            while (!done_) {
+                for (int& fd : fds_) {
+                    if (send_all(fd, "a")) continue;
+                    close(fd);
+                    fd = connect_loopback(port);
+                    send_all(fd, head);
+                }
+                for (int i = 0; i < 20 && !done_; ++i) std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~TricklingClients() {
+        done_ = true;
+        if (worker_.joinable()) worker_.join();
+        for (int fd : fds_) close(fd);
+    }
+
+private:
+    std::vector<int> fds_;
+    std::atomic<bool> done_ = false;
+    std::thread worker_;
+};
+
+std::string take_cookie() {
+    const auto& shop = BenchShop::get();
+    int fd = connect_loopback(shop.port());
+    send_all(fd, "GET " + shop.launch_path() + " HTTP/1.1\r\nHost: " + shop.host() + "\r\nConnection: close\r\n\r\n");
+    std::string in;
+    char chunk[4096];
+    for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, 0)) > 0;) in.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    size_t at = in.find("tdm_token=");
+    return at == std::string::npos ? std::string() : in.substr(at, in.find(';', at) - at);
+}
+
+// Times `kCalls` exchanges of `request` with `slow` trickling connections open.
+void time_exchanges(benchmark::State& s, const std::string& request) {
+    TricklingClients trickling(static_cast<int>(s.range(0)));
+    HttpClient client(BenchShop::get().port());
+    std::vector<double> ms;
+    for (auto _ : s) {
+        for (int i = 0; i < kCalls; ++i) {
+            auto start = SteadyClock::now();
+            if (!client.exchange(request)) {
+                s.SkipWithError("no answer within 5 s");
+                return;
+            }
+            ms.push_back(ms_between(start, SteadyClock::now()));
+        }
+    }
+    report(s, std::move(ms));
+}
+
+void BM_BrowserCall(benchmark::State& s) {
+    static const std::string cookie = take_cookie();
+    const auto& shop = BenchShop::get();
+    const std::string body = "{}";
+    time_exchanges(s, "POST /invoke/app_status HTTP/1.1\r\nHost: " + shop.host() + "\r\nOrigin: http://" +
+                          shop.host() + "\r\nCookie: " + cookie +
+                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\n\r\n" + body);
+}
+BENCHMARK(BM_BrowserCall)->Arg(0)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BrowserPage(benchmark::State& s) {
+    time_exchanges(s, "GET / HTTP/1.1\r\nHost: " + BenchShop::get().host() + "\r\n\r\n");
+}
+BENCHMARK(BM_BrowserPage)->Arg(0)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window's reply, as its script-message handler builds it.
+std::string reply_text(const commands::Reply& reply) {
+    const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
+                      : reply.outcome == commands::Outcome::error ? "error"
+                                                                  : "refused";
+    return Json{{key, reply.body}}.dump();
+}
+
+void BM_WindowCallQueue(benchmark::State& s) {
+    AppState& state = BenchShop::get().state();
+    shell::CallQueue calls;
+    std::vector<double> ms;
+    for (auto _ : s) {
+        for (int i = 0; i < kCalls; ++i) {
+            struct Pending {
+                AppState& state;
+                std::string reply;
+                bool delivered = false;
+            } pending{state};
+            auto start = SteadyClock::now();
+            calls.post([&pending] {
+                pending.reply = reply_text(commands::invoke_dispatcher(&pending.state, "app_status", Json::object()));
+                g_idle_add(
+                    [](gpointer data) -> gboolean {
+                        static_cast<Pending*>(data)->delivered = true;
+                        return G_SOURCE_REMOVE;
+                    },
+                    &pending);
+            });
+            while (!pending.delivered) g_main_context_iteration(nullptr, TRUE);
+            ms.push_back(ms_between(start, SteadyClock::now()));
+        }
+    }
+    report(s, std::move(ms));
+}
+BENCHMARK(BM_WindowCallQueue)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window's bridge script, and a page that awaits the calls one after the other.
+constexpr const char* kWindowBridge = R"js(
+window.__TDM_IPC__ = Object.freeze({
+  invoke: function (name, args) {
+    return window.webkit.messageHandlers.tdm
+      .postMessage({ name: String(name), args: args === undefined ? {} : args })
+      .then(function (reply) {
+        if ('ok' in reply) return reply.ok;
+        throw 'error' in reply ? reply.error : reply.refused;
+      });
+  },
+});
+)js";
+constexpr const char* kCallingPage = R"html(<!doctype html><html><body><script>
+(async function () {
+  for (let i = 0; i <= 1000; i++) await window.__TDM_IPC__.invoke('app_status', {});
+  window.webkit.messageHandlers.tdm.postMessage({ name: 'done' });
+})();
+</script></body></html>)html";
+
+struct WebViewRun {
+    AppState& state;
+    shell::CallQueue calls;
+    std::vector<SteadyClock::time_point> arrivals;
+    bool done = false;
+};
+
+struct WebViewReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    std::string text;
+};
+
+// What the window's handler does with a message: JSON out of the page, the call on the queue, the
+// answer back on the main thread.
+gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* run = static_cast<WebViewRun*>(data);
+    run->arrivals.push_back(SteadyClock::now());
+    char* text = jsc_value_to_json(value, 0);
+    auto parsed = parse_json_strict(text ? text : "null");
+    g_free(text);
+    std::string name = parsed.value ? parsed.value->value("name", std::string()) : std::string();
+    if (name == "done") {
+        run->done = true;
+        return TRUE;
+    }
+    Json args = parsed.value ? (*parsed.value)["args"] : Json::object();
+    auto* pending = new WebViewReply{webkit_script_message_reply_ref(reply),
+                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
+    run->calls.post([run, pending, name, args = std::move(args)] {
+        pending->text = reply_text(commands::invoke_dispatcher(&run->state, name, args));
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<WebViewReply> answer(static_cast<WebViewReply*>(data));
+                JSCValue* value = jsc_value_new_from_json(answer->context, answer->text.c_str());
+                webkit_script_message_reply_return_value(answer->reply, value);
+                g_object_unref(value);
+                webkit_script_message_reply_unref(answer->reply);
+                g_object_unref(answer->context);
+                return G_SOURCE_REMOVE;
+            },
+            pending);
+    });
+    return TRUE;
+}
+
+void BM_WindowWebView(benchmark::State& s) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        s.SkipWithError("needs a display: run under xvfb-run");
+        return;
+    }
+    WebViewRun run{BenchShop::get().state()};
+    for (auto _ : s) {
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        WebKitUserScript* bridge = webkit_user_script_new(kWindowBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, bridge);
+        webkit_user_script_unref(bridge);
+        g_signal_connect(content, "script-message-with-reply-received::tdm", G_CALLBACK(on_bench_message), &run);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdm", nullptr);
+        GtkWidget* window = gtk_offscreen_window_new();
+        auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show_all(window);
+        webkit_web_view_load_html(view, kCallingPage, "about:blank");
+        auto give_up = SteadyClock::now() + 120s;
+        while (!run.done && SteadyClock::now() < give_up) g_main_context_iteration(nullptr, TRUE);
+        gtk_widget_destroy(window);
+        g_object_unref(content);
+    }
+    run.calls.stop();
+    if (!run.done) {
+        s.SkipWithError("the page did not finish its calls");
+        return;
+    }
+    // The first arrival starts the clock; each later one ends a call.
+    std::vector<double> ms;
+    for (size_t i = 1; i + 1 < run.arrivals.size(); ++i) ms.push_back(ms_between(run.arrivals[i - 1], run.arrivals[i]));
+    report(s, std::move(ms));
+}
+BENCHMARK(BM_WindowWebView)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tdm::bench
+
+BENCHMARK_MAIN();

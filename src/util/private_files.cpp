@@ -1,0 +1,52 @@
+#include "util/private_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tdm::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code last_errno() { return {errno, std::generic_category()}; }
+
+constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+
+std::error_code create_folders(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return {};
+    fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) {
+        if (auto failed = create_folders(parent)) return failed;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return last_errno();
+    return {};
+}
+
+}  // namespace
+
+std::error_code make_private_folder(const fs::path& folder) {
+    if (auto failed = create_folders(folder)) return failed;
+    return tighten(folder);
+}
+
+std::error_code make_private_file(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return last_errno();
+    ::close(fd);
+    return tighten(file);
+}
+
+std::error_code tighten(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return errno == ENOENT ? std::error_code() : last_errno();
+    if ((st.st_mode & kGroupAndOthers) == 0) return {};
+    if (::chmod(file.c_str(), (st.st_mode & 07777) & ~kGroupAndOthers) != 0) return last_errno();
+    return {};
+}
+
+}  // namespace tdm::files

@@ -1,0 +1,89 @@
+// A disk that fills up or turns read-only while the shop works: the answer tells the user which,
+// the log names it, and the shop goes on once the disk takes writes again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "commands/command.h"
+#include "db/connection.h"
+#include "util/log.h"
+#include "support/shop_fixture.h"
+
+namespace tdm::testing {
+namespace {
+
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DiskErrors : public ShopFixture {
+protected:
+    Json brand(int n) { return {{"id", nullptr}, {"name", "Brand " + std::to_string(n)}, {"isActive", true}}; }
+};
+
+TEST_F(DiskErrors, a_full_or_read_only_disk_gets_its_own_answer_and_log_line) {
+    struct Case {
+        const char* name;
+        const char* limit;  // run after the page count is known: "{}" stands for it
+        const char* lift;
+        const char* code;
+        const char* key;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"full", "PRAGMA max_page_count = {}", "PRAGMA max_page_count = 1073741823", "disk_full", "errors.diskFull",
+         "[tdm_lib::error][ERROR] disk full: database or disk is full"},
+        {"read-only", "PRAGMA query_only = 1", "PRAGMA query_only = 0", "disk_read_only", "errors.diskReadOnly",
+         "[tdm_lib::error][ERROR] disk read-only: attempt to write a readonly database"},
+    };
+    sign_in_as(Role::admin);
+    int saved = 0;
+    for (const auto& c : cases) {
+        auto log_dir = dir.path() / "logs" / c.name;
+        log::init(log_dir, /*console=*/false);
+        std::string limit = c.limit;
+        if (auto at = limit.find("{}"); at != std::string::npos) {
+            limit.replace(at, 2, std::to_string(count("PRAGMA page_count")));
+        }
+        exec(limit);
+        // Sales go on until the disk refuses one; it takes a few saves to need a new page.
+        commands::Reply refused{commands::Outcome::ok, {}};
+        for (int i = 0; i < 2000 && refused.outcome == commands::Outcome::ok; ++i) refused = run("save_brand", brand(++saved));
+        EXPECT_EQ(refused.body.dump(), Json({{"code", c.code}, {"messageKey", c.key}}).dump()) << c.name;
+        EXPECT_NE(read_all(log_dir / log::kFileName).find(c.logged), std::string::npos) << c.name;
+
+        exec(c.lift);
+        ok("save_brand", brand(++saved));
+    }
+    log::init({}, false);
+}
+
+TEST(DiskErrorCodes, each_disk_code_has_its_answer_and_every_other_code_stays_internal) {
+    struct Case {
+        int sqlite_code;
+        const char* code;
+        const char* key;
+    };
+    const Case cases[] = {
+        {SQLITE_FULL, "disk_full", "errors.diskFull"},
+        {SQLITE_READONLY, "disk_read_only", "errors.diskReadOnly"},
+        {SQLITE_READONLY_DBMOVED, "disk_read_only", "errors.diskReadOnly"},
+        {SQLITE_IOERR_WRITE, "disk_error", "errors.diskError"},
+        {SQLITE_IOERR_FSYNC, "disk_error", "errors.diskError"},
+        {SQLITE_IOERR_NOMEM, "internal", "errors.internal"},
+        {SQLITE_CONSTRAINT_UNIQUE, "internal", "errors.internal"},
+        {SQLITE_CANTOPEN, "internal", "errors.internal"},
+    };
+    log::init({}, false);
+    for (const auto& c : cases) {
+        auto reply = commands::failed(db::sqlite_error(c.sqlite_code, "message"));
+        EXPECT_EQ(reply.body.dump(), Json({{"code", c.code}, {"messageKey", c.key}}).dump()) << c.sqlite_code;
+    }
+}
+
+}  // namespace
+}  // namespace tdm::testing

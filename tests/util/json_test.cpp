@@ -1,0 +1,60 @@
+// The strict JSON reader's depth limit, and answers written from text that is not UTF-8.
+#include "util/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tdm {
+namespace {
+
+// `depth` containers, each opened by `open` and closed by `close`, around `inner`.
+std::string nested(int depth, const std::string& open, const std::string& close, const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(StrictJson, nesting_deeper_than_64_is_refused_like_any_bad_text) {
+    // Legend: name, text, accepted.
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"64 arrays", nested(64, "[", "]"), true},
+        {"65 arrays", nested(65, "[", "]"), false},
+        {"64 objects", nested(64, "{\"a\":", "}"), true},
+        {"65 objects", nested(65, "{\"a\":", "}"), false},
+        {"64 levels with an empty object innermost", nested(63, "[", "]", "{}"), true},
+        {"65 levels with an empty array innermost", nested(64, "{\"a\":", "}", "[]"), false},
+        {"100,000 arrays", nested(100'000, "[", "]"), false},
+        {"100,000 objects never closed", nested(100'000, "{\"a\":", ""), false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_json_strict(c.text);
+        EXPECT_EQ(parsed.value.has_value(), c.accepted) << c.name;
+        EXPECT_EQ(parsed.error.empty(), c.accepted) << c.name << ": " << parsed.error;
+    }
+    EXPECT_EQ(parse_json_strict(nested(65, "[", "]")).error, "nested deeper than 64 levels");
+}
+
+TEST(StrictJson, an_answer_quoting_bytes_that_are_not_utf8_is_still_written) {
+    // Legend: name, text the answer quotes, expected answer.
+    struct Case {
+        const char* name;
+        std::string quoted;
+        std::string expected;
+    } cases[] = {
+        {"a 0xFF byte", "bad \xFF byte", "{\"refused\":\"bad \xEF\xBF\xBD byte\"}"},
+        {"a lone surrogate as UTF-8", "\xED\xA0\x80", "{\"refused\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+        {"text cut inside a character", "\xD8", "{\"refused\":\"\xEF\xBF\xBD\"}"},
+        {"good text unchanged", "\xD8\xA7 ok", "{\"refused\":\"\xD8\xA7 ok\"}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(to_answer_text(Json{{"refused", c.quoted}}), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace tdm
