@@ -23,13 +23,18 @@
 #include "commands/users.h"
 #include "commands/due.h"
 #include "commands/jobcards.h"
+#include "commands/loyalty.h"
+#include "commands/quick_sale.h"
 #include "commands/retail.h"
+#include "commands/scale.h"
 #include "commands/sales.h"
 #include "commands/exchanges.h"
 #include "commands/held_bills.h"
 #include "commands/invoice_corrections.h"
 #include "commands/returns.h"
 #include "commands/sales_records.h"
+#include "commands/targets.h"
+#include "commands/warranty.h"
 
 #include <stdexcept>
 #include <unordered_set>
@@ -173,17 +178,17 @@ std::vector<CommandEntry> build_table() {
         bind_command<&retail::list_coupons>("list_coupons", kSession, {"q", "includeInactive"}),
         bind_command<&retail::save_coupon>("save_coupon", kAdmin, {"id", "data"}),
         bind_command<&retail::delete_coupon>("delete_coupon", kAdmin, {"id", "reason"}),
-        unbuilt("loyalty_account", kSession, {{"customerId", "i64"}}),
-        unbuilt("adjust_loyalty", kAdmin, {{"customerId", "i64"}, {"points", "i64"}, {"reason", "String"}}),
-        unbuilt("set_loyalty_card", kSession, {{"customerId", "i64"}, {"cardNo", "String"}}),
+        bind_command<&loyalty_cmds::loyalty_account>("loyalty_account", kSession, {"customerId"}),
+        bind_command<&loyalty_cmds::adjust_loyalty>("adjust_loyalty", kAdmin, {"customerId", "points", "reason"}),
+        bind_command<&loyalty_cmds::set_loyalty_card>("set_loyalty_card", kSession, {"customerId", "cardNo"}),
         bind_command<&retail::retail_settings>("retail_settings", kSession, {}),
         bind_command<&retail::save_retail_settings>("save_retail_settings", kAdmin, {"settings"}),
-        unbuilt("sales_targets", kSession, {{"year", "i32"}}),
-        unbuilt("save_sales_targets", kAdmin, {{"staffId", "i64"}, {"year", "i32"}, {"targetsPaisa", "i64[]"}}),
-        unbuilt("warranty_lookup", kSession, {{"q", "String"}}),
-        unbuilt("set_warranty_status", kSession, {{"id", "i64"}, {"status", "String"}, {"note", "String"}}),
-        unbuilt("quick_sale_items", kSession, {}),
-        unbuilt("resolve_scale", kSession, {{"code", "String"}}),
+        bind_command<&targets::sales_targets>("sales_targets", kSession, {"year"}),
+        bind_command<&targets::save_sales_targets>("save_sales_targets", kAdmin, {"staffId", "year", "targetsPaisa"}),
+        bind_command<&warranty::warranty_lookup>("warranty_lookup", kSession, {"q"}),
+        bind_command<&warranty::set_warranty_status>("set_warranty_status", kSession, {"id", "status", "note"}),
+        bind_command<&quick_sale::quick_sale_items>("quick_sale_items", kSession, {}),
+        bind_command<&scale::resolve_scale>("resolve_scale", kSession, {"code"}),
         bind_command<&exchanges::exchange_value>("exchange_value", needs(Permission::canEditInvoice), {"invoiceId", "lines"}),
         bind_command<&exchanges::exchange>("exchange", needs(Permission::canEditInvoice), {"input"}),
         unbuilt("save_job_card", kSession, {{"id", "i64?"}, {"input", "JobCardInput"}}),
@@ -224,7 +229,7 @@ std::vector<CommandEntry> build_table() {
         bind_command<&printing::print_window>("print_window", kPublic, {},
             "Opens the system print dialog for the main window. The page shows only the print layout\n"
             "under `@media print`."),
-        unbuilt("product_labels", kSession, {{"variantIds", "i64[]"}, {"copies", "i64"}}),
+        bind_command<&printing::product_labels>("product_labels", kSession, {"variantIds", "copies"}),
         bind_command<&printing::invoice_settings>("invoice_settings", kSession, {}),
         bind_command<&printing::save_invoice_settings>("save_invoice_settings", kAdmin, {"input"}),
         bind_command<&region::regional_settings>("regional_settings", kPublic, {}),

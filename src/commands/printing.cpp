@@ -1,4 +1,4 @@
-// Printing commands: print_window, invoice_settings, save_invoice_settings.
+// Printing commands: print_window, product_labels, invoice_settings, save_invoice_settings.
 #include "commands/printing.h"
 
 #include "commands/write.h"
@@ -16,6 +16,9 @@ constexpr std::size_t kMaxFormatChars = 40;
 constexpr std::size_t kMaxCaptionChars = 40;
 constexpr std::int64_t kMaxRateBp = 10000;
 constexpr std::int64_t kMaxDockStations = 50;
+// One call prints at most 500 x 100 = 50,000 labels.
+constexpr std::size_t kMaxLabelVariants = 500;
+constexpr std::int64_t kMaxLabelCopies = 100;
 
 bool is_prefix_char(char c) {
     return c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -60,6 +63,15 @@ Result<wire::Unit> print_window() {
     if (!print) return wire::Unit{};
     if (auto failure = print()) return AppError::internal("print: " + *failure);
     return wire::Unit{};
+}
+
+Result<std::vector<labels::Label>> product_labels(AppState& state, std::vector<std::int64_t> variantIds,
+                                                  std::int64_t copies) {
+    if (variantIds.size() > kMaxLabelVariants || copies < 1 || copies > kMaxLabelCopies) {
+        return AppError::validation("errors.labelCount");
+    }
+    auto conn = state.lock_db();
+    return labels::product_labels(*conn, variantIds, copies);
 }
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state) {

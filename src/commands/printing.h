@@ -1,15 +1,18 @@
-// Printing commands: print_window, invoice_settings, save_invoice_settings.
+// Printing commands: print_window, product_labels, invoice_settings, save_invoice_settings.
 //
 // clean_invoice_prefix and checked_invoice_settings are also the checks of the first-run setup.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/guard.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/app_state.h"
+#include "services/labels/product_labels.h"
 #include "core/wire.h"
 
 namespace tdm::commands::printing {
@@ -24,6 +27,11 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
 // Prints the page of window "main" through the print hook; answers null. No guard: it touches no
 // data. Before the hook exists (browser mode, start-up) nothing is printed.
 Result<wire::Unit> print_window();
+
+// `copies` labels of each variant, in the order of the ids. More than 500 ids, or copies outside
+// 1 to 100, is Validation "errors.labelCount"; an id with no variant fails the whole call.
+Result<std::vector<labels::Label>> product_labels(AppState& state, std::vector<std::int64_t> variantIds,
+                                                  std::int64_t copies);
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
 Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller,

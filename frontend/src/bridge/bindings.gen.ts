@@ -526,6 +526,18 @@ export interface InvoiceView {
   qrSvg: string;
 }
 
+export interface Label {
+  name: string;
+  name2: string;
+  code: string;
+  /**  What the barcode encodes (barcode, else item code). */
+  barcodeText: string;
+  barcodeSvg: string | null;
+  retailPricePaisa: number;
+  discountedPricePaisa: number | null;
+  rackLocation: string;
+}
+
 export type LineKind =
   | 'product'
   | 'service'
@@ -541,6 +553,33 @@ export interface LineTotals {
   lineDiscountPaisa: number;
   lineTotalPaisa: number;
   taxPaisa: number;
+}
+
+/**  One booking of a customer's loyalty points. */
+export interface LoyaltyEntry {
+  at: string;
+  /**  earn, redeem, expire, adjust or reverse. */
+  kind: string;
+  /**  Signed: + adds, - takes away. */
+  points: number;
+  invoiceNo: string | null;
+  /**  The day after which earned points lapse; null when they never do. */
+  expiresOn: string | null;
+  /**  The reason of an adjustment, "return" for a reversal. */
+  note: string;
+}
+
+/**  A customer's loyalty card, points and latest bookings. */
+export interface LoyaltyView {
+  customerId: number;
+  cardNo: string;
+  points: number;
+  /**  What the points are worth at the counter now. */
+  valuePaisa: number;
+  /**  The fewest points one sale may redeem. */
+  minRedeemPoints: number;
+  /**  The latest bookings, newest first, at most 200. */
+  history: LoyaltyEntry[];
 }
 
 export interface MembershipPlan {
@@ -956,6 +995,13 @@ export type Role =
   | 'manager'
   | 'cashier';
 
+/**  A weighing-scale label resolved: the product line and the quantity it sells. */
+export interface ScaleHit {
+  row: ProductRow;
+  /**  Milli-units of the item's unit. */
+  qtyMilli: number;
+}
+
 export interface SetupInput {
   shop: ShopProfile;
   /**  `data:image/...;base64,...` or none. */
@@ -1159,6 +1205,14 @@ export interface SupplierData {
   isActive: boolean;
 }
 
+export interface TargetRow {
+  staffId: number;
+  staff: string;
+  /**  Index 0 = January. */
+  targetsPaisa: number[];
+  achievedPaisa: number[];
+}
+
 export interface Totals {
   lines: LineTotals[];
   grossPaisa: number;
@@ -1348,6 +1402,21 @@ export interface Warehouse {
 export interface Warning {
   line: number;
   key: string;
+}
+
+export interface WarrantyRow {
+  id: number;
+  product: string;
+  serial: string | null;
+  invoiceId: number;
+  invoiceNo: string;
+  customer: string | null;
+  phone: string | null;
+  startsOn: string;
+  endsOn: string;
+  status: string;
+  daysLeft: number;
+  notes: string;
 }
 
 export function appStatus(): Promise<CommandResult<AppStatus>> {
@@ -1871,15 +1940,15 @@ export function deleteCoupon(id: number, reason: string): Promise<CommandResult<
   return callCommand('delete_coupon', { id, reason });
 }
 
-export function loyaltyAccount(customerId: number): Promise<CommandResult<unknown>> {
+export function loyaltyAccount(customerId: number): Promise<CommandResult<LoyaltyView>> {
   return callCommand('loyalty_account', { customerId });
 }
 
-export function adjustLoyalty(customerId: number, points: number, reason: string): Promise<CommandResult<unknown>> {
+export function adjustLoyalty(customerId: number, points: number, reason: string): Promise<CommandResult<LoyaltyView>> {
   return callCommand('adjust_loyalty', { customerId, points, reason });
 }
 
-export function setLoyaltyCard(customerId: number, cardNo: string): Promise<CommandResult<unknown>> {
+export function setLoyaltyCard(customerId: number, cardNo: string): Promise<CommandResult<LoyaltyView>> {
   return callCommand('set_loyalty_card', { customerId, cardNo });
 }
 
@@ -1891,27 +1960,27 @@ export function saveRetailSettings(settings: RetailSettings): Promise<CommandRes
   return callCommand('save_retail_settings', { settings });
 }
 
-export function salesTargets(year: number): Promise<CommandResult<unknown>> {
+export function salesTargets(year: number): Promise<CommandResult<TargetRow[]>> {
   return callCommand('sales_targets', { year });
 }
 
-export function saveSalesTargets(staffId: number, year: number, targetsPaisa: number[]): Promise<CommandResult<unknown>> {
+export function saveSalesTargets(staffId: number, year: number, targetsPaisa: number[]): Promise<CommandResult<TargetRow[]>> {
   return callCommand('save_sales_targets', { staffId, year, targetsPaisa });
 }
 
-export function warrantyLookup(q: string): Promise<CommandResult<unknown>> {
+export function warrantyLookup(q: string): Promise<CommandResult<WarrantyRow[]>> {
   return callCommand('warranty_lookup', { q });
 }
 
-export function setWarrantyStatus(id: number, status: string, note: string): Promise<CommandResult<unknown>> {
+export function setWarrantyStatus(id: number, status: string, note: string): Promise<CommandResult<null>> {
   return callCommand('set_warranty_status', { id, status, note });
 }
 
-export function quickSaleItems(): Promise<CommandResult<unknown>> {
+export function quickSaleItems(): Promise<CommandResult<ProductRow[]>> {
   return callCommand('quick_sale_items');
 }
 
-export function resolveScale(code: string): Promise<CommandResult<unknown>> {
+export function resolveScale(code: string): Promise<CommandResult<ScaleHit | null>> {
   return callCommand('resolve_scale', { code });
 }
 
@@ -2071,7 +2140,7 @@ export function printWindow(): Promise<CommandResult<null>> {
   return callCommand('print_window');
 }
 
-export function productLabels(variantIds: number[], copies: number): Promise<CommandResult<unknown>> {
+export function productLabels(variantIds: number[], copies: number): Promise<CommandResult<Label[]>> {
   return callCommand('product_labels', { variantIds, copies });
 }
 

@@ -1,0 +1,23 @@
+#include "commands/quick_sale.h"
+
+#include "commands/products.h"
+
+namespace tdm::commands::quick_sale {
+
+namespace {
+
+constexpr std::int64_t kMostButtons = 30;
+
+}  // namespace
+
+Result<std::vector<repo::ProductRow>> quick_sale_items(AppState& state, const Caller& caller) {
+    const bool show_costs = TRY(products::can_see_costs(state, caller.user));
+    repo::ProductFilter filter;
+    filter.quickSale = true;
+    filter.limit = kMostButtons;
+    auto conn = state.lock_db();
+    auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));
+    return std::move(page.rows);
+}
+
+}  // namespace tdm::commands::quick_sale
