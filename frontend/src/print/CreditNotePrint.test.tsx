@@ -1,0 +1,63 @@
+// @vitest-environment jsdom
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+
+import '../i18n/i18n';
+import type { ReturnView } from '../bridge/bindings.gen';
+import { returnView } from '../testing/invoiceView';
+import { shopView } from '../testing/printSettings';
+import { tableText } from '../testing/tableText';
+import { CreditNotePrint } from './CreditNotePrint';
+
+afterEach(cleanup);
+
+function creditNote(ret: ReturnView, thermal: boolean) {
+  render(<CreditNotePrint ret={ret} shop={shopView()} thermal={thermal} />);
+  const root = screen.getByTestId('credit-note-print');
+  const [details, items, totals] = [...root.querySelectorAll('table')];
+  return { root, details: tableText(details), items, itemRows: tableText(items), totals: tableText(totals) };
+}
+
+describe('CreditNotePrint', () => {
+  it('prints the return against its invoice, each item with what did not go back to stock, and the refund', () => {
+    const ret = returnView({
+      customerName: 'Bilal Ahmed',
+      refundMethod: 'account',
+      items: [
+        { description: 'Engine oil 5W-30', qtyMilli: 1500, unitCode: 'L', refundPaisa: 375000, restock: true },
+        { description: 'Oil filter', qtyMilli: 1000, unitCode: null, refundPaisa: 90000, restock: false },
+      ],
+      taxPaisa: 70000,
+      totalPaisa: 465000,
+    });
+    const { root, details, itemRows, totals } = creditNote(ret, false);
+    expect(root.children[1].textContent).toBe('Credit note');
+    expect(details).toEqual([
+      ['No.', 'CN-00003'],
+      ['Against invoice', 'INV-00042'],
+      ['Date', '10-10-2026 14:30'],
+      ['Customer', 'Bilal Ahmed'],
+      ['Reason', 'Wrong grade'],
+    ]);
+    expect(itemRows).toEqual([
+      ['Item', 'Qty', 'Amount'],
+      ['Engine oil 5W-30', '1.5 L', '3,750'],
+      ['Oil filter (not restocked)', '1', '900'],
+    ]);
+    expect(totals).toEqual([
+      ['GST', 'Rs. 700'],
+      ['Refund (Off the account)', 'Rs. 4,650'],
+    ]);
+  });
+
+  it.each([
+    [false, null, true],
+    [true, 'receipt', false],
+  ])('thermal %s: item table class %s, full header %s', (thermal, itemClass, fullHeader) => {
+    const { root, items, details, totals } = creditNote(returnView(), thermal);
+    expect(items.getAttribute('class')).toBe(itemClass);
+    expect((root.firstElementChild as HTMLElement).style.marginBottom).toBe(fullHeader ? '8px' : '4px');
+    expect(details[3]).toEqual(['Customer', 'Walk-in customer']);
+    expect(totals).toEqual([['Refund (Cash back)', 'Rs. 2,500']]);
+  });
+});

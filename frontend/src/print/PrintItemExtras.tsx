@@ -1,0 +1,34 @@
+import { useTranslation } from 'react-i18next';
+
+import type { StoredItem } from '../bridge/bindings.gen';
+import { formatDate } from '../i18n/dates';
+
+type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warrantyEndsOn'>;
+
+/** A line's warranty, fitted tyre positions, serial numbers and batches, under its description. */
+export function PrintItemExtras({ item }: { item: ExtrasOf }) {
+  const { t } = useTranslation();
+  const positions = item.tyrePositions.split(/\s+/).filter(Boolean);
+  const positionNames = positions.map((code) => t(`pos.positions.${code}`, { defaultValue: code }));
+  if (!item.serials.length && !item.batches.length && !positions.length && !item.warrantyEndsOn) return null;
+  return (
+    <div style={{ fontSize: '0.85em' }}>
+      {item.warrantyEndsOn && <div>{t('print.warrantyUntil', { date: formatDate(item.warrantyEndsOn) })}</div>}
+      {positions.length > 0 && (
+        <div>
+          {t('print.tyrePositions')}: {positionNames.join(', ')}
+        </div>
+      )}
+      {item.serials.length > 0 && (
+        <div>
+          {t('print.serials')}: <span style={{ fontFamily: 'monospace' }}>{item.serials.join(', ')}</span>
+        </div>
+      )}
+      {item.batches.length > 0 && (
+        <div>
+          {t('print.batches')}: {item.batches.join(', ')}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,59 @@
+import { Trash2 } from 'lucide-react';
+import { forwardRef } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import type { PaymentLine, PaymentType } from '../../bridge/bindings.gen';
+import { AmountInput } from '../../ui/AmountInput';
+import { Button } from '../../ui/Button';
+import { Input } from '../../ui/Input';
+import { NativeSelect } from '../../ui/NativeSelect';
+
+export interface SplitPaymentRowProps {
+  index: number;
+  line: PaymentLine;
+  types: readonly PaymentType[];
+  onChange: (line: PaymentLine) => void;
+  onDelete: () => void;
+}
+
+/** One split payment: its type, its amount (an emptied box is 0) and a card or cheque reference. */
+export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps>(function SplitPaymentRow(
+  { index, line, types, onChange, onDelete },
+  ref,
+) {
+  const { t } = useTranslation();
+  return (
+    <div className="grid grid-cols-[1fr_8rem_6rem_auto] items-center gap-2">
+      <NativeSelect
+        aria-label={t('pos.paymentType')}
+        value={line.paymentTypeId}
+        onChange={(e) => onChange({ ...line, paymentTypeId: Number(e.target.value) })}
+      >
+        {types.map((type) => (
+          <option key={type.id} value={type.id}>
+            {type.name}
+          </option>
+        ))}
+      </NativeSelect>
+      <AmountInput
+        ref={ref}
+        id={`pay-${index}`}
+        aria-label={t('pos.columns.amount')}
+        optional
+        value={line.amountPaisa}
+        onChange={(paisa) => onChange({ ...line, amountPaisa: paisa ?? 0 })}
+      />
+      <Input
+        aria-label={t('pos.reference')}
+        placeholder={t('pos.reference')}
+        dir="auto"
+        value={line.reference}
+        onChange={(e) => onChange({ ...line, reference: e.target.value })}
+      />
+      <Button variant="ghost" size="icon" aria-label={t('common.delete')} onClick={onDelete}>
+        <Trash2 className="h-4 w-4" aria-hidden="true" />
+      </Button>
+    </div>
+  );
+});
+SplitPaymentRow.displayName = 'SplitPaymentRow';
