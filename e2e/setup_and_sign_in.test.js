@@ -143,7 +143,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
     });
     assert.ok(made.ok, JSON.stringify(made.error));
   }
-  assert.deepEqual(await shell.navLabels(), ['Home', 'Settings']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Settings']);
   await shell.goTo('/no-such-screen');
   await page.waitForFunction(() => window.location.hash === '#/');
 
@@ -161,7 +161,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
   assert.equal(await signIn.forgotLink().count(), 0);
   await signIn.typePin('2222');
   await shell.waitForHome('Sara Bibi');
-  assert.deepEqual(await shell.navLabels(), ['Home']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'POS']);
   await shell.goTo('/settings');
   await page.waitForFunction(() => window.location.hash === '#/');
   await shell.goTo('/job-cards');

@@ -5,6 +5,8 @@ import { HashRouter, Navigate, Route, Routes } from 'react-router-dom';
 import type { AppStatus, UserPublic } from '../bridge/bindings.gen';
 import { api } from '../bridge/api';
 import { queryKeys } from '../bridge/queryKeys';
+import { CounterScreen } from '../screens/counter/CounterScreen';
+import { CustomerPicker } from '../screens/counter/CustomerPicker';
 import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { AppLayout } from './AppLayout';
 import { HomeLanding } from './HomeLanding';
@@ -84,6 +86,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
             }
           >
             <Route index element={<HomeLanding />} />
+            <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
             {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
             <Route path="*" element={<Navigate to="/" replace />} />
           </Route>

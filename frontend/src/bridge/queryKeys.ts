@@ -20,6 +20,7 @@ export const queryKeys = {
   products: (filter: unknown) => ['products', filter] as const,
   product: (id: number) => ['product', id] as const,
   customers: (filter: unknown) => ['customers', filter] as const,
+  findVehicle: (text: string) => ['findVehicle', text] as const,
   /** Reserved: no query uses it yet. */
   customer: (id: number) => ['customer', id] as const,
   suppliers: (q: string, includeInactive: boolean) => ['suppliers', q, includeInactive] as const,

@@ -1207,6 +1207,7 @@ export const en = {
     heldEmpty: "No bills on hold.",
     heldDefault: "Bill with $t(counts.items, {\"count\": {{n}} })",
     heldSaved: "“{{label}}” is on hold.",
+    heldUnreadable: "The held bill “{{label}}” could not be read. The bill on the counter is kept.",
     repeat: "Repeat last (F9)",
     repeatNeedsCustomer: "Choose the customer first (F2), then F9 repeats their last bill.",
     nothingToRepeat: "No earlier bill to repeat.",

@@ -22,7 +22,7 @@ const KINDS: DiscountKind[] = ['none', 'amount', 'percent'];
 export function BillDiscountEntry({ kind, value, onChange }: BillDiscountEntryProps) {
   const { t } = useTranslation();
   return (
-    <div className="grid grid-cols-[1fr_5rem_7rem] items-center gap-2">
+    <div className="grid grid-cols-[1fr_7.5rem_7rem] items-center gap-2">
       <Label htmlFor="inv-disc-kind">{t('pos.invoiceDiscount')}</Label>
       <NativeSelect
         id="inv-disc-kind"

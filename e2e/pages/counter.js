@@ -1,0 +1,53 @@
+// The counter in a cashier's words: scan or search an item, read the lines and total, save.
+export class Counter {
+  constructor(page) {
+    this.page = page;
+  }
+
+  itemBox() {
+    return this.page.getByTestId('item-search');
+  }
+
+  async waitForItemBoxFocus() {
+    await this.page.waitForFunction(() => document.activeElement?.getAttribute('data-testid') === 'item-search');
+  }
+
+  /** A scanner types the code and presses Enter. */
+  async scan(code) {
+    await this.itemBox().pressSequentially(code);
+    await this.page.keyboard.press('Enter');
+  }
+
+  /** Types part of a name, waits for the suggestions and takes the first with Enter. */
+  async searchAndTake(text) {
+    await this.itemBox().pressSequentially(text);
+    await this.page.getByRole('listbox', { name: 'Matching items' }).waitFor();
+    await this.page.keyboard.press('Enter');
+  }
+
+  lineRows() {
+    return this.page.getByTestId('pos-lines').locator('tbody tr');
+  }
+
+  async waitForLines(n) {
+    await this.page.waitForFunction(
+      (count) => document.querySelectorAll('[data-testid="pos-lines"] tbody tr').length === count,
+      n,
+    );
+  }
+
+  /** Waits until every line shows the native preview's amount. */
+  async waitForPriced() {
+    await this.page.waitForFunction(() =>
+      [...document.querySelectorAll('[data-testid="line-amount"]')].every((c) => c.textContent !== '…'),
+    );
+  }
+
+  async total() {
+    return this.page.getByTestId('pos-total').textContent();
+  }
+
+  savedBanner() {
+    return this.page.getByTestId('last-saved');
+  }
+}

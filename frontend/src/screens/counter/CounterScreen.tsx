@@ -1,0 +1,23 @@
+import { useQuery } from '@tanstack/react-query';
+import { useTranslation } from 'react-i18next';
+
+import { api } from '../../bridge/api';
+import { queryKeys } from '../../bridge/queryKeys';
+import { errorText } from '../../bridge/result';
+import { Alert } from '../../ui/Alert';
+import { CounterSale } from './CounterSale';
+import type { CustomerPickerComponent } from './CustomerPickerSlot';
+
+export interface CounterScreenProps {
+  customerPicker?: CustomerPickerComponent;
+}
+
+/** The counter: loads what a sale needs once, then runs sales on it. */
+export function CounterScreen({ customerPicker }: CounterScreenProps) {
+  const { t } = useTranslation();
+  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+
+  if (context.isPending) return <p className="text-muted-foreground">{t('common.loading')}</p>;
+  if (context.isError) return <Alert variant="destructive">{errorText(t, context.error)}</Alert>;
+  return <CounterSale context={context.data} customerPicker={customerPicker} />;
+}
