@@ -1,18 +1,27 @@
-// The ranked product search over 100,000 generated products, beside the bare full-text query it
-// rests on, and the save of a product with variants through the command layer.
+// The ranked product search over a generated catalogue, beside the bare full-text query it rests
+// on, and the save of a product with variants through the command layer.
 //
 // The catalogue mixes what the shops sell: engine oils, filters, spark plugs, brake pads, tyres
 // (with sizes), batteries and grocery lines, with codes, 13-digit barcodes, part numbers, second
-// names in Urdu and a few products with size variants. Run with --benchmark_repetitions=N to get
-// medians; the full-text hit count of each query is reported as the counter "fts_hits". Searches
-// are timed warm (as at the counter, typing one search after another); BM_FirstSearch times the
-// first search of a connection, which reads the in-memory line index.
+// names in Urdu and a few products with size variants. Its size is the first argument,
+// --products=N (default 100,000); generating it takes about 10 seconds per 100,000 products.
+//
+//   product_search_bench --products=1000000 --benchmark_repetitions=5
+//
+// Repetitions give medians; the full-text hit count of each query is reported as the counter
+// "fts_hits", and the search's line count as "total". Searches are timed warm (as at the counter,
+// typing one search after another); BM_FirstSearch times the first search of a freshly opened
+// connection, which reads the in-memory line index. To compare two builds, run them in turn
+// (A, B, A, B, ...) with the same arguments and take the medians over the runs, since the
+// machine's speed swings from minute to minute.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "commands/dispatcher.h"
 #include "db/repo/products_search.h"
@@ -25,7 +34,8 @@
 namespace tdm::bench {
 namespace {
 
-constexpr int kProducts = 100'000;
+// The catalogue size, from --products=N.
+int catalogue_size = 100'000;
 constexpr const char* kStart = "2026-10-09T08:15:00.000Z";
 
 const char* const kOilBrands[] = {"Shell", "Total", "Castrol", "Mobil", "PSO", "Havoline", "Kixx", "Zic", "Caltex"};
@@ -187,7 +197,7 @@ private:
         std::mt19937_64 rng(20261009);
         auto tx = db::WriteTx::begin(*conn);
         repo::ProductModules modules{true, true, false};
-        for (int n = 0; n < kProducts; ++n) {
+        for (int n = 0; n < catalogue_size; ++n) {
             (void)repo::insert_product(*conn, generated_product(rng, n), modules, kStart, admin);
         }
         (void)tx->commit();
@@ -205,10 +215,11 @@ private:
 };
 
 // Legend: the typed texts searched, by benchmark argument.
+// "sh" begins the names of about one product in twenty (Shell, Shan, Shezan); "ab" begins none.
 const char* const kQueries[] = {"tapal danedar mango", "shell helix hx7 5w-40", "civic brake pad front",
                                 "P100777", "dunlop 185/65", "185/65R15", "corolla filter", "lipton green tea",
-                                "spark plug", "ab"};
-constexpr int kFtsQueries = 9;  // the last query has no word of three characters
+                                "spark plug", "sh", "ab"};
+constexpr int kFtsQueries = 9;  // the queries after these have no word of three characters
 
 // Argument 1: 0 runs with the connection as the program opens it; otherwise the page cache is
 // raised to that many KiB for the run, to show how much of the time is re-reading pages.
@@ -257,7 +268,36 @@ void BM_RankedSearch(benchmark::State& st) {
     st.counters["total"] = static_cast<double>(total);
 }
 BENCHMARK(BM_RankedSearch)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kFtsQueries, 1), {0, 65536}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1), {0, 65536}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same searches with the rows of listed lines read from the tables every time, as after a
+// sale: a write to any table a row draws on (here a unit, rewritten as it is) empties the rows the
+// search keeps between runs.
+void BM_RankedSearchRowsRead(benchmark::State& st) {
+    auto& shop = Shop::get();
+    repo::ProductFilter filter;
+    filter.q = kQueries[st.range(0)];
+    auto search = [&] {
+        auto conn = shop.state().lock_db();
+        return repo::search_product_rows(*conn, filter, true);
+    };
+    for (int i = 0; i < kWarmUpRuns; ++i) (void)search();
+    for (auto _ : st) {
+        st.PauseTiming();
+        {
+            auto conn = shop.state().lock_db();
+            (void)conn->exec("UPDATE units SET updated_at = updated_at WHERE id = 1");
+        }
+        st.ResumeTiming();
+        auto page = search();
+        if (!page) st.SkipWithError(page.error().display().c_str());
+        benchmark::DoNotOptimize(page->rows.data());
+    }
+    st.SetLabel(filter.q);
+}
+BENCHMARK(BM_RankedSearchRowsRead)
+    ->DenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1)
     ->Unit(benchmark::kMicrosecond);
 
 // The full-text query alone: every row the match text of the same words finds.
@@ -304,7 +344,7 @@ void BM_FirstSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// save_product of a new three-variant product// save_product of a new three-variant product, through the dispatcher (checks, writes, history,
+// save_product of a new three-variant product, through the dispatcher (checks, writes, history,
 // audit, reload and commit with the shop's pragmas).
 void BM_SaveProductWithVariants(benchmark::State& st) {
     auto& shop = Shop::get();
@@ -335,7 +375,30 @@ void BM_SaveProductWithVariants(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveProductWithVariants)->Unit(benchmark::kMicrosecond);
 
+// Takes --products=N out of the arguments; the rest are Google Benchmark's.
+void read_catalogue_size(int& argc, char** argv) {
+    constexpr std::string_view kFlag = "--products=";
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (i > 0 && arg.starts_with(kFlag)) {
+            catalogue_size = std::stoi(std::string(arg.substr(kFlag.size())));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
+
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    tdm::bench::read_catalogue_size(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::AddCustomContext("products", std::to_string(tdm::bench::catalogue_size));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

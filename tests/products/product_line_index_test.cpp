@@ -3,6 +3,8 @@
 // products and variants (including writes that roll back and writes still in a transaction).
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <random>
 
 #include "core/page.h"
@@ -29,6 +31,11 @@ protected:
         ShopFixture::SetUp();
         std::mt19937 rng(7);
         for (int n = 0; n < 120; ++n) add_product(rng, n);
+        // Found by its code "ab" at rank 0 and, being "abc...", also by the prefix "ab".
+        std::int64_t both = insert(
+            "INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES ('both', 'abc both', 'AB', ?1, ?1)",
+            std::string(kNow));
+        add_variant(both, true, true, false, "both");
     }
 
     // A product straight into the tables, with a default variant and sometimes more variants, in
@@ -70,31 +77,40 @@ protected:
         return rows;
     }
 
+    struct Paging {
+        std::optional<std::int64_t> limit, offset;
+    };
+
     // Every text and page through both ways, compared.
     void expect_same_as_sql(const std::string& when) {
-        const char* texts[] = {"",    "oil",  "OIL fil", "ab",  "o",    "%",       "_",    "oi 5w", "P7",
-                               "b12", "AB8",  "filter 5w", "civic", "ÖL", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",
-                               "bkr6e", "spark plug", "zz-none", "100%", "rag_"};
-        struct Paging {
-            std::optional<std::int64_t> limit, offset;
-        } pagings[] = {{{}, {}}, {5, {}}, {5, 7}, {500, 3}, {3, 1000}};
+        expect_same_as_sql(when,
+                           {"",    "oil",  "OIL fil", "ab",  "o",    "%",       "_",    "oi 5w", "P7",  "b12", "AB8",
+                            "filter 5w", "civic", "ÖL", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1", "bkr6e", "spark plug",
+                            "zz-none", "100%", "rag_", "%_", "p1", "a"},
+                           {{{}, {}}, {5, {}}, {5, 7}, {500, 3}, {3, 1000}, {2, 40}});
+    }
+    void expect_same_as_sql(const std::string& when, const std::vector<std::string>& texts,
+                            const std::vector<Paging>& pagings, const std::vector<bool>& cost_views = {true}) {
         auto conn = state->lock_db();
-        for (const char* text : texts) {
+        for (const auto& text : texts) {
             for (bool inactive : {false, true}) {
                 for (const auto& paging : pagings) {
-                    ProductFilter f;
-                    f.q = text;
-                    f.includeInactive = inactive;
-                    f.limit = paging.limit;
-                    f.offset = paging.offset;
-                    auto indexed = repo::search_product_rows(*conn, f, true);
-                    auto by_sql = repo::search_product_rows_by_sql(*conn, f, true);
-                    ASSERT_TRUE(indexed && by_sql);
-                    std::string context = when + ": \"" + text + "\" inactive=" + std::to_string(inactive) +
-                                          " limit=" + std::to_string(paging.limit.value_or(-1)) +
-                                          " offset=" + std::to_string(paging.offset.value_or(-1));
-                    ASSERT_EQ(outline(*indexed), outline(*by_sql)) << context;
-                    ASSERT_TRUE(rows_json(*indexed) == rows_json(*by_sql)) << context;
+                    for (bool show_costs : cost_views) {
+                        ProductFilter f;
+                        f.q = text;
+                        f.includeInactive = inactive;
+                        f.limit = paging.limit;
+                        f.offset = paging.offset;
+                        auto indexed = repo::search_product_rows(*conn, f, show_costs);
+                        auto by_sql = repo::search_product_rows_by_sql(*conn, f, show_costs);
+                        ASSERT_TRUE(indexed && by_sql);
+                        std::string context = when + ": \"" + text + "\" inactive=" + std::to_string(inactive) +
+                                              " limit=" + std::to_string(paging.limit.value_or(-1)) +
+                                              " offset=" + std::to_string(paging.offset.value_or(-1)) +
+                                              " costs=" + std::to_string(show_costs);
+                        ASSERT_EQ(outline(*indexed), outline(*by_sql)) << context;
+                        ASSERT_TRUE(rows_json(*indexed) == rows_json(*by_sql)) << context;
+                    }
                 }
             }
         }
@@ -145,6 +161,57 @@ TEST_F(ProductLineIndexTest, follows_every_write_to_products_and_variants) {
     exec("UPDATE product_variants SET retail_price_paisa = retail_price_paisa + 1");  // every row: read all again
     exec("UPDATE products SET name = upper(name) WHERE id % 2 = 0");
     expect_same_as_sql("bulk change");
+}
+
+// The rows of listed lines are kept between searches: every table a row draws on must make a
+// later search read them again, and so must a commit by another connection.
+TEST_F(ProductLineIndexTest, rows_follow_writes_to_every_table_they_draw_on) {
+    auto same = [this](const std::string& when) {
+        expect_same_as_sql(when, {"", "oil", "ab"}, {{{}, {}}, {20, 100}}, {true, false});
+    };
+    same("fresh");
+    exec("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) SELECT id, "
+         "(SELECT id FROM warehouses WHERE is_default = 1), id * 10, 'x' FROM product_variants");
+    same("stock added");
+    exec("UPDATE stock_levels SET qty_milli = qty_milli + 1 WHERE variant_id % 3 = 0");
+    same("stock changed");
+    exec("INSERT INTO part_numbers (product_id, kind, number, number_key, created_at) SELECT id, "
+         "CASE WHEN id % 2 = 0 THEN 'oem' ELSE 'part' END, 'N-' || id, 'N' || id, 'x' FROM products");
+    exec("INSERT INTO part_numbers (product_id, kind, number, number_key, created_at) "
+         "SELECT id, 'part', 'M-' || id, 'M' || id, 'x' FROM products WHERE id % 4 = 0");
+    same("part numbers added");
+    exec("INSERT INTO tyre_specs (product_id, width, profile, rim, size_key) "
+         "SELECT id, 185, CASE WHEN id % 2 = 0 THEN 65 END, 15, '1856515' FROM products WHERE id % 3 = 0");
+    same("tyre sizes added");
+    exec("INSERT INTO categories (id, uuid, name, created_at, updated_at) VALUES (1, 'c1', 'Oils', 'x', 'x')");
+    exec("INSERT INTO brands (id, uuid, name, created_at, updated_at) VALUES (1, 'b1', 'Shell', 'x', 'x')");
+    exec("UPDATE products SET category_id = 1, brand_id = 1, unit_id = (SELECT id FROM units WHERE code = 'pcs'), "
+         "sale_unit_id = (SELECT id FROM units WHERE code = 'case') WHERE id % 2 = 0");
+    exec("INSERT INTO unit_conversions (uuid, product_id, from_unit_id, to_unit_id, factor_milli, sellable, "
+         "created_at, updated_at) SELECT 'uc' || id, id, sale_unit_id, unit_id, 12500, 1, 'x', 'x' FROM products "
+         "WHERE sale_unit_id IS NOT NULL");
+    same("category, brand, units and sale unit set");
+    exec("UPDATE categories SET name = 'Engine oils'");
+    same("category renamed");
+    exec("UPDATE brands SET name = 'Shell Pakistan'");
+    same("brand renamed");
+    exec("UPDATE units SET is_fractional = 1 - is_fractional WHERE code = 'pcs'");
+    same("unit changed");
+    exec("UPDATE unit_conversions SET factor_milli = 6000 WHERE product_id IS NOT NULL");
+    same("conversion changed");
+
+    std::string file;
+    {
+        auto conn = state->lock_db();
+        file = sqlite3_db_filename(conn->handle(), "main");
+    }
+    {
+        auto other = db::Db::open(file);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE((*other)->exec("UPDATE products SET name = 'aaa from elsewhere' WHERE id = 7; "
+                                   "UPDATE stock_levels SET qty_milli = 5;"));
+    }
+    same("written by another connection");
 }
 
 }  // namespace

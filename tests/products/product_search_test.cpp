@@ -1,6 +1,6 @@
 // The ranked product search: the text functions, the statement's numbered parameters, the hit
 // rules and their ranks, product lines, the filter conditions, clamping, and typed text that
-// must be matched literally.
+// must be matched literally (apart from the "%" and "_" that a short text's prefix drops).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,10 +130,9 @@ TEST_F(ProductSearch, short_words_use_a_prefix_or_a_contains_test) {
 }
 
 TEST_F(ProductSearch, typed_search_syntax_is_matched_literally_and_never_fails) {
-    for (const char* name : {"a\" OR \"b gasket", "name:x filter", "* star washer", "%_ promo pack", "Oil filter",
-                             "Air filter", "x' OR 1=1 -- seal"}) {
-        add(product(name));
-    }
+    const std::vector<std::string> all = {"%_ promo pack", "* star washer", "a\" OR \"b gasket", "Air filter",
+                                          "name:x filter", "Oil filter", "x' OR 1=1 -- seal"};
+    for (const auto& name : all) add(product(name));
     // Legend: typed text, the names it must find (nothing else).
     struct Case {
         const char* q;
@@ -142,9 +141,17 @@ TEST_F(ProductSearch, typed_search_syntax_is_matched_literally_and_never_fails) 
         {"a\" OR \"b", {"a\" OR \"b gasket"}},
         {"name:x", {"name:x filter"}},
         {"*", {"* star washer"}},
-        {"%_", {"%_ promo pack"}},
-        {"%", {"%_ promo pack"}},
-        {"_", {}},
+        // A short text is a prefix with its "%" and "_" dropped: nothing left lists every line.
+        {"%_", all},
+        {"%", all},
+        {"_", all},
+        {"_a", {"a\" OR \"b gasket", "Air filter"}},
+        {"o%", {"Oil filter"}},
+        // Beside a long word, a short one is searched for as it is typed.
+        {"promo %_", {"%_ promo pack"}},
+        {"pack %", {"%_ promo pack"}},
+        {"filter %", {}},
+        {"pack%", {}},
         {"\"filter\"", {}},
         {"oil*", {}},
         {"NOT filter", {}},

@@ -1,24 +1,29 @@
-// What the ranked product search sorts and counts, kept in memory: per product its name and code
-// in lower case, whether it is live and active, and the variants it lists as lines.
+// What the ranked product search orders and counts, kept in memory: per product whether it is
+// live and active, the variants it lists as lines, and its name and code in lower case; and every
+// product in name order and in code order, with the running count of lines in name order.
 //
 // A search text that hits thousands of products would otherwise read every one of them from the
 // tables (name, flags, variants) just to order and count the lines, which costs many times the
-// full-text lookup that found them. With this index only the lines of the page are read.
+// full-text lookup that found them. With this index only the lines of the page are read. A name
+// or code prefix is a stretch of each order, found by binary search, and the running counts give
+// the number of lines of a stretch of names at once, so a short text or an empty one lists in
+// microseconds whatever the size of the catalogue.
 //
 // Invariants:
 //  1. Every products or product_variants row the connection writes marks its product stale, and
-//     stale products are read again before the index is used. Reading happens only outside a
-//     transaction, so the index never holds rows that a rollback could take back; inside a
-//     transaction with writes pending the index declines and the caller searches the tables.
+//     stale products are read again before the index is used; a commit by another connection
+//     makes everything stale. Reading happens only outside a transaction, so the index never
+//     holds rows that a rollback could take back; inside a transaction with writes pending the
+//     index declines and the caller searches the tables.
 //  2. Lower case is ASCII only, the way SQLite's NOCASE collation and LIKE fold letters, so
 //     ordering and prefix tests here agree with the SQL of the same search.
 //  3. Products are kept in a vector indexed by id (ids are row ids, given out in order); a table
 //     whose ids leave more gaps than products is left to SQL rather than held in memory.
 //  4. A product lists its live, active, non-default variants in id order, or else its live default
-//     variant, or nothing.
-//  5. Name orders follow the byte order of the name keys; after a product is added or renamed all
-//     of them are worked out again before the index is used (a removed product leaves a gap, which
-//     keeps the others in order).
+//     variant, or nothing; "active" and "default" mean the stored value 1, as the SQL compares.
+//  5. The name order and the code order hold every product row, by the byte order of its key;
+//     equal names share one name order number. The running line counts follow the name order.
+//     All three are brought up to date before the index is used.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
@@ -26,11 +31,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
+#include "db/repo/products_key_order.h"
 
 namespace tdm::repo {
 
@@ -39,54 +46,111 @@ public:
     // What every hit reads, kept small so that the entries of many hits stay in the processor's
     // caches.
     struct Product {
-        std::int64_t id = 0;
-        // The place of the name key among all names (equal names share one), so that ordering
-        // thousands of hits by name compares numbers instead of reading their strings.
-        std::uint32_t name_order = 0;
         std::int64_t default_line = 0;  // the live default variant; 0 when there is none
-        bool live = false;              // not deleted
+        // The place of the name among all names (equal names share one), so that ordering
+        // thousands of hits by name compares numbers instead of reading their texts.
+        std::uint32_t name_order = 0;
+        bool present = false;  // a products row with this id exists
+        bool live = false;     // not deleted
         bool active = false;
         bool has_variant_lines = false;
     };
-    // The rest, read for ordering the names, prefix tests and products with variants.
-    struct ProductText {
-        std::string name_key;                     // the name, ASCII letters in lower case
-        std::string code_key;                     // the code, likewise
-        std::vector<std::int64_t> variant_lines;  // live, active, non-default variants, ascending
+    // Positions [begin, end) in the name order or in the code order.
+    struct Range {
+        std::size_t begin = 0;
+        std::size_t end = 0;
     };
 
     void row_written(std::string_view table, std::int64_t rowid) override;
 
     // Reads what changed since the last use; false when the index cannot be used now (changes
-    // pending inside a transaction, or ids too sparse to hold).
-    Result<bool> refresh(db::Db& db);
+    // pending inside a transaction, or ids too sparse to hold). `data_version` is the connection's
+    // PRAGMA data_version: when another connection has committed since, everything is read again.
+    Result<bool> refresh(db::Db& db, std::int64_t data_version);
 
+    // The product with this id, or null.
     const Product* find(std::int64_t id) const;
-    // For a product that find() gives.
-    const ProductText& text(const Product& product) const { return texts_[static_cast<std::size_t>(product.id)]; }
-    std::span<const std::int64_t> lines(const Product& product) const;
+    // The lines the product lists, whether or not it passes a filter.
+    std::span<const std::int64_t> lines(std::int64_t id, const Product& product) const;
+    // Whether the product's lines are in a list that does or does not include inactive products.
+    static bool listed(const Product& product, bool include_inactive) {
+        return product.live && (include_inactive || product.active);
+    }
     // A hint to bring the product's entry into the processor's cache before it is read.
     void prefetch(std::int64_t id) const {
         if (id > 0 && id < static_cast<std::int64_t>(products_.size())) __builtin_prefetch(&products_[id]);
     }
-    // Every product, by id; entries of ids without a product have id 0.
-    const std::vector<Product>& products() const { return products_; }
+
+    // The name order and the code order: positions 0 to product_count() - 1.
+    std::size_t product_count() const { return by_name_.size(); }
+    std::int64_t product_at_name(std::size_t position) const { return by_name_[position]; }
+    std::int64_t product_at_code(std::size_t position) const { return by_code_[position]; }
+    // The positions whose key begins with `prefix` (lower case, as keys are).
+    Range names_starting_with(std::string_view prefix) const;
+    Range codes_starting_with(std::string_view prefix) const;
+    bool name_starts_with(std::int64_t id, std::string_view prefix) const { return name_key(id).starts_with(prefix); }
+    // The lines listed by the products at name positions before `position`.
+    std::int64_t lines_before(std::size_t position, bool include_inactive) const {
+        return include_inactive ? lines_before_all_[position] : lines_before_active_[position];
+    }
 
 private:
+    // Where a product's keys lie in keys_: the name key, then the code key.
+    struct KeyPlace {
+        std::uint32_t at = 0;
+        std::uint32_t name_size = 0;
+        std::uint32_t code_size = 0;
+    };
+
+    std::string_view name_key(std::int64_t id) const {
+        const KeyPlace& k = key_places_[static_cast<std::size_t>(id)];
+        return std::string_view(keys_).substr(k.at, k.name_size);
+    }
+    std::string_view code_key(std::int64_t id) const {
+        const KeyPlace& k = key_places_[static_cast<std::size_t>(id)];
+        return std::string_view(keys_).substr(k.at + k.name_size, k.code_size);
+    }
+    std::size_t line_count(std::int64_t id) const;
+
+    // One slice of the products table as its reader leaves it.
+    struct ProductSlice {
+        std::int64_t from = 0;  // ids [from, to)
+        std::int64_t to = 0;
+        std::string keys;
+        std::vector<KeyRecord> names;  // sorted
+        std::vector<KeyRecord> codes;  // sorted
+    };
+
     Result<void> load_all(db::Db& db);
+    Result<void> read_products(db::Db& db, ProductSlice& slice);
+    void join_slices(std::vector<ProductSlice>& slices);
     Result<void> reload_product(db::Db& db, std::int64_t id);
-    void add_product(const db::Stmt& row);
-    void add_variant(const db::Stmt& row);
-    void order_names();
+    void clear();
+    void add_variant(std::int64_t product, std::int64_t variant, int state);
+    void order_all(std::vector<ProductSlice> slices, unsigned threads);
+    void reorder_changed();
+    void count_lines();
+    void drop_unused_keys();
 
     bool loaded_ = false;
     bool reload_all_ = false;
-    bool names_unordered_ = false;  // a product was added or renamed since the names were ordered
+    std::int64_t data_version_ = 0;
     bool dense_ = true;  // ids leave few gaps, so a vector indexed by id stays small
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;
-    std::vector<Product> products_;
-    std::vector<ProductText> texts_;  // beside products_, by id
+    std::vector<Product> products_;   // by id
+    std::vector<KeyPlace> key_places_;  // by id, beside products_
+    std::string keys_;                // every key; a product read again appends its keys
+    std::size_t unused_key_bytes_ = 0;  // bytes of keys_ that no product points at any more
+    std::unordered_map<std::int64_t, std::vector<std::int64_t>> variant_lines_;  // by product id, ascending
+    std::vector<std::uint32_t> by_name_;  // product ids in name order
+    std::vector<std::uint32_t> by_code_;  // product ids in code order
+    std::vector<std::uint32_t> lines_before_active_;  // by name position, size by_name_.size() + 1
+    std::vector<std::uint32_t> lines_before_all_;
+    // Products read again since the orders were made whose name or code changed, or that came or went.
+    std::vector<std::uint32_t> renamed_;
+    std::vector<std::uint32_t> recoded_;
+    bool lines_changed_ = false;  // line counts changed since they were added up
 };
 
 }  // namespace tdm::repo

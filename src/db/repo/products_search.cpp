@@ -4,12 +4,14 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <span>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/page.h"
 #include "core/text_checks.h"
 #include "db/repo/product_line_index.h"
+#include "db/repo/products_line_listing.h"
+#include "db/repo/products_row_cache.h"
 #include "core/money.h"
 #include "util/text.h"
 
@@ -35,14 +37,15 @@ constexpr std::string_view kProductStock =
     "WHERE sv.product_id = p.id)";
 
 // The row columns, in the order of the Col positions below; between the two parts stands the
-// cost column, or NULL for users who may not see purchase prices.
+// cost column, or NULL for users who may not see purchase prices. The sale price is looked up
+// only for a product whose sale unit differs from its base unit (the lookup finds nothing else).
 constexpr std::string_view kColumnsBeforeCost =
     "p.id, v.id AS variant_id, p.kind, p.name, p.name_2, p.code, v.barcode, p.category_id, c.name AS category_name, "
     "b.name AS brand_name, u.code AS unit_code, COALESCE(u.is_fractional, 0) AS is_fractional, p.sale_unit_id, "
-    "(SELECT COALESCE(uc.sale_price_paisa, (v.retail_price_paisa * uc.factor_milli + 500) / 1000) "
-    "FROM unit_conversions uc WHERE uc.product_id = p.id AND uc.from_unit_id = p.sale_unit_id "
-    "AND uc.to_unit_id = p.unit_id AND uc.sellable = 1 AND p.sale_unit_id <> p.unit_id LIMIT 1) AS sale_price_paisa, "
-    "v.retail_price_paisa, v.discounted_price_paisa, ";
+    "CASE WHEN p.sale_unit_id <> p.unit_id THEN (SELECT COALESCE(uc.sale_price_paisa, "
+    "(v.retail_price_paisa * uc.factor_milli + 500) / 1000) FROM unit_conversions uc WHERE uc.product_id = p.id "
+    "AND uc.from_unit_id = p.sale_unit_id AND uc.to_unit_id = p.unit_id AND uc.sellable = 1 LIMIT 1) END "
+    "AS sale_price_paisa, v.retail_price_paisa, v.discounted_price_paisa, ";
 constexpr std::string_view kCostColumn = "v.cost_paisa AS cost_paisa";
 constexpr std::string_view kNoCostColumn = "NULL AS cost_paisa";
 // A line's part number is the oldest of kind "part", else the oldest of any kind: two lookups in
@@ -57,12 +60,21 @@ constexpr std::string_view kColumnsAfterCost =
     "AS part_number, p.rack_location, "
     "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
     "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
+// The same columns for the lines of a page, whose stock and part numbers are read afterwards for
+// all of the page's products at once (read_stock, read_part_numbers); in the stock column stands
+// whether the line is the default variant's, and the part number column is empty.
+constexpr std::string_view kPageColumnsAfterCost =
+    ", v.is_default = 1 AS default_line, p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
+    "NULL AS part_number, p.rack_location, "
+    "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
+    "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
 
 enum Col {
     kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kCategoryId, kCategoryName, kBrandName, kUnitCode,
     kIsFractional, kSaleUnitId, kSalePrice, kRetail, kDiscounted, kCost, kStock, kReorderPoint, kIsActive,
     kOilGrade, kWidth, kProfile, kRim, kPartNumber, kRackLocation, kVariantLabel, kTotal,
     kPagePosition = kTotal,  // the rows of given lines carry their position where the total stands
+    kDefaultLine = kStock,   // in the rows of given lines
 };
 
 // Words are runs of characters that are not Unicode white space.
@@ -87,12 +99,11 @@ std::vector<std::string> split_words(std::string_view text) {
     return words;
 }
 
-// Every "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
-std::string escape_wildcards(std::string_view text) {
+// The text with every "%" and "_" removed.
+std::string strip_like_wildcards(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_') out.push_back('\\');
-        out.push_back(c);
+        if (c != '%' && c != '_') out.push_back(c);
     }
     return out;
 }
@@ -170,10 +181,9 @@ std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
     if (auto name_hit = name_hit_fragment(params, q)) {
         hits.push_back(std::move(*name_hit));
     } else {
-        // A literal prefix of name or code: typed "%" and "_" are characters, not wildcards.
-        std::string prefix = params.add(escape_wildcards(q) + "%");
-        hits.push_back("SELECT id, 2 FROM products WHERE name LIKE " + prefix + " ESCAPE '\\' OR code LIKE " + prefix +
-                       " ESCAPE '\\'");
+        // A prefix of name or code; the text's own "%" and "_" are dropped, not matched.
+        std::string prefix = params.add(strip_like_wildcards(q) + "%");
+        hits.push_back("SELECT id, 2 FROM products WHERE name LIKE " + prefix + " OR code LIKE " + prefix);
     }
     return hits;
 }
@@ -221,6 +231,8 @@ void bind_params(db::Stmt& stmt, const std::vector<SearchParam>& params) {
     }
 }
 
+// Every field but the stock and the part number, which the two kinds of rows statements give
+// differently.
 ProductRow row_from(const db::Stmt& s, bool show_costs) {
     ProductRow r;
     r.id = s.get_int(kId);
@@ -240,12 +252,10 @@ ProductRow row_from(const db::Stmt& s, bool show_costs) {
     r.retailPricePaisa = s.get_int(kRetail);
     r.discountedPricePaisa = s.get_opt_int(kDiscounted);
     if (show_costs) r.costPaisa = s.get_opt_int(kCost);
-    r.stockMilli = s.get_int(kStock);
     r.reorderPointMilli = s.get_int(kReorderPoint);
     r.isActive = s.get_bool(kIsActive);
     r.oilGrade = s.get_text(kOilGrade);
     r.tyreSize = tyre_size_text(s.get_opt_int(kWidth), s.get_opt_int(kProfile), s.get_opt_int(kRim));
-    r.partNumber = s.get_opt_text(kPartNumber);
     r.rackLocation = s.get_text(kRackLocation);
     r.variantLabel = s.get_text(kVariantLabel);
     return r;
@@ -262,11 +272,18 @@ Result<db::Stmt> prepare_rows(db::Db& db, const std::string& sql, bool first_pag
     return db::Stmt(&db, raw, nullptr);
 }
 
-// The lines of one page, read by variant id, each with its position in the list given (which puts
+// The lines of a page, read by variant id, each with its position in the list given (which puts
 // the rows in order without a sort in SQL).
 constexpr std::string_view kLinesByVariant =
     ", j.key AS page_position FROM json_each(?1) j JOIN product_variants v ON v.id = j.value "
     "JOIN products p ON p.id = v.product_id";
+// The stock rows of every variant of the page's products, and their part numbers.
+constexpr const char* kStockOfProducts =
+    "SELECT sv.product_id, sv.id, s.qty_milli FROM json_each(?1) j JOIN product_variants sv ON sv.product_id = j.value "
+    "JOIN stock_levels s ON s.variant_id = sv.id";
+constexpr const char* kPartNumbersOfProducts =
+    "SELECT pn.product_id, pn.kind = 'part', pn.id, pn.number FROM json_each(?1) j "
+    "JOIN part_numbers pn ON pn.product_id = j.value";
 
 // Whether the line index can answer the filter: text, inactive products and paging only; the
 // other conditions need the tables.
@@ -274,11 +291,6 @@ bool index_serves(const ProductFilter& f) {
     bool fits = f.fits && !text::trim(f.fits->make).empty();
     return !f.categoryId && !f.kind && !fits && !f.quickSale && !f.lowStock;
 }
-
-struct Hit {
-    std::int64_t id;
-    std::int64_t rank;
-};
 
 // The (product id, rank) rows of one hit statement.
 Result<void> add_hits(db::Db& db, const std::string& sql, Params& params, std::vector<Hit>& hits) {
@@ -288,84 +300,139 @@ Result<void> add_hits(db::Db& db, const std::string& sql, Params& params, std::v
     return {};
 }
 
-// Every product the text hits, once, with its best rank; every product for an empty text.
-Result<std::vector<Hit>> indexed_hits(db::Db& db, const ProductLineIndex& index, const std::string& q) {
+// The lines the text lists, counted and ordered on the index.
+Result<LineListing> listed_lines(db::Db& db, const ProductLineIndex& index, const std::string& q,
+                                 bool include_inactive, Paging paging) {
+    if (q.empty()) return list_all(index, include_inactive, paging);
     std::vector<Hit> hits;
-    if (q.empty()) {
-        for (const auto& product : index.products()) {
-            if (product.id != 0) hits.push_back({product.id, 0});
-        }
-        return hits;
-    }
-    Params params_for_keys, params_for_name;
-    TRY(add_hits(db, joined(key_hit_fragments(params_for_keys, q), " UNION ALL "), params_for_keys, hits));
     // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite
-    // reads its rows at nearly twice the cost.
-    if (auto name_hit = name_hit_fragment(params_for_name, q)) {
-        TRY(add_hits(db, *name_hit, params_for_name, hits));
-    } else {
-        std::string prefix = text::ascii_lower(q);
-        for (const auto& product : index.products()) {
-            if (product.id == 0) continue;
-            const auto& text = index.text(product);
-            if (text.name_key.starts_with(prefix) || text.code_key.starts_with(prefix)) {
-                hits.push_back({product.id, 2});
-            }
-        }
-    }
-    auto by_id = [](const Hit& a, const Hit& b) { return a.id != b.id ? a.id < b.id : a.rank < b.rank; };
-    if (!std::is_sorted(hits.begin(), hits.end(), by_id)) std::sort(hits.begin(), hits.end(), by_id);
-    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id == b.id; }),
-               hits.end());
-    return hits;
+    // reads its rows at nearly twice the cost. Its hits come in id order; the key hits follow.
+    Params params_for_name, params_for_keys;
+    auto name_hit = name_hit_fragment(params_for_name, q);
+    if (name_hit) TRY(add_hits(db, *name_hit, params_for_name, hits));
+    TRY(add_hits(db, joined(key_hit_fragments(params_for_keys, q), " UNION ALL "), params_for_keys, hits));
+    if (name_hit) return list_hits(index, std::move(hits), include_inactive, paging);
+    return list_prefix(index, std::move(hits), text::ascii_lower(strip_like_wildcards(q)), include_inactive, paging);
 }
 
-struct Line {
-    std::int64_t rank;
-    std::uint32_t name_order;
-    std::int64_t variant;
+// "[1,2,3]", for json_each.
+std::string json_list(const std::vector<std::int64_t>& ids) {
+    std::string list = "[";
+    for (std::int64_t id : ids) {
+        if (list.size() > 1) list += ',';
+        list += std::to_string(id);
+    }
+    list += ']';
+    return list;
+}
+
+// A sum as SQLite's SUM gives it: an error once it leaves the 64-bit range.
+struct Sum {
+    std::int64_t value = 0;
+    bool overflowed = false;
+    void add(std::int64_t amount) { overflowed = overflowed || __builtin_add_overflow(value, amount, &value); }
 };
 
-// Best rank, then name as NOCASE orders it, then variant id.
-bool ranks_before(const Line& a, const Line& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.name_order != b.name_order) return a.name_order < b.name_order;
-    return a.variant < b.variant;
+// Each line's stock over every warehouse and batch: a default-variant line shows the stock of all
+// the product's variants, a variant line its own.
+Result<void> read_stock(db::Db& db, const std::string& products, const std::vector<bool>& default_line,
+                        std::vector<ProductRow>& rows) {
+    std::unordered_map<std::int64_t, Sum> of_product, of_variant;
+    auto stmt = TRY(db.prepare(kStockOfProducts));
+    stmt.bind(1, products);
+    while (TRY(stmt.step())) {
+        of_product[stmt.get_int(0)].add(stmt.get_int(2));
+        of_variant[stmt.get_int(1)].add(stmt.get_int(2));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Sum& sum = default_line[i] ? of_product[rows[i].id] : of_variant[rows[i].variantId];
+        if (sum.overflowed) return AppError::database("integer overflow");
+        rows[i].stockMilli = sum.value;
+    }
+    return {};
 }
 
-// Every line of the hit products that passes the filter, in no particular order.
-std::vector<Line> matching_lines(const ProductLineIndex& index, const std::vector<Hit>& hits, bool include_inactive) {
-    std::vector<Line> lines;
-    lines.reserve(hits.size());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        // Products lie far apart in memory: ask for the ones a few hits ahead while this one is read.
-        if (i + 8 < hits.size()) index.prefetch(hits[i + 8].id);
-        const auto* product = index.find(hits[i].id);
-        if (!product || !product->live || (!include_inactive && !product->active)) continue;
-        for (std::int64_t variant : index.lines(*product)) {
-            lines.push_back({hits[i].rank, product->name_order, variant});
+// Each line's part number: its product's oldest number of kind "part", else its oldest of any kind.
+Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vector<ProductRow>& rows) {
+    struct First {
+        bool part;
+        std::int64_t id;
+        std::string number;
+    };
+    std::unordered_map<std::int64_t, First> first;
+    auto stmt = TRY(db.prepare(kPartNumbersOfProducts));
+    stmt.bind(1, products);
+    while (TRY(stmt.step())) {
+        First number{stmt.get_bool(1), stmt.get_int(2), {}};
+        auto [it, added] = first.try_emplace(stmt.get_int(0), number);
+        if (added || (number.part && !it->second.part) || (number.part == it->second.part && number.id < it->second.id)) {
+            it->second = number;
+            it->second.number = stmt.get_text(3);
         }
     }
-    return lines;
+    for (auto& row : rows) {
+        if (auto it = first.find(row.id); it != first.end()) row.partNumber = it->second.number;
+    }
+    return {};
 }
 
-// The rows of the given lines, in their order.
-Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, std::span<const Line> lines, bool show_costs) {
-    std::string variant_ids = "[";
-    for (const Line& line : lines) {
-        if (variant_ids.size() > 1) variant_ids += ',';
-        variant_ids += std::to_string(line.variant);
+// The rows of the given lines, in their order: one statement for the lines, then one each for the
+// stock and the part numbers of all their products (rather than lookups repeated for every line).
+Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std::int64_t>& variants,
+                                              bool show_costs) {
+    std::vector<std::optional<ProductRow>> placed(variants.size());
+    std::vector<bool> placed_default(variants.size());
+    {
+        std::string sql = "SELECT " + std::string(kColumnsBeforeCost) +
+                          std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kPageColumnsAfterCost) +
+                          std::string(kLinesByVariant) + std::string(kRowJoins);
+        auto stmt = TRY(db.prepare(sql));
+        stmt.bind(1, json_list(variants));
+        while (TRY(stmt.step())) {
+            auto position = static_cast<std::size_t>(stmt.get_int(kPagePosition));
+            if (position >= placed.size()) continue;
+            placed[position] = row_from(stmt, show_costs);
+            placed_default[position] = stmt.get_bool(kDefaultLine);
+        }
     }
-    variant_ids += ']';
-    std::string sql = "SELECT " + std::string(kColumnsBeforeCost) +
-                      std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kColumnsAfterCost) +
-                      std::string(kLinesByVariant) + std::string(kRowJoins);
-    auto stmt = TRY(db.prepare(sql));
-    stmt.bind(1, variant_ids);
-    std::vector<std::optional<ProductRow>> placed(lines.size());
-    while (TRY(stmt.step())) {
-        auto position = static_cast<std::size_t>(stmt.get_int(kPagePosition));
-        if (position < placed.size()) placed[position] = row_from(stmt, show_costs);
+    std::vector<ProductRow> rows;
+    std::vector<bool> default_line;
+    std::vector<std::int64_t> products;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i]) continue;
+        rows.push_back(std::move(*placed[i]));
+        default_line.push_back(placed_default[i]);
+        products.push_back(rows.back().id);
+    }
+    if (rows.empty()) return rows;
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    std::string product_list = json_list(products);
+    TRY(read_stock(db, product_list, default_line, rows));
+    TRY(read_part_numbers(db, product_list, rows));
+    return rows;
+}
+
+// The rows of the page's lines: those the row cache holds from it, the others read and kept.
+Result<std::vector<ProductRow>> page_rows(db::Db& db, ProductRowCache& cache, const std::vector<std::int64_t>& variants,
+                                          bool show_costs) {
+    std::vector<std::optional<ProductRow>> placed(variants.size());
+    std::vector<std::int64_t> missing;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        if (const ProductRow* row = cache.find(variants[i], show_costs)) {
+            placed[i] = *row;
+        } else {
+            missing.push_back(variants[i]);
+        }
+    }
+    if (!missing.empty()) {
+        auto fresh = TRY(rows_of_lines(db, missing, show_costs));
+        std::unordered_map<std::int64_t, const ProductRow*> by_variant;
+        for (const auto& row : fresh) by_variant[row.variantId] = &row;
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            if (auto it = by_variant.find(variants[i]); !placed[i] && it != by_variant.end()) placed[i] = *it->second;
+        }
+        for (const auto& row : fresh) cache.keep(row, show_costs);
     }
     std::vector<ProductRow> rows;
     for (auto& row : placed) {
@@ -375,22 +442,23 @@ Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, std::span<const Line> 
 }
 
 // The same search as the statements give, with the ordering and the count done on the index and
-// only the page's lines read from the tables. Nothing when the index cannot be used now.
+// only the page's lines read from the tables (or the row cache). Nothing when the index cannot be
+// used now.
 Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     auto& index = db.row_cache<ProductLineIndex>();
-    if (!TRY(index.refresh(db))) return std::optional<ProductPage>();
-    auto hits = TRY(indexed_hits(db, index, text::trim(filter.q)));
-    auto lines = matching_lines(index, hits, filter.includeInactive);
-
+    if (!TRY(index.refresh(db, data_version))) return std::optional<ProductPage>();
     auto paging = clamp_paging(filter.limit, filter.offset);
-    auto total = static_cast<std::int64_t>(lines.size());
-    std::int64_t start = std::min(paging.offset, total);
-    std::int64_t end = start + std::min(paging.limit, total - start);
-    std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), ranks_before);
-
+    auto listing = TRY(listed_lines(db, index, text::trim(filter.q), filter.includeInactive, paging));
     ProductPage page;
-    page.total = total;
-    page.rows = TRY(rows_of_lines(db, std::span<const Line>(lines).subspan(start, end - start), show_costs));
+    page.total = listing.total;
+    if (db.in_transaction()) {  // the row cache keeps nothing a rollback could take back
+        page.rows = TRY(rows_of_lines(db, listing.page, show_costs));
+    } else {
+        auto& cache = db.row_cache<ProductRowCache>();
+        cache.follow_data_version(data_version);
+        page.rows = TRY(page_rows(db, cache, listing.page, show_costs));
+    }
     return std::optional<ProductPage>(std::move(page));
 }
 
@@ -477,6 +545,8 @@ Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& 
         bind_params(rows, statements.params);
         while (TRY(rows.step())) {
             page.rows.push_back(row_from(rows, show_costs));
+            page.rows.back().stockMilli = rows.get_int(kStock);
+            page.rows.back().partNumber = rows.get_opt_text(kPartNumber);
             page.total = rows.get_int(kTotal);
         }
     }

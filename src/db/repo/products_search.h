@@ -7,12 +7,14 @@
 // per active non-default variant, or one line for the default variant of a product without any.
 //
 // Typed text never becomes SQL: every value is a bound parameter, words reach the full-text
-// index only as quoted phrases and LIKE patterns carry their wildcards escaped, so quotes,
-// AND/OR/NOT, "col:", "*", "%" and "_" are matched as plain characters.
+// index only as quoted phrases and short words beside them carry their LIKE wildcards escaped,
+// so quotes, AND/OR/NOT, "col:", "*", "%" and "_" are matched as plain characters. Only a text
+// without a word of three characters, searched as a name or code prefix, drops its "%" and "_".
 //
 // A search by text alone (with or without inactive products) orders and counts its lines on the
-// in-memory line index (product_line_index.h) and reads only the page's lines; a search with
-// other conditions runs its statements.
+// in-memory line index (product_line_index.h, products_line_listing.h) and reads only the page's
+// lines, which it keeps for the next searches (products_row_cache.h); a search with other
+// conditions runs its statements.
 //
 // REQUIRES: the caller holds the connection lock for the whole search (count and page come from
 // one database state). Read only; no transaction of its own.
