@@ -145,7 +145,7 @@ test('a cashier added in Users signs in with the PIN given', async () => {
 
   await shell.lockWithButton();
   await signInAs('Sara Bibi', '2222');
-  assert.deepEqual(await shell.navLabels(), ['Home', 'POS']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'Job cards', 'POS']);
   await shell.goTo('/settings');
   await page.waitForFunction(() => window.location.hash === '#/');
   await shell.lockWithButton();

@@ -6,18 +6,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "db/migrations.h"
-#include "db/replace_database.h"
 #include "db/repo/settings.h"
 #include "util/log.h"
-#include "services/audit.h"
-#include "services/backup.h"
+#include "services/backup/schedule.h"
+#include "services/backup/staged_restore.h"
 #include "services/catch_up.h"
 #include "services/access/clock_guard.h"
-#include "util/json.h"
 #include "util/private_files.h"
 #include "util/ulid.h"
 
@@ -35,52 +32,6 @@ fs::path env_dir(const char* name, const char* fallback_under_home) {
     const char* home = std::getenv("HOME");
     if (!home || !*home) return {};
     return fs::path(home) / fallback_under_home;
-}
-
-struct RestoreMarker {
-    std::string source;
-    std::int64_t requestedBy = 0;
-    std::string requestedAt;
-    std::string safetyBackup;
-};
-
-std::optional<RestoreMarker> read_marker(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = parse_json_strict(text.str());
-    if (!parsed.value || !parsed.value->is_object()) return std::nullopt;
-    const Json& j = *parsed.value;
-    RestoreMarker m;
-    if (!j.contains("source") || !j["source"].is_string()) return std::nullopt;
-    if (!j.contains("requested_by") || !j["requested_by"].is_number_integer()) return std::nullopt;
-    if (!j.contains("requested_at") || !j["requested_at"].is_string()) return std::nullopt;
-    if (!j.contains("safety_backup") || !j["safety_backup"].is_string()) return std::nullopt;
-    m.source = j["source"].get<std::string>();
-    m.requestedBy = j["requested_by"].get<std::int64_t>();
-    m.requestedAt = j["requested_at"].get<std::string>();
-    m.safetyBackup = j["safety_backup"].get<std::string>();
-    return m;
-}
-
-// Replaces tdm.db with a validated staged copy. An error leaves the staged files for next time.
-Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_dir) {
-    fs::path staged = data_dir / "pending-restore.db";
-    fs::path marker = data_dir / "pending-restore.json";
-    std::error_code ec;
-    if (!fs::exists(staged, ec) || ec) return std::optional<RestoreMarker>();
-    if (auto checked = backup::inspect_backup_file(staged); !checked) {
-        log::error("tdm_lib::services::backup",
-                   "staged restore is invalid (" + checked.error().display() + "); keeping the current database");
-        fs::rename(staged, data_dir / "pending-restore.invalid.db", ec);
-        fs::remove(marker, ec);
-        return std::optional<RestoreMarker>();
-    }
-    TRY(db::replace_database_file(data_dir / kDatabaseFileName, staged));
-    auto m = read_marker(marker);
-    fs::remove(marker, ec);
-    return m;
 }
 
 // The database file and the companions SQLite keeps beside it. SQLite gives a new -wal or -shm
@@ -167,18 +118,6 @@ Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     return {};
 }
 
-Result<void> record_restore(AppState& state, const RestoreMarker& m) {
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    Json after = {{"source", m.source},
-                  {"requestedBy", m.requestedBy},
-                  {"requestedAt", m.requestedAt},
-                  {"safetyBackup", m.safetyBackup}};
-    TRY(audit::append_audit(*conn, audit::AuditRecord{instant_text(state.now()), std::nullopt, "restore_db", "system",
-                                                      std::nullopt, std::nullopt, after, std::nullopt}));
-    return tx.commit();
-}
-
 Result<void> move_clock_mark(AppState& state) {
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
@@ -223,8 +162,8 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
-    std::optional<RestoreMarker> marker;
-    if (auto applied = apply_pending_restore(data_dir); applied) {
+    std::optional<backup::RestoreMarker> marker;
+    if (auto applied = backup::apply_pending_restore(data_dir); applied) {
         marker = std::move(*applied);
     } else {
         log::error(kTarget, "could not apply staged restore: " + applied.error().display());
@@ -247,7 +186,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 
     if (marker) {
         log::warn(kTarget, "restored database from " + marker->source);
-        if (auto recorded = record_restore(*state, *marker); !recorded) {
+        if (auto recorded = backup::record_restore(*state, *marker, state->now()); !recorded) {
             log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
         }
     }

@@ -50,4 +50,38 @@ export class Counter {
   savedBanner() {
     return this.page.getByTestId('last-saved');
   }
+
+  /** F2, a search for the customer, Enter on the first option. */
+  async pickCustomer(text) {
+    await this.page.keyboard.press('F2');
+    await this.page.getByPlaceholder('Registration, name or phone').pressSequentially(text);
+    await this.page.getByRole('listbox').getByRole('option').first().waitFor();
+    await this.page.keyboard.press('Enter');
+    await this.page.getByRole('dialog').waitFor({ state: 'detached' });
+  }
+
+  /** Waits until the native preview has answered for the bill as it now stands. */
+  async waitForSettled() {
+    await this.waitForPriced();
+    await this.page.waitForFunction(() => !document.querySelector('[data-testid="pos-total"]')?.className.includes('opacity'));
+  }
+
+  /** Saves with Ctrl+Enter and waits for the banner of the stored bill. */
+  async save() {
+    const before = await this.page.getByTestId('last-saved').textContent().catch(() => null);
+    await this.page.keyboard.press('Control+Enter');
+    await this.page.waitForFunction(
+      (old) => {
+        const text = document.querySelector('[data-testid="last-saved"]')?.textContent;
+        return text !== undefined && text !== old;
+      },
+      before,
+    );
+    return this.savedBanner().textContent();
+  }
+
+  /** The message line (not the banner, not an error). */
+  message(text) {
+    return this.page.getByRole('alert').filter({ hasText: text });
+  }
 }

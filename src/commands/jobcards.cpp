@@ -1,11 +1,21 @@
-// Job cards: set_labour_commission, labour_commission.
+// Job cards: save_job_card, get_job_card, set_job_status, set_job_estimate, cancel_job_card,
+// job_board, job_card_draft, set_labour_commission, labour_commission.
 #include "commands/jobcards.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "commands/write.h"
+#include "core/plate.h"
+#include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
+#include "services/business_day.h"
+#include "services/jobcards/draft.h"
+#include "services/jobcards/view.h"
+#include "services/modules.h"
+#include "util/text.h"
 
 namespace tdm::commands::jobcards {
 
@@ -16,7 +26,84 @@ constexpr const char* kWriteLabourCommission =
 
 constexpr std::uint64_t kLargestRateBp = 10'000;
 
+// Compared byte for byte: no trimming, no case folding.
+constexpr std::array<std::string_view, 3> kWorkshopStatuses = {"open", "in_progress", "ready"};
+constexpr std::array<std::string_view, 3> kEstimateAnswers = {"pending", "approved", "rejected"};
+
+bool one_of(const std::array<std::string_view, 3>& words, const std::string& text) {
+    for (auto word : words) {
+        if (text == word) return true;
+    }
+    return false;
+}
+
+bool closed(const repo::JobCardView& card) { return card.status == "delivered" || card.status == "cancelled"; }
+
 }  // namespace
+
+Result<repo::JobCardView> save_job_card(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
+                                        ::tdm::jobcards::JobCardInput input) {
+    return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
+        const ::tdm::jobcards::SaveStamp stamp{w.now, w.at, caller.user.id};
+        auto view = TRY(::tdm::jobcards::save_job_card(w.db, id, input, stamp));
+        TRY(w.audit({"save", "job_card", view.id, std::nullopt,
+                     Json{{"estimatePaisa", view.estimatePaisa}, {"jobNo", view.jobNo}}, {}}));
+        return view;
+    });
+}
+
+Result<repo::JobCardView> get_job_card(AppState& state, std::int64_t id) {
+    auto conn = state.lock_db();
+    return ::tdm::jobcards::load_job_card(*conn, id);
+}
+
+Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, std::int64_t id, std::string status) {
+    if (!one_of(kWorkshopStatuses, status)) return AppError::validation("errors.jobCard");
+    return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
+        if (!TRY(repo::update_job_status(w.db, id, status, w.at, caller.user.id))) {
+            return AppError::validation("errors.jobCardClosed");
+        }
+        return ::tdm::jobcards::load_job_card(w.db, id);
+    });
+}
+
+Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id,
+                                           std::string status) {
+    if (!one_of(kEstimateAnswers, status)) return AppError::validation("errors.jobCard");
+    return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
+        TRY(repo::update_estimate_status(w.db, id, status, w.at, caller.user.id));
+        TRY(w.audit({"estimate", "job_card", id, std::nullopt, Json{{"estimate", status}}, {}}));
+        // An unknown card fails here, and its audit entry goes with the transaction.
+        return ::tdm::jobcards::load_job_card(w.db, id);
+    });
+}
+
+Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
+    const std::string why = TRY(require_reason(reason));
+    return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
+        const auto card = TRY(::tdm::jobcards::load_job_card(w.db, id));
+        if (card.invoiceId) return AppError::validation("errors.jobCardClosed");
+        TRY(repo::mark_job_cancelled(w.db, id, why, w.at, caller.user.id));
+        TRY(w.audit({"cancel", "job_card", id, Json(card.status), std::nullopt, why}));
+        return ::tdm::jobcards::load_job_card(w.db, id);
+    });
+}
+
+Result<std::vector<repo::JobRow>> job_board(AppState& state, const Caller& caller, std::string q) {
+    auto conn = state.lock_db();
+    TRY(modules::require_module(*conn, Module::job_cards));
+    const std::string today = TRY(business_date(*conn, caller.now));
+    const std::string t = text::trim(q);
+    return repo::job_board_rows(*conn, today, escape_like(t), plate::normalize_reg_no(t).vehicle_key);
+}
+
+Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id) {
+    auto conn = state.lock_db();
+    const auto card = TRY(::tdm::jobcards::load_job_card(*conn, id));
+    if (closed(card)) return AppError::validation("errors.jobCardClosed");
+    const auto settings = TRY(repo::load_invoice_settings(*conn));
+    return ::tdm::jobcards::draft_from_job_card(card, settings);
+}
 
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp) {
     // Unsigned, a negative rate becomes huge and fails the same comparison.

@@ -69,11 +69,13 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     const bool pk = TRY(phone::shop_is_pk_locked(state));
     const auto checked = TRY(invoice::check_draft_text(draft, pk));
     if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
-    const std::int64_t invoice_id = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<std::int64_t> {
-        return TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at)).invoiceId;
+    // The saved view is read before the commit; its QR picture is drawn while the commit runs.
+    auto saved = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<invoice::ViewBeingPictured> {
+        const std::int64_t invoice_id =
+            TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at)).invoiceId;
+        return invoice::load_invoice_view_picturing_apart(w.db, invoice_id);
     }));
-    auto conn = state.lock_db();
-    return invoice::load_invoice_view(*conn, invoice_id);
+    return std::move(saved).finish();
 }
 
 }  // namespace tdm::commands::sales

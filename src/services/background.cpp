@@ -2,7 +2,7 @@
 
 
 #include "util/log.h"
-#include "services/backup.h"
+#include "services/backup/schedule.h"
 #include "services/app_state.h"
 
 namespace tdm::background {

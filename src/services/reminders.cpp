@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <set>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+#include <chrono>
+#include <iostream>
 
 #include "db/repo/reminders.h"
 #include "services/modules.h"
@@ -118,9 +122,11 @@ Result<void> produce_dormant(db::Db& db, std::optional<std::int64_t> customer, C
 }
 
 // Every credit settles the oldest debits first, wherever it stands in the statement: the oldest
-// unpaid debit is the first one that the credits no longer cover.
-Result<std::optional<Date>> oldest_unpaid_date(db::Db& db, std::int64_t customer_id) {
-    auto lines = TRY(repo::statement_amounts(db, customer_id));
+// unpaid debit is the first one that the credits no longer cover. The lines come in statement
+// order, or ordered by date alone: lines of one date share the answer, and whether the credits
+// run out within a date does not depend on the order of its debits.
+template <typename Lines>
+std::optional<Date> oldest_unpaid_date(const Lines& lines) {
     Wide credit_left = 0;
     for (const auto& line : lines) {
         if (line.amountPaisa < 0) credit_left -= line.amountPaisa;
@@ -130,7 +136,54 @@ Result<std::optional<Date>> oldest_unpaid_date(db::Db& db, std::int64_t customer
         credit_left -= line.amountPaisa;
         if (credit_left < 0) return leading_date(line.date);
     }
-    return std::optional<Date>();
+    return std::nullopt;
+}
+
+// What the credit rule needs of one debtor's statement.
+struct DebtFacts {
+    std::optional<Date> oldestUnpaid;
+    std::optional<std::string> promise;
+};
+
+// The lines grouped by customer position (a counting sort), each group ordered by date.
+std::vector<repo::CustomerAmount> by_customer_then_date(std::vector<repo::CustomerAmount> lines,
+                                                        std::vector<std::size_t>& group_starts) {
+    for (const auto& line : lines) ++group_starts[line.customer + 1];
+    for (std::size_t i = 1; i < group_starts.size(); ++i) group_starts[i] += group_starts[i - 1];
+    std::vector<repo::CustomerAmount> grouped(lines.size());
+    auto next = group_starts;
+    for (auto& line : lines) grouped[next[line.customer]++] = std::move(line);
+    for (std::size_t i = 0; i + 1 < group_starts.size(); ++i) {
+        std::sort(grouped.begin() + group_starts[i], grouped.begin() + group_starts[i + 1],
+                  [](const auto& a, const auto& b) { return a.date < b.date; });
+    }
+    return grouped;
+}
+
+// One customer reads its own statement through the indexes; the whole shop reads each source
+// table once, so the time does not grow with one statement per debtor.
+Result<std::vector<DebtFacts>> debt_facts(db::Db& db, std::optional<std::int64_t> customer,
+                                          const std::vector<repo::CreditSource>& debtors) {
+    std::vector<DebtFacts> facts;
+    facts.reserve(debtors.size());
+    if (customer) {
+        for (const auto& debtor : debtors) {
+            facts.push_back({oldest_unpaid_date(TRY(repo::statement_amounts(db, debtor.customerId))),
+                             TRY(repo::earliest_promise_date(db, debtor.customerId))});
+        }
+        return facts;
+    }
+    std::vector<std::int64_t> ids;
+    ids.reserve(debtors.size());
+    for (const auto& debtor : debtors) ids.push_back(debtor.customerId);
+    auto statements = TRY(repo::customer_statements(db, ids));
+    std::vector<std::size_t> starts(ids.size() + 1, 0);
+    const auto lines = by_customer_then_date(std::move(statements.lines), starts);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::span<const repo::CustomerAmount> own(lines.begin() + starts[i], lines.begin() + starts[i + 1]);
+        facts.push_back({oldest_unpaid_date(own), std::move(statements.promises[i])});
+    }
+    return facts;
 }
 
 Result<void> produce_credit_due(db::Db& db, std::optional<std::int64_t> customer, Candidates& out) {
@@ -138,12 +191,17 @@ Result<void> produce_credit_due(db::Db& db, std::optional<std::int64_t> customer
     if (!rule.isEnabled) return {};
     std::int64_t threshold = rule.thresholdPaisa.value_or(kDefaultCreditThresholdPaisa);
     std::int64_t min_age = rule.minAgeDays.value_or(kDefaultCreditMinAgeDays);
-    for (const auto& row : TRY(repo::credit_sources(db, customer))) {
-        auto oldest = TRY(oldest_unpaid_date(db, row.customerId));
+    const auto debtors = TRY(repo::credit_sources(db, customer));
+    auto T0 = std::chrono::steady_clock::now();
+    const auto facts = TRY(debt_facts(db, customer, debtors));
+    std::cerr << "  debtors+facts " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count() << "\n";
+    for (std::size_t i = 0; i < debtors.size(); ++i) {
+        const auto& row = debtors[i];
+        const auto& oldest = facts[i].oldestUnpaid;
         std::optional<Date> overdue;
         if (row.balancePaisa > threshold && oldest) overdue = add_days(*oldest, min_age);
         std::optional<Date> promised;
-        if (auto text = TRY(repo::earliest_promise_date(db, row.customerId))) promised = leading_date(*text);
+        if (facts[i].promise) promised = leading_date(*facts[i].promise);
         auto due = earlier(overdue, promised);
         if (!due) continue;
         out.push_back({ReminderKind::credit_due, row.customerId, std::nullopt, std::nullopt, std::nullopt,
@@ -153,21 +211,71 @@ Result<void> produce_credit_due(db::Db& db, std::optional<std::int64_t> customer
     return {};
 }
 
-Result<void> write_candidates(db::Db& db, const Candidates& candidates, Instant now, const std::string& now_text) {
-    for (const auto& candidate : candidates) {
-        TRY(repo::upsert_reminder(db, candidate, new_ulid(now), now_text));
-    }
-    return {};
+bool same_values(const repo::StoredReminder& row, const ReminderCandidate& c) {
+    return row.vehicleId == c.vehicleId && row.dueDate == c.dueDate && row.dueKm == c.dueKm &&
+           row.amountPaisa == c.amountPaisa;
 }
 
-Result<void> close_unproduced(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates,
-                              const std::string& now_text) {
-    std::set<std::string> produced;
-    for (const auto& candidate : candidates) produced.insert(candidate.sourceKey);
-    for (const auto& row : TRY(repo::open_reminders(db, customer))) {
-        if (!produced.contains(row.sourceKey)) TRY(repo::close_reminder(db, row.id, now_text));
+// What a rebuild writes: only rows whose values or status change are rewritten.
+struct ScheduleWrites {
+    std::vector<repo::NewReminder> inserts;
+    std::vector<repo::ReminderRewrite> rewrites;
+    std::vector<std::int64_t> touches;  // produced and unchanged: updated_at only
+    std::vector<std::int64_t> closes;
+};
+
+// Sorts the stored rows of produced keys into rewrites and touches; marks their candidates found.
+void compare_stored(const std::vector<repo::StoredReminder>& rows, const Candidates& candidates,
+                    const std::unordered_map<std::string_view, std::size_t>& by_key, std::vector<bool>& found,
+                    ScheduleWrites& writes) {
+    for (const auto& row : rows) {
+        auto match = by_key.find(row.sourceKey);
+        if (match == by_key.end()) continue;
+        const auto& candidate = candidates[match->second];
+        found[match->second] = true;
+        if (row.status == "done" || !same_values(row, candidate)) {
+            writes.rewrites.push_back({row.id, candidate});
+        } else {
+            writes.touches.push_back(row.id);
+        }
     }
-    return {};
+}
+
+// Compares the candidates with the stored rows: the open and dismissed rows of the customers
+// covered, then, by key, the rows of candidates not among them ("done" rows, or rows filed under
+// another customer). Keys are unique within a run: one per vehicle, invoice line or customer of
+// each kind.
+Result<ScheduleWrites> plan_writes(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates,
+                                   Instant now) {
+    std::unordered_map<std::string_view, std::size_t> by_key;
+    by_key.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) by_key.emplace(candidates[i].sourceKey, i);
+    ScheduleWrites writes;
+    std::vector<bool> found(candidates.size(), false);
+    const auto live = TRY(repo::live_reminders(db, customer));
+    compare_stored(live, candidates, by_key, found, writes);
+    for (const auto& row : live) {
+        if (row.status == "open" && !by_key.contains(row.sourceKey)) writes.closes.push_back(row.id);
+    }
+    std::vector<std::string> unmatched;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!found[i]) unmatched.push_back(candidates[i].sourceKey);
+    }
+    compare_stored(TRY(repo::reminders_by_key(db, unmatched)), candidates, by_key, found, writes);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!found[i]) writes.inserts.push_back({new_ulid(now), candidates[i]});
+    }
+    return writes;
+}
+
+// Merges the candidates into the schedule in a few set-based statements.
+Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates,
+                            Instant now, const std::string& now_text) {
+    const auto writes = TRY(plan_writes(db, customer, candidates, now));
+    TRY(repo::close_reminders(db, writes.closes, now_text));
+    TRY(repo::rewrite_reminders(db, writes.rewrites, now_text));
+    TRY(repo::touch_reminders(db, writes.touches, now_text));
+    return repo::insert_reminders(db, writes.inserts, now_text);
 }
 
 }  // namespace
@@ -219,13 +327,18 @@ Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::in
     if (!now) return AppError::internal("reminders: bad instant " + now_text);
     bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
     Candidates candidates;
+    auto T0 = std::chrono::steady_clock::now();
+    auto LAP = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::cerr << what << " " << std::chrono::duration<double, std::milli>(t - T0).count() << "\n"; T0 = t; };
     TRY(produce_service_due(db, customer, vehicles_on, candidates));
     TRY(produce_rotation_due(db, customer, vehicles_on, candidates));
     TRY(produce_product_due(db, customer, candidates));
+    LAP("svc/rot/prod");
     TRY(produce_dormant(db, customer, candidates));
+    LAP("dormant");
     TRY(produce_credit_due(db, customer, candidates));
-    TRY(write_candidates(db, candidates, *now, now_text));
-    TRY(close_unproduced(db, customer, candidates, now_text));
+    LAP("credit");
+    TRY(write_schedule(db, customer, candidates, *now, now_text));
+    LAP("write");
     return repo::count_open_reminders(db);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/browser_server.h"
 
+#include <atomic>
+#include <csignal>
 #include <mutex>
 #include <optional>
 
@@ -180,12 +182,33 @@ void BrowserServer::serve() { impl_->http().serve(); }
 
 void BrowserServer::stop() { impl_->http().stop(); }
 
+namespace {
+
+// The server a termination signal stops; stop() only stores a flag and writes to an eventfd, both
+// safe inside a signal handler.
+std::atomic<BrowserServer*> g_serving{nullptr};
+
+void stop_on_signal(int) {
+    if (auto* server = g_serving.load()) server->stop();
+}
+
+}  // namespace
+
 int run_browser_mode(AppState& state, const BrowserOptions& options,
                      const std::function<void(const std::string&)>& on_listening) {
     auto server = BrowserServer::listen(state, options);
     if (!server) return 1;
+    g_serving = server.get();
+    struct sigaction action {};
+    action.sa_handler = stop_on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     on_listening(server->launch_address());
     server->serve();
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    g_serving = nullptr;
     return 0;
 }
 

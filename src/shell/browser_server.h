@@ -41,7 +41,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Serves until the process ends. `on_listening` receives the launch address.
+// Serves until SIGINT or SIGTERM, then answers 0 so the caller can close the shop as the window
+// does. `on_listening` receives the launch address.
 int run_browser_mode(AppState& state, const BrowserOptions& options,
                      const std::function<void(const std::string&)>& on_listening);
 

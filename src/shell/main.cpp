@@ -105,10 +105,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<tdm::AppState> state = std::move(*opened);
     auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*state);
     if (!desktop) {
-        return tdm::shell::run_browser_mode(*state, options.browser_options, [](const std::string& address) {
+        int served = tdm::shell::run_browser_mode(*state, options.browser_options, [](const std::string& address) {
             std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
             std::fflush(stdout);
         });
+        periodic.reset();
+        if (served == 0) tdm::background::on_exit(*state);
+        return served;
     }
     auto ended = tdm::shell::run_desktop(*state, *claim.instance, options.desktop_options, argc, argv);
     periodic.reset();

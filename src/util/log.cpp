@@ -59,6 +59,7 @@ private:
 
 std::mutex g_mutex;
 std::shared_ptr<spdlog::logger> g_logger;
+std::filesystem::path g_folder;
 
 std::shared_ptr<spdlog::logger> logger() {
     std::lock_guard lock(g_mutex);
@@ -91,6 +92,12 @@ void init(const std::filesystem::path& log_dir, bool console) {
     l->flush_on(spdlog::level::info);
     std::lock_guard lock(g_mutex);
     g_logger = std::move(l);
+    g_folder = log_dir;
+}
+
+std::filesystem::path folder() {
+    std::lock_guard lock(g_mutex);
+    return g_folder;
 }
 
 void error(std::string_view target, std::string_view message) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view kFileName = "Tandoma.log";
 // Safe to call again (tests do): the earlier targets are replaced.
 void init(const std::filesystem::path& log_dir, bool console = true);
 
+// The folder the file target writes to; empty before init or without a file target.
+std::filesystem::path folder();
+
 void error(std::string_view target, std::string_view message);
 void warn(std::string_view target, std::string_view message);
 void info(std::string_view target, std::string_view message);

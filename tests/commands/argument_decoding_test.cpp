@@ -86,28 +86,22 @@ TEST(CommandTable, a_repeated_name_is_refused_when_the_table_is_built) {
     EXPECT_NO_THROW(commands::check_command_names(entries));
 }
 
-// A command whose body is not built yet still runs its guard first, then answers internal.
+// A command whose body is not built yet still decodes its arguments and runs its guard first,
+// then answers internal.
 TEST_F(ArgumentDecoding, an_unbuilt_command_answers_internal_after_its_guard) {
-    const commands::CommandEntry* unbuilt = nullptr;
-    for (const auto& e : commands::command_table()) {
-        if (!e.built && e.guard.kind == commands::GuardKind::admin) {
-            unbuilt = &e;
-            break;
-        }
-    }
-    if (!unbuilt) GTEST_SKIP() << "every admin command is built";
-    Json args = Json::object();
-    for (const auto& arg : unbuilt->args) {
-        if (arg.type == "String") args[arg.key] = (dir.path() / "x").string();
-        else if (arg.type == "i64" || arg.type == "i32") args[arg.key] = 1;
-        else if (arg.type == "bool") args[arg.key] = false;
-        else if (arg.type.back() != '?') args[arg.key] = Json::object();
-    }
-    EXPECT_EQ(error_code(unbuilt->name, args), "not_authenticated") << unbuilt->name;
+    const auto entry = commands::unbuilt("a_coming_command", commands::kAdmin, {{"path", "String"}, {"n", "i64?"}});
+    auto code_of = [&](const Json& args) {
+        auto reply = entry.run(state.get(), args);
+        return reply.outcome == commands::Outcome::error ? reply.body.value("code", "") : reply.body.dump();
+    };
+    const Json args = {{"path", (dir.path() / "x").string()}};
+    EXPECT_EQ(code_of(Json::object()),
+              "\"invalid args `path` for command `a_coming_command`: command a_coming_command missing required key path\"");
+    EXPECT_EQ(code_of(args), "not_authenticated");
     sign_in_as(Role::manager);
-    EXPECT_EQ(error_code(unbuilt->name, args), "forbidden") << unbuilt->name;
+    EXPECT_EQ(code_of(args), "forbidden");
     sign_in_as(Role::admin);
-    EXPECT_EQ(error_code(unbuilt->name, args), "internal") << unbuilt->name;
+    EXPECT_EQ(code_of(args), "internal");
 }
 
 }  // namespace

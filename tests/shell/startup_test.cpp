@@ -160,9 +160,20 @@ TEST(PrivateFiles, folders_and_files_the_program_writes_are_private_to_its_accou
         for (const auto& [path, mode] : expected) {
             EXPECT_EQ(mode_of(path), mode) << path << " at start " << start;
         }
-        app->terminate();
+        app->kill_now();
         for (const auto& [path, mode] : expected) fs::permissions(path, fs::perms(mode == "700" ? 0755 : 0644));
     }
+}
+
+// Ending browser mode with Ctrl+C or a termination signal closes the shop as closing the window
+// does: the exit code is 0 and the backup on close is written.
+TEST(BrowserModeEnd, a_termination_signal_ends_well_with_the_backup_on_close) {
+    TempDir dir;
+    auto app = start_browser_mode(dir);
+    EXPECT_EQ(app->terminate(), 0);
+    std::ifstream log(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("automatic backup (app close) written"), std::string::npos) << text;
 }
 
 class BrowserMode : public ::testing::Test {

@@ -66,10 +66,16 @@ int ChildProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void ChildProcess::terminate() {
+void ChildProcess::kill_now() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    kill(pid_, SIGKILL);
     wait();
+}
+
+int ChildProcess::terminate() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    return wait();
 }
 
 }  // namespace tdm::testing

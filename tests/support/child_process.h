@@ -21,7 +21,10 @@ public:
     std::string read_line(int timeout_ms = 10'000);
     // Waits for the exit and answers the exit code (-1 when killed by a signal).
     int wait();
-    void terminate();
+    // Ends the process at once, as a crash or power cut would, leaving its files as they are.
+    void kill_now();
+    // Sends SIGTERM and answers as wait() does.
+    int terminate();
 
 private:
     pid_t pid_ = -1;

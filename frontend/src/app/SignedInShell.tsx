@@ -7,6 +7,7 @@ import { api } from '../bridge/api';
 import { queryKeys } from '../bridge/queryKeys';
 import { CounterScreen } from '../screens/counter/CounterScreen';
 import { CustomerPicker } from '../screens/counter/CustomerPicker';
+import { JobBoardPage } from '../screens/jobs/JobBoardPage';
 import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { AppLayout } from './AppLayout';
 import { HomeLanding } from './HomeLanding';
@@ -87,6 +88,9 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
           >
             <Route index element={<HomeLanding />} />
             <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
+            {status.modules.includes('job_cards') && (
+              <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />
+            )}
             {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
             <Route path="*" element={<Navigate to="/" replace />} />
           </Route>

@@ -45,7 +45,7 @@ export const navItems: readonly NavItem[] = [
 ];
 
 /** The paths whose screens this build has; the navigation shows no entry without its screen. */
-export const builtScreenPaths: ReadonlySet<string> = new Set(['/', '/pos', '/settings']);
+export const builtScreenPaths: ReadonlySet<string> = new Set(['/', '/job-cards', '/pos', '/settings']);
 
 /** The entries this user sees: module on, admin where needed, and the permission flag exactly true. */
 export function visibleNavItems(

@@ -15,6 +15,41 @@ export interface AboutInfo {
   lastDate: string | null;
 }
 
+/**  A signed correction of a customer's balance. */
+export interface AdjustBalanceInput {
+  customerId: number;
+  /**  + the customer owes more, - less; never 0. */
+  amountPaisa: number;
+  reason: string;
+}
+
+export interface AdjustInput {
+  variantId: number;
+  warehouseId: number | null;
+  batchId: number | null;
+  mode: AdjustMode;
+  qtyMilli: number;
+  reason: string;
+  /**  Serialised items: the serials added or taken out. */
+  serials?: string[];
+}
+
+export type AdjustMode =
+  | 'add' //  Found more / correction upwards.
+  | 'remove' //  Lost, used in the shop, correction downwards.
+  | 'count' //  Stock count: `qty_milli` is what was counted; the difference is booked.
+  | 'damage' //  Out of saleable stock into the damaged count.
+  | 'dispose_damaged' //  Damaged goods thrown away or sent back (the damaged count goes down; stock is unchanged).
+  | 'write_off'; //  Expired or unusable: out of stock for good.
+
+export interface AdjustResult {
+  /**  Stock at that level afterwards. */
+  qtyMilli: number;
+  damagedMilli: number;
+  /**  What was booked (Count: the difference). */
+  changeMilli: number;
+}
+
 export interface ApiError {
   code: string;
   messageKey: string;
@@ -49,6 +84,72 @@ export type AuthKind =
   | 'pin'
   | 'password';
 
+export interface BackupInfo {
+  fileName: string;
+  path: string;
+  sizeBytes: number;
+  kind: BackupKind;
+  /**  Local time encoded in the file name, "YYYY-MM-DD HH:MM". */
+  takenAt: string | null;
+}
+
+export type BackupKind =
+  | 'auto'
+  | 'safety'
+  | 'other';
+
+export interface BackupOverview {
+  folder: string;
+  backups: BackupInfo[];
+  autoBackupEnabled: boolean;
+  secondFolder: string;
+}
+
+export interface BackupPreview {
+  path: string;
+  shopName: string;
+  industry: string;
+  schemaVersion: number;
+  invoices: number;
+  deletedInvoices: number;
+  customers: number;
+  products: number;
+  users: number;
+  firstDate: string | null;
+  lastDate: string | null;
+  lastInvoiceAt: string | null;
+  /**  Σ total of active invoices, paisa. */
+  totalSalesPaisa: number;
+}
+
+export interface BackupSettings {
+  autoBackupEnabled: boolean;
+  /**  Second folder (USB stick, second disk) that receives a copy of every automatic backup. */
+  backupFolder: string;
+}
+
+export interface BatchFilter {
+  variantId: number | null;
+  /**  Expiring within this many days (expired ones included). */
+  expiringWithinDays: number | null;
+  warehouseId: number | null;
+}
+
+export interface BatchRow {
+  batchId: number;
+  variantId: number;
+  name: string;
+  code: string;
+  batchNo: string;
+  mfgDate: string | null;
+  expiryDate: string | null;
+  warehouseId: number;
+  warehouse: string;
+  qtyMilli: number;
+  costPaisa: number;
+  expired: boolean;
+}
+
 export interface Brand {
   id: number;
   name: string;
@@ -62,6 +163,105 @@ export interface BusinessProfileView {
   latestVersion: number;
   modules: ModuleState[];
   counts: CatalogCounts;
+}
+
+/**  One business day of the cash drawer. */
+export interface CashDay {
+  businessDate: string;
+  isToday: boolean;
+  summary: CashSummary;
+  /**  Every cash movement of the day in time order. */
+  movements: CashMove[];
+  /**  The day's live cash-book entries, openings included, in the order added. */
+  entries: CashEntry[];
+  /**  The day's close whatever its status; null when never closed. */
+  close: DayClose | null;
+  /**  The day's shifts in order of their start. */
+  shifts: Shift[];
+}
+
+/**  One manual cash-book entry. */
+export interface CashEntry {
+  id: number;
+  kind: CashKind;
+  /**  Always above 0; the kind gives the direction. */
+  amountPaisa: number;
+  note: string;
+  createdAt: string;
+  userName: string | null;
+}
+
+/**  A manual movement of the cash drawer, booked on today's business date. */
+export interface CashEntryInput {
+  kind: CashKind;
+  /**  0 to 10,000,000,000; 0 only for an opening, which then clears the day's opening. */
+  amountPaisa: number;
+  /**  At most 200 characters; required for other_in and other_out. */
+  note: string;
+}
+
+export type CashKind =
+  | 'opening'
+  | 'to_owner'
+  | 'from_owner'
+  | 'other_in'
+  | 'other_out';
+
+/**  One line of the cash summary. */
+export interface CashLine {
+  kind: CashLineKind;
+  /**  Signed: + into the drawer, - out of it. */
+  amountPaisa: number;
+  /**  Source rows in the total (for sales: cash payment rows, not invoices). */
+  count: number;
+}
+
+export type CashLineKind =
+  | 'sales'
+  | 'receipts'
+  | 'revenue'
+  | 'tips_in'
+  | 'from_owner'
+  | 'other_in'
+  | 'returns'
+  | 'exchange_refunds'
+  | 'refunds'
+  | 'expenses'
+  | 'supplier_payments'
+  | 'cash_purchases'
+  | 'tips_out'
+  | 'to_owner'
+  | 'other_out';
+
+/**  One cash movement of the day with the document it came from. */
+export interface CashMove {
+  /**  When it was recorded (UTC). */
+  at: string;
+  kind: CashLineKind;
+  /**  Invoice / credit note / PO number, category or note. */
+  reference: string;
+  /**  Who the money came from or went to; empty when nobody. */
+  party: string;
+  /**  Signed: + into the drawer, - out of it. */
+  amountPaisa: number;
+  userName: string | null;
+}
+
+/**  How much cash should be in the drawer on one business day. */
+export interface CashSummary {
+  businessDate: string;
+  openingPaisa: number;
+  openingSource: OpeningSource;
+  /**  The closed day whose counted cash was carried; null unless carried. */
+  openingFrom: string | null;
+  /**  All fifteen lines in their fixed order. */
+  lines: CashLine[];
+  cashInPaisa: number;
+  /**  The out lines together, as a positive amount. */
+  cashOutPaisa: number;
+  /**  opening + in - out */
+  expectedPaisa: number;
+  nonCash: NonCash[];
 }
 
 export interface CatalogCounts {
@@ -107,6 +307,12 @@ export interface ChainReport {
   firstBadId: number | null;
 }
 
+export interface CheckItem {
+  name: string;
+  /**  ok | attention | na */
+  state: string;
+}
+
 export type ClockState =
   | 'ok'
   | 'behind'
@@ -118,6 +324,18 @@ export interface ClockStatus {
   lastSeen: string | null;
   minutesBehind: number;
   daysAhead: number;
+}
+
+/**  The cash counted at the end of a business day. */
+export interface CloseDayInput {
+  /**  null means today; past days only for the owner or a manager. */
+  businessDate: string | null;
+  /**  0 to 10,000,000,000. */
+  countedPaisa: number;
+  /**  How many of each note and coin were counted; null when not counted note by note. */
+  denominations: Denomination[] | null;
+  /**  At most 300 characters. */
+  note: string;
 }
 
 export type CommissionKind =
@@ -164,6 +382,20 @@ export interface CouponView {
   used: number;
   discountGivenPaisa: number;
   createdAt: string;
+}
+
+/**  A customer's account with its whole statement, oldest line first. */
+export interface CustomerAccount {
+  customerId: number;
+  name: string;
+  phone: string;
+  /**  The live balance: + owes the shop, - advance. */
+  balancePaisa: number;
+  /**  No limit when absent. */
+  creditLimitPaisa: number | null;
+  entries: StatementEntry[];
+  /**  Unpaid debits by age: 0-30, 31-60, 61-90 and 91 days and more. */
+  ageing: [number, number, number, number];
 }
 
 export interface CustomerData {
@@ -231,11 +463,35 @@ export interface CustomerRow {
   isActive: boolean;
 }
 
+/**  The close of a business day, whatever its status. */
+export interface DayClose {
+  /**  "closed" or "reopened". */
+  status: string;
+  expectedPaisa: number;
+  countedPaisa: number;
+  /**  Counted minus expected: below 0 short, above 0 over. */
+  differencePaisa: number;
+  /**  The counted notes and coins; empty when none were given. */
+  denominations: Denomination[];
+  note: string;
+  closedAt: string;
+  closedBy: string | null;
+  reopenedAt: string | null;
+  reopenReason: string | null;
+}
+
 export interface DefaultsAdded {
   categories: number;
   services: number;
   packages: number;
   freeServices: number;
+}
+
+/**  How many of one note or coin were counted. */
+export interface Denomination {
+  /**  The note's value in minor units (a $20 note = 2000, a 25¢ coin = 25). */
+  valuePaisa: number;
+  count: number;
 }
 
 export type DiscountKind =
@@ -278,6 +534,75 @@ export interface DraftLine {
   saleUnitId?: number | null;
 }
 
+/**  Which reminders of one kind the due list shows. */
+export interface DueFilter {
+  /**  service_due, rotation_due, product_due, dormant or credit_due. */
+  kind: string;
+  /**  Due on or before this date (default: today plus the rule's days early). */
+  dateTo: string | null;
+  /**  Only rows due on or after it. */
+  dateFrom: string | null;
+  vehicleType: string | null;
+  /**  Search in the customer's area and city; empty = no area filter. */
+  area: string;
+  /**  Search in the customer's name and phone and the vehicle's number plate; empty = no search. */
+  q: string;
+  /**  Also rows marked "not interested". */
+  includeDismissed: boolean;
+}
+
+/**  The due list of one kind and the counts of the tabs. */
+export interface DueList {
+  today: string;
+  /**  The due-date bound used. */
+  dateTo: string;
+  /**  At most 1000, by due date, then customer name. */
+  rows: DueRow[];
+  /**  Open and due by today plus the days early, per kind (for the tabs). */
+  counts: [string, number][];
+}
+
+/**  One reminder of the due list. */
+export interface DueRow {
+  /**  The reminder's id, the scheduleId of record_outcome. */
+  id: number;
+  kind: string;
+  status: string;
+  customerId: number;
+  customer: string;
+  phone: string;
+  /**  The customer's area and city in one text. */
+  area: string;
+  vehicleId: number | null;
+  regNo: string | null;
+  /**  The vehicle's make and model. */
+  vehicle: string | null;
+  vehicleType: string | null;
+  product: string | null;
+  dueDate: string;
+  /**  The odometer reading at which the vehicle is due. */
+  dueKm: number | null;
+  /**  The balance to collect (credit reminders). */
+  amountPaisa: number | null;
+  lastVisit: string | null;
+  /**  Days past the due date (negative: still to come). */
+  daysLate: number;
+  /**  The latest recorded call outcome. */
+  lastOutcome: string | null;
+  lastNote: string | null;
+  lastCalledAt: string | null;
+}
+
+/**  The end of the open shift. */
+export interface EndShiftInput {
+  /**  0 to 10,000,000,000. */
+  countedPaisa: number;
+  /**  The user who takes the drawer over; null for nobody. */
+  handedToUserId: number | null;
+  /**  At most 200 characters. */
+  note: string;
+}
+
 export interface ExchangeInput {
   invoiceId: number;
   /**  What comes back (empty = everything not returned yet). */
@@ -299,6 +624,19 @@ export interface ExchangeResult {
   /**  + the customer paid more, − the shop gave back (or kept as credit). */
   differencePaisa: number;
   settlement: string;
+}
+
+/**  One line in a branch transfer file. Products are matched by code, then barcode. */
+export interface FileLine {
+  code: string;
+  barcode: string;
+  name: string;
+  qtyMilli: number;
+  unitCostPaisa: number;
+  batchNo: string;
+  mfgDate: string | null;
+  expiryDate: string | null;
+  serials: string[];
 }
 
 export interface Fitment {
@@ -344,6 +682,26 @@ export type ImageChange =
   | { kind: 'keep' }
   | { kind: 'remove' }
   | { kind: 'set'; dataUrl: string };
+
+/**  One problem of an import file. */
+export interface ImportIssue {
+  /**  Line in the file (the header is line 1). */
+  line: number;
+  /**  The normalised name of the column the problem is reported against. */
+  column: string;
+  /**  An errors.* key naming the problem. */
+  messageKey: string;
+}
+
+/**  What an import would do (preview) or did (import), and the problems found, in file order. */
+export interface ImportPreview {
+  rows: number;
+  created: number;
+  updated: number;
+  /**  Vehicles planned or added; customer imports only. */
+  vehicles: number;
+  issues: ImportIssue[];
+}
 
 export interface IndustryCard {
   id: string;
@@ -526,6 +884,102 @@ export interface InvoiceView {
   qrSvg: string;
 }
 
+export interface JobCardInput {
+  customerId: number;
+  vehicleId: number;
+  odometerKm: number | null;
+  fuelLevel: string;
+  complaints: string;
+  checklist: CheckItem[];
+  parts: JobPart[];
+  labour: JobLabour[];
+  mechanicStaffId: number | null;
+  bay: number | null;
+  promisedAt: string | null;
+  notes: string;
+}
+
+export interface JobCardView {
+  id: number;
+  jobNo: string;
+  status: string;
+  estimateStatus: string;
+  businessDate: string;
+  customerId: number;
+  customer: string;
+  phone: string;
+  vehicleId: number;
+  regNo: string;
+  vehicle: string;
+  odometerKm: number | null;
+  fuelLevel: string;
+  complaints: string;
+  checklist: CheckItem[];
+  parts: JobPartView[];
+  labour: JobLabourView[];
+  partsPaisa: number;
+  labourPaisa: number;
+  estimatePaisa: number;
+  mechanicStaffId: number | null;
+  mechanic: string | null;
+  bay: number | null;
+  promisedAt: string | null;
+  invoiceId: number | null;
+  invoiceNo: string | null;
+  notes: string;
+  createdAt: string;
+}
+
+export interface JobLabour {
+  description: string;
+  mechanicStaffId: number | null;
+  hoursMilli: number;
+  amountPaisa: number;
+}
+
+export interface JobLabourView {
+  description: string;
+  mechanicStaffId: number | null;
+  mechanic: string | null;
+  hoursMilli: number;
+  amountPaisa: number;
+}
+
+export interface JobPart {
+  variantId: number;
+  qtyMilli: number;
+  pricePaisa: number;
+  notes: string;
+}
+
+export interface JobPartView {
+  variantId: number;
+  name: string;
+  code: string;
+  rackLocation: string;
+  qtyMilli: number;
+  pricePaisa: number;
+  totalPaisa: number;
+  stockMilli: number;
+  notes: string;
+}
+
+export interface JobRow {
+  id: number;
+  jobNo: string;
+  status: string;
+  estimateStatus: string;
+  regNo: string;
+  vehicle: string;
+  customer: string;
+  mechanic: string | null;
+  bay: number | null;
+  promisedAt: string | null;
+  estimatePaisa: number;
+  businessDate: string;
+  invoiceNo: string | null;
+}
+
 export interface Label {
   name: string;
   name2: string;
@@ -536,6 +990,16 @@ export interface Label {
   retailPricePaisa: number;
   discountedPricePaisa: number | null;
   rackLocation: string;
+}
+
+export interface LedgerEntry {
+  date: string;
+  kind: string;
+  reference: string;
+  poId: number | null;
+  paymentId: number | null;
+  amountPaisa: number;
+  balancePaisa: number;
 }
 
 export type LineKind =
@@ -553,6 +1017,25 @@ export interface LineTotals {
   lineDiscountPaisa: number;
   lineTotalPaisa: number;
   taxPaisa: number;
+}
+
+export interface LogRow {
+  id: number;
+  at: string;
+  businessDate: string;
+  warehouse: string;
+  kind: string;
+  qtyMilli: number;
+  balanceAfterMilli: number;
+  unitCostPaisa: number;
+  batchNo: string | null;
+  serial: string | null;
+  /**  Invoice, purchase order, transfer or credit note number. */
+  reference: string | null;
+  sourceType: string;
+  sourceId: number | null;
+  reason: string;
+  userName: string | null;
 }
 
 /**  One booking of a customer's loyalty points. */
@@ -605,6 +1088,15 @@ export interface MergeInput {
   reason: string;
 }
 
+/**  A stock level that does not match the sum of its movements in the log. */
+export interface Mismatch {
+  variantId: number;
+  warehouseId: number;
+  batchId: number | null;
+  levelMilli: number;
+  logMilli: number;
+}
+
 export type Module =
   | 'vehicles'
   | 'service_due'
@@ -639,6 +1131,84 @@ export interface ModuleState {
   requires: Module[];
 }
 
+/**  An expense or income category. */
+export interface MoneyCategory {
+  id: number;
+  /**  "expense" or "income". */
+  kind: string;
+  name: string;
+  isActive: boolean;
+}
+
+/**  Which expenses or revenues to list. */
+export interface MoneyFilter {
+  /**  First business date included; null or empty: no lower bound. */
+  dateFrom: string | null;
+  /**  Last business date included; null or empty: no upper bound. */
+  dateTo: string | null;
+  categoryId: number | null;
+  /**  Searched in the description, the reference and the category name. */
+  q: string;
+  /**  Page size: 100 when absent, else 1 to 500. */
+  limit: number | null;
+  offset: number | null;
+}
+
+/**  An expense or a revenue as typed. */
+export interface MoneyInput {
+  /**  `None` = today. */
+  businessDate: string | null;
+  categoryId: number;
+  /**  1 or more. */
+  amountPaisa: number;
+  /**  `None` = cash. */
+  paymentTypeId: number | null;
+  /**  At most 60 characters. */
+  reference: string;
+  /**  At most 300 characters. */
+  description: string;
+  /**  Expenses: salary or advance to a staff member. */
+  staffId: number | null;
+  /**  Expenses only. */
+  recurring: Recurring;
+}
+
+/**  Expenses, or other income (revenue). */
+export type MoneyKind =
+  | 'expense'
+  | 'revenue';
+
+/**  A page of expenses or revenues, newest business date first. */
+export interface MoneyPage {
+  rows: MoneyRow[];
+  /**  Rows that match the filter, all pages. */
+  total: number;
+  /**  Their sum, all pages. */
+  amountPaisa: number;
+}
+
+/**  One expense or revenue. */
+export interface MoneyRow {
+  id: number;
+  businessDate: string;
+  categoryId: number;
+  category: string;
+  amountPaisa: number;
+  paymentTypeId: number;
+  paymentType: string;
+  reference: string;
+  description: string;
+  /**  Expenses: salary or advance to a staff member. */
+  staffId: number | null;
+  staff: string | null;
+  /**  Expenses only. */
+  recurring: Recurring;
+  /**  A copy made from a recurring expense. */
+  fromRecurring: boolean;
+  /**  The name of the user who recorded it. */
+  createdBy: string | null;
+}
+
 export interface NamedId {
   id: number;
   name: string;
@@ -653,6 +1223,50 @@ export interface NewUserInput {
   /**  None = the role's defaults. */
   permissions: Permissions | null;
 }
+
+/**  Takings of one payment type that is not cash. */
+export interface NonCash {
+  paymentType: string;
+  /**  Sales and receipts taken by this type (card, JazzCash...), for information. */
+  amountPaisa: number;
+}
+
+export interface OpenPackInput {
+  /**  The loose product's variant (litres, pieces); its pack is the product it opens from. */
+  looseVariantId: number;
+  /**  How many packs (drums, cartons) to open. */
+  packsMilli: number;
+  warehouseId: number | null;
+}
+
+export interface OpenPackResult {
+  packLeftMilli: number;
+  looseNowMilli: number;
+  /**  Cost of one loose unit from this pack. */
+  looseCostPaisa: number;
+}
+
+/**  What a customer owed (or had in advance) before the records began. */
+export interface OpeningInput {
+  customerId: number;
+  /**  + owed to the shop, - an advance; never 0. */
+  amountPaisa: number;
+  /**  YYYY-MM-DD, not after today. */
+  asOfDate: string;
+  note: string;
+}
+
+/**  Where the opening cash comes from. */
+export type OpeningSource =
+  | 'entered' //  An opening amount was entered for this day.
+  | 'carried' //  Carried forward from the last closed day's counted cash.
+  | 'none';
+
+export type Outcome =
+  | 'called'
+  | 'will_come'
+  | 'not_interested'
+  | 'no_answer';
 
 export interface PackagePrice {
   vehicleType: string;
@@ -701,11 +1315,51 @@ export interface PartySummary {
   balancePaisa: number;
 }
 
+/**  Money handed to the supplier with this action. */
+export interface PayNow {
+  amountPaisa: number;
+  /**  `None` = cash. */
+  paymentTypeId: number | null;
+  reference: string;
+}
+
+/**  Money received from a customer, or paid back out of the customer's advance. */
+export interface PaymentInput {
+  customerId: number;
+  /**  Always above 0. */
+  amountPaisa: number;
+  /**  Absent means cash. */
+  paymentTypeId: number | null;
+  /**  A cheque or transfer number; may be empty. */
+  reference: string;
+  note: string;
+}
+
 export interface PaymentLine {
   paymentTypeId: number;
   amountPaisa: number;
   /**  Card digits, cheque number… */
   reference: string;
+}
+
+/**  One customer payment as the receipt shows it. */
+export interface PaymentReceipt {
+  id: number;
+  kind: string;
+  businessDate: string;
+  createdAt: string;
+  customerName: string;
+  customerPhone: string;
+  /**  As stored: positive for receipts and refunds, signed for adjustments. */
+  amountPaisa: number;
+  /**  The payment type's name; empty when none. */
+  paymentType: string;
+  reference: string;
+  note: string;
+  /**  The customer's live balance when the receipt was built (+ owes, - advance). */
+  balanceAfterPaisa: number;
+  /**  The user who took the payment; empty when none. */
+  receivedBy: string;
 }
 
 export interface PaymentTotals {
@@ -742,6 +1396,120 @@ export interface Permissions {
   showDashboardStats: boolean;
   maxDiscountKind: DiscountLimitKind;
   maxDiscountValue: number;
+}
+
+export interface PoFilter {
+  /**  PO number, supplier, supplier's bill number. */
+  q: string;
+  supplierId: number | null;
+  status: string | null;
+  dateFrom: string | null;
+  dateTo: string | null;
+  includeDeleted: boolean;
+  limit: number | null;
+  offset: number | null;
+}
+
+export interface PoInput {
+  supplierId: number | null;
+  /**  `None` = the main warehouse. */
+  warehouseId: number | null;
+  supplierInvoiceNo: string;
+  lines: PoLineInput[];
+  discountPaisa: number;
+  otherChargesPaisa: number;
+  notes: string;
+  billImage: ImageChange;
+}
+
+export interface PoItemView {
+  id: number;
+  lineNo: number;
+  variantId: number;
+  productId: number;
+  name: string;
+  code: string;
+  unitId: number | null;
+  unitCode: string | null;
+  baseUnitCode: string | null;
+  factorMilli: number;
+  qtyOrderedMilli: number;
+  qtyReceivedMilli: number;
+  pricePaisa: number;
+  retailPricePaisa: number | null;
+  discountedPricePaisa: number | null;
+  oldCostPaisa: number | null;
+  oldRetailPaisa: number | null;
+  updatePrices: boolean;
+  batchNo: string;
+  mfgDate: string | null;
+  expiryDate: string | null;
+  hasBatches: boolean;
+  isSerialized: boolean;
+  lineTotalPaisa: number;
+  serials: string[];
+}
+
+export interface PoLineInput {
+  variantId: number;
+  /**  The purchase unit; `None` = the product's own unit. */
+  unitId: number | null;
+  /**  Quantity in purchase units. */
+  qtyMilli: number;
+  /**  Price per purchase unit. */
+  pricePaisa: number;
+  /**  New selling price per product unit, applied on receiving when `updatePrices` is set. */
+  retailPricePaisa: number | null;
+  /**  New discounted selling price per product unit, under the same rule. */
+  discountedPricePaisa: number | null;
+  updatePrices: boolean;
+  batchNo: string;
+  mfgDate: string | null;
+  expiryDate: string | null;
+  /**  Serial numbers or IMEIs, one per unit, for serialised products. */
+  serials?: string[];
+}
+
+export interface PoRow {
+  id: number;
+  poNo: string;
+  status: string;
+  supplierName: string | null;
+  supplierInvoiceNo: string;
+  orderDate: string;
+  receivedDate: string | null;
+  items: number;
+  totalPaisa: number;
+  payablePaisa: number;
+  paidPaisa: number;
+  deleted: boolean;
+}
+
+export interface PoView {
+  id: number;
+  poNo: string;
+  status: string;
+  supplierId: number | null;
+  supplierName: string | null;
+  warehouseId: number;
+  warehouseName: string;
+  supplierInvoiceNo: string;
+  orderDate: string;
+  receivedDate: string | null;
+  subtotalPaisa: number;
+  discountPaisa: number;
+  otherChargesPaisa: number;
+  totalPaisa: number;
+  /**  What is owed for the goods received so far (charges and discount once received). */
+  payablePaisa: number;
+  paidPaisa: number;
+  notes: string;
+  billImageDataUrl: string | null;
+  items: PoItemView[];
+  payments: SupplierPaymentRow[];
+  createdByName: string | null;
+  deletedAt: string | null;
+  deleteReason: string | null;
 }
 
 export interface PosContext {
@@ -879,6 +1647,23 @@ export interface ProductRow {
   variantLabel: string;
 }
 
+/**  An invoice with a promised payment date, of a customer who still owes. */
+export interface PromiseRow {
+  invoiceId: number;
+  invoiceNo: string;
+  businessDate: string;
+  promissoryDate: string;
+  customerId: number;
+  customer: string;
+  phone: string;
+  /**  The part of the bill left on the account at the sale. */
+  creditPaisa: number;
+  /**  What the customer owes now, all invoices together. */
+  balancePaisa: number;
+  /**  The promised date is before today. */
+  overdue: boolean;
+}
+
 export interface PurchaseUnit {
   unitId: number;
   factorMilli: number;
@@ -886,10 +1671,73 @@ export interface PurchaseUnit {
   salePricePaisa?: number | null;
 }
 
+/**  One customer who owes the shop money. */
+export interface ReceivableRow {
+  customerId: number;
+  name: string;
+  phone: string;
+  /**  The stored balance, always above 0 here. */
+  balancePaisa: number;
+  creditLimitPaisa: number | null;
+  /**  The latest receipt's business date; none when there is no receipt. */
+  lastPaymentDate: string | null;
+  /**  Unpaid debits by age: 0-30, 31-60, 61-90 and 91 days and more. */
+  ageing: [number, number, number, number];
+}
+
+/**  Every debtor, largest balance first, with the totals. */
+export interface Receivables {
+  /**  Today's business date, the reference date of the ageing. */
+  asOf: string;
+  rows: ReceivableRow[];
+  totalPaisa: number;
+  ageingTotal: [number, number, number, number];
+}
+
+export interface ReceiveInput {
+  lines: ReceiveLine[];
+  /**  Nothing more will come: the order is closed as received. */
+  close: boolean;
+  pay: PayNow;
+}
+
+export interface ReceiveLine {
+  poItemId: number;
+  /**  In purchase units. */
+  qtyMilli: number;
+  batchNo: string;
+  mfgDate: string | null;
+  expiryDate: string | null;
+  serials?: string[];
+}
+
 export interface RecoveryResult {
   /**  The old code is used up; this one must be written down again. */
   newRecoveryCode: string;
 }
+
+/**  One receipt booked against a customer account. */
+export interface RecoveryRow {
+  id: number;
+  businessDate: string;
+  customerId: number;
+  customer: string;
+  amountPaisa: number;
+  /**  The payment type's name; empty when none. */
+  paymentType: string;
+  reference: string;
+  /**  The invoice it was collected with at the counter, if any. */
+  invoiceNo: string | null;
+  receivedBy: string | null;
+}
+
+export type Recurring =
+  | 'none'
+  | 'daily'
+  | 'weekly'
+  | 'monthly'
+  | 'quarterly'
+  | 'yearly';
 
 export type RefundMethod =
   | 'cash'
@@ -922,6 +1770,21 @@ export interface ReminderRule {
   intervalKm: number | null;
   thresholdPaisa: number | null;
   minAgeDays: number | null;
+}
+
+export interface ReorderRow {
+  variantId: number;
+  productId: number;
+  name: string;
+  code: string;
+  unitCode: string | null;
+  stockMilli: number;
+  reorderPointMilli: number;
+  /**  Enough to get back to twice the reorder point. */
+  suggestedMilli: number;
+  costPaisa: number;
+  supplierId: number | null;
+  supplier: string | null;
 }
 
 export interface ResolvedLine {
@@ -1002,6 +1865,23 @@ export interface ScaleHit {
   qtyMilli: number;
 }
 
+export interface SerialRow {
+  id: number;
+  serial: string;
+  variantId: number;
+  name: string;
+  status: string;
+  warehouse: string | null;
+  poNo: string | null;
+  supplier: string | null;
+  receivedDate: string | null;
+  invoiceId: number | null;
+  invoiceNo: string | null;
+  soldDate: string | null;
+  customer: string | null;
+  warrantyMonths: number;
+}
+
 export interface SetupInput {
   shop: ShopProfile;
   /**  `data:image/...;base64,...` or none. */
@@ -1038,6 +1918,23 @@ export interface SetupResult {
   /**  Shown once; resets the admin PIN or password if it is forgotten. */
   recoveryCode: string;
   defaultsAdded: DefaultsAdded;
+}
+
+/**  One user's turn at the cash drawer. */
+export interface Shift {
+  id: number;
+  userId: number;
+  userName: string;
+  startedAt: string;
+  endedAt: string | null;
+  /**  The cash the shift started with. */
+  openingPaisa: number;
+  /**  Cash expected now (open shift) or at the end. */
+  expectedPaisa: number;
+  countedPaisa: number | null;
+  /**  Who took the drawer over at the end. */
+  handedTo: string | null;
+  note: string;
 }
 
 export interface ShopProfile {
@@ -1094,6 +1991,55 @@ export type StaffRole =
 export type StartScreen =
   | 'pos'
   | 'job_cards';
+
+/**  One line of a customer's statement. `amount_paisa` is the effect on the balance (+ owes more). */
+export interface StatementEntry {
+  date: string;
+  kind: string;
+  /**  The row id in the line's own table (ids of different kinds may coincide). */
+  id: number;
+  reference: string;
+  note: string;
+  amountPaisa: number;
+  /**  Running balance after this line. */
+  balancePaisa: number;
+  /**  Invoices: the bill total (the amount above is only its unpaid part). */
+  totalPaisa: number | null;
+}
+
+export interface StockFilter {
+  q: string;
+  /**  `None` = all warehouses together. */
+  warehouseId: number | null;
+  /**  At or below the reorder point. */
+  lowStock: boolean;
+  /**  Below zero (sold at zero stock). */
+  negative: boolean;
+  limit: number | null;
+  offset: number | null;
+}
+
+export interface StockRow {
+  variantId: number;
+  productId: number;
+  name: string;
+  name2: string;
+  code: string;
+  unitCode: string | null;
+  isFractional: boolean;
+  qtyMilli: number;
+  damagedMilli: number;
+  costPaisa: number;
+  /**  qty × cost (positive stock only). */
+  valuePaisa: number;
+  retailPricePaisa: number;
+  reorderPointMilli: number;
+  hasBatches: boolean;
+  isSerialized: boolean;
+  /**  A loose product that is opened from a pack. */
+  opensFrom: string | null;
+  packQtyMilli: number | null;
+}
 
 export interface StoredInvoice {
   id: number;
@@ -1205,12 +2151,88 @@ export interface SupplierData {
   isActive: boolean;
 }
 
+export interface SupplierLedger {
+  supplierId: number;
+  name: string;
+  entries: LedgerEntry[];
+  balancePaisa: number;
+  payments: SupplierPaymentRow[];
+}
+
+export interface SupplierPaymentInput {
+  supplierId: number;
+  poId: number | null;
+  pay: PayNow;
+  note: string;
+}
+
+export interface SupplierPaymentRow {
+  id: number;
+  businessDate: string;
+  amountPaisa: number;
+  paymentType: string;
+  reference: string;
+  note: string;
+  poNo: string | null;
+}
+
+export interface SupplierReturnInput {
+  supplierId: number;
+  warehouseId: number | null;
+  lines: SupplierReturnLine[];
+  reason: string;
+}
+
+export interface SupplierReturnItem {
+  name: string;
+  qtyMilli: number;
+  unitCostPaisa: number;
+  totalPaisa: number;
+  batchNo: string | null;
+  serial: string | null;
+}
+
+export interface SupplierReturnLine {
+  variantId: number;
+  /**  `None` = earliest expiry first. */
+  batchId: number | null;
+  /**  In the product's own unit. */
+  qtyMilli: number;
+  /**  Credited per unit; `None` = the item's cost. */
+  unitCostPaisa: number | null;
+  serials?: string[];
+}
+
+export interface SupplierReturnView {
+  id: number;
+  returnNo: string;
+  supplier: string;
+  businessDate: string;
+  totalPaisa: number;
+  reason: string;
+  items: SupplierReturnItem[];
+}
+
 export interface TargetRow {
   staffId: number;
   staff: string;
   /**  Index 0 = January. */
   targetsPaisa: number[];
   achievedPaisa: number[];
+}
+
+/**  A tip left for a staff member on an invoice. */
+export interface TipRow {
+  id: number;
+  invoiceId: number;
+  invoiceNo: string;
+  /**  The invoice's business date. */
+  businessDate: string;
+  staffId: number;
+  staff: string;
+  amountPaisa: number;
+  /**  Business date of the payout; null while unpaid. */
+  paidOutDate: string | null;
 }
 
 export interface Totals {
@@ -1233,6 +2255,53 @@ export interface Totals {
   totalPaisa: number;
   /**  Discount given by the user (itemised + line + invoice), checked against their limit. */
   userDiscountPaisa: number;
+}
+
+export interface TransferInput {
+  fromWarehouseId: number | null;
+  /**  Internal transfers only. */
+  toWarehouseId: number | null;
+  lines: TransferLine[];
+  notes: string;
+}
+
+export interface TransferLine {
+  variantId: number;
+  /**  A specific batch; `None` = earliest expiry first. */
+  batchId: number | null;
+  qtyMilli: number;
+  serials?: string[];
+}
+
+export interface TransferPreview {
+  fileId: string;
+  fromShop: string;
+  toBranch: string;
+  transferNo: string;
+  businessDate: string;
+  lines: TransferPreviewLine[];
+  missing: number;
+  alreadyImported: boolean;
+}
+
+export interface TransferPreviewLine {
+  line: FileLine;
+  /**  The matching product here, by code then barcode. */
+  variantId: number | null;
+  localName: string | null;
+}
+
+export interface TransferRow {
+  id: number;
+  transferNo: string;
+  kind: string;
+  fromWarehouse: string | null;
+  toWarehouse: string | null;
+  branchName: string;
+  businessDate: string;
+  items: number;
+  qtyMilli: number;
+  notes: string;
 }
 
 export interface TyreSpec {
@@ -1320,6 +2389,12 @@ export interface VariantData {
   discountedPricePaisa: number | null;
   isActive: boolean;
   stockMilli?: number;
+}
+
+export interface VariantLots {
+  batches: BatchRow[];
+  /**  Serials in stock in the warehouse. */
+  serials: string[];
 }
 
 export interface Vehicle {
@@ -1508,31 +2583,31 @@ export function checkIntegrity(): Promise<CommandResult<IntegrityReport>> {
   return callCommand('check_integrity');
 }
 
-export function listBackups(): Promise<CommandResult<unknown>> {
+export function listBackups(): Promise<CommandResult<BackupOverview>> {
   return callCommand('list_backups');
 }
 
-export function saveBackupSettings(input: unknown): Promise<CommandResult<unknown>> {
+export function saveBackupSettings(input: BackupSettings): Promise<CommandResult<BackupOverview>> {
   return callCommand('save_backup_settings', { input });
 }
 
-export function backupNow(): Promise<CommandResult<unknown>> {
+export function backupNow(): Promise<CommandResult<string>> {
   return callCommand('backup_now');
 }
 
-export function backupToFolder(folder: string): Promise<CommandResult<unknown>> {
+export function backupToFolder(folder: string): Promise<CommandResult<string>> {
   return callCommand('backup_to_folder', { folder });
 }
 
-export function restorePreview(path: string): Promise<CommandResult<unknown>> {
+export function restorePreview(path: string): Promise<CommandResult<BackupPreview>> {
   return callCommand('restore_preview', { path });
 }
 
-export function restoreBackup(path: string): Promise<CommandResult<unknown>> {
+export function restoreBackup(path: string): Promise<CommandResult<BackupPreview>> {
   return callCommand('restore_backup', { path });
 }
 
-export function exportSupportBundle(folder: string): Promise<CommandResult<unknown>> {
+export function exportSupportBundle(folder: string): Promise<CommandResult<string>> {
   return callCommand('export_support_bundle', { folder });
 }
 
@@ -1692,27 +2767,27 @@ export function saveFreeService(id: number | null, name: string, sortOrder: numb
   return callCommand('save_free_service', { id, name, sortOrder, isActive });
 }
 
-export function exportProducts(path: string): Promise<CommandResult<unknown>> {
+export function exportProducts(path: string): Promise<CommandResult<number>> {
   return callCommand('export_products', { path });
 }
 
-export function previewProductImport(path: string): Promise<CommandResult<unknown>> {
+export function previewProductImport(path: string): Promise<CommandResult<ImportPreview>> {
   return callCommand('preview_product_import', { path });
 }
 
-export function importProducts(path: string): Promise<CommandResult<unknown>> {
+export function importProducts(path: string): Promise<CommandResult<ImportPreview>> {
   return callCommand('import_products', { path });
 }
 
-export function exportCustomers(path: string): Promise<CommandResult<unknown>> {
+export function exportCustomers(path: string): Promise<CommandResult<number>> {
   return callCommand('export_customers', { path });
 }
 
-export function previewCustomerImport(path: string): Promise<CommandResult<unknown>> {
+export function previewCustomerImport(path: string): Promise<CommandResult<ImportPreview>> {
   return callCommand('preview_customer_import', { path });
 }
 
-export function importCustomers(path: string): Promise<CommandResult<unknown>> {
+export function importCustomers(path: string): Promise<CommandResult<ImportPreview>> {
   return callCommand('import_customers', { path });
 }
 
@@ -1756,167 +2831,167 @@ export function invoiceDraft(id: number): Promise<CommandResult<InvoiceDraft>> {
   return callCommand('invoice_draft', { id });
 }
 
-export function stockList(filter: unknown): Promise<CommandResult<unknown>> {
+export function stockList(filter: StockFilter): Promise<CommandResult<Page<StockRow>>> {
   return callCommand('stock_list', { filter });
 }
 
-export function adjustStock(input: unknown): Promise<CommandResult<unknown>> {
+export function adjustStock(input: AdjustInput): Promise<CommandResult<AdjustResult>> {
   return callCommand('adjust_stock', { input });
 }
 
-export function openPack(input: unknown): Promise<CommandResult<unknown>> {
+export function openPack(input: OpenPackInput): Promise<CommandResult<OpenPackResult>> {
   return callCommand('open_pack', { input });
 }
 
-export function stockLog(variantId: number, warehouseId: number | null, limit: number | null, offset: number | null): Promise<CommandResult<unknown>> {
+export function stockLog(variantId: number, warehouseId: number | null, limit: number | null, offset: number | null): Promise<CommandResult<Page<LogRow>>> {
   return callCommand('stock_log', { variantId, warehouseId, limit, offset });
 }
 
-export function listBatches(filter: unknown): Promise<CommandResult<unknown>> {
+export function listBatches(filter: BatchFilter): Promise<CommandResult<BatchRow[]>> {
   return callCommand('list_batches', { filter });
 }
 
-export function serialLookup(q: string): Promise<CommandResult<unknown>> {
+export function serialLookup(q: string): Promise<CommandResult<SerialRow[]>> {
   return callCommand('serial_lookup', { q });
 }
 
-export function variantLots(variantId: number, warehouseId: number | null): Promise<CommandResult<unknown>> {
+export function variantLots(variantId: number, warehouseId: number | null): Promise<CommandResult<VariantLots>> {
   return callCommand('variant_lots', { variantId, warehouseId });
 }
 
-export function reorderList(supplierId: number | null): Promise<CommandResult<unknown>> {
+export function reorderList(supplierId: number | null): Promise<CommandResult<ReorderRow[]>> {
   return callCommand('reorder_list', { supplierId });
 }
 
-export function exportReorder(supplierId: number | null, path: string): Promise<CommandResult<unknown>> {
+export function exportReorder(supplierId: number | null, path: string): Promise<CommandResult<number>> {
   return callCommand('export_reorder', { supplierId, path });
 }
 
-export function stockCheck(): Promise<CommandResult<unknown>> {
+export function stockCheck(): Promise<CommandResult<Mismatch[]>> {
   return callCommand('stock_check');
 }
 
-export function recountStock(): Promise<CommandResult<unknown>> {
+export function recountStock(): Promise<CommandResult<number>> {
   return callCommand('recount_stock');
 }
 
-export function transferStock(input: unknown): Promise<CommandResult<unknown>> {
+export function transferStock(input: TransferInput): Promise<CommandResult<TransferRow>> {
   return callCommand('transfer_stock', { input });
 }
 
-export function exportBranchTransfer(branch: string, input: unknown, path: string): Promise<CommandResult<unknown>> {
+export function exportBranchTransfer(branch: string, input: TransferInput, path: string): Promise<CommandResult<TransferRow>> {
   return callCommand('export_branch_transfer', { branch, input, path });
 }
 
-export function previewBranchTransfer(path: string): Promise<CommandResult<unknown>> {
+export function previewBranchTransfer(path: string): Promise<CommandResult<TransferPreview>> {
   return callCommand('preview_branch_transfer', { path });
 }
 
-export function importBranchTransfer(path: string, warehouseId: number | null): Promise<CommandResult<unknown>> {
+export function importBranchTransfer(path: string, warehouseId: number | null): Promise<CommandResult<TransferRow>> {
   return callCommand('import_branch_transfer', { path, warehouseId });
 }
 
-export function listTransfers(): Promise<CommandResult<unknown>> {
+export function listTransfers(): Promise<CommandResult<TransferRow[]>> {
   return callCommand('list_transfers');
 }
 
-export function receivePayment(input: unknown): Promise<CommandResult<unknown>> {
+export function receivePayment(input: PaymentInput): Promise<CommandResult<PaymentReceipt>> {
   return callCommand('receive_payment', { input });
 }
 
-export function refundAdvance(input: unknown): Promise<CommandResult<unknown>> {
+export function refundAdvance(input: PaymentInput): Promise<CommandResult<PaymentReceipt>> {
   return callCommand('refund_advance', { input });
 }
 
-export function adjustBalance(input: unknown): Promise<CommandResult<unknown>> {
+export function adjustBalance(input: AdjustBalanceInput): Promise<CommandResult<CustomerAccount>> {
   return callCommand('adjust_balance', { input });
 }
 
-export function addOpeningBalance(input: unknown): Promise<CommandResult<unknown>> {
+export function addOpeningBalance(input: OpeningInput): Promise<CommandResult<CustomerAccount>> {
   return callCommand('add_opening_balance', { input });
 }
 
-export function deleteAccountEntry(kind: string, id: number, reason: string): Promise<CommandResult<unknown>> {
+export function deleteAccountEntry(kind: string, id: number, reason: string): Promise<CommandResult<CustomerAccount>> {
   return callCommand('delete_account_entry', { kind, id, reason });
 }
 
-export function customerAccount(customerId: number): Promise<CommandResult<unknown>> {
+export function customerAccount(customerId: number): Promise<CommandResult<CustomerAccount>> {
   return callCommand('customer_account', { customerId });
 }
 
-export function paymentReceipt(id: number): Promise<CommandResult<unknown>> {
+export function paymentReceipt(id: number): Promise<CommandResult<PaymentReceipt>> {
   return callCommand('payment_receipt', { id });
 }
 
-export function receivables(): Promise<CommandResult<unknown>> {
+export function receivables(): Promise<CommandResult<Receivables>> {
   return callCommand('receivables');
 }
 
-export function recovery(dateFrom: string, dateTo: string): Promise<CommandResult<unknown>> {
+export function recovery(dateFrom: string, dateTo: string): Promise<CommandResult<RecoveryRow[]>> {
   return callCommand('recovery', { dateFrom, dateTo });
 }
 
-export function promises(days: number): Promise<CommandResult<unknown>> {
+export function promises(days: number): Promise<CommandResult<PromiseRow[]>> {
   return callCommand('promises', { days });
 }
 
-export function cashDay(date: string | null): Promise<CommandResult<unknown>> {
+export function cashDay(date: string | null): Promise<CommandResult<CashDay>> {
   return callCommand('cash_day', { date });
 }
 
-export function addCashEntry(input: unknown): Promise<CommandResult<unknown>> {
+export function addCashEntry(input: CashEntryInput): Promise<CommandResult<CashDay>> {
   return callCommand('add_cash_entry', { input });
 }
 
-export function voidCashEntry(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function voidCashEntry(id: number, reason: string): Promise<CommandResult<CashDay>> {
   return callCommand('void_cash_entry', { id, reason });
 }
 
-export function closeDay(input: unknown): Promise<CommandResult<unknown>> {
+export function closeDay(input: CloseDayInput): Promise<CommandResult<CashDay>> {
   return callCommand('close_day', { input });
 }
 
-export function reopenDay(businessDate: string, reason: string): Promise<CommandResult<unknown>> {
+export function reopenDay(businessDate: string, reason: string): Promise<CommandResult<CashDay>> {
   return callCommand('reopen_day', { businessDate, reason });
 }
 
-export function startShift(): Promise<CommandResult<unknown>> {
+export function startShift(): Promise<CommandResult<CashDay>> {
   return callCommand('start_shift');
 }
 
-export function endShift(input: unknown): Promise<CommandResult<unknown>> {
+export function endShift(input: EndShiftInput): Promise<CommandResult<CashDay>> {
   return callCommand('end_shift', { input });
 }
 
-export function addTip(invoiceId: number, staffId: number, amountPaisa: number): Promise<CommandResult<unknown>> {
+export function addTip(invoiceId: number, staffId: number, amountPaisa: number): Promise<CommandResult<TipRow[]>> {
   return callCommand('add_tip', { invoiceId, staffId, amountPaisa });
 }
 
-export function listTips(invoiceId: number | null): Promise<CommandResult<unknown>> {
+export function listTips(invoiceId: number | null): Promise<CommandResult<TipRow[]>> {
   return callCommand('list_tips', { invoiceId });
 }
 
-export function payTips(staffId: number): Promise<CommandResult<unknown>> {
+export function payTips(staffId: number): Promise<CommandResult<TipRow[]>> {
   return callCommand('pay_tips', { staffId });
 }
 
-export function moneyCategories(kind: unknown): Promise<CommandResult<unknown>> {
+export function moneyCategories(kind: MoneyKind): Promise<CommandResult<MoneyCategory[]>> {
   return callCommand('money_categories', { kind });
 }
 
-export function saveMoneyCategory(id: number | null, kind: unknown, name: string, isActive: boolean): Promise<CommandResult<unknown>> {
+export function saveMoneyCategory(id: number | null, kind: MoneyKind, name: string, isActive: boolean): Promise<CommandResult<MoneyCategory[]>> {
   return callCommand('save_money_category', { id, kind, name, isActive });
 }
 
-export function listMoney(kind: unknown, filter: unknown): Promise<CommandResult<unknown>> {
+export function listMoney(kind: MoneyKind, filter: MoneyFilter): Promise<CommandResult<MoneyPage>> {
   return callCommand('list_money', { kind, filter });
 }
 
-export function saveMoney(kind: unknown, id: number | null, input: unknown, reason: string): Promise<CommandResult<unknown>> {
+export function saveMoney(kind: MoneyKind, id: number | null, input: MoneyInput, reason: string): Promise<CommandResult<MoneyRow>> {
   return callCommand('save_money', { kind, id, input, reason });
 }
 
-export function deleteMoney(kind: unknown, id: number, reason: string): Promise<CommandResult<unknown>> {
+export function deleteMoney(kind: MoneyKind, id: number, reason: string): Promise<CommandResult<null>> {
   return callCommand('delete_money', { kind, id, reason });
 }
 
@@ -1924,7 +2999,7 @@ export function listReports(): Promise<CommandResult<unknown>> {
   return callCommand('list_reports');
 }
 
-export function dueList(filter: unknown): Promise<CommandResult<unknown>> {
+export function dueList(filter: DueFilter): Promise<CommandResult<DueList>> {
   return callCommand('due_list', { filter });
 }
 
@@ -1992,31 +3067,31 @@ export function exchange(input: ExchangeInput): Promise<CommandResult<ExchangeRe
   return callCommand('exchange', { input });
 }
 
-export function saveJobCard(id: number | null, input: unknown): Promise<CommandResult<unknown>> {
+export function saveJobCard(id: number | null, input: JobCardInput): Promise<CommandResult<JobCardView>> {
   return callCommand('save_job_card', { id, input });
 }
 
-export function setJobStatus(id: number, status: string): Promise<CommandResult<unknown>> {
+export function setJobStatus(id: number, status: string): Promise<CommandResult<JobCardView>> {
   return callCommand('set_job_status', { id, status });
 }
 
-export function setJobEstimate(id: number, status: string): Promise<CommandResult<unknown>> {
+export function setJobEstimate(id: number, status: string): Promise<CommandResult<JobCardView>> {
   return callCommand('set_job_estimate', { id, status });
 }
 
-export function cancelJobCard(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function cancelJobCard(id: number, reason: string): Promise<CommandResult<JobCardView>> {
   return callCommand('cancel_job_card', { id, reason });
 }
 
-export function getJobCard(id: number): Promise<CommandResult<unknown>> {
+export function getJobCard(id: number): Promise<CommandResult<JobCardView>> {
   return callCommand('get_job_card', { id });
 }
 
-export function jobBoard(q: string): Promise<CommandResult<unknown>> {
+export function jobBoard(q: string): Promise<CommandResult<JobRow[]>> {
   return callCommand('job_board', { q });
 }
 
-export function jobCardDraft(id: number): Promise<CommandResult<unknown>> {
+export function jobCardDraft(id: number): Promise<CommandResult<InvoiceDraft>> {
   return callCommand('job_card_draft', { id });
 }
 
@@ -2028,7 +3103,7 @@ export function labourCommission(): Promise<CommandResult<number>> {
   return callCommand('labour_commission');
 }
 
-export function recordOutcome(scheduleId: number, outcome: unknown, note: string): Promise<CommandResult<unknown>> {
+export function recordOutcome(scheduleId: number, outcome: Outcome, note: string): Promise<CommandResult<null>> {
   return callCommand('record_outcome', { scheduleId, outcome, note });
 }
 
@@ -2040,7 +3115,7 @@ export function saveReminderRule(rule: ReminderRule): Promise<CommandResult<Remi
   return callCommand('save_reminder_rule', { rule });
 }
 
-export function exportDue(filter: unknown, headers: string[], path: string): Promise<CommandResult<unknown>> {
+export function exportDue(filter: DueFilter, headers: string[], path: string): Promise<CommandResult<number>> {
   return callCommand('export_due', { filter, headers, path });
 }
 
@@ -2064,47 +3139,47 @@ export function exportReport(id: unknown, filter: unknown, format: unknown, labe
   return callCommand('export_report', { id, filter, format, labels, path });
 }
 
-export function stockIn(input: unknown, pay: unknown): Promise<CommandResult<unknown>> {
+export function stockIn(input: PoInput, pay: PayNow): Promise<CommandResult<PoView>> {
   return callCommand('stock_in', { input, pay });
 }
 
-export function savePurchaseOrder(id: number | null, input: unknown, ordered: boolean): Promise<CommandResult<unknown>> {
+export function savePurchaseOrder(id: number | null, input: PoInput, ordered: boolean): Promise<CommandResult<PoView>> {
   return callCommand('save_purchase_order', { id, input, ordered });
 }
 
-export function receivePurchaseOrder(id: number, input: unknown): Promise<CommandResult<unknown>> {
+export function receivePurchaseOrder(id: number, input: ReceiveInput): Promise<CommandResult<PoView>> {
   return callCommand('receive_purchase_order', { id, input });
 }
 
-export function cancelPurchaseOrder(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function cancelPurchaseOrder(id: number, reason: string): Promise<CommandResult<PoView>> {
   return callCommand('cancel_purchase_order', { id, reason });
 }
 
-export function deletePurchase(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function deletePurchase(id: number, reason: string): Promise<CommandResult<null>> {
   return callCommand('delete_purchase', { id, reason });
 }
 
-export function getPurchaseOrder(id: number): Promise<CommandResult<unknown>> {
+export function getPurchaseOrder(id: number): Promise<CommandResult<PoView>> {
   return callCommand('get_purchase_order', { id });
 }
 
-export function listPurchaseOrders(filter: unknown): Promise<CommandResult<unknown>> {
+export function listPurchaseOrders(filter: PoFilter): Promise<CommandResult<Page<PoRow>>> {
   return callCommand('list_purchase_orders', { filter });
 }
 
-export function paySupplier(input: unknown): Promise<CommandResult<unknown>> {
+export function paySupplier(input: SupplierPaymentInput): Promise<CommandResult<SupplierLedger>> {
   return callCommand('pay_supplier', { input });
 }
 
-export function deleteSupplierPayment(id: number, reason: string): Promise<CommandResult<unknown>> {
+export function deleteSupplierPayment(id: number, reason: string): Promise<CommandResult<SupplierLedger>> {
   return callCommand('delete_supplier_payment', { id, reason });
 }
 
-export function supplierLedger(supplierId: number): Promise<CommandResult<unknown>> {
+export function supplierLedger(supplierId: number): Promise<CommandResult<SupplierLedger>> {
   return callCommand('supplier_ledger', { supplierId });
 }
 
-export function returnToSupplier(input: unknown): Promise<CommandResult<unknown>> {
+export function returnToSupplier(input: SupplierReturnInput): Promise<CommandResult<SupplierReturnView>> {
   return callCommand('return_to_supplier', { input });
 }
 

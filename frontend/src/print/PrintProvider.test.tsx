@@ -46,7 +46,7 @@ describe('PrintProvider', () => {
     expect(root.textContent).not.toContain('first');
     expect(root.className).toBe('print-root print-thermal80');
     expect(root.dataset.size).toBe('thermal80');
-    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm auto; margin: 2mm 3mm; }');
+    expect(root.querySelector('style')?.textContent).toMatch(/^@page \{ size: 80mm \d+mm; margin: 2mm 3mm; \}$/);
     expect(root.parentElement).toBe(document.body);
     expect(invoke.mock.calls).toEqual([
       ['print_window', {}],
@@ -70,6 +70,48 @@ describe('PrintProvider', () => {
     await act(() => print(<p>x</p>, 'a4').catch((e: unknown) => void (thrown = e)));
     expect(thrown).toBeInstanceOf(CommandError);
     expect(thrown).toMatchObject({ code: 'internal' });
+  });
+
+  it.each([
+    ['a4', '@page { size: A4 portrait; margin: 10mm; }'],
+    ['a4l', '@page { size: A4 landscape; margin: 8mm; }'],
+    ['a5', '@page { size: A5 portrait; margin: 8mm; }'],
+    ['a6', '@page { size: A6 portrait; margin: 5mm; }'],
+    ['sticker', '@page { size: 70mm 50mm; margin: 2mm; }'],
+    ['label', '@page { size: 50mm 30mm; margin: 1mm; }'],
+  ] as const)('prints %s on its fixed sheet without measuring the printout', async (size, rule) => {
+    const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect');
+    mount();
+    await act(() => print(<p>x</p>, size));
+    const root = screen.getByTestId('print-root');
+    expect(root.querySelector('style')?.textContent).toBe(rule);
+    expect(root.dataset.measuring).toBeUndefined();
+    expect(measure).not.toHaveBeenCalled();
+    measure.mockRestore();
+  });
+
+  it('prints the roll on a page as long as the printout, measured as it will print', async () => {
+    // 378 px is 100 mm; the page adds its 2 mm margins above and below.
+    const seen: { measuring: string | undefined; style: string | null | undefined }[] = [];
+    const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      seen.push({ measuring: this.dataset.measuring, style: this.querySelector('style')?.textContent });
+      return { height: 378.2 } as DOMRect;
+    });
+    mount();
+    // As in the browser: the job renders before the frames pass (inside act it would wait for act's end).
+    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+    react.IS_REACT_ACT_ENVIRONMENT = false;
+    await print(<p>receipt</p>, 'thermal80');
+    react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    const root = screen.getByTestId('print-root');
+    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 3mm; }');
+    expect(root.dataset.measuring).toBeUndefined();
+    expect(seen).toHaveLength(1);
+    expect(seen[0].measuring).toBe('');
+    expect(seen[0].style).toContain('font-size: 9pt; width: 74mm;');
+    expect(invoke.mock.calls).toEqual([['print_window', {}]]);
+    measure.mockRestore();
   });
 
   it('prints an unknown size with no @page rule', async () => {

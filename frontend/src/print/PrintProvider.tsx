@@ -1,6 +1,7 @@
 // Draws each printout into a print root outside the application root, with the `@page` rule of
 // its size, waits until the engine has laid it out, then prints the window: through the native
-// `print_window` inside the desktop window, through the browser's own print otherwise.
+// `print_window` inside the desktop window, through the browser's own print otherwise. A roll
+// printout is measured first and printed on a page of its own length.
 //
 // The last job stays mounted (invisible on screen) until the next one replaces it; every job
 // gets a new identity so its root is mounted afresh.
@@ -13,11 +14,14 @@ import { isInsideApp } from './isInsideApp';
 import { nextPaint } from './nextPaint';
 import { pageStyleOf, type PageSize } from './pageStyles';
 import { PrintContext } from './PrintContext';
+import { pxToMm, ROLL_SIZE, rollMeasureStyle, rollPageStyle } from './rollPage';
 
 interface PrintJob {
   content: ReactNode;
   size: PageSize;
   id: number;
+  /** The `@page` rule; null while a roll printout is being measured for its length. */
+  pageStyle: string | null;
 }
 
 export interface PrintProviderProps {
@@ -27,13 +31,20 @@ export interface PrintProviderProps {
 export function PrintProvider({ children }: PrintProviderProps) {
   const [job, setJob] = useState<PrintJob | null>(null);
   const lastId = useRef(0);
+  const root = useRef<HTMLDivElement>(null);
 
   const print = useCallback(async (content: ReactNode, size: PageSize) => {
     // Two prints in the same millisecond must still mount two roots.
     const id = Math.max(Date.now(), lastId.current + 1);
     lastId.current = id;
-    setJob({ content, size, id });
+    const onRoll = size === ROLL_SIZE;
+    setJob({ content, size, id, pageStyle: onRoll ? null : pageStyleOf(size) });
     await nextPaint();
+    if (onRoll) {
+      const printoutMm = pxToMm(root.current?.getBoundingClientRect().height ?? 0);
+      setJob((now) => (now?.id === id ? { ...now, pageStyle: rollPageStyle(printoutMm) } : now));
+      await nextPaint();
+    }
     if (isInsideApp()) await api.printWindow();
     else window.print();
   }, []);
@@ -43,8 +54,15 @@ export function PrintProvider({ children }: PrintProviderProps) {
       {children}
       {job &&
         createPortal(
-          <div key={job.id} className={`print-root print-${job.size}`} data-testid="print-root" data-size={job.size}>
-            <style>{pageStyleOf(job.size)}</style>
+          <div
+            key={job.id}
+            ref={root}
+            className={`print-root print-${job.size}`}
+            data-testid="print-root"
+            data-size={job.size}
+            data-measuring={job.pageStyle === null ? '' : undefined}
+          >
+            <style>{job.pageStyle ?? rollMeasureStyle}</style>
             {job.content}
           </div>,
           document.body,

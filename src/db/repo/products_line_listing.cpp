@@ -110,21 +110,21 @@ std::vector<std::int64_t> stream_page(const ProductLineIndex& index, Stream& str
 
 }  // namespace
 
-LineListing list_hits(const ProductLineIndex& index, std::vector<Hit> hits, bool include_inactive, Paging paging) {
-    // The full-text hits come in id order, followed by a few key hits: only those need sorting.
-    auto tail = std::is_sorted_until(hits.begin(), hits.end(), by_id);
-    std::sort(tail, hits.end(), by_id);
-    std::inplace_merge(hits.begin(), tail, hits.end(), by_id);
-    keep_best_ranks(hits);
+LineListing list_hits(const ProductLineIndex& index, std::vector<Hit> key_hits,
+                      const std::vector<std::int64_t>& name_hits, bool include_inactive, Paging paging) {
+    std::sort(key_hits.begin(), key_hits.end(), by_id);
+    keep_best_ranks(key_hits);
     std::vector<Line> lines;
-    lines.reserve(hits.size());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
+    lines.reserve(name_hits.size() + key_hits.size());
+    auto add = [&](std::int64_t id, std::int64_t rank) {
+        const Product* product = index.find(id);
+        if (product && ProductLineIndex::listed(*product, include_inactive)) add_lines(index, id, *product, rank, lines);
+    };
+    for (const Hit& hit : key_hits) add(hit.id, hit.rank);
+    for (std::size_t i = 0; i < name_hits.size(); ++i) {
         // Products lie far apart in memory: ask for the ones a few hits ahead while this one is read.
-        if (i + 8 < hits.size()) index.prefetch(hits[i + 8].id);
-        const Product* product = index.find(hits[i].id);
-        if (product && ProductLineIndex::listed(*product, include_inactive)) {
-            add_lines(index, hits[i].id, *product, hits[i].rank, lines);
-        }
+        if (i + 8 < name_hits.size()) index.prefetch(name_hits[i + 8]);
+        if (!is_hit(key_hits, name_hits[i])) add(name_hits[i], 2);  // a key hit ranks better
     }
     LineListing listing;
     listing.total = static_cast<std::int64_t>(lines.size());

@@ -33,8 +33,10 @@ struct LineListing {
     std::vector<std::int64_t> page;  // the page's variant ids, in list order
 };
 
-// The lines of the hit products; `hits` may name a product more than once (its best rank counts).
-LineListing list_hits(const ProductLineIndex& index, std::vector<Hit> hits, bool include_inactive, Paging paging);
+// The lines of the products the keys hit (`key_hits`, a product perhaps more than once: its best
+// rank counts) and of those the name text hits at rank 2 (`name_hits`, each product once).
+LineListing list_hits(const ProductLineIndex& index, std::vector<Hit> key_hits,
+                      const std::vector<std::int64_t>& name_hits, bool include_inactive, Paging paging);
 // The lines of `key_hits` (products hit by code, barcode, SKU, part number or tyre size), then those
 // of the products whose name or code begins with `prefix` (lower case) at rank 2.
 LineListing list_prefix(const ProductLineIndex& index, std::vector<Hit> key_hits, std::string_view prefix,

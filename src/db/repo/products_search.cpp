@@ -292,27 +292,30 @@ bool index_serves(const ProductFilter& f) {
     return !f.categoryId && !f.kind && !fits && !f.quickSale && !f.lowStock;
 }
 
-// The (product id, rank) rows of one hit statement.
-Result<void> add_hits(db::Db& db, const std::string& sql, Params& params, std::vector<Hit>& hits) {
-    auto stmt = TRY(db.prepare(sql));
-    bind_params(stmt, params.take());
-    while (TRY(stmt.step())) hits.push_back({stmt.get_int(0), stmt.get_int(1)});
-    return {};
-}
-
 // The lines the text lists, counted and ordered on the index.
 Result<LineListing> listed_lines(db::Db& db, const ProductLineIndex& index, const std::string& q,
                                  bool include_inactive, Paging paging) {
     if (q.empty()) return list_all(index, include_inactive, paging);
-    std::vector<Hit> hits;
-    // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite
-    // reads its rows at nearly twice the cost. Its hits come in id order; the key hits follow.
-    Params params_for_name, params_for_keys;
-    auto name_hit = name_hit_fragment(params_for_name, q);
-    if (name_hit) TRY(add_hits(db, *name_hit, params_for_name, hits));
-    TRY(add_hits(db, joined(key_hit_fragments(params_for_keys, q), " UNION ALL "), params_for_keys, hits));
-    if (name_hit) return list_hits(index, std::move(hits), include_inactive, paging);
-    return list_prefix(index, std::move(hits), text::ascii_lower(strip_like_wildcards(q)), include_inactive, paging);
+    std::vector<Hit> key_hits;
+    {
+        Params params;
+        auto stmt = TRY(db.prepare(joined(key_hit_fragments(params, q), " UNION ALL ")));
+        bind_params(stmt, params.take());
+        while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
+    }
+    Params params;
+    auto name_hit = name_hit_fragment(params, q);
+    if (!name_hit) {
+        return list_prefix(index, std::move(key_hits), text::ascii_lower(strip_like_wildcards(q)), include_inactive,
+                           paging);
+    }
+    // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
+    // its rows at nearly twice the cost. Its hits are all at rank 2.
+    std::vector<std::int64_t> name_hits;
+    auto stmt = TRY(db.prepare(*name_hit));
+    bind_params(stmt, params.take());
+    while (TRY(stmt.step())) name_hits.push_back(stmt.get_int(0));
+    return list_hits(index, std::move(key_hits), name_hits, include_inactive, paging);
 }
 
 // "[1,2,3]", for json_each.

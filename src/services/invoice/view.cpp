@@ -17,10 +17,8 @@ Result<std::int64_t> sum_of_lines(const std::vector<repo::StoredItem>& items, bo
     return money::checked_narrow(sum);
 }
 
-
-}  // namespace
-
-Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
+// Everything but the QR picture.
+Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t invoice_id) {
     repo::InvoiceView view;
     view.invoice = TRY(repo::load_invoice_row(db, invoice_id));
     view.items = TRY(repo::load_invoice_items(db, invoice_id));
@@ -35,12 +33,30 @@ Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id)
     const std::string secret = TRY(invoice::load_receipt_secret(db));
     view.qrCode = invoice::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
                                            view.invoice.totalPaisa);
-    view.qrSvg = invoice::qr_svg(view.qrCode);
     if (const auto seller = repo::first_sales_person(staff)) view.salesPerson = seller->name;
     for (const auto& entry : staff) {
         if (entry.role == "service_man") view.serviceMen.push_back(entry.name);
     }
     return view;
+}
+
+}  // namespace
+
+Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
+    auto view = TRY(load_view_without_picture(db, invoice_id));
+    view.qrSvg = invoice::qr_svg(view.qrCode);
+    return view;
+}
+
+Result<ViewBeingPictured> load_invoice_view_picturing_apart(db::Db& db, std::int64_t invoice_id) {
+    auto view = TRY(load_view_without_picture(db, invoice_id));
+    auto picture = std::async(std::launch::async, [code = view.qrCode] { return invoice::qr_svg(code); });
+    return ViewBeingPictured(std::move(view), std::move(picture));
+}
+
+repo::InvoiceView ViewBeingPictured::finish() && {
+    view_.qrSvg = picture_.get();
+    return std::move(view_);
 }
 
 }  // namespace tdm::invoice

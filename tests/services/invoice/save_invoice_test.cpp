@@ -43,7 +43,9 @@ TEST_F(SaveInvoice, a_cash_sale_is_numbered_stored_stocked_out_and_audited) {
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->invoiceNo, "INV-2610-00001");
     EXPECT_EQ(checked->totalText, "500000");
-    EXPECT_FALSE(view["qrSvg"].get<std::string>().empty());
+    EXPECT_EQ(view["qrSvg"], invoice::qr_svg(view["qrCode"].get<std::string>()));
+    // The answer is the stored sale as it reads back (the save reads it inside its own write).
+    EXPECT_EQ(view, ok("get_invoice", {{"id", inv["id"]}}));
 }
 
 TEST_F(SaveInvoice, a_refused_save_leaves_no_row_counter_or_movement_and_no_gap) {

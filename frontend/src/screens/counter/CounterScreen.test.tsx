@@ -1,140 +1,21 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { MemoryRouter } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
-import { StatusContext } from '../../app/StatusContext';
-import type { DraftLine, InvoiceDraft, InvoicePreview, InvoiceSettings, PosContext } from '../../bridge/bindings.gen';
-import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, type Handler } from '../../testing/fakeBridge';
-import { invoiceView } from '../../testing/invoiceView';
-import { invoiceSettingsRecord, shopView } from '../../testing/printSettings';
-import { productRow } from '../../testing/productRow';
-import { CounterScreen } from './CounterScreen';
-import { heldPayload } from './heldBill';
+import type { DraftLine, InvoiceDraft, InvoiceSettings } from '../../bridge/bindings.gen';
+import { callsOf, refusal, type Handler } from '../../testing/fakeBridge';
 import { lineFromProduct, newCart } from './cart';
+import { filter, lineCount, mountCounter, nativePreview, saved, scan, type Counter } from './counterTestKit';
+import { heldPayload } from './heldBill';
 
-const oil = productRow({ variantId: 11, name: 'Engine oil 4L', code: 'A100', barcode: '8964000100011', retailPricePaisa: 450000 });
-const filter = productRow({ id: 2, variantId: 22, name: 'Oil filter', code: 'F200', barcode: '8964000200022', retailPricePaisa: 90000 });
-
-/** The native side's own figure: deliberately not quantity × price, so a page that priced itself would show. */
-const NATIVE_TOTAL = 777_700;
-
-function nativePreview(draft: InvoiceDraft): InvoicePreview {
-  const rows = [oil, filter];
-  return {
-    lines: draft.lines.map((line) => {
-      const row = rows.find((r) => r.variantId === line.variantId);
-      return {
-        description: row?.name ?? '?',
-        name2: '',
-        code: row?.code ?? '',
-        unitCode: 'pc',
-        isFractional: false,
-        baseUnitCode: 'pc',
-        baseQtyMilli: line.qtyMilli,
-        units: [],
-        unitPricePaisa: line.unitPricePaisa,
-        stockMilli: 5000,
-        serialized: false,
-        batched: false,
-        tyre: false,
-      };
-    }),
-    totals: {
-      lines: draft.lines.map(() => ({
-        chargedPricePaisa: 1,
-        grossPaisa: 1,
-        itemizedDiscountPaisa: 0,
-        lineDiscountPaisa: 0,
-        lineTotalPaisa: 111_100,
-        taxPaisa: 0,
-      })),
-      grossPaisa: NATIVE_TOTAL,
-      itemizedDiscountPaisa: 0,
-      lineDiscountPaisa: 0,
-      subtotalPaisa: NATIVE_TOTAL,
-      invoiceDiscountPaisa: 0,
-      couponDiscountPaisa: 0,
-      loyaltyDiscountPaisa: 0,
-      serviceChargesPaisa: 0,
-      serviceChargesTaxPaisa: 0,
-      shippingPaisa: 0,
-      taxablePaisa: NATIVE_TOTAL,
-      taxPaisa: 0,
-      taxInclusive: false,
-      roundOffPaisa: 0,
-      totalPaisa: NATIVE_TOTAL,
-      userDiscountPaisa: 0,
-    },
-    payments: { paidPaisa: NATIVE_TOTAL, creditPaisa: 0, cashPaisa: NATIVE_TOTAL, changePaisa: 0 },
-    previousBalancePaisa: 0,
-    balanceAfterPaisa: 0,
-    warnings: [],
-    nextDueKm: null,
-    expectedVisitDate: null,
-    loyaltyPointsEarned: 0,
-    loyaltyPointsAvailable: null,
-    exchangeUsedPaisa: 0,
-    exchangeLeftPaisa: 0,
-  };
-}
-
-function posContext(settings: Partial<InvoiceSettings> = {}): PosContext {
-  return {
-    today: '2026-10-09',
-    settings: invoiceSettingsRecord({ autoPrint: true, pageSize: 'a5', priceEditMode: 'editable', ...settings }),
-    additionalTextCaption: '',
-    paymentTypes: [{ id: 1, code: 'cash', name: 'Cash', isCash: true, isSystem: true, isActive: true }],
-    freeServices: [],
-    staff: [],
-    gstRateBp: 1800,
-    permissions: noPermissions,
-  };
-}
-
-const saved = invoiceView({}, { id: 41, invoiceNo: 'INV-00041', totalPaisa: NATIVE_TOTAL, changePaisa: 0 });
-
-let invoke: ReturnType<typeof installBridge>;
-let print: Mock<PrintFunction>;
+let invoke: Counter['invoke'];
+let print: Counter['print'];
 
 function mount(handlers: Record<string, Handler> = {}, settings: Partial<InvoiceSettings> = {}) {
-  invoke = installBridge({
-    pos_context: () => posContext(settings),
-    search_products: (args) => {
-      const q = String((args.filter as { q: string }).q).toLowerCase();
-      const rows = [oil, filter].filter((r) => r.barcode === q || r.code.toLowerCase() === q || r.name.toLowerCase().includes(q));
-      return { rows, total: rows.length };
-    },
-    resolve_scale: () => null,
-    preview_invoice: (args) => nativePreview(args.draft as InvoiceDraft),
-    save_invoice: () => saved,
-    hold_bill: () => [],
-    list_held: () => [],
-    shop_profile: () => shopView(),
-    invoice_settings: () => invoiceSettingsRecord({ pageSize: 'a5' }),
-    ...handlers,
-  });
-  print = vi.fn<PrintFunction>(() => Promise.resolve());
-  return renderWithCache(
-    <StatusContext.Provider value={statusRecord({ layout: 'retail', modules: [] })}>
-      <PrintContext.Provider value={print}>
-        <MemoryRouter>
-          <CounterScreen />
-        </MemoryRouter>
-      </PrintContext.Provider>
-    </StatusContext.Provider>,
-  );
+  ({ invoke, print } = mountCounter({ handlers, settings }));
 }
 
-async function scan(code: string) {
-  const box = await screen.findByTestId('item-search');
-  fireEvent.change(box, { target: { value: code } });
-  fireEvent.keyDown(box, { key: 'Enter' });
-}
-
-const lineCount = () => within(screen.getByTestId('pos-lines')).queryAllByRole('row').length - 1;
 const previews = () => callsOf(invoke, 'preview_invoice').map((a) => a.draft as InvoiceDraft);
 
 beforeEach(() => vi.spyOn(console, 'error').mockImplementation(() => undefined));
@@ -187,6 +68,20 @@ describe('counter: adding items and pricing', () => {
     fireEvent.change(qty, { target: { value: typed } });
     await waitFor(() => expect(previews().at(-1)?.lines[0].qtyMilli).toBe(expected));
     expect(qty.getAttribute('aria-invalid')).toBe(String(expected === 1000));
+  });
+  it('a refused preview shows the refusal beside the last figures the native side gave', async () => {
+    mount({
+      preview_invoice: (args) => {
+        const draft = args.draft as InvoiceDraft;
+        return draft.lines[0].lineDiscountPaisa > 0 ? Promise.reject(refusal('validation', 'errors.discountOverLimit')) : nativePreview(draft);
+      },
+    }, { itemizedDiscounts: true });
+    await scan('A100');
+    await waitFor(() => expect(screen.getByTestId('pos-total').textContent).toContain('7,777'));
+    fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '60' } });
+    expect(await screen.findByText('This discount is more than you are allowed to give. Ask the owner.')).toBeTruthy();
+    expect(screen.getByTestId('pos-total').textContent).toContain('7,777');
+    expect(screen.getByText('Engine oil 4L')).toBeTruthy();
   });
 });
 

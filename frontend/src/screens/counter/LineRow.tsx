@@ -1,13 +1,27 @@
 import { X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import type { DraftLine, LineTotals, ResolvedLine } from '../../bridge/bindings.gen';
+import type { DraftLine, LineTotals, MembershipRow, ResolvedLine, StaffMember } from '../../bridge/bindings.gen';
 import { formatMoney } from '../../i18n/format';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
 import { findUnitChoice, formatQtyWithUnit, withSaleUnit } from '../../ui/quantity';
-import { isLabourLine } from './cart';
+import { isLabourLine, tyrePositionsFor } from './cart';
+import { LabourEditors } from './LabourEditors';
+import { LineLotsEditor } from './LineLotsEditor';
+import { MembershipChoice } from './MembershipChoice';
 import { QtyInput } from './QtyInput';
+import { TyrePositionPicker } from './TyrePositionPicker';
+
+/** What the bill around a line offers its editors. */
+export interface LineSurroundings {
+  /** The active staff. */
+  staff: readonly StaffMember[];
+  /** The chosen vehicle's type; undefined without a vehicle. */
+  vehicleType: string | undefined;
+  /** The customer's usable memberships; null without a customer. */
+  memberships: readonly MembershipRow[] | null;
+}
 
 export interface LineRowProps {
   /** Position on the bill, from 0. */
@@ -19,29 +33,38 @@ export interface LineRowProps {
   warnings: readonly string[];
   priceEditable: boolean;
   itemizedDiscounts: boolean;
+  around: LineSurroundings;
   onChange: (line: DraftLine) => void;
   onRemove: () => void;
 }
 
 /** One row of the bill: every figure but the typed ones is the preview's. */
-export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, onChange, onRemove }: LineRowProps) {
+export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, around, onChange, onRemove }: LineRowProps) {
   const { t } = useTranslation();
   const n = index + 1;
   const free = line.kind === 'free_service';
   const units = resolved?.units ?? [];
   const ownUnit = resolved !== undefined && resolved.unitCode !== resolved.baseUnitCode;
   const patch = (changed: Partial<DraftLine>) => onChange({ ...line, ...changed });
+  const labour = isLabourLine(line);
+  const memberships = around.memberships;
+  const offersMembership =
+    line.kind === 'package' && memberships !== null && (memberships.length > 0 || (line.membershipId ?? null) !== null);
 
   return (
     <tr className="border-b align-top">
       <td className="py-2 pe-2 text-muted-foreground tabular">{n}</td>
       <td className="py-2 pe-2">
-        <div className="font-semibold" dir="auto">
-          {line.kind === 'buyback' && <span className="me-2 rounded bg-muted px-1 text-xs">{t('pos.buyback')}</span>}
-          {isLabourLine(line) ? line.description : (resolved?.description ?? '…')}
-          {line.vehicleType && ` (${t(`vehicleTypes.${line.vehicleType}`, { defaultValue: line.vehicleType })})`}
-        </div>
-        {resolved && (
+        {labour ? (
+          <LabourEditors line={line} staff={around.staff} onChange={patch} />
+        ) : (
+          <div className="font-semibold" dir="auto">
+            {line.kind === 'buyback' && <span className="me-2 rounded bg-muted px-1 text-xs">{t('pos.buyback')}</span>}
+            {resolved?.description ?? '…'}
+            {line.vehicleType && ` (${t(`vehicleTypes.${line.vehicleType}`, { defaultValue: line.vehicleType })})`}
+          </div>
+        )}
+        {resolved && !labour && (
           <div className="flex flex-wrap gap-2 text-xs text-muted-foreground">
             {resolved.code && <span className="font-mono">{resolved.code}</span>}
             {ownUnit && <span>{t('pos.baseQty', { qty: formatQtyWithUnit(resolved.baseQtyMilli, resolved.baseUnitCode) })}</span>}
@@ -49,6 +72,21 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
               <span>{t('pos.inStock', { qty: formatQtyWithUnit(resolved.stockMilli, resolved.baseUnitCode) })}</span>
             )}
           </div>
+        )}
+        {resolved && (resolved.serialized || resolved.batched) && (
+          <LineLotsEditor line={line} serialized={resolved.serialized} batched={resolved.batched} onChange={patch} />
+        )}
+        {resolved?.tyre && around.vehicleType !== undefined && (
+          <TyrePositionPicker
+            positions={tyrePositionsFor(around.vehicleType)}
+            chosen={line.tyrePositions ?? []}
+            max={Math.floor(line.qtyMilli / 1000)}
+            labelOf={(position) => t(`pos.positions.${position}`)}
+            onChange={(tyrePositions) => patch({ tyrePositions })}
+          />
+        )}
+        {offersMembership && (
+          <MembershipChoice memberships={memberships} value={line.membershipId ?? null} onChange={(membershipId) => patch({ membershipId })} />
         )}
         {warnings.map((key) => (
           <p key={key} className="text-xs text-warning">
@@ -84,11 +122,11 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
         )}
       </td>
       <td className="py-2 pe-2 text-end">
-        {(priceEditable && !free) || isLabourLine(line) ? (
+        {(priceEditable && !free) || labour ? (
           <AmountInput
             id={`price-${index}`}
             aria-label={t('pos.columns.price')}
-            className="w-28"
+            className="ms-auto w-28"
             value={line.unitPricePaisa}
             onChange={(p) => patch({ unitPricePaisa: p ?? 0 })}
           />
@@ -104,7 +142,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
             <AmountInput
               id={`disc-${index}`}
               aria-label={t('pos.columns.disc')}
-              className="w-24"
+              className="ms-auto w-24"
               optional
               value={line.lineDiscountPaisa}
               onChange={(p) => patch({ lineDiscountPaisa: p ?? 0 })}

@@ -2,17 +2,18 @@ import { useTranslation } from 'react-i18next';
 
 import type { DraftLine, InvoicePreview, InvoiceSettings } from '../../bridge/bindings.gen';
 import { Alert } from '../../ui/Alert';
-import { LineRow } from './LineRow';
+import { LineRow, type LineSurroundings } from './LineRow';
 
 export interface LinesTableProps {
   lines: readonly DraftLine[];
   preview: InvoicePreview | null;
   settings: InvoiceSettings;
+  around: LineSurroundings;
   onLines: (lines: DraftLine[]) => void;
 }
 
 /** The bill's lines with their editors; the preview's lines match the cart's by position. */
-export function LinesTable({ lines, preview, settings, onLines }: LinesTableProps) {
+export function LinesTable({ lines, preview, settings, around, onLines }: LinesTableProps) {
   const { t } = useTranslation();
   const warningsOf = (line: number) => (preview?.warnings ?? []).filter((w) => w.line === line).map((w) => w.key);
   const itemized = settings.itemizedDiscounts;
@@ -42,6 +43,7 @@ export function LinesTable({ lines, preview, settings, onLines }: LinesTableProp
               warnings={warningsOf(i + 1)}
               priceEditable={settings.priceEditMode === 'editable'}
               itemizedDiscounts={itemized}
+              around={around}
               onChange={(changed) => onLines(lines.map((l, j) => (j === i ? changed : l)))}
               onRemove={() => onLines(lines.filter((_, j) => j !== i))}
             />

@@ -1,5 +1,5 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 
 import { api } from '../../bridge/api';
 import type { InvoiceDraft, InvoicePreview } from '../../bridge/bindings.gen';
@@ -19,20 +19,28 @@ const PREVIEW_DELAY_MS = 120;
 /**
  * The native pricing of the draft as sent, asked for once the typing pauses. The draft travels as
  * its JSON text so that equal drafts share one request; `nonce` forces a fresh answer after a save.
+ * While a stored invoice is corrected, `editingId` has it priced as a correction of that invoice.
  */
-export function usePreview(draft: InvoiceDraft, nonce: number): PreviewState {
+export function usePreview(draft: InvoiceDraft, editingId: number | null, nonce: number): PreviewState {
   const text = JSON.stringify(draft);
   const debounced = useDebounced(text, PREVIEW_DELAY_MS);
   const sent = useMemo(() => JSON.parse(debounced) as InvoiceDraft, [debounced]);
   const hasLines = draft.lines.length > 0;
   const query = useQuery({
-    queryKey: ['preview', debounced, null, nonce],
-    queryFn: () => api.previewInvoice(sent, null),
+    queryKey: ['preview', debounced, editingId, nonce],
+    queryFn: () => api.previewInvoice(sent, editingId),
     enabled: hasLines && sent.lines.length > 0,
     staleTime: 0,
     gcTime: 5_000,
     placeholderData: keepPreviousData,
   });
-  if (!hasLines) return { preview: null, loading: false, error: null };
-  return { preview: query.data ?? null, loading: query.isFetching || text !== debounced, error: query.error };
+  // A refused bill keeps the last figures the native side gave, beside the refusal, rather than
+  // blanking every line and showing a total of nothing.
+  const lastPriced = useRef<InvoicePreview | null>(null);
+  if (query.data) lastPriced.current = query.data;
+  if (!hasLines) {
+    lastPriced.current = null;
+    return { preview: null, loading: false, error: null };
+  }
+  return { preview: query.data ?? lastPriced.current, loading: query.isFetching || text !== debounced, error: query.error };
 }

@@ -1,0 +1,29 @@
+// The 80 mm roll is cut after each printout, so its page is exactly as long as the printout. The
+// engines take no "as long as the content" page length (they drop such a rule and fall back to a
+// default sheet), so the print root is first laid out off screen as it will print, measured, and
+// then given a page of that length.
+
+/** The print size that goes on the roll. */
+export const ROLL_SIZE = 'thermal80';
+
+const MARGIN_Y_MM = 2;
+
+/** The roll's `@page` rule for a printout `printoutMm` long: one page holding all of it. */
+export function rollPageStyle(printoutMm: number): string {
+  const lengthMm = Math.ceil(printoutMm) + 2 * MARGIN_Y_MM;
+  return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm 3mm; }`;
+}
+
+/** Millimetres of a length in CSS pixels (96 to the inch, on paper as on screen). */
+export const pxToMm = (px: number): number => (px * 25.4) / 96;
+
+// The print rules that shape a roll printout, applied on screen to the print root while it is
+// measured: hidden and fixed in place so nothing on screen moves, with the roll's type size and
+// printable width and the print tables' borders and spacing, so it takes the height it will print at.
+const measured = '.print-root[data-measuring]';
+export const rollMeasureStyle = [
+  `${measured} { display: block; position: fixed; top: 0; left: 0; visibility: hidden; pointer-events: none; font-size: 9pt; width: 74mm; }`,
+  `${measured} table { width: 100%; border-collapse: collapse; }`,
+  `${measured} th, ${measured} td { border: 1px solid #555; padding: 2px 4px; }`,
+  `${measured} table.receipt, ${measured} table.receipt th, ${measured} table.receipt td { border: none; padding: 0 1px; }`,
+].join('\n');

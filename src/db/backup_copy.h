@@ -1,0 +1,60 @@
+// Copies of a live SQLite database: written page by page through SQLite's online-backup interface
+// under a temporary name, switched to a single self-contained file (journal mode DELETE), synced,
+// checked with "PRAGMA integrity_check" and only then renamed over the destination. A failed copy
+// never leaves a half-written file under the destination's name.
+//
+// The shop's database is in write-ahead-log mode: the source is held only to learn its file, and
+// a connection of its own copies it in one read transaction, so the copy is the database as one
+// commit left it and sales go on meanwhile without waiting for the copy at all. A source in any
+// other mode is taken under its lock one step of 256 pages at a time instead (a reader beside it
+// would block its writers); rows its own connection writes between steps reach the copy as well
+// (SQLite updates a running backup from its own connection), so that copy is still one snapshot.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/result.h"
+#include "db/connection.h"
+
+namespace tdm::db {
+
+// Runs `use` with the source connection held for the length of the call (for the shop's
+// connection: under its lock).
+using SourceAccess = std::function<void(const std::function<void(Db&)>& use)>;
+
+// The pace of a copy taken in steps; the busy settings also bound the wait of a copy read beside
+// its writers.
+struct CopyPacing {
+    int pages_per_step = 256;
+    // The pause after each step. The lock is not fair: a copy that took it again at once would
+    // often beat a sale already waiting for it, which then waited two steps or more.
+    std::chrono::microseconds between_steps{50};
+    // A step that meets a database locked by another program is tried again this many times, the
+    // source handed back between tries, before the copy gives up.
+    int busy_retries = 200;
+    std::chrono::milliseconds busy_wait{25};
+};
+
+// Opens a database file read-only, never creating it (a backup, a chosen file to restore).
+Result<std::unique_ptr<Db>> open_read_only(const std::filesystem::path& path);
+
+// The name a copy is written under before its check: the destination with ".db.tmp" in place of
+// its extension.
+std::filesystem::path temporary_copy_path(const std::filesystem::path& destination);
+
+// Deletes `path` and its "-wal", "-shm" and "-journal" companions, ignoring every failure.
+void remove_side_files(const std::filesystem::path& path);
+
+// Writes a checked copy of the source's main database to `destination`, replacing a file of that
+// name. Errors: a database error for a failed open, step or check; validation
+// "errors.backupCorrupt" when the check does not answer "ok"; an I/O error for a failed rename.
+Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
+                               const CopyPacing& pacing = {});
+
+// The same from a connection the caller holds for the whole copy (a file of its own).
+Result<void> write_backup_copy(Db& source, const std::filesystem::path& destination);
+
+}  // namespace tdm::db

@@ -1,0 +1,66 @@
+// The stock list's variants in list order, kept in memory: every live variant of a live stock
+// product, by product name ignoring ASCII case and then variant id, with the texts the list's
+// search looks at and the product's reorder point.
+//
+// Ordering 100,000 names in SQL for every page costs many times a page's own rows; with this
+// order a page is a stretch of a vector and a search a pass over it. A product or variant saved
+// afterwards is read again on its own and merged back in, so a save does not cost a new order.
+//
+// Invariants:
+//  1. Every products or product_variants row the connection writes (also in a transaction later
+//     rolled back) marks that product or variant stale; before the order is used, the entries of
+//     stale products and variants are dropped and read again from the tables.
+//  2. Stale marks are cleared only by a use outside a transaction, so a row patched in while a
+//     transaction was open is read once more after it ends, whether it was committed or rolled
+//     back. An order read whole inside a transaction is read whole again at the next use.
+//  3. A commit by another connection (the caller's PRAGMA data_version moves), or more stale rows
+//     than kMostStaleRows, has the whole order read again.
+//  4. Texts are kept with their ASCII letters lowered, the way SQLite's LIKE and NOCASE fold
+//     them, so the search and the order here match what the same search and order in SQL give.
+// REQUIRES: the connection lock, as for every use of the connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/result.h"
+#include "db/connection.h"
+
+namespace tdm::repo {
+
+struct StockListEntry {
+    std::int64_t variant_id = 0;
+    std::int64_t product_id = 0;
+    std::string name;     // ASCII-lowered, as every text below
+    std::string name2;
+    std::string code;     // the product's code
+    std::string sku;
+    std::string barcode;  // as stored: compared exactly
+    std::int64_t reorder_point_milli = 0;
+};
+
+class StockListOrder : public db::RowCache {
+public:
+    // Beyond this many stale rows, reading the whole order again is quicker than patching it.
+    static constexpr std::size_t kMostStaleRows = 2000;
+
+    void row_written(std::string_view table, std::int64_t rowid) override;
+
+    // The entries in list order, brought up to date first.
+    Result<const std::vector<StockListEntry>*> entries(db::Db& db);
+
+private:
+    Result<void> read_all(db::Db& db);
+    Result<void> patch(db::Db& db);
+
+    bool read_all_ = true;
+    std::int64_t data_version_ = -1;
+    std::unordered_set<std::int64_t> stale_products_;
+    std::unordered_set<std::int64_t> stale_variants_;
+    std::vector<StockListEntry> entries_;
+};
+
+}  // namespace tdm::repo

@@ -1,0 +1,31 @@
+// The one CSV writer of every export: UTF-8 with a byte-order mark, comma-separated, each record
+// ended by a single line feed, a field quoted only when it holds a comma, a double quote, a
+// carriage return or a line feed (a quote inside is doubled). A record that would produce no
+// bytes at all is written as "" so that it does not read as a blank line.
+//
+// Callers build their cells with the text forms of export/text_forms.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tdm::exports {
+
+using CsvRecord = std::vector<std::string>;
+
+// The whole file: the mark, the header record, then the rows. Internal "csv: ..." when a row has
+// another number of fields than the header.
+Result<std::string> csv_bytes(const CsvRecord& header, const std::vector<CsvRecord>& rows);
+
+// Writes csv_bytes to a temporary file beside `path` and renames it into place, replacing any
+// file there; answers the number of rows (the header not counted). A formatting fault touches no
+// file; a file that cannot be written is Validation "errors.exportFailed" and leaves nothing new
+// behind.
+Result<std::int64_t> write_csv_file(const std::filesystem::path& path, const CsvRecord& header,
+                                    const std::vector<CsvRecord>& rows);
+
+}  // namespace tdm::exports

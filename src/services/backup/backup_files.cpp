@@ -1,0 +1,151 @@
+#include "services/backup/backup_files.h"
+
+#include <date/tz.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "util/private_files.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kExtension = ".db";
+constexpr std::size_t kStampLength = 15;
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Reads exactly `count` ASCII digits at `from`.
+std::optional<int> digits(std::string_view text, std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+std::optional<LocalMinute> parse_stamp(std::string_view stamp) {
+    if (stamp[4] != '-' || stamp[7] != '-' || stamp[10] != '-') return std::nullopt;
+    auto y = digits(stamp, 0, 4), mo = digits(stamp, 5, 2), d = digits(stamp, 8, 2);
+    auto h = digits(stamp, 11, 2), mi = digits(stamp, 13, 2);
+    if (!y || !mo || !d || !h || !mi || *h > 23 || *mi > 59) return std::nullopt;
+    date::year_month_day day{date::year{*y}, date::month{static_cast<unsigned>(*mo)}, date::day{static_cast<unsigned>(*d)}};
+    if (!day.ok()) return std::nullopt;
+    return LocalMinute{date::local_days(day)} + std::chrono::hours(*h) + std::chrono::minutes(*mi);
+}
+
+// Anything whose metadata can be read takes the name, a dangling link included.
+bool has_metadata(const fs::path& path) {
+    std::error_code ec;
+    auto type = fs::symlink_status(path, ec).type();
+    return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+std::string taken_at_text(LocalMinute at) { return date::format("%Y-%m-%d %H:%M", at); }
+
+BackupInfo describe_entry(const fs::directory_entry& entry, std::uintmax_t size) {
+    BackupInfo info;
+    info.fileName = entry.path().filename().string();
+    info.path = entry.path().string();
+    info.sizeBytes = static_cast<std::int64_t>(size);
+    if (auto at = parse_backup_stamp(info.fileName, kAutoPrefix)) {
+        info.kind = BackupKind::automatic;
+        info.takenAt = taken_at_text(*at);
+    } else if (auto safety_at = parse_backup_stamp(info.fileName, kSafetyPrefix)) {
+        info.kind = BackupKind::safety;
+        info.takenAt = taken_at_text(*safety_at);
+    }
+    return info;
+}
+
+}  // namespace
+
+const char* to_text(BackupKind kind) {
+    switch (kind) {
+        case BackupKind::automatic: return "auto";
+        case BackupKind::safety: return "safety";
+        case BackupKind::other: return "other";
+    }
+    return "";
+}
+
+std::string wire_read(const Json& j, BackupKind& out) {
+    if (!j.is_string()) return wire::invalid_type(j, "enum BackupKind");
+    for (auto kind : {BackupKind::automatic, BackupKind::safety, BackupKind::other}) {
+        if (j.get_ref<const std::string&>() == to_text(kind)) {
+            out = kind;
+            return {};
+        }
+    }
+    return "unknown variant " + j.dump() + ", expected one of `auto`, `safety`, `other`";
+}
+
+Json wire_write(const BackupKind& kind) { return to_text(kind); }
+
+void wire_describe(catalog::TypeRegistry& r, const BackupKind*) {
+    if (!r.reserve("BackupKind")) return;
+    catalog::TypeDescription d;
+    d.name = "BackupKind";
+    d.kind = "enum";
+    d.repr = "external";
+    for (auto kind : {BackupKind::automatic, BackupKind::safety, BackupKind::other}) {
+        d.variants.push_back({to_text(kind), "", false, {}});
+    }
+    r.finish(std::move(d));
+}
+
+Result<fs::path> backups_dir(const fs::path& data_dir) {
+    fs::path folder = data_dir / "backups";
+    if (auto ec = files::make_private_folder(folder); ec && !fs::is_directory(folder)) {
+        return AppError::io("cannot create " + folder.string() + ": " + ec.message());
+    }
+    return folder;
+}
+
+LocalMinute local_minute(Instant at, const date::time_zone* zone) {
+    date::sys_time<std::chrono::milliseconds> instant{std::chrono::milliseconds(at)};
+    return date::floor<std::chrono::minutes>(zone->to_local(instant));
+}
+
+std::string backup_stamp(Instant at, const date::time_zone* zone) {
+    return date::format("%Y-%m-%d-%H%M", local_minute(at, zone));
+}
+
+std::optional<LocalMinute> parse_backup_stamp(std::string_view file_name, std::string_view prefix) {
+    if (file_name.substr(0, prefix.size()) != prefix || !ends_with(file_name, kExtension)) return std::nullopt;
+    if (file_name.size() < prefix.size() + kStampLength + kExtension.size()) return std::nullopt;
+    return parse_stamp(file_name.substr(prefix.size(), kStampLength));
+}
+
+Result<std::vector<BackupInfo>> list_backup_files(const fs::path& folder) {
+    std::vector<BackupInfo> list;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return list;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!ends_with(it->path().filename().string(), kExtension)) continue;
+        std::uintmax_t size = it->is_directory(ec) ? 0 : it->file_size(ec);
+        if (ec) break;
+        list.push_back(describe_entry(*it, size));
+    }
+    if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const BackupInfo& a, const BackupInfo& b) { return a.fileName > b.fileName; });
+    return list;
+}
+
+fs::path unique_backup_path(const fs::path& folder, const std::string& base) {
+    fs::path candidate = folder / (base + ".db");
+    for (int n = 2; has_metadata(candidate); ++n) {
+        candidate = folder / (base + "-" + std::to_string(n) + ".db");
+    }
+    return candidate;
+}
+
+}  // namespace tdm::backup

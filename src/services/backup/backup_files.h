@@ -1,0 +1,66 @@
+// The backups folder and the files in it: where it lives, how a backup is named and time-stamped,
+// how a folder of backups is listed and ordered, and how a free name is found. Names carry the
+// shop's local time to the minute ("tdm-2026-10-09-0815.db"); the list order and the schedule are
+// read from the names alone, never from file times.
+#pragma once
+
+#include <date/date.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/instant.h"
+#include "core/record.h"
+#include "core/result.h"
+
+namespace tdm::backup {
+
+// What a listed backup is, from its name: written by a backup ("tdm-" + stamp), by the safety copy
+// before a restore ("safety-" + stamp), or anything else ending in ".db". On the wire "auto",
+// "safety" and "other" ("auto" cannot be a C++ name, so the enumeration is written out by hand).
+enum class BackupKind { automatic, safety, other };
+const char* to_text(BackupKind kind);
+std::string wire_read(const Json& j, BackupKind& out);
+Json wire_write(const BackupKind& kind);
+inline std::string wire_name(const BackupKind*) { return "BackupKind"; }
+void wire_describe(catalog::TypeRegistry& r, const BackupKind*);
+
+struct BackupInfo {
+    std::string fileName;
+    std::string path;
+    std::int64_t sizeBytes = 0;
+    BackupKind kind = BackupKind::other;
+    std::optional<std::string> takenAt;
+};
+TDM_DOCS(BackupInfo, "", {"takenAt", "Local time encoded in the file name, \"YYYY-MM-DD HH:MM\"."})
+TDM_RECORD(BackupInfo, fileName, path, sizeBytes, kind, takenAt)
+
+using LocalMinute = date::local_time<std::chrono::minutes>;
+
+inline constexpr std::string_view kAutoPrefix = "tdm-";
+inline constexpr std::string_view kSafetyPrefix = "safety-";
+
+// The "backups" folder of the data folder, created (private) when missing; an I/O error otherwise.
+Result<std::filesystem::path> backups_dir(const std::filesystem::path& data_dir);
+
+// The local time of `at` in `zone` as "%Y-%m-%d-%H%M" (15 characters).
+std::string backup_stamp(Instant at, const date::time_zone* zone);
+LocalMinute local_minute(Instant at, const date::time_zone* zone);
+
+// The local time read from a name "<prefix><15-character stamp><anything>.db", or nothing when the
+// name does not have that form or the stamp is no valid date and time.
+std::optional<LocalMinute> parse_backup_stamp(std::string_view file_name, std::string_view prefix);
+
+// The folder's files ending in ".db", in descending byte order of their names (newest first within
+// one prefix); an empty list when the folder does not exist.
+Result<std::vector<BackupInfo>> list_backup_files(const std::filesystem::path& folder);
+
+// The first of "<base>.db", "<base>-2.db", "<base>-3.db", ... that does not exist in `folder`.
+std::filesystem::path unique_backup_path(const std::filesystem::path& folder, const std::string& base);
+
+}  // namespace tdm::backup

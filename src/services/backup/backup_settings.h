@@ -1,0 +1,26 @@
+// The two backup settings of the shop-settings row: whether automatic backups are written, and the
+// second folder that receives a copy of each ("" for none).
+// REQUIRES: connection locked; the write runs in the caller's transaction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/result.h"
+#include "db/connection.h"
+#include "util/json.h"
+
+namespace tdm::backup {
+
+struct StoredBackupSettings {
+    bool autoBackupEnabled = true;
+    std::string backupFolder;
+};
+
+Result<StoredBackupSettings> read_backup_settings(db::Db& db);
+Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
+                                   std::int64_t user_id);
+// The settings as the audit log records them.
+Json backup_settings_json(const StoredBackupSettings& settings);
+
+}  // namespace tdm::backup

@@ -1,0 +1,42 @@
+// The check of a backup file before it is restored, and what it holds. The file is read through a
+// read-only connection of its own; the shop's connection is never used, so a check runs alongside
+// other commands. The same check serves the preview, the restore request, its staging and the
+// start-up that applies a staged copy.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/record.h"
+#include "core/result.h"
+
+namespace tdm::backup {
+
+struct BackupPreview {
+    std::string path;
+    std::string shopName;
+    std::string industry;
+    std::int64_t schemaVersion = 0;
+    std::int64_t invoices = 0;
+    std::int64_t deletedInvoices = 0;
+    std::int64_t customers = 0;
+    std::int64_t products = 0;
+    std::int64_t users = 0;
+    std::optional<std::string> firstDate;
+    std::optional<std::string> lastDate;
+    std::optional<std::string> lastInvoiceAt;
+    std::int64_t totalSalesPaisa = 0;
+};
+TDM_DOCS(BackupPreview, "", {"totalSalesPaisa", "Σ total of active invoices, paisa."})
+TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, deletedInvoices, customers, products,
+           users, firstDate, lastDate, lastInvoiceAt, totalSalesPaisa)
+
+// The refusals, the first that applies: "errors.backupNotFound" (no regular file),
+// "errors.backupNotDatabase" (cannot be opened, no SQLite file, version 0 or less, a required
+// table missing), "errors.backupCorrupt" (quick check not "ok"), "errors.backupNewer" (version
+// above db::kSchemaVersion; older ones are migrated after a restore); other read failures are database faults.
+Result<BackupPreview> inspect_backup_file(const std::filesystem::path& path);
+
+}  // namespace tdm::backup

@@ -1,0 +1,90 @@
+#include "services/backup/schedule.h"
+
+#include "db/repo/settings.h"
+#include "services/app_state.h"
+#include "services/backup/shop_copies.h"
+#include "services/business_day.h"
+#include "util/log.h"
+#include "util/text.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "tdm_lib::commands::backup";
+constexpr std::chrono::minutes kBackupEvery{120};
+
+struct AutoSettings {
+    bool enabled = true;
+    std::string second_folder;  // as stored
+    std::string shop_name;
+};
+
+Result<AutoSettings> read_auto_settings(AppState& state) {
+    auto conn = state.lock_db();
+    AutoSettings s;
+    s.enabled = TRY(repo::read_setting_flag(*conn, "auto_backup_enabled"));
+    s.second_folder = TRY(repo::read_setting_text(*conn, "backup_folder"));
+    s.shop_name = TRY(repo::read_setting_text(*conn, "shop_name"));
+    return s;
+}
+
+// The newest automatic backup's time: the first of its kind in list order.
+std::optional<LocalMinute> newest_auto(const std::vector<BackupInfo>& list) {
+    for (const auto& b : list) {
+        if (b.kind == BackupKind::automatic) return parse_backup_stamp(b.fileName, kAutoPrefix);
+    }
+    return std::nullopt;
+}
+
+void mirror(AppState& state, const AutoSettings& settings, Instant now, const date::time_zone* zone) {
+    auto mirrored = copy_backup_to_folder(shop_source(state), text::trim(settings.second_folder), settings.shop_name, now, zone);
+    if (mirrored) {
+        log::info(kTarget, "mirrored backup to " + mirrored->string());
+    } else {
+        log::warn(kTarget, "could not mirror backup to " + settings.second_folder + ": " + mirrored.error().display());
+    }
+}
+
+}  // namespace
+
+bool backup_due(const std::vector<BackupInfo>& list, LocalMinute now) {
+    auto newest = newest_auto(list);
+    return !newest || now - *newest >= kBackupEvery || *newest > now;
+}
+
+bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view date) {
+    for (const auto& b : list) {
+        if (b.kind == BackupKind::automatic && b.takenAt->substr(0, 10) == date) return true;
+    }
+    return false;
+}
+
+Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now) {
+    const AutoSettings settings = TRY(read_auto_settings(state));
+    if (!settings.enabled) return std::optional<fs::path>();
+    const auto* zone = TRY(shop_time_zone(state));
+    fs::path path = TRY(make_backup(shop_source(state), state.data_dir(), now, zone));
+    log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + path.string());
+    if (!text::trim(settings.second_folder).empty()) mirror(state, settings, now, zone);
+    return std::optional<fs::path>(std::move(path));
+}
+
+Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant now) {
+    const fs::path folder = TRY(backups_dir(state.data_dir()));
+    const auto* zone = TRY(shop_time_zone(state));
+    const auto list = TRY(list_backup_files(folder));
+    std::string today;
+    {
+        auto conn = state.lock_db();
+        today = TRY(business_date(*conn, now));
+    }
+    if (!backup_due(list, local_minute(now, zone)) && has_backup_for_date(list, today)) {
+        return std::optional<fs::path>();
+    }
+    return run_automatic_backup(state, "scheduled", now);
+}
+
+}  // namespace tdm::backup

@@ -1,0 +1,61 @@
+#include "services/backup/shop_copies.h"
+
+#include "services/app_state.h"
+#include "services/backup/backup_files.h"
+#include "services/backup/prune.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// A byte that begins a UTF-8 code point (every byte but a continuation byte 10xxxxxx).
+bool starts_code_point(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+db::SourceAccess shop_source(AppState& state) {
+    return [&state](const std::function<void(db::Db&)>& use) {
+        auto conn = state.lock_db();
+        use(*conn);
+    };
+}
+
+Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& data_dir, Instant at,
+                             const date::time_zone* zone) {
+    const fs::path folder = TRY(backups_dir(data_dir));
+    const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
+    TRY(db::write_backup_copy(source, path));
+    TRY(prune_backups(folder));
+    return path;
+}
+
+std::string shop_name_slug(std::string_view shop_name) {
+    std::string slug;
+    for (char c : shop_name) {
+        if (is_ascii_alnum(c)) {
+            slug += c;
+        } else if (starts_code_point(c)) {
+            slug += '-';
+        }
+    }
+    const auto first = slug.find_first_not_of('-');
+    if (first == std::string::npos) return {};
+    return slug.substr(first, slug.find_last_not_of('-') - first + 1);
+}
+
+Result<fs::path> copy_backup_to_folder(const db::SourceAccess& source, const fs::path& folder,
+                                       std::string_view shop_name, Instant at, const date::time_zone* zone) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
+    const std::string slug = shop_name_slug(shop_name);
+    const std::string base = std::string(kAutoPrefix) + (slug.empty() ? "" : slug + "-") + backup_stamp(at, zone);
+    const fs::path path = unique_backup_path(folder, base);
+    TRY(db::write_backup_copy(source, path));
+    return path;
+}
+
+}  // namespace tdm::backup

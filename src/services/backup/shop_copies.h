@@ -1,0 +1,38 @@
+// Copies of the shop's live database: a backup in the backups folder (then pruned), and a copy in a
+// folder outside it (a USB stick, the second folder) named after the shop. Each copy takes the
+// shop's connection under its lock one step at a time (db/backup_copy.h), so sales go on meanwhile.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/instant.h"
+#include "core/result.h"
+#include "db/backup_copy.h"
+
+namespace tdm {
+class AppState;
+}
+
+namespace tdm::backup {
+
+// The shop's connection, taken under its lock for each use.
+db::SourceAccess shop_source(AppState& state);
+
+// Writes "tdm-<stamp>.db" (numbered when taken) into the backups folder and prunes the folder;
+// answers the new file. A prune error is returned although the new backup stays.
+Result<std::filesystem::path> make_backup(const db::SourceAccess& source, const std::filesystem::path& data_dir,
+                                          Instant at, const date::time_zone* zone);
+
+// The shop name with every code point that is not an ASCII letter or digit made "-", and the "-"
+// at both ends removed ("Ali's Auto & Tyres" -> "Ali-s-Auto---Tyres").
+std::string shop_name_slug(std::string_view shop_name);
+
+// Writes "tdm-<slug>-<stamp>.db" (numbered when taken) into `folder`, which must be an existing
+// folder ("errors.backupFolder" otherwise). Nothing in that folder is ever deleted.
+Result<std::filesystem::path> copy_backup_to_folder(const db::SourceAccess& source, const std::filesystem::path& folder,
+                                                    std::string_view shop_name, Instant at,
+                                                    const date::time_zone* zone);
+
+}  // namespace tdm::backup

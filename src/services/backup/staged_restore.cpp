@@ -1,0 +1,86 @@
+#include "services/backup/staged_restore.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "db/backup_copy.h"
+#include "services/app_state.h"
+#include "services/audit.h"
+#include "services/backup/inspect.h"
+#include "util/log.h"
+#include "util/private_files.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Result<void> write_marker(const fs::path& path, const RestoreMarker& marker) {
+    if (auto ec = files::make_private_file(path)) return AppError::io("cannot write " + path.string() + ": " + ec.message());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << wire::write(marker).dump(2);
+    out.close();
+    if (!out) return AppError::io("cannot write " + path.string());
+    return {};
+}
+
+std::optional<RestoreMarker> read_marker(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = parse_json_strict(text.str());
+    RestoreMarker marker;
+    if (!parsed.value || !wire::read(*parsed.value, marker).empty()) return std::nullopt;
+    return marker;
+}
+
+// An invalid staged copy is kept aside for a look and its marker dropped; failures are ignored.
+void set_aside(const fs::path& data_dir, const AppError& why) {
+    log::error("tdm_lib::services::backup",
+               "staged restore is invalid (" + why.display() + "); keeping the current database");
+    std::error_code ec;
+    fs::rename(data_dir / kStagedCopy, data_dir / kInvalidCopy, ec);
+    fs::remove(data_dir / kStagedMarker, ec);
+}
+
+}  // namespace
+
+Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, const RestoreMarker& marker) {
+    TRY(inspect_backup_file(source));
+    {
+        auto chosen = TRY(db::open_read_only(source));
+        TRY(db::write_backup_copy(*chosen, data_dir / kStagedCopy));
+    }
+    return write_marker(data_dir / kStagedMarker, marker);
+}
+
+Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {
+    const fs::path live = data_dir / kDatabaseFileName;
+    TRY(db::recover_interrupted_swap(live, files));
+    std::error_code ec;
+    if (!fs::exists(data_dir / kStagedCopy, ec)) return std::optional<RestoreMarker>();
+    if (auto checked = inspect_backup_file(data_dir / kStagedCopy); !checked) {
+        set_aside(data_dir, checked.error());
+        return std::optional<RestoreMarker>();
+    }
+    TRY(db::replace_database_file(live, data_dir / kStagedCopy, files));
+    auto marker = read_marker(data_dir / kStagedMarker);
+    fs::remove(data_dir / kStagedMarker, ec);
+    return marker;
+}
+
+Result<void> record_restore(AppState& state, const RestoreMarker& marker, Instant now) {
+    Json after = {{"requestedAt", marker.requested_at},
+                        {"requestedBy", marker.requested_by},
+                        {"safetyBackup", marker.safety_backup},
+                        {"source", marker.source}};
+    auto conn = state.lock_db();
+    auto tx = TRY(db::WriteTx::begin(*conn));
+    TRY(audit::append_audit(*conn, audit::AuditRecord{instant_text(now), std::nullopt, "restore_db", "system",
+                                                      std::nullopt, std::nullopt, after, std::nullopt}));
+    return tx.commit();
+}
+
+}  // namespace tdm::backup

@@ -1,0 +1,91 @@
+#include "services/backup/support_folder.h"
+
+#include <sys/utsname.h>
+
+#include <fstream>
+
+#include "services/app_state.h"
+#include "services/audit.h"
+#include "services/backup/backup_files.h"
+#include "services/business_day.h"
+#include "services/modules.h"
+#include "util/log.h"
+#include "util/text.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copies every regular file lying directly in the log folder; a missing folder copies nothing.
+Result<void> copy_logs(const fs::path& target) {
+    const fs::path logs = log::folder();
+    std::error_code ec;
+    if (logs.empty() || !fs::is_directory(logs, ec)) return {};
+    fs::directory_iterator it(logs, ec);
+    if (ec) return AppError::io("cannot read " + logs.string() + ": " + ec.message());
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return AppError::io("cannot read " + logs.string() + ": " + ec.message());
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec)) continue;
+        fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::overwrite_existing, entry_ec);
+        if (entry_ec) return AppError::io("cannot copy " + it->path().string() + ": " + entry_ec.message());
+    }
+    return {};
+}
+
+// The members of "info.json" (SortedJson keeps them in byte order of their names).
+Result<SortedJson> build_info(AppState& state, Instant now) {
+    auto conn = state.lock_db();
+    auto integrity = TRY(conn->query_text("PRAGMA integrity_check"));
+    const Platform platform = running_platform();
+    SortedJson info;
+    info["appVersion"] = state.app_version();
+    info["os"] = platform.os;
+    info["arch"] = platform.arch;
+    info["generatedAt"] = instant_text(now);
+    info["schemaVersion"] = TRY(conn->query_int("PRAGMA user_version")).value_or(0);
+    info["invoices"] = TRY(conn->query_int("SELECT COUNT(*) FROM invoices")).value_or(0);
+    info["integrity"] = integrity.value_or("");
+    info["industry"] = TRY(modules::load_business_profile(*conn)).industry;
+    info["modules"] = SortedJson::array();
+    for (Module m : modules::module_list(TRY(modules::enabled_modules(*conn)))) info["modules"].push_back(to_text(m));
+    const auto chain = TRY(audit::verify_audit_chain(*conn));
+    info["audit"] = {{"checked", chain.checked},
+                     {"firstBadId", chain.firstBadId ? SortedJson(*chain.firstBadId) : SortedJson(nullptr)},
+                     {"ok", chain.ok}};
+    info["backups"] = TRY(list_backup_files(TRY(backups_dir(state.data_dir())))).size();
+    return info;
+}
+
+Result<void> write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return AppError::io("cannot write " + path.string());
+    return {};
+}
+
+}  // namespace
+
+Platform running_platform() {
+    utsname name{};
+    if (uname(&name) != 0) return {"unknown", "unknown"};
+    return {text::ascii_lower(name.sysname), name.machine};
+}
+
+Result<fs::path> export_support_folder(AppState& state, const fs::path& folder, Instant now) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
+    const auto* zone = TRY(shop_time_zone(state));
+    const fs::path target = folder / ("tdm-support-" + backup_stamp(now, zone));
+    fs::create_directories(target, ec);
+    if (ec) return AppError::io("cannot create " + target.string() + ": " + ec.message());
+    TRY(copy_logs(target));
+    const SortedJson info = TRY(build_info(state, now));
+    TRY(write_text(target / "info.json", info.dump(2)));
+    return target;
+}
+
+}  // namespace tdm::backup

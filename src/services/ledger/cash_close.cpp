@@ -1,0 +1,64 @@
+#include "services/ledger/cash_close.h"
+
+#include <algorithm>
+
+#include "core/instant.h"
+#include "core/money.h"
+#include "core/text_checks.h"
+#include "services/access/clock_guard.h"
+#include "services/loyalty.h"
+#include "services/recurring_expenses.h"
+#include "services/reminders.h"
+#include "util/json.h"
+
+namespace tdm::ledger {
+
+namespace {
+
+constexpr std::int64_t kMostNotesOfOneValue = 100'000;
+constexpr std::size_t kCloseNoteMaxChars = 300;
+
+}  // namespace
+
+Result<std::optional<std::string>> counted_notes_json(const std::optional<std::vector<repo::Denomination>>& notes,
+                                                      std::int64_t counted, const std::vector<std::int64_t>& allowed) {
+    if (!notes) return std::optional<std::string>();
+    __int128 total = 0;
+    for (const auto& note : *notes) {
+        if (std::find(allowed.begin(), allowed.end(), note.valuePaisa) == allowed.end()) {
+            return AppError::validation("errors.denominations");
+        }
+        if (note.count < 0 || note.count > kMostNotesOfOneValue) return AppError::validation("errors.denominations");
+        total += static_cast<__int128>(note.valuePaisa) * note.count;
+    }
+    // Each product is below 2^80, so no list a request can carry makes the 128-bit sum wrap.
+    if (TRY(money::checked_narrow(total)) != counted) return AppError::validation("errors.denominationsMismatch");
+    return std::optional<std::string>(repo::denominations_json(*notes));
+}
+
+Result<StoredClose> close_business_day(db::Db& db, const std::string& date, const CloseDayInput& input,
+                                       const std::optional<std::string>& notes_json, std::int64_t user_id,
+                                       const std::string& now_text) {
+    TRY(access::ensure_day_open(db, date));
+    TRY(expenses::run_recurring_expenses(db, date, now_text));
+    TRY(loyalty::expire_loyalty_points(db, date, now_text));
+    TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, now_text));
+    StoredClose out;
+    out.summary = TRY(summarize(db, date));
+    out.differencePaisa = TRY(money::checked_sub(input.countedPaisa, out.summary.expectedPaisa));
+    const std::string note = TRY(require_max_len(input.note, kCloseNoteMaxChars));
+    TRY(repo::upsert_day_close(db, {.uuid = new_ulid_at(now_text),
+                                    .businessDate = date,
+                                    .openingPaisa = out.summary.openingPaisa,
+                                    .expectedPaisa = out.summary.expectedPaisa,
+                                    .countedPaisa = input.countedPaisa,
+                                    .differencePaisa = out.differencePaisa,
+                                    .denominationsJson = notes_json,
+                                    .summaryJson = to_answer_text(wire::write(out.summary)),
+                                    .note = note,
+                                    .at = now_text,
+                                    .userId = user_id}));
+    return out;
+}
+
+}  // namespace tdm::ledger

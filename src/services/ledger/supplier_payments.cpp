@@ -1,0 +1,40 @@
+#include "services/ledger/supplier_payments.h"
+
+#include "core/text_checks.h"
+#include "db/repo/purchases.h"
+#include "db/repo/supplier_ledger.h"
+#include "services/ledger/supplier_balance.h"
+
+namespace tdm::ledger {
+
+namespace {
+
+constexpr std::size_t kReferenceMaxChars = 60;
+constexpr std::size_t kNoteMaxChars = 200;
+
+}  // namespace
+
+Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, const PaymentContext& context) {
+    if (pay.amountPaisa < 1) return AppError::validation("errors.paymentAmount");
+    const std::int64_t type_id = pay.paymentTypeId ? *pay.paymentTypeId : TRY(repo::supplier_cash_type_id(db));
+    if (!TRY(repo::supplier_payment_type_usable(db, type_id))) return AppError::validation("errors.paymentType");
+    repo::SupplierPaymentRecord row;
+    row.supplierId = context.supplierId;
+    row.poId = context.poId;
+    row.businessDate = context.businessDate;
+    row.amountPaisa = pay.amountPaisa;
+    row.paymentTypeId = type_id;
+    row.reference = TRY(require_max_len(pay.reference, kReferenceMaxChars));
+    row.note = TRY(require_max_len(context.note, kNoteMaxChars));
+    return repo::insert_supplier_payment(db, row, context.userId, context.now);
+}
+
+Result<void> update_po_paid(db::Db& db, std::int64_t po_id, const std::string& now) {
+    const auto supplier = TRY(repo::po_supplier_id(db, po_id));
+    if (!supplier) return repo::set_po_paid(db, po_id, TRY(repo::po_payable(db, po_id)));
+    TRY(repo::set_po_paid(db, po_id, TRY(repo::po_payments_sum(db, po_id))));
+    TRY(update_supplier_balance(db, *supplier, now));
+    return {};
+}
+
+}  // namespace tdm::ledger

@@ -1,0 +1,96 @@
+// The branch stock-transfer file: the document one shop writes when it sends goods to another
+// installation and the other reads to book them in. The two shops share nothing but this file.
+//
+// Invariants:
+//  1. The checksum is SHA-256 over the canonical text of the values (compact JSON, members in
+//     declared order, the checksum member present and empty), so re-indenting, reordering members
+//     or re-spelling escapes keeps a file valid, and any change of a value breaks it.
+//  2. read_transfer_file trusts nothing it has not checked: a byte-order mark, a member given twice,
+//     a missing member, a value of the wrong type, a number that is not a whole signed 64-bit
+//     integer, trailing content, a foreign format tag or a wrong checksum all refuse the file.
+//  3. A file appears under its final name only when the caller publishes it (after its transaction
+//     commits); until then it is a temporary file beside it, removed on every other path.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record.h"
+#include "core/result.h"
+
+namespace tdm::stock {
+
+inline constexpr std::string_view kTransferFormat = "tdm-transfer/1";
+
+// One line of goods in the file, its members in the order the checksum covers them.
+struct FileLine {
+    std::string code;     // the product's code at the sender; may be empty
+    std::string barcode;  // the variant's barcode at the sender; may be empty
+    std::string name;     // shown only
+    std::int64_t qtyMilli = 0;
+    std::int64_t unitCostPaisa = 0;
+    std::string batchNo;  // "" when the goods carry no batch
+    std::optional<std::string> mfgDate;
+    std::optional<std::string> expiryDate;
+    std::vector<std::string> serials;
+};
+TDM_DOCS(FileLine, "One line in a branch transfer file. Products are matched by code, then barcode.")
+TDM_RECORD(FileLine, code, barcode, name, qtyMilli, unitCostPaisa, batchNo, mfgDate, expiryDate, serials)
+
+struct TransferFile {
+    std::string format;
+    std::string fileId;
+    std::string fromShop;
+    std::string toBranch;
+    std::string transferNo;
+    std::string businessDate;
+    std::vector<FileLine> lines;
+    std::string notes;
+    std::string checksum;  // 64 lower-case hexadecimal digits
+};
+TDM_RECORD(TransferFile, format, fileId, fromShop, toBranch, transferNo, businessDate, lines, notes, checksum)
+
+// The compact text the checksum is computed over (the record's own checksum left out).
+std::string canonical_text(const TransferFile& file);
+// SHA-256 of the canonical text, as 64 lower-case hexadecimal digits.
+std::string transfer_checksum(const TransferFile& file);
+// The bytes the writer puts in the file: two-space indent, no trailing newline, no byte-order mark.
+std::string printed_text(const TransferFile& file);
+
+// Parses and checks a file's bytes: "errors.transferFile" for anything that is not a transfer file
+// of this format, "errors.transferChecksum" when its values were changed after export.
+Result<TransferFile> parse_transfer_file(std::string_view bytes);
+// Reads the whole file at `path`, then parse_transfer_file. Touches no database.
+Result<TransferFile> read_transfer_file(const std::string& path);
+
+// A written file waiting beside its final name. Dropped unpublished, it removes itself.
+class StagedFile {
+public:
+    StagedFile(std::filesystem::path temp, std::filesystem::path target)
+        : temp_(std::move(temp)), target_(std::move(target)) {}
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile();
+
+    // Renames the temporary file onto its target, replacing an older file of that name. Called
+    // after the commit, so on failure the complete file is kept under its temporary name: the
+    // goods it carries have left.
+    Result<void> publish();
+    const std::filesystem::path& temp_path() const { return temp_; }
+
+private:
+    std::filesystem::path temp_;  // empty once published or moved from
+    std::filesystem::path target_;
+};
+
+// Writes the bytes, flushed to disk, to a new temporary file in the folder of `path`.
+// "errors.exportFailed" when the path is empty or names a folder, or the file cannot be written.
+Result<StagedFile> stage_file(const std::string& path, std::string_view bytes);
+
+}  // namespace tdm::stock

@@ -1,0 +1,229 @@
+// The backup commands as the backup screen calls them: backups and copies with their names, the
+// settings with their audit entry, the scheduled and automatic backups with the mirror, the
+// restore preview's figures and the support folder.
+#include <gtest/gtest.h>
+#include <sys/utsname.h>
+
+#include <fstream>
+
+#include "services/backup/schedule.h"
+#include "support/shop_fixture.h"
+#include "util/log.h"
+
+namespace tdm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The shop runs in Asia/Karachi (UTC+5); the fixture's start already wrote its start-up backup.
+class BackupCommands : public ShopFixture {
+protected:
+    void SetUp() override {
+        ShopFixture::SetUp();
+        fs::remove_all(backups());
+        fs::create_directories(chosen());
+    }
+    fs::path backups() { return dir.path() / "data" / "backups"; }
+    fs::path chosen() { return dir.path() / "usb"; }
+    std::string file_name(const Json& path) { return fs::path(path.get<std::string>()).filename().string(); }
+    void set_local_time(std::string local) {  // "2026-10-09 10:00" in Karachi, UTC+5
+        local[10] = 'T';
+        clock.freeze(parse_instant(local + ":00.000Z").value() - 5 * 3600 * 1000);
+    }
+    void set_setting(const std::string& sql) { exec("UPDATE shop_settings SET " + sql + " WHERE id = 1"); }
+};
+
+TEST_F(BackupCommands, backups_in_one_minute_are_numbered_and_listed_newest_first) {
+    sign_in_as(Role::admin);
+    EXPECT_EQ(file_name(ok("backup_now")), "tdm-2026-10-09-1315.db");
+    const fs::path second = ok("backup_now").get<std::string>();
+    EXPECT_EQ(second.filename(), "tdm-2026-10-09-1315-2.db");
+    // A backup holds the PIN hashes: only the shop's own account may read it.
+    EXPECT_EQ(fs::status(backups()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(second).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    Json overview = ok("list_backups");
+    EXPECT_EQ(overview["folder"], backups().string());
+    ASSERT_EQ(overview["backups"].size(), 2u);
+    EXPECT_EQ(overview["backups"][0]["fileName"], "tdm-2026-10-09-1315.db");
+    EXPECT_EQ(overview["backups"][1]["kind"], "auto");
+    EXPECT_EQ(overview["backups"][1]["takenAt"], "2026-10-09 13:15");
+    EXPECT_EQ(overview["autoBackupEnabled"], true);
+    EXPECT_EQ(overview["secondFolder"], "");
+}
+
+TEST_F(BackupCommands, a_copy_into_a_chosen_folder_is_named_after_the_shop) {
+    sign_in_as(Role::cashier);
+    struct Case {
+        const char* shop_name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Ali's Auto & Tyres", "tdm-Ali-s-Auto---Tyres-2026-10-09-1315.db"},
+        {"  My Shop  ", "tdm-My-Shop-2026-10-09-1315.db"},
+        {"---", "tdm-2026-10-09-1315.db"},
+        {"\u0639\u0644\u06cc", "tdm-2026-10-09-1315-2.db"},  // Urdu letters only; the name above is taken
+        {"Ali's Auto & Tyres", "tdm-Ali-s-Auto---Tyres-2026-10-09-1315-2.db"},
+    };
+    for (const auto& c : cases) {
+        insert("UPDATE shop_settings SET shop_name = ?1 WHERE id = 1", std::string(c.shop_name));
+        EXPECT_EQ(file_name(ok("backup_to_folder", {{"folder", chosen().string()}})), c.file) << c.shop_name;
+    }
+    EXPECT_EQ(error_key("backup_to_folder", {{"folder", (dir.path() / "unplugged").string()}}), "errors.backupFolder");
+    EXPECT_FALSE(fs::exists(backups()));  // a copy elsewhere is no backup of the folder
+}
+
+TEST_F(BackupCommands, settings_are_trimmed_checked_and_audited) {
+    sign_in_as(Role::admin);
+    const fs::path a_file = dir.path() / "a-file";
+    { std::ofstream(a_file) << "x"; }
+    for (const fs::path& bad : {a_file, dir.path() / "missing"}) {
+        EXPECT_EQ(error_key("save_backup_settings",
+                            {{"input", {{"autoBackupEnabled", false}, {"backupFolder", bad.string()}}}}),
+                  "errors.backupFolder");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'settings_change'"), 0);
+
+    Json saved = ok("save_backup_settings",
+                    {{"input", {{"autoBackupEnabled", false}, {"backupFolder", "  " + chosen().string() + " "}}}});
+    EXPECT_EQ(saved["autoBackupEnabled"], false);
+    EXPECT_EQ(saved["secondFolder"], chosen().string());
+    ok("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"backupFolder", "   "}}}});
+    EXPECT_EQ(text("SELECT backup_folder FROM shop_settings WHERE id = 1"), "");
+    EXPECT_EQ(text("SELECT before_json || ' ' || after_json FROM audit_log WHERE action = 'settings_change' "
+                   "AND entity = 'settings' AND entity_id = 'backup' ORDER BY id DESC LIMIT 1"),
+              "{\"autoBackupEnabled\":false,\"backupFolder\":\"" + chosen().string() +
+                  "\"} {\"autoBackupEnabled\":true,\"backupFolder\":\"\"}");
+}
+
+// The schedule keeps its memory in the file names: two hours after the newest backup, or the
+// first check of a new business day, writes the next one.
+TEST_F(BackupCommands, the_scheduled_check_writes_when_a_backup_is_due) {
+    struct Step {
+        const char* local_now;
+        bool writes;
+    };
+    set_setting("business_day_start_hour = 0");
+    const Step steps[] = {
+        {"2026-10-09 10:00", true},  {"2026-10-09 11:50", false}, {"2026-10-09 12:00", true},
+        {"2026-10-09 23:30", true},  {"2026-10-10 00:05", true},  {"2026-10-10 00:30", false},
+        {"2026-10-09 22:00", true},  // the clock went back: the newest backup is in the future
+    };
+    for (const auto& s : steps) {
+        set_local_time(s.local_now);
+        auto written = backup::maybe_scheduled_backup(*state, clock.now());
+        ASSERT_TRUE(written) << written.error().display();
+        EXPECT_EQ(written->has_value(), s.writes) << s.local_now;
+    }
+    set_setting("auto_backup_enabled = 0");
+    set_local_time("2026-10-11 09:00");
+    EXPECT_FALSE(backup::maybe_scheduled_backup(*state, clock.now()).value().has_value());
+    EXPECT_FALSE(backup::run_automatic_backup(*state, "app close", clock.now()).value().has_value());
+}
+
+TEST_F(BackupCommands, an_automatic_backup_is_mirrored_and_a_failed_mirror_is_only_logged) {
+    const fs::path logs = dir.path() / "logs";
+    log::init(logs, /*console=*/false);
+    set_setting("shop_name = 'Ali Autos', backup_folder = ' " + chosen().string() + " '");
+    auto written = backup::run_automatic_backup(*state, "scheduled", clock.now());
+    ASSERT_TRUE(written && *written);
+    EXPECT_EQ(names_in(chosen()), std::vector<std::string>{"tdm-Ali-Autos-2026-10-09-1315.db"});
+
+    set_setting("backup_folder = '" + (dir.path() / "unplugged").string() + "'");
+    written = backup::run_automatic_backup(*state, "app close", clock.now());
+    log::init({}, false);
+    ASSERT_TRUE(written && *written);
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315-2.db", "tdm-2026-10-09-1315.db"}));
+    const std::string log_text = read_file(logs / log::kFileName);
+    EXPECT_NE(log_text.find("could not mirror backup to " + (dir.path() / "unplugged").string() +
+                            ": validation: errors.backupFolder"),
+              std::string::npos)
+        << log_text;
+    EXPECT_NE(log_text.find("automatic backup (app close) written to"), std::string::npos);
+}
+
+TEST_F(BackupCommands, the_preview_describes_what_the_backup_holds) {
+    sign_in_as(Role::admin);
+    set_setting("shop_name = 'Ali Autos'");
+    auto invoice = [&](int seq, const char* date, std::int64_t total, bool deleted) {
+        insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, total_paisa, created_at, "
+               "updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?6, ?7)",
+               uuid(), "INV-" + std::to_string(seq), seq, std::string(date), total,
+               std::string(date) + "T10:00:00.000Z",
+               deleted ? std::optional<std::string>("2026-10-09T10:00:00.000Z") : std::nullopt);
+    };
+    const fs::path path = fs::path(ok("backup_now").get<std::string>());
+    Json empty = ok("restore_preview", {{"path", path.string()}});
+    EXPECT_EQ(empty["invoices"], 0);
+    EXPECT_EQ(empty["firstDate"], nullptr);
+    EXPECT_EQ(empty["totalSalesPaisa"], 0);
+
+    invoice(1, "2026-10-02", 10000, false);
+    invoice(2, "2026-10-01", 99999, true);
+    invoice(3, "2026-10-05", 2550, false);
+    advance_ms(60'000);
+    Json preview = ok("restore_preview", {{"path", ok("backup_now").get<std::string>()}});
+    EXPECT_EQ(preview["shopName"], "Ali Autos");
+    EXPECT_EQ(preview["schemaVersion"], 9);
+    EXPECT_EQ(preview["invoices"], 2);
+    EXPECT_EQ(preview["deletedInvoices"], 1);
+    EXPECT_EQ(preview["firstDate"], "2026-10-01");
+    EXPECT_EQ(preview["lastDate"], "2026-10-05");
+    EXPECT_EQ(preview["lastInvoiceAt"], "2026-10-05T10:00:00.000Z");
+    EXPECT_EQ(preview["totalSalesPaisa"], 12550);
+    EXPECT_EQ(preview["users"], 1);
+    EXPECT_EQ(ok("restore_backup", {{"path", preview["path"]}}), preview);
+}
+
+TEST_F(BackupCommands, the_support_folder_holds_the_logs_and_info) {
+    sign_in_as(Role::cashier);
+    const fs::path logs = dir.path() / "logs";
+    fs::create_directories(logs / "old");
+    log::init(logs, /*console=*/false);
+    { std::ofstream(logs / "other.txt") << "kept"; }
+    auto reply = run("export_support_bundle", {{"folder", chosen().string()}});
+    log::init({}, false);
+    ASSERT_EQ(reply.outcome, commands::Outcome::ok) << reply.body.dump();
+    const fs::path folder = reply.body.get<std::string>();
+    EXPECT_EQ(folder, chosen() / "tdm-support-2026-10-09-1315");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"Tandoma.log", "info.json", "other.txt"}));
+
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    std::string os = name.sysname;
+    std::transform(os.begin(), os.end(), os.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string info = read_file(folder / "info.json");
+    EXPECT_EQ(info, "{\n"
+                    "  \"appVersion\": \"1.0.3\",\n"
+                    "  \"arch\": \"" + std::string(name.machine) + "\",\n"
+                    "  \"audit\": {\n"
+                    "    \"checked\": " + std::to_string(count("SELECT COUNT(*) FROM audit_log")) + ",\n"
+                    "    \"firstBadId\": null,\n"
+                    "    \"ok\": true\n"
+                    "  },\n"
+                    "  \"backups\": 0,\n"
+                    "  \"generatedAt\": \"2026-10-09T08:15:00.000Z\",\n"
+                    "  \"industry\": \"" + text("SELECT industry FROM business_profile").value_or("") + "\",\n"
+                    "  \"integrity\": \"ok\",\n"
+                    "  \"invoices\": 0,\n"
+                    "  \"modules\": [],\n"
+                    "  \"os\": \"" + os + "\",\n"
+                    "  \"schemaVersion\": 9\n"
+                    "}");
+    EXPECT_EQ(error_key("export_support_bundle", {{"folder", (dir.path() / "missing").string()}}),
+              "errors.backupFolder");
+}
+
+}  // namespace
+}  // namespace tdm::testing

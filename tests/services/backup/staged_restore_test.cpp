@@ -1,0 +1,197 @@
+// The road of a restore: the chosen file is checked (refusals in a fixed order), staged with a
+// safety backup and an audit entry, and put in the place of the database at the next start. The
+// swap at start must never lose the data, whatever step a crash cuts it off at.
+#include "services/backup/staged_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db/backup_copy.h"
+#include "lib.h"
+#include "services/backup/inspect.h"
+#include "services/backup/shop_copies.h"
+#include "support/shop_fixture.h"
+
+namespace tdm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StagedRestore : public ShopFixture {
+protected:
+    fs::path data() { return dir.path() / "data"; }
+
+    // A checked copy of the shop's database as it stands, at `path`.
+    fs::path backup_to(const fs::path& path) {
+        auto written = db::write_backup_copy(backup::shop_source(*state), path);
+        EXPECT_TRUE(written) << written.error().display();
+        return path;
+    }
+    void edit(const fs::path& path, const std::string& sql) {
+        auto db = db::Db::open(path);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE((*db)->exec(sql)) << sql;
+    }
+    void restart() {
+        state.reset();
+        auto opened = init_app_state(data(), kAppVersion, clock);
+        ASSERT_TRUE(opened) << opened.error().display();
+        state = std::move(*opened);
+    }
+    std::string shop_name() { return text("SELECT shop_name FROM shop_settings WHERE id = 1").value_or(""); }
+    std::string last_action() { return text("SELECT action FROM audit_log ORDER BY id DESC LIMIT 1").value_or(""); }
+};
+
+TEST_F(StagedRestore, the_check_refuses_in_order) {
+    const fs::path folder = dir.path() / "files";
+    fs::create_directories(folder / "a-folder.db");
+    { std::ofstream(folder / "text.db") << "not a database at all, just some words of text"; }
+    { std::ofstream(folder / "empty.db"); }
+    const fs::path sound = backup_to(folder / "sound.db");
+    edit(backup_to(folder / "version-0.db"), "PRAGMA user_version = 0");
+    edit(backup_to(folder / "four-tables.db"), "DROP TABLE audit_log");
+    edit(backup_to(folder / "corrupt-and-newer.db"), "PRAGMA user_version = 10");
+    {
+        std::fstream file(folder / "corrupt-and-newer.db", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-3 * 4096, std::ios::end);
+        file << std::string(4096, '\xff');
+    }
+    edit(backup_to(folder / "newer.db"), "PRAGMA user_version = 10");
+    edit(backup_to(folder / "version-1.db"), "PRAGMA user_version = 1");
+
+    struct Case {
+        const char* name;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"missing.db", "errors.backupNotFound"},       {"a-folder.db", "errors.backupNotFound"},
+        {"text.db", "errors.backupNotDatabase"},       {"empty.db", "errors.backupNotDatabase"},
+        {"version-0.db", "errors.backupNotDatabase"},  {"corrupt-and-newer.db", "errors.backupCorrupt"},
+        {"newer.db", "errors.backupNewer"},            {"four-tables.db", "errors.backupNotDatabase"},
+        {"version-1.db", "ok"},                        {"sound.db", "ok"},
+    };
+    for (const auto& c : cases) {
+        auto checked = backup::inspect_backup_file(folder / c.name);
+        EXPECT_EQ(checked ? std::string("ok") : checked.error().detail(), c.answer) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "missing.db"));  // a check never creates the file
+}
+
+TEST_F(StagedRestore, a_restore_is_applied_at_the_next_start_and_audited) {
+    sign_in_as(Role::admin);
+    exec("UPDATE shop_settings SET shop_name = 'As backed up' WHERE id = 1");
+    const fs::path chosen = backup_to(dir.path() / "chosen.db");
+    exec("UPDATE shop_settings SET shop_name = 'Changed later' WHERE id = 1");
+
+    Json preview = ok("restore_backup", {{"path", chosen.string()}});
+    EXPECT_EQ(preview["shopName"], "As backed up");
+    EXPECT_EQ(last_action(), "restore_requested");
+    EXPECT_TRUE(fs::exists(data() / "pending-restore.db"));
+    std::ifstream marker_file(data() / "pending-restore.json");
+    std::string marker((std::istreambuf_iterator<char>(marker_file)), std::istreambuf_iterator<char>());
+    auto safety = parse_json_strict(marker).value.value()["safety_backup"].get<std::string>();
+    EXPECT_TRUE(fs::exists(safety)) << safety;
+    EXPECT_EQ(fs::path(safety).filename().string().rfind("safety-", 0), 0u);
+
+    restart();
+    EXPECT_EQ(shop_name(), "As backed up");
+    EXPECT_EQ(last_action(), "restore_db");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_requested'"), 0);
+    auto after = parse_json_strict(text("SELECT after_json FROM audit_log ORDER BY id DESC LIMIT 1").value_or(""));
+    ASSERT_TRUE(after.value);
+    EXPECT_EQ((*after.value)["source"], chosen.string());
+    EXPECT_EQ((*after.value)["safetyBackup"], safety);
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.json"));
+}
+
+TEST_F(StagedRestore, an_invalid_staged_copy_is_set_aside_and_the_data_kept) {
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    { std::ofstream(data() / "pending-restore.db") << "half a copy"; }
+    { std::ofstream(data() / "pending-restore.json") << "{}"; }
+    const auto entries = count("SELECT COUNT(*) FROM audit_log");
+
+    restart();
+    EXPECT_EQ(shop_name(), "Current");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 0);
+    EXPECT_GE(count("SELECT COUNT(*) FROM audit_log"), entries);
+    EXPECT_TRUE(fs::exists(data() / "pending-restore.invalid.db"));
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.json"));
+}
+
+// A connection that leaves its write-ahead log as it is when it closes, as after a power cut.
+std::unique_ptr<db::Db> open_without_checkpoint(const fs::path& path) {
+    auto db = db::Db::open(path);
+    EXPECT_TRUE(db) << db.error().display();
+    sqlite3_db_config((*db)->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return std::move(*db);
+}
+
+// A power cut modelled by the swap's file operations: after `allowed` of them the next one throws,
+// leaving the files exactly as a crash would. The next start then runs with the real operations.
+struct Crash {};
+db::SwapFiles crashing_after(int allowed, int& done) {
+    const auto& real = db::real_swap_files();
+    return {[&real, allowed, &done](const fs::path& from, const fs::path& to, std::error_code& ec) {
+                if (done++ == allowed) throw Crash{};
+                real.rename(from, to, ec);
+            },
+            [&real, allowed, &done](const fs::path& path, std::error_code& ec) {
+                if (done++ == allowed) throw Crash{};
+                real.remove(path, ec);
+            }};
+}
+
+// The live database holds sales committed only to its write-ahead log; the staged copy holds the
+// restored data. Cut off at each step, the next start must end with the restored data in place and
+// nothing left aside, and before the new file is in place the logged sales must still be there.
+TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) {
+    exec("UPDATE shop_settings SET shop_name = 'Restored' WHERE id = 1");
+    const fs::path restored = backup_to(dir.path() / "restored.db");
+    state.reset();
+
+    bool finished = false;
+    for (int allowed = 0; !finished; ++allowed) {
+        SCOPED_TRACE("crash after " + std::to_string(allowed) + " file operations");
+        ASSERT_LT(allowed, 20);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        fs::copy_file(restored, data() / "tdm.db");
+        {
+            auto live = open_without_checkpoint(data() / "tdm.db");
+            ASSERT_TRUE(live->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                                   "UPDATE shop_settings SET shop_name = 'Logged sale' WHERE id = 1"));
+        }
+        ASSERT_GT(fs::file_size(data() / "tdm.db-wal"), 0u);
+        fs::copy_file(restored, data() / "pending-restore.db");
+
+        int done = 0;
+        try {
+            auto applied = backup::apply_pending_restore(data(), crashing_after(allowed, done));
+            ASSERT_TRUE(applied) << applied.error().display();
+            finished = true;
+        } catch (const Crash&) {
+            // Until the staged copy has been moved in, the next start finds the live database with its
+            // logged sale where it was.
+            if (fs::exists(data() / "pending-restore.db")) {
+                ASSERT_TRUE(db::recover_interrupted_swap(data() / "tdm.db"));
+                EXPECT_EQ(open_without_checkpoint(data() / "tdm.db")->query_text("SELECT shop_name FROM shop_settings").value().value_or(""),
+                          "Logged sale");
+            }
+        }
+        auto opened = init_app_state(data(), kAppVersion, clock);
+        ASSERT_TRUE(opened) << opened.error().display();
+        state = std::move(*opened);
+        EXPECT_EQ(shop_name(), "Restored");
+        state.reset();
+        for (const auto& e : fs::directory_iterator(data())) {
+            EXPECT_EQ(e.path().filename().string().find("before-restore"), std::string::npos) << e.path();
+        }
+        EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+    }
+}
+
+}  // namespace
+}  // namespace tdm::testing
