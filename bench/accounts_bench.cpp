@@ -1,7 +1,8 @@
 // Customer accounts on a shop with 20,000 customers and one year of credit sales: the statement
 // of one customer with 5,000 lines (customer_account), the receivables list with its ageing
 // (receivables) and the due list of credit reminders (due_list, which first rebuilds the whole
-// reminder schedule in its own transaction), and the reading of the due list alone.
+// reminder schedule in its own transaction), the reading of the due list alone, and the start-up
+// catch-up, which rebuilds the same schedule.
 //
 // The shop is generated with set-based INSERT ... SELECT statements in one transaction: 100,000
 // invoices over 365 days (half of them partly on credit), 40,000 receipts and 2,000 credit notes
@@ -10,16 +11,17 @@
 //
 // Build with -DTDM_BENCH=ON and run build/bench/accounts_bench (add --benchmark_repetitions=5 for
 // spread). Targets: the statement under 20 ms, the receivables and the due list under 100 ms.
+// The schedule holds about 37,000 open rows (20,000 dormant, 17,000 credit); after the first
+// rebuild each later one rewrites only their updated_at.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "commands/dispatcher.h"
 #include "core/instant.h"
-#include "lib.h"
+#include "services/catch_up.h"
 #include "services/ledger/customer_due_list.h"
-#include "util/log.h"
-#include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -64,45 +66,14 @@ UPDATE customers SET balance_paisa =
 COMMIT;
 )SQL";
 
-class BenchShop {
-public:
-    static BenchShop& get() {
-        static BenchShop shop;
-        return shop;
-    }
-    AppState& state() { return *state_; }
-
-private:
-    BenchShop() {
-        log::init({}, false);
-        clock_.freeze(*parse_instant(kStart));
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-accounts-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    Clock clock_;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
-};
+// The generated shop, made once for every case.
+GeneratedShop& bench_shop() {
+    static GeneratedShop shop("accounts", kStart, kGenerate);
+    return shop;
+}
 
 void run_command(benchmark::State& s, const char* name, const Json& args) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     // The first call of the due list makes the whole schedule; time the calls that follow it.
     commands::invoke_dispatcher(&shop.state(), name, args);
     for (auto _ : s) {
@@ -129,7 +100,7 @@ BENCHMARK(BM_DueListOfCredit)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The due list as the schedule stands, without its refresh: the reading the list adds to the
 // rebuild of the schedule.
 void BM_DueListReadOnly(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const ledger::DueFilter filter{.kind = "dormant"};
     const Instant now = *parse_instant(kStart);
     for (auto _ : s) {
@@ -140,6 +111,19 @@ void BM_DueListReadOnly(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_DueListReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The start-up catch-up of the same shop: due recurring expenses, point expiry and the rebuild of
+// the whole schedule, in one transaction.
+void BM_CatchUpOnStartup(benchmark::State& s) {
+    auto& shop = bench_shop();
+    const Instant now = *parse_instant(kStart);
+    const std::string now_text = instant_text(now);
+    for (auto _ : s) {
+        auto caught = catch_up::catch_up_on_startup(shop.state(), now, now_text);
+        if (!caught) s.SkipWithError(caught.error().display().c_str());
+    }
+}
+BENCHMARK(BM_CatchUpOnStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tdm::bench

@@ -1,14 +1,19 @@
-// Backups of a ~1 GB shop database: the checked backup (`make_backup`: the copy read beside the
-// writers, the sync and the integrity check of the copy side by side, the prune) against copying
-// the file with `cp`, and with `cp` followed by `sync` of the copy (the backup syncs its copy, so
-// that is the like-for-like figure); the check alone (BM_CheckOfCopy, read through the memory map
-// the program uses); and how long a sale waits for the connection while a backup runs.
+// Backups of two ~1 GB shop databases: "blobs", one big table of blobs with no index (the copy
+// itself), and "shop", three years of a busy shop with its many tables and indexes (the shop
+// generator of the start-up bench), where checking the copy costs most. For each: the checked
+// backup (`make_backup`: the copy read beside the writers, the sync and the check of the copy side
+// by side, the prune) against copying the file with `cp`, and with `cp` followed by `sync` of the
+// copy (the backup syncs its copy, so that is the like-for-like figure); the check alone
+// (BM_CheckOfCopy: "full" is one `PRAGMA integrity_check`, "parallel" the check a backup runs,
+// both reading through the memory map the program uses); and how long a sale waits for the
+// connection while a backup runs.
 //
-// The shop is set up once per run and filled to about 1 GB with set-based inserts and no journal.
-// "Sale" runs a writer beside the backup that saves a 10-row transaction under the connection lock
-// again and again; max_wait_ms is the longest it waited for the lock, step_ms the longest the
-// backup held it (once, to learn the database's file). Targets: BM_MakeBackup within 1.5x of
-// BM_CopyWithCp (and of BM_CopyWithCpAndSync), max_wait_ms no more than step_ms.
+// Each shop is set up once per run and removed at exit; "blobs" is filled with set-based inserts
+// and no journal. "Sale" runs a writer beside the backup that saves a 10-row transaction under the
+// connection lock again and again; max_wait_ms is the longest it waited for the lock, step_ms the
+// longest the backup held it (once, to learn the database's file). Targets: BM_MakeBackup within
+// 1.5x of BM_CopyWithCp (and of BM_CopyWithCpAndSync) of the same shop, max_wait_ms no more than
+// step_ms.
 //
 //   backup_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -17,11 +22,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
+#include "db/backup_copy_check.h"
 #include "lib.h"
 #include "services/backup/backup_files.h"
 #include "services/backup/shop_copies.h"
+#include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
 
@@ -35,15 +43,22 @@ constexpr const char* kFill = R"SQL(
 CREATE TABLE IF NOT EXISTS bench_fill (id INTEGER PRIMARY KEY, body BLOB NOT NULL);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100000)
 INSERT INTO bench_fill (body) SELECT randomblob(900) FROM n;
-CREATE TABLE IF NOT EXISTS bench_sales (id INTEGER PRIMARY KEY, line INTEGER, total INTEGER);
 )SQL";
 
-// A shop filled to about 1 GB in its own folder, made on first use and removed at exit.
+// The table the sale beside a backup writes to.
+constexpr const char* kSales = "CREATE TABLE IF NOT EXISTS bench_sales (id INTEGER PRIMARY KEY, line INTEGER, total INTEGER)";
+
+enum ShopKind { kBlobs = 0, kGrownShop = 1 };
+constexpr const char* kKindNames[] = {"blobs", "shop"};
+
+// A shop of about 1 GB in its own folder, made on first use and removed at exit.
 class Shop {
 public:
-    static Shop& get() {
-        static Shop shop;
-        return shop;
+    static Shop& get(int kind) {
+        static std::map<int, std::unique_ptr<Shop>> shops;
+        auto& shop = shops[kind];
+        if (!shop) shop.reset(new Shop(static_cast<ShopKind>(kind)));
+        return *shop;
     }
     ~Shop() {
         state.reset();
@@ -52,25 +67,33 @@ public:
     }
     fs::path database() const { return dir / kDatabaseFileName; }
 
-    fs::path dir = fs::temp_directory_path() / ("tdm-backup-bench-" + new_ulid(0));
+    fs::path dir;
     Clock clock;
     std::unique_ptr<AppState> state;
 
 private:
-    Shop() {
+    explicit Shop(ShopKind kind)
+        : dir(fs::temp_directory_path() / ("tdm-backup-bench-" + std::string(kKindNames[kind]) + "-" + new_ulid(0))) {
         log::init({}, false);
+        if (kind == kGrownShop) generate_shop(dir, kShopSizes[1]);
         state = std::move(init_app_state(dir, "bench", clock).value());
-        auto made = state->lock_db()->exec(std::string("PRAGMA synchronous = OFF;") + kFill + "PRAGMA synchronous = FULL;");
+        std::string fill = kind == kBlobs ? std::string("PRAGMA synchronous = OFF;") + kFill + "PRAGMA synchronous = FULL;" : "";
+        auto made = state->lock_db()->exec(fill + kSales);
         if (!made) {
             std::fprintf(stderr, "filling the shop failed: %s\n", made.error().display().c_str());
             std::abort();
         }
-        std::fprintf(stderr, "database: %.0f MB\n", static_cast<double>(fs::file_size(database())) / 1e6);
+        std::fprintf(stderr, "%s database: %.0f MB\n", kKindNames[kind], static_cast<double>(fs::file_size(database())) / 1e6);
     }
 };
 
+void label(benchmark::State& st, const Shop& shop) {
+    st.SetLabel(kKindNames[st.range(0)]);
+    st.counters["db_mb"] = static_cast<double>(fs::file_size(shop.database())) / 1e6;
+}
+
 void BM_CopyWithCp(benchmark::State& st) {
-    Shop& shop = Shop::get();
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     const fs::path target = shop.dir / "cp-copy.db";
     const std::string command = "cp '" + shop.database().string() + "' '" + target.string() + "'";
     for (auto _ : st) {
@@ -79,11 +102,12 @@ void BM_CopyWithCp(benchmark::State& st) {
         fs::remove(target);
         st.ResumeTiming();
     }
+    label(st, shop);
 }
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CopyWithCp)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_CopyWithCpAndSync(benchmark::State& st) {
-    Shop& shop = Shop::get();
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     const fs::path target = shop.dir / "cp-copy.db";
     const std::string command =
         "cp '" + shop.database().string() + "' '" + target.string() + "' && sync '" + target.string() + "'";
@@ -93,26 +117,43 @@ void BM_CopyWithCpAndSync(benchmark::State& st) {
         fs::remove(target);
         st.ResumeTiming();
     }
+    label(st, shop);
 }
-BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CopyWithCpAndSync)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The part of a backup spent on checking the copy, for the breakdown.
+// The part of a backup spent on checking the copy, for the breakdown. Second argument: 0 for the
+// one full `PRAGMA integrity_check`, 1 for the check a backup runs.
 void BM_CheckOfCopy(benchmark::State& st) {
-    Shop& shop = Shop::get();
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
+    const bool full = st.range(1) == 0;
     const fs::path target = shop.dir / "checked-copy.db";
-    fs::copy_file(shop.database(), target, fs::copy_options::overwrite_existing);
+    {
+        // A copy in the backup's own form: the shop's last commits in it, one file, no companions.
+        auto copy = std::move(db::Db::open(target).value());
+        (void)copy->exec("PRAGMA journal_mode = OFF");
+        auto conn = shop.state->lock_db();
+        sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", conn->handle(), "main");
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        (void)copy->query_text("PRAGMA journal_mode = DELETE");
+    }
+    constexpr std::int64_t kMapped = 1073741824;
     for (auto _ : st) {
-        auto copy = db::open_read_only(target);
-        if (copy) (void)(*copy)->exec("PRAGMA mmap_size = 1073741824");
-        auto answer = copy ? (*copy)->query_text("PRAGMA integrity_check") : Result<std::optional<std::string>>(copy.error());
-        if (!answer || answer->value_or("") != "ok") st.SkipWithError("check failed");
+        Result<void> checked = full ? db::full_integrity_check(target, kMapped) : db::check_backup_copy(target, kMapped);
+        if (!checked) st.SkipWithError(checked.error().display().c_str());
     }
     fs::remove(target);
+    label(st, shop);  // then the label that names the check
+    st.SetLabel(std::string(kKindNames[st.range(0)]) + (full ? " full" : " parallel"));
 }
-BENCHMARK(BM_CheckOfCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CheckOfCopy)
+    ->ArgsProduct({{kBlobs, kGrownShop}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_MakeBackup(benchmark::State& st) {
-    Shop& shop = Shop::get();
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         auto made = backup::make_backup(backup::shop_source(*shop.state), shop.dir, shop.clock.now(),
                                         find_zone("Asia/Karachi"));
@@ -124,13 +165,14 @@ void BM_MakeBackup(benchmark::State& st) {
         fs::remove_all(shop.dir / "backups");
         st.ResumeTiming();
     }
+    label(st, shop);
 }
-BENCHMARK(BM_MakeBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MakeBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The backup with a writer beside it: the writer's longest wait for the lock against the copy's
 // longest hold of it.
 void BM_SaleDuringBackup(benchmark::State& st) {
-    Shop& shop = Shop::get();
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     double max_wait = 0, max_step = 0;
     std::int64_t sales = 0;
     for (auto _ : st) {
@@ -162,8 +204,9 @@ void BM_SaleDuringBackup(benchmark::State& st) {
     st.counters["max_wait_ms"] = max_wait;
     st.counters["step_ms"] = max_step;
     st.counters["sales"] = static_cast<double>(sales);
+    label(st, shop);
 }
-BENCHMARK(BM_SaleDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SaleDuringBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace tdm::bench

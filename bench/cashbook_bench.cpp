@@ -11,12 +11,9 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "core/instant.h"
 #include "db/repo/cashbook_totals.h"
-#include "lib.h"
 #include "services/ledger/cash_summary.h"
-#include "util/log.h"
-#include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -58,55 +55,14 @@ VALUES ('BCB1', '2026-10-09', 'opening', 500000, '', '2026-10-09T08:00:00.000Z',
 COMMIT;
 )SQL";
 
-class BenchShop {
-public:
-    static BenchShop& get() {
-        static BenchShop shop;
-        return shop;
-    }
-    AppState& state() { return *state_; }
-    // Each call a quarter second later, as the audit chain of real closes would be.
-    void next_instant() {
-        now_ += 250;
-        clock_.freeze(now_);
-        auto session = state_->session();
-        session->lastActivity = now_;
-        state_->set_session(session);
-    }
-
-private:
-    BenchShop() {
-        log::init({}, false);
-        now_ = *parse_instant(kStart);
-        clock_.freeze(now_);
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-cashbook-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    Clock clock_;
-    Instant now_ = 0;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
-};
+// The generated shop, made once for every case.
+GeneratedShop& bench_shop() {
+    static GeneratedShop shop("cashbook", kStart, kGenerate);
+    return shop;
+}
 
 void BM_CashDay(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const Json args = Json::object();
     for (auto _ : s) {
         auto reply = commands::invoke_dispatcher(&shop.state(), "cash_day", args);
@@ -118,7 +74,7 @@ BENCHMARK(BM_CashDay)->Unit(benchmark::kMillisecond);
 
 // The parts of the view: the summary's fifteen totals, opening and non-cash list, and the movements.
 void BM_Summary(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     for (auto _ : s) {
         auto conn = shop.state().lock_db();
         auto summary = ledger::summarize(*conn, "2026-10-09");
@@ -129,7 +85,7 @@ void BM_Summary(benchmark::State& s) {
 BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
 
 void BM_Movements(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     for (auto _ : s) {
         auto conn = shop.state().lock_db();
         auto moves = repo::cash_moves(*conn, "2026-10-09");
@@ -140,11 +96,11 @@ void BM_Movements(benchmark::State& s) {
 BENCHMARK(BM_Movements)->Unit(benchmark::kMillisecond);
 
 void BM_CloseDay(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const Json args{{"input", {{"countedPaisa", 0}, {"note", ""}}}};
     for (auto _ : s) {
         s.PauseTiming();
-        shop.next_instant();
+        shop.advance(250);
         {
             auto conn = shop.state().lock_db();
             if (!conn->exec("UPDATE day_closes SET status = 'reopened'")) s.SkipWithError("reopen failed");

@@ -12,10 +12,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
-#include "core/instant.h"
-#include "lib.h"
-#include "util/log.h"
-#include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -42,46 +39,14 @@ FROM products;
 COMMIT;
 )SQL";
 
-class BenchShop {
-public:
-    static BenchShop& get() {
-        static BenchShop shop;
-        return shop;
-    }
-    AppState& state() { return *state_; }
-    const std::filesystem::path& dir() const { return dir_; }
-
-private:
-    BenchShop() {
-        log::init({}, false);
-        clock_.freeze(*parse_instant(kStart));
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-csv-io-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_ / "data", "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    Clock clock_;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
-};
+// The generated shop, made once for every case.
+GeneratedShop& bench_shop() {
+    static GeneratedShop shop("csv-io", kStart, kGenerate);
+    return shop;
+}
 
 void call_or_skip(benchmark::State& s, std::string_view name, const Json& args) {
-    auto reply = commands::invoke_dispatcher(&BenchShop::get().state(), name, args);
+    auto reply = commands::invoke_dispatcher(&bench_shop().state(), name, args);
     if (reply.outcome != commands::Outcome::ok) s.SkipWithError(reply.body.dump().c_str());
 }
 
@@ -89,7 +54,7 @@ void call_or_skip(benchmark::State& s, std::string_view name, const Json& args) 
 // run used.
 std::string new_product_file(int run) {
     static int files = 0;
-    const auto path = BenchShop::get().dir() / ("import-" + std::to_string(++files) + ".csv");
+    const auto path = bench_shop().dir() / ("import-" + std::to_string(++files) + ".csv");
     std::ofstream out(path, std::ios::binary);
     out << "code,barcode,name,kind,category,brand,unit,retail_price,cost_price,reorder_point,rack_location,active\n";
     for (int i = 0; i < kFileLines; ++i) {
@@ -102,7 +67,7 @@ std::string new_product_file(int run) {
 }
 
 void BM_ExportHundredThousandProducts(benchmark::State& s) {
-    const std::string path = (BenchShop::get().dir() / "export.csv").string();
+    const std::string path = (bench_shop().dir() / "export.csv").string();
     for (auto _ : s) call_or_skip(s, "export_products", {{"path", path}});
 }
 BENCHMARK(BM_ExportHundredThousandProducts)->Unit(benchmark::kMillisecond)->UseRealTime();

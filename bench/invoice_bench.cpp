@@ -236,4 +236,15 @@ BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
+// Figures after the save stopped reading the invoice settings and the default warehouse a second
+// time and wrote the coupon and the points redeemed with the invoice row instead of updating it
+// afterwards. Instructions per save counted by callgrind (the same 100 and 78 saves, the first cold
+// one included): the save 3.63 M -> 3.58 M (-1.4%), create_invoice 2.79 M -> 2.73 M; of it the
+// stock movements 1.24 M, the child rows 0.81 M, building the bill 0.45 M; reading the saved view
+// back 0.44 M, the commit 0.34 M.
+//
+// Wall times, builds in turn four times (medians of 9): the bare transaction swung from 1.1 to
+// 5.6 ms between runs as the shared disk's flushes did, and the save against it from 1.28x to
+// 2.04x in either build; the change is below what this machine can resolve. In the quietest runs:
+// before 1,527 us against 1,122 us (1.36x), after 1,717 us against 1,143 us (1.50x).
 BENCHMARK_MAIN();

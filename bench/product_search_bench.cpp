@@ -20,19 +20,22 @@
 //  - BM_RankedSearchRowsRead: the same with the rows read from the tables every time, as after a
 //    sale (any write to a table a row draws on empties the kept rows).
 //  - BM_BareFts: the full-text query alone (queries with a word of three characters).
-//  - BM_FirstSearch: the first search of a freshly opened connection, which reads the line index.
+//  - BM_FirstSearch, BM_FirstSearchEach: the first search of a freshly opened connection, and how
+//    long until the line index read meanwhile answers (counter "index_ready_ms").
 // To compare two builds, run them in turn (A, B, A, B, ...) with the same arguments and take the
 // medians over the runs.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "commands/dispatcher.h"
+#include "db/repo/product_line_index.h"
 #include "db/repo/products_search.h"
 #include "db/repo/products_store.h"
 #include "lib.h"
@@ -338,26 +341,45 @@ BENCHMARK(BM_BareFts)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kFtsQueries - 1, 1), {0, 65536}})
     ->Unit(benchmark::kMicrosecond);
 
-// The first search on a freshly opened connection: the line index is read from the tables (as
-// after a start, or after more than a thousand product rows changed at once).
-void BM_FirstSearch(benchmark::State& st) {
+// The first search on a freshly opened connection. A large catalogue's line index is read on
+// connections of its own meanwhile, and the search is answered by the SQL statements; the counter
+// "index_ready_ms" is the time from the search to the index answering (waiting for its read, then
+// searching again). A small catalogue's index is read by the first search itself.
+void first_search(benchmark::State& st, const std::string& text) {
     auto& shop = Shop::get();
     repo::ProductFilter filter;
-    filter.q = "spark plug";
+    filter.q = text;
+    double ready_ms = 0;
     for (auto _ : st) {
         st.PauseTiming();
         auto db = db::Db::open(shop.database());
         if (!db) st.SkipWithError(db.error().display().c_str());
         (void)(*db)->exec("PRAGMA mmap_size = 1073741824");  // as the program opens it
         st.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         auto page = repo::search_product_rows(**db, filter, true);
         if (!page) st.SkipWithError(page.error().display().c_str());
         st.PauseTiming();
+        (*db)->row_cache<repo::ProductLineIndex>().wait_for_read();
+        auto again = repo::search_product_rows(**db, filter, true);
+        if (!again || again->total != page->total) st.SkipWithError("the index answers differently");
+        ready_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         db->reset();
         st.ResumeTiming();
     }
+    st.counters["index_ready_ms"] = ready_ms / static_cast<double>(st.iterations());
+    st.SetLabel(text);
 }
+
+void BM_FirstSearch(benchmark::State& st) { first_search(st, "spark plug"); }
 BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same for every query of the legend, three times each.
+void BM_FirstSearchEach(benchmark::State& st) { first_search(st, kQueries[st.range(0)]); }
+BENCHMARK(BM_FirstSearchEach)
+    ->DenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // save_product of a new three-variant product, through the dispatcher (checks, writes, history,
 // audit, reload and commit with the shop's pragmas).
@@ -436,6 +458,25 @@ void read_catalogue_size(int& argc, char** argv) {
 // 1,000,000 (about 1.3 s of processor time, mostly reading the 171 MB products and 130 MB variants
 // tables; sorting the codes is a tenth of it), and the rows read after a write at 10,000 and
 // 100,000, where reading the page's 100 rows costs about 4 microseconds a row.
+//
+// The first search on a new connection, before and after reading a large catalogue's line index
+// on connections of its own once the first answer is given (builds run in turn, twice, load
+// average 11 to 15, two profilers running beside them). Milliseconds, medians of 3 x 10 runs, the
+// two runs of each build apart; "ready" is from the search to the line index answering.
+//
+// | products  | first search, before | after     | ready, after | warm spark plug, before / after |
+// |-----------|----------------------|-----------|--------------|---------------------------------|
+// | 10,000    | 11 / 11              | 12 / 12   | 12 (itself)  | 0.23 / 0.23 -> 0.24 / 0.24      |
+// | 100,000   | 122 / 101            | 44 / 32   | 150 / 113    | 1.5 / 1.9 -> 1.8 / 1.6          |
+// | 1,000,000 | 731 / 1643           | 187 / 291 | 961 / 1355   | 18.4 / 20.7 -> 15.8 / 28.4      |
+//
+// The warm searches take the same road as before; their spread is the machine's. The 2-letter
+// prefix stays at 0.03 ms warm.
+//
+// Every query first at 1,000,000 (BM_FirstSearchEach, one run of 3): 4 to 67 ms for the queries
+// with few hits (answered by the statements), spark plug 134 ms (62,525 hits, listed on an index of
+// only those products), "ab" 154 ms and "sh" 362 ms (short prefixes: the statements scan every
+// name); the index answers 500 to 900 ms after the first search.
 int main(int argc, char** argv) {
     tdm::bench::read_catalogue_size(argc, argv);
     benchmark::Initialize(&argc, argv);

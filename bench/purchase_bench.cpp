@@ -17,11 +17,10 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "core/instant.h"
 #include "lib.h"
 #include "services/ledger/supplier_balance.h"
-#include "util/log.h"
 #include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -68,7 +67,7 @@ public:
         static BenchShop shop;
         return shop;
     }
-    AppState& state() { return *state_; }
+    AppState& state() { return shop_.state(); }
 
     // Saves an ordered order of kLines products starting at `first`; answers its item ids.
     std::pair<std::int64_t, std::vector<std::int64_t>> save_order(std::int64_t first) {
@@ -80,7 +79,7 @@ public:
         Json input{{"supplierId", 1},           {"supplierInvoiceNo", ""},   {"lines", lines},
                    {"discountPaisa", 0},        {"otherChargesPaisa", 0},    {"notes", ""},
                    {"billImage", {{"kind", "keep"}}}};
-        auto reply = commands::invoke_dispatcher(state_.get(), "save_purchase_order",
+        auto reply = commands::invoke_dispatcher(&shop_.state(), "save_purchase_order",
                                                  {{"id", nullptr}, {"input", input}, {"ordered", true}});
         if (reply.outcome != commands::Outcome::ok) std::abort();
         std::vector<std::int64_t> items;
@@ -94,32 +93,9 @@ public:
     int next_batch() { return ++batch_; }
 
 private:
-    BenchShop() {
-        log::init({}, false);
-        clock_.freeze(*parse_instant(kStart));
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-purchase-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    BenchShop() = default;
 
-    Clock clock_;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
+    GeneratedShop shop_{"purchase", kStart, kGenerate};
     std::int64_t next_ = 1 - kLines;
     int batch_ = 0;
 };

@@ -16,10 +16,7 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "core/instant.h"
-#include "lib.h"
-#include "util/log.h"
-#include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -58,45 +55,14 @@ COMMIT;
 )SQL";
 
 // One shop for the whole run.
-class BenchShop {
-public:
-    static BenchShop& get() {
-        static BenchShop shop;
-        return shop;
-    }
-    AppState& state() { return *state_; }
-
-private:
-    BenchShop() {
-        log::init({}, false);
-        clock_.freeze(*parse_instant(kStart));
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-stock-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    Clock clock_;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
-};
+// The generated shop, made once for every case.
+GeneratedShop& bench_shop() {
+    static GeneratedShop shop("stock", kStart, kGenerate);
+    return shop;
+}
 
 void call(benchmark::State& s, const char* command, const Json& args) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     for (auto _ : s) {
         auto reply = commands::invoke_dispatcher(&shop.state(), command, args);
         if (reply.outcome != commands::Outcome::ok) {
@@ -115,7 +81,7 @@ Json filter(const std::string& q, bool low, bool negative, std::int64_t offset =
 void BM_StockListFirstPage(benchmark::State& s) { call(s, "stock_list", filter("", false, false)); }
 // The first page after a product was saved: the list order is read again from the tables.
 void BM_StockListAfterProductSave(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const Json args = filter("", false, false);
     for (auto _ : s) {
         s.PauseTiming();
@@ -127,7 +93,7 @@ void BM_StockListAfterProductSave(benchmark::State& s) {
 }
 // The first page after a rename that moves the product from one end of the order to the other.
 void BM_StockListAfterRename(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const Json args = filter("", false, false);
     bool first = true;
     for (auto _ : s) {
@@ -142,7 +108,7 @@ void BM_StockListAfterRename(benchmark::State& s) {
 }
 // The low-stock page after a stock level changed.
 void BM_StockListLowStockAfterMovement(benchmark::State& s) {
-    auto& shop = BenchShop::get();
+    auto& shop = bench_shop();
     const Json args = filter("", true, false);
     std::int64_t qty = 1000;
     for (auto _ : s) {

@@ -19,8 +19,8 @@
 #include "lib.h"
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock_check.h"
-#include "util/log.h"
 #include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -60,49 +60,21 @@ public:
         static BenchShop shop;
         return shop;
     }
-    AppState& state() { return *state_; }
-    const std::filesystem::path& dir() const { return dir_; }
+    AppState& state() { return shop_.state(); }
+    const std::filesystem::path& dir() const { return shop_.dir(); }
     std::int64_t main_warehouse() const { return main_; }
     std::int64_t store_warehouse() const { return store_; }
-
     // Every write at a later instant, as in a real shop.
-    Instant next_instant() {
-        now_ += 250;
-        clock_.freeze(now_);
-        return now_;
-    }
+    Instant next_instant() { return shop_.advance(250); }
 
 private:
     BenchShop() {
-        log::init({}, false);
-        now_ = *parse_instant(kStart);
-        clock_.freeze(now_);
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-transfer-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_ / "data", "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
+        auto conn = shop_.state().lock_db();
         main_ = conn->query_int("SELECT id FROM warehouses WHERE is_default = 1").value().value();
         store_ = conn->query_int("SELECT id FROM warehouses WHERE uuid = 'BENCHSTORE'").value().value();
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
-    Clock clock_;
-    Instant now_ = 0;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
+    GeneratedShop shop_{"transfer", kStart, kGenerate};
     std::int64_t main_ = 0;
     std::int64_t store_ = 0;
 };

@@ -97,6 +97,11 @@ before(async () => {
   })).id;
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: true, pageSize: 'a5', roundToRupee: false } });
+  await must('set_module', { module: 'exchanges', enabled: true });
+  // The module just switched on reaches the page with a fresh status record.
+  await page.reload();
+  await invokes.watch();
+  await new Shell(page).waitForHome(owner.name);
   // The browser's print dialog would stop the page: keep what each print shows instead.
   await page.evaluate(() => {
     window.__printed = [];
@@ -235,7 +240,7 @@ test('an exchange bill takes the goods back as payment and saves the return and 
   assert.match(shown, /To pay Rs\. 3,000/);
 
   const banner = await counter.save();
-  const newNumber = banner.match(/Saved (\S+?):/)[1];
+  const newNumber = banner.match(/^Saved (\S+) · Rs\. 9,000/)[1];
   assert.notEqual(newNumber, sale.invoice.invoiceNo);
   await page.waitForFunction((n) => window.__printed.length === n, before + 2);
   assert.deepEqual((await printed()).slice(before).map((p) => p.doc).sort(), ['credit-note-print', 'invoice-print']);
@@ -244,7 +249,9 @@ test('an exchange bill takes the goods back as payment and saves the return and 
   const fresh = await must('get_invoice', { id: row.id });
   assert.equal(fresh.invoice.invoiceNo, newNumber);
   assert.equal(fresh.invoice.totalPaisa, 900_000);
-  assert.equal(fresh.payments.reduce((sum, p) => sum + p.amountPaisa, 0) + fresh.invoice.creditPaisa, 300_000);
+  // The goods back pay Rs 6,000 of it, cash the rest.
+  assert.deepEqual(fresh.payments.map((p) => [p.code, p.amountPaisa]), [['exchange', 600_000], ['cash', 300_000]]);
+  assert.equal(fresh.invoice.creditPaisa, 0);
   const original = await must('get_invoice', { id: sale.invoice.id });
   assert.equal(original.returnedPaisa, 600_000);
 });

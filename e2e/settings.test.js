@@ -70,7 +70,7 @@ after(async () => {
 });
 
 test('the owner finds Settings in the navigation and edits the shop profile', async () => {
-  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Settings']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Invoices', 'Due list', 'Products', 'Customers', 'Inventory', 'Accounts', 'Reports', 'Settings']);
   await page.getByTestId('main-nav').getByRole('link', { name: 'Settings' }).click();
   await settings.field('sp-shopName').waitFor();
   assert.equal(await settings.field('sp-shopName').inputValue(), 'Ali Autos');
@@ -145,7 +145,7 @@ test('a cashier added in Users signs in with the PIN given', async () => {
 
   await shell.lockWithButton();
   await signInAs('Sara Bibi', '2222');
-  assert.deepEqual(await shell.navLabels(), ['Home', 'Job cards', 'POS']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'Job cards', 'POS', 'Invoices', 'Due list', 'Products', 'Customers', 'Inventory', 'Accounts']);
   await shell.goTo('/settings');
   await page.waitForFunction(() => window.location.hash === '#/');
   await shell.lockWithButton();

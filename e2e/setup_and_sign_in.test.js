@@ -143,7 +143,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
     });
     assert.ok(made.ok, JSON.stringify(made.error));
   }
-  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Settings']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Invoices', 'Due list', 'Products', 'Customers', 'Inventory', 'Accounts', 'Reports', 'Settings']);
   await shell.goTo('/no-such-screen');
   await page.waitForFunction(() => window.location.hash === '#/');
 
@@ -161,7 +161,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
   assert.equal(await signIn.forgotLink().count(), 0);
   await signIn.typePin('2222');
   await shell.waitForHome('Sara Bibi');
-  assert.deepEqual(await shell.navLabels(), ['Home', 'POS']);
+  assert.deepEqual(await shell.navLabels(), ['Home', 'POS', 'Invoices', 'Due list', 'Products', 'Customers', 'Inventory', 'Accounts']);
   await shell.goTo('/settings');
   await page.waitForFunction(() => window.location.hash === '#/');
   await shell.goTo('/job-cards');

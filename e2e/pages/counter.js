@@ -68,7 +68,8 @@ export class Counter {
 
   /** Saves with Ctrl+Enter and waits for the banner of the stored bill. */
   async save() {
-    const before = await this.page.getByTestId('last-saved').textContent().catch(() => null);
+    const banner = this.page.getByTestId('last-saved');
+    const before = (await banner.count()) > 0 ? await banner.textContent() : null;
     await this.page.keyboard.press('Control+Enter');
     await this.page.waitForFunction(
       (old) => {

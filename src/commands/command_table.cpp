@@ -6,6 +6,7 @@
 #include "commands/admin.h"
 #include "commands/backup.h"
 #include "commands/cashbook.h"
+#include "commands/dashboard.h"
 #include "commands/expenses.h"
 #include "commands/printing.h"
 #include "commands/profile.h"
@@ -17,6 +18,7 @@
 #include "commands/customers.h"
 #include "commands/parties.h"
 #include "commands/purchases.h"
+#include "commands/reports.h"
 #include "commands/vehicles.h"
 
 #include "commands/catalog.h"
@@ -184,7 +186,7 @@ std::vector<CommandEntry> build_table() {
         bind_command<&expenses::list_money>("list_money", needs(Permission::canSeeExpenses), {"kind", "filter"}),
         bind_command<&expenses::save_money>("save_money", needs(Permission::canSeeExpenses), {"kind", "id", "input", "reason"}),
         bind_command<&expenses::delete_money>("delete_money", needs(Permission::canDeleteExpense), {"kind", "id", "reason"}),
-        unbuilt("list_reports", needs(Permission::canSeeReports), {}),
+        bind_command<&report_cmds::list_reports>("list_reports", needs(Permission::canSeeReports), {}),
         bind_command<&due::due_list>("due_list", kSession, {"filter"}),
         bind_command<&retail::list_coupons>("list_coupons", kSession, {"q", "includeInactive"}),
         bind_command<&retail::save_coupon>("save_coupon", kAdmin, {"id", "data"}),
@@ -215,11 +217,11 @@ std::vector<CommandEntry> build_table() {
         bind_command<&due::reminder_rules>("reminder_rules", kSession, {}),
         bind_command<&due::save_reminder_rule>("save_reminder_rule", kAdmin, {"rule"}),
         bind_command<&due::export_due>("export_due", kSession, {"filter", "headers", "path"}),
-        unbuilt("dashboard", kSession, {}),
-        unbuilt("analytics", needs(Permission::canSeeAnalytics), {{"filter", "AnalyticsFilter"}}),
-        unbuilt("run_report", needs(Permission::canSeeReports), {{"id", "ReportId"}, {"filter", "ReportFilter"}}),
-        unbuilt("report_summary", needs(Permission::canSeeReports), {{"filter", "ReportFilter"}}),
-        unbuilt("export_report", needs(Permission::canSeeReports), {{"id", "ReportId"}, {"filter", "ReportFilter"}, {"format", "ExportFormat"}, {"labels", "ExportLabels"}, {"path", "String"}}),
+        bind_command<&dashboard_cmds::dashboard>("dashboard", kSession, {}),
+        bind_command<&dashboard_cmds::analytics>("analytics", needs(Permission::canSeeAnalytics), {"filter"}),
+        bind_command<&report_cmds::run_report>("run_report", needs(Permission::canSeeReports), {"id", "filter"}),
+        bind_command<&report_cmds::report_summary>("report_summary", needs(Permission::canSeeReports), {"filter"}),
+        bind_command<&report_cmds::export_report>("export_report", needs(Permission::canSeeReports), {"id", "filter", "format", "labels", "path"}),
         bind_command<&purchases::stock_in>("stock_in", needs(Permission::canAddInventory), {"input", "pay"}),
         bind_command<&purchases::save_purchase_order>("save_purchase_order", needs(Permission::canAddInventory), {"id", "input", "ordered"}),
         bind_command<&purchases::receive_purchase_order>("receive_purchase_order", needs(Permission::canAddInventory), {"id", "input"}),

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "db/backup_copy_check.h"
 #include "db/backup_copy_writes.h"
 #include "util/private_files.h"
 
@@ -170,47 +171,20 @@ Result<SourceFacts> write_temporary(const SourceAccess& source, const fs::path& 
     return facts;
 }
 
-// The read-only check of the finished copy. `mmap_size` bytes of it are read through a memory map.
-Result<void> check_copy(const fs::path& temporary, std::int64_t mmap_size) {
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(temporary.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK && mmap_size > 0) {
-        const std::string map = "PRAGMA mmap_size = " + std::to_string(mmap_size);
-        rc = sqlite3_exec(handle, map.c_str(), nullptr, nullptr, nullptr);
-    }
-    std::string answer;
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(stmt, 0);
-            answer = text ? reinterpret_cast<const char*>(text) : "";
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
-    }
-    AppError failed = sqlite_error(rc, std::string("backup check failed: ") +
-                                           (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
-    sqlite3_close_v2(handle);
-    if (rc != SQLITE_OK) return failed;
-    if (answer != "ok") return AppError::validation("errors.backupCorrupt");
-    return {};
-}
-
 bool same_device(const fs::path& a, const fs::path& b) {
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 // Syncs the copy and checks it at the same time (the sync on a thread of its own when one can be
-// started): the check reads the pages from memory while the sync mostly waits for the disk. The copy is read through a memory map as far as the program
-// maps its own database, but only where it lies on the same device: a map turns a read error
-// into a crash, and a copy on a stick pulled out during its check must fail as an error.
+// started): the check reads the pages from memory while the sync mostly waits for the disk. The
+// copy is read through a memory map as far as the program maps its own database, but only where it
+// lies on the same device: a map turns a read error into a crash, and a copy on a stick pulled out
+// during its check must fail as an error.
 Result<void> sync_and_check(const fs::path& temporary, const SourceFacts& source) {
     auto synced = std::async(std::launch::async | std::launch::deferred, [&] { return sync_file(temporary); });
     const std::int64_t mapped = !source.file.empty() && same_device(source.file, temporary) ? source.mmap_size : 0;
-    auto checked = check_copy(temporary, mapped);
+    auto checked = check_backup_copy(temporary, mapped);
     auto sync_result = synced.get();
     if (!checked) return checked;
     return sync_result;

@@ -1,7 +1,8 @@
 // Copies of a live SQLite database: written page by page through SQLite's online-backup interface
 // under a temporary name, switched to a single self-contained file (journal mode DELETE), synced,
-// checked with "PRAGMA integrity_check" and only then renamed over the destination. A failed copy
-// never leaves a half-written file under the destination's name.
+// checked (as "PRAGMA integrity_check" would, in pieces side by side: backup_copy_check.h) and only
+// then renamed over the destination. A failed copy never leaves a half-written file under the
+// destination's name.
 //
 // The shop's database is in write-ahead-log mode: the source is held only to learn its file, and
 // a connection of its own copies it in one read transaction, so the copy is the database as one
@@ -50,7 +51,8 @@ void remove_side_files(const std::filesystem::path& path);
 
 // Writes a checked copy of the source's main database to `destination`, replacing a file of that
 // name. Errors: a database error for a failed open, step or check; validation
-// "errors.backupCorrupt" when the check does not answer "ok"; an I/O error for a failed rename.
+// "errors.backupCorrupt" when the check finds a fault (also one that stops it on a page too damaged
+// to read); an I/O error for a failed rename.
 Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
                                const CopyPacing& pacing = {});
 

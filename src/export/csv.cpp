@@ -1,8 +1,10 @@
 #include "export/csv.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "export/staged_file.h"
+#include "export/text_forms.h"
 
 namespace tdm::exports {
 
@@ -54,6 +56,28 @@ Result<std::int64_t> write_csv_file(const std::filesystem::path& path, const Csv
     auto staged = TRY(StagedFile::write(path, bytes));
     TRY(staged.put_in_place());
     return static_cast<std::int64_t>(rows.size());
+}
+
+Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const reports::Report& report,
+                                      const reports::ExportLabels& labels, std::string_view date_format) {
+    const auto& columns = report.columns;
+    std::vector<CsvRecord> records;
+    records.reserve(report.rows.size() + 1);
+    for (const auto& row : report.rows) {
+        CsvRecord record;
+        for (std::size_t i = 0; i < std::min(columns.size(), row.size()); ++i) {
+            record.push_back(export_cell_text(row[i], columns[i].kind, date_format));
+        }
+        records.push_back(std::move(record));
+    }
+    CsvRecord totals;
+    for (std::size_t i = 0; i < std::min(columns.size(), report.totals.size()); ++i) {
+        totals.push_back(columns[i].total ? export_cell_text(report.totals[i], columns[i].kind, date_format) : "");
+    }
+    if (!totals.empty()) totals.front() = labels.total;
+    records.push_back(std::move(totals));
+    TRY(write_csv_file(path, labels.headers, records));
+    return static_cast<std::int64_t>(report.rows.size());
 }
 
 }  // namespace tdm::exports

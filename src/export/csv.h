@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/report.h"
 #include "core/result.h"
 
 namespace tdm::exports {
@@ -27,5 +29,11 @@ Result<std::string> csv_bytes(const CsvRecord& header, const std::vector<CsvReco
 // behind.
 Result<std::int64_t> write_csv_file(const std::filesystem::path& path, const CsvRecord& header,
                                     const std::vector<CsvRecord>& rows);
+
+// A built report as CSV: the labels' headers, one record per report row (cells in the text forms
+// of export_cell_text), then the totals record (totalled columns only, the labels' `total` caption
+// in its first field). Title and subtitle are not written. Answers the number of report rows.
+Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const reports::Report& report,
+                                      const reports::ExportLabels& labels, std::string_view date_format);
 
 }  // namespace tdm::exports

@@ -75,4 +75,22 @@ std::string regional_date_text(std::string_view date, std::string_view format) {
     return day + "-" + month + "-" + year;
 }
 
+std::string export_cell_text(const reports::Cell& cell, reports::ColKind kind, std::string_view date_format) {
+    using reports::ColKind;
+    if (cell.value) {
+        switch (kind) {
+            case ColKind::money: return paisa_text(*cell.value);
+            case ColKind::qty: return milli_text(*cell.value);
+            case ColKind::percent: {
+                const Split s = split(*cell.value, 100, 2);
+                return joined(s, s.fraction) + "%";
+            }
+            default: return std::to_string(*cell.value);
+        }
+    }
+    if (!cell.text) return {};
+    if (kind == ColKind::date) return regional_date_text(*cell.text, date_format);
+    return *cell.text;
+}
+
 }  // namespace tdm::exports

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/report.h"
+
 namespace tdm::exports {
 
 // Whole rupees bare, anything else with exactly two decimals: 12300 -> "123", 12340 -> "123.40",
@@ -21,5 +23,10 @@ std::string milli_text(std::int64_t milli);
 // the date (a time of day) is dropped; a text that does not start with such a date comes back
 // unchanged.
 std::string regional_date_text(std::string_view date, std::string_view format);
+
+// The text of one report cell: a value in the form of its column's kind (money, quantity,
+// percent as "12.34%", any other kind as plain digits); else a date text in the shop's format;
+// else the text; else "".
+std::string export_cell_text(const reports::Cell& cell, reports::ColKind kind, std::string_view date_format);
 
 }  // namespace tdm::exports

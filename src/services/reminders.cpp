@@ -7,8 +7,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <chrono>
-#include <iostream>
 
 #include "db/repo/reminders.h"
 #include "services/modules.h"
@@ -192,9 +190,7 @@ Result<void> produce_credit_due(db::Db& db, std::optional<std::int64_t> customer
     std::int64_t threshold = rule.thresholdPaisa.value_or(kDefaultCreditThresholdPaisa);
     std::int64_t min_age = rule.minAgeDays.value_or(kDefaultCreditMinAgeDays);
     const auto debtors = TRY(repo::credit_sources(db, customer));
-    auto T0 = std::chrono::steady_clock::now();
     const auto facts = TRY(debt_facts(db, customer, debtors));
-    std::cerr << "  debtors+facts " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count() << "\n";
     for (std::size_t i = 0; i < debtors.size(); ++i) {
         const auto& row = debtors[i];
         const auto& oldest = facts[i].oldestUnpaid;
@@ -327,18 +323,12 @@ Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::in
     if (!now) return AppError::internal("reminders: bad instant " + now_text);
     bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
     Candidates candidates;
-    auto T0 = std::chrono::steady_clock::now();
-    auto LAP = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::cerr << what << " " << std::chrono::duration<double, std::milli>(t - T0).count() << "\n"; T0 = t; };
     TRY(produce_service_due(db, customer, vehicles_on, candidates));
     TRY(produce_rotation_due(db, customer, vehicles_on, candidates));
     TRY(produce_product_due(db, customer, candidates));
-    LAP("svc/rot/prod");
     TRY(produce_dormant(db, customer, candidates));
-    LAP("dormant");
     TRY(produce_credit_due(db, customer, candidates));
-    LAP("credit");
     TRY(write_schedule(db, customer, candidates, *now, now_text));
-    LAP("write");
     return repo::count_open_reminders(db);
 }
 

@@ -6,6 +6,10 @@
 // reminder rule (whole shop), the invoice engine after it stores or deletes a customer's invoice
 // (that customer, after the customer's stored balance is up to date).
 //
+// Cost: a whole-shop rebuild reads each source table once (not one statement per debtor) and
+// writes in a few set-based statements: new rows, rows whose values or status change, the
+// updated_at of the unchanged produced rows, and the open rows no longer produced.
+//
 // Invariants:
 //  1. One row per reminder source (source_key, unique); rows are never deleted.
 //  2. A produced source is "open" (a "done" row reopens); an open row whose source is no longer

@@ -317,11 +317,15 @@ void wait_on_main_loop(Done done) {
     while (!done() && g_desktop->window) g_main_context_iteration(nullptr, TRUE);
 }
 
-// The print root names its size ("a4", "a5", "thermal80", ...); a4 when it names none.
+// The print root names its size ("a4", "a5", "thermal80", ...), a roll also its measured length in
+// mm ("thermal80:105"); a4 when it names none.
 std::string read_print_size(WebKitWebView* view) {
     auto answer = std::make_shared<std::optional<std::string>>();
     webkit_web_view_evaluate_javascript(
-        view, "(document.querySelector('[data-testid=print-root]')||{dataset:{}}).dataset.size||'a4'", -1, nullptr,
+        view,
+        "(function(){const r=document.querySelector('[data-testid=print-root]');if(!r)return 'a4';"
+        "const s=r.dataset.size||'a4';return r.dataset.lengthMm?s+':'+r.dataset.lengthMm:s;})()",
+        -1, nullptr,
         nullptr, nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<std::optional<std::string>>> slot(
@@ -391,10 +395,10 @@ std::optional<std::string> print_page() {
         if (g_desktop->printing) return std::string("another print is still running");
         PrintingFlag printing;
 
-        std::string size = read_print_size(g_desktop->view);
+        const auto [size, roll_length_mm] = split_print_size(read_print_size(g_desktop->view));
         if (!g_desktop->window) return std::string("the window closed before the print finished");
         WebKitPrintOperation* operation = webkit_print_operation_new(g_desktop->view);
-        GtkPageSetup* setup = page_setup_for(size);
+        GtkPageSetup* setup = page_setup_for(size, roll_length_mm);
         webkit_print_operation_set_page_setup(operation, setup);
         g_object_unref(setup);
         auto failure = g_desktop->options.print_to.empty() ? print_with_dialog(operation)

@@ -1,14 +1,23 @@
 #include "shell/print_paper.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace tdm::shell {
 
 namespace {
 
-GtkPaperSize* paper(const std::string& size) {
+constexpr double kLongestRollMm = 5000;
+
+GtkPaperSize* paper(const std::string& size, double roll_length_mm) {
     if (size == "a5") return gtk_paper_size_new(GTK_PAPER_NAME_A5);
     if (size == "a6") return gtk_paper_size_new("iso_a6");
-    // A roll has no fixed length: the page is as long as an A4 sheet and the roll is cut after it.
-    if (size == "thermal80") return gtk_paper_size_new_custom("tdm_thermal80", "80 mm roll", 80, 297, GTK_UNIT_MM);
+    // A roll has no fixed length: the page is as long as the printout the page measured, else as
+    // long as an A4 sheet, and the roll is cut after it.
+    if (size == "thermal80") {
+        return gtk_paper_size_new_custom("tdm_thermal80", "80 mm roll", 80, roll_length_mm > 0 ? roll_length_mm : 297,
+                                         GTK_UNIT_MM);
+    }
     if (size == "sticker") return gtk_paper_size_new_custom("tdm_sticker", "70 x 50 mm sticker", 70, 50, GTK_UNIT_MM);
     if (size == "label") return gtk_paper_size_new_custom("tdm_label", "50 x 30 mm label", 50, 30, GTK_UNIT_MM);
     return gtk_paper_size_new(GTK_PAPER_NAME_A4);
@@ -16,13 +25,24 @@ GtkPaperSize* paper(const std::string& size) {
 
 }  // namespace
 
-GtkPageSetup* page_setup_for(const std::string& size) {
+GtkPageSetup* page_setup_for(const std::string& size, double roll_length_mm) {
     GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* p = paper(size);
+    GtkPaperSize* p = paper(size, roll_length_mm);
     gtk_page_setup_set_paper_size_and_default_margins(setup, p);
     gtk_paper_size_free(p);
     gtk_page_setup_set_orientation(setup, size == "a4l" ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
     return setup;
+}
+
+std::pair<std::string, double> split_print_size(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return {text, 0};
+    double length = 0;
+    const std::string number = text.substr(colon + 1);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
+    const bool good = error == std::errc() && end == number.data() + number.size() && length > 0 &&
+                      length <= kLongestRollMm;
+    return {text.substr(0, colon), good ? length : 0};
 }
 
 }  // namespace tdm::shell

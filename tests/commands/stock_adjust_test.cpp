@@ -109,6 +109,25 @@ TEST_F(StockAdjust, refusals_leave_the_level_the_log_and_the_audit_untouched) {
     EXPECT_EQ(ok("adjust_stock", input(fractional, "add", 1500))["qtyMilli"], 1500);
 }
 
+// A whole-unit product moves in whole units, but a batch left holding part of a unit (after a
+// unit conversion) can still be written off whole when it expires.
+TEST_F(StockAdjust, an_expired_batch_holding_part_of_a_unit_is_written_off_whole) {
+    const auto v = item({});
+    const auto lot = batch(v, "B7", std::string("2026-01-31"));
+    book(v, 2500, std::nullopt, lot);
+    auto from_batch = [&](const std::string& mode, std::int64_t qty) {
+        auto args = input(v, mode, qty);
+        args["input"]["batchId"] = lot;
+        return args;
+    };
+    EXPECT_EQ(error_key("adjust_stock", from_batch("write_off", 1500)), "errors.wholeUnits");
+    EXPECT_EQ(error_key("adjust_stock", from_batch("remove", 2500)), "errors.wholeUnits");
+    EXPECT_EQ(error_key("adjust_stock", input(v, "write_off", 2500)), "errors.wholeUnits");
+    EXPECT_EQ(level(v, lot), 2500);
+    EXPECT_EQ(ok("adjust_stock", from_batch("write_off", 2500))["qtyMilli"], 0);
+    EXPECT_EQ(level(v, lot), 0);
+}
+
 TEST_F(StockAdjust, a_count_is_noted_as_such_and_audited_with_both_sides) {
     const auto v = stocked();
     const auto second = warehouse("Back room", /*active=*/false);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/page.h"
+#include "db/repo/product_line_index.h"
 #include "db/repo/products_search.h"
 #include "support/shop_fixture.h"
 
@@ -212,6 +213,120 @@ TEST_F(ProductLineIndexTest, rows_follow_writes_to_every_table_they_draw_on) {
                                    "UPDATE stock_levels SET qty_milli = 5;"));
     }
     same("written by another connection");
+}
+
+// A catalogue large enough that the first search reads the whole index on connections of its own
+// while it answers: first on an index of only the products its words hit (or by SQL), then on the
+// whole index once that read is taken in. Every answer must be the SQL's, and so must those after
+// writes made while the index was being read, by this connection or by another.
+class LargeCatalogueIndexTest : public ProductLineIndexTest {
+protected:
+    void SetUp() override {
+        ShopFixture::SetUp();
+        // Names tie, differ only in case and hit "spark plug" more than ten thousand times.
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 52000) "
+             "INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) "
+             "SELECT 'lp' || i, CASE i % 5 WHEN 0 THEN 'Spark Plug ' || (i % 89) WHEN 1 THEN 'SPARK plug ' || (i % 7) "
+             "WHEN 2 THEN 'Oil Filter ' || (i % 31) WHEN 3 THEN 'Shell Helix ' || (i % 13) ELSE 'brake pad' END, "
+             "'P' || i, i % 11 <> 0, CASE WHEN i % 13 = 0 THEN 'x' END, 'x', 'x' FROM n");
+        exec("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, deleted_at, "
+             "created_at, updated_at) SELECT 'ld' || id, id, 1, 'B' || id, 100, CASE WHEN id % 29 = 0 THEN 'x' END, "
+             "'x', 'x' FROM products");
+        exec("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, is_active, "
+             "created_at, updated_at) SELECT 'lv' || id || '-' || k, id, 0, 'B' || id || '-' || k, 100, k <> 3, 'x', "
+             "'x' FROM products, (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3) WHERE id % 17 = 0");
+    }
+
+    void same(const std::string& when) {
+        expect_same_as_sql(when, {"spark plug", "plug 4", "oil filter", "sh", "", "P1700", "zz-none"},
+                           {{{}, {}}, {7, 9990}});
+    }
+
+    void wait_for_read() {
+        auto conn = state->lock_db();
+        conn->row_cache<repo::ProductLineIndex>().wait_for_read();
+    }
+    bool reading() {
+        auto conn = state->lock_db();
+        return conn->row_cache<repo::ProductLineIndex>().reading();
+    }
+    // A commit by another connection to the database file.
+    void write_elsewhere(const std::string& sql) {
+        std::string file;
+        {
+            auto conn = state->lock_db();
+            file = sqlite3_db_filename(conn->handle(), "main");
+        }
+        auto other = db::Db::open(file);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE((*other)->exec(sql));
+    }
+    // The first search of an index that must be read whole: it answers and starts the read.
+    void first_search() {
+        ProductFilter f;
+        f.q = "spark plug";
+        auto conn = state->lock_db();
+        ASSERT_TRUE(repo::search_product_rows(*conn, f, true));
+    }
+};
+
+TEST_F(LargeCatalogueIndexTest, answers_as_sql_while_the_index_is_read_and_after) {
+    same("while read");
+    wait_for_read();
+    same("read");
+}
+
+TEST_F(LargeCatalogueIndexTest, writes_made_while_the_index_is_read_are_read_again) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+    };
+    const std::vector<Case> cases = {
+        {"renamed",
+         {"UPDATE products SET name = 'aaa spark plug first' WHERE id = 500",
+          "UPDATE products SET name = 'zzz moved' WHERE id = 505", "UPDATE products SET code = 'sh1' WHERE id = 7"}},
+        {"switched off and deleted",
+         {"UPDATE products SET is_active = 0 WHERE id BETWEEN 600 AND 650",
+          "UPDATE products SET deleted_at = 'x' WHERE id = 1000",
+          "UPDATE product_variants SET is_active = 0 WHERE product_id = 1700 AND is_default = 0",
+          "UPDATE product_variants SET deleted_at = 'x' WHERE product_id = 1020 AND is_default = 1"}},
+        {"added", {"INSERT INTO products (uuid, name, code, created_at, updated_at) "
+                   "VALUES (hex(randomblob(8)), 'Spark Plug new', 'N1', 'x', 'x')",
+                   "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
+                   "updated_at) SELECT hex(randomblob(8)), MAX(id), 1, 100, 'x', 'x' FROM products",
+                   "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
+                   "updated_at) SELECT hex(randomblob(8)), MAX(id), 0, 100, 'x', 'x' FROM products"}},
+        {"too many to read one by one", {"UPDATE products SET name = 'aaa ' || name WHERE id % 40 = 0"}},
+    };
+    // The writes land while the read runs, or (certainly after everything it read) once it has
+    // finished but is not yet taken in.
+    for (bool read_finished : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string when = std::string(c.name) + (read_finished ? " after the read" : " during the read");
+            SCOPED_TRACE(when);
+            // Makes everything stale, so that the next search starts a whole read.
+            write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
+                            "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
+            first_search();
+            ASSERT_TRUE(reading());
+            if (read_finished) wait_for_read();
+            for (const auto& sql : c.writes) exec(sql);
+            wait_for_read();
+            same(when);
+            wait_for_read();  // a read started again (too many changes) is taken in as well
+            same(when + ", read again");
+        }
+    }
+}
+
+TEST_F(LargeCatalogueIndexTest, a_commit_by_another_connection_during_the_read_makes_it_start_again) {
+    first_search();
+    ASSERT_TRUE(reading());
+    wait_for_read();  // finished, not yet taken in: it cannot have seen the commit
+    write_elsewhere("UPDATE products SET name = 'aaa spark plug elsewhere' WHERE id = 35");
+    same("written elsewhere");
+    wait_for_read();
+    same("written elsewhere, read again");
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ using reminders::due_date_from_km;
 using reminders::leading_date;
 
 TEST(ReminderDates, leading_date_reads_the_first_ten_characters) {
-    EXPECT_EQ(date_text(*leading_date("2026-03-01")), "2026-03-01");
-    EXPECT_EQ(date_text(*leading_date("2026-03-01T23:59:59.000Z")), "2026-03-01");
-    EXPECT_FALSE(leading_date("2026-3-1"));
-    EXPECT_FALSE(leading_date("2026-02-30"));
-    EXPECT_FALSE(leading_date("yesterday!"));
+  EXPECT_EQ(date_text(*leading_date("2026-03-01")), "2026-03-01");
+  EXPECT_EQ(date_text(*leading_date("2026-03-01T23:59:59.000Z")), "2026-03-01");
+  EXPECT_FALSE(leading_date("2026-3-1"));
+  EXPECT_FALSE(leading_date("2026-02-30"));
+  EXPECT_FALSE(leading_date("yesterday!"));
 }
 
 TEST(ReminderDates, due_date_from_km_comes_two_days_early_never_before_the_base) {
@@ -255,6 +255,151 @@ TEST_F(ReminderSchedule, a_rebuild_for_one_customer_leaves_the_others_alone) {
     EXPECT_EQ(row("dormant:" + std::to_string(asad) + ":2026-01-01"), "done 2026-03-02");
     EXPECT_EQ(row("dormant:" + std::to_string(bilal) + ":2026-01-01"), "open 2026-03-02");
     EXPECT_EQ(row("dormant:" + std::to_string(bilal) + ":2026-02-01"), "");
+}
+
+// The whole-shop rebuild reads every statement at once; a rebuild for one customer reads that
+// customer's statement in statement order. On a shop with every kind of statement line, deleted
+// rows, lines of one date entered out of order and a date that does not read, both must produce
+// the same credit reminders.
+TEST_F(ReminderSchedule, the_whole_shop_finds_the_same_oldest_unpaid_debits_as_each_statement) {
+    only("credit_due");
+    rule("credit_due", "threshold_paisa = 1");
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t below) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::int64_t>((seed >> 33) % below);
+    };
+    const char* dates[] = {"2026-01-05", "2026-01-05", "2026-01-20", "2026-02-10",
+                           "2026-02-25", "2026-03-01", "2026-03-15", "01/02/2026"};
+    auto date = [&] { return std::string(dates[next(next(9) == 0 ? 8 : 7)]); };
+    auto created = [&] { return "2026-0" + std::to_string(1 + next(9)) + "-01T10:00:00.000Z"; };
+    auto maybe_delete = [&](const char* table, std::int64_t id) {
+        if (next(8) == 0) insert(std::string("UPDATE ") + table + " SET deleted_at = ?2 WHERE id = ?1", id, now_text());
+    };
+    const std::int64_t store_credit = number("SELECT id FROM payment_types WHERE code = 'store_credit'");
+    std::vector<std::int64_t> customers;
+    for (int i = 1; i <= 40; ++i) {
+        auto customer = add_customer("Debtor " + std::to_string(i), std::nullopt, i % 9 == 0 ? 0 : 1000 * i);
+        customers.push_back(customer);
+        if (i == 40) insert("UPDATE customers SET deleted_at = ?2 WHERE id = ?1", customer, now_text());
+        for (int line = next(8) + 2; line > 0; --line) {
+            const std::int64_t amount = 50 * (next(20) + 1);
+            switch (next(5)) {
+                case 0: {
+                    std::optional<std::string> promised;
+                    if (next(5) == 0) promised = "2026-0" + std::to_string(2 + next(7)) + "-15";
+                    auto invoice = add_invoice({.customer = customer,
+                                                .date = date(),
+                                                .credit_paisa = next(3) == 0 ? 0 : amount,
+                                                .promised = promised});
+                    insert("UPDATE invoices SET created_at = ?2 WHERE id = ?1", invoice, created());
+                    if (next(4) == 0) {
+                        insert("INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, "
+                               "created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                               uuid(), invoice, store_credit, 100 * (next(5) + 1), now_text());
+                    }
+                    maybe_delete("invoices", invoice);
+                    break;
+                }
+                case 1: {
+                    const char* kinds[] = {"receipt", "refund", "adjustment"};
+                    const char* kind = kinds[next(3)];
+                    auto payment = insert(
+                        "INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, "
+                        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                        uuid(), customer, date(), std::string(kind),
+                        std::string(kind) == "adjustment" && next(2) == 0 ? -amount : amount, created());
+                    maybe_delete("customer_payments", payment);
+                    break;
+                }
+                case 2: {
+                    auto opening = insert(
+                        "INSERT INTO customer_opening_balances (uuid, customer_id, amount_paisa, as_of_date, "
+                        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
+                        uuid(), customer, next(3) == 0 ? -amount : amount, date(), created());
+                    maybe_delete("customer_opening_balances", opening);
+                    break;
+                }
+                default: {
+                    const char* methods[] = {"cash", "account", "store_credit", "exchange"};
+                    auto sold = add_invoice({.customer = customer, .date = "2026-01-01"});
+                    auto returned = insert(
+                        "INSERT INTO returns (uuid, return_no, seq, invoice_id, customer_id, business_date, "
+                        "refund_method, total_paisa, created_at, updated_at) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)",
+                        uuid(), "CN-" + std::to_string(sold), sold, sold, customer, date(),
+                        std::string(methods[next(4)]), amount, created());
+                    if (next(2) == 0) {
+                        insert("INSERT INTO exchanges (uuid, original_invoice_id, return_id, difference_paisa, "
+                               "settlement, business_date, created_at, updated_at) "
+                               "VALUES (?1, ?2, ?3, ?4, 'store_credit', ?5, ?6, ?6)",
+                               uuid(), sold, returned, next(2) == 0 ? -amount : amount, date(), created());
+                    }
+                    maybe_delete("returns", returned);
+                    break;
+                }
+            }
+        }
+    }
+    auto schedule = [&] {
+        return text("SELECT group_concat(row, ' | ') FROM (SELECT source_key || ' ' || status || ' ' || due_date || "
+                    "' ' || amount_paisa AS row FROM reminder_schedule ORDER BY source_key)")
+            .value_or("");
+    };
+    const std::int64_t open = rebuild();
+    const std::string whole_shop = schedule();
+    // Some debtors are paid up to their oldest debit or left with a date that does not read.
+    EXPECT_GT(open, 10);
+    EXPECT_LT(open, 35);
+    for (auto customer : customers) rebuild(customer);
+    EXPECT_EQ(schedule(), whole_shop);
+    EXPECT_EQ(rows(), open);
+}
+
+// Rows a rebuild must find by their key although they are not among the open rows of the
+// customer rebuilt: a vehicle that changed hands keeps the row filed under its first owner, and a
+// key whose text needs escaping must still match its row.
+TEST_F(ReminderSchedule, rows_are_found_by_key_whoever_they_are_filed_under_and_whatever_the_key_holds) {
+    only("service_due");
+    auto asad = add_customer("Asad");
+    auto bilal = add_customer("Bilal");
+    auto car = add_vehicle(asad, "2026-01-10");
+    EXPECT_EQ(rebuild(asad), 1);
+    insert("UPDATE vehicles SET customer_id = ?2 WHERE id = ?1", car, bilal);
+    EXPECT_EQ(rebuild(bilal), 1);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(number("SELECT customer_id FROM reminder_schedule"), asad);
+
+    only("dormant");
+    const std::string odd_visits[] = {"2026-01-01 \"quoted\" \\ back", std::string("2026-01-01\t\x01tab"),
+                                      "2026-01-01 \u06F2\u06F0"};
+    for (const auto& visit : odd_visits) {
+        auto customer = add_customer("Odd", visit);
+        const std::string key = "dormant:" + std::to_string(customer) + ":" + visit;
+        rebuild();
+        EXPECT_EQ(row(key), "open 2026-03-02") << visit;
+        rule("dormant", "is_enabled = 0");
+        rebuild();
+        EXPECT_EQ(row(key), "done 2026-03-02") << visit;
+        rule("dormant", "is_enabled = 1");
+        rebuild();
+        EXPECT_EQ(row(key), "open 2026-03-02") << visit;
+    }
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(ReminderSchedule, a_dismissed_row_follows_its_source_and_stays_dismissed) {
+    only("credit_due");
+    auto asad = add_customer("Asad", std::nullopt, 60000);
+    add_invoice({.customer = asad, .date = "2026-03-01", .credit_paisa = 60000});
+    rebuild();
+    exec("UPDATE reminder_schedule SET status = 'dismissed'");
+    insert("UPDATE customers SET balance_paisa = 70000 WHERE id = ?1", asad);
+    add_invoice({.customer = asad, .date = "2026-03-02", .credit_paisa = 10000});
+    advance_ms(1000);
+    EXPECT_EQ(rebuild(), 0);
+    EXPECT_EQ(*text("SELECT status || ' ' || amount_paisa || ' ' || updated_at FROM reminder_schedule"),
+              "dismissed 70000 2026-10-09T08:15:01.000Z");
 }
 
 class ReminderRules : public RetailShop {

@@ -7,6 +7,7 @@
 
 #include "commands/printing.h"
 #include "services/print_hook.h"
+#include "shell/print_paper.h"
 #include "shell/print_target.h"
 
 namespace tdm::testing {
@@ -46,6 +47,28 @@ TEST(PrintFile, the_address_names_the_print_folder_whatever_its_name) {
     ASSERT_NE(named, nullptr) << uri;
     EXPECT_EQ(std::string(named), (std::filesystem::current_path() / "prints" / "print-1-a4.pdf").string());
     g_free(named);
+}
+
+// The roll's paper is as long as the printout the page measured; a missing or unusable length
+// falls back to an A4 sheet's length, and other sizes ignore it.
+TEST(PrintPaper, the_roll_takes_the_measured_length) {
+    struct Case {
+        const char* root;
+        double width_mm;
+        double height_mm;
+    };
+    const Case cases[] = {
+        {"thermal80:105", 80, 105}, {"thermal80", 80, 297},     {"thermal80:abc", 80, 297},
+        {"thermal80:-5", 80, 297},  {"thermal80:9000", 80, 297}, {"a5:105", 148, 210},
+        {"label", 50, 30},
+    };
+    for (const auto& c : cases) {
+        const auto [size, length] = shell::split_print_size(c.root);
+        GtkPageSetup* setup = shell::page_setup_for(size, length);
+        EXPECT_NEAR(gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), c.width_mm, 0.01) << c.root;
+        EXPECT_NEAR(gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM), c.height_mm, 0.01) << c.root;
+        g_object_unref(setup);
+    }
 }
 
 }  // namespace

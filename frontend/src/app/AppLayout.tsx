@@ -9,7 +9,7 @@ import { classNames } from '../ui/classNames';
 import { AppLogo } from './AppLogo';
 import { ChangeSecretDialog } from './ChangeSecretDialog';
 import { ClockBanner } from './ClockBanner';
-import { builtScreenPaths, isNavItemActive, visibleNavItems } from './navItems';
+import { isNavItemActive, visibleNavItems } from './navItems';
 import { UserMenu } from './UserMenu';
 import { useTerm } from './useTerm';
 
@@ -43,7 +43,7 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const items = visibleNavItems(status, user).filter((item) => builtScreenPaths.has(item.path));
+  const items = visibleNavItems(status, user);
 
   return (
     <div className="flex h-screen flex-col">

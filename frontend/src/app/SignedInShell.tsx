@@ -5,9 +5,17 @@ import { HashRouter, Navigate, Route, Routes } from 'react-router-dom';
 import type { AppStatus, UserPublic } from '../bridge/bindings.gen';
 import { api } from '../bridge/api';
 import { queryKeys } from '../bridge/queryKeys';
+import { AccountsPage } from '../screens/accounts/AccountsPage';
 import { CounterScreen } from '../screens/counter/CounterScreen';
 import { CustomerPicker } from '../screens/counter/CustomerPicker';
+import { CustomersPage } from '../screens/customers/CustomersPage';
+import { DueScreen } from '../screens/due/DueScreen';
+import { InventoryPage } from '../screens/inventory/InventoryPage';
+import { InvoicesScreen } from '../screens/invoices/InvoicesScreen';
 import { JobBoardPage } from '../screens/jobs/JobBoardPage';
+import { ProductsScreen } from '../screens/products/ProductsScreen';
+import { PurchasesScreen } from '../screens/purchases/PurchasesScreen';
+import { ReportsPage } from '../screens/reports/ReportsPage';
 import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { AppLayout } from './AppLayout';
 import { HomeLanding } from './HomeLanding';
@@ -88,6 +96,14 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
           >
             <Route index element={<HomeLanding />} />
             <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
+            <Route path="sales" element={<InvoicesScreen />} />
+            <Route path="customers" element={<CustomersPage />} />
+            <Route path="due" element={<DueScreen />} />
+            <Route path="accounts" element={<AccountsPage />} />
+            <Route path="products" element={<ProductsScreen />} />
+            <Route path="inventory" element={<InventoryPage />} />
+            <Route path="purchases" element={<PurchasesScreen />} />
+            <Route path="reports" element={<ReportsPage />} />
             {status.modules.includes('job_cards') && (
               <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />
             )}

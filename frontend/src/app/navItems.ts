@@ -44,9 +44,6 @@ export const navItems: readonly NavItem[] = [
   { path: '/settings', label: { key: 'nav.settings' }, icon: Settings, adminOnly: true },
 ];
 
-/** The paths whose screens this build has; the navigation shows no entry without its screen. */
-export const builtScreenPaths: ReadonlySet<string> = new Set(['/', '/job-cards', '/pos', '/settings']);
-
 /** The entries this user sees: module on, admin where needed, and the permission flag exactly true. */
 export function visibleNavItems(
   status: Pick<AppStatus, 'modules' | 'permissions'>,

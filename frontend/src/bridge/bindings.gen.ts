@@ -50,6 +50,33 @@ export interface AdjustResult {
   changeMilli: number;
 }
 
+/**  The analytics of a date range. */
+export interface Analytics {
+  dateFrom: string;
+  dateTo: string;
+  /**  One entry per calendar month, oldest first. */
+  months: MonthTrend[];
+  /**  At most 10 customers, highest spending first. */
+  topCustomers: TopCustomer[];
+  /**  Distinct named customers with a bill in the range. */
+  customers: number;
+  /**  Customers who came back (two or more bills in the period), in basis points. */
+  repeatRateBp: number;
+  /**  Sales divided by bills, truncated; 0 without bills. */
+  averagePaisa: number;
+  salesPaisa: number;
+  /**  The brands report of the range. */
+  brands: Report;
+}
+
+/**  The range of the analytics view. */
+export interface AnalyticsFilter {
+  /**  First business date, "YYYY-MM-DD", inclusive. */
+  dateFrom: string;
+  /**  Last business date, "YYYY-MM-DD", inclusive. */
+  dateTo: string;
+}
+
 export interface ApiError {
   code: string;
   messageKey: string;
@@ -73,6 +100,24 @@ export interface AppStatus {
   fontScalePct: number;
   appVersion: string;
   region: RegionalSettings;
+}
+
+/**  Counts of things that need action; null when their module is off. */
+export interface Attention {
+  /**  Variants at or below their product's reorder point (a point above 0). */
+  lowStock: number;
+  /**  Variants whose stock is below zero. */
+  belowZero: number;
+  /**  Vehicles expected within 7 days (or already late). */
+  vehiclesDue: number | null;
+  /**  Bills whose promised payment date has come while the customer still owes. */
+  promisesDue: number;
+  /**  Batches expiring within 30 days. */
+  expiring: number | null;
+  /**  Reminders on the due list now (all kinds). */
+  remindersDue: number;
+  /**  Workshop jobs not yet delivered. */
+  jobsOpen: number | null;
 }
 
 export interface Attribute {
@@ -301,6 +346,11 @@ export interface CategoryInput {
   isActive: boolean;
 }
 
+export interface Cell {
+  text: string | null;
+  value: number | null;
+}
+
 export interface ChainReport {
   ok: boolean;
   checked: number;
@@ -336,6 +386,21 @@ export interface CloseDayInput {
   denominations: Denomination[] | null;
   /**  At most 300 characters. */
   note: string;
+}
+
+export type ColKind =
+  | 'text'
+  | 'date'
+  | 'money' //  Paisa.
+  | 'qty' //  Milli-units.
+  | 'int'
+  | 'percent'; //  Basis points (1234 = 12.34%).
+
+export interface Column {
+  /**  i18n key `reports.cols.<key>`. */
+  key: string;
+  kind: ColKind;
+  total: boolean;
 }
 
 export type CommissionKind =
@@ -461,6 +526,44 @@ export interface CustomerRow {
   vehicles: string[];
   salesPerson: string | null;
   isActive: boolean;
+}
+
+/**  Three series of 30 days, oldest day first. */
+export interface DashGraphs {
+  /**  Sales per day, last 30 days. */
+  sales: Point[];
+  /**  Bills per day, last 30 days. */
+  invoices: Point[];
+  /**  Customers served per day (named customers), last 30 days. */
+  customers: Point[];
+}
+
+/**  Today's takings. */
+export interface DashStats {
+  salesPaisa: number;
+  invoices: number;
+  /**  Sales divided by bills, truncated; 0 without bills. */
+  averagePaisa: number;
+  returnsPaisa: number;
+  /**  Cash that should be in the drawer today. */
+  cashExpectedPaisa: number;
+  /**  What customers owe now. */
+  receivablesPaisa: number;
+  /**  Only for users who may see purchase prices. */
+  grossProfitPaisa: number | null;
+}
+
+/**  What the home screen shows for the current business day. */
+export interface Dashboard {
+  /**  The business date the figures belong to. */
+  today: string;
+  /**  Null without the right to see the day's figures. */
+  stats: DashStats | null;
+  attention: Attention;
+  /**  At most 5 products of the week so far (from Monday), best first. */
+  bestSellers: TopRow[];
+  /**  Null without the right to see the graphs. */
+  graphs: DashGraphs | null;
 }
 
 /**  The close of a business day, whatever its status. */
@@ -624,6 +727,22 @@ export interface ExchangeResult {
   /**  + the customer paid more, − the shop gave back (or kept as credit). */
   differencePaisa: number;
   settlement: string;
+}
+
+export type ExportFormat =
+  | 'csv'
+  | 'xlsx';
+
+/**  The screen's texts for an exported report. */
+export interface ExportLabels {
+  /**  The report's name (workbook only). */
+  title: string;
+  /**  The date or date range under the title (workbook only). */
+  subtitle: string;
+  /**  One header per report column, in column order, after cost hiding. */
+  headers: string[];
+  /**  Caption of the totals row; replaces its first cell. */
+  total: string;
 }
 
 /**  One line in a branch transfer file. Products are matched by code, then barcode. */
@@ -1209,6 +1328,21 @@ export interface MoneyRow {
   createdBy: string | null;
 }
 
+/**  One calendar month of the range (the first and last may be partial). */
+export interface MonthTrend {
+  /**  "YYYY-MM". */
+  month: string;
+  invoices: number;
+  salesPaisa: number;
+  /**  Sales divided by bills, truncated; 0 without bills. */
+  averagePaisa: number;
+  /**  Only for users who may see purchase prices. */
+  grossProfitPaisa: number | null;
+  /**  Named customers served, and of those, first-time customers. */
+  customers: number;
+  newCustomers: number;
+}
+
 export interface NamedId {
   id: number;
   name: string;
@@ -1512,6 +1646,14 @@ export interface PoView {
   deleteReason: string | null;
 }
 
+/**  One day of a series. */
+export interface Point {
+  /**  The business date "YYYY-MM-DD". */
+  label: string;
+  /**  Paisa for sales, a count otherwise. */
+  value: number;
+}
+
 export interface PosContext {
   today: string;
   settings: InvoiceSettings;
@@ -1785,6 +1927,76 @@ export interface ReorderRow {
   costPaisa: number;
   supplierId: number | null;
   supplier: string | null;
+}
+
+/**  One built report. */
+export interface Report {
+  id: ReportId;
+  columns: Column[];
+  rows: Cell[][];
+  totals: Cell[];
+  dateFrom: string;
+  dateTo: string;
+  undated: boolean;
+  /**  Cost and profit columns left out for users who may not see purchase prices. */
+  costHidden: boolean;
+}
+
+/**  The period and restrictions of a report or summary. */
+export interface ReportFilter {
+  /**  First business date, "YYYY-MM-DD", inclusive. */
+  dateFrom: string;
+  /**  Last business date, "YYYY-MM-DD", inclusive. */
+  dateTo: string;
+  customerId: number | null;
+  userId: number | null;
+  /**  Invoices on which this staff member worked (either role), their credit notes, commissions. */
+  staffId: number | null;
+  /**  Products of this category or of its direct sub-categories. */
+  categoryId: number | null;
+  brandId: number | null;
+  /**  Products whose preferred supplier this is; this supplier's purchases, payments, balance. */
+  supplierId: number | null;
+}
+
+export type ReportId =
+  | 'sales'
+  | 'daily'
+  | 'categories'
+  | 'products'
+  | 'brands'
+  | 'customers'
+  | 'discounts'
+  | 'tax'
+  | 'returns'
+  | 'purchases'
+  | 'supplier_sales'
+  | 'supplier_payments'
+  | 'liabilities'
+  | 'receivables'
+  | 'recovery'
+  | 'expenses'
+  | 'revenue'
+  | 'cash'
+  | 'commission'
+  | 'profit_loss'
+  | 'stock_value'
+  | 'serials'
+  | 'tyre_sizes'
+  | 'parts_by_vehicle'
+  | 'wash_packages'
+  | 'memberships'
+  | 'labour'
+  | 'targets'
+  | 'coupons'
+  | 'loyalty'
+  | 'exchanges'
+  | 'variants';
+
+export interface ReportInfo {
+  id: ReportId;
+  group: string;
+  undated: boolean;
 }
 
 export interface ResolvedLine {
@@ -2131,6 +2343,61 @@ export interface StoredPayment {
   reference: string;
 }
 
+/**  The totals of one period. */
+export interface Summary {
+  invoices: number;
+  /**  Σ bill totals. */
+  salesPaisa: number;
+  taxPaisa: number;
+  paidPaisa: number;
+  creditPaisa: number;
+  /**  Σ line amounts (after item discounts, before bill discounts, charges and exclusive tax). */
+  lineSalesPaisa: number;
+  itemizedDiscountPaisa: number;
+  lineDiscountPaisa: number;
+  invoiceDiscountPaisa: number;
+  /**  Coupons and loyalty. */
+  otherDiscountPaisa: number;
+  discountsPaisa: number;
+  chargesPaisa: number;
+  roundOffPaisa: number;
+  /**  Cost of goods sold at the cost when sold. */
+  cogsPaisa: number;
+  returns: number;
+  returnsPaisa: number;
+  returnsTaxPaisa: number;
+  /**  Cost of goods returned to stock. */
+  returnsCostPaisa: number;
+  /**  Sales less tax, less returns (without their tax). */
+  revenuePaisa: number;
+  grossProfitPaisa: number;
+  otherRevenuePaisa: number;
+  expensesPaisa: number;
+  netProfitPaisa: number;
+  purchasesPaisa: number;
+  supplierPaymentsPaisa: number;
+  supplierReturnsPaisa: number;
+  /**  Money received against customer balances. */
+  receiptsPaisa: number;
+  commissionPaisa: number;
+  cashInPaisa: number;
+  cashOutPaisa: number;
+  /**  Now (not for the dates): what customers owe, what the shop owes suppliers, stock value. */
+  receivablesPaisa: number;
+  payablesPaisa: number;
+  stockValuePaisa: number;
+  /**  Line amounts of tyres and of spare parts (module reports). */
+  tyreSalesPaisa: number;
+  partSalesPaisa: number;
+  /**  Car wash packages and workshop labour (custom service lines). */
+  packageSalesPaisa: number;
+  labourPaisa: number;
+  /**  Coupon and loyalty discounts, and sales of sizes/colours (variants). */
+  couponPaisa: number;
+  loyaltyPaisa: number;
+  variantSalesPaisa: number;
+}
+
 export interface Supplier {
   id: number;
   data: SupplierData;
@@ -2233,6 +2500,27 @@ export interface TipRow {
   amountPaisa: number;
   /**  Business date of the payout; null while unpaid. */
   paidOutDate: string | null;
+}
+
+/**  One of the customers who spent most in the period. */
+export interface TopCustomer {
+  customerId: number;
+  name: string;
+  /**  The customer's bills in the period. */
+  invoices: number;
+  /**  Σ those bills' totals. */
+  salesPaisa: number;
+  /**  The latest business date among those bills. */
+  lastVisit: string;
+}
+
+/**  One of the best-selling products. */
+export interface TopRow {
+  name: string;
+  /**  Milli-units sold. */
+  qtyMilli: number;
+  /**  Σ line amounts. */
+  salesPaisa: number;
 }
 
 export interface Totals {
@@ -2995,7 +3283,7 @@ export function deleteMoney(kind: MoneyKind, id: number, reason: string): Promis
   return callCommand('delete_money', { kind, id, reason });
 }
 
-export function listReports(): Promise<CommandResult<unknown>> {
+export function listReports(): Promise<CommandResult<ReportInfo[]>> {
   return callCommand('list_reports');
 }
 
@@ -3119,23 +3407,23 @@ export function exportDue(filter: DueFilter, headers: string[], path: string): P
   return callCommand('export_due', { filter, headers, path });
 }
 
-export function dashboard(): Promise<CommandResult<unknown>> {
+export function dashboard(): Promise<CommandResult<Dashboard>> {
   return callCommand('dashboard');
 }
 
-export function analytics(filter: unknown): Promise<CommandResult<unknown>> {
+export function analytics(filter: AnalyticsFilter): Promise<CommandResult<Analytics>> {
   return callCommand('analytics', { filter });
 }
 
-export function runReport(id: unknown, filter: unknown): Promise<CommandResult<unknown>> {
+export function runReport(id: ReportId, filter: ReportFilter): Promise<CommandResult<Report>> {
   return callCommand('run_report', { id, filter });
 }
 
-export function reportSummary(filter: unknown): Promise<CommandResult<unknown>> {
+export function reportSummary(filter: ReportFilter): Promise<CommandResult<Summary>> {
   return callCommand('report_summary', { filter });
 }
 
-export function exportReport(id: unknown, filter: unknown, format: unknown, labels: unknown, path: string): Promise<CommandResult<unknown>> {
+export function exportReport(id: ReportId, filter: ReportFilter, format: ExportFormat, labels: ExportLabels, path: string): Promise<CommandResult<number>> {
   return callCommand('export_report', { id, filter, format, labels, path });
 }
 

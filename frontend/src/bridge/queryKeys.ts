@@ -21,6 +21,9 @@ export const queryKeys = {
   product: (id: number) => ['product', id] as const,
   customers: (filter: unknown) => ['customers', filter] as const,
   findVehicle: (text: string) => ['findVehicle', text] as const,
+  /** Other customers saved with a phone number; `except` is the customer being edited. */
+  customersWithPhone: (phone: string, except: number | null) => ['customersWithPhone', phone, except] as const,
+  mergeSearch: (text: string) => ['mergeSearch', text] as const,
   /** Reserved: no query uses it yet. */
   customer: (id: number) => ['customer', id] as const,
   suppliers: (q: string, includeInactive: boolean) => ['suppliers', q, includeInactive] as const,
@@ -51,7 +54,8 @@ export const queryKeys = {
   receivables: ['receivables'] as const,
   recovery: (dateFrom: string, dateTo: string) => ['recovery', dateFrom, dateTo] as const,
   promises: (days: number) => ['promises', days] as const,
-  cashDay: (businessDate: string) => ['cashDay', businessDate] as const,
+  /** null is today. */
+  cashDay: (businessDate: string | null) => ['cashDay', businessDate] as const,
   tips: (invoiceId: number | null) => ['tips', invoiceId] as const,
   moneyCategories: (kind: string) => ['moneyCategories', kind] as const,
   money: (kind: string, filter: unknown) => ['money', kind, filter] as const,

@@ -830,6 +830,7 @@ export const en = {
     rackLocation: "Rack / bin",
     details: "Details",
     image: "Picture",
+    chooseImage: "Choose picture…",
     active: "Active",
     tyre: "Tyre size",
     width: "Width",
@@ -1017,6 +1018,10 @@ export const en = {
     deleteTitle: "Delete {{name}}?",
     deleteVehicleTitle: "Remove {{reg}}?",
     details: "More details",
+  },
+  customerAccount: {
+    savedNotPrinted: "The payment is saved. Only the receipt did not print ({{error}}). Do not take it again.",
+    printAgain: "Print the receipt again",
   },
   inventory: {
     title: "Inventory",

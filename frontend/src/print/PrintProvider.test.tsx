@@ -36,6 +36,21 @@ const mount = () =>
     </PrintProvider>,
   );
 
+/**
+ * Runs `work` as the browser would: each job renders before the frames pass (inside act the
+ * render would wait for act's end, after the printing).
+ */
+async function asInBrowser<T>(work: () => Promise<T>): Promise<T> {
+  const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+  const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+  react.IS_REACT_ACT_ENVIRONMENT = false;
+  try {
+    return await work();
+  } finally {
+    react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+  }
+}
+
 describe('PrintProvider', () => {
   it('prints through print_window inside the app and keeps only the latest job in the print root', async () => {
     mount();
@@ -61,6 +76,22 @@ describe('PrintProvider', () => {
     await act(() => print(<p>receipt</p>, 'a5'));
     expect(window.print).toHaveBeenCalledTimes(1);
     expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it('prints printouts asked for together one after the other, each from its own root, past a failed one', async () => {
+    const shown: string[] = [];
+    invoke.mockImplementation(async () => {
+      const text = screen.getByTestId('print-root').querySelector('p')?.textContent ?? '';
+      shown.push(text);
+      if (text === 'second') throw { code: 'internal', messageKey: 'errors.internal' };
+      return null;
+    });
+    mount();
+    const results = await asInBrowser(() =>
+      Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]),
+    );
+    expect(shown).toEqual(['first', 'second', 'third']);
+    expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
   });
 
   it('rejects with the internal CommandError when print_window fails', async () => {
@@ -98,14 +129,10 @@ describe('PrintProvider', () => {
       return { height: 378.2 } as DOMRect;
     });
     mount();
-    // As in the browser: the job renders before the frames pass (inside act it would wait for act's end).
-    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
-    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
-    react.IS_REACT_ACT_ENVIRONMENT = false;
-    await print(<p>receipt</p>, 'thermal80');
-    react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    await asInBrowser(() => print(<p>receipt</p>, 'thermal80'));
     const root = screen.getByTestId('print-root');
     expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 3mm; }');
+    expect(root.dataset.lengthMm).toBe('105');
     expect(root.dataset.measuring).toBeUndefined();
     expect(seen).toHaveLength(1);
     expect(seen[0].measuring).toBe('');

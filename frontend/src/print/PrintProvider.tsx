@@ -1,7 +1,9 @@
 // Draws each printout into a print root outside the application root, with the `@page` rule of
 // its size, waits until the engine has laid it out, then prints the window: through the native
 // `print_window` inside the desktop window, through the browser's own print otherwise. A roll
-// printout is measured first and printed on a page of its own length.
+// printout is measured first and printed on a page of its own length (the root names that length
+// for the desktop window, which sets its paper itself). Printouts asked for
+// together are printed one after the other.
 //
 // The last job stays mounted (invisible on screen) until the next one replaces it; every job
 // gets a new identity so its root is mounted afresh.
@@ -14,7 +16,7 @@ import { isInsideApp } from './isInsideApp';
 import { nextPaint } from './nextPaint';
 import { pageStyleOf, type PageSize } from './pageStyles';
 import { PrintContext } from './PrintContext';
-import { pxToMm, ROLL_SIZE, rollMeasureStyle, rollPageStyle } from './rollPage';
+import { pxToMm, ROLL_SIZE, rollLengthMm, rollMeasureStyle, rollPageStyle } from './rollPage';
 
 interface PrintJob {
   content: ReactNode;
@@ -22,6 +24,8 @@ interface PrintJob {
   id: number;
   /** The `@page` rule; null while a roll printout is being measured for its length. */
   pageStyle: string | null;
+  /** A roll printout's paper length in mm, once measured. */
+  lengthMm?: number;
 }
 
 export interface PrintProviderProps {
@@ -33,7 +37,9 @@ export function PrintProvider({ children }: PrintProviderProps) {
   const lastId = useRef(0);
   const root = useRef<HTMLDivElement>(null);
 
-  const print = useCallback(async (content: ReactNode, size: PageSize) => {
+  const queue = useRef<Promise<void>>(Promise.resolve());
+
+  const printNow = useCallback(async (content: ReactNode, size: PageSize) => {
     // Two prints in the same millisecond must still mount two roots.
     const id = Math.max(Date.now(), lastId.current + 1);
     lastId.current = id;
@@ -41,13 +47,24 @@ export function PrintProvider({ children }: PrintProviderProps) {
     setJob({ content, size, id, pageStyle: onRoll ? null : pageStyleOf(size) });
     await nextPaint();
     if (onRoll) {
-      const printoutMm = pxToMm(root.current?.getBoundingClientRect().height ?? 0);
-      setJob((now) => (now?.id === id ? { ...now, pageStyle: rollPageStyle(printoutMm) } : now));
+      const lengthMm = rollLengthMm(pxToMm(root.current?.getBoundingClientRect().height ?? 0));
+      setJob((now) => (now?.id === id ? { ...now, pageStyle: rollPageStyle(lengthMm), lengthMm } : now));
       await nextPaint();
     }
     if (isInsideApp()) await api.printWindow();
     else window.print();
   }, []);
+
+  // One printout at a time: a second one asked for meanwhile (the credit note and the invoice of
+  // an exchange) would replace the first in the print root before the first is printed.
+  const print = useCallback(
+    (content: ReactNode, size: PageSize) => {
+      const turn = queue.current.catch(() => undefined).then(() => printNow(content, size));
+      queue.current = turn;
+      return turn;
+    },
+    [printNow],
+  );
 
   return (
     <PrintContext.Provider value={print}>
@@ -60,6 +77,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
             className={`print-root print-${job.size}`}
             data-testid="print-root"
             data-size={job.size}
+            data-length-mm={job.lengthMm}
             data-measuring={job.pageStyle === null ? '' : undefined}
           >
             <style>{job.pageStyle ?? rollMeasureStyle}</style>

@@ -11,6 +11,7 @@ import { queryKeys } from '../bridge/queryKeys';
 import { callsOf, installBridge, refusal } from '../testing/fakeBridge';
 import { invoiceView, returnView } from '../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
+import { cashDayRecord } from '../testing/cashDay';
 import { CreditNotePrint } from './CreditNotePrint';
 import { createDocumentPrinter, type DocumentPrinter, type InvoicePrintSize } from './documentPrinter';
 import { InvoicePrint } from './InvoicePrint';
@@ -45,12 +46,7 @@ const supplierReturn: SupplierReturnView = {
   items: [],
 };
 
-const cashDay: CashDay = {
-  businessDate: '2026-10-09',
-  summary: { openingPaisa: 0, lines: [], expectedPaisa: 0, nonCash: [] },
-  movements: [],
-  close: null,
-};
+const cashDay: CashDay = cashDayRecord();
 
 type Printed = { content: ReactNode; size: PageSize };
 

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import '../i18n/i18n';
 import { shopView } from '../testing/printSettings';
+import { cashDayRecord, cashMoveRecord, cashSummaryRecord, dayCloseRecord } from '../testing/cashDay';
 import { CashReportPrint } from './CashReportPrint';
 import { DebitNotePrint } from './DebitNotePrint';
 import { PaymentReceiptPrint } from './PaymentReceiptPrint';
@@ -115,9 +116,9 @@ describe('DebitNotePrint', () => {
 });
 
 describe('CashReportPrint', () => {
-  const day = (close: CashDay['close']): CashDay => ({
-    businessDate: '2026-10-09',
-    summary: {
+  const day = (close: CashDay['close']): CashDay =>
+    cashDayRecord({
+    summary: cashSummaryRecord({
       openingPaisa: 500_000,
       lines: [
         { kind: 'sales', amountPaisa: 1_250_000, count: 14 },
@@ -127,10 +128,10 @@ describe('CashReportPrint', () => {
       ],
       expectedPaisa: 1_670_000,
       nonCash: [{ paymentType: 'JazzCash', amountPaisa: 300_000 }],
-    },
+    }),
     movements: [
-      { at: '2026-10-09T05:05:00.000Z', kind: 'sales', reference: 'INV-00012', party: 'Bilal Ahmed', amountPaisa: 450_000 },
-      { at: '2026-10-09T06:40:00.000Z', kind: 'expenses', reference: '', party: 'Tea', amountPaisa: -30_000 },
+      cashMoveRecord({ at: '2026-10-09T05:05:00.000Z', kind: 'sales', reference: 'INV-00012', party: 'Bilal Ahmed', amountPaisa: 450_000 }),
+      cashMoveRecord({ at: '2026-10-09T06:40:00.000Z', kind: 'expenses', reference: '', party: 'Tea', amountPaisa: -30_000 }),
     ],
     close,
   });
@@ -160,7 +161,7 @@ describe('CashReportPrint', () => {
     for (const status of ['closed', 'reopened'] as const) {
       render(
         <CashReportPrint
-          day={day({
+          day={day(dayCloseRecord({
             status,
             expectedPaisa: 1_670_000,
             countedPaisa: 1_660_000,
@@ -170,7 +171,7 @@ describe('CashReportPrint', () => {
               { valuePaisa: 100_000, count: 0 },
               { valuePaisa: 10_000, count: 16 },
             ],
-          })}
+          }))}
           shop={shopView()}
         />,
       );

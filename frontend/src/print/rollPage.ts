@@ -8,9 +8,13 @@ export const ROLL_SIZE = 'thermal80';
 
 const MARGIN_Y_MM = 2;
 
-/** The roll's `@page` rule for a printout `printoutMm` long: one page holding all of it. */
-export function rollPageStyle(printoutMm: number): string {
-  const lengthMm = Math.ceil(printoutMm) + 2 * MARGIN_Y_MM;
+/** The length of roll paper a printout `printoutMm` long takes, margins included, in whole mm. */
+export function rollLengthMm(printoutMm: number): number {
+  return Math.ceil(printoutMm) + 2 * MARGIN_Y_MM;
+}
+
+/** The roll's `@page` rule for a page `lengthMm` long: one page holding the whole printout. */
+export function rollPageStyle(lengthMm: number): string {
   return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm 3mm; }`;
 }
 

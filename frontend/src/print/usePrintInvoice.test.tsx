@@ -8,16 +8,14 @@ import '../i18n/i18n';
 import { createQueryClient } from '../bridge/queryClient';
 import { callsOf, installBridge } from '../testing/fakeBridge';
 import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
+import { cashDayRecord, cashSummaryRecord } from '../testing/cashDay';
 import { PrintProvider } from './PrintProvider';
 import type { CashDay } from './receiptRecords';
 import { usePrintInvoice } from './usePrintInvoice';
 
-const cashDay: CashDay = {
-  businessDate: '2026-10-09',
-  summary: { openingPaisa: 500_000, lines: [], expectedPaisa: 500_000, nonCash: [] },
-  movements: [],
-  close: null,
-};
+const cashDay: CashDay = cashDayRecord({
+  summary: cashSummaryRecord({ openingPaisa: 500_000, expectedPaisa: 500_000 }),
+});
 
 let invoke: ReturnType<typeof installBridge>;
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <memory>
@@ -22,6 +23,8 @@ constexpr std::size_t kMostStaleRows = 1000;
 // A table is read in slices of at least this many rows, each on its own connection and thread.
 constexpr std::int64_t kRowsPerReader = 25'000;
 constexpr unsigned kMostThreads = 8;
+// The products of a search are read in slices of at least this many, each on its own connection.
+constexpr std::size_t kHitsPerReader = 10'000;
 
 // Each of these alone is answered from one end of the table (or from its page counts); asked
 // together they would read every row.
@@ -44,6 +47,13 @@ constexpr const char* kVariantsOfProduct =
     "SELECT product_id, id, (deleted_at IS NULL) | ((is_default = 1) << 1) | ((is_default = 0) << 2) | "
     "((is_active = 1) << 3) FROM product_variants WHERE product_id = ?1 ORDER BY id";
 constexpr const char* kProductOfVariant = "SELECT product_id FROM product_variants WHERE id = ?1";
+// The same columns for the products of a JSON list of ids, and for their variants.
+constexpr const char* kListedProducts =
+    "SELECT p.id, p.name, p.code, (p.deleted_at IS NULL) | ((p.is_active = 1) << 1) "
+    "FROM json_each(?1) j JOIN products p ON p.id = j.value";
+constexpr const char* kVariantsOfListed =
+    "SELECT v.product_id, v.id, (v.deleted_at IS NULL) | ((v.is_default = 1) << 1) | ((v.is_default = 0) << 2) | "
+    "((v.is_active = 1) << 3) FROM json_each(?1) j JOIN product_variants v ON v.product_id = j.value";
 
 constexpr int kLive = 1, kActive = 2;                            // product state
 constexpr int kVariantLive = 1, kDefault = 2, kOther = 4, kVariantActive = 8;  // variant state
@@ -61,6 +71,15 @@ Result<RawStmt> prepare_scan(db::Db& db, const char* sql, std::int64_t from, std
     RawStmt stmt(raw, &sqlite3_finalize);
     sqlite3_bind_int64(raw, 1, from);
     sqlite3_bind_int64(raw, 2, to);
+    return stmt;
+}
+
+// The same for a statement over a JSON list of ids.
+Result<RawStmt> prepare_listed(db::Db& db, const char* sql, const std::string& list) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr) != SQLITE_OK) return db.last_error();
+    RawStmt stmt(raw, &sqlite3_finalize);
+    sqlite3_bind_text(raw, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
     return stmt;
 }
 
@@ -104,17 +123,22 @@ std::vector<Slice> slices_of(std::int64_t largest_id, std::int64_t rows, unsigne
 
 // Where slices are read: on connections of their own to the database file, each opened by the
 // thread that reads with it; on the caller's connection (one slice after another) for a database
-// without a file. Every side connection sees what the caller's sees: the caller holds the
-// connection lock outside any transaction, so nothing is written while they read.
+// without a file. A side connection may see commits the caller's has not yet seen when the read
+// runs apart from the caller (invariant 6): the rows of those commits are read again afterwards.
 struct SideReader {
     std::string file;  // empty: read on the caller's connection
     std::int64_t mmap_size = 0;
 
+    Result<std::unique_ptr<db::Db>> open() const {
+        auto reader = TRY(db::Db::open(file));
+        TRY(reader->exec("PRAGMA query_only = 1; PRAGMA mmap_size = " + std::to_string(mmap_size)));
+        return reader;
+    }
+
     template <typename Read>
     Result<void> read(db::Db& db, const Read& read_with) const {
         if (file.empty()) return read_with(db);
-        auto reader = TRY(db::Db::open(file));
-        TRY(reader->exec("PRAGMA query_only = 1; PRAGMA mmap_size = " + std::to_string(mmap_size)));
+        auto reader = TRY(open());
         return read_with(*reader);
     }
 };
@@ -127,6 +151,20 @@ Result<SideReader> side_reader(db::Db& db) {
     side.mmap_size = TRY(db.query_int("PRAGMA mmap_size")).value_or(0);
     return side;
 }
+
+// Where a whole read runs apart from the caller (invariant 6): a catalogue of more than one slice
+// of a table, in a database file that other connections can open. Nothing for a smaller one, which
+// is read quicker on the caller's connection than by opening others.
+Result<std::optional<SideReader>> reader_apart(db::Db& db) {
+    std::int64_t largest = std::max(TRY(db.query_int(kLargestProduct)).value_or(0),
+                                    TRY(db.query_int(kLargestVariant)).value_or(0));
+    if (largest <= 2 * kRowsPerReader) return std::optional<SideReader>();
+    SideReader side = TRY(side_reader(db));
+    if (side.file.empty()) return std::optional<SideReader>();
+    return std::optional<SideReader>(std::move(side));
+}
+
+AppError read_stopped() { return AppError::internal("product line index read stopped"); }
 
 void keep_first_failure(Result<void>& outcome, Result<void> next) {
     if (outcome && !next) outcome = std::move(next);
@@ -143,9 +181,11 @@ bool gives_line(int state) {
     return (state & kVariantLive) && ((state & kDefault) || ((state & kOther) && (state & kVariantActive)));
 }
 
-Result<void> read_variants(db::Db& db, Slice slice, std::vector<VariantRow>& out) {
+Result<void> read_variants(db::Db& db, Slice slice, const std::atomic<bool>& stopping,
+                           std::vector<VariantRow>& out) {
     auto stmt = TRY(prepare_scan(db, kVariantsBetween, slice.from, slice.to));
     while (TRY(next_row(db, stmt.get()))) {
+        if (stopping.load(std::memory_order_relaxed)) return read_stopped();
         int state = sqlite3_column_int(stmt.get(), 2);
         if (gives_line(state)) out.push_back({sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1), state});
     }
@@ -165,8 +205,15 @@ std::size_t ProductLineIndex::line_count(std::int64_t id) const {
     return product.live ? lines(id, product).size() : 0;
 }
 
+ProductLineIndex::~ProductLineIndex() = default;
+
+ProductLineIndex::ReadApart::~ReadApart() {
+    fresh->stopping_ = true;
+    if (done.valid()) done.wait();
+}
+
 void ProductLineIndex::row_written(std::string_view table, std::int64_t rowid) {
-    if (!loaded_ || reload_all_) return;
+    if ((!loaded_ && !reading_) || reload_all_) return;
     if (table == "products") {
         stale_products_.insert(rowid);
     } else if (table == "product_variants") {
@@ -187,23 +234,21 @@ Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
     bool stale = !loaded_ || reload_all_ || !stale_products_.empty() || !stale_variants_.empty();
     if (!stale) return dense_;
     if (db.in_transaction()) return false;
-    if (!loaded_ || reload_all_) {
-        TRY(load_all(db));
-        return dense_;
+    if (reading_) {
+        if (reading_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        TRY(take_read_apart(db));
     }
+    if (!loaded_ || reload_all_) return read_everything(db);
     for (std::int64_t variant : stale_variants_) {
         auto product = TRY(db.query_int(kProductOfVariant, variant));
-        if (!product || variant < 1) {  // a variant row gone for good: its product is unknown
-            TRY(load_all(db));
-            return dense_;
-        }
+        // A variant row gone for good: its product is unknown.
+        if (!product || variant < 1) return read_everything(db);
         stale_products_.insert(*product);
     }
     stale_variants_.clear();
     for (std::int64_t product : stale_products_) {
         if (product < 1 || product > largest_dense_id(static_cast<std::int64_t>(by_name_.size()))) {
-            TRY(load_all(db));
-            return dense_;
+            return read_everything(db);
         }
         TRY(reload_product(db, product));
     }
@@ -212,6 +257,140 @@ Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
     if (lines_changed_) count_lines();
     if (unused_key_bytes_ > keys_.size() / 2) drop_unused_keys();
     return dense_;
+}
+
+// The ids in slices of at least kHitsPerReader, one per side connection, read at once like the
+// tables' slices in load_all; the products' slices are ordered and merged the same way.
+Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::int64_t>& ids) {
+    clear();
+    dense_ = true;
+    if (!ids.empty()) {
+        products_.resize(static_cast<std::size_t>(ids.back()) + 1);
+        key_places_.resize(products_.size());
+    }
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads / 2);
+    const std::size_t count = std::clamp<std::size_t>(ids.size() / kHitsPerReader, 1, threads);
+    std::vector<std::string> lists(count);
+    std::vector<ProductSlice> slices(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::size_t begin = ids.size() * s / count, end = ids.size() * (s + 1) / count;
+        lists[s] = "[";
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i > begin) lists[s] += ',';
+            lists[s] += std::to_string(ids[i]);
+        }
+        lists[s] += ']';
+        slices[s].from = begin < ids.size() ? ids[begin] : 0;
+        slices[s].to = end < ids.size() ? ids[end] : static_cast<std::int64_t>(products_.size());
+    }
+    SideReader side = count > 1 ? TRY(side_reader(db)) : SideReader{};
+    auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
+    std::vector<std::vector<VariantRow>> variants(count);
+    std::vector<std::future<Result<void>>> reads;
+    for (std::size_t s = 0; s < count; ++s) {
+        reads.push_back(std::async(launch, [this, &db, &side, &lists, &slices, &variants, s] {
+            return side.read(db, [&](db::Db& reader) -> Result<void> {
+                {
+                    auto stmt = TRY(prepare_listed(reader, kListedProducts, lists[s]));
+                    TRY(read_product_rows(reader, stmt.get(), slices[s]));
+                }
+                auto stmt = TRY(prepare_listed(reader, kVariantsOfListed, lists[s]));
+                while (TRY(next_row(reader, stmt.get()))) {
+                    int state = sqlite3_column_int(stmt.get(), 2);
+                    if (gives_line(state)) {
+                        variants[s].push_back(
+                            {sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1), state});
+                    }
+                }
+                return {};
+            });
+        }));
+    }
+    Result<void> outcome;
+    for (auto& read : reads) keep_first_failure(outcome, read.get());
+    if (!outcome) {
+        clear();
+        return outcome;
+    }
+    join_slices(slices);
+    order_all(std::move(slices), threads * 2);
+    for (auto& rows : variants) {
+        // The index of variants by product gives each product's variants in id order.
+        std::sort(rows.begin(), rows.end(), [](const VariantRow& a, const VariantRow& b) {
+            return a.product != b.product ? a.product < b.product : a.variant < b.variant;
+        });
+        for (const VariantRow& row : rows) add_variant(row.product, row.variant, row.state);
+    }
+    count_lines();
+    loaded_ = true;
+    return {};
+}
+
+void ProductLineIndex::wait_for_read() {
+    if (reading_) reading_->done.wait();
+}
+
+// Everything read again: apart from the caller for a large catalogue (asked for here, started by
+// start_wanted_read; the index declines until that read is taken in), else here. A table whose
+// ids were too sparse to hold is measured here again, which reads no rows while it stays so.
+Result<bool> ProductLineIndex::read_everything(db::Db& db) {
+    if (dense_) {
+        if (auto side = TRY(reader_apart(db))) {
+            wanted_file_ = side->file;
+            wanted_mmap_size_ = side->mmap_size;
+            return false;
+        }
+    }
+    TRY(load_all(db));
+    return dense_;
+}
+
+void ProductLineIndex::start_wanted_read(db::Db& db) {
+    if (wanted_file_.empty() || reading_ || db.in_transaction()) return;
+    start_read_apart(wanted_file_, wanted_mmap_size_);
+    wanted_file_.clear();
+}
+
+// From here every row the connection writes is marked stale (row_written), so whatever the read
+// misses of them is read again before the index is used.
+void ProductLineIndex::start_read_apart(const std::string& file, std::int64_t mmap_size) {
+    clear();
+    reload_all_ = false;
+    reading_ = std::make_unique<ReadApart>();
+    ProductLineIndex* fresh = reading_->fresh.get();
+    reading_->done = std::async(std::launch::async, [fresh, side = SideReader{file, mmap_size}]() -> Result<void> {
+        auto reader = TRY(side.open());
+        return fresh->load_all(*reader);
+    });
+}
+
+// Takes in a finished read, unless a commit by another connection or too many changed rows made
+// it useless (the caller then starts another). A read that failed is done again on the caller's
+// connection, so that its error reaches the search.
+Result<void> ProductLineIndex::take_read_apart(db::Db& db) {
+    std::unique_ptr<ReadApart> read = std::move(reading_);
+    Result<void> outcome = read->done.get();
+    if (!outcome) return load_all(db);
+    if (!reload_all_) adopt(*read->fresh);
+    return {};
+}
+
+// The fresh index's rows and orders; what this one marked stale meanwhile stays marked.
+void ProductLineIndex::adopt(ProductLineIndex& fresh) {
+    loaded_ = fresh.loaded_;
+    dense_ = fresh.dense_;
+    products_ = std::move(fresh.products_);
+    key_places_ = std::move(fresh.key_places_);
+    keys_ = std::move(fresh.keys_);
+    unused_key_bytes_ = fresh.unused_key_bytes_;
+    variant_lines_ = std::move(fresh.variant_lines_);
+    by_name_ = std::move(fresh.by_name_);
+    by_code_ = std::move(fresh.by_code_);
+    lines_before_active_ = std::move(fresh.lines_before_active_);
+    lines_before_all_ = std::move(fresh.lines_before_all_);
+    renamed_ = std::move(fresh.renamed_);
+    recoded_ = std::move(fresh.recoded_);
+    lines_changed_ = fresh.lines_changed_;
 }
 
 const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
@@ -292,8 +471,10 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
     std::vector<std::vector<VariantRow>> variant_rows(variant_slices.size());
     std::vector<std::future<Result<void>>> variant_reads;
     for (std::size_t i = 0; i < variant_slices.size(); ++i) {
-        variant_reads.push_back(std::async(launch, [&db, &side, &variant_slices, &variant_rows, i] {
-            return side.read(db, [&](db::Db& reader) { return read_variants(reader, variant_slices[i], variant_rows[i]); });
+        variant_reads.push_back(std::async(launch, [this, &db, &side, &variant_slices, &variant_rows, i] {
+            return side.read(db, [&](db::Db& reader) {
+                return read_variants(reader, variant_slices[i], stopping_, variant_rows[i]);
+            });
         }));
     }
     Result<void> outcome;
@@ -325,15 +506,22 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
 // relative to it until join_slices moves them into keys_), and the slice's names and codes in order.
 Result<void> ProductLineIndex::read_products(db::Db& db, ProductSlice& slice) {
     auto stmt = TRY(prepare_scan(db, kProductsBetween, slice.from, slice.to));
+    return read_product_rows(db, stmt.get(), slice);
+}
+
+// The rows of a statement giving kProductsBetween's columns.
+Result<void> ProductLineIndex::read_product_rows(db::Db& db, sqlite3_stmt* stmt, ProductSlice& slice) {
     std::vector<std::uint32_t> ids;
-    while (TRY(next_row(db, stmt.get()))) {
-        auto id = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0));
-        if (id >= products_.size()) continue;  // beyond the range read first: nothing writes under the lock
+    while (TRY(next_row(db, stmt))) {
+        if (stopping_.load(std::memory_order_relaxed)) return read_stopped();
+        auto id = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+        // Beyond the range measured first: added since, and read again as a changed row.
+        if (id >= products_.size()) continue;
         KeyPlace& place = key_places_[id];
         place.at = static_cast<std::uint32_t>(slice.keys.size());
-        place.name_size = append_lower(slice.keys, stmt.get(), 1);
-        place.code_size = append_lower(slice.keys, stmt.get(), 2);
-        int state = sqlite3_column_int(stmt.get(), 3);
+        place.name_size = append_lower(slice.keys, stmt, 1);
+        place.code_size = append_lower(slice.keys, stmt, 2);
+        int state = sqlite3_column_int(stmt, 3);
         Product& product = products_[id];
         product.present = true;
         product.live = state & kLive;

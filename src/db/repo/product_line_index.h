@@ -24,10 +24,21 @@
 //  5. The name order and the code order hold every product row, by the byte order of its key;
 //     equal names share one name order number. The running line counts follow the name order.
 //     All three are brought up to date before the index is used.
+//  6. A large catalogue (more than one slice of a table, see kRowsPerReader) is read whole on
+//     connections of its own while the caller goes on: refresh declines and asks for the read,
+//     the caller starts it once it has answered (by SQL, or on an index of only the products the
+//     text hits: load_products), and the index declines until the read is done.
+//     The rows the connection writes from the moment the read starts are marked stale and read
+//     again before the index is first used, so a write made during the read is never missed; a
+//     commit by another connection, or too many changed rows, meanwhile makes the read useless,
+//     and it is started again.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +54,12 @@ namespace tdm::repo {
 
 class ProductLineIndex : public db::RowCache {
 public:
+    ProductLineIndex() = default;
+    ProductLineIndex(const ProductLineIndex&) = delete;
+    ProductLineIndex& operator=(const ProductLineIndex&) = delete;
+    // Stops a read in progress and waits for it.
+    ~ProductLineIndex() override;
+
     // What every hit reads, kept small so that the entries of many hits stay in the processor's
     // caches.
     struct Product {
@@ -67,6 +84,18 @@ public:
     // pending inside a transaction, or ids too sparse to hold). `data_version` is the connection's
     // PRAGMA data_version: when another connection has committed since, everything is read again.
     Result<bool> refresh(db::Db& db, std::int64_t data_version);
+    // Whether a whole read is asked for or running (invariant 6).
+    bool reading() const { return !wanted_file_.empty() || reading_ != nullptr; }
+    // Reads only these products (ascending ids, none repeated; many of them on connections of
+    // their own, as load_all reads slices), into an index not otherwise used: it lists their lines
+    // and orders them among themselves as the whole index would, which is all a search that hits
+    // only them needs while the whole index is read.
+    Result<void> load_products(db::Db& db, const std::vector<std::int64_t>& ids);
+    // Starts the whole read the last refresh asked for (invariant 6), if any. Outside a transaction.
+    void start_wanted_read(db::Db& db);
+    // Waits until a whole read running on connections of its own (invariant 6) has finished; the
+    // next refresh takes it in. Returns at once when none runs.
+    void wait_for_read();
 
     // The product with this id, or null.
     const Product* find(std::int64_t id) const;
@@ -121,8 +150,20 @@ private:
         std::vector<KeyRecord> codes;  // sorted
     };
 
+    // A whole read on connections of its own, and what it reads into.
+    struct ReadApart {
+        std::unique_ptr<ProductLineIndex> fresh = std::make_unique<ProductLineIndex>();
+        std::future<Result<void>> done;
+        ~ReadApart();
+    };
+
     Result<void> load_all(db::Db& db);
+    Result<bool> read_everything(db::Db& db);
+    void start_read_apart(const std::string& file, std::int64_t mmap_size);
+    Result<void> take_read_apart(db::Db& db);
+    void adopt(ProductLineIndex& fresh);
     Result<void> read_products(db::Db& db, ProductSlice& slice);
+    Result<void> read_product_rows(db::Db& db, sqlite3_stmt* stmt, ProductSlice& slice);
     void join_slices(std::vector<ProductSlice>& slices);
     Result<void> reload_product(db::Db& db, std::int64_t id);
     void clear();
@@ -134,6 +175,10 @@ private:
 
     bool loaded_ = false;
     bool reload_all_ = false;
+    std::string wanted_file_;             // a whole read asked for and not yet started: its file,
+    std::int64_t wanted_mmap_size_ = 0;   // and its connections' memory map size
+    std::unique_ptr<ReadApart> reading_;  // a whole read in progress (invariant 6)
+    std::atomic<bool> stopping_ = false;  // set on a fresh index whose read is to end early
     std::int64_t data_version_ = 0;
     bool dense_ = true;  // ids leave few gaps, so a vector indexed by id stays small
     std::unordered_set<std::int64_t> stale_products_;

@@ -20,6 +20,9 @@ namespace tdm::repo {
 namespace {
 
 constexpr std::size_t kShortWord = 3;
+// While the whole line index is read, a search hitting fewer products than this is left to the
+// statements, which list so few quicker than an index of them is made.
+constexpr std::size_t kManyHits = 10'000;
 
 // A product with active non-default variants lists those; one without lists its default variant.
 constexpr std::string_view kLineJoin =
@@ -292,30 +295,50 @@ bool index_serves(const ProductFilter& f) {
     return !f.categoryId && !f.kind && !fits && !f.quickSale && !f.lowStock;
 }
 
-// The lines the text lists, counted and ordered on the index.
-Result<LineListing> listed_lines(db::Db& db, const ProductLineIndex& index, const std::string& q,
-                                 bool include_inactive, Paging paging) {
-    if (q.empty()) return list_all(index, include_inactive, paging);
-    std::vector<Hit> key_hits;
-    {
-        Params params;
-        auto stmt = TRY(db.prepare(joined(key_hit_fragments(params, q), " UNION ALL ")));
-        bind_params(stmt, params.take());
-        while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
-    }
+// The products hit, each once, by id.
+std::vector<std::int64_t> hit_products(const std::vector<Hit>& key_hits, const std::vector<std::int64_t>& name_hits) {
+    std::vector<std::int64_t> ids = name_hits;
+    for (const Hit& hit : key_hits) ids.push_back(hit.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// The lines the text lists, counted and ordered on the index. With no index at hand (null, while
+// the whole index is read) only a text with full-text words is listed, on an index of just the
+// products it hits; other texts hit too many products for that, and are left to SQL (nothing).
+Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
+                                                bool include_inactive, Paging paging) {
+    using Listing = std::optional<LineListing>;
     Params params;
     auto name_hit = name_hit_fragment(params, q);
+    if (!index && !name_hit) return Listing();
+    if (q.empty()) return Listing(list_all(*index, include_inactive, paging));
+    std::vector<Hit> key_hits;
+    {
+        Params key_params;
+        auto stmt = TRY(db.prepare(joined(key_hit_fragments(key_params, q), " UNION ALL ")));
+        bind_params(stmt, key_params.take());
+        while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
+    }
     if (!name_hit) {
-        return list_prefix(index, std::move(key_hits), text::ascii_lower(strip_like_wildcards(q)), include_inactive,
-                           paging);
+        return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(strip_like_wildcards(q)),
+                                   include_inactive, paging));
     }
     // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
     // its rows at nearly twice the cost. Its hits are all at rank 2.
     std::vector<std::int64_t> name_hits;
-    auto stmt = TRY(db.prepare(*name_hit));
-    bind_params(stmt, params.take());
-    while (TRY(stmt.step())) name_hits.push_back(stmt.get_int(0));
-    return list_hits(index, std::move(key_hits), name_hits, include_inactive, paging);
+    {
+        auto stmt = TRY(db.prepare(*name_hit));
+        bind_params(stmt, params.take());
+        while (TRY(stmt.step())) name_hits.push_back(stmt.get_int(0));
+    }
+    if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits, include_inactive, paging));
+    const auto ids = hit_products(key_hits, name_hits);
+    if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
+    ProductLineIndex hits_only;
+    TRY(hits_only.load_products(db, ids));
+    return Listing(list_hits(hits_only, std::move(key_hits), name_hits, include_inactive, paging));
 }
 
 // "[1,2,3]", for json_each.
@@ -446,21 +469,25 @@ Result<std::vector<ProductRow>> page_rows(db::Db& db, ProductRowCache& cache, co
 
 // The same search as the statements give, with the ordering and the count done on the index and
 // only the page's lines read from the tables (or the row cache). Nothing when the index cannot be
-// used now.
+// used now. While the whole index is read apart, full-text words are listed on the products they
+// hit alone (see listed_lines), which reads far fewer rows than the statements.
 Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFilter& filter, bool show_costs) {
     auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     auto& index = db.row_cache<ProductLineIndex>();
-    if (!TRY(index.refresh(db, data_version))) return std::optional<ProductPage>();
+    const bool whole = TRY(index.refresh(db, data_version));
+    if (!whole && (!index.reading() || db.in_transaction())) return std::optional<ProductPage>();
     auto paging = clamp_paging(filter.limit, filter.offset);
-    auto listing = TRY(listed_lines(db, index, text::trim(filter.q), filter.includeInactive, paging));
+    auto listing =
+        TRY(listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging));
+    if (!listing) return std::optional<ProductPage>();
     ProductPage page;
-    page.total = listing.total;
+    page.total = listing->total;
     if (db.in_transaction()) {  // the row cache keeps nothing a rollback could take back
-        page.rows = TRY(rows_of_lines(db, listing.page, show_costs));
+        page.rows = TRY(rows_of_lines(db, listing->page, show_costs));
     } else {
         auto& cache = db.row_cache<ProductRowCache>();
         cache.follow_data_version(data_version);
-        page.rows = TRY(page_rows(db, cache, listing.page, show_costs));
+        page.rows = TRY(page_rows(db, cache, listing->page, show_costs));
     }
     return std::optional<ProductPage>(std::move(page));
 }
@@ -532,11 +559,13 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
 }
 
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
-    if (index_serves(filter)) {
-        auto page = TRY(search_with_index(db, filter, show_costs));
-        if (page) return std::move(*page);
-    }
-    return search_product_rows_by_sql(db, filter, show_costs);
+    if (!index_serves(filter)) return search_product_rows_by_sql(db, filter, show_costs);
+    auto page = TRY(search_with_index(db, filter, show_costs));
+    if (!page) page = TRY(search_product_rows_by_sql(db, filter, show_costs));
+    // A whole read of the index this search asked for starts once the answer is in hand, so that
+    // it does not slow the answer.
+    db.row_cache<ProductLineIndex>().start_wanted_read(db);
+    return std::move(*page);
 }
 
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {

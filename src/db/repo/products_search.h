@@ -14,7 +14,9 @@
 // A search by text alone (with or without inactive products) orders and counts its lines on the
 // in-memory line index (product_line_index.h, products_line_listing.h) and reads only the page's
 // lines, which it keeps for the next searches (products_row_cache.h); a search with other
-// conditions runs its statements.
+// conditions runs its statements. A large catalogue's index is read on connections of its own
+// once the first search has answered; until it is in, searches run their statements, but words
+// that hit many products are listed on an index of only those products, read there and then.
 //
 // REQUIRES: the caller holds the connection lock for the whole search (count and page come from
 // one database state). Read only; no transaction of its own.

@@ -15,8 +15,9 @@ constexpr const char* kOneRule =
     "SELECT kind, is_enabled, days_before, interval_days, interval_km, threshold_paisa, min_age_days "
     "FROM reminder_rules WHERE kind = ?1";
 
-constexpr const char* kUpdateRule =
-    "UPDATE reminder_rules SET is_enabled = ?2, days_before = ?3, interval_days = ?4, interval_km = ?5, "
+constexpr const char *kUpdateRule =
+    "UPDATE reminder_rules SET is_enabled = ?2, days_before = ?3, "
+    "interval_days = ?4, interval_km = ?5, "
     "threshold_paisa = ?6, min_age_days = ?7, updated_at = ?8 WHERE kind = ?1";
 
 constexpr const char* kDaysBefore = "SELECT days_before FROM reminder_rules WHERE kind = ?1";
@@ -99,13 +100,15 @@ constexpr const char* kEarliestPromise =
 
 // Every live statement line of every customer in one pass, as kStatementAmounts gives them, with
 // the invoice id (its store-credit payments are added in C++) and the promised date of an invoice
-// still on credit.
+// still on credit. Invoices that leave nothing on the account (most of them) are not returned.
 constexpr const char* kAllStatementLines =
     "SELECT customer_id, as_of_date, amount_paisa, NULL, NULL "
     "FROM customer_opening_balances WHERE deleted_at IS NULL "
     "UNION ALL "
     "SELECT customer_id, business_date, credit_paisa, id, CASE WHEN credit_paisa > 0 THEN promissory_date END "
-    "FROM invoices WHERE deleted_at IS NULL AND customer_id IS NOT NULL "
+    "FROM invoices WHERE deleted_at IS NULL AND customer_id IS NOT NULL AND (credit_paisa <> 0 OR id IN ("
+    "  SELECT p.invoice_id FROM payment_types t JOIN invoice_payments p ON p.payment_type_id = t.id "
+    "  WHERE t.code = 'store_credit')) "
     "UNION ALL "
     "SELECT customer_id, business_date, CASE WHEN kind = 'receipt' THEN -amount_paisa ELSE amount_paisa END, "
     "NULL, NULL FROM customer_payments WHERE deleted_at IS NULL "
@@ -154,6 +157,7 @@ constexpr const char* kTouchReminders =
 constexpr const char* kCloseReminders =
     "UPDATE reminder_schedule SET status = 'done', updated_at = ?2 "
     "WHERE status = 'open' AND id IN (SELECT value FROM json_each(?1))";
+
 constexpr const char* kCountOpen = "SELECT COUNT(*) FROM reminder_schedule WHERE status = 'open'";
 
 // The due list: the newest outcome is joined only to the at most 1000 rows kept.
@@ -182,6 +186,8 @@ constexpr const char* kDueOrder =
     "  (SELECT MAX(id) FROM reminder_outcomes WHERE schedule_id = q.schedule_id) "
     "ORDER BY q.due_date, q.customer, q.schedule_id";
 
+// One pass over the table: the index on (due_date, status) would fetch every row due by the bound
+// only to read its kind, which is most rows of the schedule and costs several times the scan.
 constexpr const char* kCountOpenDue =
     "SELECT COUNT(*) FROM reminder_schedule NOT INDEXED WHERE kind = ?1 AND status = 'open' AND due_date <= ?2";
 
@@ -383,7 +389,9 @@ Result<std::optional<std::string>> earliest_promise_date(db::Db& db, std::int64_
 Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std::int64_t>& customer_ids) {
     std::unordered_map<std::int64_t, std::uint32_t> position;
     position.reserve(customer_ids.size());
-    for (std::size_t i = 0; i < customer_ids.size(); ++i) position.emplace(customer_ids[i], static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < customer_ids.size(); ++i) {
+        position.emplace(customer_ids[i], static_cast<std::uint32_t>(i));
+    }
     const auto store_credit = TRY(store_credit_by_invoice(db));
     CustomerStatements out;
     out.promises.resize(customer_ids.size());

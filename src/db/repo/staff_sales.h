@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/result.h"
@@ -17,5 +18,12 @@ namespace tdm::repo {
 // REQUIRES: connection locked.
 Result<std::int64_t> staff_sales_achieved(db::Db& db, std::int64_t staff_id, const std::string& from,
                                           const std::string& to);
+
+// staff_sales_achieved of every staff member with a sale or credit note in the period, in one
+// pass over the period's documents (a year's report would otherwise walk them once per person);
+// staff without any are absent.
+// REQUIRES: connection locked.
+Result<std::map<std::int64_t, std::int64_t>> staff_sales_achieved_all(db::Db& db, const std::string& from,
+                                                                       const std::string& to);
 
 }  // namespace tdm::repo

@@ -143,6 +143,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     const std::optional<std::int64_t> editing_id = editing ? std::optional<std::int64_t>(editing->id) : std::nullopt;
 
     BuiltInvoice built;
+    built.settings = settings;
+    built.warehouseId = warehouse;
     std::set<std::string> tyre_positions;
     LineContext context{&settings,          &on,      warehouse,         draft.customerId,
                         draft.vehicleId,    draft.odometerKm, editing_id, business_date,

@@ -18,6 +18,7 @@
 
 #include "db/connection.h"
 #include "core/result.h"
+#include "db/repo/settings.h"
 #include "services/invoice/coupon.h"
 #include "core/invoice_draft.h"
 #include "services/invoice/lines.h"
@@ -54,6 +55,9 @@ struct BuiltInvoice {
     std::int64_t exchangeUsedPaisa = 0;
     std::int64_t exchangeLeftPaisa = 0;
     std::optional<std::string> expectedVisitDate;  // "YYYY-MM-DD"
+    // What the bill was built with, so that its save reads them no second time.
+    repo::InvoiceSettings settings;
+    std::int64_t warehouseId = 0;
 };
 
 // `business_date` is "YYYY-MM-DD"; `editing` is the stored row of the invoice being edited (its

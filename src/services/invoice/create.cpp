@@ -36,13 +36,13 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));
     const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
-    const auto settings = TRY(repo::load_invoice_settings(db));
+    const repo::InvoiceSettings& settings = built.settings;
 
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::invoice));
     const std::string invoice_no =
         numbering::format_document_number(settings.invoiceNumberFormat, settings.invoicePrefix, day, seq);
     const auto gst_no = TRY(assign_gst_invoice_no(db, draft, settings, day, std::nullopt));
-    const std::int64_t warehouse = TRY(default_warehouse_id(db));
+    const std::int64_t warehouse = built.warehouseId;
     const InvoiceRow row = new_invoice_row(draft, built, day, built.expectedVisitDate, warehouse, gst_no);
     const std::int64_t id = TRY(insert_invoice_row(db, invoice_no, seq, row, now_text, user_id));
 
@@ -51,7 +51,7 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     TRY(stock_out_invoice(db, id, warehouse, built.lines, item_ids, draft.lines, settings.sellZeroStock, user_id,
                           now_text, day));
     TRY(link_invoice_services(db, id, draft, built.lines, item_ids, day, now_text));
-    TRY(record_invoice_rewards(db, id, draft, built, item_ids, day, now_text, user_id));
+    TRY(record_reward_rows(db, id, draft, built, item_ids, day, now_text, user_id));
     TRY(record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, day, now_text));
     TRY(record_new_vehicle_visit(db, id, draft, built, day, now_text, user_id));
     TRY(record_new_collected_payment(db, id, draft, day, now_text, user_id));

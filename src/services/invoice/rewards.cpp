@@ -153,13 +153,19 @@ Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const I
                                     const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
                                     const std::string& business_date, const std::string& now_text,
                                     std::int64_t user_id) {
+    const std::optional<std::int64_t> coupon_id =
+        built.coupon ? std::optional<std::int64_t>(built.coupon->couponId) : std::nullopt;
+    TRY(db.run(kSetCouponOnInvoice, invoice_id, coupon_id, built.loyaltyPointsRedeemed));
+    return record_reward_rows(db, invoice_id, draft, built, item_ids, business_date, now_text, user_id);
+}
+
+Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
+                                const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
     if (built.coupon) {
         TRY(db.run(kInsertRedemption, built.coupon->couponId, invoice_id, draft.customerId,
                    built.coupon->couponDiscountPaisa, now_text));
     }
-    const std::optional<std::int64_t> coupon_id =
-        built.coupon ? std::optional<std::int64_t>(built.coupon->couponId) : std::nullopt;
-    TRY(db.run(kSetCouponOnInvoice, invoice_id, coupon_id, built.loyaltyPointsRedeemed));
     if (draft.customerId && (built.loyaltyPointsRedeemed > 0 || built.loyaltyPointsEarned > 0)) {
         TRY(record_loyalty(db, invoice_id, *draft.customerId, built, business_date, now_text, user_id));
     }

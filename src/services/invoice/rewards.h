@@ -17,11 +17,17 @@
 
 namespace tdm::invoice {
 
-// "errors.dateFormat" when a warranty is due and the business date is no date.
+// Stores the coupon and the points redeemed on the invoices row, then writes record_reward_rows.
 Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                     const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
                                     const std::string& business_date, const std::string& now_text,
                                     std::int64_t user_id);
+// The coupon redemption, the loyalty entries and the warranties of a bill whose invoices row
+// already holds its coupon and points (one inserted by insert_invoice_row). "errors.dateFormat"
+// when a warranty is due and the business date is no date.
+Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
+                                const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
+                                const std::string& business_date, const std::string& now_text, std::int64_t user_id);
 // Reverses the invoice's live commission rows, then writes the new ones.
 Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const std::vector<std::int64_t>& item_ids,
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,

@@ -24,9 +24,11 @@ constexpr const char* kInsertInvoice =
     "line_discount_paisa, invoice_discount_kind, invoice_discount_value, invoice_discount_paisa, "
     "coupon_discount_paisa, loyalty_discount_paisa, service_charges_paisa, shipping_paisa, tax_paisa, "
     "round_off_paisa, total_paisa, paid_paisa, credit_paisa, cash_tendered_paisa, change_paisa, "
-    "previous_balance_paisa, promissory_date, dock_station, additional_text, notes) "
+    "previous_balance_paisa, promissory_date, dock_station, additional_text, notes, coupon_id, "
+    "loyalty_points_redeemed) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-    "?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, ?37, ?38, ?39, ?40, ?41)";
+    "?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, ?37, ?38, ?39, ?40, ?41, ?42, "
+    "?43)";
 constexpr const char* kUpdateInvoice =
     "UPDATE invoices SET layout = ?2, customer_id = ?3, walkin_name = ?4, walkin_phone = ?5, vehicle_id = ?6, "
     "odometer_km = ?7, interval_km = ?8, next_due_km = ?9, expected_visit_date = ?10, gst_invoice_no = ?11, "
@@ -155,6 +157,8 @@ InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built,
     row.dockStation = draft.dockStation;
     row.additionalText = draft.additionalText;
     row.notes = draft.notes;
+    if (built.coupon) row.couponId = built.coupon->couponId;
+    row.loyaltyPointsRedeemed = built.loyaltyPointsRedeemed;
     return row;
 }
 
@@ -169,7 +173,7 @@ Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_n
                   row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa,
                   row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa,
                   row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText,
-                  row.notes);
+                  row.notes, row.couponId, row.loyaltyPointsRedeemed);
     TRY(stmt.run());
     return db.last_insert_id();
 }

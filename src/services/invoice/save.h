@@ -69,13 +69,17 @@ struct InvoiceRow {
     std::optional<std::int64_t> dockStation;
     std::string additionalText;
     std::string notes;
+    // Written by insert_invoice_row only; record_invoice_rewards keeps them on an edited row.
+    std::optional<std::int64_t> couponId;
+    std::int64_t loyaltyPointsRedeemed = 0;
 };
 
 InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built, const std::string& business_date,
                            const std::optional<std::string>& expected_visit_date, std::int64_t warehouse_id,
                            const std::optional<std::string>& gst_invoice_no);
 // Inserts the identity columns (uuid, number, seq, business date, warehouse, created/updated)
-// with the columns update_invoice_row writes, in one statement. Answers the new id.
+// with the columns update_invoice_row writes and the coupon and points redeemed, in one
+// statement. Answers the new id.
 Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_no, std::int64_t seq,
                                         const InvoiceRow& row, const std::string& now_text, std::int64_t user_id);
 // Rewrites every column but the identity ones, coupon_id, loyalty_points_redeemed, job_card_id,

@@ -37,10 +37,13 @@ MovementKind kind_of(AdjustMode mode) {
     return MovementKind::adjustment;
 }
 
-// A count of nothing is a real count; any other mode needs something to move.
-Result<void> check_quantity(AdjustMode mode, std::int64_t qty, bool fractional) {
+// A count of nothing is a real count; any other mode needs something to move. A product sold in
+// whole units moves in whole units, except a write-off of all that is left of a batch: conversions
+// can leave a batch holding part of a unit, and an expired batch must go whole.
+Result<void> check_quantity(AdjustMode mode, std::int64_t qty, bool fractional, bool whole_batch) {
     if (qty < 0 || (qty == 0 && mode != AdjustMode::count)) return AppError::validation("errors.quantity");
-    if (qty % kOneUnit != 0 && !fractional) return AppError::validation("errors.wholeUnits");
+    const bool batch_written_off = mode == AdjustMode::write_off && whole_batch;
+    if (qty % kOneUnit != 0 && !fractional && !batch_written_off) return AppError::validation("errors.wholeUnits");
     return ok();
 }
 
@@ -112,8 +115,9 @@ Result<AdjustResult> adjust_stock(db::Db& db, const AdjustInput& input, const st
     if (input.batchId && !TRY(repo::batch_of_variant(db, *input.batchId, input.variantId))) {
         return AppError::validation("errors.batchGone");
     }
-    TRY(check_quantity(input.mode, input.qtyMilli, facts.is_fractional));
     const repo::LevelCounts before = TRY(repo::read_stock_level(db, input.variantId, warehouse, input.batchId));
+    TRY(check_quantity(input.mode, input.qtyMilli, facts.is_fractional,
+                       input.batchId.has_value() && input.qtyMilli == before.qty_milli));
     const std::int64_t cost = TRY(repo::variant_cost(db, input.variantId));
     const std::int64_t change = TRY(change_of(input.mode, input.qtyMilli, before.qty_milli));
     const bool with_serials = facts.is_serialized && TRY(modules::is_module_on(db, Module::serials));

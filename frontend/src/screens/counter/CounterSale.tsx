@@ -27,8 +27,8 @@ import { LinesTable } from './LinesTable';
 import type { PaymentMode } from './payment';
 import { sendDraft } from './sendDraft';
 import { TotalsColumn } from './TotalsColumn';
+import { VehicleDialog } from '../customers/VehicleDialog';
 import { useCounterKeys } from './useCounterKeys';
-import { QuickVehicleDialog } from './QuickVehicleDialog';
 import { useCustomerSteps } from './useCustomerSteps';
 import { useAddressLoad } from './useAddressLoad';
 import { usePreview } from './usePreview';
@@ -422,7 +422,12 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
         />
       )}
       {addingVehicle && cart.customerId !== null && (
-        <QuickVehicleDialog customerId={cart.customerId} onClose={() => setAddingVehicle(false)} onSaved={vehicleAdded} />
+        <VehicleDialog
+          customerId={cart.customerId}
+          vehicle={null}
+          onClose={() => setAddingVehicle(false)}
+          onSaved={vehicleAdded}
+        />
       )}
       {reasonOpen && correction && (
         <ReasonDialog

@@ -241,45 +241,33 @@ describe('CustomerPicker adding a customer', () => {
   const openForm = () => fireEvent.click(screen.getByRole('button', { name: /New Customer/ }));
   const fill = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 
-  it('saves the customer and the typed registration, then picks both', async () => {
+  it('keeps the new customer in the form for the car, and picks both when the form closes', async () => {
+    let vehicles: ReturnType<typeof vehicle>[] = [];
     const p = mount({
-      save_customer: () => detail(40, 'Hamza'),
-      save_vehicle: () => detail(40, 'Hamza', [vehicle(55, 40, 'lec 77')]),
+      save_customer: () => detail(40, 'Hamza', vehicles),
+      save_vehicle: () => {
+        vehicles = [vehicle(55, 40, 'LEC-77')];
+        return detail(40, 'Hamza', vehicles);
+      },
     });
     openForm();
     fill('Mobile', '0321 7654321');
     fill('Name', 'Hamza');
-    fill('Registration', 'lec 77');
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByRole('button', { name: 'Add vehicle' });
+    expect(p.onPick).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Add vehicle' }));
+    const dialog = await screen.findByTestId('vehicle-dialog');
+    fireEvent.change(within(dialog).getByLabelText(/Registration/), { target: { value: 'lec 77' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(screen.queryByTestId('vehicle-dialog')).toBeNull());
+    expect(p.onPick).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(p.onPick).toHaveBeenCalledWith(40, 55));
-    expect(callsOf(p.invoke, 'save_customer')).toEqual([
-      { id: null, input: expect.objectContaining({ kind: 'individual', name: 'Hamza', phone: '0321 7654321', isActive: true }) },
-    ]);
-    expect(callsOf(p.invoke, 'save_vehicle')).toEqual([
-      { id: null, input: expect.objectContaining({ customerId: 40, regNo: 'lec 77', vehicleType: 'car' }) },
-    ]);
-  });
-
-  it('after a refused vehicle, retries on the same customer instead of adding a second one', async () => {
-    let refuse = true;
-    const p = mount({
-      save_customer: () => detail(40, 'Hamza'),
-      save_vehicle: () => {
-        if (refuse) throw refusal('validation', 'errors.vehicleTaken');
-        return detail(40, 'Hamza', [vehicle(56, 40, 'LEC-78')]);
-      },
-    });
-    openForm();
-    fill('Name', 'Hamza');
-    fill('Registration', 'LEA-1234');
-    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    expect((await screen.findByRole('alert')).textContent).toContain('already saved for another customer');
-    refuse = false;
-    fill('Registration', 'LEC-78');
-    expect(screen.queryByRole('alert')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
-    await waitFor(() => expect(p.onPick).toHaveBeenCalledWith(40, 56));
     expect(callsOf(p.invoke, 'save_customer').map((a) => a.id)).toEqual([null, 40]);
+    expect(callsOf(p.invoke, 'save_vehicle')).toEqual([
+      { id: null, input: expect.objectContaining({ customerId: 40, regNo: 'lec 77' }) },
+    ]);
   });
 
   it('without vehicles asks no registration and picks the customer alone; closing returns to the search', async () => {

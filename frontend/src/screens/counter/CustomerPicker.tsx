@@ -1,10 +1,10 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import type { CustomerFilter } from '../../bridge/bindings.gen';
+import type { CustomerDetail, CustomerFilter } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
@@ -18,9 +18,9 @@ import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
+import { CustomerDialog } from '../customers/CustomerDialog';
 import { PickerOptionItem } from './PickerOptionItem';
 import { pickedBy, pickerOptions, type PickerOption } from './pickerOptions';
-import { QuickCustomerDialog } from './QuickCustomerDialog';
 
 export interface CustomerPickerProps {
   /** A customer was chosen, with the vehicle when it was found by its registration (else null). */
@@ -51,6 +51,7 @@ export function CustomerPicker({ onPick, onWalkin, onClose }: CustomerPickerProp
   const [text, setText] = useState('');
   const [highlight, setHighlight] = useState(0);
   const [adding, setAdding] = useState(false);
+  const added = useRef<CustomerDetail | null>(null);
 
   const q = useDebounced(text.trim(), 120);
   const filter = customerFilter(q);
@@ -92,11 +93,18 @@ export function CustomerPicker({ onPick, onWalkin, onClose }: CustomerPickerProp
     }
   };
 
+  // The new customer is picked when the form closes, not at its first save: the form stays open
+  // after that save so that vehicles can be added.
   if (adding) {
     return (
-      <QuickCustomerDialog
-        onClose={() => setAdding(false)}
-        onSaved={(customer) => onPick(customer.id, customer.vehicles[0]?.id ?? null)}
+      <CustomerDialog
+        initial={null}
+        onSaved={(customer) => (added.current = customer)}
+        onClose={() => {
+          const customer = added.current;
+          if (customer) onPick(customer.id, customer.vehicles[0]?.id ?? null);
+          else setAdding(false);
+        }}
       />
     );
   }

@@ -4,14 +4,20 @@ import { useSearchParams } from 'react-router-dom';
 
 import { useStatus } from '../../app/StatusContext';
 import { classNames } from '../../ui/classNames';
+import { AboutTab } from './AboutTab';
+import { BackupTab } from './BackupTab';
 import { BusinessTab } from './BusinessTab';
+import { CouponsTab } from './CouponsTab';
 import { FreeServicesTab } from './FreeServicesTab';
 import { InvoiceSettingsTab } from './InvoiceSettingsTab';
 import { PaymentTypesTab } from './PaymentTypesTab';
 import { RegionTab } from './RegionTab';
+import { RemindersTab } from './RemindersTab';
+import { RetailTab } from './RetailTab';
 import { initialTab, shownTabs, type SettingsTabId } from './settingsTabs';
 import { ShopProfileTab } from './ShopProfileTab';
 import { StaffTab } from './StaffTab';
+import { TargetsTab } from './TargetsTab';
 import { UsersTab } from './UsersTab';
 
 const panels: Record<SettingsTabId, () => ReactNode> = {
@@ -23,6 +29,12 @@ const panels: Record<SettingsTabId, () => ReactNode> = {
   staff: () => <StaffTab />,
   payments: () => <PaymentTypesTab />,
   freeServices: () => <FreeServicesTab />,
+  reminders: () => <RemindersTab />,
+  retail: () => <RetailTab />,
+  coupons: () => <CouponsTab />,
+  targets: () => <TargetsTab />,
+  backup: () => <BackupTab />,
+  about: () => <AboutTab />,
 };
 
 /**

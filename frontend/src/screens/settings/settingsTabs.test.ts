@@ -3,9 +3,17 @@ import { describe, expect, it } from 'vitest';
 import { initialTab, shownTabs } from './settingsTabs';
 
 describe('settings tabs', () => {
-  it('shows free services only while the services module is on', () => {
-    expect(shownTabs([])).toEqual(['shop', 'region', 'business', 'invoice', 'users', 'staff', 'payments']);
-    expect(shownTabs(['services']).at(-1)).toBe('freeServices');
+  it('shows the module tabs only while their module is on, each in its place', () => {
+    expect(shownTabs([])).toEqual(['shop', 'region', 'business', 'invoice', 'users', 'staff', 'payments', 'reminders', 'retail', 'backup', 'about']);
+    expect(shownTabs(['services', 'coupons', 'targets']).slice(7)).toEqual([
+      'freeServices',
+      'reminders',
+      'retail',
+      'coupons',
+      'targets',
+      'backup',
+      'about',
+    ]);
   });
 
   it.each([
@@ -13,7 +21,9 @@ describe('settings tabs', () => {
     [null, [], 'shop'],
     ['freeServices', [], 'shop'],
     ['freeServices', ['services'], 'freeServices'],
-    ['coupons', ['coupons'], 'shop'],
+    ['coupons', [], 'shop'],
+    ['coupons', ['coupons'], 'coupons'],
+    ['about', [], 'about'],
     ['nonsense', [], 'shop'],
   ])('the parameter %s with modules %j opens %s', (requested, modules, expected) => {
     expect(initialTab(requested, shownTabs(modules))).toBe(expected);

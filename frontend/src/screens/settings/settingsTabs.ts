@@ -8,7 +8,13 @@ export type SettingsTabId =
   | 'users'
   | 'staff'
   | 'payments'
-  | 'freeServices';
+  | 'freeServices'
+  | 'reminders'
+  | 'retail'
+  | 'coupons'
+  | 'targets'
+  | 'backup'
+  | 'about';
 
 interface SettingsTab {
   id: SettingsTabId;
@@ -25,6 +31,12 @@ export const settingsTabs: readonly SettingsTab[] = [
   { id: 'staff' },
   { id: 'payments' },
   { id: 'freeServices', module: 'services' },
+  { id: 'reminders' },
+  { id: 'retail' },
+  { id: 'coupons', module: 'coupons' },
+  { id: 'targets', module: 'targets' },
+  { id: 'backup' },
+  { id: 'about' },
 ];
 
 /** The tabs this shop shows, given the modules switched on. */

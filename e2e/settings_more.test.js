@@ -1,0 +1,246 @@
+// The owner's remaining settings against the real program: reminders, retail, coupons (one used
+// at the counter), sales targets, About's checks, and backups made now and onto a stick, then a
+// restore with its typed confirmation. One shop for the whole file, so the tests run in order and
+// the restore, which stages the backup for the next start, comes last.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, startBrowser, outputDir } from './support/app.js';
+import { Invokes } from './pages/invokes.js';
+import { SetupWizard } from './pages/setupWizard.js';
+import { SignIn } from './pages/signIn.js';
+import { Shell } from './pages/shell.js';
+
+let app;
+let browser;
+let page;
+let invokes;
+let shell;
+let oilVariant;
+/** The file name of the backup made with "Back up now". */
+let madeNow;
+
+const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+
+function product(name, code, pricePaisa) {
+  return {
+    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
+    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
+    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
+    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
+    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
+  };
+}
+
+function cashSale(variantId, couponCode) {
+  return {
+    layout: 'retail', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
+    gstInvoice: false, gstInvoiceNo: '',
+    lines: [{ kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: 600_000, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null }],
+    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
+    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
+    serviceMen: [], dockStation: null, additionalText: '', notes: '', couponCode,
+  };
+}
+
+async function must(name, args) {
+  const answer = await invokes.run(name, args);
+  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
+  return answer.ok;
+}
+
+async function shoot(name) {
+  await page.screenshot({ path: join(outputDir, name) });
+}
+
+async function openTab(name) {
+  await page.getByRole('tab', { name, exact: true }).click();
+}
+
+/**
+ * Browser mode has no shell: its file dialogs answer the path set last, and its restart is
+ * recorded instead of done. The page's bridge is wrapped once.
+ */
+async function fakeShell(path) {
+  await page.evaluate((p) => {
+    window.__dialogPath = p;
+    const ipc = window.__TDM_IPC__;
+    if (ipc.__shell) return;
+    const send = ipc.invoke.bind(ipc);
+    window.__restarts = 0;
+    ipc.invoke = (name, args) => {
+      if (name === 'shell_open_dialog' || name === 'shell_save_dialog') return Promise.resolve(window.__dialogPath);
+      if (name === 'shell_restart') {
+        window.__restarts += 1;
+        return Promise.resolve(null);
+      }
+      return send(name, args);
+    };
+    ipc.__shell = true;
+  }, path);
+}
+
+before(async () => {
+  app = await startApp();
+  browser = await startBrowser();
+  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
+  page = await context.newPage();
+  invokes = new Invokes(page);
+  shell = new Shell(page);
+  await page.goto(app.launchUrl);
+  await invokes.watch();
+  const wizard = new SetupWizard(page);
+  await wizard.complete({ shopName: 'Ali Lube', industry: 'oil_change', owner });
+  await wizard.start();
+  const signIn = new SignIn(page);
+  await signIn.waitForPinFor(owner.name);
+  await signIn.typePin(owner.pin);
+  await shell.waitForHome(owner.name);
+
+  const settings = await must('invoice_settings');
+  await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });
+  oilVariant = (await must('save_product', { id: null, input: { data: product('Engine oil 4L', 'EO4', 600_000), image: { kind: 'keep' } } })).variantId;
+  await must('save_staff', { id: null, input: { name: 'Asad Ali', role: 'sales_person', phone: '', cnic: '', userId: null, joiningDate: null, isActive: true } });
+  await must('set_module', { module: 'coupons', enabled: true });
+  await must('set_module', { module: 'targets', enabled: true });
+  // The modules just switched on reach the page with a fresh status record.
+  await page.reload();
+  await invokes.watch();
+  await shell.waitForHome(owner.name);
+  await page.getByTestId('main-nav').getByRole('link', { name: 'Settings' }).click();
+  await page.getByRole('heading', { name: 'Settings' }).waitFor();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+test('the settings show the new tabs in their order', async () => {
+  const tabs = await page.getByRole('tablist').first().getByRole('tab').allInnerTexts();
+  assert.deepEqual(tabs.slice(-6), ['Reminders', 'Retail', 'Coupons', 'Targets', 'Backup', 'About']);
+});
+
+test('a reminder rule is saved with its typed numbers', async () => {
+  await openTab('Reminders');
+  const card = page.getByTestId('rule-dormant');
+  await card.waitFor();
+  const save = card.getByRole('button', { name: 'Save' });
+  assert.equal(await save.isDisabled(), true);
+  await card.getByLabel('Every (days)').fill('120');
+  await save.click();
+  await page.waitForFunction(() => window.__sent.some((c) => c.name === 'save_reminder_rule'));
+  await card.getByRole('button', { name: 'Save', disabled: true }).waitFor();
+  const stored = (await must('reminder_rules')).find((r) => r.kind === 'dormant');
+  assert.equal(stored.intervalDays, 120);
+  await shoot('settings-reminders.png');
+});
+
+test('retail settings save only once changed', async () => {
+  await openTab('Retail');
+  const days = page.getByLabel('Returns accepted for (days)');
+  await days.waitFor();
+  const save = page.getByRole('button', { name: 'Save' });
+  assert.equal(await save.isDisabled(), true);
+  await days.fill('14');
+  await save.click();
+  await page.getByRole('alert').filter({ hasText: 'Saved' }).waitFor();
+  assert.equal((await must('retail_settings')).returnPolicyDays, 14);
+  await shoot('settings-retail.png');
+});
+
+test('a coupon is created, then used at the counter and counted in the list', async () => {
+  await openTab('Coupons');
+  await page.getByText('No coupons yet.').waitFor();
+  await page.getByTestId('new-coupon').click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByLabel('Code').fill(' eid-10 ');
+  await dialog.getByLabel('Minimum bill').fill('500');
+  await dialog.getByLabel('Uses in all').fill('5');
+  await shoot('settings-coupon-dialog.png');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  const [sent] = await invokes.sent('save_coupon');
+  assert.equal(sent.args.data.code, 'EID-10');
+  assert.equal(sent.args.data.discountValue, 1000);
+
+  await must('save_invoice', { draft: cashSale(oilVariant, 'EID-10') });
+  await page.getByLabel('Show switched off').check();
+  const row = page.getByTestId('coupons').locator('tbody tr').first();
+  await row.filter({ hasText: 'Rs. 600' }).waitFor();
+  assert.deepEqual(await row.locator('td').allInnerTexts(), ['EID-10', '10%', 'bill ≥ Rs. 500 · 5 uses', '1', 'Rs. 600']);
+  await shoot('settings-coupons.png');
+});
+
+test('a sales person’s target is saved for the year', async () => {
+  await openTab('Targets');
+  const box = page.getByTestId('targets-Asad Ali');
+  await box.waitFor();
+  const save = box.getByRole('button', { name: 'Save' });
+  assert.equal(await save.isDisabled(), true);
+  await box.getByLabel('Target for Jan').fill('50000');
+  await save.click();
+  await box.getByRole('button', { name: 'Save', disabled: true }).waitFor();
+  const year = new Date().getFullYear();
+  const [stored] = await must('sales_targets', { year });
+  assert.equal(stored.targetsPaisa[0], 5_000_000);
+  assert.equal(await box.getByLabel('Target for Jan').inputValue(), '50000');
+  await shoot('settings-targets.png');
+});
+
+test('About shows the version and finds the database and stock healthy', async () => {
+  await openTab('About');
+  await page.getByTestId('app-version').waitFor();
+  assert.match(await page.getByTestId('app-version').innerText(), /^\d+\.\d+\.\d+/);
+  // The one coupon sale of this file, with the day it was made.
+  assert.match(await page.getByRole('definition').nth(4).innerText(), /^1 · (\d\d-\d\d-\d{4}) to \1$/);
+  assert.match(await page.getByRole('definition').nth(3).innerText(), /^\d+\.\d MB$/);
+  await page.getByRole('button', { name: 'Verify integrity' }).click();
+  await page.getByText(/^Database is healthy and the audit log is intact \(\d+ entries checked\)\.$/).waitFor();
+  await page.getByRole('button', { name: 'Check stock' }).click();
+  await page.getByText('Stock matches its history for every item.').waitFor();
+  await shoot('settings-about.png');
+});
+
+test('a backup is made now and another onto a stick', async () => {
+  await openTab('Backup');
+  await page.getByText(/^Folder: /).waitFor();
+  const stick = join(app.home, 'usb');
+  mkdirSync(stick);
+  await fakeShell(stick);
+
+  await page.getByRole('button', { name: 'Back up now' }).click();
+  const message = page.getByTestId('backup-message');
+  await message.filter({ hasText: /^Backup saved: .+\.db$/ }).waitFor();
+  madeNow = (await message.innerText()).split('/').at(-1);
+  const row = page.getByTestId('backups').locator('tr').filter({ hasText: madeNow });
+  await row.waitFor();
+  assert.match(await row.innerText(), /\d\d:\d\d\s+Other|\d\d:\d\d\s+Automatic/);
+  assert.match(await row.innerText(), /\d+ KB/);
+
+  await page.getByRole('button', { name: 'Back up to USB…' }).click();
+  await message.filter({ hasText: `Backup saved: ${stick}` }).waitFor();
+  assert.equal(readdirSync(stick).filter((f) => f.endsWith('.db')).length, 1);
+  await shoot('settings-backup.png');
+});
+
+test('a backup is restored only after RESTORE is typed, and the program is asked to restart', async () => {
+  const row = page.getByTestId('backups').locator('tr').filter({ hasText: madeNow });
+  await row.getByRole('button', { name: 'Restore…' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByTestId('preview-shop').filter({ hasText: 'Ali Lube' }).waitFor();
+  const confirm = dialog.getByRole('button', { name: 'Restore and restart' });
+  assert.equal(await confirm.isDisabled(), true);
+  await dialog.getByLabel('Type RESTORE to confirm').fill(' restore ');
+  assert.equal(await confirm.isDisabled(), false);
+  await shoot('settings-restore.png');
+  await confirm.click();
+  await dialog.getByText('Restoring… the app will restart.').waitFor();
+  await page.waitForFunction(() => window.__restarts === 1);
+  const [sent] = await invokes.sent('restore_backup');
+  assert.match(sent.args.path, /\.db$/);
+  // The native side staged the backup beside the database for the next start.
+  const { dataDir } = await must('about');
+  assert.ok(existsSync(join(dataDir, 'pending-restore.db')));
+});

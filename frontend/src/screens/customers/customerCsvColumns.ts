@@ -1,0 +1,21 @@
+/** The customer file's columns as listed to the user in the import preview, in file order. */
+export const customerCsvColumns: readonly string[] = [
+  'name',
+  'company',
+  'phone',
+  'phone2',
+  'email',
+  'address',
+  'area',
+  'city',
+  'cnic',
+  'ntn',
+  'kind',
+  'credit_limit',
+  'reg_no',
+  'vehicle_type',
+  'make',
+  'model',
+  'model_year',
+  'odometer_km',
+];

@@ -1,0 +1,62 @@
+import { useTranslation } from 'react-i18next';
+import { Navigate, useNavigate, useSearchParams } from 'react-router-dom';
+
+import { useStatus } from '../../app/StatusContext';
+import { TabBar } from '../../ui/TabBar';
+import { usePermission } from '../products/usePermission';
+import { ExpiryTab } from './ExpiryTab';
+import { offeredTabs, tabFromParam, tabRoutes, type InventoryTab } from './inventoryTabs';
+import { ReorderTab } from './ReorderTab';
+import { SerialsTab } from './SerialsTab';
+import { StockTab } from './StockTab';
+import { TransfersTab } from './TransfersTab';
+import { WarehousesTab } from './WarehousesTab';
+
+function TabContent({ tab }: { tab: InventoryTab }) {
+  switch (tab) {
+    case 'reorder':
+      return <ReorderTab />;
+    case 'expiry':
+      return <ExpiryTab />;
+    case 'serials':
+      return <SerialsTab />;
+    case 'transfers':
+      return <TransfersTab />;
+    case 'warehouses':
+      return <WarehousesTab />;
+    default:
+      return <StockTab />;
+  }
+}
+
+/** Stock on hand and its movements; the purchases and suppliers tabs lead to the purchases screen. */
+export function InventoryPage() {
+  const { t } = useTranslation();
+  const modules = useStatus()?.modules ?? [];
+  const canAddInventory = usePermission('canAddInventory');
+  const navigate = useNavigate();
+  const [params, setParams] = useSearchParams();
+  const tabs = offeredTabs({ canAddInventory, modules });
+  const tab = tabFromParam(params.get('tab'), tabs);
+  const route = tabRoutes[tab];
+  if (route) return <Navigate to={route} replace />;
+
+  const choose = (id: string) => {
+    const elsewhere = tabRoutes[id as InventoryTab];
+    if (elsewhere) navigate(elsewhere);
+    else setParams({ tab: id }, { replace: true });
+  };
+
+  return (
+    <div className="flex flex-col gap-4 p-6">
+      <h1 className="text-3xl font-semibold">{t('inventory.title')}</h1>
+      <TabBar
+        label={t('inventory.title')}
+        value={tab}
+        onChange={choose}
+        tabs={tabs.map((id) => ({ id, label: t(`inventory.tabs.${id}`) }))}
+      />
+      <TabContent key={tab} tab={tab} />
+    </div>
+  );
+}

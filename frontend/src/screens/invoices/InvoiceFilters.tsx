@@ -1,0 +1,63 @@
+import { useTranslation } from 'react-i18next';
+
+import { useModule, useStatus } from '../../app/StatusContext';
+import { CheckRow } from '../../ui/CheckRow';
+import { Input } from '../../ui/Input';
+import { Label } from '../../ui/Label';
+import { SearchInput } from '../../ui/SearchInput';
+import { chosenFrom, chosenTo, type ListFields } from './invoiceList';
+
+export interface InvoiceFiltersProps {
+  fields: ListFields;
+  onChange: (patch: Partial<ListFields>) => void;
+}
+
+/** Search, the date range (each end bounded by the other) and, for owners, deleted invoices. */
+export function InvoiceFilters({ fields, onChange }: InvoiceFiltersProps) {
+  const { t } = useTranslation();
+  const vehicles = useModule('vehicles');
+  const admin = useStatus()?.session?.role === 'admin';
+
+  return (
+    <div className="flex flex-wrap items-end gap-4">
+      <SearchInput
+        autoFocus
+        className="min-w-72 flex-1"
+        value={fields.q}
+        onChange={(q) => onChange({ q })}
+        placeholder={t(vehicles ? 'sales.searchVehicle' : 'sales.search')}
+      />
+      <div className="grid gap-1">
+        <Label htmlFor="sales-from">{t('sales.from')}</Label>
+        <Input
+          id="sales-from"
+          type="date"
+          className="w-44"
+          value={fields.dateFrom}
+          max={fields.dateTo}
+          onChange={(e) => onChange({ dateFrom: chosenFrom(e.target.value, fields.dateFrom, fields.dateTo) })}
+        />
+      </div>
+      <div className="grid gap-1">
+        <Label htmlFor="sales-to">{t('sales.to')}</Label>
+        <Input
+          id="sales-to"
+          type="date"
+          className="w-44"
+          value={fields.dateTo}
+          min={fields.dateFrom}
+          onChange={(e) => onChange({ dateTo: chosenTo(e.target.value, fields.dateTo, fields.dateFrom) })}
+        />
+      </div>
+      {admin && (
+        <CheckRow
+          id="sales-deleted"
+          className="pb-2"
+          label={t('sales.showDeleted')}
+          checked={fields.includeDeleted}
+          onChange={(includeDeleted) => onChange({ includeDeleted })}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,52 @@
+import { useTranslation } from 'react-i18next';
+
+import { useModule } from '../../app/StatusContext';
+import { useTerm } from '../../app/useTerm';
+import type { InvoiceRow } from '../../bridge/bindings.gen';
+import { InvoiceRowView } from './InvoiceRowView';
+
+export interface InvoiceTableProps {
+  rows: readonly InvoiceRow[];
+  showDate: boolean;
+  /** Whether an answer has come; the empty note waits for it. */
+  loaded: boolean;
+  onOpen: (id: number) => void;
+}
+
+export function InvoiceTable({ rows, showDate, loaded, onOpen }: InvoiceTableProps) {
+  const { t } = useTranslation();
+  const term = useTerm();
+  const showVehicle = useModule('vehicles');
+  const headings = [
+    { label: t('sales.no') },
+    { label: t('sales.when') },
+    { label: term('customer') },
+    ...(showVehicle ? [{ label: term('vehicle') }] : []),
+    { label: t('sales.items'), end: true },
+    { label: t('sales.total'), end: true },
+    { label: t('sales.credit'), end: true },
+    { label: t('sales.by') },
+  ];
+
+  return (
+    <div>
+      <table className="w-full" data-testid="invoice-list">
+        <thead className="sticky top-0 bg-background">
+          <tr className="border-b text-sm text-muted-foreground">
+            {headings.map((h) => (
+              <th key={h.label} className={h.end ? 'py-2 pe-3 text-end font-medium' : 'py-2 pe-3 text-start font-medium'}>
+                {h.label}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <InvoiceRowView key={row.id} row={row} showDate={showDate} showVehicle={showVehicle} onOpen={onOpen} />
+          ))}
+        </tbody>
+      </table>
+      {loaded && rows.length === 0 && <p className="py-8 text-center text-muted-foreground">{t('sales.empty')}</p>}
+    </div>
+  );
+}

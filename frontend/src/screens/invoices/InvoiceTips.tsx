@@ -1,0 +1,76 @@
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { api } from '../../bridge/api';
+import { queryKeys } from '../../bridge/queryKeys';
+import { errorText } from '../../bridge/result';
+import { formatMoney } from '../../i18n/format';
+import { Alert } from '../../ui/Alert';
+import { AmountInput } from '../../ui/AmountInput';
+import { Button } from '../../ui/Button';
+import { NativeSelect } from '../../ui/NativeSelect';
+
+/** The staff tips given on one invoice, and a new one; shown only where the shop has staff. */
+export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
+  const { t } = useTranslation();
+  const client = useQueryClient();
+  const staff = useQuery({ queryKey: queryKeys.staff(false), queryFn: () => api.listStaff(false) });
+  const tips = useQuery({ queryKey: queryKeys.tips(invoiceId), queryFn: () => api.listTips(invoiceId) });
+  const active = (staff.data ?? []).filter((s) => s.data.isActive);
+  const [chosen, setChosen] = useState<number | null>(null);
+  const [amount, setAmount] = useState<number | null>(null);
+  const staffId = chosen ?? active[0]?.id ?? null;
+
+  const add = useMutation({
+    mutationFn: () => api.addTip(invoiceId, staffId as number, amount as number),
+    onSuccess: (rows) => {
+      client.setQueryData(queryKeys.tips(invoiceId), rows);
+      void client.invalidateQueries({ queryKey: ['cashDay'] });
+      void client.invalidateQueries({ queryKey: ['tips'] });
+      setAmount(null);
+    },
+  });
+
+  if (active.length === 0) return null;
+  return (
+    <div className="grid gap-2 rounded-md border p-3" data-testid="invoice-tips">
+      <div className="flex flex-wrap items-center gap-2">
+        <span className="font-semibold">{t('money.tips')}</span>
+        {(tips.data ?? []).map((tip) => (
+          <span key={tip.id} className="rounded-full bg-muted px-3 py-1 text-sm">
+            <span dir="auto">{tip.staff}</span> {formatMoney(tip.amountPaisa)}
+            {tip.paidOutDate && ` · ${t('money.paidOut')}`}
+          </span>
+        ))}
+      </div>
+      <div className="flex flex-wrap items-center gap-2">
+        <NativeSelect
+          aria-label={t('money.tipFor')}
+          className="w-56"
+          value={staffId ?? ''}
+          onChange={(e) => setChosen(Number(e.target.value))}
+        >
+          {active.map((s) => (
+            <option key={s.id} value={s.id}>
+              {s.data.name}
+            </option>
+          ))}
+        </NativeSelect>
+        <AmountInput
+          id={`tip-${invoiceId}`}
+          optional
+          className="w-36"
+          aria-label={t('money.tipAmount')}
+          placeholder={t('money.tipAmount')}
+          value={amount}
+          onChange={setAmount}
+        />
+        <Button variant="outline" disabled={amount === null || amount <= 0 || add.isPending} onClick={() => add.mutate()}>
+          {t('money.addTip')}
+        </Button>
+      </div>
+      {add.isError && <Alert variant="destructive">{errorText(t, add.error)}</Alert>}
+    </div>
+  );
+}

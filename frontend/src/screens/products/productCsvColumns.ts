@@ -1,0 +1,20 @@
+/** The product file's columns, as the import preview lists them. */
+export const productCsvColumns = [
+  'code',
+  'barcode',
+  'name',
+  'name_2',
+  'kind',
+  'category',
+  'brand',
+  'unit',
+  'retail_price',
+  'discounted_price',
+  'cost_price',
+  'reorder_point',
+  'oil_grade',
+  'rack_location',
+  'part_number',
+  'tyre_size',
+  'active',
+] as const;

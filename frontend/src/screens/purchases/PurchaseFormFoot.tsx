@@ -1,0 +1,78 @@
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { formatMoney } from '../../i18n/format';
+import { AmountInput } from '../../ui/AmountInput';
+import { Field } from '../../ui/Field';
+import { PaymentTypeSelect } from './PaymentTypeSelect';
+import type { PurchaseFormState, PurchaseTotals } from './purchaseLine';
+
+export interface PurchaseFormFootProps {
+  form: PurchaseFormState;
+  totals: PurchaseTotals;
+  stockIn: boolean;
+  onChange: (patch: Partial<PurchaseFormState>) => void;
+  /** The form's buttons, under the total. */
+  children: ReactNode;
+}
+
+/**
+ * Notes, the bill's discount and charges, what is paid at once for goods bought from a supplier
+ * now, and the running total with the buttons: side by side, so the whole form fits the window.
+ */
+export function PurchaseFormFoot({ form, totals, stockIn, onChange, children }: PurchaseFormFootProps) {
+  const { t } = useTranslation();
+  const paying = stockIn && form.supplierId !== null;
+  const paid = form.paidPaisa ?? totals.totalPaisa;
+  const onCredit = totals.totalPaisa - paid;
+
+  return (
+    <div className="grid gap-6 lg:grid-cols-3">
+      <Field id="po-notes" label={t('pos.notes')}>
+        <textarea
+          id="po-notes"
+          rows={3}
+          value={form.notes}
+          onChange={(e) => onChange({ notes: e.target.value })}
+          className="rounded-md border border-input bg-background px-3 py-2 text-base"
+        />
+      </Field>
+      <div className="grid grid-cols-2 content-start gap-3">
+        <Field id="po-discount" label={t('purchases.discount')}>
+          <AmountInput id="po-discount" optional value={form.discountPaisa || null} onChange={(p) => onChange({ discountPaisa: p ?? 0 })} />
+        </Field>
+        <Field id="po-charges" label={t('purchases.charges')}>
+          <AmountInput id="po-charges" optional value={form.chargesPaisa || null} onChange={(p) => onChange({ chargesPaisa: p ?? 0 })} />
+        </Field>
+        {paying && (
+          <>
+            <Field id="po-paid" label={t('purchases.paidNow')}>
+              <AmountInput id="po-paid" optional value={paid} onChange={(p) => onChange({ paidPaisa: p })} />
+            </Field>
+            <Field id="po-paytype" label={t('pos.paymentType')}>
+              <PaymentTypeSelect id="po-paytype" value={form.paymentTypeId} onChange={(id) => onChange({ paymentTypeId: id })} />
+            </Field>
+          </>
+        )}
+      </div>
+      <div className="flex flex-col gap-2">
+        <div className="flex justify-between">
+          <span>{t('purchases.subtotal')}</span>
+          <span className="tabular">{formatMoney(totals.subtotalPaisa)}</span>
+        </div>
+        <div className="flex items-baseline justify-between">
+          <span className="text-lg font-semibold">{t('purchases.total')}</span>
+          <span className="text-2xl font-bold tabular" data-testid="purchase-total">
+            {formatMoney(totals.totalPaisa)}
+          </span>
+        </div>
+        {paying && onCredit > 0 && (
+          <span className="text-end text-destructive" data-testid="on-credit">
+            {t('purchases.onCredit', { amount: formatMoney(onCredit) })}
+          </span>
+        )}
+        <div className="mt-2 flex flex-wrap justify-end gap-2">{children}</div>
+      </div>
+    </div>
+  );
+}

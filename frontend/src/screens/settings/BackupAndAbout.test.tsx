@@ -1,0 +1,184 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+
+import '../../i18n/i18n';
+import type { AboutInfo, BackupOverview, BackupPreview } from '../../bridge/bindings.gen';
+import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { tableText } from '../../testing/tableText';
+import { AboutTab } from './AboutTab';
+import { BackupTab } from './BackupTab';
+import { confirmsRestore } from './RestoreDialog';
+
+afterEach(() => {
+  cleanup();
+  delete window.__TDM_IPC__;
+});
+
+const overview = (over: Partial<BackupOverview> = {}): BackupOverview => ({
+  folder: '/data/backups',
+  autoBackupEnabled: true,
+  secondFolder: '',
+  backups: [
+    { fileName: 'tandoma-2026-10-09-0815.db', path: '/data/backups/a.db', sizeBytes: 1536, kind: 'auto', takenAt: '2026-10-09 08:15' },
+    { fileName: 'copy.db', path: '/data/backups/copy.db', sizeBytes: 2048, kind: 'other', takenAt: null },
+  ],
+  ...over,
+});
+
+const preview: BackupPreview = {
+  path: '/data/backups/a.db',
+  shopName: 'Ali Autos',
+  industry: '',
+  schemaVersion: 3,
+  invoices: 12,
+  deletedInvoices: 0,
+  customers: 7,
+  products: 40,
+  users: 2,
+  firstDate: null,
+  lastDate: null,
+  lastInvoiceAt: null,
+  totalSalesPaisa: 1234500,
+};
+
+function openBackup(handlers: Record<string, Handler>) {
+  const invoke = installBridge({ list_backups: () => overview(), ...handlers });
+  renderWithCache(<BackupTab />);
+  return invoke;
+}
+
+const message = () => screen.getByTestId('backup-message').textContent;
+
+describe('BackupTab', () => {
+  it('lists backups with their time, kind and size; unknown names without a time', async () => {
+    openBackup({});
+    const rows = tableText(await screen.findByTestId('backups'));
+    expect(rows.map((r) => r.slice(0, 4))).toEqual([
+      ['tandoma-2026-10-09-0815.db', expect.stringMatching(/ 08:15$/), 'Automatic', '2 KB'],
+      ['copy.db', '', 'Other', '2 KB'],
+    ]);
+    expect(screen.getByText('Folder: /data/backups')).toBeTruthy();
+  });
+
+  it('saves the second folder at once and clears it with an empty folder', async () => {
+    let stored = overview({ secondFolder: '/media/usb' });
+    const invoke = openBackup({
+      list_backups: () => stored,
+      save_backup_settings: (a) => {
+        const input = a.input as { autoBackupEnabled: boolean; backupFolder: string };
+        stored = overview({ autoBackupEnabled: input.autoBackupEnabled, secondFolder: input.backupFolder });
+        return stored;
+      },
+    });
+    expect((await screen.findByTestId('backup-mirror')).textContent).toBe('/media/usb');
+    fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
+    await waitFor(() => expect(screen.getByTestId('backup-mirror').textContent).toBe('None'));
+    expect(callsOf(invoke, 'save_backup_settings')).toEqual([{ input: { autoBackupEnabled: true, backupFolder: '' } }]);
+    expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
+  });
+
+  it('shows the stored settings again with the error when a change is refused', async () => {
+    openBackup({ save_backup_settings: () => { throw refusal('invalid', 'errors.backupFolder'); } });
+    const auto = (await screen.findByRole('switch')) as HTMLInputElement;
+    fireEvent.click(auto);
+    expect(await screen.findByText('That folder does not exist or cannot be written to.')).toBeTruthy();
+    expect(auto.checked).toBe(true);
+  });
+
+  it('reports each action by its answer; a cancelled folder dialog keeps the last message', async () => {
+    let folder: string | null = '/media/usb';
+    const invoke = openBackup({
+      backup_now: () => '/data/backups/now.db',
+      shell_open_dialog: () => folder,
+      backup_to_folder: (a) => `${a.folder as string}/copy.db`,
+      export_support_bundle: () => { throw refusal('invalid', 'errors.backupFolder'); },
+    });
+    await screen.findByTestId('backups');
+    fireEvent.click(screen.getByRole('button', { name: 'Back up now' }));
+    await waitFor(() => expect(message()).toBe('Backup saved: /data/backups/now.db'));
+    fireEvent.click(screen.getByRole('button', { name: 'Back up to USB…' }));
+    await waitFor(() => expect(message()).toBe('Backup saved: /media/usb/copy.db'));
+    folder = null;
+    fireEvent.click(screen.getByRole('button', { name: 'Back up to USB…' }));
+    await waitFor(() => expect(callsOf(invoke, 'shell_open_dialog')).toHaveLength(2));
+    expect(message()).toBe('Backup saved: /media/usb/copy.db');
+    folder = '/nowhere';
+    fireEvent.click(screen.getByRole('button', { name: 'Save support files…' }));
+    await waitFor(() => expect(message()).toBe('That folder does not exist or cannot be written to.'));
+    // Each action that did not fail reloaded the list.
+    expect(callsOf(invoke, 'list_backups').length).toBeGreaterThanOrEqual(4);
+  });
+
+  it('restores only after RESTORE is typed, then restarts', async () => {
+    const invoke = openBackup({ restore_preview: () => preview, restore_backup: () => preview, shell_restart: () => null });
+    fireEvent.click((await screen.findAllByRole('button', { name: 'Restore…' }))[0]);
+    const dialog = await screen.findByRole('dialog');
+    expect(within(dialog).getByTestId('preview-shop').textContent).toBe('Ali Autos');
+    expect(within(dialog).getByTestId('preview-customers').textContent).toBe('7');
+    const confirm = within(dialog).getByRole('button', { name: 'Restore and restart' }) as HTMLButtonElement;
+    expect(confirm.disabled).toBe(true);
+    fireEvent.change(within(dialog).getByLabelText('Type RESTORE to confirm'), { target: { value: ' restore ' } });
+    expect(confirm.disabled).toBe(false);
+    fireEvent.click(confirm);
+    expect(await within(dialog).findByText('Restoring… the app will restart.')).toBeTruthy();
+    await waitFor(() => expect(callsOf(invoke, 'shell_restart')).toHaveLength(1));
+    expect(callsOf(invoke, 'restore_backup')).toEqual([{ path: '/data/backups/a.db' }]);
+  });
+
+  it.each([
+    ['RESTORE', true],
+    ['  restore  ', true],
+    ['restor', false],
+    ['', false],
+  ])('the typed text %j confirms: %s', (typed, ok) => {
+    expect(confirmsRestore(typed)).toBe(ok);
+  });
+});
+
+const about: AboutInfo = {
+  appVersion: '1.0.3',
+  schemaVersion: 9,
+  dataDir: '/home/shop/.local/share/tandoma',
+  dbSizeBytes: 1572864,
+  invoices: 12,
+  customers: 7,
+  products: 40,
+  firstDate: null,
+  lastDate: null,
+};
+
+describe('AboutTab', () => {
+  it('shows the figures and repairs stock, then checks again', async () => {
+    let mismatches = 3;
+    const invoke = installBridge({
+      about: () => about,
+      stock_check: () => Array.from({ length: mismatches }, (_, i) => ({ variantId: i, warehouseId: 1, batchId: null, levelMilli: 1, logMilli: 0 })),
+      recount_stock: () => {
+        mismatches = 0;
+        return 3;
+      },
+    });
+    renderWithCache(<AboutTab />);
+    expect((await screen.findByTestId('app-version')).textContent).toBe('1.0.3');
+    expect(screen.getByText('1.5 MB')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Check stock' }));
+    expect(await screen.findByText('3 stock levels do not match their history (changed outside the app).')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Recount from history' }));
+    expect(await screen.findByText('Repaired 3 levels; stock now matches its history.')).toBeTruthy();
+    expect(callsOf(invoke, 'stock_check')).toHaveLength(2);
+  });
+
+  it.each([
+    [{ databaseOk: true, databaseMessage: '', audit: { ok: true, checked: 1, firstBadId: null } }, ['Database is healthy and the audit log is intact (1 entry checked).']],
+    [
+      { databaseOk: false, databaseMessage: 'page 4 damaged', audit: { ok: false, checked: 9, firstBadId: 5 } },
+      ['Database problem: page 4 damaged', 'The audit log was changed outside the app (first changed entry: #5).'],
+    ],
+  ])('reads the integrity report %#', async (report, texts) => {
+    installBridge({ about: () => about, check_integrity: () => report });
+    renderWithCache(<AboutTab />);
+    fireEvent.click(screen.getByRole('button', { name: 'Verify integrity' }));
+    for (const text of texts) expect(await screen.findByText(text)).toBeTruthy();
+  });
+});

@@ -1,0 +1,103 @@
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import type { BackupPreview } from '../../bridge/bindings.gen';
+import { api } from '../../bridge/api';
+import { queryKeys } from '../../bridge/queryKeys';
+import { errorText } from '../../bridge/result';
+import { Alert } from '../../ui/Alert';
+import { Button } from '../../ui/Button';
+import { Card } from '../../ui/Card';
+import { CardContent } from '../../ui/CardContent';
+import { CardHeader } from '../../ui/CardHeader';
+import { CardTitle } from '../../ui/CardTitle';
+import { openFileDialog, pickFolder } from '../../ui/shell';
+import { BackupList } from './BackupList';
+import { BackupSettingsCard } from './BackupSettingsCard';
+import { RestoreDialog } from './RestoreDialog';
+
+interface Message {
+  ok: boolean;
+  text: string;
+}
+
+/** Backups: the automatic ones and where they go, one made now or onto a stick, and restores. */
+export function BackupTab() {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const overview = useQuery({ queryKey: queryKeys.backups, queryFn: () => api.listBackups() });
+  const [message, setMessage] = useState<Message | null>(null);
+  const [preview, setPreview] = useState<BackupPreview | null>(null);
+
+  const fail = (e: unknown) => setMessage({ ok: false, text: errorText(t, e) });
+
+  /** Runs a writing action; a path in the answer is shown with `key`, nothing otherwise. */
+  const write = async (action: () => Promise<string | null>, key: string) => {
+    try {
+      const path = await action();
+      void queryClient.invalidateQueries({ queryKey: queryKeys.backups });
+      if (path) setMessage({ ok: true, text: t(key, { path }) });
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const inFolder = (command: (folder: string) => Promise<string>) => async () => {
+    const folder = await pickFolder();
+    return folder ? command(folder) : null;
+  };
+
+  const openPreview = async (path: string) => {
+    try {
+      setPreview(await api.restorePreview(path));
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  const restoreFromFile = async () => {
+    try {
+      const path = await openFileDialog({ directory: false, multiple: false, filters: [{ name: 'Backup', extensions: ['db'] }] });
+      if (typeof path === 'string') await openPreview(path);
+    } catch (e) {
+      fail(e);
+    }
+  };
+
+  return (
+    <div className="flex flex-col gap-4">
+      {overview.data && <BackupSettingsCard overview={overview.data} />}
+      <div className="flex flex-wrap gap-2">
+        <Button onClick={() => void write(() => api.backupNow(), 'backup.saved')}>{t('backup.now')}</Button>
+        <Button variant="outline" onClick={() => void write(inFolder(api.backupToFolder), 'backup.saved')}>
+          {t('backup.toUsb')}
+        </Button>
+        <Button variant="outline" onClick={() => void restoreFromFile()}>
+          {t('backup.restoreFile')}
+        </Button>
+        <Button variant="outline" onClick={() => void write(inFolder(api.exportSupportBundle), 'backup.supportSaved')}>
+          {t('backup.support')}
+        </Button>
+      </div>
+      {message && (
+        <Alert variant={message.ok ? 'default' : 'destructive'} className="break-all" data-testid="backup-message">
+          {message.text}
+        </Alert>
+      )}
+      <Card>
+        <CardHeader>
+          <CardTitle>{t('backup.title')}</CardTitle>
+          {overview.data && (
+            <p className="break-all text-sm text-muted-foreground">{t('backup.folder', { folder: overview.data.folder })}</p>
+          )}
+        </CardHeader>
+        <CardContent>
+          {overview.isError && <Alert variant="destructive">{errorText(t, overview.error)}</Alert>}
+          {overview.data && <BackupList backups={overview.data.backups} onRestore={(b) => void openPreview(b.path)} />}
+        </CardContent>
+      </Card>
+      {preview && <RestoreDialog preview={preview} onClose={() => setPreview(null)} />}
+    </div>
+  );
+}

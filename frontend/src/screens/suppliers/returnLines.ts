@@ -1,0 +1,37 @@
+// The lines of a return to a supplier and what the supplier credits for them.
+
+import type { SupplierReturnInput } from '../../bridge/bindings.gen';
+import { parseQty } from '../../i18n/format';
+import { amountOfQty } from '../../ui/quantity';
+import { splitSerials } from '../purchases/purchaseLine';
+
+export interface ReturnLine {
+  variantId: number;
+  name: string;
+  qty: string;
+  /** Paisa per unit. */
+  cost: number;
+  serials: string;
+  isSerialized: boolean;
+}
+
+const qtyOf = (line: ReturnLine) => parseQty(line.qty) ?? 0;
+
+export function returnCredit(lines: readonly ReturnLine[]): number {
+  return lines.reduce((sum, line) => sum + amountOfQty(qtyOf(line), line.cost), 0);
+}
+
+export function returnInputOf(supplierId: number, reason: string, lines: readonly ReturnLine[]): SupplierReturnInput {
+  return {
+    supplierId,
+    warehouseId: null,
+    reason,
+    lines: lines.map((line) => ({
+      variantId: line.variantId,
+      batchId: null,
+      qtyMilli: qtyOf(line),
+      unitCostPaisa: line.cost,
+      serials: splitSerials(line.serials),
+    })),
+  };
+}

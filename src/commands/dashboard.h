@@ -1,0 +1,20 @@
+// The home dashboard and the analytics view. Both only read, open no transaction and hold the
+// connection lock from their first query to their end, so one answer is one moment of the shop.
+#pragma once
+
+#include "commands/guard.h"
+#include "core/result.h"
+#include "services/app_state.h"
+#include "services/dashboard/analytics.h"
+#include "services/dashboard/dashboard.h"
+
+namespace tdm::commands::dashboard_cmds {
+
+// Any signed-in user; what is filled follows the user's dashboard rights and the module switches.
+Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& caller);
+
+// Behind canSeeAnalytics (the table's guard). Errors: "errors.dateFormat", "errors.dateRange".
+Result<::tdm::dashboard::Analytics> analytics(AppState& state, const Caller& caller,
+                                              ::tdm::dashboard::AnalyticsFilter filter);
+
+}  // namespace tdm::commands::dashboard_cmds

@@ -1,0 +1,21 @@
+// The fixed properties of each report id: its group, whether it is undated, the business module
+// it needs and whether it needs the purchase-price right.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "services/modules.h"
+#include "core/report.h"
+
+namespace tdm::reports {
+
+// "sales", "purchasing", "money", "staff" or "modules".
+std::string_view report_group(ReportId id);
+std::optional<Module> report_module(ReportId id);
+// liabilities, receivables, stock_value and serials show the state of now.
+bool report_undated(ReportId id);
+// profit_loss, stock_value and wash_packages are refused without the purchase-price right.
+bool report_needs_cost_right(ReportId id);
+
+}  // namespace tdm::reports

@@ -1,0 +1,25 @@
+// Running one report: the access check and build (the family's rows, cost hiding, totals row).
+//
+// Calling order: the purchase-price right is known (commands ask it before taking the lock);
+// take the connection lock; check_report_access; build; release the lock.
+// REQUIRES: connection locked for both.
+#pragma once
+
+#include "core/result.h"
+#include "db/connection.h"
+#include "db/repo/reports.h"
+#include "core/report.h"
+
+namespace tdm::reports {
+
+// In order: the report's module is on (ModuleOff); the purchase-price right for the three cost
+// reports (Forbidden); both dates well-formed "YYYY-MM-DD" ("errors.dateFormat", dateFrom
+// first); dateTo not before dateFrom and at most 3,660 days after it ("errors.dateRange").
+Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+
+// The report as the screen shows it: without the cost and profit columns ("cost", "profit",
+// "margin", "grossProfit", "netProfit") when the user may not see purchase prices, and with its
+// totals row.
+Result<Report> build(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+
+}  // namespace tdm::reports

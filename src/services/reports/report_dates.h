@@ -1,0 +1,25 @@
+// The calendar dates of a report period.
+#pragma once
+
+#include <date/date.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "db/repo/reports.h"
+
+namespace tdm::reports {
+
+// The date of exactly "YYYY-MM-DD" (zero-padded, a real calendar day); none otherwise.
+std::optional<date::year_month_day> parse_report_date(std::string_view text);
+// "YYYY-MM-DD", the year with at least four digits.
+std::string report_date_text(date::year_month_day day);
+
+// Every day from dateFrom to dateTo, both included, ascending, written "YYYY-MM-DD"; empty when
+// dateTo is before dateFrom; "errors.dateFormat" when either is not a date.
+Result<std::vector<std::string>> filter_days(const repo::ReportFilter& filter);
+
+}  // namespace tdm::reports

@@ -1,0 +1,81 @@
+// How one report is defined and registered.
+//
+// The catalogue (catalogue.h) fixes each id's group, module, undated flag and whether it needs
+// the purchase-price right; a family file only says how the id's table is made. To add a
+// report's rows:
+//   1. In the family's file (sales_reports.cpp, purchasing_stock_reports.cpp, money_reports.cpp,
+//      staff_module_reports.cpp) write `Result<Table> my_rows(db::Db& db, const repo::ReportFilter& f)`
+//      returning the columns (plain()/totalled()) and rows (text_cell()/value_cell()), in the
+//      report's own row order. Queries go through repo::prepare_report (which binds the filter);
+//      query_table() below covers the common "one SQL row is one report row" case.
+//   2. Add `registry.add(ReportId::my_id, &my_rows);` to the family's register_* function.
+// The builder never hides columns or forms totals: build() does both for every report, so a
+// builder always returns its full table (cost and profit columns included) and needs no rights.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "db/connection.h"
+#include "db/repo/reports.h"
+#include "core/report.h"
+
+namespace tdm::reports {
+
+// The columns and rows one report builder answers.
+struct Table {
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+};
+
+// REQUIRES: connection locked (the lock is held from the access check to the end of build).
+using BuildRows = Result<Table> (*)(db::Db& db, const repo::ReportFilter& filter);
+
+// The builders of the reports, one slot per id.
+class ReportRegistry {
+public:
+    void add(ReportId id, BuildRows build_rows) { builders_[static_cast<int>(id)] = build_rows; }
+    // Null when no builder was registered for the id.
+    BuildRows find(ReportId id) const { return builders_[static_cast<int>(id)]; }
+
+private:
+    BuildRows builders_[kReportCount] = {};
+};
+
+// The registry with every family registered, made once.
+const ReportRegistry& report_registry();
+
+// Each family registers its reports from its own file.
+void register_sales_reports(ReportRegistry& registry);
+void register_purchasing_stock_reports(ReportRegistry& registry);
+void register_money_reports(ReportRegistry& registry);
+void register_staff_module_reports(ReportRegistry& registry);
+
+// Column constructors: a plain column, and one whose sum goes into the totals row.
+Column plain(std::string key, ColKind kind);
+Column totalled(std::string key, ColKind kind);
+
+Cell text_cell(std::string text);
+Cell value_cell(std::int64_t value);
+
+// Adds `value` to `sum`; false on 64-bit overflow, where SQL's SUM fails the report too.
+bool add_checked(std::int64_t& sum, std::int64_t value);
+
+// numerator × 10,000 / denominator with a 128-bit intermediate, truncated toward zero; 0 when
+// the denominator is 0.
+std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator);
+
+// Runs the SQL with the filter bound and makes one row per result row: result column n fills
+// report column n, read as text for text and date columns and as an integer for the others. A
+// NULL where a cell is read fails the report (database error), so queries COALESCE what may be
+// NULL.
+Result<std::vector<Row>> query_rows(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
+                                    const std::vector<Column>& columns);
+// query_rows with its columns, as a Table.
+Result<Table> query_table(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
+                          std::vector<Column> columns);
+
+}  // namespace tdm::reports

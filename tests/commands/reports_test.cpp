@@ -1,0 +1,197 @@
+// The report commands: who sees which reports, cost hiding on screen and in the summary, and the
+// export's rights, header check and files (CSV bytes; the workbook opened again and its sheet read).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "services/modules.h"
+#include "services/reports/report_shop.h"
+
+namespace tdm::testing {
+namespace {
+
+class ReportCommands : public ReportShop {
+protected:
+    // A cashier with canSeeReports, and the flags given, signed in.
+    std::int64_t cashier(const std::string& extra_flags = "") {
+        auto id = sign_in_as(Role::cashier);
+        exec("UPDATE user_permissions SET can_see_reports = 1" + extra_flags + " WHERE user_id = " + std::to_string(id));
+        return id;
+    }
+    static Json filter(const std::string& from = "2026-03-01", const std::string& to = "2026-03-31") {
+        return {{"dateFrom", from}, {"dateTo", to}};
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> ids;
+        for (const auto& info : ok("list_reports")) ids.push_back(info["id"].get<std::string>());
+        return ids;
+    }
+    void all_modules(bool on) {
+        for (auto module : modules::all_modules()) set_module(to_text(module), on);
+    }
+    Json export_args(const std::string& id, const std::string& format, std::vector<std::string> headers,
+                     const std::string& path) {
+        return {{"id", id},
+                {"filter", filter()},
+                {"format", format},
+                {"labels", {{"title", "Sales by item"}, {"subtitle", "01-03-2026 to 31-03-2026"},
+                            {"headers", headers}, {"total", "Total"}}},
+                {"path", path}};
+    }
+    static std::string file_text(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // One part of a workbook, read back with unzip.
+    static std::string workbook_part(const std::filesystem::path& path, const std::string& part) {
+        std::string command = "unzip -p '" + path.string() + "' " + part;
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+            pclose(pipe);
+        }
+        return out;
+    }
+    void sell() {
+        auto inv = invoice("2026-03-09", {.total = 2000, .tax = 0});
+        line(inv, {.product = product("Oil, 4L", "O4"), .qty = 1500, .lineTotal = 1234, .cost = 500});
+        line(inv, {.product = product("Say \"hi\""), .qty = 1000, .lineTotal = 766, .cost = 0});
+    }
+};
+
+TEST_F(ReportCommands, report_list_follows_modules_and_the_purchase_price_right) {
+    all_modules(true);
+    auto everything = listed();
+    ASSERT_EQ(everything.size(), 32u);
+    EXPECT_EQ(everything.front(), "sales");
+    EXPECT_EQ(everything[19], "profit_loss");
+    EXPECT_EQ(everything.back(), "variants");
+    auto first = ok("list_reports")[12];
+    EXPECT_EQ(first, (Json{{"id", "liabilities"}, {"group", "purchasing"}, {"undated", true}}));
+
+    all_modules(false);
+    EXPECT_EQ(listed().size(), 20u);
+
+    all_modules(true);
+    cashier();
+    auto seen = listed();
+    EXPECT_EQ(seen.size(), 29u);
+    for (const char* id : {"profit_loss", "stock_value", "wash_packages"}) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), id), 0) << id;
+        EXPECT_EQ(error_code("run_report", {{"id", id}, {"filter", filter()}}), "forbidden") << id;
+    }
+
+    sign_in_as(Role::cashier);  // no canSeeReports
+    EXPECT_EQ(error_code("list_reports"), "forbidden");
+    EXPECT_EQ(error_code("report_summary", {{"filter", filter()}}), "forbidden");
+}
+
+TEST_F(ReportCommands, cashier_without_the_right_gets_no_cost_on_screen_or_in_the_summary) {
+    sell();
+    cashier();
+    auto daily = ok("run_report", {{"id", "daily"}, {"filter", filter()}});
+    EXPECT_TRUE(daily["costHidden"].get<bool>());
+    EXPECT_EQ(daily["columns"].size(), 7u);
+    EXPECT_EQ(daily["totals"][0], (Json{{"text", "1"}, {"value", nullptr}}));
+
+    auto summary = ok("report_summary", {{"filter", filter()}});
+    EXPECT_EQ(summary["salesPaisa"], 2000);
+    EXPECT_EQ(summary["cogsPaisa"], 0);
+    EXPECT_EQ(summary["grossProfitPaisa"], 0);
+    EXPECT_EQ(summary["netProfitPaisa"], 0);
+    EXPECT_EQ(error_key("report_summary", {{"filter", filter("2026-02-30", "2026-03-01")}}), "errors.dateFormat");
+    EXPECT_EQ(error_key("report_summary", {{"filter", filter("2026-03-02", "2026-03-01")}}), "errors.dateRange");
+
+    cashier(", can_add_inventory = 1");
+    EXPECT_EQ(ok("report_summary", {{"filter", filter()}})["cogsPaisa"], 750);  // round(1.5 x 500)
+    EXPECT_FALSE(ok("run_report", {{"id", "daily"}, {"filter", filter()}})["costHidden"].get<bool>());
+}
+
+TEST_F(ReportCommands, export_needs_the_download_right_of_the_report_group_and_matching_headers) {
+    sell();
+    const auto path = dir.path() / "out.csv";
+    cashier(", can_download_sales = 1");
+    EXPECT_EQ(error_code("export_report", export_args("liabilities", "csv", {"a", "b", "c"}, path.string())),
+              "forbidden");
+    set_module("serials", false);
+    cashier();  // no download right: refused before the module is looked at
+    EXPECT_EQ(error_code("export_report", export_args("serials", "csv", {"a"}, path.string())), "forbidden");
+
+    cashier(", can_download_sales = 1");  // no purchase-price right: products has 3 columns
+    std::ofstream(path) << "keep";
+    EXPECT_EQ(error_key("export_report", export_args("products", "csv", {"a", "b", "c", "d", "e", "f"}, path.string())),
+              "errors.exportFailed");
+    EXPECT_EQ(file_text(path), "keep");
+    EXPECT_EQ(ok("export_report", export_args("products", "csv", {"Item", "Qty", "Sales"}, path.string())), 2);
+    EXPECT_EQ(error_key("export_report",
+                        export_args("products", "csv", {"Item", "Qty", "Sales"}, (dir.path() / "no/such.csv").string())),
+              "errors.exportFailed");
+}
+
+TEST_F(ReportCommands, csv_export_writes_the_report_as_the_screen_shows_it) {
+    sell();
+    invoice("2026-03-10", {.total = -12345});
+    const auto path = dir.path() / "sales.csv";
+    ok("export_report", export_args("products", "csv", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"},
+                                    path.string()));
+    EXPECT_EQ(file_text(path),
+              "\xEF\xBB\xBF"
+              "Item,Qty,Sales,Cost,Profit,Margin\n"
+              "\"Oil, 4L (O4)\",1.5,12.34,7.50,4.84,39.22%\n"
+              "\"Say \"\"hi\"\"\",1,7.66,0,7.66,100.00%\n"
+              "Total,2.5,20,7.50,12.50,\n");
+
+    exec("UPDATE shop_settings SET date_format = 'DD/MM/YYYY' WHERE id = 1");
+    ok("export_report", export_args("sales", "csv",
+                                    {"Date", "No", "Customer", "Items", "Disc", "Tax", "Total", "Paid", "Credit", "By"},
+                                    path.string()));
+    auto csv = file_text(path);
+    EXPECT_NE(csv.find("\n09/03/2026,INV-1,,2,0,0,20,0,0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n10/03/2026,INV-2,,0,0,0,-123.45,0,0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nTotal,,,2,0,0,-103.45,0,0,\n"), std::string::npos) << csv;
+}
+
+TEST_F(ReportCommands, workbook_export_holds_styled_numbers_frozen_headers_and_totals) {
+    sell();
+    const auto path = dir.path() / "items.xlsx";
+    EXPECT_EQ(ok("export_report", export_args("products", "xlsx", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"},
+                                              path.string())),
+              2);
+    const auto sheet = workbook_part(path, "xl/worksheets/sheet1.xml");
+    const auto strings = workbook_part(path, "xl/sharedStrings.xml");
+    const auto styles = workbook_part(path, "xl/styles.xml");
+    const auto book = workbook_part(path, "xl/workbook.xml");
+    ASSERT_FALSE(sheet.empty()) << "the workbook could not be opened again";
+
+    EXPECT_NE(book.find("name=\"Report\""), std::string::npos);
+    for (const char* text : {"Sales by item", "01-03-2026 to 31-03-2026", "Item", "Margin", "Oil, 4L (O4)", "Total"}) {
+        EXPECT_NE(strings.find(text), std::string::npos) << text;
+    }
+    // Rows 1-2 title and date line, row 4 headers, rows 5-6 data, row 7 totals; frozen below row 4.
+    for (const char* cell : {"r=\"A1\"", "r=\"A2\"", "r=\"F4\"", "r=\"A5\"", "r=\"A6\"", "r=\"A7\""}) {
+        EXPECT_NE(sheet.find(cell), std::string::npos) << cell;
+    }
+    EXPECT_EQ(sheet.find("r=\"A3\""), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B5\" s=\""), std::string::npos);  // quantity with its style
+    EXPECT_NE(sheet.find("<v>1.5</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>12.34</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>0.3922</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>20</v>"), std::string::npos);       // sales total
+    EXPECT_EQ(sheet.find("<c r=\"F7\""), std::string::npos);     // margin is not totalled
+    EXPECT_NE(sheet.find("ySplit=\"4\""), std::string::npos);
+    EXPECT_NE(sheet.find("topLeftCell=\"A5\""), std::string::npos);
+    EXPECT_NE(sheet.find("<col min=\"1\" max=\"1\" width=\"24.7109375\""), std::string::npos);
+    EXPECT_NE(sheet.find("<col min=\"2\" max=\"2\" width=\"14.7109375\""), std::string::npos);
+    EXPECT_EQ(sheet.find("max=\"7\""), std::string::npos);
+    for (const char* format : {"#,##0.00", "#,##0.###", "0.00%"}) {
+        EXPECT_NE(styles.find(format), std::string::npos) << format;
+    }
+    EXPECT_NE(styles.find("E8EAF6"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tdm::testing

@@ -1,0 +1,103 @@
+// Sales keyed by product, summed in memory, against the same grouping done by SQL's GROUP BY.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/reports/grouped_rows.h"
+#include "services/reports/product_sales.h"
+#include "services/reports/report_shop.h"
+
+namespace tdm::testing {
+namespace {
+
+class ProductSales : public ReportShop {};
+
+std::vector<std::vector<std::string>> texts(const reports::Table& table) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : table.rows) out.push_back(row_texts(row));
+    return out;
+}
+
+// Suppliers with equal sales (ordered by name), one with an empty name, a product without a
+// supplier, labour lines without a product, a deleted bill, tyre sizes with a missing part, and
+// every restriction the filter has.
+TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
+    auto parent = category("Tyres");
+    auto child = category("Car tyres", parent);
+    auto other = category("Oil");
+    auto make = brand("Maker");
+    auto supplier = [&](const std::string& name) {
+        return insert("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)",
+                      uuid(), name, now_text());
+    };
+    auto b = supplier("Beta"), a = supplier("Alpha"), blank = supplier("");
+    auto p1 = product("Tyre A", "", child, make), p2 = product("Tyre B", "", parent),
+         p3 = product("Oil", "", other, make), p4 = product("Loose", "", other);
+    exec("UPDATE products SET preferred_supplier_id = " + std::to_string(a) + " WHERE id = " + std::to_string(p1));
+    exec("UPDATE products SET preferred_supplier_id = " + std::to_string(b) + " WHERE id = " + std::to_string(p2));
+    exec("UPDATE products SET preferred_supplier_id = " + std::to_string(blank) + " WHERE id = " + std::to_string(p3));
+    insert("INSERT INTO tyre_specs (product_id, width, profile, rim) VALUES (?1, 195, 65, 15)", p1);
+    insert("INSERT INTO tyre_specs (product_id, width, profile, rim) VALUES (?1, 185, NULL, 14)", p2);
+    auto walkin = customer("Walk");
+    for (int n = 0; n < 3; ++n) {
+        auto bill = invoice("2025-03-0" + std::to_string(n + 1), {}, n == 1 ? std::optional<std::int64_t>(walkin)
+                                                                            : std::nullopt);
+        line(bill, {.product = p1, .qty = 1500, .lineTotal = 3000, .cost = 333});
+        line(bill, {.product = p2, .qty = 1000, .lineTotal = 3000, .cost = 1001});
+        line(bill, {.product = p3, .qty = 250, .lineTotal = 700 + n, .cost = 9});
+        line(bill, {.product = p4, .qty = 2000, .lineTotal = 50, .cost = 7});
+        line(bill, {.kind = "service", .lineTotal = 1200});
+    }
+    auto gone = invoice("2025-03-02", {});
+    line(gone, {.product = p1, .qty = 1000, .lineTotal = 99999});
+    exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(gone));
+
+    auto by_supplier_sql = std::string("SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers s ON s.id = "
+                                       "p.preferred_supplier_id WHERE ") + std::string(repo::kProductFilter);
+    auto by_size_sql = std::string("SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
+                                   "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ") +
+                       std::string(repo::kProductFilter);
+    // More bills outside the period, so that the short periods walk their bills by date and the
+    // long ones read every line.
+    for (int n = 0; n < 12; ++n) line(invoice("2025-04-01", {}), {.product = p1, .lineTotal = 5});
+    std::vector<repo::ReportFilter> filters(8, period("2025-03-01", "2025-04-30"));
+    filters[0] = period("2025-03-01", "2025-03-31");
+    filters[1].categoryId = parent;
+    filters[2].brandId = make;
+    filters[3].supplierId = a;
+    filters[4].customerId = walkin;
+    filters[5].dateTo = "2025-03-02";
+    filters[6].categoryId = other;
+    filters[7] = period("2025-03-02", "2025-03-02");
+    for (std::size_t n = 0; n < filters.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto conn = state->lock_db();
+        auto by_supplier = reports::product_keyed_sales_rows(*conn, filters[n], by_supplier_sql, true, "supplier");
+        auto supplier_sql = reports::grouped_sales_rows(*conn, filters[n], "s.company_name",
+                                                        "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", "",
+                                                        "supplier");
+        ASSERT_TRUE(by_supplier && supplier_sql);
+        EXPECT_EQ(texts(*by_supplier), texts(*supplier_sql));
+        auto by_size = reports::product_keyed_sales_rows(*conn, filters[n], by_size_sql, false, "tyreSize");
+        auto size_sql = reports::grouped_sales_rows(*conn, filters[n], "ts.width || '/' || ts.profile || 'R' || ts.rim",
+                                                    "JOIN tyre_specs ts ON ts.product_id = it.product_id", "",
+                                                    "tyreSize");
+        ASSERT_TRUE(by_size && size_sql);
+        EXPECT_EQ(texts(*by_size), texts(*size_sql));
+    }
+    // The grouping itself, so that both cannot be wrong alike: Alpha and Beta tie on sales and go
+    // by name; the labour lines and the unsupplied product share the NULL key, and the supplier
+    // with an empty name is a row of its own, both shown as "—".
+    auto conn = state->lock_db();
+    auto all = reports::product_keyed_sales_rows(*conn, filters[0], by_supplier_sql, true, "supplier");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(texts(*all), (std::vector<std::vector<std::string>>{
+                               {"Alpha", "4500", "9000", "1500", "7500", "8333"},
+                               {"Beta", "3000", "9000", "3003", "5997", "6663"},
+                               {"\u2014", "9000", "3750", "42", "3708", "9888"},
+                               {"\u2014", "750", "2103", "6", "2097", "9971"}}));
+}
+
+}  // namespace
+}  // namespace tdm::testing
