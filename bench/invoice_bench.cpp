@@ -14,13 +14,12 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "services/invoice/view.h"
-#include "util/log.h"
 #include "db/repo/invoices.h"
 #include "services/invoice/invoice.h"
 #include "core/instant.h"
 #include "util/ulid.h"
+#include "support/generated_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -60,39 +59,17 @@ public:
         static BenchShop shop;
         return shop;
     }
-    AppState& state() { return *state_; }
+    AppState& state() { return shop_.state(); }
     Json draft() const { return draft_; }
 
     // Moves the shop's clock a quarter second on and returns the new instant. Every sale is
     // written at a later instant than the one before, as at a real counter: row uuids begin with
     // their time, so a frozen clock would scatter each sale's new index keys among the earlier
     // ones instead of appending them.
-    Instant next_instant() {
-        now_ += 250;
-        clock_.freeze(now_);
-        return now_;
-    }
+    Instant next_instant() { return shop_.advance(250); }
 
 private:
     BenchShop() {
-        log::init({}, false);
-        now_ = *parse_instant(kStart);
-        clock_.freeze(now_);
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-invoice-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        if (!conn->exec(kGenerate)) std::abort();
-        if (!conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-                       "VALUES ('BENCHUSER', 'Bench', 'bench', 'admin', 'pin', 'x', ?1, ?1)",
-                       std::string(kStart))) {
-            std::abort();
-        }
-        const std::int64_t user = conn->last_insert_id();
-        // Copy the generated shop out of the log into the database file and flush it, so the
-        // first timed writes do not pay for writing back the hundreds of megabytes just made.
-        if (!conn->query_text("PRAGMA wal_checkpoint(TRUNCATE)")) std::abort();
-        state_->set_session(Session{UserPublic{user, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
         Json lines = Json::array();
         for (int i = 0; i < kLines; ++i) {
             lines.push_back({{"kind", "product"},
@@ -108,16 +85,8 @@ private:
                   {"collectPreviousPaisa", 0}, {"serviceMen", Json::array()}, {"additionalText", ""},
                   {"notes", ""}};
     }
-    ~BenchShop() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 
-    Clock clock_;
-    Instant now_ = 0;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
+    GeneratedShop shop_{"invoice", kStart, kGenerate};
     Json draft_;
 };
 

@@ -43,11 +43,7 @@ function cashSale(variantId, pricePaisa) {
   };
 }
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 async function shoot(name) {
   const file = join(outputDir, name);

@@ -3,7 +3,6 @@
 // pressed, the invoice prints on the shop's paper and the item box is ready for the next sale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, startBrowser, outputDir } from './support/app.js';
 import { Invokes } from './pages/invokes.js';
@@ -11,6 +10,7 @@ import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
+import { pngSize } from './support/geometry.js';
 
 let app;
 let browser;
@@ -30,18 +30,9 @@ function product(name, code, barcode, pricePaisa) {
   };
 }
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 /** The width and height a PNG file's header states. */
-function pngSize(file) {
-  const bytes = readFileSync(file);
-  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), length: bytes.length };
-}
-
 before(async () => {
   app = await startApp();
   browser = await startBrowser();

@@ -4,10 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, startBrowser, outputDir } from './support/app.js';
-import { cutSelects } from './support/geometry.js';
+import { cutSelects, pngSize } from './support/geometry.js';
 import { Invokes } from './pages/invokes.js';
 import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
@@ -41,18 +41,9 @@ const noRights = {
   canDownloadSales: false, canDownloadPurchases: false, showDashboardGraphs: false, showDashboardStats: false,
 };
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 /** The width and height a PNG file's header states. */
-function pngSize(file) {
-  const bytes = readFileSync(file);
-  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), length: bytes.length };
-}
-
 async function lastInvoice() {
   const { today } = await must('pos_context');
   const filter = { dateFrom: today, dateTo: today, q: '', customerId: null, includeDeleted: false, limit: 1, offset: 0 };

@@ -47,11 +47,7 @@ function sale(variantId, over) {
   };
 }
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 const list = () => page.getByTestId('due-list');
 const rows = () => page.getByTestId('due-row');

@@ -34,11 +34,7 @@ function product(name, code, barcode, pricePaisa, warrantyMonths = 0) {
   };
 }
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 async function invoicesToday() {
   const { today } = await must('pos_context');

@@ -4,7 +4,6 @@
 // at the window's restored size and checked against what they show.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, startBrowser, outputDir } from './support/app.js';
 import { Invokes } from './pages/invokes.js';
@@ -12,6 +11,7 @@ import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
+import { boxOf, pngSize } from './support/geometry.js';
 
 let app;
 let browser;
@@ -39,16 +39,7 @@ const customer = {
   creditLimitPaisa: null, notes: '', isActive: true,
 };
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
-
-function pngSize(file) {
-  const bytes = readFileSync(file);
-  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), length: bytes.length };
-}
+const must = (name, args) => invokes.must(name, args);
 
 async function shoot(name) {
   const file = join(outputDir, name);
@@ -56,13 +47,6 @@ async function shoot(name) {
   const size = pngSize(file);
   assert.deepEqual([size.width, size.height], [1366, 768]);
   assert.ok(size.length > 20_000, `${name} looks empty (${size.length} bytes)`);
-}
-
-/** The box of an element in the window, to check what a screenshot shows. */
-async function boxOf(locator) {
-  const box = await locator.boundingBox();
-  assert.ok(box, 'the element is not laid out');
-  return box;
 }
 
 function inWindow(box) {

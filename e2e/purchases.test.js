@@ -31,11 +31,7 @@ function product(name, code, costPaisa, retailPaisa) {
   };
 }
 
-async function must(name, args) {
-  const answer = await invokes.run(name, args);
-  assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const must = (name, args) => invokes.must(name, args);
 
 async function stockOf(code) {
   const { rows } = await must('search_products', {

@@ -39,4 +39,11 @@ export class Invokes {
       [name, args],
     );
   }
+
+  /** Runs a command that must succeed, answering its result; a refusal fails the test. */
+  async must(name, args = {}) {
+    const answer = await this.run(name, args);
+    if (!('ok' in answer)) throw new Error(`${name}: ${JSON.stringify(answer.error)}`);
+    return answer.ok;
+  }
 }

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+
 // Measurements of what the page draws, for the layout checks: each answers plain numbers or the
 // offending elements, so a failed assertion says what is wrong where.
 
@@ -108,4 +110,17 @@ export async function windowScroll(page) {
     scrollY: window.scrollY,
     overflow: document.scrollingElement.scrollHeight - window.innerHeight,
   }));
+}
+
+/** The width and height a PNG file declares, and its length in bytes. */
+export function pngSize(file) {
+  const bytes = readFileSync(file);
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), length: bytes.length };
+}
+
+/** The box of an element in the window, to check what a screenshot shows. */
+export async function boxOf(locator) {
+  const box = await locator.boundingBox();
+  if (!box) throw new Error('the element is not laid out');
+  return box;
 }

@@ -46,6 +46,13 @@ std::string escape_like(std::string_view search) {
     return out;
 }
 
+std::string strip_like_wildcards(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '%' && c != '_') out.push_back(c);
+    }
+    return out;
+}
 
 Result<std::string> stored_date(std::string_view s) {
     std::istringstream in{std::string(s)};

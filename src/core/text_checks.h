@@ -21,6 +21,8 @@ Result<std::string> require_max_len(std::string_view text, std::size_t max_chars
 Result<std::string> require_reason(std::string_view text);
 // A "contains" pattern for "LIKE ? ESCAPE '\'".
 std::string escape_like(std::string_view search);
+// The text with every "%" and "_" removed: a short prefix search drops them rather than match them.
+std::string strip_like_wildcards(std::string_view text);
 // A stored business date that does not parse is an internal fault ("bad date").
 Result<std::string> stored_date(std::string_view text);
 

@@ -318,14 +318,6 @@ Result<std::vector<CustomerRow>> query_customer_rows(db::Stmt& stmt) {
     return rows;
 }
 
-std::string strip_like_wildcards(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '%' && c != '_') out.push_back(c);
-    }
-    return out;
-}
-
 // The statement text of a search, assembled from the constant pieces above and below, and its
 // values, numbered in the order they are added.
 class SearchQuery {

@@ -102,15 +102,6 @@ std::vector<std::string> split_words(std::string_view text) {
     return words;
 }
 
-// The text with every "%" and "_" removed.
-std::string strip_like_wildcards(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '%' && c != '_') out.push_back(c);
-    }
-    return out;
-}
-
 std::string ascii_digits(std::string_view text) {
     std::string digits;
     for (char c : text) {

@@ -5,51 +5,14 @@
 #include <vector>
 
 #include "services/reports/engine.h"
-#include "support/shop_fixture.h"
+#include "services/reports/report_family_shop.h"
 
 namespace tdm::testing {
 namespace {
 
 using reports::ReportId;
-using Lines = std::vector<std::vector<std::string>>;
-
-// A cell as the screen would read it: the text of text cells, the number of value cells.
-std::vector<std::string> shown(const std::vector<reports::Cell>& cells) {
-    std::vector<std::string> out;
-    for (const auto& c : cells) out.push_back(c.text ? *c.text : c.value ? std::to_string(*c.value) : "-");
-    return out;
-}
-
-Lines shown_rows(const reports::Report& report) {
-    Lines out;
-    for (const auto& row : report.rows) out.push_back(shown(row));
-    return out;
-}
-
-std::vector<std::string> keys(const reports::Report& report) {
-    std::vector<std::string> out;
-    for (const auto& c : report.columns) out.push_back(c.key);
-    return out;
-}
-
-class PurchasingStockReports : public ShopFixture {
+class PurchasingStockReports : public ReportFamilyShop {
 protected:
-    repo::ReportFilter period(std::string from = "2025-03-01", std::string to = "2025-03-31") {
-        repo::ReportFilter f;
-        f.dateFrom = std::move(from);
-        f.dateTo = std::move(to);
-        return f;
-    }
-
-    reports::Report run(ReportId id, const repo::ReportFilter& f, bool may_see_cost = true) {
-        auto conn = state->lock_db();
-        auto access = reports::check_report_access(*conn, id, f, may_see_cost);
-        EXPECT_TRUE(access) << access.error().display();
-        auto report = reports::build(*conn, id, f, may_see_cost);
-        EXPECT_TRUE(report) << report.error().display();
-        return report ? *report : reports::Report{};
-    }
-
     std::int64_t supplier(const std::string& name, std::int64_t balance = 0, bool deleted = false) {
         return insert("INSERT INTO suppliers (uuid, company_name, phone, balance_paisa, created_at, updated_at, "
                       "deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6)",

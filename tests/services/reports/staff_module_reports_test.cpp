@@ -5,34 +5,15 @@
 #include <vector>
 
 #include "services/reports/engine.h"
-#include "support/shop_fixture.h"
+#include "services/reports/report_family_shop.h"
 
 namespace tdm::testing {
 namespace {
 
 using reports::ReportId;
-using Lines = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
 
-Texts shown(const std::vector<reports::Cell>& cells) {
-    Texts out;
-    for (const auto& c : cells) out.push_back(c.text ? *c.text : c.value ? std::to_string(*c.value) : "-");
-    return out;
-}
-
-Lines shown_rows(const reports::Report& report) {
-    Lines out;
-    for (const auto& row : report.rows) out.push_back(shown(row));
-    return out;
-}
-
-Texts keys(const reports::Report& report) {
-    Texts out;
-    for (const auto& c : report.columns) out.push_back(c.key);
-    return out;
-}
-
-class StaffModuleReports : public ShopFixture {
+class StaffModuleReports : public ReportFamilyShop {
 protected:
     void SetUp() override {
         ShopFixture::SetUp();
@@ -42,21 +23,6 @@ protected:
         }
     }
 
-    repo::ReportFilter period(std::string from = "2025-03-01", std::string to = "2025-03-31") {
-        repo::ReportFilter f;
-        f.dateFrom = std::move(from);
-        f.dateTo = std::move(to);
-        return f;
-    }
-
-    reports::Report run(ReportId id, const repo::ReportFilter& f, bool may_see_cost = true) {
-        auto conn = state->lock_db();
-        auto access = reports::check_report_access(*conn, id, f, may_see_cost);
-        EXPECT_TRUE(access) << access.error().display();
-        auto report = reports::build(*conn, id, f, may_see_cost);
-        EXPECT_TRUE(report) << report.error().display();
-        return report ? *report : reports::Report{};
-    }
     ErrorKind refusal(ReportId id, bool may_see_cost) {
         auto conn = state->lock_db();
         auto access = reports::check_report_access(*conn, id, period(), may_see_cost);
