@@ -205,15 +205,18 @@ BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-// Figures after the save stopped reading the invoice settings and the default warehouse a second
-// time and wrote the coupon and the points redeemed with the invoice row instead of updating it
-// afterwards. Instructions per save counted by callgrind (the same 100 and 78 saves, the first cold
-// one included): the save 3.63 M -> 3.58 M (-1.4%), create_invoice 2.79 M -> 2.73 M; of it the
-// stock movements 1.24 M, the child rows 0.81 M, building the bill 0.45 M; reading the saved view
-// back 0.44 M, the commit 0.34 M.
+// Figures after a stored invoice's lines stopped reading tyres, warranties, returns and lots by
+// sub-queries run once per line (one statement each for all the lines, lots that name neither a
+// serial nor a batch left out) and the save started drawing the receipt's QR picture as soon as
+// the bill's number and total were known. Instructions per save counted by callgrind (the same 59
+// and 58 saves, the first cold one included): the save 3.58 M -> 3.49 M (-2.5%), reading the saved
+// view back 0.45 M -> 0.33 M, its lines 0.35 M -> 0.26 M; the bare transaction 2.42 M in both, so
+// 1.48x -> 1.44x its instructions.
 //
-// Wall times, builds in turn four times (medians of 9): the bare transaction swung from 1.1 to
-// 5.6 ms between runs as the shared disk's flushes did, and the save against it from 1.28x to
-// 2.04x in either build; the change is below what this machine can resolve. In the quietest runs:
-// before 1,527 us against 1,122 us (1.36x), after 1,717 us against 1,143 us (1.50x).
+// Wall times, medians of 7, builds in turn eight times on the shared disk: the save against the
+// bare transaction 1.23x-1.53x before (median 1.43x), 1.34x-1.58x after (median 1.43x), the bare
+// transaction itself 0.93-1.34 ms; the change is below what this machine's flushes let it resolve.
+// With both sides on a tmpfs (TMPDIR=/dev/shm, no flush wait), three times in turn: the save 0.90-
+// 1.04 ms -> 0.77-0.82 ms against a bare 0.35-0.39 ms, 2.40x-2.95x -> 2.11x-2.21x; the save no
+// longer waits for its picture after the commit.
 BENCHMARK_MAIN();

@@ -17,8 +17,11 @@
 // as the counter "fts_hits", the search's line count as "total".
 //  - BM_RankedSearch: searches timed warm, as at the counter, typing one search after another:
 //    the line index loaded and the rows of lines listed before kept by the search.
-//  - BM_RankedSearchRowsRead: the same with the rows read from the tables every time, as after a
-//    sale (any write to a table a row draws on empties the kept rows).
+//  - BM_RankedSearchRowsRead: the same after a sale of the first line listed: its stock row is
+//    written before every search, so that line's row is read from the tables again (a write
+//    forgets only the kept rows it can change).
+//  - BM_RankedSearchRowsReadAll: the same with every row of the page read from the tables every
+//    time (a write to a table every row draws on, such as units, empties the kept rows).
 //  - BM_BareFts: the full-text query alone (queries with a word of three characters).
 //  - BM_FirstSearch, BM_FirstSearchEach: the first search of a freshly opened connection, and how
 //    long until the line index read meanwhile answers (counter "index_ready_ms").
@@ -289,10 +292,66 @@ BENCHMARK(BM_RankedSearch)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1), {0, 65536}})
     ->Unit(benchmark::kMicrosecond);
 
-// The same searches with the rows of listed lines read from the tables every time, as after a
-// sale: a write to any table a row draws on (here a unit, rewritten as it is) empties the rows the
-// search keeps between runs.
+// The same searches after a sale of the first line listed (or, when none is, of the first variant):
+// its stock row is written before every search (inserted first when it has none, and removed at
+// the end), which makes the search read that line's row from the tables again; the rows of the
+// other lines stay kept. The row is rewritten as it is, as the units row is below: a write that
+// changes bytes waits for the disk, and the search after that wait runs on a cold processor
+// (10 microseconds more at 10,000 products), which would hide what the search itself costs.
 void BM_RankedSearchRowsRead(benchmark::State& st) {
+    auto& shop = Shop::get();
+    repo::ProductFilter filter;
+    filter.q = kQueries[st.range(0)];
+    auto search = [&] {
+        auto conn = shop.state().lock_db();
+        return repo::search_product_rows(*conn, filter, true);
+    };
+    std::int64_t variant = 0, stock_row = 0;
+    bool inserted = false;
+    {
+        auto first = search();
+        auto conn = shop.state().lock_db();
+        variant = first && !first->rows.empty() ? first->rows.front().variantId
+                                                : conn->query_int("SELECT MIN(id) FROM product_variants")->value_or(0);
+        auto row = conn->query_int("SELECT id FROM stock_levels WHERE variant_id = ?1 ORDER BY id LIMIT 1", variant);
+        stock_row = row->value_or(0);
+        if (stock_row == 0) {
+            (void)conn->run("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) VALUES "
+                            "(?1, (SELECT id FROM warehouses WHERE is_default = 1), 0, ?2)",
+                            variant, std::string(kStart));
+            stock_row = conn->last_insert_id();
+            inserted = true;
+        }
+    }
+    auto sell = [&] {
+        auto conn = shop.state().lock_db();
+        (void)conn->run("UPDATE stock_levels SET qty_milli = qty_milli WHERE id = ?1", stock_row);
+    };
+    for (int i = 0; i < kWarmUpRuns; ++i) {
+        sell();
+        (void)search();
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        sell();
+        st.ResumeTiming();
+        auto page = search();
+        if (!page) st.SkipWithError(page.error().display().c_str());
+        benchmark::DoNotOptimize(page->rows.data());
+    }
+    if (inserted) {
+        auto conn = shop.state().lock_db();
+        (void)conn->run("DELETE FROM stock_levels WHERE id = ?1", stock_row);
+    }
+    st.SetLabel(filter.q);
+}
+BENCHMARK(BM_RankedSearchRowsRead)
+    ->DenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same searches with every row of the page read from the tables every time: a write to a table
+// every row draws on (here a unit, rewritten as it is) empties the rows the search keeps.
+void BM_RankedSearchRowsReadAll(benchmark::State& st) {
     auto& shop = Shop::get();
     repo::ProductFilter filter;
     filter.q = kQueries[st.range(0)];
@@ -314,7 +373,7 @@ void BM_RankedSearchRowsRead(benchmark::State& st) {
     }
     st.SetLabel(filter.q);
 }
-BENCHMARK(BM_RankedSearchRowsRead)
+BENCHMARK(BM_RankedSearchRowsReadAll)
     ->DenseRange(0, static_cast<int>(std::size(kQueries)) - 1, 1)
     ->Unit(benchmark::kMicrosecond);
 
@@ -477,6 +536,31 @@ void read_catalogue_size(int& argc, char** argv) {
 // with few hits (answered by the statements), spark plug 134 ms (62,525 hits, listed on an index of
 // only those products), "ab" 154 ms and "sh" 362 ms (short prefixes: the statements scan every
 // name); the index answers 500 to 900 ms after the first search.
+//
+// Rows read after a write, before and after a write forgets only the kept rows it can change (the
+// build before emptied them all on any write to the nine tables). Builds run in turn, two rounds of
+// 3 interleaved repetitions each, load average 2 to 7; microseconds and the ratio to the bare query
+// of the same run, round 1 / round 2. "Before" is the old bench's units write (every row read
+// again); "sale" rewrites the stock row of the first line listed; "units" is BM_RankedSearchRowsReadAll.
+//
+// | products | query          | before, any write         | after, sale               | after, units              |
+// |----------|----------------|---------------------------|---------------------------|---------------------------|
+// | 10,000   | spark plug     | 591 (3.32x) / 609 (3.45x) | 345 (1.90x) / 252 (1.24x) | 588 (3.23x) / 630 (3.10x) |
+// | 10,000   | corolla filter | 368 (1.87x) / 421 (2.15x) | 292 (1.51x) / 237 (1.18x) | 423 (2.18x) / 395 (1.96x) |
+// | 10,000   | sh             | 271 / 277                 | 36 / 36                   | 293 / 303                 |
+// | 100,000  | spark plug     | 2645 (1.92x) / 2040 (1.75x) | 1718 (1.43x) / 1973 (1.54x) | 2018 (1.68x) / 2266 (1.77x) |
+// | 100,000  | civic brake pad | 1893 (2.09x) / 1515 (1.69x) | 937 (0.95x) / 1173 (1.13x) | 1701 (1.73x) / 1913 (1.85x) |
+// | 100,000  | sh             | 420 / 367                 | 46 / 37                   | 421 / 547                 |
+//
+// In round 2 at 100,000 the warm search itself was 1.29x of bare; run again alone (5 interleaved
+// repetitions, load 2.5) spark plug gave warm 1431, sale 1523 (1.28x), units 2012 (1.70x), bare 1186.
+// Every other query after a sale stays within 1.5x of bare at 100,000 and 2x at 10,000, but for
+// single swings of a noisy run (185/65R15 1.88x in round 2 of 100,000, 1.18x in round 1).
+//
+// The first search on a new connection at 1,000,000 products (BM_FirstSearchEach, 3 runs, builds
+// in turn twice), before and after listing a short text while the index is read on an index of the
+// products whose name or code begins with it, found by scanning the table in slices at once:
+// "sh" 309 / 334 -> 186 / 183 ms, "ab" 173 / 137 -> 70 / 85 ms, spark plug 139 / 144 -> 117 / 142 ms.
 int main(int argc, char** argv) {
     tdm::bench::read_catalogue_size(argc, argv);
     benchmark::Initialize(&argc, argv);

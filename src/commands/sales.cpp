@@ -69,11 +69,12 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     const bool pk = TRY(phone::shop_is_pk_locked(state));
     const auto checked = TRY(invoice::check_draft_text(draft, pk));
     if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
-    // The saved view is read before the commit; its QR picture is drawn while the commit runs.
+    // The saved view is read before the commit; its QR picture is drawn from the moment the bill's
+    // number is known, while the rows are written and the commit runs.
     auto saved = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<invoice::ViewBeingPictured> {
-        const std::int64_t invoice_id =
-            TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at)).invoiceId;
-        return invoice::load_invoice_view_picturing_apart(w.db, invoice_id);
+        auto created = TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at,
+                                                   invoice::ReceiptPicture::draw));
+        return invoice::load_invoice_view_pictured_by(w.db, created.invoiceId, std::move(*created.receiptQr));
     }));
     return std::move(saved).finish();
 }

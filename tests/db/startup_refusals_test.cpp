@@ -81,6 +81,13 @@ TEST(StartupRefusals, a_refused_database_file_stays_byte_for_byte_as_it_was) {
              damage_an_index_page(p);
          },
          "internal: database quick_check failed: "},
+        {"a row breaking a CHECK constraint",
+         [&](const fs::path& p) {
+             make_database(p, "CREATE TABLE t (kind TEXT CHECK (kind IN ('sale', 'return', 'other'))); "
+                              "PRAGMA ignore_check_constraints = ON; INSERT INTO t VALUES ('sale'), ('gift'); "
+                              "PRAGMA user_version = " + current);
+         },
+         "internal: database quick_check failed: CHECK constraint failed in t"},
         {"empty (a failed copy, a full disk)", [](const fs::path& p) { std::ofstream{p}; },
          "io: database file is empty: "},
     };

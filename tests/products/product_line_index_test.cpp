@@ -238,7 +238,7 @@ protected:
     }
 
     void same(const std::string& when) {
-        expect_same_as_sql(when, {"spark plug", "plug 4", "oil filter", "sh", "", "P1700", "zz-none"},
+        expect_same_as_sql(when, {"spark plug", "plug 4", "oil filter", "sh", "s%h_", "p17", "%", "", "P1700", "zz-none"},
                            {{{}, {}}, {7, 9990}});
     }
 
@@ -274,6 +274,35 @@ TEST_F(LargeCatalogueIndexTest, answers_as_sql_while_the_index_is_read_and_after
     same("while read");
     wait_for_read();
     same("read");
+}
+
+// While the whole index is read, a short text is listed on an index of the products whose name or
+// code begins with it, found by scanning the table in slices: they must be exactly those the
+// statements' LIKE finds, and the page and count the statements' own.
+TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_answer_as_sql) {
+    exec("INSERT INTO products (id, uuid, name, code, created_at, updated_at) "  // an id the index has no slot for
+         "VALUES (-5, 'below zero', 'shell below zero', 'N5', 'x', 'x')");
+    {
+        auto conn = state->lock_db();
+        for (const char* pattern : {"sh%", "p17%", "sPARK%", "zz%"}) {
+            auto scanned = repo::ProductLineIndex::products_like(*conn, pattern);
+            ASSERT_TRUE(scanned);
+            std::vector<std::int64_t> by_sql;
+            auto stmt = conn->prepare("SELECT id FROM products WHERE name LIKE ?1 OR code LIKE ?1 ORDER BY id");
+            stmt->bind(1, pattern);
+            while (*stmt->step()) by_sql.push_back(stmt->get_int(0));
+            EXPECT_EQ(*scanned, by_sql) << pattern;
+        }
+    }
+    exec("DELETE FROM products WHERE id = -5");
+    for (const char* text : {"sh", "s%h_", "p17", "spark", "%"}) {
+        write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
+                        "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
+        first_search();
+        ASSERT_TRUE(reading());
+        expect_same_as_sql("while read", {text}, {{{}, {}}, {7, 9990}});
+        wait_for_read();
+    }
 }
 
 TEST_F(LargeCatalogueIndexTest, writes_made_while_the_index_is_read_are_read_again) {

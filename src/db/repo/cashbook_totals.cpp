@@ -71,6 +71,52 @@ constexpr std::string_view kCashPurchases =
     "SELECT COALESCE(SUM(paid_paisa), 0), COUNT(*) FROM purchase_orders "
     "WHERE supplier_id IS NULL AND deleted_at IS NULL AND received_date BETWEEN ?1 AND ?2 AND paid_paisa > 0";
 
+// Each kind's amount and count over ?1..?2, one row per kind with rows (column 0 the kind's name),
+// with the conditions of the per-kind statements above. The two texts differ only in how the
+// sales and tips in reach their invoices.
+#define TDM_CASH_LINE_TOTALS(INVOICE_PAYMENTS, INVOICE_TIPS)                                                          \
+    "SELECT 'sales', SUM(p.amount_paisa), COUNT(*) FROM " INVOICE_PAYMENTS                                           \
+    " WHERE i.business_date BETWEEN ?1 AND ?2 AND i.deleted_at IS NULL AND p.payment_type_id IN " TDM_CASH_TYPE       \
+    " UNION ALL "                                                                                                     \
+    "SELECT CASE kind WHEN 'receipt' THEN 'receipts' ELSE 'refunds' END, SUM(amount_paisa), COUNT(*) "               \
+    "FROM customer_payments WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL "                           \
+    "AND kind IN ('receipt', 'refund') AND payment_type_id IN " TDM_CASH_TYPE " GROUP BY kind"                       \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'revenue', SUM(amount_paisa), COUNT(*) FROM revenues "                                                   \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'expenses', SUM(amount_paisa), COUNT(*) FROM expenses "                                                  \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'tips_in', SUM(t.amount_paisa), COUNT(*) FROM " INVOICE_TIPS " WHERE i.business_date BETWEEN ?1 AND ?2"  \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'tips_out', SUM(amount_paisa), COUNT(*) FROM tips WHERE paid_out_date BETWEEN ?1 AND ?2"                 \
+    " UNION ALL "                                                                                                     \
+    "SELECT kind, SUM(amount_paisa), COUNT(*) FROM cash_book WHERE business_date BETWEEN ?1 AND ?2 "                 \
+    "AND kind IN ('from_owner', 'other_in', 'to_owner', 'other_out') AND voided_at IS NULL GROUP BY kind"            \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'returns', SUM(total_paisa), COUNT(*) FROM returns "                                                     \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND refund_method = 'cash' "                       \
+    "AND payment_type_id IN " TDM_CASH_TYPE                                                                           \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'exchange_refunds', SUM(-x.difference_paisa), COUNT(*) FROM exchanges x "                                \
+    "JOIN returns r ON r.id = x.return_id "                                                                           \
+    "WHERE x.business_date BETWEEN ?1 AND ?2 AND r.deleted_at IS NULL AND x.settlement = 'refunded'"                 \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'supplier_payments', SUM(amount_paisa), COUNT(*) FROM supplier_payments "                                \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
+    " UNION ALL "                                                                                                     \
+    "SELECT 'cash_purchases', SUM(paid_paisa), COUNT(*) FROM purchase_orders "                                       \
+    "WHERE supplier_id IS NULL AND deleted_at IS NULL AND received_date BETWEEN ?1 AND ?2 AND paid_paisa > 0"
+
+// CROSS JOIN keeps the left table the outer loop.
+constexpr std::string_view kLineTotalsByInvoiceDate = TDM_CASH_LINE_TOTALS(
+    "invoices i CROSS JOIN invoice_payments p ON p.invoice_id = i.id", "invoices i CROSS JOIN tips t ON t.invoice_id = i.id");
+constexpr std::string_view kLineTotalsWholeTables = TDM_CASH_LINE_TOTALS(
+    "invoice_payments p CROSS JOIN invoices i ON i.id = p.invoice_id", "tips t CROSS JOIN invoices i ON i.id = t.invoice_id");
+
+#undef TDM_CASH_LINE_TOTALS
+
 constexpr std::string_view kMoves =
     "SELECT p.created_at, 'sales', i.invoice_no, COALESCE(c.name, i.walkin_name), p.amount_paisa, u.name "
     "FROM invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
@@ -169,6 +215,21 @@ Result<LineTotal> cash_line_total(db::Db& db, CashLineKind kind, const std::stri
     if (is_cash_book_line(kind)) stmt.bind(3, to_text(kind));
     if (!TRY(stmt.step())) return LineTotal{};
     return LineTotal{stmt.get_int(0), stmt.get_int(1)};
+}
+
+Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string& from, const std::string& to,
+                                                   bool whole_tables) {
+    auto stmt = TRY(db.prepare(whole_tables ? kLineTotalsWholeTables : kLineTotalsByInvoiceDate));
+    stmt.bind(1, from).bind(2, to);
+    std::array<LineTotal, 15> totals{};
+    while (TRY(stmt.step())) {
+        CashLineKind kind{};
+        if (!from_text(stmt.get_text(0), kind)) return AppError::internal("unknown cash line kind");
+        for (std::size_t n = 0; n < kCashLines.size(); ++n) {
+            if (kCashLines[n].kind == kind) totals[n] = LineTotal{stmt.get_int(1), stmt.get_int(2)};
+        }
+    }
+    return totals;
 }
 
 Result<std::vector<CashMove>> cash_moves(db::Db& db, const std::string& date) {

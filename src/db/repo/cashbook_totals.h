@@ -55,6 +55,13 @@ struct LineTotal {
 // One kind's total over business dates `from` to `to`, both included.
 Result<LineTotal> cash_line_total(db::Db& db, CashLineKind kind, const std::string& from, const std::string& to);
 
+// Every kind's cash_line_total over `from` to `to`, indexed as kCashLines, read in one statement
+// that reads each source table once. With `whole_tables` the lines dated by their invoice (sales,
+// tips in) read every payment and tip and look up its invoice, which costs less than walking the
+// invoices by date once the dates hold most of them.
+Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string& from, const std::string& to,
+                                                   bool whole_tables);
+
 // One movement of the drawer on one business date.
 struct CashMove {
     std::string at;

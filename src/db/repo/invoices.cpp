@@ -1,5 +1,7 @@
 #include "db/repo/invoices.h"
 
+#include <algorithm>
+#include <unordered_map>
 
 namespace tdm::repo {
 namespace {
@@ -15,9 +17,10 @@ constexpr const char* kInvoiceRow =
     "i.additional_text, i.notes, i.edit_count, i.deleted_at, i.delete_reason "
     "FROM invoices i LEFT JOIN users u ON u.id = i.created_by WHERE i.id = ?1";
 
-// The per-line figures are correlated sub-queries, so one query gives every line. The serial and
-// batch lists are only gathered for a line that has such lots: gathering them costs a co-routine
-// and a temporary table per line, and most lines have neither.
+// The lines with their catalogue and unit columns. What other tables hold about each line (tyres
+// fitted, warranties, returns, serials and batches) is read for all the invoice's lines at once by
+// the statements below: as sub-queries of this one they ran once per line, and the tyre one
+// scanned its whole table each time (vehicle_tyres_fitted has no index on invoice_item_id).
 constexpr const char* kInvoiceItems =
     "SELECT i.id, i.line_no, i.kind, i.product_id, i.variant_id, i.description, COALESCE(p.name_2, ''), "
     "COALESCE(p.code, ''), u.code, "
@@ -25,20 +28,28 @@ constexpr const char* kInvoiceItems =
     "i.qty_milli, i.sale_unit_id, COALESCE(su.code, u.code), COALESCE(i.sale_qty_milli, i.qty_milli), "
     "i.unit_factor_milli, i.unit_price_paisa, i.charged_price_paisa, i.line_discount_paisa, i.line_total_paisa, "
     "i.tax_paisa, i.cost_paisa, i.vehicle_type, i.reminder_due_date, i.reminder_due_km, i.staff_id, "
-    "COALESCE(p.rack_location, ''), "
-    "COALESCE((SELECT group_concat(position, ' ') FROM (SELECT position FROM vehicle_tyres_fitted "
-    "  WHERE invoice_item_id = i.id ORDER BY id)), ''), "
-    "(SELECT MAX(ends_on) FROM warranties WHERE invoice_item_id = i.id AND status <> 'void'), "
-    "(SELECT COALESCE(SUM(ri.qty_milli), 0) FROM return_items ri JOIN returns r ON r.id = ri.return_id "
-    "  WHERE ri.invoice_item_id = i.id AND r.deleted_at IS NULL), "
-    "CASE WHEN EXISTS(SELECT 1 FROM invoice_item_lots WHERE invoice_item_id = i.id AND serial_id IS NOT NULL) "
-    "THEN COALESCE((SELECT group_concat(serial, '|') FROM (SELECT s.serial FROM invoice_item_lots l "
-    "  JOIN serials s ON s.id = l.serial_id WHERE l.invoice_item_id = i.id ORDER BY l.id)), '') ELSE '' END, "
-    "CASE WHEN EXISTS(SELECT 1 FROM invoice_item_lots WHERE invoice_item_id = i.id AND batch_id IS NOT NULL) "
-    "THEN COALESCE((SELECT group_concat(batch_no, ',') FROM (SELECT DISTINCT b.batch_no FROM invoice_item_lots l "
-    "  JOIN batches b ON b.id = l.batch_id WHERE l.invoice_item_id = i.id AND b.batch_no <> '')), '') ELSE '' END "
+    "COALESCE(p.rack_location, '') "
     "FROM invoice_items i LEFT JOIN products p ON p.id = i.product_id LEFT JOIN units u ON u.id = i.unit_id "
     "LEFT JOIN units su ON su.id = i.sale_unit_id WHERE i.invoice_id = ?1 ORDER BY i.line_no";
+// Each line's tyre positions in the order they were fitted.
+constexpr const char* kItemTyres =
+    "SELECT t.invoice_item_id, t.position FROM invoice_items i JOIN vehicle_tyres_fitted t "
+    "ON t.invoice_item_id = i.id WHERE i.invoice_id = ?1 ORDER BY t.id";
+// Each line's latest warranty end that is not void.
+constexpr const char* kItemWarranties =
+    "SELECT w.invoice_item_id, MAX(w.ends_on) FROM invoice_items i JOIN warranties w ON w.invoice_item_id = i.id "
+    "WHERE i.invoice_id = ?1 AND w.status <> 'void' GROUP BY w.invoice_item_id";
+// Each line's quantity on returns that are not deleted.
+constexpr const char* kItemReturned =
+    "SELECT ri.invoice_item_id, SUM(ri.qty_milli) FROM invoice_items i JOIN return_items ri "
+    "ON ri.invoice_item_id = i.id JOIN returns r ON r.id = ri.return_id "
+    "WHERE i.invoice_id = ?1 AND r.deleted_at IS NULL GROUP BY ri.invoice_item_id";
+// Each line's lots that name a serial or a batch, in the order they were written, with the serial
+// and batch number they name (most lots name neither and list nothing).
+constexpr const char* kItemLots =
+    "SELECT l.invoice_item_id, s.serial, b.batch_no FROM invoice_items i JOIN invoice_item_lots l "
+    "ON l.invoice_item_id = i.id LEFT JOIN serials s ON s.id = l.serial_id LEFT JOIN batches b ON b.id = l.batch_id "
+    "WHERE i.invoice_id = ?1 AND (l.serial_id IS NOT NULL OR l.batch_id IS NOT NULL) ORDER BY l.id";
 
 constexpr const char* kInvoicePayments =
     "SELECT p.payment_type_id, t.name, t.code, p.amount_paisa, p.reference FROM invoice_payments p "
@@ -180,13 +191,70 @@ Result<StoredItem> map_invoice_item_row(const db::Stmt& stmt) {
     v.reminderDueKm = r.opt_integer();
     v.staffId = r.opt_integer();
     v.rackLocation = r.text();
-    v.tyrePositions = r.text();
-    v.warrantyEndsOn = r.opt_text();
-    v.returnedMilli = r.integer();
-    v.serials = split_list(r.text(), '|');
-    v.batches = split_list(r.text(), ',');
     TRY(r.done("invoice_items"));
     return v;
+}
+
+std::string join_list(const std::vector<std::string>& parts, char sep) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += sep;
+        text += parts[i];
+    }
+    return text;
+}
+
+// What the lots, tyres, warranties and returns of one line list, in the order read.
+struct LineExtras {
+    std::vector<std::string> tyres;
+    std::vector<std::string> serials;
+    std::vector<std::string> batches;  // distinct, first seen first
+};
+
+// Runs `sql` for the invoice and hands each row to `use` with the index of the line it names.
+template <typename F>
+Result<void> for_each_line_row(db::Db& db, const char* sql, std::int64_t invoice_id,
+                               const std::unordered_map<std::int64_t, std::size_t>& line_of, F&& use) {
+    auto stmt = TRY(db.prepare(sql));
+    stmt.bind_all(invoice_id);
+    while (TRY(stmt.step())) {
+        const auto line = line_of.find(stmt.get_int(0));
+        if (line != line_of.end()) use(line->second, stmt);
+    }
+    return ok();
+}
+
+// Fills each line's tyre positions, warranty end, returned quantity, serials and batches. The lists
+// are joined and split again as the stored text would be, so a serial or batch number holding the
+// separator reads as it always has.
+Result<void> add_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<StoredItem>& items) {
+    std::unordered_map<std::int64_t, std::size_t> line_of;
+    for (std::size_t i = 0; i < items.size(); ++i) line_of.emplace(items[i].id, i);
+    std::vector<LineExtras> extras(items.size());
+    TRY(for_each_line_row(db, kItemTyres, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
+        extras[line].tyres.push_back(row.get_text(1));
+    }));
+    TRY(for_each_line_row(db, kItemWarranties, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
+        items[line].warrantyEndsOn = row.get_opt_text(1);
+    }));
+    TRY(for_each_line_row(db, kItemReturned, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
+        items[line].returnedMilli = row.get_opt_int(1).value_or(0);
+    }));
+    TRY(for_each_line_row(db, kItemLots, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
+        LineExtras& e = extras[line];
+        if (!row.is_null(1)) e.serials.push_back(row.get_text(1));
+        if (row.is_null(2)) return;
+        std::string batch = row.get_text(2);
+        if (!batch.empty() && std::find(e.batches.begin(), e.batches.end(), batch) == e.batches.end()) {
+            e.batches.push_back(std::move(batch));
+        }
+    }));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].tyrePositions = join_list(extras[i].tyres, ' ');
+        items[i].serials = split_list(join_list(extras[i].serials, '|'), '|');
+        items[i].batches = split_list(join_list(extras[i].batches, ','), ',');
+    }
+    return ok();
 }
 
 }  // namespace
@@ -199,10 +267,13 @@ Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
 }
 
 Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invoice_id) {
-    auto stmt = TRY(db.prepare(kInvoiceItems));
-    stmt.bind_all(invoice_id);
     std::vector<StoredItem> items;
-    while (TRY(stmt.step())) items.push_back(TRY(map_invoice_item_row(stmt)));
+    {
+        auto stmt = TRY(db.prepare(kInvoiceItems));
+        stmt.bind_all(invoice_id);
+        while (TRY(stmt.step())) items.push_back(TRY(map_invoice_item_row(stmt)));
+    }
+    TRY(add_line_extras(db, invoice_id, items));
     return items;
 }
 

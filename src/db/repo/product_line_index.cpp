@@ -47,6 +47,8 @@ constexpr const char* kVariantsOfProduct =
     "SELECT product_id, id, (deleted_at IS NULL) | ((is_default = 1) << 1) | ((is_default = 0) << 2) | "
     "((is_active = 1) << 3) FROM product_variants WHERE product_id = ?1 ORDER BY id";
 constexpr const char* kProductOfVariant = "SELECT product_id FROM product_variants WHERE id = ?1";
+constexpr const char* kProductsLike =
+    "SELECT id FROM products WHERE id >= ?1 AND id < ?2 AND (name LIKE ?3 OR code LIKE ?3)";
 // The same columns for the products of a JSON list of ids, and for their variants.
 constexpr const char* kListedProducts =
     "SELECT p.id, p.name, p.code, (p.deleted_at IS NULL) | ((p.is_active = 1) << 1) "
@@ -324,6 +326,34 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     count_lines();
     loaded_ = true;
     return {};
+}
+
+Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, const std::string& pattern) {
+    std::int64_t largest = TRY(db.query_int(kLargestProduct)).value_or(0);
+    std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
+    auto slices = slices_of(largest, count, std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    slices.front().from = std::numeric_limits<std::int64_t>::min();  // every id, as the statements scan
+    // Other connections cannot see what an open transaction of the caller's wrote.
+    SideReader side = slices.size() > 1 && !db.in_transaction() ? TRY(side_reader(db)) : SideReader{};
+    auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
+    std::vector<std::vector<std::int64_t>> found(slices.size());
+    std::vector<std::future<Result<void>>> reads;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        reads.push_back(std::async(launch, [&db, &side, &slices, &found, &pattern, i] {
+            return side.read(db, [&](db::Db& reader) -> Result<void> {
+                auto stmt = TRY(prepare_scan(reader, kProductsLike, slices[i].from, slices[i].to));
+                sqlite3_bind_text64(stmt.get(), 3, pattern.data(), pattern.size(), SQLITE_STATIC, SQLITE_UTF8);
+                while (TRY(next_row(reader, stmt.get()))) found[i].push_back(sqlite3_column_int64(stmt.get(), 0));
+                return {};
+            });
+        }));
+    }
+    Result<void> outcome;
+    for (auto& read : reads) keep_first_failure(outcome, read.get());
+    if (!outcome) return std::move(outcome).error();
+    std::vector<std::int64_t> ids;
+    for (const auto& slice : found) ids.insert(ids.end(), slice.begin(), slice.end());
+    return ids;
 }
 
 void ProductLineIndex::wait_for_read() {

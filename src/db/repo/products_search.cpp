@@ -273,8 +273,8 @@ constexpr std::string_view kLinesByVariant =
     "JOIN products p ON p.id = v.product_id";
 // The stock rows of every variant of the page's products, and their part numbers.
 constexpr const char* kStockOfProducts =
-    "SELECT sv.product_id, sv.id, s.qty_milli FROM json_each(?1) j JOIN product_variants sv ON sv.product_id = j.value "
-    "JOIN stock_levels s ON s.variant_id = sv.id";
+    "SELECT sv.product_id, sv.id, s.qty_milli, s.id FROM json_each(?1) j "
+    "JOIN product_variants sv ON sv.product_id = j.value JOIN stock_levels s ON s.variant_id = sv.id";
 constexpr const char* kPartNumbersOfProducts =
     "SELECT pn.product_id, pn.kind = 'part', pn.id, pn.number FROM json_each(?1) j "
     "JOIN part_numbers pn ON pn.product_id = j.value";
@@ -296,14 +296,17 @@ std::vector<std::int64_t> hit_products(const std::vector<Hit>& key_hits, const s
 }
 
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
-// the whole index is read) only a text with full-text words is listed, on an index of just the
-// products it hits; other texts hit too many products for that, and are left to SQL (nothing).
+// the whole index is read) a text is listed on an index of just the products it hits: those its
+// full-text words find, when they are many (fewer are left to SQL, which lists them quicker), or
+// those whose name or code begins with a short text, found by scanning the products table in
+// slices at once. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
     using Listing = std::optional<LineListing>;
     Params params;
     auto name_hit = name_hit_fragment(params, q);
-    if (!index && !name_hit) return Listing();
+    const std::string prefix = name_hit ? std::string() : strip_like_wildcards(q);
+    if (!index && !name_hit && prefix.empty()) return Listing();
     if (q.empty()) return Listing(list_all(*index, include_inactive, paging));
     std::vector<Hit> key_hits;
     {
@@ -312,9 +315,15 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         bind_params(stmt, key_params.take());
         while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
     }
+    if (!name_hit && index) {
+        return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
+    }
     if (!name_hit) {
-        return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(strip_like_wildcards(q)),
-                                   include_inactive, paging));
+        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_like(db, prefix + "%")));
+        if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
+        ProductLineIndex hits_only;
+        TRY(hits_only.load_products(db, ids));
+        return Listing(list_prefix(hits_only, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
     // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
     // its rows at nearly twice the cost. Its hits are all at rank 2.
@@ -353,13 +362,16 @@ struct Sum {
 // Each line's stock over every warehouse and batch: a default-variant line shows the stock of all
 // the product's variants, a variant line its own.
 Result<void> read_stock(db::Db& db, const std::string& products, const std::vector<bool>& default_line,
-                        std::vector<ProductRow>& rows) {
+                        std::vector<ProductRow>& rows, RowSources& sources) {
     std::unordered_map<std::int64_t, Sum> of_product, of_variant;
     auto stmt = TRY(db.prepare(kStockOfProducts));
     stmt.bind(1, products);
     while (TRY(stmt.step())) {
-        of_product[stmt.get_int(0)].add(stmt.get_int(2));
-        of_variant[stmt.get_int(1)].add(stmt.get_int(2));
+        std::int64_t product = stmt.get_int(0), variant = stmt.get_int(1);
+        of_product[product].add(stmt.get_int(2));
+        of_variant[variant].add(stmt.get_int(2));
+        sources.stock_levels.push_back({stmt.get_int(3), product});
+        sources.variants.push_back({variant, product});
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Sum& sum = default_line[i] ? of_product[rows[i].id] : of_variant[rows[i].variantId];
@@ -370,7 +382,8 @@ Result<void> read_stock(db::Db& db, const std::string& products, const std::vect
 }
 
 // Each line's part number: its product's oldest number of kind "part", else its oldest of any kind.
-Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vector<ProductRow>& rows) {
+Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vector<ProductRow>& rows,
+                               RowSources& sources) {
     struct First {
         bool part;
         std::int64_t id;
@@ -381,6 +394,7 @@ Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vec
     stmt.bind(1, products);
     while (TRY(stmt.step())) {
         First number{stmt.get_bool(1), stmt.get_int(2), {}};
+        sources.part_numbers.push_back({number.id, stmt.get_int(0)});
         auto [it, added] = first.try_emplace(stmt.get_int(0), number);
         if (added || (number.part && !it->second.part) || (number.part == it->second.part && number.id < it->second.id)) {
             it->second = number;
@@ -395,8 +409,9 @@ Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vec
 
 // The rows of the given lines, in their order: one statement for the lines, then one each for the
 // stock and the part numbers of all their products (rather than lookups repeated for every line).
+// `sources` gets the rows of the stock and part number tables read for them.
 Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std::int64_t>& variants,
-                                              bool show_costs) {
+                                              bool show_costs, RowSources& sources) {
     std::vector<std::optional<ProductRow>> placed(variants.size());
     std::vector<bool> placed_default(variants.size());
     {
@@ -425,8 +440,8 @@ Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std:
     std::sort(products.begin(), products.end());
     products.erase(std::unique(products.begin(), products.end()), products.end());
     std::string product_list = json_list(products);
-    TRY(read_stock(db, product_list, default_line, rows));
-    TRY(read_part_numbers(db, product_list, rows));
+    TRY(read_stock(db, product_list, default_line, rows, sources));
+    TRY(read_part_numbers(db, product_list, rows, sources));
     return rows;
 }
 
@@ -443,13 +458,14 @@ Result<std::vector<ProductRow>> page_rows(db::Db& db, ProductRowCache& cache, co
         }
     }
     if (!missing.empty()) {
-        auto fresh = TRY(rows_of_lines(db, missing, show_costs));
+        RowSources sources;
+        auto fresh = TRY(rows_of_lines(db, missing, show_costs, sources));
         std::unordered_map<std::int64_t, const ProductRow*> by_variant;
         for (const auto& row : fresh) by_variant[row.variantId] = &row;
         for (std::size_t i = 0; i < variants.size(); ++i) {
             if (auto it = by_variant.find(variants[i]); !placed[i] && it != by_variant.end()) placed[i] = *it->second;
         }
-        for (const auto& row : fresh) cache.keep(row, show_costs);
+        cache.keep(fresh, sources, show_costs);
     }
     std::vector<ProductRow> rows;
     for (auto& row : placed) {
@@ -474,10 +490,11 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
     ProductPage page;
     page.total = listing->total;
     if (db.in_transaction()) {  // the row cache keeps nothing a rollback could take back
-        page.rows = TRY(rows_of_lines(db, listing->page, show_costs));
+        RowSources unused;
+        page.rows = TRY(rows_of_lines(db, listing->page, show_costs, unused));
     } else {
         auto& cache = db.row_cache<ProductRowCache>();
-        cache.follow_data_version(data_version);
+        TRY(cache.bring_up_to_date(db, data_version));
         page.rows = TRY(page_rows(db, cache, listing->page, show_costs));
     }
     return std::optional<ProductPage>(std::move(page));

@@ -387,6 +387,8 @@ Result<std::optional<std::string>> earliest_promise_date(db::Db& db, std::int64_
 }
 
 Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std::int64_t>& customer_ids) {
+    // No debtor, no statement to read: the shop's whole history would be read for nothing.
+    if (customer_ids.empty()) return CustomerStatements{};
     std::unordered_map<std::int64_t, std::uint32_t> position;
     position.reserve(customer_ids.size());
     for (std::size_t i = 0; i < customer_ids.size(); ++i) {

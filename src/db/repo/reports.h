@@ -1,6 +1,6 @@
 // The SQL side every report and the period summary share: the report filter, its three fixed
 // condition texts, binding it to a statement's named parameters, the rounded milli-quantity
-// product and one-row integer queries.
+// product, invoice lines summed per group in one native pass, and one-row integer queries.
 //
 // Invariants:
 //  1. Report SQL texts are constant: a restriction that is not set is bound as NULL and every
@@ -8,8 +8,8 @@
 //     serves every combination of restrictions.
 //  2. Money times a milli-unit quantity is rounded per row in integers, half away from zero,
 //     through the SQL function round_milli (128-bit intermediate); never through floating point.
-//     round_milli exists only on a connection that went through prepare_report, so every report
-//     statement is prepared there.
+//     round_milli (like the aggregate line_groups) exists only on a connection that went through
+//     prepare_report, so every report statement is prepared there.
 // REQUIRES: connection locked.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/record.h"
@@ -92,6 +93,37 @@ std::string line_product_filter_sql();
 
 // The milli-unit product of round_milli, in native code.
 std::int64_t round_milli(std::int64_t qty_milli, std::int64_t per_unit);
+
+// Invoice lines of one kind, product and variant (either may be NULL), summed.
+struct LineGroup {
+    std::string kind;
+    std::optional<std::int64_t> productId;
+    std::optional<std::int64_t> variantId;
+    std::int64_t lineTotalPaisa = 0;
+    // Σ round(sale qty × unit price) - round(sale qty × charged price) over the lines whose two
+    // prices differ (the sale quantity is the stock quantity when none is stored).
+    std::int64_t itemizedDiscountPaisa = 0;
+    // Σ round(qty × unit cost when sold) over the product lines, as line_cost_sql.
+    std::int64_t costPaisa = 0;
+};
+struct LineGroups {
+    std::int64_t lineDiscountPaisa = 0;  // Σ the lines' own discounts
+    std::vector<LineGroup> groups;       // in no set order
+};
+
+// The call of the SQL aggregate line_groups over invoice lines `it`. It adds each line into its
+// group in native code: one call per line costs a fraction of a dozen SQL sums with a filter and
+// an IN look-up each, and the groups (a few per product sold) are classified afterwards.
+inline constexpr std::string_view kLineGroupsCall =
+    "line_groups(it.kind, it.product_id, it.variant_id, it.qty_milli, it.sale_qty_milli, it.unit_price_paisa,"
+    " it.charged_price_paisa, it.cost_paisa, it.line_discount_paisa, it.line_total_paisa)";
+
+// Runs `sql`, a report statement selecting kLineGroupsCall alone over the lines it joins and
+// filters, and answers their groups. A sum past 64 bits fails the query, as SQL's SUM does.
+Result<LineGroups> query_line_groups(db::Db& db, std::string_view sql, const ReportFilter& filter);
+
+// The first column of every row of `sql`, a report statement answering integer ids.
+Result<std::unordered_set<std::int64_t>> query_id_set(db::Db& db, std::string_view sql, const ReportFilter& filter);
 
 // Prepares a report statement (registering round_milli on the connection the first time) and
 // binds the filter's values to those of :from, :to, :customer, :user, :staff, :category, :brand

@@ -4,6 +4,7 @@
 #include "services/audit.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
+#include "services/invoice/receipt.h"
 #include "services/numbering.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
@@ -32,7 +33,7 @@ Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
 }
 
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
-                                      Instant now, const std::string& now_text) {
+                                      Instant now, const std::string& now_text, ReceiptPicture picture) {
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));
     const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
@@ -41,6 +42,11 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::invoice));
     const std::string invoice_no =
         numbering::format_document_number(settings.invoiceNumberFormat, settings.invoicePrefix, day, seq);
+    CreatedInvoice created;
+    if (picture == ReceiptPicture::draw) {
+        created.receiptQr.emplace(TRY(load_receipt_secret(db)),
+                                  ReceiptQrBeingDrawn::Figures{invoice_no, day, built.totals.totalPaisa});
+    }
     const auto gst_no = TRY(assign_gst_invoice_no(db, draft, settings, day, std::nullopt));
     const std::int64_t warehouse = built.warehouseId;
     const InvoiceRow row = new_invoice_row(draft, built, day, built.expectedVisitDate, warehouse, gst_no);
@@ -65,7 +71,9 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     after["paidPaisa"] = built.paymentTotals.paidPaisa;
     after["totalPaisa"] = built.totals.totalPaisa;
     TRY(audit::write_audit(db, now_text, user_id, {"create", "invoice", id, std::nullopt, after, std::nullopt}));
-    return CreatedInvoice{id, built.exchangeLeftPaisa};
+    created.invoiceId = id;
+    created.exchangeLeftPaisa = built.exchangeLeftPaisa;
+    return created;
 }
 
 }  // namespace tdm::invoice

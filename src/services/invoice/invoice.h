@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db/connection.h"
@@ -27,6 +28,7 @@
 #include "services/invoice/save.h"
 #include "services/invoice/services.h"
 #include "services/invoice/stock.h"
+#include "services/invoice/view.h"
 #include "core/session.h"
 #include "core/instant.h"
 
@@ -38,9 +40,14 @@ namespace tdm::invoice {
 // payInFull. Touches nothing stored.
 Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk);
 
+// Whether create_invoice starts drawing the receipt's QR picture as soon as the bill's number and
+// total are known, for a caller that answers with the saved view.
+enum class ReceiptPicture { none, draw };
+
 struct CreatedInvoice {
     std::int64_t invoiceId = 0;
     std::int64_t exchangeLeftPaisa = 0;  // the part of an exchange credit the bill did not use
+    std::optional<ReceiptQrBeingDrawn> receiptQr;  // with ReceiptPicture::draw
 };
 
 // Stores a new invoice inside the caller's open write transaction (after the write gate): business
@@ -48,6 +55,7 @@ struct CreatedInvoice {
 // rewards, commissions, vehicle visit, collected payment, customer visit and balance, audit.
 // REQUIRES: `draft` passed through check_draft_text.
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
-                                      Instant now, const std::string& now_text);
+                                      Instant now, const std::string& now_text,
+                                      ReceiptPicture picture = ReceiptPicture::none);
 
 }  // namespace tdm::invoice

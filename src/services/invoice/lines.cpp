@@ -26,7 +26,7 @@ constexpr const char* kCatalogRow =
     "COALESCE(c.allow_purchase, 0), p.reminder_days, p.reminder_km, p.is_active AND v.is_active, p.has_batches, "
     "p.is_serialized, p.warranty_months, "
     "(SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = v.id AND warehouse_id = ?2), "
-    "EXISTS(SELECT 1 FROM unit_conversions WHERE product_id = p.id AND to_unit_id = p.unit_id) "
+    "EXISTS(SELECT 1 FROM unit_conversions WHERE product_id = p.id AND to_unit_id = p.unit_id), p.rack_location "
     "FROM product_variants v JOIN products p ON p.id = v.product_id "
     "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN categories c ON c.id = p.category_id "
     "WHERE v.id = ?1 AND v.deleted_at IS NULL AND p.deleted_at IS NULL";
@@ -57,6 +57,7 @@ struct CatalogRow {
     std::int64_t warrantyMonths = 0;
     std::int64_t stockMilli = 0;  // in the selling warehouse
     bool hasPackUnits = false;
+    std::string rackLocation;
 };
 
 // The product's name; another variant than the default one shows its options in parentheses.
@@ -93,6 +94,7 @@ Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_i
     row.warrantyMonths = stmt.get_int(20);
     row.stockMilli = stmt.get_int(21);
     row.hasPackUnits = stmt.get_bool(22);
+    row.rackLocation = stmt.get_text(23);
     return std::optional<CatalogRow>(std::move(row));
 }
 
@@ -293,6 +295,8 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     built.hasBatches = row.hasBatches;
     built.isSerialized = row.serialized;
     built.warrantyMonths = row.warrantyMonths;
+    built.baseUnitFractional = row.unitFractional;
+    built.rackLocation = row.rackLocation;
 
     const bool serialized = product_line && row.serialized && on(ctx, Module::serials);
     const bool batched = product_line && row.hasBatches && on(ctx, Module::batches_expiry);

@@ -41,10 +41,13 @@ struct BuiltLine {
     std::int64_t unitCostPaisa = 0;   // per base unit; on a buy-back line the price paid
     std::int64_t unitFactorMilli = 1000;
     LineKind kind = LineKind::product;
-    // The product's own facts as the line was resolved, for the stock-out and the warranty.
+    // The product's own facts as the line was resolved, for the stock-out, the warranty and the
+    // saved line a save answers with.
     bool hasBatches = false;
     bool isSerialized = false;
     std::int64_t warrantyMonths = 0;
+    bool baseUnitFractional = false;
+    std::string rackLocation;
 };
 
 // A line as the screen shows it after the catalogue has been applied.

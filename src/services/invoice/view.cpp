@@ -17,8 +17,9 @@ Result<std::int64_t> sum_of_lines(const std::vector<repo::StoredItem>& items, bo
     return money::checked_narrow(sum);
 }
 
-// Everything but the QR picture.
-Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t invoice_id) {
+// Everything but the QR picture. The receipt code is `known`'s when it is of the stored row.
+Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t invoice_id,
+                                                    const ReceiptQrBeingDrawn* known) {
     repo::InvoiceView view;
     view.invoice = TRY(repo::load_invoice_row(db, invoice_id));
     view.items = TRY(repo::load_invoice_items(db, invoice_id));
@@ -30,9 +31,13 @@ Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t inv
     view.itemizedDiscountPaisa = TRY(money::checked_sub(view.grossPaisa, TRY(sum_of_lines(view.items, true))));
     view.returnedPaisa = TRY(repo::invoice_returned_paisa(db, invoice_id));
     view.collectedPreviousPaisa = TRY(repo::invoice_collected_paisa(db, invoice_id));
-    const std::string secret = TRY(invoice::load_receipt_secret(db));
-    view.qrCode = invoice::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
-                                           view.invoice.totalPaisa);
+    if (known && known->is_of(view.invoice)) {
+        view.qrCode = known->text();
+    } else {
+        const std::string secret = TRY(invoice::load_receipt_secret(db));
+        view.qrCode = invoice::receipt_qr_text(secret, view.invoice.invoiceNo, view.invoice.businessDate,
+                                               view.invoice.totalPaisa);
+    }
     if (const auto seller = repo::first_sales_person(staff)) view.salesPerson = seller->name;
     for (const auto& entry : staff) {
         if (entry.role == "service_man") view.serviceMen.push_back(entry.name);
@@ -43,19 +48,34 @@ Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t inv
 }  // namespace
 
 Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
-    auto view = TRY(load_view_without_picture(db, invoice_id));
+    auto view = TRY(load_view_without_picture(db, invoice_id, nullptr));
     view.qrSvg = invoice::qr_svg(view.qrCode);
     return view;
 }
 
-Result<ViewBeingPictured> load_invoice_view_picturing_apart(db::Db& db, std::int64_t invoice_id) {
-    auto view = TRY(load_view_without_picture(db, invoice_id));
-    auto picture = std::async(std::launch::async, [code = view.qrCode] { return invoice::qr_svg(code); });
-    return ViewBeingPictured(std::move(view), std::move(picture));
+ReceiptQrBeingDrawn::ReceiptQrBeingDrawn(std::string_view secret, Figures figures)
+    : figures_(std::move(figures)),
+      text_(receipt_qr_text(secret, figures_.invoiceNo, figures_.businessDate, figures_.totalPaisa)),
+      picture_(std::async(std::launch::async, [code = text_] { return qr_svg(code); })) {}
+
+bool ReceiptQrBeingDrawn::is_of(const repo::StoredInvoice& row) const {
+    return row.invoiceNo == figures_.invoiceNo && row.businessDate == figures_.businessDate &&
+           row.totalPaisa == figures_.totalPaisa;
+}
+
+std::string ReceiptQrBeingDrawn::take_picture(const std::string& text) && {
+    std::string picture = picture_.get();
+    if (text != text_) return qr_svg(text);
+    return picture;
+}
+
+Result<ViewBeingPictured> load_invoice_view_pictured_by(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr) {
+    auto view = TRY(load_view_without_picture(db, invoice_id, &qr));
+    return ViewBeingPictured(std::move(view), std::move(qr));
 }
 
 repo::InvoiceView ViewBeingPictured::finish() && {
-    view_.qrSvg = picture_.get();
+    view_.qrSvg = std::move(qr_).take_picture(view_.qrCode);
     return std::move(view_);
 }
 

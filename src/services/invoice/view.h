@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/result.h"
@@ -16,20 +17,41 @@ namespace tdm::invoice {
 // vehicle row that the invoice points at but that does not exist is a Database error.
 Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id);
 
-// The same view with its QR picture still being drawn on a thread of its own. A save reads the
-// view inside its transaction, so that the picture (libqrencode's mask search, a tenth of the
-// save) is drawn while the commit waits on the disk.
+// A receipt's QR text with its picture drawn on a thread of its own (libqrencode's mask search is
+// about a tenth of a sale's save), so that a save draws it while it writes its rows and commits.
+class ReceiptQrBeingDrawn {
+public:
+    // What the code signs.
+    struct Figures {
+        std::string invoiceNo;
+        std::string businessDate;
+        std::int64_t totalPaisa = 0;
+    };
+    ReceiptQrBeingDrawn(std::string_view secret, Figures figures);
+    // Whether it is the code of a row with these figures (under the same secret).
+    bool is_of(const repo::StoredInvoice& row) const;
+    const std::string& text() const { return text_; }
+    // The picture of `text`: the one being drawn when it is of the same text, else one drawn now.
+    std::string take_picture(const std::string& text) &&;
+
+private:
+    Figures figures_;
+    std::string text_;
+    std::future<std::string> picture_;
+};
+
+// A view read inside a write whose QR picture is still being drawn.
 class ViewBeingPictured {
 public:
-    ViewBeingPictured(repo::InvoiceView view, std::future<std::string> picture)
-        : view_(std::move(view)), picture_(std::move(picture)) {}
+    ViewBeingPictured(repo::InvoiceView view, ReceiptQrBeingDrawn qr) : view_(std::move(view)), qr_(std::move(qr)) {}
     // The whole view, once the picture is drawn.
     repo::InvoiceView finish() &&;
 
 private:
     repo::InvoiceView view_;
-    std::future<std::string> picture_;
+    ReceiptQrBeingDrawn qr_;
 };
-Result<ViewBeingPictured> load_invoice_view_picturing_apart(db::Db& db, std::int64_t invoice_id);
+// The view without its picture, paired with the receipt code being drawn for the invoice.
+Result<ViewBeingPictured> load_invoice_view_pictured_by(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr);
 
 }  // namespace tdm::invoice

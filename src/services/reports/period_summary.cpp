@@ -1,9 +1,12 @@
 #include "services/reports/period_summary.h"
 
+#include <optional>
 #include <string>
-#include <string_view>
+#include <unordered_set>
 
 #include "db/repo/cashbook_totals.h"
+#include "services/reports/line_walk.h"
+#include "services/reports/report_def.h"
 
 namespace tdm::reports {
 
@@ -15,39 +18,33 @@ using repo::kReturnFilter;
 
 using repo::sql_concat;
 
-const std::string kInvoiceTotals = sql_concat(
+// A statement's text for a period holding few of the shop's rows (walked by a date index), and
+// for one holding most of them, where reading the whole table in storage order costs less than
+// a look-up per row. Neither restriction of theirs can use an index.
+struct PeriodSql {
+    std::string byDate;
+    std::string wholeTable;
+};
+
+constexpr const char* kInvoiceSums =
     "SELECT COUNT(*), SUM(total_paisa), SUM(tax_paisa), SUM(paid_paisa), SUM(credit_paisa), "
     "SUM(invoice_discount_paisa), SUM(service_charges_paisa + shipping_paisa), SUM(round_off_paisa), "
-    "SUM(coupon_discount_paisa), SUM(loyalty_discount_paisa) FROM invoices i WHERE ",
-    kInvoiceFilter);
+    "SUM(coupon_discount_paisa), SUM(loyalty_discount_paisa) FROM invoices i";
 
-const std::string kSaleQty = "COALESCE(it.sale_qty_milli, it.qty_milli)";
+const PeriodSql kInvoiceTotals{sql_concat(kInvoiceSums, " WHERE ", kInvoiceFilter),
+                               sql_concat(kInvoiceSums, " NOT INDEXED WHERE ", kInvoiceFilter)};
 
-// `value` summed over the lines that pass the product filter and `condition` (may be empty). A
-// FILTER clause rather than a CASE inside the sum: lines that fail it are not summed at all.
-std::string product_sum(std::string_view value, std::string_view condition) {
-    return sql_concat("SUM(", value, ") FILTER (WHERE ", repo::line_product_filter_sql(), condition, ")");
-}
-
-// One pass over the period's lines. The stored invoice line_discount_paisa already holds the
-// itemised discounts, so the lines' own discounts are summed here, over every line of the
-// invoices whatever their product, and an itemised discount is counted once. The other figures
-// apply the product filter as a condition of their own; a line charged at its catalogue price
-// adds 0 of itemised discount, so it is skipped; the module tests are IN lists built once per
-// run rather than a look-up per line.
-const std::string kLineFigures = sql_concat(
-    "SELECT SUM(it.line_discount_paisa), ", product_sum("it.line_total_paisa", ""), ", ",
-    product_sum(sql_concat(repo::rounded_product_sql(kSaleQty, "it.unit_price_paisa"), " - ",
-                           repo::rounded_product_sql(kSaleQty, "it.charged_price_paisa")),
-                " AND it.unit_price_paisa <> it.charged_price_paisa"),
-    ", ", product_sum(repo::rounded_product_sql("it.qty_milli", "it.cost_paisa"), " AND it.kind = 'product'"), ", ",
-    product_sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM tyre_specs)"), ", ",
-    product_sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM part_numbers)"), ", ",
-    product_sum("it.line_total_paisa", " AND it.kind = 'package'"), ", ",
-    product_sum("it.line_total_paisa", " AND it.kind = 'service' AND it.product_id IS NULL"), ", ",
-    product_sum("it.line_total_paisa",
-                " AND it.variant_id IN (SELECT id FROM product_variants WHERE is_default = 0)"),
-    " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ", kInvoiceFilter);
+// One pass over the period's lines, summed per kind, product and variant in native code (see
+// repo::kLineGroupsCall); the groups are then classified with the module lists, read once per run
+// rather than looked up per line. The planner walks the bills by date and each bill's lines
+// through their index even for a whole year: that costs less than a look-up of the bill per line.
+const std::string kLineGroups = sql_concat("SELECT ", repo::kLineGroupsCall,
+                                           " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ",
+                                           kInvoiceFilter);
+const std::string kFilteredProducts = sql_concat("SELECT p.id FROM products p WHERE ", kProductFilter);
+constexpr const char* kTyreProducts = "SELECT product_id FROM tyre_specs";
+constexpr const char* kPartProducts = "SELECT product_id FROM part_numbers";
+constexpr const char* kOptionVariants = "SELECT id FROM product_variants WHERE is_default = 0";
 
 const std::string kReturnTotals =
     sql_concat("SELECT COUNT(*), SUM(r.total_paisa), SUM(r.tax_paisa) FROM returns r WHERE ", kReturnFilter);
@@ -85,9 +82,13 @@ constexpr const char* kReceipts =
     "AND business_date BETWEEN :from AND :to AND (:customer IS NULL OR customer_id = :customer) "
     "AND (:user IS NULL OR created_by = :user)";
 
-constexpr const char* kCommission =
-    "SELECT SUM(amount_paisa) FROM staff_commissions WHERE reversed_at IS NULL "
-    "AND business_date BETWEEN :from AND :to AND (:staff IS NULL OR staff_id = :staff)";
+// A commission counts on its own date (a credit note's claw-back on the note's), so the period's
+// commissions are read by date, not through the period's invoices.
+constexpr const char* kCommissionConditions =
+    " WHERE reversed_at IS NULL AND business_date BETWEEN :from AND :to AND (:staff IS NULL OR staff_id = :staff)";
+const PeriodSql kCommission{sql_concat("SELECT SUM(amount_paisa) FROM staff_commissions", kCommissionConditions),
+                            sql_concat("SELECT SUM(amount_paisa) FROM staff_commissions NOT INDEXED",
+                                       kCommissionConditions)};
 
 constexpr const char* kReceivables =
     "SELECT SUM(balance_paisa) FROM customers WHERE deleted_at IS NULL AND balance_paisa > 0 "
@@ -109,10 +110,52 @@ std::int64_t at(const std::vector<std::int64_t>& row, std::size_t index) {
     return index < row.size() ? row[index] : 0;
 }
 
-Result<void> add_cash_lines(db::Db& db, const repo::ReportFilter& filter, Summary& s) {
-    for (const auto& rule : repo::kCashLines) {
-        auto total = TRY(repo::cash_line_total(db, rule.kind, filter.dateFrom, filter.dateTo));
-        (rule.into_drawer ? s.cashInPaisa : s.cashOutPaisa) += total.amountPaisa;
+const std::string& period_sql(const PeriodSql& sql, bool whole_tables) {
+    return whole_tables ? sql.wholeTable : sql.byDate;
+}
+
+// The summary's sums fail on an overflow, as SQL's SUM does.
+Result<void> add_to(std::int64_t& sum, std::int64_t value) {
+    if (!add_checked(sum, value)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    return {};
+}
+
+// The stored invoice line_discount_paisa already holds the itemised discounts, so the lines' own
+// discounts are summed here, over every line of the invoices whatever their product, and an
+// itemised discount is counted once. The other line figures follow the product filter.
+Result<void> add_line_figures(db::Db& db, const repo::ReportFilter& filter, Summary& s) {
+    const auto lines = TRY(repo::query_line_groups(db, kLineGroups, filter));
+    s.lineDiscountPaisa = lines.lineDiscountPaisa;
+    if (lines.groups.empty()) return {};
+    // A line without a product fails the product filter once any of its restrictions is set.
+    const bool product_restricted = filter.categoryId || filter.brandId || filter.supplierId;
+    const auto filtered = product_restricted ? TRY(repo::query_id_set(db, kFilteredProducts, filter))
+                                             : std::unordered_set<std::int64_t>{};
+    const auto tyres = TRY(repo::query_id_set(db, kTyreProducts, filter));
+    const auto parts = TRY(repo::query_id_set(db, kPartProducts, filter));
+    const auto options = TRY(repo::query_id_set(db, kOptionVariants, filter));
+    const auto in = [](const std::unordered_set<std::int64_t>& ids, const std::optional<std::int64_t>& id) {
+        return id && ids.contains(*id);
+    };
+    for (const auto& group : lines.groups) {
+        if (product_restricted && !in(filtered, group.productId)) continue;
+        const auto total = group.lineTotalPaisa;
+        TRY(add_to(s.lineSalesPaisa, total));
+        TRY(add_to(s.itemizedDiscountPaisa, group.itemizedDiscountPaisa));
+        TRY(add_to(s.cogsPaisa, group.costPaisa));
+        if (in(tyres, group.productId)) TRY(add_to(s.tyreSalesPaisa, total));
+        if (in(parts, group.productId)) TRY(add_to(s.partSalesPaisa, total));
+        if (group.kind == "package") TRY(add_to(s.packageSalesPaisa, total));
+        if (group.kind == "service" && !group.productId) TRY(add_to(s.labourPaisa, total));
+        if (in(options, group.variantId)) TRY(add_to(s.variantSalesPaisa, total));
+    }
+    return {};
+}
+
+Result<void> add_cash_lines(db::Db& db, const repo::ReportFilter& filter, bool whole_tables, Summary& s) {
+    const auto totals = TRY(repo::cash_line_totals(db, filter.dateFrom, filter.dateTo, whole_tables));
+    for (std::size_t n = 0; n < totals.size(); ++n) {
+        (repo::kCashLines[n].into_drawer ? s.cashInPaisa : s.cashOutPaisa) += totals[n].amountPaisa;
     }
     return {};
 }
@@ -120,8 +163,11 @@ Result<void> add_cash_lines(db::Db& db, const repo::ReportFilter& filter, Summar
 }  // namespace
 
 Result<Summary> period_summary(db::Db& db, const repo::ReportFilter& filter) {
+    // The period's share of all invoices stands for its share of the payments, tips and
+    // commissions that go with them.
+    const bool whole_tables = TRY(choose_line_walk(db, filter)) == LineWalk::all_lines;
     Summary s;
-    auto invoice = TRY(repo::query_int_row(db, kInvoiceTotals, filter));
+    auto invoice = TRY(repo::query_int_row(db, period_sql(kInvoiceTotals, whole_tables), filter));
     s.invoices = at(invoice, 0);
     s.salesPaisa = at(invoice, 1);
     s.taxPaisa = at(invoice, 2);
@@ -134,16 +180,7 @@ Result<Summary> period_summary(db::Db& db, const repo::ReportFilter& filter) {
     s.loyaltyPaisa = at(invoice, 9);
     s.otherDiscountPaisa = s.couponPaisa + s.loyaltyPaisa;
 
-    auto lines = TRY(repo::query_int_row(db, kLineFigures, filter));
-    s.lineDiscountPaisa = at(lines, 0);
-    s.lineSalesPaisa = at(lines, 1);
-    s.itemizedDiscountPaisa = at(lines, 2);
-    s.cogsPaisa = at(lines, 3);
-    s.tyreSalesPaisa = at(lines, 4);
-    s.partSalesPaisa = at(lines, 5);
-    s.packageSalesPaisa = at(lines, 6);
-    s.labourPaisa = at(lines, 7);
-    s.variantSalesPaisa = at(lines, 8);
+    TRY(add_line_figures(db, filter, s));
 
     auto returns = TRY(repo::query_int_row(db, kReturnTotals, filter));
     s.returns = at(returns, 0);
@@ -157,11 +194,11 @@ Result<Summary> period_summary(db::Db& db, const repo::ReportFilter& filter) {
     s.expensesPaisa = TRY(repo::query_int(db, kExpenses, filter));
     s.otherRevenuePaisa = TRY(repo::query_int(db, kRevenues, filter));
     s.receiptsPaisa = TRY(repo::query_int(db, kReceipts, filter));
-    s.commissionPaisa = TRY(repo::query_int(db, kCommission, filter));
+    s.commissionPaisa = TRY(repo::query_int(db, period_sql(kCommission, whole_tables), filter));
     s.receivablesPaisa = TRY(repo::query_int(db, kReceivables, filter));
     s.payablesPaisa = TRY(repo::query_int(db, kPayables, filter));
     s.stockValuePaisa = TRY(repo::query_int(db, kStockValue, filter));
-    TRY(add_cash_lines(db, filter, s));
+    TRY(add_cash_lines(db, filter, whole_tables, s));
 
     s.discountsPaisa = s.lineDiscountPaisa + s.itemizedDiscountPaisa + s.invoiceDiscountPaisa + s.otherDiscountPaisa;
     s.revenuePaisa = (s.salesPaisa - s.taxPaisa) - (s.returnsPaisa - s.returnsTaxPaisa);

@@ -6,6 +6,7 @@
 #include "services/invoice/invoice_shop.h"
 #include "services/invoice/receipt.h"
 #include "services/invoice/save.h"
+#include "services/invoice/view.h"
 
 namespace tdm::testing {
 namespace {
@@ -46,6 +47,26 @@ TEST_F(SaveInvoice, a_cash_sale_is_numbered_stored_stocked_out_and_audited) {
     EXPECT_EQ(view["qrSvg"], invoice::qr_svg(view["qrCode"].get<std::string>()));
     // The answer is the stored sale as it reads back (the save reads it inside its own write).
     EXPECT_EQ(view, ok("get_invoice", {{"id", inv["id"]}}));
+}
+
+TEST_F(SaveInvoice, a_receipt_code_drawn_ahead_for_other_figures_is_not_used) {
+    const auto oil = add_item("Oil 4L", 250000);
+    const auto id = save(draft({line(oil, 1000)}))["invoice"]["id"].get<std::int64_t>();
+    auto conn = state->lock_db();
+    const auto secret = *repo::read_app_meta(*conn, "receipt_secret").value();
+    const auto stored = invoice::load_invoice_view(*conn, id).value();
+    // Each figure the code signs, changed in turn.
+    const std::vector<invoice::ReceiptQrBeingDrawn::Figures> others{
+        {"INV-2610-00009", "2026-10-09", 250000}, {"INV-2610-00001", "2026-10-10", 250000},
+        {"INV-2610-00001", "2026-10-09", 250001}};
+    for (const auto& figures : others) {
+        invoice::ReceiptQrBeingDrawn drawn(secret, figures);
+        auto pictured = invoice::load_invoice_view_pictured_by(*conn, id, std::move(drawn));
+        ASSERT_TRUE(pictured);
+        const auto view = std::move(*pictured).finish();
+        EXPECT_EQ(view.qrCode, stored.qrCode) << figures.invoiceNo << " " << figures.businessDate;
+        EXPECT_EQ(view.qrSvg, stored.qrSvg);
+    }
 }
 
 TEST_F(SaveInvoice, a_refused_save_leaves_no_row_counter_or_movement_and_no_gap) {

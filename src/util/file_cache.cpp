@@ -1,0 +1,54 @@
+#include "util/file_cache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tdm::files {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+// Which pages of the file are in the cache, one byte each; nothing when that cannot be asked.
+// Mapping the file without touching it brings no page in.
+std::vector<unsigned char> cached_pages(int fd, std::size_t size, std::size_t page) {
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return {};
+    std::vector<unsigned char> cached((size + page - 1) / page);
+    if (::mincore(map, size, cached.data()) != 0) cached.clear();
+    ::munmap(map, size);
+    return cached;
+}
+
+}  // namespace
+
+void read_into_file_cache(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::vector<unsigned char> cached = cached_pages(fd, size, page);
+        auto all_cached = [&](std::size_t from, std::size_t to) {
+            if (cached.empty()) return false;
+            return std::all_of(cached.begin() + static_cast<std::ptrdiff_t>(from / page),
+                               cached.begin() + static_cast<std::ptrdiff_t>((to + page - 1) / page),
+                               [](unsigned char c) { return (c & 1) != 0; });
+        };
+        std::vector<char> chunk(kChunk);
+        for (std::size_t at = 0; at < size; at += kChunk) {
+            const std::size_t end = std::min(size, at + kChunk);
+            if (all_cached(at, end)) continue;
+            if (::pread(fd, chunk.data(), end - at, static_cast<off_t>(at)) <= 0) break;
+        }
+    }
+    ::close(fd);
+}
+
+}  // namespace tdm::files
