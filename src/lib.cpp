@@ -90,9 +90,10 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
 }
 
 // True when the quick check, run in pieces side by side, finds the file sound. A grown shop's
-// file takes several seconds to check in one piece.
+// file takes several seconds to check in one piece. The shop's connection can write, so its
+// check covers the CHECK constraints too.
 bool sound_in_pieces(const fs::path& path) {
-    auto verdict = db::check_in_pieces(path, 0, db::CheckDepth::quick);
+    auto verdict = db::check_in_pieces(path, 0, db::CheckDepth::quick, db::CheckConstraints::checked);
     return verdict && *verdict == db::PiecewiseVerdict::sound;
 }
 

@@ -43,7 +43,9 @@ Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size) 
 }
 
 Result<void> check_backup_copy(const fs::path& file, std::int64_t mmap_size) {
-    switch (TRY(check_in_pieces(file, mmap_size, CheckDepth::integrity))) {
+    // The copy is checked on read-only connections, where the pragma leaves the CHECK constraints
+    // out: a value the shop's own database holds does not fail its backup.
+    switch (TRY(check_in_pieces(file, mmap_size, CheckDepth::integrity, CheckConstraints::left_out))) {
         case PiecewiseVerdict::sound: return {};
         case PiecewiseVerdict::faulty: return corrupt();
         case PiecewiseVerdict::not_in_pieces: break;

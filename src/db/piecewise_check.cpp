@@ -142,7 +142,7 @@ bool prepares(const Reader& reader, const std::string& sql) {
 }
 
 // A table, checked with its indexes, and the query of its CHECK constraints where they are
-// checked apart.
+// checked.
 struct Table {
     std::string name;
     std::optional<std::string> constraints;
@@ -157,25 +157,15 @@ struct Layout {
     std::vector<std::string> btrees;  // every table and index with pages of its own
 };
 
-// One piece of the check and what it found: a table's pragma (its CHECK constraints left out when
-// they are checked apart), a table's constraints query, or the list of one b-tree's pages.
+// One piece of the check and what it found: a table's pragma, a table's constraints query, or the
+// list of one b-tree's pages.
 struct Piece {
     enum class Kind { table, constraints, btree } kind = Kind::btree;
     std::string name;
     std::string sql;
-    bool constraints_apart = false;
     Verdict verdict;
     std::vector<std::uint32_t> pages;
 };
-
-void run_table_piece(const Reader& reader, Piece& piece) {
-    const std::string ignore = piece.constraints_apart ? "ON" : "OFF";
-    if (int rc = first_row(reader, "PRAGMA ignore_check_constraints = " + ignore, [](sqlite3_stmt*) {})) {
-        piece.verdict.error = reader.error(rc);
-        return;
-    }
-    piece.verdict = pragma_check(reader, piece.sql);
-}
 
 void run_constraints_piece(const Reader& reader, Piece& piece) {
     bool found = false;
@@ -202,7 +192,7 @@ void run_btree_piece(const Reader& reader, Piece& piece) {
 
 void run_piece(const Reader& reader, Piece& piece) {
     switch (piece.kind) {
-        case Piece::Kind::table: return run_table_piece(reader, piece);
+        case Piece::Kind::table: piece.verdict = pragma_check(reader, piece.sql); return;
         case Piece::Kind::constraints: return run_constraints_piece(reader, piece);
         case Piece::Kind::btree: return run_btree_piece(reader, piece);
     }
@@ -318,9 +308,11 @@ std::int64_t largest_row_id(const Reader& reader, const std::string& table, bool
     return rows;
 }
 
-// The tables, the biggest first, with the query of their CHECK constraints where it can be run on
-// its own.
-Result<std::vector<Table>> tables_of(const Reader& reader) {
+// The tables, the biggest first, with the query of their CHECK constraints where they are checked;
+// nothing where the constraints cannot be read or run as a query, which leaves the file to the
+// full pragma.
+Result<std::optional<std::vector<Table>>> tables_of(const Reader& reader, CheckConstraints constraints) {
+    using Tables = std::optional<std::vector<Table>>;
     if (reader.rc != SQLITE_OK) return reader.error(reader.rc);
     Statement s;
     std::vector<Table> out{{"sqlite_schema", std::nullopt, 0}};
@@ -330,24 +322,30 @@ Result<std::vector<Table>> tables_of(const Reader& reader) {
     while (rc == SQLITE_OK && (rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         Table table{column_text(s.stmt, 0), std::nullopt, 0};
         table.rows = largest_row_id(reader, table.name, sqlite3_column_int(s.stmt, 2) != 0);
-        if (auto clauses = check_clauses(column_text(s.stmt, 1)); clauses && !clauses->empty()) {
-            std::string query = constraints_query(table.name, *clauses);
-            if (prepares(reader, query)) table.constraints = std::move(query);
+        if (constraints == CheckConstraints::checked) {
+            auto clauses = check_clauses(column_text(s.stmt, 1));
+            if (!clauses) return Tables();
+            if (!clauses->empty()) {
+                table.constraints = constraints_query(table.name, *clauses);
+                if (!prepares(reader, *table.constraints)) return Tables();
+            }
         }
         out.push_back(std::move(table));
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE) return reader.error(rc);
     std::stable_sort(out.begin(), out.end(), [](const Table& a, const Table& b) { return a.rows > b.rows; });
-    return out;
+    return Tables(std::move(out));
 }
 
 // The layout of the file, or nothing where it cannot be checked in pieces.
-Result<std::optional<Layout>> layout_of(const Reader& reader, const fs::path& file) {
+Result<std::optional<Layout>> layout_of(const Reader& reader, const fs::path& file, CheckConstraints constraints) {
     if (sqlite3_libversion_number() < kPerTableChecks || log_holds_pages(file)) return std::optional<Layout>();
     if (TRY(first_int(reader, "PRAGMA auto_vacuum")) != 0) return std::optional<Layout>();
+    auto tables = TRY(tables_of(reader, constraints));
+    if (!tables) return std::optional<Layout>();
     Layout layout;
-    layout.tables = TRY(tables_of(reader));
+    layout.tables = std::move(*tables);
     layout.btrees = TRY(names(reader, "SELECT DISTINCT name FROM sqlite_schema WHERE rootpage <> 0"));
     layout.btrees.push_back("sqlite_schema");
     layout.page_size = TRY(first_int(reader, "PRAGMA page_size"));
@@ -370,7 +368,6 @@ std::vector<Piece> pieces_of(const Layout& layout, CheckDepth depth) {
         piece.kind = Piece::Kind::table;
         piece.name = table.name;
         piece.sql = std::string("PRAGMA ") + pragma_name(depth) + "(" + quoted(table.name, '\'') + ")";
-        piece.constraints_apart = table.constraints.has_value();
         pieces.push_back(std::move(piece));
     }
     for (const Table& table : layout.tables) {
@@ -391,11 +388,12 @@ std::vector<Piece> pieces_of(const Layout& layout, CheckDepth depth) {
 
 }  // namespace
 
-Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth) {
+Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                         CheckConstraints constraints) {
     std::optional<Layout> layout;
     {
         Reader reader(file, mmap_size);
-        layout = TRY(layout_of(reader, file));
+        layout = TRY(layout_of(reader, file, constraints));
     }
     if (!layout) return PiecewiseVerdict::not_in_pieces;
     std::vector<Piece> pieces = pieces_of(*layout, depth);

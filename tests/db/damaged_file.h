@@ -125,6 +125,7 @@ struct Damage {
 
 // Faults "PRAGMA integrity_check" finds, also those a check of each table on its own cannot see (a
 // page lost, a page owned twice); all but the two broken indexes "PRAGMA quick_check" finds too.
+// (A row breaking a CHECK constraint is found only on a connection that can write.)
 inline std::vector<Damage> database_damages() {
     return {
         {"damaged page", "NONE",
@@ -164,8 +165,6 @@ inline std::vector<Damage> database_damages() {
              f.edit_freelist([](std::string& trunk, std::uint32_t&) { DamagedFile::set(trunk, 4, 5000); });
          }},
         {"broken index entry with auto-vacuum", "FULL", break_index_entry},
-        {"row breaking a CHECK constraint", "NONE",
-         [](const DamagedFile& f) { f.run("PRAGMA ignore_check_constraints = ON; UPDATE t SET kind = 'gift' WHERE n = 9"); }},
         {"NULL in a column made NOT NULL", "NONE",
          [](const DamagedFile& f) {
              f.run("UPDATE a SET pad = NULL WHERE n = 5; PRAGMA writable_schema = ON;"
