@@ -205,18 +205,4 @@ BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-// Figures after a stored invoice's lines stopped reading tyres, warranties, returns and lots by
-// sub-queries run once per line (one statement each for all the lines, lots that name neither a
-// serial nor a batch left out) and the save started drawing the receipt's QR picture as soon as
-// the bill's number and total were known. Instructions per save counted by callgrind (the same 59
-// and 58 saves, the first cold one included): the save 3.58 M -> 3.49 M (-2.5%), reading the saved
-// view back 0.45 M -> 0.33 M, its lines 0.35 M -> 0.26 M; the bare transaction 2.42 M in both, so
-// 1.48x -> 1.44x its instructions.
-//
-// Wall times, medians of 7, builds in turn eight times on the shared disk: the save against the
-// bare transaction 1.23x-1.53x before (median 1.43x), 1.34x-1.58x after (median 1.43x), the bare
-// transaction itself 0.93-1.34 ms; the change is below what this machine's flushes let it resolve.
-// With both sides on a tmpfs (TMPDIR=/dev/shm, no flush wait), three times in turn: the save 0.90-
-// 1.04 ms -> 0.77-0.82 ms against a bare 0.35-0.39 ms, 2.40x-2.95x -> 2.11x-2.21x; the save no
-// longer waits for its picture after the commit.
 BENCHMARK_MAIN();

@@ -69,12 +69,14 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     const bool pk = TRY(phone::shop_is_pk_locked(state));
     const auto checked = TRY(invoice::check_draft_text(draft, pk));
     if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
-    // The saved view is read before the commit; its QR picture is drawn from the moment the bill's
-    // number is known, while the rows are written and the commit runs.
+    // The saved view is made before the commit, its lines from what the save wrote; its QR picture
+    // is drawn from the moment the bill's number is known, while the rows are written and the
+    // commit runs.
     auto saved = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<invoice::ViewBeingPictured> {
         auto created = TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at,
-                                                   invoice::ReceiptPicture::draw));
-        return invoice::load_invoice_view_pictured_by(w.db, created.invoiceId, std::move(*created.receiptQr));
+                                                   invoice::SavedView::answer));
+        return invoice::load_saved_invoice_view(w.db, created.invoiceId, std::move(*created.receiptQr),
+                                                std::move(created.writtenItems));
     }));
     return std::move(saved).finish();
 }

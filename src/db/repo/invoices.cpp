@@ -224,10 +224,11 @@ Result<void> for_each_line_row(db::Db& db, const char* sql, std::int64_t invoice
     return ok();
 }
 
-// Fills each line's tyre positions, warranty end, returned quantity, serials and batches. The lists
-// are joined and split again as the stored text would be, so a serial or batch number holding the
-// separator reads as it always has.
-Result<void> add_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<StoredItem>& items) {
+}  // namespace
+
+// The lists are joined and split again as the stored text would be, so a serial or batch number
+// holding the separator reads as it always has.
+Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<StoredItem>& items) {
     std::unordered_map<std::int64_t, std::size_t> line_of;
     for (std::size_t i = 0; i < items.size(); ++i) line_of.emplace(items[i].id, i);
     std::vector<LineExtras> extras(items.size());
@@ -257,8 +258,6 @@ Result<void> add_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<St
     return ok();
 }
 
-}  // namespace
-
 Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
     auto stmt = TRY(db.prepare(kInvoiceRow));
     stmt.bind_all(invoice_id);
@@ -273,7 +272,7 @@ Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invo
         stmt.bind_all(invoice_id);
         while (TRY(stmt.step())) items.push_back(TRY(map_invoice_item_row(stmt)));
     }
-    TRY(add_line_extras(db, invoice_id, items));
+    TRY(add_invoice_line_extras(db, invoice_id, items));
     return items;
 }
 

@@ -204,6 +204,10 @@ struct InvoiceStaffEntry {
 Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id);
 // The lines in line_no order (empty when none).
 Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invoice_id);
+// Fills the invoice's `items` (its lines, by id) with what other tables hold about them: tyre
+// positions, warranty end, returned quantity, serials and batches. A line without such rows keeps
+// the empty values.
+Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<StoredItem>& items);
 // The payments in the order they were entered, with the type's current name and code.
 Result<std::vector<StoredPayment>> load_invoice_payments(db::Db& db, std::int64_t invoice_id);
 // By role, then name ("sales_person" before "service_man").

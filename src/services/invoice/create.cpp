@@ -33,7 +33,7 @@ Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
 }
 
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
-                                      Instant now, const std::string& now_text, ReceiptPicture picture) {
+                                      Instant now, const std::string& now_text, SavedView answer) {
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));
     const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
@@ -43,7 +43,7 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     const std::string invoice_no =
         numbering::format_document_number(settings.invoiceNumberFormat, settings.invoicePrefix, day, seq);
     CreatedInvoice created;
-    if (picture == ReceiptPicture::draw) {
+    if (answer == SavedView::answer) {
         created.receiptQr.emplace(TRY(load_receipt_secret(db)),
                                   ReceiptQrBeingDrawn::Figures{invoice_no, day, built.totals.totalPaisa});
     }
@@ -71,6 +71,7 @@ Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std
     after["paidPaisa"] = built.paymentTotals.paidPaisa;
     after["totalPaisa"] = built.totals.totalPaisa;
     TRY(audit::write_audit(db, now_text, user_id, {"create", "invoice", id, std::nullopt, after, std::nullopt}));
+    if (answer == SavedView::answer) created.writtenItems = TRY(written_invoice_items(db, id, draft, built, item_ids));
     created.invoiceId = id;
     created.exchangeLeftPaisa = built.exchangeLeftPaisa;
     return created;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.h"
 #include "core/result.h"
@@ -29,6 +30,7 @@
 #include "services/invoice/services.h"
 #include "services/invoice/stock.h"
 #include "services/invoice/view.h"
+#include "services/invoice/written_lines.h"
 #include "core/session.h"
 #include "core/instant.h"
 
@@ -40,14 +42,16 @@ namespace tdm::invoice {
 // payInFull. Touches nothing stored.
 Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk);
 
-// Whether create_invoice starts drawing the receipt's QR picture as soon as the bill's number and
-// total are known, for a caller that answers with the saved view.
-enum class ReceiptPicture { none, draw };
+// Whether the caller answers with the saved view: create_invoice then starts drawing the receipt's
+// QR picture as soon as the bill's number and total are known, and hands back the lines it wrote
+// as the view shows them (written_lines.h).
+enum class SavedView { none, answer };
 
 struct CreatedInvoice {
     std::int64_t invoiceId = 0;
     std::int64_t exchangeLeftPaisa = 0;  // the part of an exchange credit the bill did not use
-    std::optional<ReceiptQrBeingDrawn> receiptQr;  // with ReceiptPicture::draw
+    std::optional<ReceiptQrBeingDrawn> receiptQr;  // with SavedView::answer
+    std::vector<repo::StoredItem> writtenItems;    // with SavedView::answer
 };
 
 // Stores a new invoice inside the caller's open write transaction (after the write gate): business
@@ -56,6 +60,6 @@ struct CreatedInvoice {
 // REQUIRES: `draft` passed through check_draft_text.
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, const std::string& now_text,
-                                      ReceiptPicture picture = ReceiptPicture::none);
+                                      SavedView answer = SavedView::none);
 
 }  // namespace tdm::invoice

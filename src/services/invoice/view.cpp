@@ -17,12 +17,14 @@ Result<std::int64_t> sum_of_lines(const std::vector<repo::StoredItem>& items, bo
     return money::checked_narrow(sum);
 }
 
-// Everything but the QR picture. The receipt code is `known`'s when it is of the stored row.
+// Everything but the QR picture. The receipt code is `known`'s when it is of the stored row; the
+// lines are `written_items` when given, else read.
 Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t invoice_id,
-                                                    const ReceiptQrBeingDrawn* known) {
+                                                    const ReceiptQrBeingDrawn* known,
+                                                    std::vector<repo::StoredItem>* written_items) {
     repo::InvoiceView view;
     view.invoice = TRY(repo::load_invoice_row(db, invoice_id));
-    view.items = TRY(repo::load_invoice_items(db, invoice_id));
+    view.items = written_items ? std::move(*written_items) : TRY(repo::load_invoice_items(db, invoice_id));
     view.payments = TRY(repo::load_invoice_payments(db, invoice_id));
     const auto staff = TRY(repo::load_invoice_staff(db, invoice_id));
     if (view.invoice.customerId) view.customer = TRY(repo::load_party_summary(db, *view.invoice.customerId));
@@ -48,7 +50,7 @@ Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t inv
 }  // namespace
 
 Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
-    auto view = TRY(load_view_without_picture(db, invoice_id, nullptr));
+    auto view = TRY(load_view_without_picture(db, invoice_id, nullptr, nullptr));
     view.qrSvg = invoice::qr_svg(view.qrCode);
     return view;
 }
@@ -69,8 +71,9 @@ std::string ReceiptQrBeingDrawn::take_picture(const std::string& text) && {
     return picture;
 }
 
-Result<ViewBeingPictured> load_invoice_view_pictured_by(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr) {
-    auto view = TRY(load_view_without_picture(db, invoice_id, &qr));
+Result<ViewBeingPictured> load_saved_invoice_view(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr,
+                                                  std::vector<repo::StoredItem> written_items) {
+    auto view = TRY(load_view_without_picture(db, invoice_id, &qr, &written_items));
     return ViewBeingPictured(std::move(view), std::move(qr));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 #include "db/connection.h"
@@ -51,7 +52,9 @@ private:
     repo::InvoiceView view_;
     ReceiptQrBeingDrawn qr_;
 };
-// The view without its picture, paired with the receipt code being drawn for the invoice.
-Result<ViewBeingPictured> load_invoice_view_pictured_by(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr);
+// The view without its picture, paired with the receipt code being drawn for the invoice; its lines
+// are `written_items`, the lines a save just wrote as load_invoice_items would read them.
+Result<ViewBeingPictured> load_saved_invoice_view(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr,
+                                                  std::vector<repo::StoredItem> written_items);
 
 }  // namespace tdm::invoice

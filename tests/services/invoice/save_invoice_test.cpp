@@ -49,6 +49,89 @@ TEST_F(SaveInvoice, a_cash_sale_is_numbered_stored_stocked_out_and_audited) {
     EXPECT_EQ(view, ok("get_invoice", {{"id", inv["id"]}}));
 }
 
+// The save answers with lines made from what it wrote; each kind of sale must answer exactly as
+// the stored invoice reads back.
+TEST_F(SaveInvoice, every_kind_of_sale_answers_as_it_reads_back) {
+    for (const char* module : {"services", "serials", "batches_expiry", "tyre_specs", "vehicles", "credit"}) {
+        set_module(module, true);
+    }
+    const auto oil = add_item("Oil 4L", 250000, {.cost = 200000});
+    exec("UPDATE products SET name_2 = 'Tel', rack_location = 'A-3', reminder_days = 90, reminder_km = 5000 "
+         "WHERE id = " + std::to_string(product_of(oil)));
+    stock_in(oil, 100000);
+    const auto bottle = add_item("Water 500ml", 5000, {.discounted = 4500});
+    stock_in(bottle, 100000);
+    const auto carton = unit_id("carton");
+    sql("INSERT INTO unit_conversions (uuid, product_id, from_unit_id, to_unit_id, factor_milli, sellable, "
+        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 12000, 1, ?5, ?5)",
+        uuid(), product_of(bottle), carton, unit_id("pcs"), now_text());
+    const auto rice = add_item("Rice", 30000, {.unit = "kg"});
+    stock_in(rice, 100000);
+    const auto alignment = add_item("Alignment", 5000, {.kind = "service"});
+    const auto phone = add_item("Phone", 5000000, {.serialized = true, .warrantyMonths = 12});
+    add_serial(phone, "IMEI-111");
+    add_serial(phone, "IMEI|222");
+    const auto syrup = add_item("Syrup", 1000, {.batches = true});
+    add_batch(syrup, "A", "2026-12-01", 1000);
+    add_batch(syrup, "B", "2027-06-01", 3000);
+    const auto battery = add_item("Battery", 900000, {.warrantyMonths = 18});
+    stock_in(battery, 5000);
+    const auto tyre = add_item("Tyre 185/65R15", 1500000);
+    stock_in(tyre, 10000);
+    sql("INSERT INTO tyre_specs (product_id, width, profile, rim) VALUES (?1, 185, 65, 15)", product_of(tyre));
+    const auto used = add_item("Old battery", 40000, {.category = add_category("Used", std::nullopt, 1, true)});
+    const auto customer = add_customer("Rafiq", "individual", 10000000);
+    const auto car = sql("INSERT INTO vehicles (uuid, customer_id, reg_no, vehicle_key, created_at, updated_at) "
+                         "VALUES (?1, ?2, 'LEA-1', 'LEA1', ?3, ?3)",
+                         uuid(), customer, now_text());
+    const auto mechanic = add_staff("Asif");
+    const auto free_check = sql("INSERT INTO free_services (uuid, name, created_at, updated_at) "
+                                "VALUES (?1, 'Air check', ?2, ?2)",
+                                uuid(), now_text());
+    const Json labour{{"kind", "service"}, {"qtyMilli", 1500}, {"unitPricePaisa", 150000}, {"lineDiscountPaisa", 0},
+                      {"description", "Engine tune"}, {"staffId", mechanic}};
+    const Json free{{"kind", "free_service"}, {"freeServiceId", free_check}, {"qtyMilli", 1000},
+                    {"unitPricePaisa", 0}, {"lineDiscountPaisa", 0}};
+    const Json visit{{"customerId", customer}, {"vehicleId", car}, {"odometerKm", 45000}, {"intervalKm", 5000}};
+    auto with = [](Json changes, const Json& more) {
+        for (const auto& [key, value] : more.items()) changes[key] = value;
+        return changes;
+    };
+
+    const std::vector<std::pair<std::string, Json>> sales{
+        {"plain lines", draft({line(oil, 2000), line(bottle, 3000), line(oil, 1000)})},
+        {"labour, a service product and a free service",
+         draft({labour, line(alignment, 1000, {{"kind", "service"}}), free})},
+        {"serials with a warranty", draft({line(phone, 2000, {{"serials", {"imei 111", "IMEI|222"}}}), line(oil, 1000)})},
+        {"batches by expiry", draft({line(oil, 1000), line(syrup, 2000)})},
+        {"tyre positions on a visit", draft({line(tyre, 2000, {{"tyrePositions", {"FL", "FR"}}}), line(oil, 1000)},
+                                            visit)},
+        {"a warranty product", draft({line(battery, 1000), line(bottle, 1000)})},
+        {"a fractional unit and a sale unit", draft({line(rice, 1250), line(bottle, 2000, {{"saleUnitId", carton}})})},
+        {"a buy-back", draft({line(oil, 1000), line(used, -1000, {{"kind", "buyback"}})})},
+        {"line and bill discounts", draft({line(oil, 1000, {{"lineDiscountPaisa", 5000}}), line(bottle, 2000)},
+                                          {{"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 500}})},
+        {"split payment", draft({line(oil, 1000)}, {{"payInFull", false},
+                                                    {"payments", Json::array({pay(payment_type("cash"), 100000),
+                                                                              pay(payment_type("card"), 150000)})}})},
+        {"on account", draft({line(oil, 1000), labour},
+                             with(visit, {{"payInFull", false},
+                                          {"payments", Json::array({pay(payment_type("cash"), 50000)})}}))},
+    };
+    for (const auto& [what, sale] : sales) {
+        SCOPED_TRACE(what);
+        const auto view = save(sale);
+        const auto stored = ok("get_invoice", {{"id", view["invoice"]["id"]}});
+        ASSERT_EQ(view["items"].size(), stored["items"].size());
+        for (std::size_t i = 0; i < stored["items"].size(); ++i) {
+            for (const auto& [field, value] : stored["items"][i].items()) {
+                EXPECT_EQ(view["items"][i][field], value) << "line " << i + 1 << " " << field;
+            }
+        }
+        EXPECT_EQ(view, stored);
+    }
+}
+
 TEST_F(SaveInvoice, a_receipt_code_drawn_ahead_for_other_figures_is_not_used) {
     const auto oil = add_item("Oil 4L", 250000);
     const auto id = save(draft({line(oil, 1000)}))["invoice"]["id"].get<std::int64_t>();
@@ -61,7 +144,7 @@ TEST_F(SaveInvoice, a_receipt_code_drawn_ahead_for_other_figures_is_not_used) {
         {"INV-2610-00001", "2026-10-09", 250001}};
     for (const auto& figures : others) {
         invoice::ReceiptQrBeingDrawn drawn(secret, figures);
-        auto pictured = invoice::load_invoice_view_pictured_by(*conn, id, std::move(drawn));
+        auto pictured = invoice::load_saved_invoice_view(*conn, id, std::move(drawn), stored.items);
         ASSERT_TRUE(pictured);
         const auto view = std::move(*pictured).finish();
         EXPECT_EQ(view.qrCode, stored.qrCode) << figures.invoiceNo << " " << figures.businessDate;
