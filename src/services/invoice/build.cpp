@@ -145,10 +145,11 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     BuiltInvoice built;
     built.settings = settings;
     built.warehouseId = warehouse;
+    const CatalogRows catalog = TRY(read_catalog_rows(db, draft.lines, warehouse));
     std::set<std::string> tyre_positions;
-    LineContext context{&settings,          &on,      warehouse,         draft.customerId,
-                        draft.vehicleId,    draft.odometerKm, editing_id, business_date,
-                        saving,             &built.warnings,  &tyre_positions};
+    LineContext context{&settings,       &on,         &catalog,      warehouse,       draft.customerId,
+                        draft.vehicleId, draft.odometerKm, editing_id, business_date, saving,
+                        &built.warnings, &tyre_positions};
     TotalsInput input;
     built.lines.reserve(draft.lines.size());
     for (std::size_t i = 0; i < draft.lines.size(); ++i) {

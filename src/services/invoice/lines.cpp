@@ -18,85 +18,11 @@ namespace {
 
 constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
 constexpr const char* kStaffRowExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
-// With the variant's stock in the selling warehouse (?2, all batches together) and whether the
-// product has pack units (its own unit_conversions rows to its base unit, as units.h defines them).
-constexpr const char* kCatalogRow =
-    "SELECT p.id, p.kind, p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, p.unit_id, "
-    "u.code, COALESCE(u.is_fractional, 0), v.retail_price_paisa, v.discounted_price_paisa, v.cost_paisa, "
-    "COALESCE(c.allow_purchase, 0), p.reminder_days, p.reminder_km, p.is_active AND v.is_active, p.has_batches, "
-    "p.is_serialized, p.warranty_months, "
-    "(SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = v.id AND warehouse_id = ?2), "
-    "EXISTS(SELECT 1 FROM unit_conversions WHERE product_id = p.id AND to_unit_id = p.unit_id), p.rack_location "
-    "FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN categories c ON c.id = p.category_id "
-    "WHERE v.id = ?1 AND v.deleted_at IS NULL AND p.deleted_at IS NULL";
 
 constexpr std::size_t kLabourTextMax = 120;
 constexpr std::array<std::string_view, 7> kTyrePositions{"FL", "FR", "RL", "RR", "SPARE", "F", "R"};
 
 AppError invalid(const char* key) { return AppError::validation(key); }
-
-struct CatalogRow {
-    std::int64_t productId = 0;
-    std::string productKind;
-    std::string displayName;
-    std::string name2;
-    std::string code;
-    std::optional<std::int64_t> unitId;
-    std::optional<std::string> unitCode;
-    bool unitFractional = false;
-    std::int64_t retailPaisa = 0;
-    std::optional<std::int64_t> discountedPaisa;
-    std::int64_t costPaisa = 0;
-    bool allowBuyback = false;
-    std::optional<std::int64_t> reminderDays;
-    std::optional<std::int64_t> reminderKm;
-    bool active = true;
-    bool hasBatches = false;
-    bool serialized = false;
-    std::int64_t warrantyMonths = 0;
-    std::int64_t stockMilli = 0;  // in the selling warehouse
-    bool hasPackUnits = false;
-    std::string rackLocation;
-};
-
-// The product's name; another variant than the default one shows its options in parentheses.
-std::string display_name(const std::string& name, bool is_default, const std::string& option1,
-                         const std::string& option2) {
-    if (is_default) return name;
-    const std::string options =
-        !option1.empty() && !option2.empty() ? option1 + " / " + option2 : option1 + option2;
-    return name + " (" + text::trim(options) + ")";
-}
-
-Result<std::optional<CatalogRow>> catalog_row(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
-    auto stmt = TRY(db.prepare(kCatalogRow));
-    stmt.bind_all(variant_id, warehouse_id);
-    if (!TRY(stmt.step())) return std::optional<CatalogRow>();
-    CatalogRow row;
-    row.productId = stmt.get_int(0);
-    row.productKind = stmt.get_text(1);
-    row.displayName = display_name(stmt.get_text(2), stmt.get_bool(3), stmt.get_text(4), stmt.get_text(5));
-    row.name2 = stmt.get_text(6);
-    row.code = stmt.get_text(7);
-    row.unitId = stmt.get_opt_int(8);
-    row.unitCode = stmt.get_opt_text(9);
-    row.unitFractional = stmt.get_bool(10);
-    row.retailPaisa = stmt.get_int(11);
-    row.discountedPaisa = stmt.get_opt_int(12);
-    row.costPaisa = stmt.get_int(13);
-    row.allowBuyback = stmt.get_bool(14);
-    row.reminderDays = stmt.get_opt_int(15);
-    row.reminderKm = stmt.get_opt_int(16);
-    row.active = stmt.get_bool(17);
-    row.hasBatches = stmt.get_bool(18);
-    row.serialized = stmt.get_bool(19);
-    row.warrantyMonths = stmt.get_int(20);
-    row.stockMilli = stmt.get_int(21);
-    row.hasPackUnits = stmt.get_bool(22);
-    row.rackLocation = stmt.get_text(23);
-    return std::optional<CatalogRow>(std::move(row));
-}
 
 bool on(const LineContext& ctx, Module module) { return ctx.modules->count(module) != 0; }
 Result<void> require(const LineContext& ctx, Module module) {
@@ -232,9 +158,9 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     if (line.kind == LineKind::service && !line.variantId) return labour_line(db, ctx, line);
     if (!line.variantId) return invalid("errors.productGone");
 
-    const auto found = TRY(catalog_row(db, *line.variantId, ctx.warehouseId));
-    if (!found) return invalid("errors.productGone");
-    const CatalogRow& row = *found;
+    const auto found = ctx.catalog->find(*line.variantId);
+    if (found == ctx.catalog->end()) return invalid("errors.productGone");
+    const CatalogRow& row = found->second;
     if (!row.active && !ctx.editingInvoiceId) return invalid("errors.productInactive");
     TRY(check_kind(db, ctx, line, row));
 

@@ -17,6 +17,7 @@
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
+#include "services/invoice/catalog_rows.h"
 #include "services/invoice/math.h"
 #include "services/modules.h"
 #include "services/stock/units.h"
@@ -80,6 +81,7 @@ TDM_RECORD(Warning, line, key)
 struct LineContext {
     const repo::InvoiceSettings* settings = nullptr;
     const modules::ModuleSet* modules = nullptr;
+    const CatalogRows* catalog = nullptr;  // holds the row of every variant the bill's lines name
     std::int64_t warehouseId = 0;
     std::optional<std::int64_t> customerId;
     std::optional<std::int64_t> vehicleId;

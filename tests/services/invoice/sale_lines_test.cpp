@@ -86,6 +86,49 @@ TEST_F(SaleLines, typed_prices_count_only_when_prices_are_editable) {
     EXPECT_EQ(preview(typed)["totals"]["totalPaisa"], 800);  // 777 rounded to the rupee
 }
 
+// The catalogue rows of a bill are read together: a variant named twice is the same row for both
+// lines, and a missing one fails at its own line, after the lines before it were checked.
+TEST_F(SaleLines, a_variant_on_two_lines_and_a_gone_variant_among_good_ones) {
+    const auto oil = add_item("Oil 4L", 250000);
+    stock_in(oil, 3000);
+    const auto filter = add_item("Filter", 1000);
+    stock_in(filter, 5000);
+    const Json twice = draft({line(oil, 2000), line(filter, 1000), line(oil, 2000)});
+    const auto p = preview(twice);
+    ASSERT_EQ(p["lines"].size(), 3u);
+    EXPECT_EQ(p["lines"][0], p["lines"][2]);
+    EXPECT_EQ(p["lines"][2]["stockMilli"], 3000);
+    EXPECT_EQ(p["totals"]["totalPaisa"], 1001000);
+    const auto view = save(twice);
+    EXPECT_EQ(view["items"].size(), 3u);
+    EXPECT_EQ(view["items"][2]["description"], "Oil 4L");
+    EXPECT_EQ(stock_of(oil), -1000);
+
+    const auto service = add_item("Alignment", 5000, {.kind = "service"});
+    const auto gone = add_item("Old filter", 1000);
+    exec("UPDATE product_variants SET deleted_at = '2026-10-01T00:00:00.000Z' WHERE id = " + std::to_string(gone));
+    const auto gone_product = add_item("Old oil", 1000);
+    exec("UPDATE products SET deleted_at = '2026-10-01T00:00:00.000Z' WHERE id = " +
+         std::to_string(product_of(gone_product)));
+    const auto inactive = add_item("Paused", 1000);
+    exec("UPDATE product_variants SET is_active = 0 WHERE id = " + std::to_string(inactive));
+    const std::vector<std::pair<std::vector<Json>, std::string>> cases{
+        {{line(filter, 1000), line(999999, 1000)}, "errors.productGone"},
+        {{line(filter, 1000), line(gone, 1000), line(oil, 1000)}, "errors.productGone"},
+        {{line(gone_product, 1000), line(filter, 1000)}, "errors.productGone"},
+        {{line(filter, 1000), line(inactive, 1000)}, "errors.productInactive"},
+        {{line(filter, 1000), line(service, 1000), line(gone, 1000)}, "errors.quantity"},
+        {{line(filter, 1500), line(999999, 1000)}, "errors.wholeUnits"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [lines, key] = cases[i];
+        EXPECT_EQ(preview_error(draft(lines)), key);
+        EXPECT_EQ(save_error(draft(lines)), key);
+    }
+    EXPECT_EQ(stock_of(filter), 4000);
+}
+
 TEST_F(SaleLines, stock_short_warns_or_refuses_by_setting) {
     const auto item = add_item("Filter", 1000);
     stock_in(item, 1000);
