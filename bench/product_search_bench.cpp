@@ -268,19 +268,21 @@ private:
 // index loaded and the pages the search reads in SQLite's cache (BM_FirstSearch measures the load).
 constexpr int kWarmUpRuns = 30;
 
+// One search on the shop's connection, as the counter runs it.
+Result<repo::ProductPage> search_shop(AppState& state, const repo::ProductFilter& filter) {
+    auto conn = state.lock_db();
+    return repo::search_product_rows(*conn, filter, true);
+}
+
 void BM_RankedSearch(benchmark::State& st) {
     auto& shop = Shop::get();
     PageCache cache(shop.state(), st.range(1));
     repo::ProductFilter filter;
     filter.q = kQueries[st.range(0)];
     std::int64_t total = 0;
-    for (int i = 0; i < kWarmUpRuns; ++i) {
-        auto conn = shop.state().lock_db();
-        (void)repo::search_product_rows(*conn, filter, true);
-    }
+    for (int i = 0; i < kWarmUpRuns; ++i) (void)search_shop(shop.state(), filter);
     for (auto _ : st) {
-        auto conn = shop.state().lock_db();
-        auto page = repo::search_product_rows(*conn, filter, true);
+        auto page = search_shop(shop.state(), filter);
         if (!page) st.SkipWithError(page.error().display().c_str());
         total = page->total;
         benchmark::DoNotOptimize(page->rows.data());
@@ -302,10 +304,7 @@ void BM_RankedSearchRowsRead(benchmark::State& st) {
     auto& shop = Shop::get();
     repo::ProductFilter filter;
     filter.q = kQueries[st.range(0)];
-    auto search = [&] {
-        auto conn = shop.state().lock_db();
-        return repo::search_product_rows(*conn, filter, true);
-    };
+    auto search = [&] { return search_shop(shop.state(), filter); };
     std::int64_t variant = 0, stock_row = 0;
     bool inserted = false;
     {
@@ -355,10 +354,7 @@ void BM_RankedSearchRowsReadAll(benchmark::State& st) {
     auto& shop = Shop::get();
     repo::ProductFilter filter;
     filter.q = kQueries[st.range(0)];
-    auto search = [&] {
-        auto conn = shop.state().lock_db();
-        return repo::search_product_rows(*conn, filter, true);
-    };
+    auto search = [&] { return search_shop(shop.state(), filter); };
     for (int i = 0; i < kWarmUpRuns; ++i) (void)search();
     for (auto _ : st) {
         st.PauseTiming();
