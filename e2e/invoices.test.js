@@ -174,8 +174,8 @@ test('a stored invoice corrected from its view keeps its number and shows it was
 
   await invoices.open();
   await invoices.search(number);
-  const [row] = await invoices.rows().allInnerTexts();
-  assert.match(row, /Rs\. 5,900/);
+  // The list first shows what it read before the correction, then reads the bill again.
+  await invoices.rows().filter({ hasText: 'Rs. 5,900' }).waitFor();
   assert.equal(await invoices.rows().count(), 1, 'the correction is no new invoice');
   const reopened = await invoices.openInvoice(number);
   assert.match(await reopened.getByRole('paragraph').first().textContent(), / · revised ×1$/);
