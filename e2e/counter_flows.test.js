@@ -6,13 +6,13 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
+import { outputDir } from './support/app.js';
 import { cutSelects, pngSize } from './support/geometry.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -25,15 +25,8 @@ const cashier = { name: 'Sara Bibi', username: 'sara', pin: '2468' };
 /** The cashier may give at most Rs 50 of discount on a bill. */
 const CASHIER_LIMIT_PAISA = 5_000;
 
-function product(name, code, barcode, pricePaisa, unitId = null) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode, brandId: null, categoryId: null, details: '', unitId,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, barcode, pricePaisa, unitId = null) =>
+  stockProduct({ name, code, barcode, retailPricePaisa: pricePaisa, unitId });
 
 const noRights = {
   canAddInventory: false, canEditInvoice: false, canDeleteInvoice: false, canDeleteSupplier: false, canSeeAnalytics: false,
@@ -85,21 +78,8 @@ async function clearBill() {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner }));
   counter = new Counter(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Store', industry: 'general_store', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
 
   for (const module of ['gst', 'credit']) await must('set_module', { module, enabled: true });
   const kg = (await must('list_units')).find((u) => u.code === 'kg');

@@ -5,12 +5,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -23,15 +22,7 @@ let sale;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, barcode, pricePaisa) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode, brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, barcode, pricePaisa) => stockProduct({ name, code, barcode, retailPricePaisa: pricePaisa });
 
 const must = (name, args) => invokes.must(name, args);
 
@@ -60,21 +51,8 @@ async function shotOf(locator, name) {
 const printed = () => page.evaluate(() => window.__printed);
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Lube', industry: 'oil_change', owner }));
   counter = new Counter(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Lube', industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
 
   await must('save_product', { id: null, input: { data: product('Engine oil 4L', 'EO4', '8964000300033', 600_000), image: { kind: 'keep' } } });
   await must('save_product', { id: null, input: { data: product('Gear oil 1L', 'GO1', '8964000400044', 150_000), image: { kind: 'keep' } } });

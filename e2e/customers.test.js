@@ -5,13 +5,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
-import { Shell } from './pages/shell.js';
+import { outputDir } from './support/app.js';
 import { Customers } from './pages/customers.js';
 import { boxOf, pngSize } from './support/geometry.js';
+import { openNewShop } from './support/shop.js';
 
 let app;
 let browser;
@@ -65,20 +62,7 @@ async function textFits(locator) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Autos', industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Autos', industry: 'oil_change', owner }));
 
   sana = await must('save_customer', { id: null, input: customer('Sana Malik', '0321-7654321') });
   await must('save_vehicle', {

@@ -4,11 +4,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
-import { Shell } from './pages/shell.js';
+import { outputDir } from './support/app.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -17,15 +15,7 @@ let invokes;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, pricePaisa) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, pricePaisa) => stockProduct({ name, code, retailPricePaisa: pricePaisa });
 
 function customer(name, phone, area) {
   return {
@@ -73,20 +63,7 @@ async function answerSaveDialog(path) {
 let today;
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Lube', industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Lube', industry: 'oil_change', owner }));
 
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });

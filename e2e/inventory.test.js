@@ -13,6 +13,7 @@ import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Inventory } from './pages/inventory.js';
+import { stockProduct } from './support/products.js';
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 const files = mkdtempSync(join(tmpdir(), 'tdm-inv-files-'));
@@ -20,15 +21,8 @@ let browser;
 let gulberg;
 let modelTown;
 
-function product(name, code, reorderPointMilli, preferredSupplierId) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: 150_000, discountedPricePaisa: null, costPaisa: 100_000, reorderPointMilli, autoReorder: false,
-    preferredSupplierId, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, reorderPointMilli, preferredSupplierId) =>
+  stockProduct({ name, code, retailPricePaisa: 150_000, costPaisa: 100_000, reorderPointMilli, preferredSupplierId });
 
 function supplier(companyName) {
   return { companyName, contactPerson: '', phone: '', phone2: '', email: '', address: '', city: '', ntn: '', notes: '', isActive: true };

@@ -4,13 +4,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
 import { Invoices, shotOf } from './pages/invoices.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -24,15 +23,8 @@ let warrantySale;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, barcode, pricePaisa, warrantyMonths = 0) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode, brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, barcode, pricePaisa, warrantyMonths = 0) =>
+  stockProduct({ name, code, barcode, retailPricePaisa: pricePaisa, warrantyMonths });
 
 const must = (name, args) => invokes.must(name, args);
 
@@ -62,22 +54,9 @@ async function sellToSara(codes) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner }));
   counter = new Counter(page);
   invoices = new Invoices(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Store', industry: 'general_store', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
 
   await must('save_product', { id: null, input: { data: product('Cooking oil 5L', 'CO5', '8964000100011', 250_000), image: { kind: 'keep' } } });
   await must('save_product', { id: null, input: { data: product('Basmati rice 1kg', 'BR1', '8964000200022', 45_000), image: { kind: 'keep' } } });

@@ -5,13 +5,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
-import { Shell } from './pages/shell.js';
+import { outputDir } from './support/app.js';
 import { Counter } from './pages/counter.js';
 import { boxOf, pngSize } from './support/geometry.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -23,15 +21,8 @@ let jobNo;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, pricePaisa, rackLocation) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation, oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, pricePaisa, rackLocation) =>
+  stockProduct({ name, code, retailPricePaisa: pricePaisa, rackLocation });
 
 const customer = {
   kind: 'individual', name: 'Sana Malik', companyName: '', phone: '0321-7654321', phone2: '', email: '', address: '',
@@ -66,20 +57,7 @@ async function jobCard(id) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Autos', industry: 'auto_workshop', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Autos', industry: 'auto_workshop', owner }));
 
   await must('save_product', { id: null, input: { data: product('Brake pads front', 'BP100', 350_000, 'B-2'), image: { kind: 'keep' } } });
   const saved = await must('save_customer', { id: null, input: customer });

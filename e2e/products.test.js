@@ -7,13 +7,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Products } from './pages/products.js';
 import { boxOf, pngSize } from './support/geometry.js';
+import { openNewShop } from './support/shop.js';
 
 let app;
 let browser;
@@ -45,21 +43,8 @@ async function findProduct(q) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Shine Car Wash', industry: 'car_wash', owner }));
   products = new Products(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Shine Car Wash', industry: 'car_wash', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
   // Sizes and colours for the shop's own merchandise; the page reads modules from its status.
   await must('set_module', { module: 'variants', enabled: true });
   await page.reload();

@@ -6,12 +6,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Purchases } from './pages/purchases.js';
+import { openNewShop } from './support/shop.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -21,15 +20,8 @@ let screen;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, costPaisa, retailPaisa) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: retailPaisa, discountedPricePaisa: null, costPaisa, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, costPaisa, retailPaisa) =>
+  stockProduct({ name, code, costPaisa, retailPricePaisa: retailPaisa });
 
 const must = (name, args) => invokes.must(name, args);
 
@@ -56,20 +48,7 @@ async function inWindow(locator) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Store', industry: 'general_store', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner }));
 
   await must('set_module', { module: 'purchase_orders', enabled: true });
   await must('save_product', { id: null, input: { data: product('Cooking oil 5L', 'CO5', 100_000, 150_000), image: { kind: 'keep' } } });

@@ -11,6 +11,7 @@ import { Reports } from './pages/reports.js';
 import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -30,15 +31,11 @@ const noRights = {
   maxDiscountKind: 'none', maxDiscountValue: 0,
 };
 
-function product(name, code, pricePaisa, costPaisa, ids) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: ids.brandId, categoryId: ids.categoryId, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa, reorderPointMilli: 5_000, autoReorder: false,
-    preferredSupplierId: ids.supplierId, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, pricePaisa, costPaisa, ids) =>
+  stockProduct({
+    name, code, retailPricePaisa: pricePaisa, costPaisa, reorderPointMilli: 5_000,
+    brandId: ids.brandId, categoryId: ids.categoryId, preferredSupplierId: ids.supplierId,
+  });
 
 function customer(name, phone) {
   return {

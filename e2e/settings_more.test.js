@@ -11,6 +11,7 @@ import { Invokes } from './pages/invokes.js';
 import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
+import { stockProduct } from './support/products.js';
 
 let app;
 let browser;
@@ -23,15 +24,7 @@ let madeNow;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
-function product(name, code, pricePaisa) {
-  return {
-    kind: 'stock', name, name2: '', code, barcode: '', brandId: null, categoryId: null, details: '', unitId: null,
-    retailPricePaisa: pricePaisa, discountedPricePaisa: null, costPaisa: 0, reorderPointMilli: 0, autoReorder: false,
-    preferredSupplierId: null, reminderDays: null, reminderKm: null, commissionKind: 'none', commissionValue: 0,
-    parentProductId: null, isSerialized: false, hasBatches: false, warrantyMonths: 0, rackLocation: '', oilGrade: '',
-    isActive: true, attributes: [], tyre: null, partNumbers: [], fitments: [], packagePrices: [],
-  };
-}
+const product = (name, code, pricePaisa) => stockProduct({ name, code, retailPricePaisa: pricePaisa });
 
 function cashSale(variantId, couponCode) {
   return {

@@ -1,0 +1,26 @@
+// A new shop in the program's browser mode: set up through the wizard and signed in as its owner,
+// in a page of the counter's window size and the shop's time zone.
+import { startApp, startBrowser } from './app.js';
+import { Invokes } from '../pages/invokes.js';
+import { SetupWizard } from '../pages/setupWizard.js';
+import { SignIn } from '../pages/signIn.js';
+import { Shell } from '../pages/shell.js';
+
+/** Starts the program and a browser, sets the shop up and signs the owner in at home. */
+export async function openNewShop({ shopName, industry, owner }) {
+  const app = await startApp();
+  const browser = await startBrowser();
+  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
+  const page = await context.newPage();
+  const invokes = new Invokes(page);
+  await page.goto(app.launchUrl);
+  await invokes.watch();
+  const wizard = new SetupWizard(page);
+  await wizard.complete({ shopName, industry, owner });
+  await wizard.start();
+  const signIn = new SignIn(page);
+  await signIn.waitForPinFor(owner.name);
+  await signIn.typePin(owner.pin);
+  await new Shell(page).waitForHome(owner.name);
+  return { app, browser, page, invokes };
+}
