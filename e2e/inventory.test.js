@@ -7,13 +7,11 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { startBrowser, outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Inventory } from './pages/inventory.js';
 import { stockProduct } from './support/products.js';
+import { setUpShop } from './support/shop.js';
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 const files = mkdtempSync(join(tmpdir(), 'tdm-inv-files-'));
@@ -30,24 +28,8 @@ function supplier(companyName) {
 
 /** A shop set up on its own data folder, signed in, with the page, its command log and the inventory screen. */
 async function openShop(shopName) {
-  const app = await startApp();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  const page = await context.newPage();
-  const invokes = new Invokes(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName, industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
-  const must = async (name, args) => {
-    const answer = await invokes.run(name, args);
-    assert.ok('ok' in answer, `${name}: ${JSON.stringify(answer.error)}`);
-    return answer.ok;
-  };
+  const { app, page, invokes } = await setUpShop(browser, { shopName, industry: 'oil_change', owner });
+  const must = (name, args) => invokes.must(name, args);
   const shoot = async (name) => {
     const file = join(outputDir, name);
     await page.screenshot({ path: file });

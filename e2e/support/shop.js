@@ -6,10 +6,9 @@ import { SetupWizard } from '../pages/setupWizard.js';
 import { SignIn } from '../pages/signIn.js';
 import { Shell } from '../pages/shell.js';
 
-/** Starts the program and a browser, sets the shop up and signs the owner in at home. */
-export async function openNewShop({ shopName, industry, owner }) {
+/** Starts the program, sets the shop up in a new page of `browser` and signs the owner in at home. */
+export async function setUpShop(browser, { shopName, industry, owner }) {
   const app = await startApp();
-  const browser = await startBrowser();
   const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
   const page = await context.newPage();
   const invokes = new Invokes(page);
@@ -22,5 +21,11 @@ export async function openNewShop({ shopName, industry, owner }) {
   await signIn.waitForPinFor(owner.name);
   await signIn.typePin(owner.pin);
   await new Shell(page).waitForHome(owner.name);
-  return { app, browser, page, invokes };
+  return { app, page, invokes };
+}
+
+/** The same in a browser of its own. */
+export async function openNewShop(shop) {
+  const browser = await startBrowser();
+  return { browser, ...(await setUpShop(browser, shop)) };
 }
