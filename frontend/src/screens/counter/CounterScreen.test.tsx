@@ -167,7 +167,8 @@ describe('counter: clearing and held bills', () => {
     ];
     mount({ list_held: () => bills, take_held: (args) => bills.find((b) => b.id === args.id) });
     await scan('A100');
-    await waitFor(() => expect(lineCount()).toBe(1));
+    // The preview follows the line after a pause; wait for it so the check below sees the bill kept, not one not yet sent.
+    await waitFor(() => expect(previews().at(-1)?.lines[0].variantId).toBe(11));
 
     fireEvent.click(screen.getByRole('button', { name: 'Held bills' }));
     fireEvent.click(await screen.findByRole('button', { name: /Broken/ }));

@@ -2,7 +2,7 @@ import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { ImageChange, ProductData, ProductDetail } from '../../bridge/bindings.gen';
+import type { ImageChange, ProductData, ProductDetail, ProductInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
@@ -50,7 +50,8 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   const [preview, setPreview] = useState<string | null>(detail?.imageDataUrl ?? null);
   const [validity, setValidity] = useState<Record<string, boolean>>({});
   const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
-  const save = useMutation({ mutationFn: () => api.saveProduct(detail?.id ?? null, { data, image }), onSuccess: onSaved });
+  // The record goes with the call: the hook takes new options only after the render's effects, later than a quick Save.
+  const save = useMutation({ mutationFn: (input: ProductInput) => api.saveProduct(detail?.id ?? null, input), onSuccess: onSaved });
   const variantsOn = useModule('variants');
   const quickSaleOn = useModule('quick_sale');
   const partNumbersOn = useModule('part_numbers');
@@ -67,7 +68,7 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   const ready = Object.values(validity).every(Boolean) && data.name.trim() !== '' && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate();
+    if (ready) save.mutate({ data, image });
   };
   const props = { data, onChange: change };
 
