@@ -30,7 +30,7 @@ export function ChangeSecretDialog({ authKind, onClose }: ChangeSecretDialogProp
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');
   const [confirm, setConfirm] = useState('');
-  const change = useMutation({ mutationFn: () => api.changeMySecret(current, next) });
+  const change = useMutation({ mutationFn: (entry: { current: string; next: string }) => api.changeMySecret(entry.current, entry.next) });
 
   const pin = authKind === 'pin';
   const keep = (text: string) => (pin ? pinDigits(text) : text);
@@ -40,7 +40,7 @@ export function ChangeSecretDialog({ authKind, onClose }: ChangeSecretDialogProp
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSend) change.mutate();
+    if (canSend) change.mutate({ current, next });
   };
 
   const secretInput = {

@@ -42,7 +42,7 @@ export function ClockConfirmDialog({ open, onOpenChange, now, users }: ClockConf
   };
 
   const confirm = useMutation({
-    mutationFn: () => api.confirmClock(ownerId, secret),
+    mutationFn: (entry: { ownerId: number; secret: string }) => api.confirmClock(entry.ownerId, entry.secret),
     onSuccess: async () => {
       close();
       await queryClient.invalidateQueries({ queryKey: queryKeys.appStatus });
@@ -51,7 +51,7 @@ export function ClockConfirmDialog({ open, onOpenChange, now, users }: ClockConf
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (!confirm.isPending && secret.length >= 4) confirm.mutate();
+    if (!confirm.isPending && secret.length >= 4) confirm.mutate({ ownerId, secret });
   };
 
   return (

@@ -32,14 +32,15 @@ const MIN_REASON = 3;
 export function ReasonDialog({ title, confirmLabel, onConfirm, onClose }: ReasonDialogProps) {
   const { t } = useTranslation();
   const [reason, setReason] = useState('');
-  const confirm = useMutation({ mutationFn: (reason: string) => onConfirm(reason), onSuccess: () => onClose() });
+  // The handler goes with the call: the one on screen when confirmed, not the one the hook last took.
+  const confirm = useMutation({ mutationFn: (change: () => Promise<unknown>) => change(), onSuccess: () => onClose() });
 
   const trimmed = reason.trim();
   const canConfirm = trimmed.length >= MIN_REASON && !confirm.isPending;
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canConfirm) confirm.mutate(trimmed);
+    if (canConfirm) confirm.mutate(() => onConfirm(trimmed));
   };
 
   const dismiss = (open: boolean) => {

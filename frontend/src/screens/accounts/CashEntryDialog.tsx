@@ -2,7 +2,7 @@ import { useMutation } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { CashDay, CashKind } from '../../bridge/bindings.gen';
+import type { CashDay, CashEntryInput, CashKind } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -28,14 +28,14 @@ export function CashEntryDialog({ kind, onClose, onDone }: CashEntryDialogProps)
   const [amount, setAmount] = useState<number | null>(null);
   const [note, setNote] = useState('');
   const save = useMutation({
-    mutationFn: () => api.addCashEntry({ kind, amountPaisa: amount ?? 0, note }),
+    mutationFn: (input: CashEntryInput) => api.addCashEntry(input),
     onSuccess: onDone,
   });
   const canSave = amount !== null && (kind === 'opening' || amount > 0) && !save.isPending;
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSave) save.mutate();
+    if (canSave) save.mutate({ kind, amountPaisa: amount ?? 0, note });
   };
 
   return (

@@ -3,7 +3,7 @@ import { Lock } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { CashDay } from '../../bridge/bindings.gen';
+import type { CashDay, CloseDayInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
@@ -49,14 +49,14 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
   const counted = countedPaisa(count, denominations);
   const difference = differencePaisa(counted, expected);
   const close = useMutation({
-    mutationFn: () => api.closeDay(closeInput(count, denominations, day.businessDate, note)),
+    mutationFn: (input: CloseDayInput) => api.closeDay(input),
     onSuccess: onDone,
   });
   const canClose = counted !== null && !close.isPending;
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canClose) close.mutate();
+    if (canClose) close.mutate(closeInput(count, denominations, day.businessDate, note));
   };
   const typeCount = (value: number, typed: string) =>
     setCount((c) => ({ ...c, counts: { ...c.counts, [value]: countDigits(typed) } }));

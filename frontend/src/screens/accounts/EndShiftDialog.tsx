@@ -2,7 +2,7 @@ import { useMutation } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { CashDay } from '../../bridge/bindings.gen';
+import type { CashDay, EndShiftInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
@@ -29,15 +29,14 @@ export function EndShiftDialog({ onClose, onDone }: EndShiftDialogProps) {
   const [counted, setCounted] = useState<number | null>(null);
   const [handedTo, setHandedTo] = useState('');
   const end = useMutation({
-    mutationFn: () =>
-      api.endShift({ countedPaisa: counted ?? 0, handedToUserId: handedTo === '' ? null : Number(handedTo), note: '' }),
+    mutationFn: (input: EndShiftInput) => api.endShift(input),
     onSuccess: onDone,
   });
   const canEnd = counted !== null && !end.isPending;
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canEnd) end.mutate();
+    if (canEnd) end.mutate({ countedPaisa: counted ?? 0, handedToUserId: handedTo === '' ? null : Number(handedTo), note: '' });
   };
 
   return (

@@ -2,7 +2,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { MoneyCategory, MoneyKind, MoneyRow, PaymentType } from '../../bridge/bindings.gen';
+import type { MoneyCategory, MoneyInput, MoneyKind, MoneyRow, PaymentType } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
@@ -43,7 +43,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
   // A category added while the dialog is open becomes the choice of a form that had none.
   const current: MoneyForm = { ...form, categoryId: form.categoryId ?? active[0]?.id ?? null };
   const save = useMutation({
-    mutationFn: () => api.saveMoney(kind, row?.id ?? null, moneyInput(kind, current, categories), row ? form.reason : ''),
+    mutationFn: (entry: { input: MoneyInput; reason: string }) => api.saveMoney(kind, row?.id ?? null, entry.input, entry.reason),
     onSuccess: async () => {
       await Promise.all([
         queryClient.invalidateQueries({ queryKey: ['money'] }),
@@ -58,7 +58,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSave) save.mutate();
+    if (canSave) save.mutate({ input: moneyInput(kind, current, categories), reason: row ? form.reason : '' });
   };
 
   return (

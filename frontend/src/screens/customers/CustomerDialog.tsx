@@ -59,7 +59,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
   });
 
   const save = useMutation({
-    mutationFn: () => api.saveCustomer(customer?.id ?? null, data),
+    mutationFn: (record: { id: number | null; data: CustomerData }) => api.saveCustomer(record.id, record.data),
     onSuccess: (stored) => {
       const wasStored = customer !== null;
       setCustomer(stored);
@@ -82,7 +82,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
   const ready = data.name.trim() !== '' && creditValid && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate();
+    if (ready) save.mutate({ id: customer?.id ?? null, data });
   };
 
   const text = (field: TextField, label: string, extra: { autoFocus?: boolean; type?: string; dir?: string } = {}) => (

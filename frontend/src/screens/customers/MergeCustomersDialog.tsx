@@ -3,7 +3,7 @@ import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import type { CustomerRow } from '../../bridge/bindings.gen';
+import type { CustomerRow, MergeInput } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
@@ -48,7 +48,7 @@ export function MergeCustomersDialog({ keep, onClose, onMerged }: MergeCustomers
   const candidates = (found.data?.rows ?? []).filter((row) => row.id !== keep.id);
 
   const merge = useMutation({
-    mutationFn: () => api.mergeCustomers({ keepId: keep.id, mergeIds: ticked, reason }),
+    mutationFn: (input: MergeInput) => api.mergeCustomers(input),
     onSuccess: () => {
       onMerged();
       onClose();
@@ -59,7 +59,7 @@ export function MergeCustomersDialog({ keep, onClose, onMerged }: MergeCustomers
   const ready = ticked.length > 0 && reason.trim().length >= MIN_REASON && !merge.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) merge.mutate();
+    if (ready) merge.mutate({ keepId: keep.id, mergeIds: ticked, reason });
   };
 
   return (

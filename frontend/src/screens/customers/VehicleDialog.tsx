@@ -54,7 +54,7 @@ export function VehicleDialog({ customerId, vehicle, onClose, onSaved }: Vehicle
     lastOdometerKm: wholeNumber(numbers.lastOdometerKm),
     intervalKm: wholeNumber(numbers.intervalKm),
   };
-  const save = useMutation({ mutationFn: () => api.saveVehicle(vehicle?.id ?? null, form), onSuccess: onSaved });
+  const save = useMutation({ mutationFn: (input: VehicleData) => api.saveVehicle(vehicle?.id ?? null, input), onSuccess: onSaved });
 
   const edit = (patch: Partial<VehicleData>) => {
     setData((d) => ({ ...d, ...patch }));
@@ -68,7 +68,7 @@ export function VehicleDialog({ customerId, vehicle, onClose, onSaved }: Vehicle
   const ready = form.regNo.trim() !== '' && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate();
+    if (ready) save.mutate(form);
   };
   const due = nextDueKm(form);
 

@@ -28,7 +28,7 @@ export function DueRowView({ row, kind, onCopyPhone }: DueRowViewProps) {
   const [note, setNote] = useState('');
 
   const record = useMutation({
-    mutationFn: (outcome: Outcome) => api.recordOutcome(row.id, outcome, note),
+    mutationFn: (call: { outcome: Outcome; note: string }) => api.recordOutcome(row.id, call.outcome, call.note),
     onSuccess: () => {
       setNote('');
       void queryClient.invalidateQueries({ queryKey: ['due'] });
@@ -92,7 +92,7 @@ export function DueRowView({ row, kind, onCopyPhone }: DueRowViewProps) {
               size="sm"
               variant={outcome === 'not_interested' ? 'ghost' : 'outline'}
               disabled={record.isPending}
-              onClick={() => record.mutate(outcome)}
+              onClick={() => record.mutate({ outcome, note })}
             >
               {t(`due.outcomes.${outcome}`)}
             </Button>

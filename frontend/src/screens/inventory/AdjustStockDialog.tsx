@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
-import type { AdjustMode, StockRow } from '../../bridge/bindings.gen';
+import type { AdjustInput, AdjustMode, StockRow } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatQty } from '../../i18n/format';
@@ -62,7 +62,7 @@ export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustS
   const withSerials = serialsOn && asksSerials(form.mode);
   const input = adjustInput(form, row.variantId, warehouseId, row.isFractional, withSerials);
   const save = useMutation({
-    mutationFn: () => api.adjustStock(input!),
+    mutationFn: (adjust: AdjustInput) => api.adjustStock(adjust),
     onSuccess: async () => {
       await Promise.all(invalidated.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
       onClose();
@@ -73,7 +73,7 @@ export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustS
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (input && !save.isPending) save.mutate();
+    if (input && !save.isPending) save.mutate(input);
   };
 
   return (

@@ -41,7 +41,7 @@ export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
   });
   const shown = preview.data ?? null;
   const book = useMutation({
-    mutationFn: (path: string) => api.importBranchTransfer(path, into),
+    mutationFn: (target: { path: string; into: number | null }) => api.importBranchTransfer(target.path, target.into),
     onSuccess: async () => {
       await Promise.all(invalidated.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
       onClose();
@@ -86,7 +86,7 @@ export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
               </Field>
             )}
             {book.isError && <Alert variant="destructive">{errorText(t, book.error)}</Alert>}
-            <Button disabled={!canBook} onClick={() => book.mutate(shown.path)}>
+            <Button disabled={!canBook} onClick={() => book.mutate({ path: shown.path, into })}>
               {t('transfers.importButton')}
             </Button>
           </div>

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
-import type { ProductRow } from '../../bridge/bindings.gen';
+import type { ProductRow, TransferInput } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatQty } from '../../i18n/format';
@@ -46,15 +46,14 @@ export function TransferDialog({ kind, onClose }: TransferDialogProps) {
   const fromId = chosenFrom ?? active.find((w) => w.isDefault)?.id ?? null;
 
   const send = useMutation({
-    mutationFn: async () => {
-      const input = transferInput(fromId, kind === 'move' ? toId : null, lines, notes);
+    mutationFn: async ({ input, branchName }: { input: TransferInput; branchName: string }) => {
       if (kind === 'move') return api.transferStock(input);
       const path = await saveFileDialog({
-        defaultPath: transferFileName(branch, isoToday()),
+        defaultPath: transferFileName(branchName, isoToday()),
         filters: [{ name: 'Transfer', extensions: ['json'] }],
       });
       if (path === null) return null;
-      return api.exportBranchTransfer(branch, input, path);
+      return api.exportBranchTransfer(branchName, input, path);
     },
     onSuccess: async (done) => {
       if (done === null) return;
@@ -81,7 +80,7 @@ export function TransferDialog({ kind, onClose }: TransferDialogProps) {
   const ready = lines.length > 0 && (kind === 'move' ? toId !== null : branch.trim() !== '');
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready && !send.isPending) send.mutate();
+    if (ready && !send.isPending) send.mutate({ input: transferInput(fromId, kind === 'move' ? toId : null, lines, notes), branchName: branch });
   };
 
   return (

@@ -17,7 +17,7 @@ export function useReorderExport(supplierId: number | null) {
   const { t } = useTranslation();
   const [notice, setNotice] = useState<ExportNotice | null>(null);
   const save = useMutation({
-    mutationFn: (path: string) => api.exportReorder(supplierId, path),
+    mutationFn: (target: { supplierId: number | null; path: string }) => api.exportReorder(target.supplierId, target.path),
   });
 
   const run = async () => {
@@ -29,7 +29,7 @@ export function useReorderExport(supplierId: number | null) {
     );
     if (path === null) return;
     try {
-      const count = await save.mutateAsync(path);
+      const count = await save.mutateAsync({ supplierId, path });
       setNotice({ text: t('csv.exported', { count, path }), failed: false });
     } catch (e) {
       setNotice({ text: errorText(t, e), failed: true });

@@ -23,7 +23,7 @@ export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
   const staffId = chosen ?? active[0]?.id ?? null;
 
   const add = useMutation({
-    mutationFn: () => api.addTip(invoiceId, staffId as number, amount as number),
+    mutationFn: (tip: { staffId: number; amountPaisa: number }) => api.addTip(invoiceId, tip.staffId, tip.amountPaisa),
     onSuccess: (rows) => {
       client.setQueryData(queryKeys.tips(invoiceId), rows);
       void client.invalidateQueries({ queryKey: ['cashDay'] });
@@ -66,7 +66,7 @@ export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
           value={amount}
           onChange={setAmount}
         />
-        <Button variant="outline" disabled={amount === null || amount <= 0 || add.isPending} onClick={() => add.mutate()}>
+        <Button variant="outline" disabled={amount === null || amount <= 0 || add.isPending} onClick={() => add.mutate({ staffId: staffId as number, amountPaisa: amount as number })}>
           {t('money.addTip')}
         </Button>
       </div>

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import type { InvoiceView, RefundMethod, ReturnLine, ReturnView } from '../../bridge/bindings.gen';
+import type { InvoiceView, RefundMethod, ReturnInput, ReturnLine, ReturnView } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -47,8 +47,7 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
   const [reason, setReason] = useState('');
 
   const send = useMutation({
-    mutationFn: async (lines: ReturnLine[]) => {
-      const trimmed = reason.trim();
+    mutationFn: async ({ lines, refundMethod, paymentTypeId: typeId, reason: trimmed }: Omit<ReturnInput, 'invoiceId'>) => {
       if (onExchange) {
         const valuePaisa = await api.exchangeValue(id, lines);
         onExchange({ invoiceId: id, invoiceNo, customerId, lines, reason: trimmed, valuePaisa });
@@ -57,13 +56,20 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
       const ret = await api.createReturn({
         invoiceId: id,
         lines,
-        refundMethod: method,
-        paymentTypeId: method === 'cash' ? paymentTypeId : null,
+        refundMethod,
+        paymentTypeId: typeId,
         reason: trimmed,
       });
       onReturned(ret);
     },
   });
+  const sendLines = (chosen: ReturnLine[]) =>
+    send.mutate({
+      lines: chosen,
+      refundMethod: method,
+      paymentTypeId: method === 'cash' ? paymentTypeId : null,
+      reason: reason.trim(),
+    });
 
   const lines = returnLines(items, entries);
   const invalid = anyInvalid(items, entries);
@@ -125,10 +131,10 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
         </Field>
         {send.isError && <Alert variant="destructive">{errorText(t, send.error)}</Alert>}
         <div className="flex justify-end gap-2">
-          <Button variant="outline" disabled={!reasonOk} onClick={() => send.mutate([])}>
+          <Button variant="outline" disabled={!reasonOk} onClick={() => sendLines([])}>
             {t(exchangeMode ? 'returns.exchangeAll' : 'returns.all')}
           </Button>
-          <Button disabled={!reasonOk || invalid || lines.length === 0} onClick={() => send.mutate(lines)}>
+          <Button disabled={!reasonOk || invalid || lines.length === 0} onClick={() => sendLines(lines)}>
             {t(exchangeMode ? 'returns.exchangeSelected' : 'returns.selected', { count: lines.length })}
           </Button>
         </div>

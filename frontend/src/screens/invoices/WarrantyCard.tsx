@@ -26,7 +26,7 @@ export function WarrantyCard({ row, q }: WarrantyCardProps) {
   const shown = shownStatus(row);
   const next = nextStatus(row.status);
   const change = useMutation({
-    mutationFn: (status: string) => api.setWarrantyStatus(row.id, status, note),
+    mutationFn: (update: { status: string; note: string }) => api.setWarrantyStatus(row.id, update.status, update.note),
     onSuccess: () => {
       setNote('');
       void client.invalidateQueries({ queryKey: queryKeys.warranties(q) });
@@ -75,7 +75,7 @@ export function WarrantyCard({ row, q }: WarrantyCardProps) {
             size="sm"
             variant={next === 'claimed' ? 'outline' : 'ghost'}
             disabled={change.isPending}
-            onClick={() => change.mutate(next)}
+            onClick={() => change.mutate({ status: next, note })}
           >
             {t(next === 'claimed' ? 'warranty.claim' : 'warranty.reopen')}
           </Button>

@@ -29,7 +29,7 @@ export function BrandsTab() {
     queryClient.setQueryData(queryKeys.brands, rows);
     void queryClient.invalidateQueries({ queryKey: queryKeys.productLookups });
   };
-  const add = useMutation({ mutationFn: () => api.saveBrand(null, name, true), onSuccess: (rows) => {
+  const add = useMutation({ mutationFn: (brand: string) => api.saveBrand(null, brand, true), onSuccess: (rows) => {
     done(rows);
     setName('');
   } });
@@ -37,7 +37,7 @@ export function BrandsTab() {
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (name.trim() !== '' && !add.isPending) add.mutate();
+    if (name.trim() !== '' && !add.isPending) add.mutate(name);
   };
   const failure = add.error ?? (list.isError ? list.error : null) ?? flip.error;
 

@@ -47,7 +47,7 @@ export const newCategory: CategoryInput = {
 export function CategoryForm({ category, parents, onClose, onDone }: CategoryFormProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState<CategoryInput>(() => category ?? newCategory);
-  const save = useMutation({ mutationFn: () => api.saveCategory(category?.id ?? null, form), onSuccess: (list) => {
+  const save = useMutation({ mutationFn: (input: CategoryInput) => api.saveCategory(category?.id ?? null, input), onSuccess: (list) => {
     onDone(list);
     onClose();
   } });
@@ -58,7 +58,7 @@ export function CategoryForm({ category, parents, onClose, onDone }: CategoryFor
   const ready = form.name.trim() !== '' && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate();
+    if (ready) save.mutate(form);
   };
 
   return (

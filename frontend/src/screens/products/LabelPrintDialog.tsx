@@ -35,9 +35,9 @@ export function LabelPrintDialog({ variantIds, title, onClose }: LabelPrintDialo
   const copies = copiesText === '' ? 0 : Number(copiesText);
 
   const run = useMutation({
-    mutationFn: async () => {
-      const labels = await api.productLabels([...variantIds], copies);
-      await print(<LabelsPrint labels={labels} showPrice={showPrice} />, 'label');
+    mutationFn: async (choice: { copies: number; showPrice: boolean }) => {
+      const labels = await api.productLabels([...variantIds], choice.copies);
+      await print(<LabelsPrint labels={labels} showPrice={choice.showPrice} />, 'label');
     },
     onSuccess: onClose,
   });
@@ -45,7 +45,7 @@ export function LabelPrintDialog({ variantIds, title, onClose }: LabelPrintDialo
   const ready = copies >= 1 && copies <= MAX_COPIES && !run.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) run.mutate();
+    if (ready) run.mutate({ copies, showPrice });
   };
 
   return (

@@ -80,15 +80,16 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
   const removeLine = (i: number) => setForm((f) => ({ ...f, lines: f.lines.filter((_, j) => j !== i) }));
 
   const save = useMutation({
-    mutationFn: (ordered: boolean) =>
+    mutationFn: ({ sent, ordered }: { sent: PurchaseFormState; ordered: boolean }) =>
       mode === 'stockIn'
-        ? api.stockIn(poInputOf(form), payNowOf(form, totals.totalPaisa))
-        : api.savePurchaseOrder(editing?.id ?? null, poInputOf(form), ordered),
+        ? api.stockIn(poInputOf(sent), payNowOf(sent, purchaseTotals(sent).totalPaisa))
+        : api.savePurchaseOrder(editing?.id ?? null, poInputOf(sent), ordered),
     onSuccess: (view) => {
       invalidatePurchasing(client);
       onSaved(view);
     },
   });
+  const send = (ordered: boolean) => save.mutate({ sent: form, ordered });
   const blocked = form.lines.length === 0 || save.isPending;
 
   const title = mode === 'stockIn' ? t('purchases.stockInTitle') : editing ? t('purchases.editOrder', { no: editing.poNo }) : t('purchases.newOrder');
@@ -174,15 +175,15 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
         </Button>
         {mode === 'order' ? (
           <>
-            <Button variant="outline" disabled={blocked} onClick={() => save.mutate(false)}>
+            <Button variant="outline" disabled={blocked} onClick={() => send(false)}>
               {t('purchases.saveDraft')}
             </Button>
-            <Button data-testid="save-purchase" disabled={blocked} onClick={() => save.mutate(true)}>
+            <Button data-testid="save-purchase" disabled={blocked} onClick={() => send(true)}>
               {t('purchases.placeOrder')}
             </Button>
           </>
         ) : (
-          <Button data-testid="save-purchase" disabled={blocked} onClick={() => save.mutate(true)}>
+          <Button data-testid="save-purchase" disabled={blocked} onClick={() => send(true)}>
             {t('purchases.receiveNow')}
           </Button>
         )}

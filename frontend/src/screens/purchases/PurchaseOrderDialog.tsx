@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
-import type { PoView } from '../../bridge/bindings.gen';
+import type { PoView, ReceiveInput, SupplierPaymentInput } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
@@ -52,7 +52,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
   };
 
   const receive = useMutation({
-    mutationFn: (view: PoView) => api.receivePurchaseOrder(id, receiveInputOf(view.items, entries, close, cashPayment(amount))),
+    mutationFn: (input: ReceiveInput) => api.receivePurchaseOrder(id, input),
     onSuccess: (view) => {
       refresh(view);
       setEntries({});
@@ -61,8 +61,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
     },
   });
   const pay = useMutation({
-    mutationFn: (view: PoView) =>
-      api.paySupplier({ supplierId: view.supplierId ?? 0, poId: id, pay: cashPayment(amount), note: '' }),
+    mutationFn: (input: SupplierPaymentInput) => api.paySupplier(input),
     onSuccess: () => {
       setAmount(null);
       void client.invalidateQueries({ queryKey: queryKeys.purchase(id) });
@@ -130,8 +129,8 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
                   close={close}
                   onClose={setClose}
                   busy={receive.isPending || pay.isPending}
-                  onReceive={() => receive.mutate(po)}
-                  onPay={() => pay.mutate(po)}
+                  onReceive={() => receive.mutate(receiveInputOf(po.items, entries, close, cashPayment(amount)))}
+                  onPay={() => pay.mutate({ supplierId: po.supplierId ?? 0, poId: id, pay: cashPayment(amount), note: '' })}
                   error={receive.error ?? pay.error}
                 />
               ) : (

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { AuthKind, Role } from '../../bridge/bindings.gen';
+import type { AuthKind, NewUserInput, Role } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
@@ -28,23 +28,12 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
   const [authKind, setAuthKind] = useState<AuthKind>('pin');
   const [secret, setSecret] = useState('');
 
-  const create = useSaveUsers(
-    () =>
-      api.createUser({
-        name,
-        username: username.trim().toLowerCase(),
-        role,
-        authKind,
-        secret,
-        permissions: null,
-      }),
-    onClose,
-  );
+  const create = useSaveUsers((input: NewUserInput) => api.createUser(input), onClose);
 
   const ready = name.trim() !== '' && secretAcceptable(authKind, secret) && !create.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) create.mutate(undefined);
+    if (ready) create.mutate({ name, username: username.trim().toLowerCase(), role, authKind, secret, permissions: null });
   };
 
   return (

@@ -36,7 +36,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
   const [percentText, setPercentText] = useState(() => bpToPercentText(data.discountValue));
 
   const save = useMutation({
-    mutationFn: () => api.saveCoupon(coupon?.id ?? null, couponToSave(data)),
+    mutationFn: (sent: CouponData) => api.saveCoupon(coupon?.id ?? null, couponToSave(sent)),
     onSuccess: () => {
       void queryClient.invalidateQueries({ queryKey: ['coupons'] });
       onClose();
@@ -61,7 +61,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (!save.isPending) save.mutate();
+    if (!save.isPending) save.mutate(data);
   };
 
   const percent = data.discountKind === 'percent';

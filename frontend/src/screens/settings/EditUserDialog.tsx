@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { DiscountLimitKind, Permissions, Role, UserAdminRow } from '../../bridge/bindings.gen';
+import type { DiscountLimitKind, Permissions, Role, UserAdminRow, UserUpdateInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
@@ -45,22 +45,12 @@ export function EditUserDialog({ row, onClose }: { row: UserAdminRow; onClose: (
   const [text, setText] = useState(() => limitText(row.permissions.maxDiscountKind, row.permissions.maxDiscountValue));
 
   const value = limitValue(kind, text);
-  const update = useSaveUsers(
-    (maxDiscountValue: number) =>
-      api.updateUser({
-        id: row.id,
-        name,
-        role,
-        isActive,
-        permissions: { ...flags, maxDiscountKind: kind, maxDiscountValue },
-      }),
-    onClose,
-  );
+  const update = useSaveUsers((input: UserUpdateInput) => api.updateUser(input), onClose);
 
   const ready = value !== null && !update.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) update.mutate(value);
+    if (ready) update.mutate({ id: row.id, name, role, isActive, permissions: { ...flags, maxDiscountKind: kind, maxDiscountValue: value } });
   };
 
   return (

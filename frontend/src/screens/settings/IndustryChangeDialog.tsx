@@ -3,7 +3,7 @@ import { ArrowRight } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { BusinessProfileView, DefaultsAdded, IndustryCatalog, IndustryChangePreview } from '../../bridge/bindings.gen';
+import type { BusinessProfileView, DefaultsAdded, IndustryCatalog, IndustryChangeInput, IndustryChangePreview } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
 import { toggleModule } from '../../app/modules';
@@ -43,8 +43,7 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
     },
   });
   const apply = useMutation({
-    mutationFn: (change: IndustryChangePreview) =>
-      api.applyIndustryChange({ industry: change.to, modules: chosen, addDefaults }),
+    mutationFn: (input: IndustryChangeInput) => api.applyIndustryChange(input),
     onSuccess: (answer) => {
       onApplied(answer);
       onClose();
@@ -137,7 +136,7 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
               >
                 {t('common.back')}
               </Button>
-              <Button disabled={apply.isPending} onClick={() => apply.mutate(preview)}>
+              <Button disabled={apply.isPending} onClick={() => apply.mutate({ industry: preview.to, modules: chosen, addDefaults })}>
                 {t('settings.applyChange')}
               </Button>
             </div>

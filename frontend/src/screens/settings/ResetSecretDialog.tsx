@@ -20,14 +20,14 @@ export function ResetSecretDialog({ row, onClose }: { row: UserAdminRow; onClose
   const [authKind, setAuthKind] = useState<AuthKind>(row.authKind);
   const [secret, setSecret] = useState('');
   const reset = useMutation({
-    mutationFn: () => api.resetUserSecret(row.id, authKind, secret),
+    mutationFn: (entry: { authKind: AuthKind; secret: string }) => api.resetUserSecret(row.id, entry.authKind, entry.secret),
     onSuccess: onClose,
   });
 
   const ready = secretAcceptable(authKind, secret) && !reset.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) reset.mutate();
+    if (ready) reset.mutate({ authKind, secret });
   };
 
   return (

@@ -38,7 +38,7 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
   const set = <K extends keyof StaffData>(field: K, value: StaffData[K]) => setData((d) => ({ ...d, [field]: value }));
 
   const save = useMutation({
-    mutationFn: () => api.saveStaff(member?.id ?? null, data),
+    mutationFn: (input: StaffData) => api.saveStaff(member?.id ?? null, input),
     onSuccess: (rows) => {
       queryClient.setQueryData(queryKeys.staff(true), rows);
       void queryClient.invalidateQueries({ queryKey: queryKeys.staff(false) });
@@ -49,7 +49,7 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
   const ready = data.name.trim() !== '' && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate();
+    if (ready) save.mutate(data);
   };
 
   return (

@@ -30,7 +30,7 @@ export function TargetBox({ row, year }: TargetBoxProps) {
   const queryClient = useQueryClient();
   const [targets, setTargets] = useState(row.targetsPaisa);
   const save = useMutation({
-    mutationFn: () => api.saveSalesTargets(row.staffId, year, targets),
+    mutationFn: (targetsPaisa: number[]) => api.saveSalesTargets(row.staffId, year, targetsPaisa),
     onSuccess: (rows) => queryClient.setQueryData(queryKeys.targets(year), rows),
   });
 
@@ -43,7 +43,7 @@ export function TargetBox({ row, year }: TargetBoxProps) {
         <span className="font-semibold" dir="auto">
           {row.staff}
         </span>
-        <Button size="sm" disabled={!changed || save.isPending} onClick={() => save.mutate()}>
+        <Button size="sm" disabled={!changed || save.isPending} onClick={() => save.mutate(targets)}>
           {t('common.save')}
         </Button>
       </div>

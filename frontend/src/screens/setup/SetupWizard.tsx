@@ -46,7 +46,7 @@ export function SetupWizard() {
     queryFn: () => api.industryCatalog(),
     staleTime: Infinity,
   });
-  const complete = useMutation({ mutationFn: () => api.completeSetup(buildSetupInput(form)) });
+  const complete = useMutation({ mutationFn: (sent: SetupForm) => api.completeSetup(buildSetupInput(sent)) });
 
   // Money, dates and the tax words follow the country being set up on every step.
   applyRegional(form.region);
@@ -79,7 +79,7 @@ export function SetupWizard() {
     setErrors(found);
     if (Object.keys(found).length > 0) return;
     if (last) {
-      complete.mutate();
+      complete.mutate(form);
       return;
     }
     setStepIndex(stepIndex + 1);

@@ -37,7 +37,7 @@ export function RecoverAdminDialog({ open, onOpenChange, onCloseAutoFocus }: Rec
   const { t } = useTranslation();
   const [form, setForm] = useState(emptyForm);
   const recover = useMutation({
-    mutationFn: () => api.recoverAdmin(form.username.trim().toLowerCase(), form.code, form.secret),
+    mutationFn: (sent: typeof emptyForm) => api.recoverAdmin(sent.username.trim().toLowerCase(), sent.code, sent.secret),
   });
 
   const set = (field: keyof typeof emptyForm) => (value: string) => setForm((f) => ({ ...f, [field]: value }));
@@ -54,7 +54,7 @@ export function RecoverAdminDialog({ open, onOpenChange, onCloseAutoFocus }: Rec
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSend) recover.mutate();
+    if (canSend) recover.mutate(form);
   };
 
   return (

@@ -51,7 +51,7 @@ export function SupplierDialog({ supplier, onClose, onSaved }: SupplierDialogPro
   const { t } = useTranslation();
   const [form, setForm] = useState<SupplierData>(() => supplier?.data ?? blank);
   const save = useMutation({
-    mutationFn: () => api.saveSupplier(supplier?.id ?? null, form),
+    mutationFn: (input: SupplierData) => api.saveSupplier(supplier?.id ?? null, input),
     onSuccess: () => {
       onSaved();
       onClose();
@@ -64,7 +64,7 @@ export function SupplierDialog({ supplier, onClose, onSaved }: SupplierDialogPro
   const canSave = form.companyName.trim() !== '' && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSave) save.mutate();
+    if (canSave) save.mutate(form);
   };
 
   return (

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import type { SupplierLedger } from '../../bridge/bindings.gen';
+import type { PayNow, SupplierLedger } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
@@ -45,8 +45,7 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
     void client.invalidateQueries({ queryKey: ['purchases'] });
   };
   const pay = useMutation({
-    mutationFn: (amountPaisa: number) =>
-      api.paySupplier({ supplierId, poId: null, pay: { amountPaisa, paymentTypeId: typeId, reference }, note: '' }),
+    mutationFn: (payment: PayNow) => api.paySupplier({ supplierId, poId: null, pay: payment, note: '' }),
     onSuccess: (next) => {
       took(next);
       setAmount(null);
@@ -68,7 +67,7 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
           className="grid grid-cols-[1fr_1fr_1fr_auto] items-end gap-3"
           onSubmit={(e) => {
             e.preventDefault();
-            if (canPay && amount !== null) pay.mutate(amount);
+            if (canPay && amount !== null) pay.mutate({ amountPaisa: amount, paymentTypeId: typeId, reference });
           }}
         >
           <Field id="ledger-amount" label={t('ledger.amount')}>

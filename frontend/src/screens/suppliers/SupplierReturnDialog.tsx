@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
-import type { ProductRow } from '../../bridge/bindings.gen';
+import type { ProductRow, SupplierReturnInput } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatMoney, formatQty } from '../../i18n/format';
@@ -59,7 +59,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const setLine = (i: number, patch: Partial<ReturnLine>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
 
   const send = useMutation({
-    mutationFn: (id: number) => api.returnToSupplier(returnInputOf(id, reason, lines)),
+    mutationFn: (input: SupplierReturnInput) => api.returnToSupplier(input),
     onSuccess: (view) => {
       for (const key of ['stock', 'suppliers', 'supplierLedger', 'purchases']) void client.invalidateQueries({ queryKey: [key] });
       // The return is stored; a debit note that fails to print can be printed again from the records.
@@ -140,7 +140,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
         </Field>
         {send.isError && <Alert variant="destructive">{errorText(t, send.error)}</Alert>}
         <div className="flex justify-end">
-          <Button disabled={!canSend} onClick={() => supplierId !== null && send.mutate(supplierId)}>
+          <Button disabled={!canSend} onClick={() => supplierId !== null && send.mutate(returnInputOf(supplierId, reason, lines))}>
             {t('money.sendBack')}
           </Button>
         </div>
