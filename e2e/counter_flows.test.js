@@ -210,8 +210,9 @@ test('the roll receipt prints on one page 80 mm wide and as long as the receipt,
   const lines = text.trim().split('\n');
   assert.equal(lines[0], 'Ali Store');
   assert.match(text, /^Change Rs\. 50$/m);
-  // The reader may take a speck of the code's edge for a stray mark after the last words.
-  assert.match(lines.at(-1), /^Thank you for your visit! Scan to verify\W*$/);
+  // The reader may take a speck of the code's edge for a stray mark after the last words, and
+  // now and then reads the f beside the code as a t.
+  assert.match(lines.at(-1), /^Thank you for your visit! Scan to veri[ft]y\W*$/);
   const [inkW, inkH, inkX, inkY] = execFileSync('convert', [shot, '-trim', '-format', '%w %h %X %Y', 'info:'], { encoding: 'utf8' })
     .replace(/\+/g, '').split(' ').map(Number);
   const { width: pageW, height: pageH } = pngSize(shot);

@@ -1,3 +1,5 @@
+import { chooseTab } from '../support/tabs.js';
+
 // The accounts screen: the cash day with its close and reopen, expenses, and tips.
 export class Accounts {
   constructor(page) {
@@ -7,7 +9,7 @@ export class Accounts {
   async open(tab = 'Cash & day close') {
     await this.page.getByTestId('main-nav').getByRole('link', { name: 'Accounts' }).click();
     await this.page.getByRole('heading', { name: 'Accounts', level: 1 }).waitFor();
-    await this.page.getByRole('tab', { name: tab }).click();
+    await chooseTab(this.page, tab, { exact: false });
   }
 
   dayStatus() {

@@ -1,3 +1,5 @@
+import { chooseTab } from '../support/tabs.js';
+
 // The inventory screen in the owner's words: its tabs, the stock list, the reorder list, the
 // transfer dialogs and the shell's file dialogs answered with a chosen path.
 export class Inventory {
@@ -12,7 +14,7 @@ export class Inventory {
   }
 
   async tab(name) {
-    await this.page.getByRole('tab', { name, exact: true }).click();
+    await chooseTab(this.page, name);
   }
 
   async tabNames() {

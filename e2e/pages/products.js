@@ -1,3 +1,5 @@
+import { chooseTab } from '../support/tabs.js';
+
 // The products screen in the owner's words: its tabs, the product list and its toolbar, the
 // product form, and the file dialogs answered with a chosen path.
 export class Products {
@@ -11,7 +13,7 @@ export class Products {
   }
 
   async tab(name) {
-    await this.page.getByRole('tab', { name, exact: true }).click();
+    await chooseTab(this.page, name);
   }
 
   form() {

@@ -1,3 +1,5 @@
+import { chooseTab } from '../support/tabs.js';
+
 // The purchases screen in the owner's words: its two tabs, the purchase form, one purchase's
 // dialog, the supplier list with its forms and account, and the return to a supplier.
 export class Purchases {
@@ -13,7 +15,7 @@ export class Purchases {
   }
 
   async tab(name) {
-    await this.page.getByRole('tab', { name, exact: true }).click();
+    await chooseTab(this.page, name);
   }
 
   /** Adds an item through the form's search box, "3*CODE" for three of it. */

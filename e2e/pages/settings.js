@@ -1,3 +1,5 @@
+import { chooseTab } from '../support/tabs.js';
+
 // The owner's settings screen: its tabs, the shop profile, features, business type, users and
 // the invoice settings, in the owner's words.
 export class Settings {
@@ -22,7 +24,7 @@ export class Settings {
   }
 
   async chooseTab(label) {
-    await this.page.getByRole('tab', { name: label, exact: true }).click();
+    await chooseTab(this.page, label);
   }
 
   panel() {
