@@ -162,6 +162,7 @@ test('a stored invoice corrected at the counter keeps its number and records the
   assert.match(asked, new RegExp(`Save the correction to ${number}`));
   assert.match(asked, /filter left off the bill/);
 
+  const printsBefore = (await printed()).length;
   await reasonDialog.getByRole('button', { name: 'Save correction' }).click();
   await counter.message(`Invoice ${number} corrected.`).waitFor();
   assert.match(await counter.savedBanner().textContent(), new RegExp(`Saved ${number}`));
@@ -174,6 +175,8 @@ test('a stored invoice corrected at the counter keeps its number and records the
   assert.equal(stored.invoice.totalPaisa, 680_000);
   assert.deepEqual(stored.items.map((i) => i.description), ['Engine oil 4L', 'Oil filter']);
   assert.equal((await invoicesToday()).length, before, 'a correction is not a new invoice');
+  // The revised bill prints after the banner shows.
+  await page.waitForFunction((n) => window.__printed.length === n, printsBefore + 1);
   const [print] = (await printed()).slice(-1);
   assert.match(print.text, new RegExp(`Invoice · revised ×1No\\.${number}`));
   sale = stored;
