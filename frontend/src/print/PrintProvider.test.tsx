@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { CommandError } from '../bridge/CommandError';
+import { asInBrowser } from '../testing/asInBrowser';
 import { PrintProvider } from './PrintProvider';
 import { usePrint } from './usePrint';
 import type { PrintFunction } from './PrintContext';
@@ -25,6 +26,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  vi.restoreAllMocks();
   delete window.__TDM_IPC__;
   delete window.__BROWSER_BRIDGE__;
 });
@@ -36,26 +38,11 @@ const mount = () =>
     </PrintProvider>,
   );
 
-/**
- * Runs `work` as the browser would: each job renders before the frames pass (inside act the
- * render would wait for act's end, after the printing).
- */
-async function asInBrowser<T>(work: () => Promise<T>): Promise<T> {
-  const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
-  const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
-  react.IS_REACT_ACT_ENVIRONMENT = false;
-  try {
-    return await work();
-  } finally {
-    react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
-  }
-}
-
 describe('PrintProvider', () => {
   it('prints through print_window inside the app and keeps only the latest job in the print root', async () => {
     mount();
-    await act(() => print(<p>first</p>, 'a4'));
-    await act(() => print(<p>second</p>, 'thermal80'));
+    await asInBrowser(() => print(<p>first</p>, 'a4'));
+    await asInBrowser(() => print(<p>second</p>, 'thermal80'));
     const root = screen.getByTestId('print-root');
     expect(root.textContent).toContain('second');
     expect(root.textContent).not.toContain('first');
@@ -73,7 +60,7 @@ describe('PrintProvider', () => {
   it('uses the browser print when the browser bridge flag is set, though the bridge object exists', async () => {
     window.__BROWSER_BRIDGE__ = true;
     mount();
-    await act(() => print(<p>receipt</p>, 'a5'));
+    await asInBrowser(() => print(<p>receipt</p>, 'a5'));
     expect(window.print).toHaveBeenCalledTimes(1);
     expect(invoke).not.toHaveBeenCalled();
   });
@@ -94,11 +81,30 @@ describe('PrintProvider', () => {
     expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
   });
 
+  it('prints each job only once it is drawn, though the frames pass before React renders it', async () => {
+    const shown: string[] = [];
+    invoke.mockImplementation(async () => {
+      const root = screen.queryByTestId('print-root');
+      shown.push(`${root?.querySelector('p')?.textContent ?? ''}${root?.dataset.lengthMm ? ' on its roll length' : ''}`);
+      return null;
+    });
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((frame) => {
+      frame(0);
+      return 0;
+    });
+    mount();
+    await asInBrowser(async () => {
+      await print(<p>first</p>, 'a4');
+      await print(<p>second</p>, 'thermal80');
+    });
+    expect(shown).toEqual(['first', 'second on its roll length']);
+  });
+
   it('rejects with the internal CommandError when print_window fails', async () => {
     invoke.mockRejectedValue({ code: 'internal', messageKey: 'errors.internal' });
     mount();
     let thrown: unknown;
-    await act(() => print(<p>x</p>, 'a4').catch((e: unknown) => void (thrown = e)));
+    await asInBrowser(() => print(<p>x</p>, 'a4').catch((e: unknown) => void (thrown = e)));
     expect(thrown).toBeInstanceOf(CommandError);
     expect(thrown).toMatchObject({ code: 'internal' });
   });
@@ -113,7 +119,7 @@ describe('PrintProvider', () => {
   ] as const)('prints %s on its fixed sheet without measuring the printout', async (size, rule) => {
     const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect');
     mount();
-    await act(() => print(<p>x</p>, size));
+    await asInBrowser(() => print(<p>x</p>, size));
     const root = screen.getByTestId('print-root');
     expect(root.querySelector('style')?.textContent).toBe(rule);
     expect(root.dataset.measuring).toBeUndefined();
@@ -143,7 +149,7 @@ describe('PrintProvider', () => {
 
   it('prints an unknown size with no @page rule', async () => {
     mount();
-    await act(() => print(<p>x</p>, 'poster' as never));
+    await asInBrowser(() => print(<p>x</p>, 'poster' as never));
     expect(screen.getByTestId('print-root').querySelector('style')?.textContent).toBe('');
   });
 

@@ -32,6 +32,21 @@ export interface PrintProviderProps {
   children: ReactNode;
 }
 
+// About five seconds of frames; a printout still not drawn by then is reported, not printed.
+const MAX_DRAW_WAITS = 300;
+
+/**
+ * Resolves once the print root shows what `drawn` looks for. Frames passing do not promise that
+ * React has rendered the job on a busy machine, and printing before it would print the last one.
+ */
+async function untilDrawn(drawn: () => boolean): Promise<void> {
+  await nextPaint();
+  for (let waits = 0; !drawn(); waits++) {
+    if (waits === MAX_DRAW_WAITS) throw new Error('The printout was not drawn in time.');
+    await new Promise((resume) => setTimeout(resume, 16));
+  }
+}
+
 export function PrintProvider({ children }: PrintProviderProps) {
   const [job, setJob] = useState<PrintJob | null>(null);
   const lastId = useRef(0);
@@ -45,11 +60,11 @@ export function PrintProvider({ children }: PrintProviderProps) {
     lastId.current = id;
     const onRoll = size === ROLL_SIZE;
     setJob({ content, size, id, pageStyle: onRoll ? null : pageStyleOf(size) });
-    await nextPaint();
+    await untilDrawn(() => root.current?.dataset.job === String(id));
     if (onRoll) {
       const lengthMm = rollLengthMm(pxToMm(root.current?.getBoundingClientRect().height ?? 0));
       setJob((now) => (now?.id === id ? { ...now, pageStyle: rollPageStyle(lengthMm), lengthMm } : now));
-      await nextPaint();
+      await untilDrawn(() => root.current?.dataset.lengthMm === String(lengthMm));
     }
     if (isInsideApp()) await api.printWindow();
     else window.print();
@@ -76,6 +91,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
             ref={root}
             className={`print-root print-${job.size}`}
             data-testid="print-root"
+            data-job={job.id}
             data-size={job.size}
             data-length-mm={job.lengthMm}
             data-measuring={job.pageStyle === null ? '' : undefined}

@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from '@tanstack/react-query';
-import { act, cleanup, renderHook, screen } from '@testing-library/react';
+import { cleanup, renderHook, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import '../i18n/i18n';
 import { createQueryClient } from '../bridge/queryClient';
+import { asInBrowser } from '../testing/asInBrowser';
 import { callsOf, installBridge } from '../testing/fakeBridge';
 import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
 import { cashDayRecord, cashSummaryRecord } from '../testing/cashDay';
@@ -45,7 +46,7 @@ function mount() {
 describe('usePrintInvoice', () => {
   it('prints the layout into the print root on the paper of the settings, through print_window', async () => {
     const { result } = mount();
-    await act(() => result.current.cashReport(cashDay));
+    await asInBrowser(() => result.current.cashReport(cashDay));
     const root = screen.getByTestId('print-root');
     expect(root.dataset.size).toBe('thermal80');
     expect(root.querySelector('[data-testid="cash-report-print"]')?.textContent).toContain('Cash report 09-10-2026');
@@ -55,7 +56,7 @@ describe('usePrintInvoice', () => {
   it('keeps the same functions across renders', async () => {
     const { result, rerender } = mount();
     const first = result.current;
-    await act(() => result.current.cashReport(cashDay));
+    await asInBrowser(() => result.current.cashReport(cashDay));
     rerender();
     expect(result.current).toBe(first);
   });
