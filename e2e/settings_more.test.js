@@ -118,8 +118,9 @@ test('a reminder rule is saved with its typed numbers', async () => {
   const save = card.getByRole('button', { name: 'Save' });
   assert.equal(await save.isDisabled(), true);
   await card.getByLabel('Every (days)').fill('120');
+  await invokes.clear();
   await save.click();
-  await page.waitForFunction(() => window.__sent.some((c) => c.name === 'save_reminder_rule'));
+  await invokes.answered('save_reminder_rule');
   await card.getByRole('button', { name: 'Save', disabled: true }).waitFor();
   const stored = (await must('reminder_rules')).find((r) => r.kind === 'dormant');
   assert.equal(stored.intervalDays, 120);
@@ -169,7 +170,10 @@ test('a sales person’s target is saved for the year', async () => {
   const save = box.getByRole('button', { name: 'Save' });
   assert.equal(await save.isDisabled(), true);
   await box.getByLabel('Target for Jan').fill('50000');
+  await invokes.clear();
   await save.click();
+  // The button is disabled while the save is on its way too; the answer is what counts.
+  await invokes.answered('save_sales_targets');
   await box.getByRole('button', { name: 'Save', disabled: true }).waitFor();
   const year = new Date().getFullYear();
   const [stored] = await must('sales_targets', { year });

@@ -12,9 +12,13 @@ export class Invokes {
       if (ipc.__watched) return;
       const send = ipc.invoke.bind(ipc);
       window.__sent = [];
+      window.__answered = [];
       ipc.invoke = (name, args) => {
         window.__sent.push({ name, args });
-        return send(name, args);
+        const answer = send(name, args);
+        const done = () => window.__answered.push(name);
+        answer.then(done, done);
+        return answer;
       };
       ipc.__watched = true;
     });
@@ -23,7 +27,13 @@ export class Invokes {
   async clear() {
     await this.page.evaluate(() => {
       window.__sent = [];
+      window.__answered = [];
     });
+  }
+
+  /** Waits until the page has its answer to a command of this name sent since the last clear. */
+  async answered(name) {
+    await this.page.waitForFunction((n) => window.__answered.includes(n), name);
   }
 
   /** The commands sent since the last clear, optionally only those of one name. */
