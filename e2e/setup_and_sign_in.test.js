@@ -223,7 +223,8 @@ test('the owner resets a forgotten PIN with the recovery code and changes it aga
   await shot('recover-owner');
   await page.getByRole('dialog').getByRole('button', { name: 'Close' }).first().click();
 
-  // The focus is back in the PIN boxes: the digits typed next go there without a click.
+  // The focus comes back to the PIN boxes as the dialog closes: the digits typed next go there without a click.
+  await page.waitForFunction(() => document.activeElement?.getAttribute('data-testid') === 'pin-box-1');
   await signIn.typePin('5678');
   await shell.waitForHome('Imran Khan');
   await shell.openUserMenu();
