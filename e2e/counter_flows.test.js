@@ -267,8 +267,7 @@ test('a sale on account goes onto the customer\'s balance', async () => {
   await counter.waitForLines(1);
   await page.getByRole('button', { name: 'On account' }).click();
   await counter.waitForSettled();
-  await page.getByText('Balance after this bill').waitFor();
-  assert.match(await page.getByText('Balance after this bill').locator('..').textContent(), /Rs\. 900$/);
+  await page.getByText('Balance after this bill').locator('..').filter({ hasText: /Rs\. 900$/ }).waitFor();
 
   await counter.save();
   const stored = await lastInvoice();

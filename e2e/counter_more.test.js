@@ -204,10 +204,10 @@ test('an exchange bill takes the goods back as payment and saves the return and 
   await counter.scan('8964000400044');
   await counter.waitForLines(1);
   await counter.scan('5*8964000400044');
-  await counter.waitForLines(1);
-  await counter.waitForSettled();
   // Six litres of gear oil (Rs 9,000) against Rs 6,000 of engine oil back: Rs 3,000 to pay.
-  assert.equal(await counter.total(), 'Rs. 9,000');
+  await counter.waitForTotal('Rs. 9,000');
+  await counter.waitForSettled();
+  assert.equal(await counter.lineRows().count(), 1);
   const panel = page.getByTestId('exchange-panel');
   assert.equal(await panel.textContent(), `Goods back from ${sale.invoice.invoiceNo}Rs. -6,000To payRs. 3,000`);
   await page.screenshot({ path: join(outputDir, 'counter-exchange.png') });

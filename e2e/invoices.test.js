@@ -157,7 +157,8 @@ test('a stored invoice corrected from its view keeps its number and shows it was
   await invoices.rows().filter({ hasText: 'Rs. 5,900' }).waitFor();
   assert.equal(await invoices.rows().count(), 1, 'the correction is no new invoice');
   const reopened = await invoices.openInvoice(number);
-  assert.match(await reopened.getByRole('paragraph').first().textContent(), / · revised ×1$/);
+  // Like the list, the view may first show the bill as it read it before.
+  await reopened.getByRole('paragraph').first().filter({ hasText: / · revised ×1$/ }).waitFor();
   sale = await must('get_invoice', { id: sale.invoice.id });
   assert.equal(sale.invoice.invoiceNo, number);
   assert.equal(sale.invoice.totalPaisa, 590_000);

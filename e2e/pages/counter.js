@@ -36,6 +36,11 @@ export class Counter {
     );
   }
 
+  /** Waits until the total reads `text`: a scan onto a line already there adds no line to wait for. */
+  async waitForTotal(text) {
+    await this.page.waitForFunction((t) => document.querySelector('[data-testid="pos-total"]')?.textContent === t, text);
+  }
+
   /** Waits until every line shows the native preview's amount. */
   async waitForPriced() {
     await this.page.waitForFunction(() =>
