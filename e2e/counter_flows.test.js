@@ -265,6 +265,8 @@ test('a sale on account goes onto the customer\'s balance', async () => {
   await counter.itemBox().focus();
   await counter.scan('2*8964000200022');
   await counter.waitForLines(1);
+  // The first figures add the balance rows above the payment buttons; click once they stand still.
+  await counter.waitForSettled();
   await page.getByRole('button', { name: 'On account' }).click();
   await counter.waitForSettled();
   await page.getByText('Balance after this bill').locator('..').filter({ hasText: /Rs\. 900$/ }).waitFor();
