@@ -3,12 +3,11 @@
 // reopen with a reason; and tips paid out of the drawer. Photographed at the restored size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { outputDir } from './support/app.js';
 import { Accounts } from './pages/accounts.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
+import { boxOf, inWindow } from './support/geometry.js';
+import { shootWindow } from './support/screenshots.js';
 
 let app;
 let browser;
@@ -35,19 +34,7 @@ function cashSale(variantId, pricePaisa) {
 
 const must = (name, args) => invokes.must(name, args);
 
-async function shoot(name) {
-  const file = join(outputDir, name);
-  await page.screenshot({ path: file });
-  const bytes = readFileSync(file);
-  assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1366, 768]);
-  assert.ok(bytes.length > 20_000, `${name} looks empty`);
-}
-
-/** True when the element lies wholly inside the window. */
-async function inWindow(locator) {
-  const box = await locator.boundingBox();
-  return box !== null && box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768;
-}
+const shoot = (name) => shootWindow(page, name);
 
 before(async () => {
   ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner }));
@@ -114,9 +101,9 @@ test('the cash day adds up sales, an expense and an owner entry to the expected 
   assert.match(await screen.dayStatus().textContent(), / · open$/);
   await shoot('accounts-cash-1366x768.png');
   for (const name of ['Close day', 'Print cash report', 'Start my shift']) {
-    assert.ok(await inWindow(page.getByRole('button', { name, exact: true })), `${name} is out of sight`);
+    assert.ok(inWindow(await boxOf(page.getByRole('button', { name, exact: true }))), `${name} is out of sight`);
   }
-  assert.ok(await inWindow(page.getByTestId('expected-cash')), 'the expected cash is out of sight');
+  assert.ok(inWindow(await boxOf(page.getByTestId('expected-cash'))), 'the expected cash is out of sight');
 });
 
 test('the close counts notes and coins, shows short, and the closed day refuses writes until reopened', async () => {
@@ -133,7 +120,7 @@ test('the close counts notes and coins, shows short, and the closed day refuses 
   assert.match(await dialog.getByTestId('difference').textContent(), /-.*30|30.*-/);
   await dialog.getByText('Short', { exact: true }).waitFor();
   await shoot('accounts-close-1366x768.png');
-  assert.ok(await inWindow(dialog.getByRole('button', { name: 'Close day' })), 'the close button is out of sight');
+  assert.ok(inWindow(await boxOf(dialog.getByRole('button', { name: 'Close day' }))), 'the close button is out of sight');
   await dialog.getByRole('button', { name: 'Close day' }).click();
   await dialog.waitFor({ state: 'detached' });
 

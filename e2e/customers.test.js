@@ -4,10 +4,9 @@
 // account are photographed at the window's restored size and checked against what they show.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { outputDir } from './support/app.js';
 import { Customers } from './pages/customers.js';
-import { boxOf, pngSize } from './support/geometry.js';
+import { boxOf, inWindow } from './support/geometry.js';
+import { shootWindow } from './support/screenshots.js';
 import { openNewShop } from './support/shop.js';
 
 let app;
@@ -31,17 +30,7 @@ function customer(name, phone) {
 
 const must = (name, args) => invokes.must(name, args);
 
-async function shoot(name) {
-  const file = join(outputDir, name);
-  await page.screenshot({ path: file });
-  const size = pngSize(file);
-  assert.deepEqual([size.width, size.height], [1366, 768]);
-  assert.ok(size.length > 20_000, `${name} looks empty (${size.length} bytes)`);
-}
-
-function inWindow(box) {
-  return box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768;
-}
+const shoot = (name) => shootWindow(page, name);
 
 /** True when no scrolling box around the element hides any part of it. */
 async function fullyShown(locator) {

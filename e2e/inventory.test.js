@@ -7,11 +7,13 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startBrowser, outputDir } from './support/app.js';
+import { startBrowser } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Inventory } from './pages/inventory.js';
 import { stockProduct } from './support/products.js';
 import { setUpShop } from './support/shop.js';
+import { boxOf, inWindow } from './support/geometry.js';
+import { shootWindow } from './support/screenshots.js';
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 const files = mkdtempSync(join(tmpdir(), 'tdm-inv-files-'));
@@ -30,13 +32,7 @@ function supplier(companyName) {
 async function openShop(shopName) {
   const { app, page, invokes } = await setUpShop(browser, { shopName, industry: 'oil_change', owner });
   const must = (name, args) => invokes.must(name, args);
-  const shoot = async (name) => {
-    const file = join(outputDir, name);
-    await page.screenshot({ path: file });
-    const bytes = readFileSync(file);
-    assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1366, 768]);
-    assert.ok(bytes.length > 20_000, `${name} looks empty`);
-  };
+  const shoot = (name) => shootWindow(page, name);
   const addProduct = async (name, code, stockMilli, reorderPointMilli = 0, supplierId = null) => {
     const saved = await must('save_product', { id: null, input: { data: product(name, code, reorderPointMilli, supplierId), image: { kind: 'keep' } } });
     if (stockMilli > 0) {
@@ -59,12 +55,6 @@ async function stockOf(shop, name, expected, warehouse = 'All warehouses') {
   const cell = shop.page.getByTestId('stock-list').getByRole('row').filter({ hasText: name }).getByRole('cell').nth(2);
   await cell.filter({ hasText: new RegExp(`^${expected}$`) }).waitFor({ timeout: 5000 }).catch(() => undefined);
   assert.equal((await cell.innerText()).trim(), expected, `${name} in ${warehouse}`);
-}
-
-/** True when the element lies wholly inside the window. */
-async function inWindow(locator) {
-  const box = await locator.boundingBox();
-  return box !== null && box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768;
 }
 
 before(async () => {
@@ -112,7 +102,7 @@ test('a second warehouse is added and stock is moved into it', async () => {
   await inventory.addTransferLine('EO4', '3');
   await dialog.locator('#tr-notes').fill('For the weekend rush');
   await shoot('inventory-move.png');
-  assert.ok(await inWindow(dialog.getByRole('button', { name: 'Move', exact: true })), 'the move button is cut off');
+  assert.ok(inWindow(await boxOf(dialog.getByRole('button', { name: 'Move', exact: true }))), 'the move button is cut off');
   await dialog.getByRole('button', { name: 'Move', exact: true }).click();
   await dialog.waitFor({ state: 'detached' });
 

@@ -7,10 +7,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Products } from './pages/products.js';
-import { boxOf, pngSize } from './support/geometry.js';
+import { boxOf, inWindow } from './support/geometry.js';
+import { shootWindow } from './support/screenshots.js';
 import { openNewShop } from './support/shop.js';
 
 let app;
@@ -23,17 +23,7 @@ const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
 const must = (name, args) => invokes.must(name, args);
 
-async function shoot(name) {
-  const file = join(outputDir, name);
-  await page.screenshot({ path: file });
-  const size = pngSize(file);
-  assert.deepEqual([size.width, size.height], [1366, 768]);
-  assert.ok(size.length > 20_000, `${name} looks empty (${size.length} bytes)`);
-}
-
-function inWindow(box) {
-  return box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768;
-}
+const shoot = (name) => shootWindow(page, name);
 
 async function findProduct(q) {
   const { rows } = await must('search_products', {

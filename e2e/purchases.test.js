@@ -4,13 +4,12 @@
 // window's restored size and checked against what they show.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Purchases } from './pages/purchases.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
+import { boxOf, inWindow } from './support/geometry.js';
+import { shootWindow } from './support/screenshots.js';
 
 let app;
 let browser;
@@ -32,20 +31,7 @@ async function stockOf(code) {
   return rows.find((r) => r.code === code);
 }
 
-async function shoot(name) {
-  const file = join(outputDir, name);
-  await page.screenshot({ path: file });
-  const bytes = readFileSync(file);
-  assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1366, 768]);
-  assert.ok(bytes.length > 20_000, `${name} looks empty`);
-}
-
-/** The element lies wholly inside the window: nothing the shopkeeper needs is cut off. */
-async function inWindow(locator) {
-  const box = await locator.boundingBox();
-  assert.ok(box, 'the element is not laid out');
-  assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768, `cut off: ${JSON.stringify(box)}`);
-}
+const shoot = (name) => shootWindow(page, name);
 
 before(async () => {
   ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner }));
@@ -103,7 +89,7 @@ test('a supplier is added and goods are stocked in from them with part of the bi
   await page.locator('#po-paid').fill('5000');
   assert.equal(await page.getByTestId('on-credit').textContent(), 'Rs. 7,000 on credit');
   await shoot('purchases-stock-in.png');
-  await inWindow(page.getByTestId('save-purchase'));
+  assert.ok(inWindow(await boxOf(page.getByTestId('save-purchase'))), 'cut off');
 
   await invokes.clear();
   await page.getByTestId('save-purchase').click();
@@ -157,7 +143,7 @@ test('an order is placed, received in part, and the rest waits with its quantity
   assert.equal(await dialog.getByRole('button', { name: 'Edit' }).count(), 0);
   assert.equal(await dialog.getByRole('button', { name: 'Cancel order' }).count(), 0);
   assert.equal(await dialog.getByRole('button', { name: 'Delete' }).count(), 1);
-  await inWindow(dialog.getByTestId('receive'));
+  assert.ok(inWindow(await boxOf(dialog.getByTestId('receive'))), 'cut off');
   await shoot('purchases-partly-received.png');
   await screen.closeDialog();
   assert.equal((await stockOf('BR1')).stockMilli, 12_000);

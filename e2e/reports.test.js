@@ -5,10 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
+import { outputDir } from './support/app.js';
+import { openNewShop } from './support/shop.js';
 import { Reports } from './pages/reports.js';
-import { SetupWizard } from './pages/setupWizard.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { stockProduct } from './support/products.js';
@@ -120,21 +119,8 @@ async function signInAs(person) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Lube', industry: 'oil_change', owner }));
   reports = new Reports(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Lube', industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await new Shell(page).waitForHome(owner.name);
 
   for (const module of ['commission', 'serials', 'job_cards']) await must('set_module', { module, enabled: true });
   const settings = await must('invoice_settings');

@@ -4,9 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
+import { outputDir } from './support/app.js';
+import { openNewShop } from './support/shop.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Settings } from './pages/settings.js';
@@ -44,24 +43,10 @@ async function signInAs(name, pin) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({
-    timezoneId: 'Asia/Karachi',
-    locale: 'en-US',
-    viewport: { width: 1366, height: 768 },
-  });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Autos', industry: 'oil_change', owner }));
   signIn = new SignIn(page);
   shell = new Shell(page);
   settings = new Settings(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Autos', industry: 'oil_change', owner });
-  await wizard.start();
-  await signInAs(owner.name, owner.pin);
 });
 
 after(async () => {

@@ -6,10 +6,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, startBrowser, outputDir } from './support/app.js';
-import { Invokes } from './pages/invokes.js';
-import { SetupWizard } from './pages/setupWizard.js';
-import { SignIn } from './pages/signIn.js';
+import { outputDir } from './support/app.js';
+import { openNewShop } from './support/shop.js';
+import { chooseTab } from './support/tabs.js';
 import { Shell } from './pages/shell.js';
 import { stockProduct } from './support/products.js';
 
@@ -44,7 +43,7 @@ async function shoot(name) {
 }
 
 async function openTab(name) {
-  await page.getByRole('tab', { name, exact: true }).click();
+  await chooseTab(page, name);
 }
 
 /**
@@ -71,21 +70,8 @@ async function fakeShell(path) {
 }
 
 before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-  const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
-  page = await context.newPage();
-  invokes = new Invokes(page);
+  ({ app, browser, page, invokes } = await openNewShop({ shopName: 'Ali Lube', industry: 'oil_change', owner }));
   shell = new Shell(page);
-  await page.goto(app.launchUrl);
-  await invokes.watch();
-  const wizard = new SetupWizard(page);
-  await wizard.complete({ shopName: 'Ali Lube', industry: 'oil_change', owner });
-  await wizard.start();
-  const signIn = new SignIn(page);
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await shell.waitForHome(owner.name);
 
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });

@@ -124,3 +124,8 @@ export async function boxOf(locator) {
   if (!box) throw new Error('the element is not laid out');
   return box;
 }
+
+/** Whether a box lies wholly inside the 1366 x 768 window the tests use: nothing of it cut off. */
+export function inWindow(box) {
+  return box.x >= 0 && box.y >= 0 && box.x + box.width <= 1366 && box.y + box.height <= 768;
+}
