@@ -12,12 +12,17 @@ function readAsDataUrl(file: File): Promise<string> {
   });
 }
 
+/** The catalogue key refusing a picture larger than the profile stores, else null. */
+function logoRefusal(file: File): string | null {
+  return file.size > maxLogoBytes ? 'errors.imageTooLarge' : null;
+}
+
 /**
- * The file chosen in a `LogoField`: refused on the page when larger than the profile stores or
- * unreadable, else handed to `onPicked` as a data URL. `error` is the catalogue key of the last
- * refusal, cleared by the next choice.
+ * The file chosen in a picture field: refused on the page when `refuse` names a reason (by
+ * default, larger than the profile stores) or unreadable, else handed to `onPicked` as a data
+ * URL. `error` is the catalogue key of the last refusal, cleared by the next choice.
  */
-export function useLogoPicker(onPicked: (dataUrl: string) => void) {
+export function useLogoPicker(onPicked: (dataUrl: string) => void, refuse: (file: File) => string | null = logoRefusal) {
   const [error, setError] = useState<string | null>(null);
 
   const choose = async (e: ChangeEvent<HTMLInputElement>) => {
@@ -25,8 +30,9 @@ export function useLogoPicker(onPicked: (dataUrl: string) => void) {
     e.target.value = '';
     setError(null);
     if (!file) return;
-    if (file.size > maxLogoBytes) {
-      setError('errors.imageTooLarge');
+    const refusal = refuse(file);
+    if (refusal) {
+      setError(refusal);
       return;
     }
     try {

@@ -1,11 +1,11 @@
 import { Camera } from 'lucide-react';
-import { useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { buttonVariants } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
-import { billPhotoRefusal, readAsDataUrl } from './billPhoto';
+import { useLogoPicker } from '../../ui/useLogoPicker';
+import { billPhotoRefusal } from './billPhoto';
 
 export interface BillPhotoFieldProps {
   chosen: boolean;
@@ -15,24 +15,7 @@ export interface BillPhotoFieldProps {
 /** The supplier's bill as a photo: PNG, JPEG or WebP of at most 512 KB, refused here before sending. */
 export function BillPhotoField({ chosen, onPicked }: BillPhotoFieldProps) {
   const { t } = useTranslation();
-  const [error, setError] = useState<string | null>(null);
-
-  const choose = async (e: ChangeEvent<HTMLInputElement>) => {
-    const file = e.target.files?.[0];
-    e.target.value = '';
-    setError(null);
-    if (!file) return;
-    const refusal = billPhotoRefusal(file);
-    if (refusal) {
-      setError(refusal);
-      return;
-    }
-    try {
-      onPicked(await readAsDataUrl(file));
-    } catch {
-      setError('errors.imageInvalid');
-    }
-  };
+  const { error, choose } = useLogoPicker(onPicked, billPhotoRefusal);
 
   return (
     <Field id="po-photo" label={t('purchases.billPhoto')} error={error ? t(error) : undefined}>

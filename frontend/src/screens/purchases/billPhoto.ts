@@ -9,12 +9,3 @@ export function billPhotoRefusal(file: Pick<File, 'type' | 'size'>): string | nu
   if (file.size > maxBillPhotoBytes) return 'errors.imageTooLarge';
   return null;
 }
-
-export function readAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
-}
