@@ -25,7 +25,7 @@
 #include <map>
 #include <thread>
 
-#include "db/backup_copy_check.h"
+#include "db/check/backup_copy_check.h"
 #include "lib.h"
 #include "services/backup/backup_files.h"
 #include "services/backup/shop_copies.h"

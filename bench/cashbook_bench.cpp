@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "db/repo/cashbook_totals.h"
+#include "db/repo/ledger/cashbook_totals.h"
 #include "services/ledger/cash_summary.h"
 #include "support/generated_shop.h"
 

@@ -15,7 +15,7 @@
 
 #include "commands/dispatcher.h"
 #include "services/invoice/view.h"
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "services/invoice/invoice.h"
 #include "core/instant.h"
 #include "util/ulid.h"

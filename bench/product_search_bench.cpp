@@ -38,9 +38,9 @@
 #include <string_view>
 
 #include "commands/dispatcher.h"
-#include "db/repo/product_line_index.h"
-#include "db/repo/products_search.h"
-#include "db/repo/products_store.h"
+#include "db/search/product_line_index.h"
+#include "db/search/products_search.h"
+#include "db/repo/catalog/products_store.h"
 #include "lib.h"
 #include "util/log.h"
 #include "core/instant.h"

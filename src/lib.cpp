@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/migrations.h"
-#include "db/piecewise_check.h"
+#include "db/check/piecewise_check.h"
 #include "db/repo/settings.h"
 #include "util/file_cache.h"
 #include "util/log.h"

@@ -15,7 +15,7 @@
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
-#include "db/repo/accounts.h"
+#include "db/repo/ledger/accounts.h"
 #include "services/app_state.h"
 #include "services/ledger/customer_receivables.h"
 #include "services/ledger/customer_statement.h"

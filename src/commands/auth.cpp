@@ -9,7 +9,7 @@
 
 #include "commands/write.h"
 #include "db/repo/settings.h"
-#include "db/repo/users.h"
+#include "db/repo/access/users.h"
 #include "services/access/secrets.h"
 #include "util/text.h"
 

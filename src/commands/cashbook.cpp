@@ -3,7 +3,7 @@
 #include "commands/write.h"
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/categories.h"
+#include "db/repo/catalog/categories.h"
 #include "core/result.h"
 #include "services/app_state.h"
 

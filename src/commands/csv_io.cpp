@@ -4,7 +4,7 @@
 
 #include "commands/products_validation.h"
 #include "commands/write.h"
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "export/csv.h"
 #include "services/csv_io/customer_file.h"
 #include "services/csv_io/customer_import.h"

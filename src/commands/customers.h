@@ -12,7 +12,7 @@
 
 #include "commands/guard.h"
 #include "core/page.h"
-#include "db/repo/customers.h"
+#include "db/repo/customers/customers.h"
 #include "core/result.h"
 #include "services/app_state.h"
 #include "core/record.h"

@@ -1,7 +1,7 @@
 // The dashboard and analytics commands.
 #include "commands/dashboard.h"
 
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "services/business_day.h"
 
 namespace tdm::commands::dashboard_cmds {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/reminders.h"
+#include "db/repo/ledger/reminders.h"
 #include "core/result.h"
 #include "core/wire.h"
 #include "services/app_state.h"

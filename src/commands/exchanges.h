@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/invoices.h"
-#include "db/repo/returns.h"
+#include "db/repo/invoice/invoices.h"
+#include "db/repo/invoice/returns.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
 #include "services/app_state.h"

@@ -14,7 +14,7 @@
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
-#include "db/repo/expenses.h"
+#include "db/repo/ledger/expenses.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::expenses {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/held_bills.h"
+#include "db/repo/invoice/held_bills.h"
 #include "core/result.h"
 #include "services/app_state.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/guard.h"
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
 #include "services/app_state.h"

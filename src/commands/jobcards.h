@@ -14,7 +14,7 @@
 #include "commands/guard.h"
 #include "core/invoice_draft.h"
 #include "core/result.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 #include "services/app_state.h"
 #include "services/jobcards/save.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/lookups.h"
+#include "db/repo/catalog/lookups.h"
 #include "core/result.h"
 #include "services/app_state.h"
 

@@ -10,7 +10,7 @@
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
-#include "db/repo/loyalty_accounts.h"
+#include "db/repo/customers/loyalty_accounts.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::loyalty_cmds {

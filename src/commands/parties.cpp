@@ -8,7 +8,7 @@
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/soft_delete.h"
-#include "db/repo/users.h"
+#include "db/repo/access/users.h"
 #include "services/audit.h"
 #include "core/phone.h"
 #include "services/shop_country.h"

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "db/repo/products.h"
+#include "db/repo/catalog/products.h"
 #include "core/result.h"
 #include "services/modules.h"
 

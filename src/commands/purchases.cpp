@@ -4,7 +4,7 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "db/repo/supplier_ledger.h"
+#include "db/repo/ledger/supplier_ledger.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/modules.h"

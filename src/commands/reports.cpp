@@ -2,7 +2,7 @@
 #include "commands/reports.h"
 
 #include "commands/products.h"
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "export/xlsx.h"

@@ -13,7 +13,7 @@
 #include "commands/guard.h"
 #include "core/report.h"
 #include "core/result.h"
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 #include "services/app_state.h"
 #include "services/reports/period_summary.h"
 

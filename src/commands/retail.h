@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/coupons.h"
+#include "db/repo/invoice/coupons.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/app_state.h"

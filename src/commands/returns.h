@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/returns.h"
+#include "db/repo/invoice/returns.h"
 #include "core/result.h"
 #include "services/invoice/credit_notes.h"
 #include "services/app_state.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "core/result.h"
 #include "services/invoice/invoice.h"
 #include "services/app_state.h"

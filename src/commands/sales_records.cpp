@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/page.h"
-#include "db/repo/sales_records_drafts.h"
-#include "db/repo/sales_records_visits.h"
+#include "db/repo/invoice/sales_records_drafts.h"
+#include "db/repo/invoice/sales_records_visits.h"
 #include "services/business_day.h"
 #include "services/customer_balance.h"
 #include "services/invoice/receipt.h"

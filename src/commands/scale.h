@@ -8,7 +8,7 @@
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
-#include "db/repo/products_search.h"
+#include "db/search/products_search.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::scale {

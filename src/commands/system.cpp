@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "db/repo/users.h"
+#include "db/repo/access/users.h"
 #include "util/log.h"
 #include "services/access/auth.h"
 #include "services/access/secrets.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/audit.h"

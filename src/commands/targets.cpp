@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/write.h"
-#include "db/repo/staff_sales.h"
+#include "db/repo/reports/staff_sales.h"
 #include "services/modules.h"
 #include "util/ulid.h"
 

@@ -6,7 +6,7 @@
 
 #include "commands/guard.h"
 #include "core/result.h"
-#include "db/repo/sales_targets.h"
+#include "db/repo/reports/sales_targets.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::targets {

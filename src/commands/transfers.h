@@ -12,7 +12,7 @@
 
 #include "commands/guard.h"
 #include "core/result.h"
-#include "db/repo/transfers.h"
+#include "db/repo/stock/transfers.h"
 #include "services/app_state.h"
 #include "services/stock/branch_transfer_import.h"
 #include "services/stock/stock_check.h"

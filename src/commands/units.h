@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/categories.h"
+#include "db/repo/catalog/categories.h"
 #include "core/result.h"
 #include "services/stock/units.h"
 #include "services/app_state.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/permissions.h"
-#include "db/repo/users.h"
+#include "db/repo/access/permissions.h"
+#include "db/repo/access/users.h"
 #include "core/result.h"
 #include "core/session.h"
 #include "services/app_state.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/guard.h"
-#include "db/repo/customers.h"
+#include "db/repo/customers/customers.h"
 #include "core/result.h"
 #include "services/app_state.h"
 

@@ -9,7 +9,7 @@
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
-#include "db/repo/warranties.h"
+#include "db/repo/invoice/warranties.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::warranty {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/repo/expenses.h"
+#include "db/repo/ledger/expenses.h"
 #include "services/access/clock_guard.h"
 #include "services/reminders.h"
 #include "core/instant.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db/repo/reminders.h"
+#include "db/repo/ledger/reminders.h"
 #include "services/modules.h"
 #include "core/instant.h"
 #include "util/ulid.h"

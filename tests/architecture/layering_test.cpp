@@ -90,8 +90,8 @@ TEST(Layering, the_table_places_paths_as_intended) {
     };
     const Case cases[] = {
         {"util/ulid.h", "util"},          {"core/instant.h", "core"},
-        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},
-        {"db/repo/customers.h", "repo"},  {"services/invoice/save.h", "services"},
+        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "db"},
+        {"db/repo/customers/customers.h", "repo"},  {"services/invoice/save.h", "services"},
         {"services/app_state.h", "services"}, {"lib.h", "startup"},
         {"commands/write.h", "commands"}, {"shell/main.cpp", "shell"},
     };

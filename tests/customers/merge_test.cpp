@@ -5,7 +5,7 @@
 #include <set>
 
 #include "customers/customer_shop.h"
-#include "db/repo/customers.h"
+#include "db/repo/customers/customers.h"
 
 namespace tdm::testing {
 namespace {

@@ -2,7 +2,7 @@
 // database in write-ahead-log mode is copied beside its writers as one snapshot; any other is taken
 // in steps that let the program's own writes in between without losing them; and a database locked
 // by another program makes it give up after a bounded number of tries.
-#include "db/backup_copy.h"
+#include "db/check/backup_copy.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 // reports a fault, and "sound" on the undamaged file. With the CHECK constraints checked the
 // reference is the pragma on a connection that can write; with them left out, on a read-only
 // one (which keeps no constraints).
-#include "db/piecewise_check.h"
+#include "db/check/piecewise_check.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -2,7 +2,7 @@
 // case, and built-in types that keep their kind and stay active.
 #include <gtest/gtest.h>
 
-#include "db/repo/lookups.h"
+#include "db/repo/catalog/lookups.h"
 #include "lookups/catalog_shop.h"
 
 namespace tdm::testing {

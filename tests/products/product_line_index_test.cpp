@@ -8,8 +8,8 @@
 #include <random>
 
 #include "core/page.h"
-#include "db/repo/product_line_index.h"
-#include "db/repo/products_search.h"
+#include "db/search/product_line_index.h"
+#include "db/search/products_search.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

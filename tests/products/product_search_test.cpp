@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "db/repo/products_search.h"
+#include "db/search/products_search.h"
 #include "products/product_fixture.h"
 
 namespace tdm::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/repo/products_key_order.h"
+#include "db/search/products_key_order.h"
 
 namespace tdm::testing {
 namespace {

@@ -2,7 +2,7 @@
 // and deletion.
 #include <gtest/gtest.h>
 
-#include "db/repo/coupons.h"
+#include "db/repo/invoice/coupons.h"
 #include "retail/retail_shop.h"
 
 namespace tdm::testing {

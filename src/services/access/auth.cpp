@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "services/app_state.h"
 
 namespace tdm::access {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "db/repo/users.h"
+#include "db/repo/access/users.h"
 #include "services/audit.h"
 #include "util/text.h"
 #include "util/ulid.h"

@@ -1,6 +1,6 @@
 #include "services/backup/inspect.h"
 
-#include "db/backup_copy.h"
+#include "db/check/backup_copy.h"
 #include "db/migrations.h"
 
 namespace tdm::backup {

@@ -1,6 +1,6 @@
 // Copies of the shop's live database: a backup in the backups folder (then pruned), and a copy in a
 // folder outside it (a USB stick, the second folder) named after the shop. Each copy takes the
-// shop's connection under its lock one step at a time (db/backup_copy.h), so sales go on meanwhile.
+// shop's connection under its lock one step at a time (db/check/backup_copy.h), so sales go on meanwhile.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include "core/instant.h"
 #include "core/result.h"
-#include "db/backup_copy.h"
+#include "db/check/backup_copy.h"
 
 namespace tdm {
 class AppState;

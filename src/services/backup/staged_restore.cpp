@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/backup_copy.h"
+#include "db/check/backup_copy.h"
 #include "services/app_state.h"
 #include "services/audit.h"
 #include "services/backup/inspect.h"

@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/customers.h"
+#include "db/repo/customers/customers.h"
 #include "export/csv.h"
 
 namespace tdm::csv_io {

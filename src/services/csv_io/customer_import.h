@@ -13,7 +13,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/customers.h"
+#include "db/repo/customers/customers.h"
 #include "services/csv_io/import_frame.h"
 
 namespace tdm::csv_io {

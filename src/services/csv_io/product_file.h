@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "db/repo/products_search.h"
+#include "db/search/products_search.h"
 #include "export/csv.h"
 #include "services/app_state.h"
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/money.h"
-#include "db/repo/categories.h"
-#include "db/repo/products_load.h"
-#include "db/repo/products_store.h"
+#include "db/repo/catalog/categories.h"
+#include "db/repo/catalog/products_load.h"
+#include "db/repo/catalog/products_store.h"
 #include "services/audit.h"
 #include "util/text.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/products.h"
+#include "db/repo/catalog/products.h"
 #include "services/csv_io/import_frame.h"
 #include "services/modules.h"
 

@@ -18,7 +18,7 @@
 #include "core/report.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/dashboard.h"
+#include "db/repo/reports/dashboard.h"
 
 namespace tdm::dashboard {
 

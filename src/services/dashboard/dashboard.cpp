@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "services/ledger/cash_summary.h"
 #include "services/ledger/customer_due_list.h"
 #include "services/modules.h"

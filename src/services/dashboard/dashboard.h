@@ -16,7 +16,7 @@
 #include "core/result.h"
 #include "core/session.h"
 #include "db/connection.h"
-#include "db/repo/dashboard.h"
+#include "db/repo/reports/dashboard.h"
 
 namespace tdm::dashboard {
 

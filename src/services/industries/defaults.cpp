@@ -1,8 +1,8 @@
 #include "services/industries/defaults.h"
 
-#include "db/repo/categories.h"
-#include "db/repo/lookups.h"
-#include "db/repo/products_store.h"
+#include "db/repo/catalog/categories.h"
+#include "db/repo/catalog/lookups.h"
+#include "db/repo/catalog/products_store.h"
 #include "core/phone.h"
 #include "db/repo/settings.h"
 #include "util/ulid.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "db/repo/invoices.h"
-#include "db/repo/permissions.h"
+#include "db/repo/invoice/invoices.h"
+#include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "core/money.h"
 #include "services/customer_balance.h"

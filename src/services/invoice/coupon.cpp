@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/repo/coupons.h"
+#include "db/repo/invoice/coupons.h"
 #include "db/repo/settings.h"
 #include "core/money.h"
 #include "util/text.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/repo/invoices.h"
-#include "db/repo/returns.h"
+#include "db/repo/invoice/invoices.h"
+#include "db/repo/invoice/returns.h"
 #include "core/result.h"
 #include "core/session.h"
 #include "core/instant.h"

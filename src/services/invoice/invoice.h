@@ -8,7 +8,7 @@
 // (create_invoice with exchangeCreditPaisa set) and credit notes (arithmetic, payment types).
 //
 // Order in a saving command: check_draft_text before the lock; then "BEGIN IMMEDIATE", the write
-// gate, create_invoice, "COMMIT"; then the view is loaded (db/repo/invoices.h).
+// gate, create_invoice, "COMMIT"; then the view is loaded (db/repo/invoice/invoices.h).
 #pragma once
 
 #include <cstdint>

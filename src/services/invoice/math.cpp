@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "core/money.h"
 
 namespace tdm::invoice {

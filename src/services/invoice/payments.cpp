@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/money.h"
-#include "db/repo/invoices.h"
-#include "db/repo/lookups.h"
+#include "db/repo/invoice/invoices.h"
+#include "db/repo/catalog/lookups.h"
 
 namespace tdm::invoice {
 namespace {

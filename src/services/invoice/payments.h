@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/repo/lookups.h"
+#include "db/repo/catalog/lookups.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"

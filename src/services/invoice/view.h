@@ -10,7 +10,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 
 namespace tdm::invoice {
 

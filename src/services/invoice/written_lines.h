@@ -12,7 +12,7 @@
 #include "core/invoice_draft.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "services/invoice/build.h"
 
 namespace tdm::invoice {

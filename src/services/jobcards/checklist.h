@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 
 namespace tdm::jobcards {
 

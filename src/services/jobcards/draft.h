@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/invoice_draft.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 #include "db/repo/settings.h"
 
 namespace tdm::jobcards {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 
 namespace tdm::jobcards {
 

@@ -21,7 +21,7 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 
 namespace tdm::jobcards {
 

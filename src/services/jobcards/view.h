@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/jobcards.h"
+#include "db/repo/jobcards/jobcards.h"
 
 namespace tdm::jobcards {
 

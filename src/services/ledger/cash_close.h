@@ -15,7 +15,7 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/cashbook.h"
+#include "db/repo/ledger/cashbook.h"
 #include "services/ledger/cash_summary.h"
 
 namespace tdm::ledger {

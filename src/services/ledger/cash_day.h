@@ -14,8 +14,8 @@
 #include "core/result.h"
 #include "core/session.h"
 #include "db/connection.h"
-#include "db/repo/cashbook.h"
-#include "db/repo/cashbook_totals.h"
+#include "db/repo/ledger/cashbook.h"
+#include "db/repo/ledger/cashbook_totals.h"
 #include "services/ledger/cash_summary.h"
 
 namespace tdm::ledger {

@@ -1,7 +1,7 @@
 #include "services/ledger/cash_summary.h"
 
 #include "core/money.h"
-#include "db/repo/cashbook.h"
+#include "db/repo/ledger/cashbook.h"
 
 namespace tdm::ledger {
 

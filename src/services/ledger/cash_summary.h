@@ -16,7 +16,7 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/cashbook_totals.h"
+#include "db/repo/ledger/cashbook_totals.h"
 
 namespace tdm::ledger {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "db/repo/reminders.h"
+#include "db/repo/ledger/reminders.h"
 #include "export/csv.h"
 
 namespace tdm::ledger {

@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/accounts.h"
+#include "db/repo/ledger/accounts.h"
 
 namespace tdm::ledger {
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "core/money.h"
-#include "db/repo/customer_ledger.h"
+#include "db/repo/ledger/customer_ledger.h"
 #include "services/business_day.h"
 
 namespace tdm::ledger {

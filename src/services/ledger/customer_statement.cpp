@@ -1,7 +1,7 @@
 #include "services/ledger/customer_statement.h"
 
 #include "core/money.h"
-#include "db/repo/accounts.h"
+#include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
 #include "services/customer_balance.h"
 

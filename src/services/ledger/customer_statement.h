@@ -16,7 +16,7 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/customer_ledger.h"
+#include "db/repo/ledger/customer_ledger.h"
 #include "services/ledger/customer_ageing.h"
 
 namespace tdm::ledger {

@@ -1,8 +1,8 @@
 #include "services/ledger/supplier_payments.h"
 
 #include "core/text_checks.h"
-#include "db/repo/purchases.h"
-#include "db/repo/supplier_ledger.h"
+#include "db/repo/purchasing/purchases.h"
+#include "db/repo/ledger/supplier_ledger.h"
 #include "services/ledger/supplier_balance.h"
 
 namespace tdm::ledger {

@@ -2,8 +2,8 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "db/repo/purchases.h"
-#include "db/repo/supplier_ledger.h"
+#include "db/repo/purchasing/purchases.h"
+#include "db/repo/ledger/supplier_ledger.h"
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
 #include "services/numbering.h"

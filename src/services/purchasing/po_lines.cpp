@@ -7,7 +7,7 @@
 
 #include "core/money.h"
 #include "core/text_checks.h"
-#include "db/repo/purchases.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/units.h"
 #include "util/text.h"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/money.h"
-#include "db/repo/purchases.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/modules.h"
 #include "services/purchasing/po_lines.h"
 #include "services/stock/stock.h"

@@ -2,7 +2,7 @@
 
 #include "core/instant.h"
 #include "core/money.h"
-#include "db/repo/purchases_returns.h"
+#include "db/repo/purchasing/purchases_returns.h"
 #include "services/numbering.h"
 #include "services/purchasing/orders.h"
 #include "services/stock/stock.h"

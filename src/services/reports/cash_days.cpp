@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/money.h"
-#include "db/repo/cashbook.h"
+#include "db/repo/ledger/cashbook.h"
 
 namespace tdm::reports {
 
@@ -12,7 +12,7 @@ namespace {
 
 #define TDM_CASH_TYPE "(SELECT id FROM payment_types WHERE is_cash = 1)"
 
-// The cash lines of the cash summary (db/repo/cashbook_totals.cpp), each summed per date over
+// The cash lines of the cash summary (db/repo/ledger/cashbook_totals.cpp), each summed per date over
 // ?1..?2: column 0 the date, column 1 the amount into the drawer, column 2 the amount out of it.
 constexpr std::string_view kDayMoves[] = {
     "SELECT i.business_date, SUM(p.amount_paisa), 0 FROM invoice_payments p JOIN invoices i ON i.id = p.invoice_id "

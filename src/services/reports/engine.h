@@ -7,7 +7,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 #include "core/report.h"
 
 namespace tdm::reports {

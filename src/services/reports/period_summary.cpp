@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "db/repo/cashbook_totals.h"
+#include "db/repo/ledger/cashbook_totals.h"
 #include "services/reports/line_walk.h"
 #include "services/reports/report_def.h"
 

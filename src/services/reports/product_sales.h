@@ -12,7 +12,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 #include "services/reports/report_def.h"
 
 namespace tdm::reports {

@@ -1,7 +1,7 @@
 // Purchasing and stock reports: goods received, sales by supplier, supplier payments, liabilities, stock value.
 #include <string>
 
-#include "db/repo/purchases.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/reports/product_sales.h"
 #include "services/reports/report_def.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 
 namespace tdm::reports {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "db/repo/staff_sales.h"
+#include "db/repo/reports/staff_sales.h"
 #include "services/reports/grouped_rows.h"
 #include "services/reports/line_walk.h"
 #include "services/reports/product_sales.h"

@@ -10,7 +10,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 
 namespace tdm::reports {
 

@@ -2,8 +2,8 @@
 
 #include "core/instant.h"
 #include "core/money.h"
-#include "db/repo/stock_levels.h"
-#include "db/repo/stock_serials.h"
+#include "db/repo/stock/stock_levels.h"
+#include "db/repo/stock/stock_serials.h"
 #include "services/audit.h"
 #include "services/modules.h"
 #include "services/stock/stock.h"

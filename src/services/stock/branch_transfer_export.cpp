@@ -5,7 +5,7 @@
 
 #include "core/instant.h"
 #include "db/repo/settings.h"
-#include "db/repo/transfers.h"
+#include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"

@@ -2,7 +2,7 @@
 
 #include "core/instant.h"
 #include "core/money.h"
-#include "db/repo/transfers.h"
+#include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/modules.h"
 #include "services/stock/stock.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/money.h"
-#include "db/repo/stock_levels.h"
+#include "db/repo/stock/stock_levels.h"
 #include "services/audit.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"

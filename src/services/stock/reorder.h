@@ -8,7 +8,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/stock_reorder.h"
+#include "db/repo/stock/stock_reorder.h"
 #include "export/csv.h"
 
 namespace tdm::stock {

@@ -2,7 +2,7 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "db/repo/transfers.h"
+#include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/numbering.h"
 #include "services/stock/stock.h"

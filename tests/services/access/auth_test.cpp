@@ -1,7 +1,7 @@
 // The access guards: the idle lock, roles, and permission flags read afresh on every call.
 #include <gtest/gtest.h>
 
-#include "db/repo/permissions.h"
+#include "db/repo/access/permissions.h"
 #include "services/access/auth.h"
 #include "support/shop_fixture.h"
 

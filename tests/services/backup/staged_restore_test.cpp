@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "db/backup_copy.h"
+#include "db/check/backup_copy.h"
 #include "lib.h"
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "db/repo/invoices.h"
+#include "db/repo/invoice/invoices.h"
 #include "services/invoice/invoice.h"
 
 namespace tdm::invoice {

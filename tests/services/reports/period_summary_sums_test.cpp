@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/repo/cashbook_totals.h"
+#include "db/repo/ledger/cashbook_totals.h"
 #include "services/reports/report_shop.h"
 
 namespace tdm::testing {

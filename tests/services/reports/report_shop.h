@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "db/repo/reports.h"
+#include "db/repo/reports/reports.h"
 #include "services/reports/engine.h"
 #include "services/reports/period_summary.h"
 #include "support/shop_fixture.h"

@@ -1,0 +1,56 @@
+#include "db/check/backup_copy_check.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "db/connection.h"
+#include "db/check/piecewise_check.h"
+
+namespace tdm::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+AppError corrupt() { return AppError::validation("errors.backupCorrupt"); }
+
+}  // namespace
+
+Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size) {
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK && mmap_size > 0) {
+        rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    std::string answer;
+    if (rc == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        answer = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    AppError error = sqlite_error(rc, std::string("database check failed: ") +
+                                          (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(handle);
+    // A check stopped by a page too damaged to read has found a fault like any other.
+    if ((rc & 0xff) == SQLITE_CORRUPT) return corrupt();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return error;
+    if (answer != "ok") return corrupt();
+    return {};
+}
+
+Result<void> check_backup_copy(const fs::path& file, std::int64_t mmap_size) {
+    // The copy is checked on read-only connections, where the pragma leaves the CHECK constraints
+    // out: a value the shop's own database holds does not fail its backup.
+    switch (TRY(check_in_pieces(file, mmap_size, CheckDepth::integrity, CheckConstraints::left_out))) {
+        case PiecewiseVerdict::sound: return {};
+        case PiecewiseVerdict::faulty: return corrupt();
+        case PiecewiseVerdict::not_in_pieces: break;
+    }
+    return full_integrity_check(file, mmap_size);
+}
+
+}  // namespace tdm::db

@@ -1,0 +1,109 @@
+// The users store: one row per user (never deleted; switched off with is_active), read for
+// sign-in checks and for the users screen, written by user administration and first-run setup.
+//
+// REQUIRES: the caller holds the connection lock; writers run inside the caller's transaction.
+// Failures: NotFound where stated, Database for any database error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <vector>
+
+#include "db/connection.h"
+#include "db/repo/access/permissions.h"
+#include "core/result.h"
+#include "core/session.h"
+#include "util/json.h"
+#include "core/record.h"
+
+namespace tdm {
+
+// One line of the users screen: the user with their stored permission row (admins included,
+// though an admin's stored flags do not take effect).
+struct UserAdminRow {
+    std::int64_t id = 0;
+    std::string name;
+    std::string username;
+    Role role = Role::cashier;
+    AuthKind authKind = AuthKind::pin;
+    bool isActive = true;
+    std::string createdAt;
+    std::optional<std::string> lastLoginAt;
+    // As stored, also once that instant has passed.
+    std::optional<std::string> lockedUntil;
+    Permissions permissions;
+};
+TDM_RECORD(UserAdminRow, id, name, username, role, authKind, isActive, createdAt, lastLoginAt, lockedUntil,
+           permissions)
+
+}  // namespace tdm
+
+namespace tdm::repo {
+
+// What the sign-in checks need of one user; never sent to the front end.
+struct UserAuthRow {
+    UserPublic user;
+    std::string secretHash;
+    bool active = true;
+    std::int64_t failedAttempts = 0;
+    std::optional<std::string> lockedUntil;
+};
+
+// Stored texts never fail to read: an unknown role reads as cashier, an unknown kind as pin.
+Role role_from_text(std::string_view text);
+AuthKind auth_kind_from_text(std::string_view text);
+
+// The select list that user_public_from_row maps, in this order.
+inline constexpr std::string_view kUserPublicColumns = "id, name, username, role, auth_kind";
+// Maps the five columns of kUserPublicColumns, starting at column `first`, of the current row.
+UserPublic user_public_from_row(const db::Stmt& row, int first = 0);
+
+// NotFound when no user has this id; inactive and locked users come back as they are.
+Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id);
+
+// Usernames: trimmed and lower-cased, then 3 to 32 bytes of a-z, 0-9, "-", "." and "_"
+// ("errors.usernameFormat"). Unique without regard to ASCII case.
+std::string normalize_username(std::string_view text);
+Result<void> validate_username(std::string_view normalized);
+// The user with this username in any ASCII case, or nothing.
+Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_view username);
+
+// Every user, active before inactive, then admins, managers, cashiers, then by name (ASCII case
+// ignored). NotFound when any listed user lacks a permission row.
+Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db);
+
+// Writes (or replaces) the user's permission row. A negative maxDiscountValue violates the
+// table's check and fails with Database; callers validate the limit first.
+Result<void> save_permissions(db::Db& db, std::int64_t user_id, const Permissions& permissions,
+                              const std::string& at);
+// The flags a new user of this role gets when none are given; never a discount limit.
+Permissions role_default_permissions(Role role);
+// The sixteen keys of Permissions as an audit value (written in key order).
+Json permissions_json_value(const Permissions& permissions);
+
+struct NewUser {
+    std::optional<std::int64_t> createdBy;  // nothing for the first admin of setup
+    std::string uuid;
+    std::string name;
+    std::string username;
+    std::string secretHash;
+    std::string at;
+    AuthKind authKind = AuthKind::pin;
+    Role role = Role::cashier;
+};
+// Inserts the user with the role's default permission row; answers the new id. Checks nothing:
+// a taken username or uuid fails with Database.
+Result<std::int64_t> insert_user(db::Db& db, const NewUser& user);
+
+// Name, role and active flag, stamped with the acting user.
+Result<void> update_user_row(db::Db& db, std::int64_t user_id, const std::string& name, Role role, bool is_active,
+                             const std::string& at, std::int64_t acting_user_id);
+Result<std::int64_t> count_active_admins(db::Db& db);
+
+// The user's own text size; the caller keeps it within 80..150.
+Result<void> save_font_scale(db::Db& db, std::int64_t user_id, std::int64_t pct);
+
+}  // namespace tdm::repo

@@ -1,0 +1,30 @@
+// A stored invoice turned back into a sale the counter can change: the editable draft of an
+// invoice, and the repeatable lines of a customer's last visit.
+//
+// Where the draft needs something the invoice row does not keep (a free service's id, serials,
+// tyre positions, the membership used, the earlier balance collected, the job card, the coupon
+// code) it is looked up in the rows that saving the invoice wrote; a look-up that finds nothing
+// gives the empty value. Batches are never carried: the sale picks them again.
+//
+// REQUIRES (all that take a Db): the caller holds the connection lock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/repo/invoice/invoices.h"
+#include "core/result.h"
+#include "core/invoice_draft.h"
+
+namespace tdm::repo {
+
+// NotFound for a missing or deleted invoice.
+Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoice_id);
+
+// The lines of a visit to sell again: each line with a variant that is neither a free service
+// nor a buy-back, at its sold quantity (in its sale unit) and stored unit price, with no
+// discount, serials, batch, staff, tyres, membership or text.
+std::vector<invoice::DraftLine> repeatable_lines(const std::vector<StoredItem>& items);
+
+}  // namespace tdm::repo

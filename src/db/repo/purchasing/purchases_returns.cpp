@@ -1,0 +1,80 @@
+#include "db/repo/purchasing/purchases_returns.h"
+
+#include "core/instant.h"
+#include "core/money.h"
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::string_view kInsertReturn =
+    "INSERT INTO supplier_returns (uuid, return_no, seq, supplier_id, warehouse_id, business_date, total_paisa, "
+    "reason, created_at, updated_at, created_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?8, ?9)";
+constexpr std::string_view kInsertItem =
+    "INSERT INTO supplier_return_items (return_id, variant_id, batch_id, serial_id, qty_milli, unit_cost_paisa) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr std::string_view kSetTotal = "UPDATE supplier_returns SET total_paisa = ?2 WHERE id = ?1";
+constexpr std::string_view kSerialReturned =
+    "UPDATE serials SET status = 'returned', updated_at = ?2 WHERE id = ?1";
+constexpr std::string_view kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
+constexpr std::string_view kItems =
+    "SELECT p.name, ri.qty_milli, ri.unit_cost_paisa, b.batch_no, s.serial FROM supplier_return_items ri "
+    "JOIN product_variants v ON v.id = ri.variant_id JOIN products p ON p.id = v.product_id "
+    "LEFT JOIN batches b ON b.id = ri.batch_id LEFT JOIN serials s ON s.id = ri.serial_id "
+    "WHERE ri.return_id = ?1 ORDER BY ri.id";
+constexpr std::string_view kHeader =
+    "SELECT r.id, r.return_no, s.company_name, r.business_date, r.total_paisa, r.reason "
+    "FROM supplier_returns r JOIN suppliers s ON s.id = r.supplier_id WHERE r.id = ?1";
+
+}  // namespace
+
+Result<std::int64_t> insert_supplier_return(db::Db& db, const SupplierReturnHeader& h, std::int64_t user_id,
+                                            const std::string& now) {
+    TRY(db.run(kInsertReturn, new_ulid_at(now), h.returnNo, h.seq, h.supplierId, h.warehouseId, h.businessDate,
+               h.reason, now, user_id));
+    return db.last_insert_id();
+}
+
+Result<void> insert_supplier_return_item(db::Db& db, std::int64_t return_id, const SupplierReturnItemRow& row) {
+    return db.run(kInsertItem, return_id, row.variantId, row.batchId, row.serialId, row.qtyMilli, row.unitCostPaisa);
+}
+
+Result<void> set_supplier_return_total(db::Db& db, std::int64_t return_id, std::int64_t total_paisa) {
+    return db.run(kSetTotal, return_id, total_paisa);
+}
+
+Result<void> mark_serial_returned(db::Db& db, std::int64_t serial_id, const std::string& now) {
+    return db.run(kSerialReturned, serial_id, now);
+}
+
+Result<std::int64_t> variant_cost_paisa(db::Db& db, std::int64_t variant_id) {
+    auto cost = TRY(db.query_int(kVariantCost, variant_id));
+    if (!cost) return AppError::database("variant row missing");
+    return *cost;
+}
+
+Result<SupplierReturnView> load_supplier_return_view(db::Db& db, std::int64_t return_id) {
+    SupplierReturnView view;
+    {
+        auto items = TRY(db.prepare(kItems));
+        items.bind(1, return_id);
+        while (TRY(items.step())) {
+            SupplierReturnItem item{items.get_text(0), items.get_int(1), items.get_int(2), 0, items.get_opt_text(3),
+                                    items.get_opt_text(4)};
+            item.totalPaisa = TRY(money::checked_mul_div_round(item.qtyMilli, item.unitCostPaisa, 1000));
+            view.items.push_back(std::move(item));
+        }
+    }
+    auto h = TRY(db.prepare(kHeader));
+    h.bind(1, return_id);
+    if (!TRY(h.step())) return AppError::database("supplier return row missing");
+    view.id = h.get_int(0);
+    view.returnNo = h.get_text(1);
+    view.supplier = h.get_text(2);
+    view.businessDate = h.get_text(3);
+    view.totalPaisa = h.get_int(4);
+    view.reason = h.get_text(5);
+    return view;
+}
+
+}  // namespace tdm::repo

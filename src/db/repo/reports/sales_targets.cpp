@@ -1,0 +1,59 @@
+#include "db/repo/reports/sales_targets.h"
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr const char* kTargetStaff =
+    "SELECT id, name FROM staff WHERE deleted_at IS NULL AND (is_active = 1 OR EXISTS (SELECT 1 FROM sales_targets t "
+    "WHERE t.staff_id = staff.id AND t.year = ?1)) AND (role = 'sales_person' OR EXISTS (SELECT 1 FROM sales_targets t "
+    "WHERE t.staff_id = staff.id AND t.year = ?1)) ORDER BY name";
+
+constexpr const char* kMonthTargets = "SELECT month, target_paisa FROM sales_targets WHERE staff_id = ?1 AND year = ?2";
+
+constexpr const char* kLiveStaff = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1 AND deleted_at IS NULL)";
+
+constexpr const char* kPutTarget =
+    "INSERT INTO sales_targets (uuid, staff_id, year, month, quarter, target_paisa, created_at, updated_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7) ON CONFLICT(staff_id, year, month) DO UPDATE SET "
+    "target_paisa = excluded.target_paisa, updated_at = excluded.updated_at";
+
+constexpr const char* kRemoveTarget = "DELETE FROM sales_targets WHERE staff_id = ?1 AND year = ?2 AND month = ?3";
+
+}  // namespace
+
+Result<std::vector<TargetStaff>> target_staff(db::Db& db, std::int32_t year) {
+    auto stmt = TRY(db.prepare(kTargetStaff));
+    stmt.bind_all(year);
+    std::vector<TargetStaff> staff;
+    while (TRY(stmt.step())) staff.push_back({stmt.get_int(0), stmt.get_text(1)});
+    return staff;
+}
+
+Result<MonthAmounts> month_targets(db::Db& db, std::int64_t staff_id, std::int32_t year) {
+    auto stmt = TRY(db.prepare(kMonthTargets));
+    stmt.bind_all(staff_id, year);
+    MonthAmounts targets{};
+    while (TRY(stmt.step())) {
+        // The schema holds month to 1..12.
+        targets[static_cast<std::size_t>(stmt.get_int(0) - 1)] = stmt.get_int(1);
+    }
+    return targets;
+}
+
+Result<bool> live_staff_exists(db::Db& db, std::int64_t staff_id) {
+    auto found = TRY(db.query_int(kLiveStaff, staff_id));
+    return found.value_or(0) != 0;
+}
+
+Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year,
+                              int month, std::int64_t target_paisa, const std::string& now_text) {
+    const int quarter = (month - 1) / 3 + 1;
+    return db.run(kPutTarget, uuid, staff_id, year, month, quarter, target_paisa, now_text);
+}
+
+Result<void> remove_month_target(db::Db& db, std::int64_t staff_id, std::int32_t year, int month) {
+    return db.run(kRemoveTarget, staff_id, year, month);
+}
+
+}  // namespace tdm::repo

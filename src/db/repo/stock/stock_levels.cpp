@@ -1,0 +1,50 @@
+#include "db/repo/stock/stock_levels.h"
+
+#include <string_view>
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::string_view kLevel =
+    "SELECT qty_milli, damaged_milli FROM stock_levels "
+    "WHERE variant_id = ?1 AND warehouse_id = ?2 AND COALESCE(batch_id, 0) = COALESCE(?3, 0)";
+constexpr std::string_view kAddDamaged =
+    "UPDATE stock_levels SET damaged_milli = damaged_milli + ?4, updated_at = COALESCE(?5, updated_at) "
+    "WHERE variant_id = ?1 AND warehouse_id = ?2 AND COALESCE(batch_id, 0) = COALESCE(?3, 0)";
+constexpr std::string_view kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
+constexpr std::string_view kStockInWarehouse =
+    "SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2";
+constexpr std::string_view kBatchOfVariant = "SELECT EXISTS(SELECT 1 FROM batches WHERE id = ?1 AND variant_id = ?2)";
+
+}  // namespace
+
+Result<LevelCounts> read_stock_level(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
+                                     std::optional<std::int64_t> batch_id) {
+    auto st = TRY(db.prepare(kLevel));
+    st.bind_all(variant_id, warehouse_id, batch_id);
+    if (!TRY(st.step())) return LevelCounts{};
+    return LevelCounts{st.get_int(0), st.get_int(1)};
+}
+
+Result<void> add_damaged(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
+                         std::optional<std::int64_t> batch_id, std::int64_t delta_milli,
+                         const std::optional<std::string>& at) {
+    return db.run(kAddDamaged, variant_id, warehouse_id, batch_id, delta_milli, at);
+}
+
+Result<std::int64_t> variant_cost(db::Db& db, std::int64_t variant_id) {
+    const auto cost = TRY(db.query_int(kVariantCost, variant_id));
+    if (!cost) return AppError::database("no variant " + std::to_string(variant_id));
+    return *cost;
+}
+
+Result<std::int64_t> variant_stock_in_warehouse(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
+    return TRY(db.query_int(kStockInWarehouse, variant_id, warehouse_id)).value_or(0);
+}
+
+Result<bool> batch_of_variant(db::Db& db, std::int64_t batch_id, std::int64_t variant_id) {
+    return TRY(db.query_int(kBatchOfVariant, batch_id, variant_id)).value_or(0) != 0;
+}
+
+}  // namespace tdm::repo

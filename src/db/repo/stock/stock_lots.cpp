@@ -1,0 +1,74 @@
+#include "db/repo/stock/stock_lots.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::int64_t kMostDaysAhead = 3650;
+
+// ?1 variant, ?2 days ahead, ?3 warehouse (each NULL: no filter), ?4 today. Dates compare as text.
+constexpr std::string_view kBatches =
+    "SELECT b.id, b.variant_id, p.name, COALESCE(NULLIF(v.sku, ''), p.code), b.batch_no, b.mfg_date, b.expiry_date, "
+    "sl.warehouse_id, w.name, sl.qty_milli, b.cost_paisa, b.expiry_date IS NOT NULL AND b.expiry_date < ?4 "
+    "FROM stock_levels sl JOIN batches b ON b.id = sl.batch_id JOIN product_variants v ON v.id = b.variant_id "
+    "JOIN products p ON p.id = v.product_id JOIN warehouses w ON w.id = sl.warehouse_id "
+    "WHERE sl.qty_milli > 0 AND (?1 IS NULL OR b.variant_id = ?1) "
+    "AND (?2 IS NULL OR b.expiry_date <= date(?4, '+' || ?2 || ' days')) AND (?3 IS NULL OR sl.warehouse_id = ?3) "
+    "ORDER BY b.expiry_date IS NULL, b.expiry_date, p.name, b.id, sl.warehouse_id";
+
+constexpr std::string_view kSerialsInStock =
+    "SELECT serial FROM serials WHERE variant_id = ?1 AND warehouse_id = ?2 AND status = 'in_stock' "
+    "ORDER BY id LIMIT 500";
+
+constexpr std::string_view kSerialRows =
+    "SELECT s.id, s.serial, s.variant_id, p.name, s.status, w.name, po.po_no, sup.company_name, po.received_date, "
+    "i.id, i.invoice_no, i.business_date, c.name, p.warranty_months "
+    "FROM serials s JOIN product_variants v ON v.id = s.variant_id JOIN products p ON p.id = v.product_id "
+    "LEFT JOIN warehouses w ON w.id = s.warehouse_id "
+    "LEFT JOIN purchase_order_items poi ON poi.id = s.purchase_order_item_id "
+    "LEFT JOIN purchase_orders po ON po.id = poi.po_id LEFT JOIN suppliers sup ON sup.id = po.supplier_id "
+    "LEFT JOIN invoice_items ii ON ii.id = s.invoice_item_id LEFT JOIN invoices i ON i.id = ii.invoice_id "
+    "LEFT JOIN customers c ON c.id = i.customer_id "
+    "WHERE s.serial_key LIKE ?1 ORDER BY s.serial_key = ?2 DESC, s.id DESC LIMIT 50";
+
+}  // namespace
+
+Result<std::vector<BatchRow>> list_batch_rows(db::Db& db, const BatchFilter& filter, const std::string& today) {
+    std::optional<std::int64_t> days;
+    if (filter.expiringWithinDays) days = std::clamp<std::int64_t>(*filter.expiringWithinDays, 0, kMostDaysAhead);
+    auto st = TRY(db.prepare(kBatches));
+    st.bind_all(filter.variantId, days, filter.warehouseId, today);
+    std::vector<BatchRow> rows;
+    while (TRY(st.step())) {
+        rows.push_back({st.get_int(0), st.get_int(1), st.get_text(2), st.get_text(3), st.get_text(4),
+                        st.get_opt_text(5), st.get_opt_text(6), st.get_int(7), st.get_text(8), st.get_int(9),
+                        st.get_int(10), st.get_bool(11)});
+    }
+    return rows;
+}
+
+Result<std::vector<std::string>> serials_in_stock(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
+    auto st = TRY(db.prepare(kSerialsInStock));
+    st.bind_all(variant_id, warehouse_id);
+    std::vector<std::string> serials;
+    while (TRY(st.step())) serials.push_back(st.get_text(0));
+    return serials;
+}
+
+Result<std::vector<SerialRow>> find_serial_rows(db::Db& db, const std::string& key) {
+    auto st = TRY(db.prepare(kSerialRows));
+    st.bind_all("%" + key + "%", key);
+    std::vector<SerialRow> rows;
+    while (TRY(st.step())) {
+        rows.push_back({st.get_int(0), st.get_text(1), st.get_int(2), st.get_text(3), st.get_text(4),
+                        st.get_opt_text(5), st.get_opt_text(6), st.get_opt_text(7), st.get_opt_text(8),
+                        st.get_opt_int(9), st.get_opt_text(10), st.get_opt_text(11), st.get_opt_text(12),
+                        st.get_int(13)});
+    }
+    return rows;
+}
+
+}  // namespace tdm::repo

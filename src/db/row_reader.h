@@ -1,0 +1,44 @@
+// The one checked way a store reads a result row: columns in order, each read once.
+//
+// Invariants:
+//  1. A NULL where a value is required marks the row as faulty instead of passing on a 0 or "".
+//  2. done() answers a database error when any required column was NULL, or when the columns read
+//     are not exactly the columns the statement returns (a query and its reader that drift apart
+//     fail at once, never as shifted values).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "db/connection.h"
+
+namespace tdm::db {
+
+class RowReader {
+public:
+    explicit RowReader(const Stmt& stmt) : stmt_(stmt) {}
+
+    std::int64_t integer();
+    std::string text();
+    bool flag() { return integer() != 0; }
+    double real();
+    Blob blob();
+    std::optional<std::int64_t> opt_integer() { return stmt_.get_opt_int(next_++); }
+    std::optional<std::string> opt_text() { return stmt_.get_opt_text(next_++); }
+    std::optional<Blob> opt_blob() { return stmt_.get_opt_blob(next_++); }
+    std::optional<bool> opt_flag();
+
+    // `what` names the row's table or query in the error.
+    Result<void> done(const char* what) const;
+
+private:
+    int take_required();
+
+    const Stmt& stmt_;
+    int next_ = 0;
+    bool null_found_ = false;
+};
+
+}  // namespace tdm::db

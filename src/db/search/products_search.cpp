@@ -1,0 +1,602 @@
+#include "db/search/products_search.h"
+
+#include <sqlite3.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <unordered_map>
+
+#include "core/page.h"
+#include "core/text_checks.h"
+#include "db/search/product_line_index.h"
+#include "db/search/products_line_listing.h"
+#include "db/search/products_row_cache.h"
+#include "core/money.h"
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::size_t kShortWord = 3;
+// While the whole line index is read, a search hitting fewer products than this is left to the
+// statements, which list so few quicker than an index of them is made.
+constexpr std::size_t kManyHits = 10'000;
+
+// A product with active non-default variants lists those; one without lists its default variant.
+constexpr std::string_view kLineJoin =
+    "JOIN product_variants v ON v.product_id = p.id AND v.deleted_at IS NULL AND ((v.is_default = 1 AND NOT EXISTS "
+    "(SELECT 1 FROM product_variants x WHERE x.product_id = p.id AND x.is_default = 0 AND x.is_active = 1 "
+    "AND x.deleted_at IS NULL)) OR (v.is_default = 0 AND v.is_active = 1))";
+constexpr std::string_view kCategoryJoin = " LEFT JOIN categories c ON c.id = p.category_id ";
+constexpr std::string_view kRowJoins =
+    " LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN brands b ON b.id = p.brand_id "
+    "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN tyre_specs t ON t.product_id = p.id ";
+constexpr std::string_view kHitJoin =
+    "JOIN (SELECT id AS hit_id, MIN(rank) AS hit_rank FROM hits GROUP BY id) h ON h.hit_id = p.id";
+constexpr std::string_view kProductStock =
+    "(SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s JOIN product_variants sv ON sv.id = s.variant_id "
+    "WHERE sv.product_id = p.id)";
+
+// The row columns, in the order of the Col positions below; between the two parts stands the
+// cost column, or NULL for users who may not see purchase prices. The sale price is looked up
+// only for a product whose sale unit differs from its base unit (the lookup finds nothing else).
+constexpr std::string_view kColumnsBeforeCost =
+    "p.id, v.id AS variant_id, p.kind, p.name, p.name_2, p.code, v.barcode, p.category_id, c.name AS category_name, "
+    "b.name AS brand_name, u.code AS unit_code, COALESCE(u.is_fractional, 0) AS is_fractional, p.sale_unit_id, "
+    "CASE WHEN p.sale_unit_id <> p.unit_id THEN (SELECT COALESCE(uc.sale_price_paisa, "
+    "(v.retail_price_paisa * uc.factor_milli + 500) / 1000) FROM unit_conversions uc WHERE uc.product_id = p.id "
+    "AND uc.from_unit_id = p.sale_unit_id AND uc.to_unit_id = p.unit_id AND uc.sellable = 1 LIMIT 1) END "
+    "AS sale_price_paisa, v.retail_price_paisa, v.discounted_price_paisa, ";
+constexpr std::string_view kCostColumn = "v.cost_paisa AS cost_paisa";
+constexpr std::string_view kNoCostColumn = "NULL AS cost_paisa";
+// A line's part number is the oldest of kind "part", else the oldest of any kind: two lookups in
+// id order, which cost far less per line than sorting the product's numbers.
+constexpr std::string_view kColumnsAfterCost =
+    ", CASE WHEN v.is_default = 1 THEN (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s "
+    "JOIN product_variants sv ON sv.id = s.variant_id WHERE sv.product_id = p.id) "
+    "ELSE (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s WHERE s.variant_id = v.id) END AS stock_milli, "
+    "p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
+    "COALESCE((SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id AND pn.kind = 'part' "
+    "ORDER BY pn.id LIMIT 1), (SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.id LIMIT 1)) "
+    "AS part_number, p.rack_location, "
+    "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
+    "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
+// The same columns for the lines of a page, whose stock and part numbers are read afterwards for
+// all of the page's products at once (read_stock, read_part_numbers); in the stock column stands
+// whether the line is the default variant's, and the part number column is empty.
+constexpr std::string_view kPageColumnsAfterCost =
+    ", v.is_default = 1 AS default_line, p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
+    "NULL AS part_number, p.rack_location, "
+    "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
+    "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
+
+enum Col {
+    kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kCategoryId, kCategoryName, kBrandName, kUnitCode,
+    kIsFractional, kSaleUnitId, kSalePrice, kRetail, kDiscounted, kCost, kStock, kReorderPoint, kIsActive,
+    kOilGrade, kWidth, kProfile, kRim, kPartNumber, kRackLocation, kVariantLabel, kTotal,
+    kPagePosition = kTotal,  // the rows of given lines carry their position where the total stands
+    kDefaultLine = kStock,   // in the rows of given lines
+};
+
+// Words are runs of characters that are not Unicode white space.
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string current;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && text::is_white_space(static_cast<char32_t>(c))) {
+            if (!current.empty()) words.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    if (!current.empty()) words.push_back(std::move(current));
+    return words;
+}
+
+std::string ascii_digits(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    return digits;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// Values numbered in the order they are added; each fragment names its own by number.
+class Params {
+public:
+    std::string add(SearchParam value) {
+        values_.push_back(std::move(value));
+        return "?" + std::to_string(values_.size());
+    }
+    std::vector<SearchParam> take() { return std::move(values_); }
+
+private:
+    std::vector<SearchParam> values_;
+};
+
+// The hits that keys find: exact code, barcode or SKU, part number, tyre size.
+std::vector<std::string> key_hit_fragments(Params& params, const std::string& q) {
+    std::vector<std::string> hits;
+    std::string text = params.add(q);
+    // The text is never empty here, so "<> ''" changes no answer; it lets the partial barcode and
+    // sku indexes serve the lookup instead of a scan of every variant.
+    hits.push_back("SELECT id, 0 AS rank FROM products WHERE code = " + text +
+                   " COLLATE NOCASE UNION ALL SELECT product_id, 0 FROM product_variants WHERE (barcode = " + text +
+                   " AND barcode <> '') OR (sku = " + text + " COLLATE NOCASE AND sku <> '')");
+    std::string part_key = money::normalize_code(q);
+    if (part_key.size() >= 3) {
+        hits.push_back("SELECT product_id, 0 FROM part_numbers WHERE number_key = " + params.add(part_key));
+    }
+    std::string digits = ascii_digits(q);
+    if (digits.size() == 6 || digits.size() == 7) {
+        hits.push_back("SELECT product_id, 1 FROM tyre_specs WHERE size_key = " + params.add(digits));
+    }
+    return hits;
+}
+
+// The name text hits through the full-text index; none when no word has 3 characters.
+std::optional<std::string> name_hit_fragment(Params& params, const std::string& q) {
+    auto match = fts_match_query(q);
+    if (!match) return std::nullopt;
+    auto patterns = search_words(q);
+    std::string name_hit = "SELECT f.rowid, 2 FROM products_fts f ";
+    // Every indexed row is a product row (the triggers keep them in step), so the product is
+    // read only when short words must be tested against it.
+    if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
+    name_hit += "WHERE products_fts MATCH " + params.add(*match);
+    for (const auto& pattern : patterns) {
+        std::string k = params.add(pattern);
+        name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " + k +
+                    " ESCAPE '\\')";
+    }
+    return name_hit;
+}
+
+std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
+    std::vector<std::string> hits = key_hit_fragments(params, q);
+    if (auto name_hit = name_hit_fragment(params, q)) {
+        hits.push_back(std::move(*name_hit));
+    } else {
+        // A prefix of name or code; the text's own "%" and "_" are dropped, not matched.
+        std::string prefix = params.add(strip_like_wildcards(q) + "%");
+        hits.push_back("SELECT id, 2 FROM products WHERE name LIKE " + prefix + " OR code LIKE " + prefix);
+    }
+    return hits;
+}
+
+std::vector<std::string> filter_conditions(Params& params, const ProductFilter& f) {
+    std::vector<std::string> conditions{"p.deleted_at IS NULL"};
+    if (!f.includeInactive) conditions.push_back("p.is_active = 1");
+    if (f.categoryId) {
+        std::string n = params.add(*f.categoryId);
+        conditions.push_back("(p.category_id = " + n + " OR c.parent_id = " + n + ")");
+    }
+    if (f.kind) conditions.push_back("p.kind = " + params.add(std::string(to_text(*f.kind))));
+    if (f.fits) {
+        std::string make = text::trim(f.fits->make);
+        if (!make.empty()) {
+            std::string a = params.add(make);
+            std::string b = params.add(text::trim(f.fits->model));
+            std::string c = params.add(f.fits->year ? SearchParam(*f.fits->year) : SearchParam());
+            conditions.push_back(
+                "EXISTS (SELECT 1 FROM part_compatibility pc WHERE pc.product_id = p.id AND pc.make = " + a +
+                " COLLATE NOCASE AND (pc.model = '' OR " + b + " = '' OR pc.model = " + b + " COLLATE NOCASE) AND (" +
+                c + " IS NULL OR ((pc.year_from IS NULL OR pc.year_from <= " + c +
+                ") AND (pc.year_to IS NULL OR pc.year_to >= " + c + "))))");
+        }
+    }
+    if (f.quickSale) conditions.push_back("p.quick_sale = 1");
+    if (f.lowStock) {
+        conditions.push_back("p.kind = 'stock' AND " + std::string(kProductStock) + " <= p.reorder_point_milli");
+    }
+    return conditions;
+}
+
+void bind_params(db::Stmt& stmt, const std::vector<SearchParam>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int index = static_cast<int>(i + 1);
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+                    stmt.bind(index, std::nullopt);
+                } else {
+                    stmt.bind(index, v);
+                }
+            },
+            params[i]);
+    }
+}
+
+// Every field but the stock and the part number, which the two kinds of rows statements give
+// differently.
+ProductRow row_from(const db::Stmt& s, bool show_costs) {
+    ProductRow r;
+    r.id = s.get_int(kId);
+    r.variantId = s.get_int(kVariantId);
+    r.kind = product_kind_from_text(s.get_text(kKind));
+    r.name = s.get_text(kName);
+    r.name2 = s.get_text(kName2);
+    r.code = s.get_text(kCode);
+    r.barcode = s.get_text(kBarcode);
+    r.categoryId = s.get_opt_int(kCategoryId);
+    r.categoryName = s.get_opt_text(kCategoryName);
+    r.brandName = s.get_opt_text(kBrandName);
+    r.unitCode = s.get_opt_text(kUnitCode);
+    r.isFractional = s.get_bool(kIsFractional);
+    r.salePricePaisa = s.get_opt_int(kSalePrice);
+    if (r.salePricePaisa) r.saleUnitId = s.get_opt_int(kSaleUnitId);
+    r.retailPricePaisa = s.get_int(kRetail);
+    r.discountedPricePaisa = s.get_opt_int(kDiscounted);
+    if (show_costs) r.costPaisa = s.get_opt_int(kCost);
+    r.reorderPointMilli = s.get_int(kReorderPoint);
+    r.isActive = s.get_bool(kIsActive);
+    r.oilGrade = s.get_text(kOilGrade);
+    r.tyreSize = tyre_size_text(s.get_opt_int(kWidth), s.get_opt_int(kProfile), s.get_opt_int(kRim));
+    r.rackLocation = s.get_text(kRackLocation);
+    r.variantLabel = s.get_text(kVariantLabel);
+    return r;
+}
+
+// The page size and offset are part of the rows statement's text. The first page, which every
+// keystroke of a search box asks for, is kept prepared; later pages (paging, the export's growing
+// offsets) are prepared for their one use so that they do not fill the statement cache.
+Result<db::Stmt> prepare_rows(db::Db& db, const std::string& sql, bool first_page) {
+    if (first_page) return db.prepare(sql);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) return db.last_error();
+    return db::Stmt(&db, raw, nullptr);
+}
+
+// The lines of a page, read by variant id, each with its position in the list given (which puts
+// the rows in order without a sort in SQL).
+constexpr std::string_view kLinesByVariant =
+    ", j.key AS page_position FROM json_each(?1) j JOIN product_variants v ON v.id = j.value "
+    "JOIN products p ON p.id = v.product_id";
+// The stock rows of every variant of the page's products, and their part numbers.
+constexpr const char* kStockOfProducts =
+    "SELECT sv.product_id, sv.id, s.qty_milli, s.id FROM json_each(?1) j "
+    "JOIN product_variants sv ON sv.product_id = j.value JOIN stock_levels s ON s.variant_id = sv.id";
+constexpr const char* kPartNumbersOfProducts =
+    "SELECT pn.product_id, pn.kind = 'part', pn.id, pn.number FROM json_each(?1) j "
+    "JOIN part_numbers pn ON pn.product_id = j.value";
+
+// Whether the line index can answer the filter: text, inactive products and paging only; the
+// other conditions need the tables.
+bool index_serves(const ProductFilter& f) {
+    bool fits = f.fits && !text::trim(f.fits->make).empty();
+    return !f.categoryId && !f.kind && !fits && !f.quickSale && !f.lowStock;
+}
+
+// The products hit, each once, by id.
+std::vector<std::int64_t> hit_products(const std::vector<Hit>& key_hits, const std::vector<std::int64_t>& name_hits) {
+    std::vector<std::int64_t> ids = name_hits;
+    for (const Hit& hit : key_hits) ids.push_back(hit.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// The lines the text lists, counted and ordered on the index. With no index at hand (null, while
+// the whole index is read) a text is listed on an index of just the products it hits: those its
+// full-text words find, when they are many (fewer are left to SQL, which lists them quicker), or
+// those whose name or code begins with a short text, found by scanning the products table in
+// slices at once. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
+Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
+                                                bool include_inactive, Paging paging) {
+    using Listing = std::optional<LineListing>;
+    Params params;
+    auto name_hit = name_hit_fragment(params, q);
+    const std::string prefix = name_hit ? std::string() : strip_like_wildcards(q);
+    if (!index && !name_hit && prefix.empty()) return Listing();
+    if (q.empty()) return Listing(list_all(*index, include_inactive, paging));
+    std::vector<Hit> key_hits;
+    {
+        Params key_params;
+        auto stmt = TRY(db.prepare(joined(key_hit_fragments(key_params, q), " UNION ALL ")));
+        bind_params(stmt, key_params.take());
+        while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
+    }
+    if (!name_hit && index) {
+        return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
+    }
+    if (!name_hit) {
+        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_like(db, prefix + "%")));
+        if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
+        ProductLineIndex hits_only;
+        TRY(hits_only.load_products(db, ids));
+        return Listing(list_prefix(hits_only, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
+    }
+    // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
+    // its rows at nearly twice the cost. Its hits are all at rank 2.
+    std::vector<std::int64_t> name_hits;
+    {
+        auto stmt = TRY(db.prepare(*name_hit));
+        bind_params(stmt, params.take());
+        while (TRY(stmt.step())) name_hits.push_back(stmt.get_int(0));
+    }
+    if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits, include_inactive, paging));
+    const auto ids = hit_products(key_hits, name_hits);
+    if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
+    ProductLineIndex hits_only;
+    TRY(hits_only.load_products(db, ids));
+    return Listing(list_hits(hits_only, std::move(key_hits), name_hits, include_inactive, paging));
+}
+
+// "[1,2,3]", for json_each.
+std::string json_list(const std::vector<std::int64_t>& ids) {
+    std::string list = "[";
+    for (std::int64_t id : ids) {
+        if (list.size() > 1) list += ',';
+        list += std::to_string(id);
+    }
+    list += ']';
+    return list;
+}
+
+// A sum as SQLite's SUM gives it: an error once it leaves the 64-bit range.
+struct Sum {
+    std::int64_t value = 0;
+    bool overflowed = false;
+    void add(std::int64_t amount) { overflowed = overflowed || __builtin_add_overflow(value, amount, &value); }
+};
+
+// Each line's stock over every warehouse and batch: a default-variant line shows the stock of all
+// the product's variants, a variant line its own.
+Result<void> read_stock(db::Db& db, const std::string& products, const std::vector<bool>& default_line,
+                        std::vector<ProductRow>& rows, RowSources& sources) {
+    std::unordered_map<std::int64_t, Sum> of_product, of_variant;
+    auto stmt = TRY(db.prepare(kStockOfProducts));
+    stmt.bind(1, products);
+    while (TRY(stmt.step())) {
+        std::int64_t product = stmt.get_int(0), variant = stmt.get_int(1);
+        of_product[product].add(stmt.get_int(2));
+        of_variant[variant].add(stmt.get_int(2));
+        sources.stock_levels.push_back({stmt.get_int(3), product});
+        sources.variants.push_back({variant, product});
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Sum& sum = default_line[i] ? of_product[rows[i].id] : of_variant[rows[i].variantId];
+        if (sum.overflowed) return AppError::database("integer overflow");
+        rows[i].stockMilli = sum.value;
+    }
+    return {};
+}
+
+// Each line's part number: its product's oldest number of kind "part", else its oldest of any kind.
+Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vector<ProductRow>& rows,
+                               RowSources& sources) {
+    struct First {
+        bool part;
+        std::int64_t id;
+        std::string number;
+    };
+    std::unordered_map<std::int64_t, First> first;
+    auto stmt = TRY(db.prepare(kPartNumbersOfProducts));
+    stmt.bind(1, products);
+    while (TRY(stmt.step())) {
+        First number{stmt.get_bool(1), stmt.get_int(2), {}};
+        sources.part_numbers.push_back({number.id, stmt.get_int(0)});
+        auto [it, added] = first.try_emplace(stmt.get_int(0), number);
+        if (added || (number.part && !it->second.part) || (number.part == it->second.part && number.id < it->second.id)) {
+            it->second = number;
+            it->second.number = stmt.get_text(3);
+        }
+    }
+    for (auto& row : rows) {
+        if (auto it = first.find(row.id); it != first.end()) row.partNumber = it->second.number;
+    }
+    return {};
+}
+
+// The rows of the given lines, in their order: one statement for the lines, then one each for the
+// stock and the part numbers of all their products (rather than lookups repeated for every line).
+// `sources` gets the rows of the stock and part number tables read for them.
+Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std::int64_t>& variants,
+                                              bool show_costs, RowSources& sources) {
+    std::vector<std::optional<ProductRow>> placed(variants.size());
+    std::vector<bool> placed_default(variants.size());
+    {
+        std::string sql = "SELECT " + std::string(kColumnsBeforeCost) +
+                          std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kPageColumnsAfterCost) +
+                          std::string(kLinesByVariant) + std::string(kRowJoins);
+        auto stmt = TRY(db.prepare(sql));
+        stmt.bind(1, json_list(variants));
+        while (TRY(stmt.step())) {
+            auto position = static_cast<std::size_t>(stmt.get_int(kPagePosition));
+            if (position >= placed.size()) continue;
+            placed[position] = row_from(stmt, show_costs);
+            placed_default[position] = stmt.get_bool(kDefaultLine);
+        }
+    }
+    std::vector<ProductRow> rows;
+    std::vector<bool> default_line;
+    std::vector<std::int64_t> products;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i]) continue;
+        rows.push_back(std::move(*placed[i]));
+        default_line.push_back(placed_default[i]);
+        products.push_back(rows.back().id);
+    }
+    if (rows.empty()) return rows;
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    std::string product_list = json_list(products);
+    TRY(read_stock(db, product_list, default_line, rows, sources));
+    TRY(read_part_numbers(db, product_list, rows, sources));
+    return rows;
+}
+
+// The rows of the page's lines: those the row cache holds from it, the others read and kept.
+Result<std::vector<ProductRow>> page_rows(db::Db& db, ProductRowCache& cache, const std::vector<std::int64_t>& variants,
+                                          bool show_costs) {
+    std::vector<std::optional<ProductRow>> placed(variants.size());
+    std::vector<std::int64_t> missing;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        if (const ProductRow* row = cache.find(variants[i], show_costs)) {
+            placed[i] = *row;
+        } else {
+            missing.push_back(variants[i]);
+        }
+    }
+    if (!missing.empty()) {
+        RowSources sources;
+        auto fresh = TRY(rows_of_lines(db, missing, show_costs, sources));
+        std::unordered_map<std::int64_t, const ProductRow*> by_variant;
+        for (const auto& row : fresh) by_variant[row.variantId] = &row;
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            if (auto it = by_variant.find(variants[i]); !placed[i] && it != by_variant.end()) placed[i] = *it->second;
+        }
+        cache.keep(fresh, sources, show_costs);
+    }
+    std::vector<ProductRow> rows;
+    for (auto& row : placed) {
+        if (row) rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+// The same search as the statements give, with the ordering and the count done on the index and
+// only the page's lines read from the tables (or the row cache). Nothing when the index cannot be
+// used now. While the whole index is read apart, full-text words are listed on the products they
+// hit alone (see listed_lines), which reads far fewer rows than the statements.
+Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
+    auto& index = db.row_cache<ProductLineIndex>();
+    const bool whole = TRY(index.refresh(db, data_version));
+    if (!whole && (!index.reading() || db.in_transaction())) return std::optional<ProductPage>();
+    auto paging = clamp_paging(filter.limit, filter.offset);
+    auto listing =
+        TRY(listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging));
+    if (!listing) return std::optional<ProductPage>();
+    ProductPage page;
+    page.total = listing->total;
+    if (db.in_transaction()) {  // the row cache keeps nothing a rollback could take back
+        RowSources unused;
+        page.rows = TRY(rows_of_lines(db, listing->page, show_costs, unused));
+    } else {
+        auto& cache = db.row_cache<ProductRowCache>();
+        TRY(cache.bring_up_to_date(db, data_version));
+        page.rows = TRY(page_rows(db, cache, listing->page, show_costs));
+    }
+    return std::optional<ProductPage>(std::move(page));
+}
+
+}  // namespace
+
+std::optional<std::string> fts_match_query(std::string_view text) {
+    std::vector<std::string> phrases;
+    for (const auto& word : split_words(text)) {
+        if (text::char_count(word) < kShortWord) continue;
+        std::string phrase = "\"";
+        for (char c : word) {
+            if (c == '"') phrase.push_back('"');
+            phrase.push_back(c);
+        }
+        phrase.push_back('"');
+        phrases.push_back(std::move(phrase));
+    }
+    if (phrases.empty()) return std::nullopt;
+    return joined(phrases, " AND ");
+}
+
+std::vector<std::string> search_words(std::string_view text) {
+    std::vector<std::string> patterns;
+    if (!fts_match_query(text)) return patterns;
+    for (const auto& word : split_words(text)) {
+        if (text::char_count(word) < kShortWord) patterns.push_back(escape_like(word));
+    }
+    return patterns;
+}
+
+std::optional<std::string> tyre_size_text(std::optional<std::int64_t> width, std::optional<std::int64_t> profile,
+                                          std::optional<std::int64_t> rim) {
+    if (!width || !rim) return std::nullopt;
+    if (profile) return std::to_string(*width) + "/" + std::to_string(*profile) + " R" + std::to_string(*rim);
+    return std::to_string(*width) + " R" + std::to_string(*rim);
+}
+
+SearchStatements build_product_search(const ProductFilter& filter, bool show_costs) {
+    Params params;
+    std::string q = text::trim(filter.q);
+    std::string prefix, hit_join, order = "p.name COLLATE NOCASE, v.id";
+    if (!q.empty()) {
+        prefix = "WITH hits(id, rank) AS (" + joined(hit_fragments(params, q), " UNION ALL ") + ") ";
+        hit_join = kHitJoin;
+        order = "h.hit_rank, " + order;
+    }
+    std::string where = " WHERE " + joined(filter_conditions(params, filter), " AND ");
+    auto paging = clamp_paging(filter.limit, filter.offset);
+
+    SearchStatements out;
+    out.count_sql = prefix + "SELECT COUNT(*) FROM products p " + std::string(kLineJoin) + std::string(kCategoryJoin) +
+                    hit_join + where;
+    // One pass finds the page and counts every matching line (the window count is taken before
+    // LIMIT). The page is chosen on its sort keys alone; the costly columns (stock, part number,
+    // sale price) are then worked out for the page's lines only, not for every matching line.
+    std::string page = std::string("SELECT p.id AS id, v.id AS variant_id, ") +
+                       (q.empty() ? "0" : "h.hit_rank") +
+                       " AS hit_rank, p.name AS name, COUNT(*) OVER () AS total FROM products p " +
+                       std::string(kLineJoin) + std::string(kCategoryJoin) + hit_join + where + " ORDER BY " + order +
+                       " LIMIT " + std::to_string(paging.limit) + " OFFSET " + std::to_string(paging.offset);
+    out.rows_sql = prefix + "SELECT " + std::string(kColumnsBeforeCost) +
+                   std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kColumnsAfterCost) +
+                   ", pg.total FROM (" + page +
+                   ") pg JOIN products p ON p.id = pg.id JOIN product_variants v ON v.id = pg.variant_id" +
+                   std::string(kRowJoins) + "ORDER BY pg.hit_rank, pg.name COLLATE NOCASE, pg.variant_id";
+    out.params = params.take();
+    return out;
+}
+
+Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    if (!index_serves(filter)) return search_product_rows_by_sql(db, filter, show_costs);
+    auto page = TRY(search_with_index(db, filter, show_costs));
+    if (!page) page = TRY(search_product_rows_by_sql(db, filter, show_costs));
+    // A whole read of the index this search asked for starts once the answer is in hand, so that
+    // it does not slow the answer.
+    db.row_cache<ProductLineIndex>().start_wanted_read(db);
+    return std::move(*page);
+}
+
+Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    auto statements = build_product_search(filter, show_costs);
+    bool first_page = !filter.offset || *filter.offset <= 0;
+    ProductPage page;
+    {
+        auto rows = TRY(prepare_rows(db, statements.rows_sql, first_page));
+        bind_params(rows, statements.params);
+        while (TRY(rows.step())) {
+            page.rows.push_back(row_from(rows, show_costs));
+            page.rows.back().stockMilli = rows.get_int(kStock);
+            page.rows.back().partNumber = rows.get_opt_text(kPartNumber);
+            page.total = rows.get_int(kTotal);
+        }
+    }
+    // An empty first page means nothing matches; past the last line only the count can tell.
+    if (page.rows.empty() && !first_page) {
+        auto count = TRY(db.prepare(statements.count_sql));
+        bind_params(count, statements.params);
+        if (TRY(count.step())) page.total = count.get_int(0);
+    }
+    return page;
+}
+
+}  // namespace tdm::repo

@@ -1,0 +1,109 @@
+#include "db/search/stock_list_order.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <tuple>
+
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+#define TDM_LISTED_VARIANTS                                                              \
+    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli " \
+    "FROM product_variants v JOIN products p ON p.id = v.product_id "                      \
+    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' "
+constexpr std::string_view kOrder = TDM_LISTED_VARIANTS "ORDER BY p.name COLLATE NOCASE, v.id";
+constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
+constexpr std::string_view kVariant = TDM_LISTED_VARIANTS "AND v.id = ?1";
+#undef TDM_LISTED_VARIANTS
+
+StockListEntry entry_of(const db::Stmt& st) {
+    return {st.get_int(0),
+            st.get_int(1),
+            text::ascii_lower(st.get_text(2)),
+            text::ascii_lower(st.get_text(3)),
+            text::ascii_lower(st.get_text(4)),
+            text::ascii_lower(st.get_text(5)),
+            st.get_text(6),
+            st.get_int(7)};
+}
+
+Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockListEntry>& out,
+                          std::optional<std::int64_t> id = std::nullopt) {
+    auto st = TRY(db.prepare(sql));
+    if (id) st.bind_all(*id);
+    while (TRY(st.step())) out.push_back(entry_of(st));
+    return {};
+}
+
+// The list order of the SQL above: names lowered as NOCASE folds them compare byte by byte, as
+// NOCASE compares.
+bool before(const StockListEntry& a, const StockListEntry& b) {
+    return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
+}
+
+}  // namespace
+
+void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
+    if (read_all_) return;
+    if (table == "products") {
+        stale_products_.insert(rowid);
+    } else if (table == "product_variants") {
+        stale_variants_.insert(rowid);
+    } else {
+        return;
+    }
+    if (stale_products_.size() + stale_variants_.size() > kMostStaleRows) read_all_ = true;
+}
+
+Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
+    const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
+    if (data_version != data_version_) read_all_ = true;
+    data_version_ = data_version;
+    if (read_all_) {
+        TRY(read_all(db));
+    } else if (!stale_products_.empty() || !stale_variants_.empty()) {
+        TRY(patch(db));
+    }
+    return &entries_;
+}
+
+Result<void> StockListOrder::read_all(db::Db& db) {
+    stale_products_.clear();
+    stale_variants_.clear();
+    std::vector<StockListEntry> entries;
+    TRY(read_entries(db, kOrder, entries));
+    entries_ = std::move(entries);
+    read_all_ = db.in_transaction();
+    return {};
+}
+
+// Drops the entries of stale products and variants, reads them again and merges them in.
+Result<void> StockListOrder::patch(db::Db& db) {
+    std::vector<StockListEntry> fresh;
+    for (std::int64_t product : stale_products_) TRY(read_entries(db, kOfProduct, fresh, product));
+    for (std::int64_t variant : stale_variants_) TRY(read_entries(db, kVariant, fresh, variant));
+    std::sort(fresh.begin(), fresh.end(), before);
+    // A variant read through its product and on its own too is kept once.
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const auto& a, const auto& b) { return a.variant_id == b.variant_id; }),
+                fresh.end());
+
+    std::erase_if(entries_, [this](const StockListEntry& e) {
+        return stale_products_.contains(e.product_id) || stale_variants_.contains(e.variant_id);
+    });
+    const auto kept = static_cast<std::ptrdiff_t>(entries_.size());
+    entries_.insert(entries_.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    std::inplace_merge(entries_.begin(), entries_.begin() + kept, entries_.end(), before);
+
+    if (!db.in_transaction()) {
+        stale_products_.clear();
+        stale_variants_.clear();
+    }
+    return {};
+}
+
+}  // namespace tdm::repo
