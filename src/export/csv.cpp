@@ -12,7 +12,33 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void append_field(std::string& out, std::string_view field) {
+bool is_formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// "-12.50", "3", "12.34%": the text forms of amounts, quantities and percentages.
+bool is_plain_number(std::string_view cell) {
+    std::size_t i = 0;
+    if (i < cell.size() && cell[i] == '-') ++i;
+    const std::size_t digits_from = i;
+    while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
+    if (i == digits_from) return false;
+    if (i < cell.size() && cell[i] == '.') {
+        const std::size_t decimals_from = ++i;
+        while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
+        if (i == decimals_from) return false;
+    }
+    if (i < cell.size() && cell[i] == '%') ++i;
+    return i == cell.size();
+}
+
+// After any apostrophes, a character a spreadsheet would start a formula with.
+bool reads_as_formula(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of('\'');
+    return first != std::string_view::npos && is_formula_start(cell[first]);
+}
+
+void append_field(std::string& out, std::string_view cell) {
+    const std::string safe = formula_safe_cell(cell);
+    const std::string_view field = safe;
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += field;
         return;
@@ -36,6 +62,16 @@ void append_record(std::string& out, const CsvRecord& record) {
 }
 
 }  // namespace
+
+std::string formula_safe_cell(std::string_view cell) {
+    if (!reads_as_formula(cell) || is_plain_number(cell)) return std::string(cell);
+    return "'" + std::string(cell);
+}
+
+std::string formula_safe_cell_removed(std::string_view cell) {
+    if (cell.empty() || cell.front() != '\'' || !reads_as_formula(cell)) return std::string(cell);
+    return std::string(cell.substr(1));
+}
 
 Result<std::string> csv_bytes(const CsvRecord& header, const std::vector<CsvRecord>& rows) {
     std::string out(kByteOrderMark);

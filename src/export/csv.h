@@ -4,6 +4,12 @@
 // bytes at all is written as "" so that it does not read as a blank line.
 //
 // Callers build their cells with the text forms of export/text_forms.h.
+//
+// A spreadsheet runs a cell that starts with "=", "+", "-", "@", a tab or a carriage return as a
+// formula. Every text cell that does (after any leading apostrophes) is written with one more "'"
+// in front, which spreadsheets show as plain text; the importers take exactly that one "'" off
+// again, so an export reads back to the same values. A number as the text forms write it
+// ("-12.50", "3", "12.34%") is not a text cell and stays as it is.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,12 @@
 namespace tdm::exports {
 
 using CsvRecord = std::vector<std::string>;
+
+// `cell` as it is written into a CSV file: with one added leading "'" where a spreadsheet could
+// take it for a formula.
+std::string formula_safe_cell(std::string_view cell);
+// The inverse for a cell read from a CSV file: drops the one "'" formula_safe_cell adds.
+std::string formula_safe_cell_removed(std::string_view cell);
 
 // The whole file: the mark, the header record, then the rows. Internal "csv: ..." when a row has
 // another number of fields than the header.

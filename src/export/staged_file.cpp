@@ -1,6 +1,10 @@
 #include "export/staged_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <random>
 #include <string>
 
@@ -22,14 +26,41 @@ fs::path temporary_beside(const fs::path& target) {
 
 }  // namespace
 
+bool is_writable_target(const fs::path& target) {
+    if (target.native().find('\0') != std::string::npos || !target.has_filename()) return false;
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+bool write_all_and_sync(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return ::fsync(fd) == 0;
+}
+
+bool sync_folder_of(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view bytes) {
-    if (!target.has_filename()) return export_failed();
+    if (!is_writable_target(target)) return export_failed();
     StagedFile staged(temporary_beside(target), target);
-    std::ofstream out(staged.temporary_, std::ios::binary | std::ios::trunc);
-    if (!out) return export_failed();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return export_failed();
+    const int fd = ::open(staged.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        staged.temporary_.clear();  // nothing was made: nothing to remove, and never another's file
+        return export_failed();
+    }
+    const bool written = write_all_and_sync(fd, bytes);
+    if (::close(fd) != 0 || !written) return export_failed();  // the destructor removes the file
     return staged;
 }
 
@@ -45,10 +76,13 @@ StagedFile::~StagedFile() {
 }
 
 Result<void> StagedFile::put_in_place() {
+    // Checked again: the target may have been made into something else since the write.
+    if (!is_writable_target(target_)) return export_failed();
     std::error_code ec;
     fs::rename(temporary_, target_, ec);
     if (ec) return export_failed();  // the destructor removes the temporary file
     temporary_.clear();
+    if (!sync_folder_of(target_)) return export_failed();
     return ok();
 }
 

@@ -3,10 +3,17 @@
 //
 //   auto staged = TRY(StagedFile::write(path, bytes));  // the bytes are on disk, not yet in place
 //   ... COMMIT ...
-//   TRY(staged.put_in_place());                         // replaces any file at `path`
+//   TRY(staged.put_in_place());                         // replaces any regular file at `path`
 //
-// A StagedFile dropped before put_in_place removes its temporary file. Any failure to create,
-// write or rename is Validation "errors.exportFailed"; the operating system's reason is dropped.
+// Invariants:
+//  1. Only a regular file is ever replaced: a target that exists as anything else (a link, a
+//     folder, a FIFO, a device) is refused before a byte is written, and again just before the
+//     rename. A path holding a NUL character is refused (the system would cut it short).
+//  2. Every write, the sync of the file and the close are checked; the bytes are synced before
+//     the rename and the folder after it, so a placed file survives a power cut.
+//  3. The file is made with mode 0600, like everything else the program writes.
+// A StagedFile dropped before put_in_place removes its temporary file. Any failure is Validation
+// "errors.exportFailed"; the operating system's reason is dropped.
 #pragma once
 
 #include <filesystem>
@@ -35,5 +42,15 @@ private:
     std::filesystem::path temporary_;  // empty once placed or moved from
     std::filesystem::path target_;
 };
+
+// Whether `target` may be written as a user's export: no NUL in it, a file name, and nothing
+// there yet or a regular file (not followed through a symbolic link).
+bool is_writable_target(const std::filesystem::path& target);
+
+// Writes all of `bytes` to the open descriptor and syncs it; false on any failed or short write.
+bool write_all_and_sync(int fd, std::string_view bytes);
+
+// Syncs the folder that holds `file`, so that a rename into it is on disk.
+bool sync_folder_of(const std::filesystem::path& file);
 
 }  // namespace tdm::exports

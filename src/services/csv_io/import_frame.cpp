@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/money.h"
+#include "export/csv.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -186,8 +187,11 @@ Result<std::vector<ImportRow>> read_import_text(std::string_view bytes) {
         if (all_blank(fields)) continue;
         ImportRow row{line, {}};
         const std::size_t paired = std::min(fields.size(), header.size());
-        // A later column of the same name overwrites an earlier one.
-        for (std::size_t i = 0; i < paired; ++i) row.cells[header[i]] = text::trim(fields[i]);
+        // A later column of the same name overwrites an earlier one. The "'" our exports put
+        // before a formula-like text goes, so an export imports back to the same values.
+        for (std::size_t i = 0; i < paired; ++i) {
+            row.cells[header[i]] = exports::formula_safe_cell_removed(text::trim(fields[i]));
+        }
         rows.push_back(std::move(row));
     }
     return rows;
