@@ -91,6 +91,7 @@ TEST(SharedChecks, paging_clamps) {
     EXPECT_EQ(clamp_paging(10'000, std::nullopt).limit, 500);
     EXPECT_EQ(clamp_paging(std::nullopt, std::nullopt).limit, 100);
     EXPECT_EQ(clamp_paging(std::nullopt, -5).offset, 0);
+    EXPECT_EQ(clamp_paging(500, INT64_MAX).offset, kLargestOffset);
     EXPECT_EQ(clamp_paging(std::nullopt, std::nullopt, 200, 1000).limit, 200);
 }
 
