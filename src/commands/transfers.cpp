@@ -1,7 +1,11 @@
 #include "commands/transfers.h"
 
+#include <filesystem>
+
+
 #include "commands/write.h"
 #include "core/text_checks.h"
+#include "export/staged_file.h"
 #include "services/business_day.h"
 #include "services/stock/branch_transfer_export.h"
 #include "services/stock/branch_transfer_file.h"
@@ -40,23 +44,24 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
                                                  stock::TransferInput input, std::string path) {
     const std::string to_branch = TRY(require_text(branch, kBranchNameMaxChars, "errors.branchName"));
-    std::optional<stock::StagedFile> staged;
+    // The file is complete and in place before the commit: a crash can leave at worst a file
+    // with no transfer (nothing booked, no success shown), never goods gone without their file.
+    bool placed = false;
     auto row = run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
         const auto from = TRY(stock::active_warehouse(w.db, input.fromWarehouseId));
         const auto ctx = TRY(context_of(w));
         const auto sent = TRY(stock::send_to_branch(w.db, to_branch, input, from, ctx));
-        // Written before the commit, so a file that cannot be written books nothing; kept under a
-        // temporary name until the commit, so no branch can import goods that never left.
-        staged.emplace(TRY(stock::stage_file(path, stock::printed_text(sent.file))));
-        return repo::load_transfer_row(w.db, sent.transferId);
+        auto written = TRY(repo::load_transfer_row(w.db, sent.transferId));
+        auto staged = TRY(exports::StagedFile::write(path, stock::printed_text(sent.file)));
+        TRY(staged.put_in_place());
+        placed = true;
+        return written;
     });
-    if (!row) return row;  // the staged file, if any, removes itself
-    const std::string temp = staged->temp_path().string();
-    if (auto published = staged->publish(); !published) {
-        log::error("tdm_lib::commands::transfers", "branch transfer " + row->transferNo +
-                                                       " committed, its file left at " + temp + ": " +
-                                                       published.error().display());
-        return published.error();
+    if (!row && placed) {
+        // The commit failed after the file was placed: the goods never left, so neither may it.
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        if (ec) log::error("tdm_lib::commands::transfers", "branch file of a failed export not removed: " + path);
     }
     return row;
 }

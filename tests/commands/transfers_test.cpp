@@ -4,6 +4,8 @@
 // averaged cost.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "services/stock/branch_transfer_file.h"
@@ -368,6 +370,39 @@ TEST_F(Transfers, a_failed_export_leaves_no_file_and_books_nothing) {
                   export_args(Json::array({line(oil, 1000)}), "old.json", " " + std::string(80, 'b') + " "));
     EXPECT_EQ(row["branchName"], std::string(80, 'b'));
     EXPECT_TRUE(stock::read_transfer_file(path("old.json")));
+}
+
+// The file must be whole under its final name when the transfer commits; a commit that fails
+// afterwards takes the file away again, so goods and file always go together.
+TEST_F(Transfers, the_file_is_in_place_before_the_commit_and_goes_when_the_commit_fails) {
+    auto oil = add_product("Oil", {.code = "OIL"});
+    stock_in(oil, 2000);
+    struct Watch {
+        std::filesystem::path file;
+        bool refuse = false;
+        std::vector<bool> whole_at_commit;
+    } watch{path("out.json"), true, {}};
+    sqlite3* handle = state->lock_db()->handle();
+    sqlite3_commit_hook(
+        handle,
+        [](void* data) {
+            auto* w = static_cast<Watch*>(data);
+            w->whole_at_commit.push_back(stock::read_transfer_file(w->file).ok());
+            return w->refuse ? 1 : 0;
+        },
+        &watch);
+
+    error_code("export_branch_transfer", export_args(Json::array({line(oil, 1000)}), "out.json"));
+    EXPECT_EQ(watch.whole_at_commit, std::vector<bool>{true});
+    EXPECT_FALSE(std::filesystem::exists(watch.file));
+    expect_nothing_booked();
+
+    watch.refuse = false;
+    ok("export_branch_transfer", export_args(Json::array({line(oil, 1000)}), "out.json"));
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+    EXPECT_EQ(watch.whole_at_commit, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(stock::read_transfer_file(watch.file));
+    EXPECT_EQ(level(oil, main_wh), 1000);
 }
 
 TEST_F(Transfers, a_file_is_imported_once_only) {

@@ -1,17 +1,11 @@
 #include "services/stock/branch_transfer_file.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <system_error>
 
 #include "util/json.h"
-#include "util/log.h"
-#include "util/ulid.h"
 
 namespace tdm::stock {
 
@@ -35,18 +29,6 @@ std::string sha256_hex(std::string_view bytes) {
 // the writer's texts come from the database, where invalid bytes would make dump() throw, so the
 // callers' throw becomes an internal error on the command road.
 Json as_json(const TransferFile& file) { return wire::write(file); }
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -82,46 +64,6 @@ Result<TransferFile> read_transfer_file(const std::string& path) {
     while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
     if (std::ferror(in.get())) return AppError::validation("errors.transferFile");
     return parse_transfer_file(bytes);
-}
-
-StagedFile::StagedFile(StagedFile&& other) noexcept : temp_(std::move(other.temp_)), target_(std::move(other.target_)) {
-    other.temp_.clear();
-}
-
-StagedFile::~StagedFile() {
-    if (temp_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(temp_, ignored);
-}
-
-Result<void> StagedFile::publish() {
-    std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
-    const std::filesystem::path temp = std::move(temp_);
-    temp_.clear();
-    if (ec) return AppError::io("cannot move " + temp.string() + " to " + target_.string() + ": " + ec.message());
-    return {};
-}
-
-Result<StagedFile> stage_file(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return AppError::validation("errors.exportFailed");
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    // A folder under the chosen name would only make the rename fail after the commit.
-    if (std::filesystem::is_directory(target, ec)) return AppError::validation("errors.exportFailed");
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::filesystem::path temp = folder / ("." + target.filename().string() + "." + new_ulid(0) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return AppError::validation("errors.exportFailed");
-    StagedFile staged(temp, target);
-    const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        log::warn("tdm_lib::services::stock", "branch transfer file " + temp.string() + " not written");
-        return AppError::validation("errors.exportFailed");
-    }
-    return staged;
 }
 
 }  // namespace tdm::stock

@@ -8,12 +8,11 @@
 //  2. read_transfer_file trusts nothing it has not checked: a byte-order mark, a member given twice,
 //     a missing member, a value of the wrong type, a number that is not a whole signed 64-bit
 //     integer, trailing content, a foreign format tag or a wrong checksum all refuse the file.
-//  3. A file appears under its final name only when the caller publishes it (after its transaction
-//     commits); until then it is a temporary file beside it, removed on every other path.
+//  3. The exporting command writes the file whole, synced and under its final name before its
+//     transaction commits, and removes it when the commit fails (commands/transfers.cpp).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,31 +65,5 @@ std::string printed_text(const TransferFile& file);
 Result<TransferFile> parse_transfer_file(std::string_view bytes);
 // Reads the whole file at `path`, then parse_transfer_file. Touches no database.
 Result<TransferFile> read_transfer_file(const std::string& path);
-
-// A written file waiting beside its final name. Dropped unpublished, it removes itself.
-class StagedFile {
-public:
-    StagedFile(std::filesystem::path temp, std::filesystem::path target)
-        : temp_(std::move(temp)), target_(std::move(target)) {}
-    StagedFile(StagedFile&& other) noexcept;
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-    StagedFile& operator=(StagedFile&&) = delete;
-    ~StagedFile();
-
-    // Renames the temporary file onto its target, replacing an older file of that name. Called
-    // after the commit, so on failure the complete file is kept under its temporary name: the
-    // goods it carries have left.
-    Result<void> publish();
-    const std::filesystem::path& temp_path() const { return temp_; }
-
-private:
-    std::filesystem::path temp_;  // empty once published or moved from
-    std::filesystem::path target_;
-};
-
-// Writes the bytes, flushed to disk, to a new temporary file in the folder of `path`.
-// "errors.exportFailed" when the path is empty or names a folder, or the file cannot be written.
-Result<StagedFile> stage_file(const std::string& path, std::string_view bytes);
 
 }  // namespace tdm::stock
