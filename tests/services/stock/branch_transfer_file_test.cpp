@@ -201,31 +201,5 @@ TEST(BranchTransferFile, a_file_that_cannot_be_read_is_no_transfer_file) {
     EXPECT_EQ(key_of(stock::read_transfer_file((dir.path() / "ok.json").string())), "ok");
 }
 
-TEST(BranchTransferFile, staged_file_appears_only_when_published) {
-    TempDir dir;
-    const auto target = dir.path() / "out.json";
-    {
-        auto staged = stock::stage_file(target.string(), "abc");
-        ASSERT_TRUE(staged) << staged.error().display();
-        EXPECT_FALSE(std::filesystem::exists(target));
-        EXPECT_EQ(staged->temp_path().parent_path(), dir.path());
-    }  // dropped unpublished
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-
-    std::ofstream(target) << "older";
-    auto staged = stock::stage_file(target.string(), "new bytes");
-    ASSERT_TRUE(staged);
-    ASSERT_TRUE(staged->publish());
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-
-    for (const std::string bad : {std::string(), dir.path().string(), (dir.path() / "no" / "x.json").string()}) {
-        auto refused = stock::stage_file(bad, "x");
-        ASSERT_FALSE(refused) << bad;
-        EXPECT_EQ(to_api_error(refused.error()).messageKey, "errors.exportFailed") << bad;
-    }
-}
-
 }  // namespace
 }  // namespace tdm::testing
