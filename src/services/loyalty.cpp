@@ -5,34 +5,14 @@
 #include <map>
 #include <vector>
 
+#include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/settings.h"
 
 namespace tdm::loyalty {
 
 namespace {
 
-constexpr const char* kInsertBooking =
-    "INSERT INTO loyalty_transactions "
-    "(account_id, invoice_id, kind, points, value_paisa, expires_on, note, at, user_id) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-
-constexpr const char* kRecomputeBalance =
-    "UPDATE loyalty_accounts SET points_balance = "
-    "(SELECT COALESCE(SUM(points), 0) FROM loyalty_transactions WHERE account_id = ?1), updated_at = ?2 "
-    "WHERE id = ?1";
-
-constexpr const char* kWholeLedger =
-    "SELECT account_id, invoice_id, kind, points, expires_on FROM loyalty_transactions "
-    "ORDER BY account_id, at, id";
-
 using Wide = __int128;
-
-struct LedgerRow {
-    std::optional<std::int64_t> invoiceId;
-    std::string kind;
-    std::int64_t points = 0;
-    std::optional<std::string> expiresOn;
-};
 
 // The unspent rest of one positive row.
 struct Parcel {
@@ -63,7 +43,7 @@ void take_for_expiry(std::vector<Parcel>& parcels, Wide& amount) {
     }
 }
 
-void replay(std::vector<Parcel>& parcels, const LedgerRow& row) {
+void replay(std::vector<Parcel>& parcels, const repo::LoyaltyLedgerRow& row) {
     if (row.points > 0) {
         parcels.push_back({row.invoiceId, row.points, row.expiresOn});
         return;
@@ -91,27 +71,17 @@ Wide lapsed_points(const std::vector<Parcel>& parcels, const std::string& run_da
     return sum;
 }
 
-Result<std::map<std::int64_t, std::vector<LedgerRow>>> read_ledger(db::Db& db) {
-    std::map<std::int64_t, std::vector<LedgerRow>> accounts;
-    auto stmt = TRY(db.prepare(kWholeLedger));
-    while (TRY(stmt.step())) {
-        accounts[stmt.get_int(0)].push_back(
-            {stmt.get_opt_int(1), stmt.get_text(2), stmt.get_int(3), stmt.get_opt_text(4)});
-    }
-    return accounts;
-}
-
 }  // namespace
 
 Result<void> add_loyalty_transaction(db::Db& db, const Booking& b) {
     if (b.points == 0) return {};
-    TRY(db.run(kInsertBooking, b.accountId, b.invoiceId, std::string(to_text(b.kind)), b.points, b.valuePaisa,
-               b.expiresOn, b.note, b.at, b.userId));
+    TRY(repo::insert_loyalty_booking(db, {b.accountId, b.invoiceId, std::string(to_text(b.kind)), b.points,
+                                          b.valuePaisa, b.expiresOn, b.note, b.at, b.userId}));
     return recompute_loyalty_balance(db, b.accountId, b.at);
 }
 
 Result<void> recompute_loyalty_balance(db::Db& db, std::int64_t account_id, const std::string& at) {
-    return db.run(kRecomputeBalance, account_id, at);
+    return repo::recompute_loyalty_points_balance(db, account_id, at);
 }
 
 Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_date, const std::string& now_text) {
@@ -119,7 +89,7 @@ Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_da
     auto settings = TRY(repo::load_retail_settings(db));
     if (settings.loyaltyExpiryDays < 1) return std::int64_t{0};
 
-    auto ledger = TRY(read_ledger(db));
+    auto ledger = TRY(repo::loyalty_ledger_by_account(db));
     constexpr Wide kLargest = std::numeric_limits<std::int64_t>::max();
     Wide total = 0;
     for (const auto& [account_id, rows] : ledger) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "db/repo/customers/loyalty_ledger.h"
+#include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/coupons.h"
+#include "db/repo/invoice/sale_line_facts.h"
 #include "db/repo/settings.h"
 #include "core/money.h"
 #include "util/text.h"
@@ -10,43 +13,7 @@
 namespace tdm::invoice {
 namespace {
 
-constexpr const char* kLineCategory =
-    "SELECT c.id, c.parent_id, c.loyalty_points_per_100_rupees FROM products p "
-    "JOIN categories c ON c.id = p.category_id WHERE p.id = ?1";
-constexpr const char* kCouponByKey =
-    "SELECT id, customer_id, discount_kind, discount_value, max_discount_paisa, min_bill_paisa, starts_on, "
-    "expires_on, usage_limit_total, usage_limit_per_customer, is_active FROM coupons "
-    "WHERE code_key = ?1 AND deleted_at IS NULL";
-constexpr const char* kCouponCategories = "SELECT category_id FROM coupon_categories WHERE coupon_id = ?1";
-constexpr const char* kCouponUsage =
-    "SELECT COUNT(*) FROM coupon_redemptions WHERE coupon_id = ?1 AND reversed_at IS NULL "
-    "AND invoice_id <> COALESCE(?2, -1) AND (?3 IS NULL OR customer_id = ?3)";
-constexpr const char* kCustomerPoints =
-    "SELECT COALESCE(SUM(t.points), 0) FROM loyalty_transactions t "
-    "JOIN loyalty_accounts a ON a.id = t.account_id WHERE a.customer_id = ?1";
-constexpr const char* kInvoicePoints = "SELECT COALESCE(SUM(points), 0) FROM loyalty_transactions WHERE invoice_id = ?1";
-
 AppError invalid(const char* key) { return AppError::validation(key); }
-
-struct LineCategory {
-    std::int64_t id = 0;
-    std::optional<std::int64_t> parentId;
-    std::int64_t pointsPer100Rupees = 0;
-};
-
-struct Coupon {
-    std::int64_t id = 0;
-    std::optional<std::int64_t> customerId;
-    std::string discountKind;
-    std::int64_t discountValue = 0;
-    std::optional<std::int64_t> maxDiscountPaisa;
-    std::int64_t minBillPaisa = 0;
-    std::optional<std::string> startsOn;
-    std::optional<std::string> expiresOn;
-    std::optional<std::int64_t> usageLimitTotal;
-    std::optional<std::int64_t> usageLimitPerCustomer;
-    bool isActive = true;
-};
 
 bool counts_for_bill(LineKind kind) {
     return kind == LineKind::product || kind == LineKind::service || kind == LineKind::package;
@@ -59,59 +26,28 @@ std::vector<std::int64_t> positive_weights(const Totals& totals) {
     return weights;
 }
 
-Result<std::vector<std::optional<LineCategory>>> line_categories(db::Db& db, const std::vector<BuiltLine>& lines) {
-    std::vector<std::optional<LineCategory>> out;
+Result<std::vector<std::optional<repo::LineCategory>>> line_categories(db::Db& db,
+                                                                      const std::vector<BuiltLine>& lines) {
+    std::vector<std::optional<repo::LineCategory>> out;
     out.reserve(lines.size());
     for (const auto& line : lines) {
         if (!line.productId) {
             out.emplace_back();
             continue;
         }
-        auto stmt = TRY(db.prepare(kLineCategory));
-        stmt.bind_all(*line.productId);
-        if (TRY(stmt.step())) {
-            out.emplace_back(LineCategory{stmt.get_int(0), stmt.get_opt_int(1), stmt.get_int(2)});
-        } else {
-            out.emplace_back();
-        }
+        out.push_back(TRY(repo::product_line_category(db, *line.productId)));
     }
     return out;
 }
 
-Result<std::optional<Coupon>> coupon_by_key(db::Db& db, const std::string& key) {
-    auto stmt = TRY(db.prepare(kCouponByKey));
-    stmt.bind_all(key);
-    if (!TRY(stmt.step())) return std::optional<Coupon>();
-    Coupon c;
-    c.id = stmt.get_int(0);
-    c.customerId = stmt.get_opt_int(1);
-    c.discountKind = stmt.get_text(2);
-    c.discountValue = stmt.get_int(3);
-    c.maxDiscountPaisa = stmt.get_opt_int(4);
-    c.minBillPaisa = stmt.get_int(5);
-    c.startsOn = stmt.get_opt_text(6);
-    c.expiresOn = stmt.get_opt_text(7);
-    c.usageLimitTotal = stmt.get_opt_int(8);
-    c.usageLimitPerCustomer = stmt.get_opt_int(9);
-    c.isActive = stmt.get_bool(10);
-    return std::optional<Coupon>(std::move(c));
-}
-
-Result<std::vector<std::int64_t>> coupon_category_ids(db::Db& db, std::int64_t coupon_id) {
-    auto stmt = TRY(db.prepare(kCouponCategories));
-    stmt.bind_all(coupon_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
-    return ids;
-}
-
 // What the coupon takes off this bill, or the first reason it may not be used.
 Result<AppliedCoupon> apply_coupon(db::Db& db, const CouponLoyaltyInput& in, const std::string& code,
-                                   const Totals& totals, const std::vector<std::optional<LineCategory>>& categories) {
+                                   const Totals& totals,
+                                   const std::vector<std::optional<repo::LineCategory>>& categories) {
     if (!in.modules->count(Module::coupons)) return AppError(ErrorKind::ModuleOff);
-    const auto found = TRY(coupon_by_key(db, repo::coupon_code_key(code)));
+    const auto found = TRY(repo::coupon_by_code_key(db, repo::coupon_code_key(code)));
     if (!found) return invalid("errors.couponUnknown");
-    const Coupon& c = *found;
+    const repo::CouponTerms& c = *found;
     if (!c.isActive) return invalid("errors.couponInactive");
     if (c.startsOn && *c.startsOn > in.businessDate) return invalid("errors.couponNotYet");
     if (c.expiresOn && *c.expiresOn < in.businessDate) return invalid("errors.couponExpired");
@@ -126,7 +62,7 @@ Result<AppliedCoupon> apply_coupon(db::Db& db, const CouponLoyaltyInput& in, con
             return invalid("errors.couponUsedUp");
         }
     }
-    const auto coupon_categories = TRY(coupon_category_ids(db, c.id));
+    const auto coupon_categories = TRY(repo::coupon_category_ids(db, c.id));
     const auto shares = money::allocate_proportionally(totals.invoiceDiscountPaisa, positive_weights(totals));
     __int128 eligible = 0;
     const auto& lines = *in.lines;
@@ -153,7 +89,7 @@ Result<AppliedCoupon> apply_coupon(db::Db& db, const CouponLoyaltyInput& in, con
 
 // Whole points the bill earns: milli-points per line pooled over the bill, then truncated.
 Result<std::int64_t> points_earned(const std::vector<BuiltLine>& lines, const Totals& totals,
-                                   const std::vector<std::optional<LineCategory>>& categories,
+                                   const std::vector<std::optional<repo::LineCategory>>& categories,
                                    const repo::RetailSettings& retail) {
     const std::int64_t bill_discounts =
         totals.invoiceDiscountPaisa + totals.couponDiscountPaisa + totals.loyaltyDiscountPaisa;
@@ -215,17 +151,17 @@ Result<CouponLoyaltyResult> apply_coupon_and_loyalty(db::Db& db, const CouponLoy
 Result<std::int64_t> coupon_usage_count(db::Db& db, std::int64_t coupon_id,
                                         std::optional<std::int64_t> editing_invoice_id,
                                         std::optional<std::int64_t> customer_id) {
-    return TRY(db.query_int(kCouponUsage, coupon_id, editing_invoice_id, customer_id)).value_or(0);
+    return repo::coupon_redemption_count(db, coupon_id, editing_invoice_id, customer_id);
 }
 
 Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
-    return TRY(db.query_int(kCustomerPoints, customer_id)).value_or(0);
+    return repo::customer_loyalty_points_sum(db, customer_id);
 }
 
 Result<std::int64_t> available_loyalty_points(db::Db& db, std::int64_t customer_id,
                                               std::optional<std::int64_t> editing_invoice_id) {
     std::int64_t points = TRY(customer_loyalty_points(db, customer_id));
-    if (editing_invoice_id) points -= TRY(db.query_int(kInvoicePoints, *editing_invoice_id)).value_or(0);
+    if (editing_invoice_id) points -= TRY(repo::invoice_loyalty_points_sum(db, *editing_invoice_id));
     return points;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "db/repo/invoice/sale_line_facts.h"
+#include "db/repo/ledger/expenses.h"
 #include "services/invoice/lookups.h"
 #include "core/money.h"
 #include "core/text_checks.h"
@@ -15,9 +17,6 @@
 
 namespace tdm::invoice {
 namespace {
-
-constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
-constexpr const char* kStaffRowExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
 
 constexpr std::size_t kLabourTextMax = 120;
 constexpr std::array<std::string_view, 7> kTyrePositions{"FL", "FR", "RL", "RR", "SPARE", "F", "R"};
@@ -32,7 +31,7 @@ Result<void> require(const LineContext& ctx, Module module) {
 
 Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     TRY(require(ctx, Module::services));
-    const auto name = TRY(db.query_text(kFreeServiceName, line.freeServiceId.value_or(0)));
+    const auto name = TRY(repo::active_free_service_name(db, line.freeServiceId.value_or(0)));
     if (!name) return invalid("errors.productGone");
     SaleLine out;
     out.built.kind = LineKind::free_service;
@@ -51,7 +50,7 @@ Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine
         line.qtyMilli < 1) {
         return invalid("errors.labourLine");
     }
-    if (line.staffId && TRY(db.query_int(kStaffRowExists, *line.staffId)).value_or(0) == 0) {
+    if (line.staffId && !TRY(repo::staff_exists(db, *line.staffId))) {
         return invalid("errors.staffGone");
     }
     SaleLine out;
@@ -76,7 +75,7 @@ Result<void> check_kind(db::Db& db, const LineContext& ctx, const DraftLine& lin
         TRY(require(ctx, Module::wash_packages));
         if (line.kind == LineKind::membership) {
             if (!ctx.customerId) return invalid("errors.membershipCustomer");
-            if (!TRY(is_membership_product(db, row.productId)).value_or(false)) {
+            if (!TRY(repo::product_is_membership_plan(db, row.productId)).value_or(false)) {
                 return invalid("errors.membershipPlan");
             }
         }
@@ -122,14 +121,15 @@ Result<std::int64_t> base_quantity(const DraftLine& line, const CatalogRow& row,
 
 Result<void> check_membership_use(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     if (line.kind != LineKind::package) return invalid("errors.membershipInvalid");
-    const auto m = TRY(membership_row(db, *line.membershipId));
+    const auto m = TRY(repo::membership_facts(db, *line.membershipId));
     if (!m) return invalid("errors.membershipGone");
     if (!ctx.customerId || m->customerId != ctx.customerId || m->status == "cancelled" ||
         (m->endsOn && *m->endsOn < ctx.businessDate)) {
         return invalid("errors.membershipInvalid");
     }
     if (m->kind == "count") {
-        const std::int64_t used = TRY(membership_washes_used(db, *line.membershipId, ctx.editingInvoiceId));
+        const std::int64_t used =
+            TRY(repo::membership_washes_used_except(db, *line.membershipId, ctx.editingInvoiceId));
         if (used + line.qtyMilli / 1000 > m->washesTotal.value_or(0)) return invalid("errors.membershipUsedUp");
     }
     return ok();
@@ -138,7 +138,7 @@ Result<void> check_membership_use(db::Db& db, const LineContext& ctx, const Draf
 Result<void> check_tyre_positions(db::Db& db, LineContext& ctx, const DraftLine& line, const CatalogRow& row,
                                   std::int64_t base_qty) {
     TRY(require(ctx, Module::tyre_specs));
-    if (!ctx.vehicleId || !TRY(has_tyre_specs(db, row.productId)) || line.kind != LineKind::product ||
+    if (!ctx.vehicleId || !TRY(repo::product_has_tyre_specs(db, row.productId)) || line.kind != LineKind::product ||
         static_cast<__int128>(line.tyrePositions.size()) * 1000 > base_qty) {
         return invalid("errors.tyrePositions");
     }
@@ -177,7 +177,8 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     if (unit.choice) {
         price = unit.choice->choice.pricePaisa;
     } else if (line.kind == LineKind::package && line.vehicleType) {
-        price = TRY(package_price(db, row.productId, *line.vehicleType)).value_or(row.retailPaisa);
+        price = TRY(repo::package_price_for_vehicle_type(db, row.productId, *line.vehicleType))
+                    .value_or(row.retailPaisa);
     }
     if (settings.priceEditMode == "editable") price = line.unitPricePaisa;
 
@@ -194,7 +195,9 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     std::optional<std::int64_t> stock;
     if (product_line || line.kind == LineKind::buyback) {
         std::int64_t available = row.stockMilli;
-        if (ctx.editingInvoiceId) available += TRY(qty_on_edited_invoice(db, *ctx.editingInvoiceId, *line.variantId));
+        if (ctx.editingInvoiceId) {
+            available += TRY(repo::invoice_variant_qty_milli(db, *ctx.editingInvoiceId, *line.variantId));
+        }
         stock = available;
         if (product_line && available < base_qty) {
             if (!settings.sellZeroStock) return invalid("errors.outOfStock");
@@ -252,7 +255,7 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     resolved.stockMilli = stock;
     resolved.serialized = serialized;
     resolved.batched = batched;
-    resolved.tyre = product_line && on(ctx, Module::tyre_specs) && TRY(has_tyre_specs(db, row.productId));
+    resolved.tyre = product_line && on(ctx, Module::tyre_specs) && TRY(repo::product_has_tyre_specs(db, row.productId));
     out.amounts = {line.qtyMilli, price, discounted, line.lineDiscountPaisa};
     return out;
 }

@@ -2,32 +2,11 @@
 
 #include <algorithm>
 
+#include "db/repo/reports/sales_targets.h"
 #include "services/reminders.h"
 
 namespace tdm::invoice {
 namespace {
-
-constexpr const char* kPackagePrice =
-    "SELECT price_paisa FROM package_prices WHERE product_id = ?1 AND vehicle_type = ?2";
-constexpr const char* kIsMembershipProduct = "SELECT membership_kind IS NOT NULL FROM products WHERE id = ?1";
-constexpr const char* kMembershipRow =
-    "SELECT customer_id, kind, washes_total, ends_on, status FROM memberships WHERE id = ?1";
-constexpr const char* kMembershipWashesUsed =
-    "SELECT COALESCE(SUM(count), 0) FROM membership_usage "
-    "WHERE membership_id = ?1 AND reversed_at IS NULL AND COALESCE(invoice_id, 0) <> COALESCE(?2, -1)";
-constexpr const char* kQtyOnInvoice =
-    "SELECT COALESCE(SUM(qty_milli), 0) FROM invoice_items "
-    "WHERE invoice_id = ?1 AND variant_id = ?2 AND kind IN ('product', 'buyback')";
-constexpr const char* kHasTyreSpecs = "SELECT EXISTS(SELECT 1 FROM tyre_specs WHERE product_id = ?1)";
-constexpr const char* kDefaultWarehouse = "SELECT id FROM warehouses WHERE is_default = 1";
-constexpr const char* kStaffExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1 AND deleted_at IS NULL)";
-constexpr const char* kVehicleOwner =
-    "SELECT customer_id, last_odometer_km FROM vehicles WHERE id = ?1 AND deleted_at IS NULL";
-constexpr const char* kEarliestReading =
-    "SELECT business_date, odometer_km FROM vehicle_mileage_log "
-    "WHERE vehicle_id = ?1 AND business_date >= date(?2, '-365 days') AND business_date <= date(?2, '-7 days') "
-    "AND NOT (source_type = 'invoice' AND source_id IS ?3) ORDER BY business_date, id LIMIT 1";
-constexpr const char* kVehicleDailyKm = "SELECT daily_km FROM vehicles WHERE id = ?1";
 
 constexpr std::int64_t kDefaultDailyKm = 50;
 constexpr std::int64_t kMaxDailyKm = 2000;
@@ -52,68 +31,28 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
     return out;
 }
 
-Result<std::optional<std::int64_t>> package_price(db::Db& db, std::int64_t product_id, const std::string& vehicle_type) {
-    return db.query_int(kPackagePrice, product_id, vehicle_type);
-}
-
-Result<std::optional<bool>> is_membership_product(db::Db& db, std::int64_t product_id) {
-    const auto flag = TRY(db.query_int(kIsMembershipProduct, product_id));
-    if (!flag) return std::optional<bool>();
-    return std::optional<bool>(*flag != 0);
-}
-
-Result<std::optional<MembershipFacts>> membership_row(db::Db& db, std::int64_t membership_id) {
-    auto stmt = TRY(db.prepare(kMembershipRow));
-    stmt.bind_all(membership_id);
-    if (!TRY(stmt.step())) return std::optional<MembershipFacts>();
-    MembershipFacts facts;
-    facts.customerId = stmt.get_opt_int(0);
-    facts.kind = stmt.get_text(1);
-    facts.washesTotal = stmt.get_opt_int(2);
-    facts.endsOn = stmt.get_opt_text(3);
-    facts.status = stmt.get_text(4);
-    return std::optional<MembershipFacts>(std::move(facts));
-}
-
-Result<std::int64_t> membership_washes_used(db::Db& db, std::int64_t membership_id,
-                                            std::optional<std::int64_t> editing_invoice_id) {
-    return TRY(db.query_int(kMembershipWashesUsed, membership_id, editing_invoice_id)).value_or(0);
-}
-
-Result<std::int64_t> qty_on_edited_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t variant_id) {
-    return TRY(db.query_int(kQtyOnInvoice, invoice_id, variant_id)).value_or(0);
-}
-
-Result<bool> has_tyre_specs(db::Db& db, std::int64_t product_id) {
-    return TRY(db.query_int(kHasTyreSpecs, product_id)).value_or(0) != 0;
-}
-
 Result<std::int64_t> default_warehouse_id(db::Db& db) {
-    const auto id = TRY(db.query_int(kDefaultWarehouse));
+    const auto id = TRY(repo::default_warehouse(db));
     if (!id) return AppError::database("no default warehouse");
     return *id;
 }
 
 Result<bool> staff_exists(db::Db& db, std::int64_t staff_id) {
-    return TRY(db.query_int(kStaffExists, staff_id)).value_or(0) != 0;
+    return repo::live_staff_exists(db, staff_id);
 }
 
-Result<std::optional<VehicleOwnerFacts>> vehicle_customer_and_odometer(db::Db& db, std::int64_t vehicle_id) {
-    auto stmt = TRY(db.prepare(kVehicleOwner));
-    stmt.bind_all(vehicle_id);
-    if (!TRY(stmt.step())) return std::optional<VehicleOwnerFacts>();
-    return std::optional<VehicleOwnerFacts>(VehicleOwnerFacts{stmt.get_opt_int(0), stmt.get_opt_int(1)});
+Result<std::optional<repo::VehicleOwnerFacts>> vehicle_customer_and_odometer(db::Db& db, std::int64_t vehicle_id) {
+    return repo::live_vehicle_owner(db, vehicle_id);
 }
 
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,
                                                       const std::string& business_date, std::int64_t odometer_km,
                                                       std::optional<std::int64_t> editing_invoice_id) {
-    auto reading = TRY(db.prepare(kEarliestReading));
-    reading.bind_all(vehicle_id, business_date, editing_invoice_id);
-    if (TRY(reading.step())) {
-        const auto logged_on = exact_date(reading.get_text(0));
+    if (const auto reading =
+            TRY(repo::earliest_recent_mileage_reading(db, vehicle_id, business_date, editing_invoice_id))) {
+        const auto logged_on = exact_date(reading->businessDate);
         const auto today = exact_date(business_date);
-        const std::int64_t logged_km = reading.get_int(1);
+        const std::int64_t logged_km = reading->odometerKm;
         if (logged_on && today && logged_km < odometer_km) {
             const std::int64_t days = (*today - *logged_on).count();
             if (days >= 1) {
@@ -122,10 +61,9 @@ Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t v
             }
         }
     }
-    auto vehicle = TRY(db.prepare(kVehicleDailyKm));
-    vehicle.bind_all(vehicle_id);
-    if (!TRY(vehicle.step())) return std::optional<std::int64_t>();
-    const auto own = vehicle.get_opt_int(0);
+    const auto vehicle = TRY(repo::vehicle_own_daily_km(db, vehicle_id));
+    if (!vehicle) return std::optional<std::int64_t>();
+    const auto own = *vehicle;
     return std::optional<std::int64_t>(own && *own > 0 ? *own : kDefaultDailyKm);
 }
 

@@ -3,27 +3,15 @@
 #include <algorithm>
 
 #include "core/money.h"
+#include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/catalog/lookups.h"
 
 namespace tdm::invoice {
 namespace {
 
-constexpr const char* kPaymentTypeIdByCode = "SELECT id FROM payment_types WHERE code = ?1";
-constexpr const char* kCustomerBillFacts =
-    "SELECT kind, ntn, gst_number, credit_limit_paisa FROM customers WHERE id = ?1 AND deleted_at IS NULL";
-constexpr const char* kStoreCreditPaidOnInvoice =
-    "SELECT COALESCE(SUM(p.amount_paisa), 0) FROM invoice_payments p "
-    "JOIN payment_types t ON t.id = p.payment_type_id WHERE p.invoice_id = ?1 AND t.code = 'store_credit'";
-constexpr const char* kCollectedWithInvoice =
-    "SELECT COALESCE(SUM(amount_paisa), 0) FROM customer_payments WHERE invoice_id = ?1 AND deleted_at IS NULL";
-
-Result<std::optional<std::int64_t>> type_id_by_code(db::Db& db, const char* code) {
-    return db.query_int(kPaymentTypeIdByCode, code);
-}
-
 Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
-    auto id = TRY(type_id_by_code(db, code));
+    auto id = TRY(repo::payment_type_id_by_code(db, code));
     if (!id) return AppError::database(std::string("no payment type with code ") + code);
     return *id;
 }
@@ -32,7 +20,7 @@ Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
 
 Result<std::int64_t> cash_payment_type_id(db::Db& db) { return required_type_id(db, "cash"); }
 Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
-    return type_id_by_code(db, "store_credit");
+    return repo::payment_type_id_by_code(db, "store_credit");
 }
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
@@ -101,22 +89,16 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
     return out;
 }
 
-Result<CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id) {
-    auto stmt = TRY(db.prepare(kCustomerBillFacts));
-    stmt.bind_all(customer_id);
-    if (!TRY(stmt.step())) return AppError::validation("errors.customerGone");
-    CustomerBillFacts facts;
-    facts.kind = stmt.get_text(0);
-    facts.ntn = stmt.get_opt_text(1).value_or("");
-    facts.gstNumber = stmt.get_opt_text(2).value_or("");
-    facts.creditLimitPaisa = stmt.get_opt_int(3);
-    return facts;
+Result<repo::CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id) {
+    auto facts = TRY(repo::customer_bill_facts_row(db, customer_id));
+    if (!facts) return AppError::validation("errors.customerGone");
+    return std::move(*facts);
 }
 
 Result<std::int64_t> edited_invoice_balance_effect(db::Db& db, const repo::StoredInvoice* editing) {
     if (!editing) return std::int64_t{0};
-    const auto store_credit = TRY(db.query_int(kStoreCreditPaidOnInvoice, editing->id)).value_or(0);
-    const auto collected = TRY(db.query_int(kCollectedWithInvoice, editing->id)).value_or(0);
+    const auto store_credit = TRY(repo::invoice_store_credit_paid_paisa(db, editing->id));
+    const auto collected = TRY(repo::invoice_collected_paisa(db, editing->id));
     return money::checked_sub(TRY(money::checked_add(store_credit, editing->creditPaisa)), collected);
 }
 

@@ -12,6 +12,7 @@
 
 #include "db/connection.h"
 #include "db/repo/catalog/lookups.h"
+#include "db/repo/invoice/sale_party_facts.h"
 #include "core/result.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"
@@ -64,14 +65,8 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
                                      const std::vector<std::int64_t>& cash_type_ids,
                                      std::optional<std::int64_t> cash_tendered_paisa, bool credit_allowed);
 
-struct CustomerBillFacts {
-    std::string kind;  // 'individual', 'company' or 'walkin'
-    std::string ntn;
-    std::string gstNumber;
-    std::optional<std::int64_t> creditLimitPaisa;
-};
 // "errors.customerGone" when the customer is missing or deleted.
-Result<CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id);
+Result<repo::CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id);
 
 // What the edited invoice added to its customer's balance: its store-credit payments plus its
 // stored credit, minus the earlier balance collected with it. 0 without an edited invoice. A

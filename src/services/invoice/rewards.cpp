@@ -5,6 +5,13 @@
 #include <date/date.h>
 
 #include "core/instant.h"
+#include "db/repo/customers/loyalty_accounts.h"
+#include "db/repo/invoice/coupon_redemptions.h"
+#include "db/repo/invoice/invoice_commissions.h"
+#include "db/repo/invoice/invoice_stock_lots.h"
+#include "db/repo/invoice/invoice_writes.h"
+#include "db/repo/invoice/sale_party_facts.h"
+#include "db/repo/invoice/warranties.h"
 #include "db/repo/settings.h"
 #include "services/invoice/lookups.h"
 #include "services/loyalty.h"
@@ -15,29 +22,6 @@
 
 namespace tdm::invoice {
 namespace {
-
-constexpr const char* kInsertRedemption =
-    "INSERT INTO coupon_redemptions (coupon_id, invoice_id, customer_id, discount_paisa, created_at) "
-    "VALUES (?1, ?2, ?3, ?4, ?5)";
-constexpr const char* kSetCouponOnInvoice =
-    "UPDATE invoices SET coupon_id = ?2, loyalty_points_redeemed = ?3 WHERE id = ?1";
-constexpr const char* kLoyaltyAccount = "SELECT id FROM loyalty_accounts WHERE customer_id = ?1";
-constexpr const char* kInsertLoyaltyAccount =
-    "INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)";
-constexpr const char* kLineSerials =
-    "SELECT serial_id FROM invoice_item_lots WHERE invoice_item_id = ?1 AND serial_id IS NOT NULL ORDER BY id";
-constexpr const char* kInsertWarranty =
-    "INSERT INTO warranties (uuid, serial_id, invoice_item_id, customer_id, starts_on, ends_on, created_at, "
-    "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)";
-constexpr const char* kReverseCommissions =
-    "UPDATE staff_commissions SET reversed_at = ?2 WHERE invoice_id = ?1 AND reversed_at IS NULL";
-constexpr const char* kInsertCommission =
-    "INSERT INTO staff_commissions (uuid, invoice_id, invoice_item_id, job_card_id, staff_id, business_date, basis, "
-    "amount_paisa, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-constexpr const char* kCommissionRule =
-    "SELECT p.commission_kind, p.commission_value, c.commission_kind, c.commission_value FROM products p "
-    "LEFT JOIN categories c ON c.id = p.category_id WHERE p.id = ?1";
-constexpr const char* kStaffOfUser = "SELECT id FROM staff WHERE user_id = ?1 AND deleted_at IS NULL LIMIT 1";
 
 Result<void> record_loyalty(db::Db& db, std::int64_t invoice_id, std::int64_t customer_id, const BuiltInvoice& built,
                             const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
@@ -69,19 +53,14 @@ Result<void> record_warranties(db::Db& db, const InvoiceDraft& draft, const std:
         if (line.warrantyMonths <= 0) continue;
         const auto ends_on = date_plus_months(business_date, line.warrantyMonths);
         if (!ends_on) return AppError::validation("errors.dateFormat");
-        std::vector<std::int64_t> serials;
-        {
-            auto stmt = TRY(db.prepare(kLineSerials));
-            stmt.bind_all(item_ids[i]);
-            while (TRY(stmt.step())) serials.push_back(stmt.get_int(0));
-        }
+        const auto serials = TRY(repo::invoice_line_serial_ids(db, item_ids[i]));
         if (serials.empty()) {
-            TRY(db.run(kInsertWarranty, new_ulid_at(now_text), std::nullopt, item_ids[i], draft.customerId, business_date,
-                       *ends_on, now_text));
+            TRY(repo::insert_warranty(db, new_ulid_at(now_text), std::nullopt, item_ids[i], draft.customerId,
+                                      business_date, *ends_on, now_text));
         }
         for (auto serial : serials) {
-            TRY(db.run(kInsertWarranty, new_ulid_at(now_text), serial, item_ids[i], draft.customerId, business_date,
-                       *ends_on, now_text));
+            TRY(repo::insert_warranty(db, new_ulid_at(now_text), serial, item_ids[i], draft.customerId, business_date,
+                                      *ends_on, now_text));
         }
     }
     return ok();
@@ -94,14 +73,12 @@ struct CommissionRule {
 
 // The product's rule, or its category's when the product says "inherit".
 Result<CommissionRule> commission_rule(db::Db& db, std::int64_t product_id) {
-    auto stmt = TRY(db.prepare(kCommissionRule));
-    stmt.bind_all(product_id);
-    if (!TRY(stmt.step())) return AppError::database("commission of a missing product");
-    CommissionRule rule{stmt.get_text(0), stmt.get_int(1)};
-    if (rule.kind == "inherit") {
-        rule = {stmt.get_opt_text(2).value_or("none"), stmt.get_opt_int(3).value_or(0)};
+    const auto stored = TRY(repo::product_commission_rule(db, product_id));
+    if (!stored) return AppError::database("commission of a missing product");
+    if (stored->kind == "inherit") {
+        return CommissionRule{stored->categoryKind.value_or("none"), stored->categoryValue.value_or(0)};
     }
-    return rule;
+    return CommissionRule{stored->kind, stored->value};
 }
 
 // The commission of one product line: a share of the margin, or a fixed amount per base unit
@@ -140,13 +117,12 @@ std::optional<std::string> date_plus_months(const std::string& date, std::int64_
 }
 
 Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
-    if (const auto id = TRY(db.query_int(kLoyaltyAccount, customer_id))) return *id;
-    TRY(db.run(kInsertLoyaltyAccount, new_ulid_at(now_text), customer_id, now_text));
-    return db.last_insert_id();
+    if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
+    return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
 }
 
 Result<std::optional<std::int64_t>> staff_of_user(db::Db& db, std::int64_t user_id) {
-    return db.query_int(kStaffOfUser, user_id);
+    return repo::live_staff_of_user(db, user_id);
 }
 
 Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
@@ -155,7 +131,7 @@ Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const I
                                     std::int64_t user_id) {
     const std::optional<std::int64_t> coupon_id =
         built.coupon ? std::optional<std::int64_t>(built.coupon->couponId) : std::nullopt;
-    TRY(db.run(kSetCouponOnInvoice, invoice_id, coupon_id, built.loyaltyPointsRedeemed));
+    TRY(repo::set_invoice_coupon_and_points(db, invoice_id, coupon_id, built.loyaltyPointsRedeemed));
     return record_reward_rows(db, invoice_id, draft, built, item_ids, business_date, now_text, user_id);
 }
 
@@ -163,8 +139,8 @@ Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const Invoi
                                 const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
                                 const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
     if (built.coupon) {
-        TRY(db.run(kInsertRedemption, built.coupon->couponId, invoice_id, draft.customerId,
-                   built.coupon->couponDiscountPaisa, now_text));
+        TRY(repo::insert_coupon_redemption(db, built.coupon->couponId, invoice_id, draft.customerId,
+                                           built.coupon->couponDiscountPaisa, now_text));
     }
     if (draft.customerId && (built.loyaltyPointsRedeemed > 0 || built.loyaltyPointsEarned > 0)) {
         TRY(record_loyalty(db, invoice_id, *draft.customerId, built, business_date, now_text, user_id));
@@ -176,7 +152,7 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,
                                       const InvoiceDraft& draft, std::int64_t user_id,
                                       const std::string& business_date, const std::string& now_text) {
-    TRY(db.run(kReverseCommissions, invoice_id, now_text));
+    TRY(repo::reverse_invoice_commissions(db, invoice_id, now_text));
     const std::size_t n = std::min({lines.size(), item_ids.size(), line_totals.size(), draft.lines.size()});
     const std::int64_t labour_bp = TRY(repo::read_setting_int(db, "labour_commission_bp"));
     for (std::size_t i = 0; i < n && labour_bp > 0; ++i) {
@@ -185,8 +161,8 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         if (line.productId || line.kind != LineKind::service || !mechanic) continue;
         const std::int64_t amount = TRY(money::checked_mul_div_round(line_totals[i].lineTotalPaisa, labour_bp, 10'000));
         if (amount <= 0) continue;
-        TRY(db.run(kInsertCommission, new_ulid_at(now_text), invoice_id, item_ids[i], draft.jobCardId, *mechanic,
-                   business_date, "labour", amount, now_text));
+        TRY(repo::insert_staff_commission(db, {new_ulid_at(now_text), invoice_id, item_ids[i], draft.jobCardId,
+                                               *mechanic, business_date, "labour", amount, now_text}));
     }
     if (!TRY(modules::is_module_on(db, Module::commission))) return ok();
 
@@ -207,8 +183,8 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
         if (commission <= 0) continue;
         const auto shares = money::allocate_proportionally(commission, equal);
         for (std::size_t e = 0; e < earners.size(); ++e) {
-            TRY(db.run(kInsertCommission, new_ulid_at(now_text), invoice_id, item_ids[i], std::nullopt, earners[e],
-                       business_date, "fixed", shares[e], now_text));
+            TRY(repo::insert_staff_commission(db, {new_ulid_at(now_text), invoice_id, item_ids[i], std::nullopt,
+                                                   earners[e], business_date, "fixed", shares[e], now_text}));
         }
     }
     return ok();

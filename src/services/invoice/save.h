@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/repo/invoice/invoice_writes.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/invoice/build.h"
@@ -31,48 +32,8 @@ Result<std::optional<std::string>> assign_gst_invoice_no(db::Db& db, const Invoi
 // Replaces "MM" by the month, then "DD" by the day, then "NN" by the counter (at least two digits).
 std::string fill_gst_number_format(std::string_view pattern, const std::string& business_date, std::int64_t counter);
 
-// The values of one invoices row (identity columns apart).
-struct InvoiceRow {
-    std::string businessDate;
-    std::int64_t warehouseId = 0;
-    std::string layout;
-    std::optional<std::int64_t> customerId;
-    std::string walkinName;
-    std::string walkinPhone;
-    std::optional<std::int64_t> vehicleId;
-    std::optional<std::int64_t> odometerKm;
-    std::optional<std::int64_t> intervalKm;
-    std::optional<std::int64_t> nextDueKm;
-    std::optional<std::string> expectedVisitDate;
-    std::optional<std::string> gstInvoiceNo;
-    bool isGstInvoice = false;
-    std::string gstMode;
-    std::int64_t gstRateBp = 0;
-    std::int64_t subtotalPaisa = 0;
-    std::int64_t lineDiscountPaisa = 0;  // itemised + line discounts
-    std::string invoiceDiscountKind;
-    std::int64_t invoiceDiscountValue = 0;
-    std::int64_t invoiceDiscountPaisa = 0;
-    std::int64_t couponDiscountPaisa = 0;
-    std::int64_t loyaltyDiscountPaisa = 0;
-    std::int64_t serviceChargesPaisa = 0;
-    std::int64_t shippingPaisa = 0;
-    std::int64_t taxPaisa = 0;
-    std::int64_t roundOffPaisa = 0;
-    std::int64_t totalPaisa = 0;
-    std::int64_t paidPaisa = 0;
-    std::int64_t creditPaisa = 0;
-    std::optional<std::int64_t> cashTenderedPaisa;
-    std::int64_t changePaisa = 0;
-    std::int64_t previousBalancePaisa = 0;
-    std::optional<std::string> promissoryDate;
-    std::optional<std::int64_t> dockStation;
-    std::string additionalText;
-    std::string notes;
-    // Written by insert_invoice_row only; record_invoice_rewards keeps them on an edited row.
-    std::optional<std::int64_t> couponId;
-    std::int64_t loyaltyPointsRedeemed = 0;
-};
+// The row values live with their writer; the engine and the corrections build them under this name.
+using InvoiceRow = repo::InvoiceRowValues;
 
 InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built, const std::string& business_date,
                            const std::optional<std::string>& expected_visit_date, std::int64_t warehouse_id,

@@ -1,5 +1,7 @@
 #include "services/invoice/stock.h"
 
+#include "db/repo/invoice/invoice_stock_lots.h"
+#include "db/repo/stock/stock_levels.h"
 #include "services/modules.h"
 #include "core/money.h"
 #include "services/stock/stock.h"
@@ -10,19 +12,6 @@
 
 namespace tdm::invoice {
 namespace {
-
-constexpr const char* kSerialInStock =
-    "SELECT id FROM serials WHERE variant_id = ?1 AND serial_key = ?2 AND status = 'in_stock' "
-    "AND warehouse_id = ?3 ORDER BY id LIMIT 1";
-constexpr const char* kMarkSerialSold =
-    "UPDATE serials SET status = 'sold', invoice_item_id = ?2, updated_at = ?3 WHERE id = ?1";
-constexpr const char* kBatchOfVariant = "SELECT EXISTS(SELECT 1 FROM batches WHERE id = ?1 AND variant_id = ?2)";
-constexpr const char* kInsertLot =
-    "INSERT INTO invoice_item_lots (uuid, invoice_item_id, batch_id, serial_id, qty_milli, created_at, updated_at) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)";
-constexpr const char* kPackageSupplies =
-    "SELECT supply_variant_id, qty_milli FROM package_supplies WHERE product_id = ?1 ORDER BY supply_variant_id";
-constexpr const char* kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
 
 struct Lot {
     std::optional<std::int64_t> batchId;
@@ -63,10 +52,10 @@ struct StockOut {
         std::vector<Lot> lots;
         for (const auto& typed : draft.serials) {
             if (text::trim(typed).empty()) continue;
-            const auto serial = TRY(db.query_int(kSerialInStock, *line.variantId, money::normalize_code(typed),
-                                                 warehouseId));
+            const auto serial =
+                TRY(repo::serial_in_stock(db, *line.variantId, money::normalize_code(typed), warehouseId));
             if (!serial) return AppError::validation("errors.serialNotInStock");
-            TRY(db.run(kMarkSerialSold, *serial, item_id, now));
+            TRY(repo::mark_serial_sold(db, *serial, item_id, now));
             lots.push_back({std::nullopt, *serial, 1000});
         }
         if (static_cast<__int128>(lots.size()) * 1000 != line.baseQtyMilli) {
@@ -79,7 +68,7 @@ struct StockOut {
         if (serialsOn && line.isSerialized) return serial_lots(line, item_id, draft);
         if (batchesOn && line.hasBatches) {
             if (draft.batchId) {
-                if (!TRY(batch_belongs_to_variant(db, *draft.batchId, *line.variantId))) {
+                if (!TRY(repo::batch_of_variant(db, *draft.batchId, *line.variantId))) {
                     return AppError::validation("errors.batchGone");
                 }
                 return std::vector<Lot>{{draft.batchId, std::nullopt, line.baseQtyMilli}};
@@ -96,8 +85,8 @@ struct StockOut {
     Result<void> product_line(const BuiltLine& line, std::int64_t item_id, const DraftLine& draft) {
         const auto lots = TRY(plan_lots(line, item_id, draft));
         for (const auto& lot : lots) {
-            TRY(db.run(kInsertLot, new_ulid(parse_instant(now).value_or(0)), item_id, lot.batchId, lot.serialId,
-                       lot.qtyMilli, now));
+            TRY(repo::insert_invoice_item_lot(db, new_ulid(parse_instant(now).value_or(0)), item_id, lot.batchId,
+                                              lot.serialId, lot.qtyMilli, now));
             auto m = movement(*line.variantId, stock::MovementKind::sale, -lot.qtyMilli, line.unitCostPaisa);
             m.batch_id = lot.batchId;
             m.serial_id = lot.serialId;
@@ -107,19 +96,9 @@ struct StockOut {
     }
 
     Result<void> package_line(const BuiltLine& line) {
-        struct Supply {
-            std::int64_t variantId;
-            std::int64_t qtyMilli;
-        };
-        std::vector<Supply> supplies;
-        {
-            auto stmt = TRY(db.prepare(kPackageSupplies));
-            stmt.bind_all(*line.productId);
-            while (TRY(stmt.step())) supplies.push_back({stmt.get_int(0), stmt.get_int(1)});
-        }
-        for (const auto& s : supplies) {
+        for (const auto& s : TRY(repo::package_supplies(db, *line.productId))) {
             const std::int64_t qty = money::mul_div_round(line.baseQtyMilli, s.qtyMilli, 1000);
-            const auto cost = TRY(db.query_int(kVariantCost, s.variantId));
+            const auto cost = TRY(repo::supply_variant_cost_paisa(db, s.variantId));
             if (!cost) return AppError::database("package supply variant missing");
             TRY(stock::apply_stock_movement(db, movement(s.variantId, stock::MovementKind::supply_use, -qty, *cost),
                                             true));
@@ -137,10 +116,6 @@ struct StockOut {
 };
 
 }  // namespace
-
-Result<bool> batch_belongs_to_variant(db::Db& db, std::int64_t batch_id, std::int64_t variant_id) {
-    return TRY(db.query_int(kBatchOfVariant, batch_id, variant_id)).value_or(0) != 0;
-}
 
 Result<void> stock_out_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t warehouse_id,
                                const std::vector<BuiltLine>& lines, const std::vector<std::int64_t>& item_ids,

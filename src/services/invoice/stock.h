@@ -23,6 +23,4 @@ Result<void> stock_out_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t
                                const std::vector<DraftLine>& draft_lines, bool sell_zero_stock, std::int64_t user_id,
                                const std::string& now_text, const std::string& business_date);
 
-Result<bool> batch_belongs_to_variant(db::Db& db, std::int64_t batch_id, std::int64_t variant_id);
-
 }  // namespace tdm::invoice

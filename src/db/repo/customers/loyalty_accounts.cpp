@@ -1,8 +1,14 @@
 #include "db/repo/customers/loyalty_accounts.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
+
+constexpr const char* kLoyaltyAccount = "SELECT id FROM loyalty_accounts WHERE customer_id = ?1";
+constexpr const char* kInsertLoyaltyAccount =
+    "INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)";
 
 constexpr const char* kCardNo = "SELECT card_no FROM loyalty_accounts WHERE customer_id = ?1";
 
@@ -19,6 +25,16 @@ constexpr const char* kSetCardNo =
 
 }  // namespace
 
+Result<std::optional<std::int64_t>> loyalty_account_of_customer(db::Db& db, std::int64_t customer_id) {
+    return db.query_int(kLoyaltyAccount, customer_id);
+}
+
+Result<std::int64_t> insert_loyalty_account(db::Db& db, const std::string& uuid, std::int64_t customer_id,
+                                            const std::string& now_text) {
+    TRY(db.run(kInsertLoyaltyAccount, uuid, customer_id, now_text));
+    return db.last_insert_id();
+}
+
 Result<std::string> loyalty_card_no(db::Db& db, std::int64_t customer_id) {
     return TRY(db.query_text(kCardNo, customer_id)).value_or("");
 }
@@ -28,8 +44,16 @@ Result<std::vector<LoyaltyEntry>> loyalty_history(db::Db& db, std::int64_t custo
     stmt.bind_all(customer_id, limit);
     std::vector<LoyaltyEntry> entries;
     while (TRY(stmt.step())) {
-        entries.push_back({stmt.get_text(0), stmt.get_text(1), stmt.get_int(2), stmt.get_opt_text(3),
-                           stmt.get_opt_text(4), stmt.get_text(5)});
+        db::RowReader r(stmt);
+        LoyaltyEntry entry;
+        entry.at = r.text();
+        entry.kind = r.text();
+        entry.points = r.integer();
+        entry.invoiceNo = r.opt_text();
+        entry.expiresOn = r.opt_text();
+        entry.note = r.text();
+        TRY(r.done("loyalty_transactions"));
+        entries.push_back(std::move(entry));
     }
     return entries;
 }

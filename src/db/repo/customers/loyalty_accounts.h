@@ -1,11 +1,12 @@
-// The loyalty account store: a customer's card number and the history of the account's bookings.
-// Points are booked only through the loyalty ledger (services/loyalty.h) and accounts are made
-// only by ensure_loyalty_account; this store reads, and writes nothing but the card number.
+// The loyalty account store: a customer's account, its card number and the history of its
+// bookings. Points are booked only through the loyalty ledger (services/loyalty.h); an account is
+// made only by ensure_loyalty_account, which inserts it here when the customer has none. Besides
+// that row this store writes nothing but the card number.
 //
 // Invariants:
 //  1. A non-empty card number belongs to at most one account (unique index idx_loyalty_card,
 //     compared exactly, letter case included); "no card" is stored as NULL, never as "".
-// REQUIRES (all): the caller holds the connection lock; the writer runs inside its transaction.
+// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ TDM_DOCS(LoyaltyEntry, "One booking of a customer's loyalty points.",
          {"note", "The reason of an adjustment, \"return\" for a reversal."})
 TDM_RECORD(LoyaltyEntry, at, kind, points, invoiceNo, expiresOn, note)
 
+// The customer's account, or none.
+Result<std::optional<std::int64_t>> loyalty_account_of_customer(db::Db& db, std::int64_t customer_id);
+// Makes the customer's account with no card and no points. Answers its id.
+Result<std::int64_t> insert_loyalty_account(db::Db& db, const std::string& uuid, std::int64_t customer_id,
+                                            const std::string& now_text);
 // The customer's card number; "" when the customer has no account or no card.
 Result<std::string> loyalty_card_no(db::Db& db, std::int64_t customer_id);
 // The latest `limit` bookings of the customer's account, newest first (same instant: latest

@@ -2,13 +2,14 @@
 
 #include <unicode/utf8.h>
 
+#include "db/row_reader.h"
 #include "util/text.h"
 
 namespace tdm::repo {
 
 namespace {
 
-constexpr const char* kCouponCategories =
+constexpr const char* kCouponCategoriesInOrder =
     "SELECT category_id FROM coupon_categories WHERE coupon_id = ?1 ORDER BY category_id";
 
 constexpr const char* kCouponRow =
@@ -20,6 +21,12 @@ constexpr const char* kCouponRow =
     "c.created_at "
     "FROM coupons c LEFT JOIN customers cu ON cu.id = c.customer_id "
     "WHERE c.id = ?1 AND c.deleted_at IS NULL";
+
+constexpr const char* kCouponByKey =
+    "SELECT id, customer_id, discount_kind, discount_value, max_discount_paisa, min_bill_paisa, starts_on, "
+    "expires_on, usage_limit_total, usage_limit_per_customer, is_active FROM coupons "
+    "WHERE code_key = ?1 AND deleted_at IS NULL";
+constexpr const char* kCouponCategories = "SELECT category_id FROM coupon_categories WHERE coupon_id = ?1";
 
 constexpr const char* kListCouponIds =
     "SELECT id FROM coupons WHERE deleted_at IS NULL AND (?1 OR is_active = 1) "
@@ -76,23 +83,63 @@ std::string coupon_code_key(std::string_view code) {
 Result<CouponView> load_coupon(db::Db& db, std::int64_t id) {
     std::vector<std::int64_t> categories;
     {
-        auto stmt = TRY(db.prepare(kCouponCategories));
+        auto stmt = TRY(db.prepare(kCouponCategoriesInOrder));
         stmt.bind_all(id);
         while (TRY(stmt.step())) categories.push_back(stmt.get_int(0));
     }
     auto s = TRY(db.prepare(kCouponRow));
     s.bind_all(id);
     if (!TRY(s.step())) return AppError::not_found();
+    db::RowReader r(s);
     CouponView view;
     view.id = id;
-    view.data = CouponData{s.get_text(0),    s.get_opt_int(1),  s.get_text(2),     s.get_int(3),
-                           s.get_opt_int(4), s.get_int(5),      s.get_opt_text(6), s.get_opt_text(7),
-                           s.get_opt_int(8), s.get_opt_int(9),  std::move(categories), s.get_bool(10)};
-    view.customer = s.get_opt_text(11);
-    view.used = s.get_int(12);
-    view.discountGivenPaisa = s.get_int(13);
-    view.createdAt = s.get_text(14);
+    view.data.code = r.text();
+    view.data.customerId = r.opt_integer();
+    view.data.discountKind = r.text();
+    view.data.discountValue = r.integer();
+    view.data.maxDiscountPaisa = r.opt_integer();
+    view.data.minBillPaisa = r.integer();
+    view.data.startsOn = r.opt_text();
+    view.data.expiresOn = r.opt_text();
+    view.data.usageLimitTotal = r.opt_integer();
+    view.data.usageLimitPerCustomer = r.opt_integer();
+    view.data.categoryIds = std::move(categories);
+    view.data.isActive = r.flag();
+    view.customer = r.opt_text();
+    view.used = r.integer();
+    view.discountGivenPaisa = r.integer();
+    view.createdAt = r.text();
+    TRY(r.done("coupons"));
     return view;
+}
+
+Result<std::optional<CouponTerms>> coupon_by_code_key(db::Db& db, const std::string& key) {
+    auto stmt = TRY(db.prepare(kCouponByKey));
+    stmt.bind_all(key);
+    if (!TRY(stmt.step())) return std::optional<CouponTerms>();
+    db::RowReader r(stmt);
+    CouponTerms c;
+    c.id = r.integer();
+    c.customerId = r.opt_integer();
+    c.discountKind = r.text();
+    c.discountValue = r.integer();
+    c.maxDiscountPaisa = r.opt_integer();
+    c.minBillPaisa = r.integer();
+    c.startsOn = r.opt_text();
+    c.expiresOn = r.opt_text();
+    c.usageLimitTotal = r.opt_integer();
+    c.usageLimitPerCustomer = r.opt_integer();
+    c.isActive = r.flag();
+    TRY(r.done("coupons"));
+    return std::optional<CouponTerms>(std::move(c));
+}
+
+Result<std::vector<std::int64_t>> coupon_category_ids(db::Db& db, std::int64_t coupon_id) {
+    auto stmt = TRY(db.prepare(kCouponCategories));
+    stmt.bind_all(coupon_id);
+    std::vector<std::int64_t> ids;
+    while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
+    return ids;
 }
 
 Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string& pattern, bool include_inactive) {

@@ -55,11 +55,31 @@ TDM_RECORD(CouponView, id, data, customer, used, discountGivenPaisa, createdAt)
 // full Unicode upper-casing (so "straße" and "STRASSE" meet).
 std::string coupon_code_key(std::string_view code);
 
+// A live coupon's terms as the counter applies them.
+struct CouponTerms {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> customerId;
+    std::string discountKind;
+    std::int64_t discountValue = 0;
+    std::optional<std::int64_t> maxDiscountPaisa;
+    std::int64_t minBillPaisa = 0;
+    std::optional<std::string> startsOn;
+    std::optional<std::string> expiresOn;
+    std::optional<std::int64_t> usageLimitTotal;
+    std::optional<std::int64_t> usageLimitPerCustomer;
+    bool isActive = true;
+};
+
 // The live coupon with that id; NotFound when absent or deleted.
 Result<CouponView> load_coupon(db::Db& db, std::int64_t id);
 // Ids of live coupons, newest first, at most 500: switched-off ones only with `include_inactive`,
 // and only codes matching the LIKE `pattern` unless it is "%%".
 Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string& pattern, bool include_inactive);
+
+// The live coupon whose code_key is `key` (switched off or not), or none.
+Result<std::optional<CouponTerms>> coupon_by_code_key(db::Db& db, const std::string& key);
+// The categories the coupon is limited to, in no set order (empty: every category).
+Result<std::vector<std::int64_t>> coupon_category_ids(db::Db& db, std::int64_t coupon_id);
 
 Result<bool> live_category_exists(db::Db& db, std::int64_t category_id);
 Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id);

@@ -1,6 +1,7 @@
 #include "db/repo/invoice/held_bills.h"
 
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -21,7 +22,15 @@ Result<std::vector<HeldBill>> list_held_rows(db::Db& db) {
     auto s = TRY(db.prepare(kListHeld));
     std::vector<HeldBill> out;
     while (TRY(s.step())) {
-        out.push_back({s.get_int(0), s.get_text(1), s.get_text(2), s.get_text(3), s.get_opt_text(4)});
+        db::RowReader r(s);
+        HeldBill bill;
+        bill.id = r.integer();
+        bill.label = r.text();
+        bill.payloadJson = r.text();
+        bill.createdAt = r.text();
+        bill.createdByName = r.opt_text();
+        TRY(r.done("held_bills"));
+        out.push_back(std::move(bill));
     }
     return out;
 }

@@ -186,15 +186,19 @@ struct LineExtras {
     std::vector<std::string> batches;  // distinct, first seen first
 };
 
-// Runs `sql` for the invoice and hands each row to `use` with the index of the line it names.
+// Runs `sql` for the invoice and hands each row's reader, past its line id, to `use` with the index
+// of the line it names; `what` names the rows in a reading error.
 template <typename F>
-Result<void> for_each_line_row(db::Db& db, const char* sql, std::int64_t invoice_id,
+Result<void> for_each_line_row(db::Db& db, const char* sql, const char* what, std::int64_t invoice_id,
                                const std::unordered_map<std::int64_t, std::size_t>& line_of, F&& use) {
     auto stmt = TRY(db.prepare(sql));
     stmt.bind_all(invoice_id);
     while (TRY(stmt.step())) {
-        const auto line = line_of.find(stmt.get_int(0));
-        if (line != line_of.end()) use(line->second, stmt);
+        RowReader r(stmt);
+        const auto line = line_of.find(r.integer());
+        if (line == line_of.end()) continue;
+        use(line->second, r);
+        TRY(r.done(what));
     }
     return ok();
 }
@@ -207,22 +211,21 @@ Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::v
     std::unordered_map<std::int64_t, std::size_t> line_of;
     for (std::size_t i = 0; i < items.size(); ++i) line_of.emplace(items[i].id, i);
     std::vector<LineExtras> extras(items.size());
-    TRY(for_each_line_row(db, kItemTyres, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
-        extras[line].tyres.push_back(row.get_text(1));
+    TRY(for_each_line_row(db, kItemTyres, "vehicle_tyres_fitted", invoice_id, line_of,
+                           [&](std::size_t line, RowReader& r) { extras[line].tyres.push_back(r.text()); }));
+    TRY(for_each_line_row(db, kItemWarranties, "warranties", invoice_id, line_of,
+                           [&](std::size_t line, RowReader& r) { items[line].warrantyEndsOn = r.opt_text(); }));
+    TRY(for_each_line_row(db, kItemReturned, "return_items", invoice_id, line_of, [&](std::size_t line, RowReader& r) {
+        items[line].returnedMilli = r.opt_integer().value_or(0);
     }));
-    TRY(for_each_line_row(db, kItemWarranties, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
-        items[line].warrantyEndsOn = row.get_opt_text(1);
-    }));
-    TRY(for_each_line_row(db, kItemReturned, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
-        items[line].returnedMilli = row.get_opt_int(1).value_or(0);
-    }));
-    TRY(for_each_line_row(db, kItemLots, invoice_id, line_of, [&](std::size_t line, const db::Stmt& row) {
+    TRY(for_each_line_row(db, kItemLots, "invoice_item_lots", invoice_id, line_of, [&](std::size_t line, RowReader& r) {
         LineExtras& e = extras[line];
-        if (!row.is_null(1)) e.serials.push_back(row.get_text(1));
-        if (row.is_null(2)) return;
-        std::string batch = row.get_text(2);
-        if (!batch.empty() && std::find(e.batches.begin(), e.batches.end(), batch) == e.batches.end()) {
-            e.batches.push_back(std::move(batch));
+        auto serial = r.opt_text();
+        auto batch = r.opt_text();
+        if (serial) e.serials.push_back(std::move(*serial));
+        if (!batch) return;
+        if (!batch->empty() && std::find(e.batches.begin(), e.batches.end(), *batch) == e.batches.end()) {
+            e.batches.push_back(std::move(*batch));
         }
     }));
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -273,7 +276,15 @@ Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64
     auto stmt = TRY(db.prepare(kInvoiceStaff));
     stmt.bind_all(invoice_id);
     std::vector<InvoiceStaffEntry> staff;
-    while (TRY(stmt.step())) staff.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2)});
+    while (TRY(stmt.step())) {
+        RowReader r(stmt);
+        InvoiceStaffEntry entry;
+        entry.staffId = r.integer();
+        entry.name = r.text();
+        entry.role = r.text();
+        TRY(r.done("invoice_staff"));
+        staff.push_back(std::move(entry));
+    }
     return staff;
 }
 

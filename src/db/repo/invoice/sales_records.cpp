@@ -7,6 +7,7 @@
 #include "core/phone.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
+#include "db/row_reader.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -70,10 +71,25 @@ void bind_conditions(db::Stmt& s, const Conditions& c) {
     for (const auto& value : c.values) std::visit([&](const auto& v) { s.bind(n++, v); }, value);
 }
 
-InvoiceRow row_from(const db::Stmt& s) {
-    return {s.get_int(0),      s.get_text(1),      s.get_text(2), s.get_text(3), s.get_opt_text(4),
-            s.get_opt_text(5), s.get_opt_text(6),  s.get_int(7),  s.get_int(8),  s.get_int(9),
-            s.get_int(10),     s.get_int(11),      s.get_opt_text(12), s.get_bool(13)};
+Result<InvoiceRow> row_from(const db::Stmt& s) {
+    db::RowReader r(s);
+    InvoiceRow row;
+    row.id = r.integer();
+    row.invoiceNo = r.text();
+    row.businessDate = r.text();
+    row.createdAt = r.text();
+    row.customerName = r.opt_text();
+    row.customerPhone = r.opt_text();
+    row.regNo = r.opt_text();
+    row.items = r.integer();
+    row.totalPaisa = r.integer();
+    row.paidPaisa = r.integer();
+    row.creditPaisa = r.integer();
+    row.returnedPaisa = r.integer();
+    row.createdByName = r.opt_text();
+    row.deleted = r.flag();
+    TRY(r.done("invoices"));
+    return row;
 }
 
 }  // namespace
@@ -92,7 +108,7 @@ Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filt
                             " ORDER BY i.seq DESC LIMIT " + std::to_string(paging.limit) + " OFFSET " +
                             std::to_string(paging.offset)));
     bind_conditions(s, c);
-    while (TRY(s.step())) page.rows.push_back(row_from(s));
+    while (TRY(s.step())) page.rows.push_back(TRY(row_from(s)));
     return page;
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -84,8 +86,10 @@ Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoic
         auto s = TRY(db.prepare(kCollectedPrevious));
         s.bind_all(invoice_id);
         if (TRY(s.step())) {
-            draft.collectPreviousPaisa = s.get_int(0);
-            draft.collectPreviousTypeId = s.get_opt_int(1);
+            db::RowReader r(s);
+            draft.collectPreviousPaisa = r.integer();
+            draft.collectPreviousTypeId = r.opt_integer();
+            TRY(r.done("customer_payments"));
         }
     }
     map_header(row, draft);

@@ -1,5 +1,7 @@
 #include "db/repo/invoice/sales_records_visits.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -42,8 +44,16 @@ Result<std::vector<MembershipRow>> list_usable_memberships(db::Db& db, std::int6
     s.bind_all(customer_id, business_date);
     std::vector<MembershipRow> rows;
     while (TRY(s.step())) {
-        rows.push_back({s.get_int(0), s.get_text(1), s.get_text(2), s.get_opt_int(3), s.get_opt_text(4),
-                        s.get_opt_text(5)});
+        db::RowReader r(s);
+        MembershipRow row;
+        row.id = r.integer();
+        row.plan = r.text();
+        row.kind = r.text();
+        row.washesLeft = r.opt_integer();
+        row.endsOn = r.opt_text();
+        row.regNo = r.opt_text();
+        TRY(r.done("memberships"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -52,7 +62,16 @@ Result<std::vector<FittedTyre>> list_fitted_tyres(db::Db& db, std::int64_t vehic
     auto s = TRY(db.prepare(kFittedTyres));
     s.bind_all(vehicle_id);
     std::vector<FittedTyre> rows;
-    while (TRY(s.step())) rows.push_back({s.get_text(0), s.get_text(1), s.get_text(2), s.get_opt_int(3)});
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        FittedTyre tyre;
+        tyre.position = r.text();
+        tyre.name = r.text();
+        tyre.fittedOn = r.text();
+        tyre.odometerKm = r.opt_integer();
+        TRY(r.done("vehicle_tyres_fitted"));
+        rows.push_back(std::move(tyre));
+    }
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "db/repo/invoice/warranties.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr const char* kFindWarranties =
     "OR (?3 <> '' AND cu.phone_key = ?3)) "
     "ORDER BY w.ends_on DESC LIMIT 100";
 
+constexpr const char* kInsertWarranty =
+    "INSERT INTO warranties (uuid, serial_id, invoice_item_id, customer_id, starts_on, ends_on, created_at, "
+    "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)";
+
 constexpr const char* kUpdateStatus =
     "UPDATE warranties SET status = ?2, notes = TRIM(notes || CASE WHEN ?3 <> '' THEN ' ' || ?3 ELSE '' END), "
     "updated_at = ?4 WHERE id = ?1";
@@ -25,21 +31,29 @@ Result<std::vector<WarrantyRow>> find_warranties(db::Db& db, const WarrantyKeys&
     stmt.bind_all(keys.serialKey, keys.invoiceNo, keys.phoneKey);
     std::vector<WarrantyRow> rows;
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
         WarrantyRow row;
-        row.id = stmt.get_int(0);
-        row.product = stmt.get_text(1);
-        row.serial = stmt.get_opt_text(2);
-        row.invoiceId = stmt.get_int(3);
-        row.invoiceNo = stmt.get_text(4);
-        row.customer = stmt.get_opt_text(5);
-        row.phone = stmt.get_opt_text(6);
-        row.startsOn = stmt.get_text(7);
-        row.endsOn = stmt.get_text(8);
-        row.status = stmt.get_text(9);
-        row.notes = stmt.get_text(10);
+        row.id = r.integer();
+        row.product = r.text();
+        row.serial = r.opt_text();
+        row.invoiceId = r.integer();
+        row.invoiceNo = r.text();
+        row.customer = r.opt_text();
+        row.phone = r.opt_text();
+        row.startsOn = r.text();
+        row.endsOn = r.text();
+        row.status = r.text();
+        row.notes = r.text();
+        TRY(r.done("warranties"));
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+Result<void> insert_warranty(db::Db& db, const std::string& uuid, std::optional<std::int64_t> serial_id,
+                             std::int64_t invoice_item_id, std::optional<std::int64_t> customer_id,
+                             const std::string& starts_on, const std::string& ends_on, const std::string& now_text) {
+    return db.run(kInsertWarranty, uuid, serial_id, invoice_item_id, customer_id, starts_on, ends_on, now_text);
 }
 
 Result<bool> update_warranty_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& note,

@@ -1,6 +1,6 @@
-// The warranty store as the lookup reads it and a status change writes it. The rows themselves
-// are written by the invoice engine when goods with a warranty are sold, voided by credit notes
-// and invoice deletion, and written again when an invoice is edited.
+// The warranty store as the lookup reads it, a sale writes it and a status change updates it. The
+// rows are written by the invoice engine (insert_warranty) when goods with a warranty are sold,
+// voided by credit notes and invoice deletion, and written again when an invoice is edited.
 // REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once
 
@@ -45,6 +45,12 @@ struct WarrantyKeys {
 // The warranties of live invoices that match any key, latest ending first, at most 100, of every
 // status; daysLeft is left 0 for the caller.
 Result<std::vector<WarrantyRow>> find_warranties(db::Db& db, const WarrantyKeys& keys);
+
+// A new warranty of a line sold (of one of its serials, or of the line when it has none), active
+// with no notes.
+Result<void> insert_warranty(db::Db& db, const std::string& uuid, std::optional<std::int64_t> serial_id,
+                             std::int64_t invoice_item_id, std::optional<std::int64_t> customer_id,
+                             const std::string& starts_on, const std::string& ends_on, const std::string& now_text);
 
 // Sets the status and appends the note (after one space, when not empty) to the stored notes,
 // trimmed of spaces at both ends; answers false when no warranty has that id.
