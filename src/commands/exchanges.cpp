@@ -6,6 +6,7 @@
 #include "commands/write.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/repo/invoice/returns.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
 #include "services/invoice/credit_notes.h"
@@ -18,8 +19,6 @@
 namespace tdm::commands::exchanges {
 
 namespace {
-
-constexpr std::string_view kInvoiceTotal = "SELECT total_paisa FROM invoices WHERE id = ?1";
 
 // A live invoice's view, or NotFound.
 Result<repo::InvoiceView> load_live_view(db::Db& db, std::int64_t id) {
@@ -100,7 +99,7 @@ Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeI
             auto draft = TRY(invoice::check_draft_text(input.draft, pk));
             draft.exchangeCreditPaisa = credit;
             auto created = TRY(invoice::create_invoice(w.db, draft, user.id, user.role, w.now, w.at));
-            std::int64_t new_total = TRY(w.db.query_int(kInvoiceTotal, created.invoiceId)).value_or(0);
+            std::int64_t new_total = TRY(repo::exchange_bill_total(w.db, created.invoiceId)).value_or(0);
 
             repo::ExchangeRow row;
             row.originalInvoiceId = original.invoice.id;

@@ -3,6 +3,7 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
+#include "db/repo/invoice/invoice_correction_marks.h"
 #include "services/access/clock_guard.h"
 #include "services/customer_balance.h"
 #include "services/invoice/invoice.h"
@@ -15,8 +16,6 @@
 namespace tdm::commands::invoice_corrections {
 
 namespace {
-
-constexpr std::string_view kCountEdit = "UPDATE invoices SET edit_count = edit_count + 1 WHERE id = ?1";
 
 // A live invoice, or NotFound.
 Result<repo::StoredInvoice> load_live_invoice(db::Db& db, std::int64_t id) {
@@ -56,7 +55,7 @@ Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, cons
     TRY(invoice::record_invoice_rewards(db, id, draft, built, item_ids, date, now_text, user_id));
     TRY(invoice::record_vehicle_visit(db, id, draft, built, date, now_text, user_id));
     TRY(invoice::record_collected_payment(db, id, draft, date, now_text, user_id));
-    TRY(db.run(kCountEdit, id));
+    TRY(repo::count_invoice_edit(db, id));
     // The customer who now holds the bill, and the one who lost it, get fresh balances and reminders.
     TRY(invoice::mark_first_visit(db, draft.customerId, date, now_text));
     if (stored.customerId != draft.customerId) TRY(invoice::mark_first_visit(db, stored.customerId, date, now_text));

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "core/instant.h"
+#include "db/repo/invoice/credit_note_effects.h"
+#include "db/repo/invoice/invoice_reversal_writes.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/access/clock_guard.h"
@@ -22,51 +24,6 @@
 namespace tdm::invoice {
 
 namespace {
-
-constexpr std::string_view kInsertReturn =
-    "INSERT INTO returns (uuid, return_no, seq, invoice_id, customer_id, business_date, reason, refund_method, "
-    "payment_type_id, created_at, updated_at, created_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11)";
-constexpr std::string_view kInsertReturnItem =
-    "INSERT INTO return_items (return_id, invoice_item_id, qty_milli, refund_paisa, restock) "
-    "VALUES (?1, ?2, ?3, ?4, ?5)";
-constexpr std::string_view kReturnTotals =
-    "UPDATE returns SET subtotal_paisa = ?2, tax_paisa = ?3, total_paisa = ?2, cost_paisa = ?4 WHERE id = ?1";
-constexpr std::string_view kEarlierReturns =
-    "SELECT ri.qty_milli, ri.refund_paisa FROM return_items ri JOIN returns r ON r.id = ri.return_id "
-    "WHERE ri.invoice_item_id = ?1 AND r.deleted_at IS NULL ORDER BY ri.id";
-constexpr std::string_view kPaymentTypeOfRefund = "SELECT code, is_active FROM payment_types WHERE id = ?1";
-
-constexpr std::string_view kOpenLots =
-    "SELECT id, batch_id, serial_id, qty_milli - returned_milli FROM invoice_item_lots "
-    "WHERE invoice_item_id = ?1 AND qty_milli > returned_milli ORDER BY id DESC";
-constexpr std::string_view kTakeFromLot =
-    "UPDATE invoice_item_lots SET returned_milli = returned_milli + ?2, updated_at = ?3 WHERE id = ?1";
-constexpr std::string_view kSerialBack =
-    "UPDATE serials SET status = ?2, invoice_item_id = NULL, warehouse_id = ?3, updated_at = ?4 WHERE id = ?1";
-constexpr std::string_view kLiveCommissions =
-    "SELECT id, invoice_id, staff_id, basis, amount_paisa FROM staff_commissions "
-    "WHERE invoice_item_id = ?1 AND reversed_at IS NULL AND amount_paisa > 0 ORDER BY id";
-constexpr std::string_view kInsertCommissionBack =
-    "INSERT INTO staff_commissions (uuid, invoice_id, invoice_item_id, staff_id, business_date, basis, amount_paisa, "
-    "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-
-constexpr std::string_view kEarnedPoints =
-    "SELECT account_id, COALESCE(SUM(CASE WHEN kind = 'earn' THEN points ELSE 0 END), 0) "
-    "FROM loyalty_transactions WHERE invoice_id = ?1 GROUP BY account_id ORDER BY account_id LIMIT 1";
-constexpr std::string_view kPointsTakenBack =
-    "SELECT -COALESCE(SUM(points), 0) FROM loyalty_transactions "
-    "WHERE invoice_id = ?1 AND kind = 'reverse' AND points < 0";
-
-constexpr std::string_view kVoidSerialWarranty =
-    "UPDATE warranties SET status = 'void', updated_at = ?2 WHERE serial_id = ?1 AND status = 'active'";
-constexpr std::string_view kVoidLineWarranty =
-    "UPDATE warranties SET status = 'void', updated_at = ?2 WHERE invoice_item_id = ?1 AND status = 'active'";
-constexpr std::string_view kOpenLineCount =
-    "SELECT COUNT(*) FROM invoice_items it WHERE it.invoice_id = ?1 AND it.kind IN ('product', 'service', 'package') "
-    "AND it.qty_milli > (SELECT COALESCE(SUM(ri.qty_milli), 0) FROM return_items ri "
-    "JOIN returns r ON r.id = ri.return_id WHERE ri.invoice_item_id = it.id AND r.deleted_at IS NULL)";
-constexpr std::string_view kReleaseCoupon =
-    "UPDATE coupon_redemptions SET reversed_at = ?2 WHERE invoice_id = ?1 AND reversed_at IS NULL";
 
 // What one credit note is writing, gathered line by line.
 struct Note {
@@ -114,11 +71,9 @@ Result<std::optional<std::int64_t>> refund_payment_type(db::Db& db, std::string_
                                                         std::optional<std::int64_t> requested) {
     if (method != "cash") return std::optional<std::int64_t>();
     if (!requested) return std::optional<std::int64_t>(TRY(invoice::cash_payment_type_id(db)));
-    auto s = TRY(db.prepare(kPaymentTypeOfRefund));
-    s.bind_all(*requested);
-    if (!TRY(s.step())) return AppError::validation("errors.paymentType");
-    std::string code = s.get_text(0);
-    if (!s.get_bool(1) || code == "store_credit" || code == "exchange") {
+    auto type = TRY(repo::load_refund_payment_type(db, *requested));
+    if (!type) return AppError::validation("errors.paymentType");
+    if (!type->isActive || type->code == "store_credit" || type->code == "exchange") {
         return AppError::validation("errors.paymentType");
     }
     return requested;
@@ -126,25 +81,14 @@ Result<std::optional<std::int64_t>> refund_payment_type(db::Db& db, std::string_
 
 Result<std::vector<Piece>> take_from_lots(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
                                           const std::string& now_text) {
-    struct Lot {
-        std::int64_t id;
-        std::optional<std::int64_t> batch_id;
-        std::optional<std::int64_t> serial_id;
-        std::int64_t rest;
-    };
-    std::vector<Lot> lots;
-    {
-        auto s = TRY(db.prepare(kOpenLots));
-        s.bind_all(item.id);
-        while (TRY(s.step())) lots.push_back({s.get_int(0), s.get_opt_int(1), s.get_opt_int(2), s.get_int(3)});
-    }
+    auto lots = TRY(repo::open_lots_of_line(db, item.id));
     std::vector<Piece> pieces;
     std::int64_t left = qty_milli;
     for (const auto& lot : lots) {
         if (left <= 0) break;
-        std::int64_t take = std::min(left, lot.rest);
-        TRY(db.run(kTakeFromLot, lot.id, take, now_text));
-        pieces.push_back({lot.batch_id, lot.serial_id, take});
+        std::int64_t take = std::min(left, lot.openMilli);
+        TRY(repo::take_back_from_lot(db, lot.id, take, now_text));
+        pieces.push_back({lot.batchId, lot.serialId, take});
         left -= take;
     }
     if (left > 0) pieces.push_back({std::nullopt, std::nullopt, left});
@@ -157,8 +101,8 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
     for (const auto& piece : pieces) {
         if (piece.serial_id) {
             note.serials_back.push_back(*piece.serial_id);
-            TRY(db.run(kSerialBack, *piece.serial_id, line.restock ? "in_stock" : "returned", note.warehouse_id,
-                       now_text));
+            TRY(repo::serial_back_from_sale(db, *piece.serial_id, line.restock ? "in_stock" : "returned",
+                                            note.warehouse_id, now_text));
         }
         if (!line.restock) continue;
         stock::StockMovement movement;
@@ -180,30 +124,18 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
     return {};
 }
 
-struct LiveCommission {
-    std::int64_t id = 0;
-    std::int64_t invoiceId = 0;
-    std::int64_t staffId = 0;
-    std::string basis;
-    std::int64_t amountPaisa = 0;
-};
-
 // Each live commission of the line gives back the returned share. The share is truncated on
 // purpose, so a take-back never exceeds it, and formed in 128 bits: it fits, since the returned
 // quantity is at most the line's, but the product may not.
 Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
                                    const Note& note, const std::string& now_text) {
-    std::vector<LiveCommission> live;
-    {
-        auto s = TRY(db.prepare(kLiveCommissions));
-        s.bind_all(item.id);
-        while (TRY(s.step())) live.push_back({s.get_int(0), s.get_int(1), s.get_int(2), s.get_text(3), s.get_int(4)});
-    }
+    auto live = TRY(repo::live_commissions_of_line(db, item.id));
     const std::string uuid_prefix = new_ulid_at(now_text);
     for (const auto& c : live) {
         const auto share = static_cast<std::int64_t>(static_cast<__int128>(c.amountPaisa) * qty_milli / item.qtyMilli);
-        TRY(db.run(kInsertCommissionBack, uuid_prefix + std::to_string(c.id), c.invoiceId, item.id, c.staffId,
-                   note.business_date, c.basis, -share, now_text));
+        repo::CommissionTakeBack back{uuid_prefix + std::to_string(c.id), c.invoiceId, item.id, c.staffId,
+                                      note.business_date, c.basis, -share};
+        TRY(repo::insert_commission_take_back(db, back, now_text));
     }
     return {};
 }
@@ -218,7 +150,7 @@ Result<void> return_one_line(db::Db& db, const UserPublic& user, const repo::Sto
     const std::int64_t cost = TRY(money::checked_mul_div_round(item.costPaisa, line.qtyMilli, 1000));
     note.cost_paisa = TRY(money::checked_add(note.cost_paisa, cost));
     bool restocked = line.restock && item.kind == repo::LineKind::product;
-    TRY(db.run(kInsertReturnItem, note.id, item.id, line.qtyMilli, refund.refundPaisa, restocked));
+    TRY(repo::insert_return_item(db, note.id, item.id, line.qtyMilli, refund.refundPaisa, restocked));
     if (item.kind == repo::LineKind::product && item.variantId) {
         TRY(put_goods_back(db, user, item, line, note, now_text));
     }
@@ -241,16 +173,11 @@ Result<void> check_line(const repo::StoredItem* item, const repo::ReturnLine& li
 Result<void> reverse_return_loyalty(db::Db& db, std::int64_t invoice_id, std::int64_t refund_paisa,
                                     std::int64_t invoice_total, const std::string& now_text) {
     if (invoice_total <= 0) return {};
-    std::int64_t account_id = 0;
-    std::int64_t earned = 0;
-    {
-        auto s = TRY(db.prepare(kEarnedPoints));
-        s.bind_all(invoice_id);
-        if (!TRY(s.step())) return {};
-        account_id = s.get_int(0);
-        earned = s.get_int(1);
-    }
-    std::int64_t taken = TRY(db.query_int(kPointsTakenBack, invoice_id)).value_or(0);
+    auto found = TRY(repo::earned_points_of_invoice(db, invoice_id));
+    if (!found) return {};
+    const std::int64_t account_id = found->accountId;
+    const std::int64_t earned = found->points;
+    std::int64_t taken = TRY(repo::points_taken_back_from_invoice(db, invoice_id));
     __int128 due = static_cast<__int128>(earned) * std::min(refund_paisa, invoice_total) / invoice_total;
     std::int64_t points = std::min<__int128>(earned - taken, due);
     if (points < 1) return {};
@@ -265,8 +192,8 @@ Result<void> reverse_return_loyalty(db::Db& db, std::int64_t invoice_id, std::in
 }
 
 Result<void> void_warranties(db::Db& db, const Note& note, const std::string& now_text) {
-    for (std::int64_t serial : note.serials_back) TRY(db.run(kVoidSerialWarranty, serial, now_text));
-    for (std::int64_t line : note.lines_closed) TRY(db.run(kVoidLineWarranty, line, now_text));
+    for (std::int64_t serial : note.serials_back) TRY(repo::void_warranty_of_serial(db, serial, now_text));
+    for (std::int64_t line : note.lines_closed) TRY(repo::void_warranties_of_line(db, line, now_text));
     return {};
 }
 
@@ -304,11 +231,9 @@ Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::in
     }
     // The closing return: what the earlier live credit notes have not refunded yet.
     LineRefund rest{net_paisa, tax_paisa};
-    auto s = TRY(db.prepare(kEarlierReturns));
-    s.bind_all(item.id);
-    while (TRY(s.step())) {
-        rest.refundPaisa -= s.get_int(1);
-        rest.taxPaisa -= money::mul_div_round(tax_paisa, s.get_int(0), item.qtyMilli);
+    for (const auto& part : TRY(repo::live_returns_of_line(db, item.id))) {
+        rest.refundPaisa -= part.refundPaisa;
+        rest.taxPaisa -= money::mul_div_round(tax_paisa, part.qtyMilli, item.qtyMilli);
     }
     return rest;
 }
@@ -337,9 +262,10 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
     TRY(check_return_policy(db, user, invoice.businessDate, note.business_date));
     auto payment_type = TRY(refund_payment_type(db, method, input.paymentTypeId));
 
-    TRY(db.run(kInsertReturn, new_ulid(now), return_no, seq, invoice.id, invoice.customerId, note.business_date,
-               reason, std::string(method), payment_type, now_text, user.id));
-    note.id = db.last_insert_id();
+    note.id = TRY(repo::insert_return(db,
+                                      {new_ulid(now), return_no, seq, invoice.id, invoice.customerId,
+                                       note.business_date, reason, std::string(method), payment_type},
+                                      now_text, user.id));
 
     std::set<std::int64_t> seen;
     for (const auto& line : lines) {
@@ -354,11 +280,11 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
         TRY(return_one_line(db, user, *found, net, line, note, now_text));
     }
 
-    TRY(db.run(kReturnTotals, note.id, note.refund_paisa, note.tax_paisa, note.cost_paisa));
+    TRY(repo::set_return_totals(db, note.id, note.refund_paisa, note.tax_paisa, note.cost_paisa));
     TRY(reverse_return_loyalty(db, invoice.id, note.refund_paisa, invoice.totalPaisa, now_text));
     TRY(void_warranties(db, note, now_text));
-    if (TRY(db.query_int(kOpenLineCount, invoice.id)).value_or(0) == 0) {
-        TRY(db.run(kReleaseCoupon, invoice.id, now_text));
+    if (TRY(repo::count_open_returnable_lines(db, invoice.id)) == 0) {
+        TRY(repo::reverse_coupon_redemptions(db, invoice.id, now_text));
     }
     if (invoice.customerId) TRY(balance::update_customer_balance(db, *invoice.customerId, now_text));
     TRY(audit::write_audit(db, now_text, user.id,

@@ -23,8 +23,6 @@ namespace tdm::invoice {
 Result<void> link_invoice_services(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                    const std::vector<BuiltLine>& lines, const std::vector<std::int64_t>& item_ids,
                                    const std::string& business_date, const std::string& now_text);
-// washes_used and status from the membership's live usage rows.
-Result<void> refresh_membership_washes(db::Db& db, std::int64_t membership_id, const std::string& now_text);
 // Only with a vehicle: its visit fields, last oil, and the bill's one mileage row.
 Result<void> record_vehicle_visit(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                   const BuiltInvoice& built, const std::string& business_date,

@@ -1,6 +1,7 @@
 #include "db/repo/invoice/returns.h"
 
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -19,6 +20,25 @@ constexpr std::string_view kLiveReturnIds =
     "SELECT id FROM returns WHERE invoice_id = ?1 AND deleted_at IS NULL ORDER BY id";
 
 constexpr std::string_view kReturnTotal = "SELECT total_paisa FROM returns WHERE id = ?1";
+constexpr std::string_view kLiveReturnCount =
+    "SELECT COUNT(*) FROM returns WHERE invoice_id = ?1 AND deleted_at IS NULL";
+
+constexpr std::string_view kInsertReturn =
+    "INSERT INTO returns (uuid, return_no, seq, invoice_id, customer_id, business_date, reason, refund_method, "
+    "payment_type_id, created_at, updated_at, created_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11)";
+constexpr std::string_view kInsertReturnItem =
+    "INSERT INTO return_items (return_id, invoice_item_id, qty_milli, refund_paisa, restock) "
+    "VALUES (?1, ?2, ?3, ?4, ?5)";
+constexpr std::string_view kReturnTotals =
+    "UPDATE returns SET subtotal_paisa = ?2, tax_paisa = ?3, total_paisa = ?2, cost_paisa = ?4 WHERE id = ?1";
+constexpr std::string_view kEarlierReturns =
+    "SELECT ri.qty_milli, ri.refund_paisa FROM return_items ri JOIN returns r ON r.id = ri.return_id "
+    "WHERE ri.invoice_item_id = ?1 AND r.deleted_at IS NULL ORDER BY ri.id";
+constexpr std::string_view kOpenLineCount =
+    "SELECT COUNT(*) FROM invoice_items it WHERE it.invoice_id = ?1 AND it.kind IN ('product', 'service', 'package') "
+    "AND it.qty_milli > (SELECT COALESCE(SUM(ri.qty_milli), 0) FROM return_items ri "
+    "JOIN returns r ON r.id = ri.return_id WHERE ri.invoice_item_id = it.id AND r.deleted_at IS NULL)";
+constexpr std::string_view kPaymentTypeOfRefund = "SELECT code, is_active FROM payment_types WHERE id = ?1";
 
 constexpr std::string_view kInsertExchange =
     "INSERT INTO exchanges (uuid, original_invoice_id, return_id, new_invoice_id, difference_paisa, settlement, "
@@ -26,6 +46,8 @@ constexpr std::string_view kInsertExchange =
 constexpr std::string_view kExchangeRow =
     "SELECT original_invoice_id, return_id, new_invoice_id, difference_paisa, settlement, business_date "
     "FROM exchanges WHERE id = ?1";
+constexpr std::string_view kIsExchangeBill = "SELECT EXISTS(SELECT 1 FROM exchanges WHERE new_invoice_id = ?1)";
+constexpr std::string_view kInvoiceTotal = "SELECT total_paisa FROM invoices WHERE id = ?1";
 
 }  // namespace
 
@@ -42,20 +64,30 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
         auto s = TRY(db.prepare(kReturnHead));
         s.bind_all(return_id);
         if (!TRY(s.step())) return AppError::internal("credit note " + std::to_string(return_id) + " not found");
-        view.returnNo = s.get_text(0);
-        view.businessDate = s.get_text(1);
-        view.createdAt = s.get_text(2);
-        view.invoiceNo = s.get_text(3);
-        view.customerName = s.get_opt_text(4);
-        view.refundMethod = refund_method_from_text(s.get_text(5));
-        view.reason = s.get_text(6);
-        view.totalPaisa = s.get_int(7);
-        view.taxPaisa = s.get_int(8);
+        db::RowReader r(s);
+        view.returnNo = r.text();
+        view.businessDate = r.text();
+        view.createdAt = r.text();
+        view.invoiceNo = r.text();
+        view.customerName = r.opt_text();
+        view.refundMethod = refund_method_from_text(r.text());
+        view.reason = r.text();
+        view.totalPaisa = r.integer();
+        view.taxPaisa = r.integer();
+        TRY(r.done("returns"));
     }
     auto s = TRY(db.prepare(kReturnItems));
     s.bind_all(return_id);
     while (TRY(s.step())) {
-        view.items.push_back({s.get_text(0), s.get_int(1), s.get_opt_text(2), s.get_int(3), s.get_bool(4)});
+        db::RowReader r(s);
+        ReturnItemView item;
+        item.description = r.text();
+        item.qtyMilli = r.integer();
+        item.unitCode = r.opt_text();
+        item.refundPaisa = r.integer();
+        item.restock = r.flag();
+        TRY(r.done("return_items"));
+        view.items.push_back(std::move(item));
     }
     return view;
 }
@@ -74,6 +106,58 @@ Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id) {
     return *total;
 }
 
+Result<std::int64_t> count_live_returns(db::Db& db, std::int64_t invoice_id) {
+    return TRY(db.query_int(kLiveReturnCount, invoice_id)).value_or(0);
+}
+
+Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::string& now_text,
+                                   std::int64_t user_id) {
+    TRY(db.run(kInsertReturn, row.uuid, row.returnNo, row.seq, row.invoiceId, row.customerId, row.businessDate,
+               row.reason, row.refundMethod, row.paymentTypeId, now_text, user_id));
+    return db.last_insert_id();
+}
+
+Result<void> insert_return_item(db::Db& db, std::int64_t return_id, std::int64_t invoice_item_id,
+                                std::int64_t qty_milli, std::int64_t refund_paisa, bool restock) {
+    return db.run(kInsertReturnItem, return_id, invoice_item_id, qty_milli, refund_paisa, restock);
+}
+
+Result<void> set_return_totals(db::Db& db, std::int64_t return_id, std::int64_t refund_paisa, std::int64_t tax_paisa,
+                               std::int64_t cost_paisa) {
+    return db.run(kReturnTotals, return_id, refund_paisa, tax_paisa, cost_paisa);
+}
+
+Result<std::vector<ReturnedPart>> live_returns_of_line(db::Db& db, std::int64_t invoice_item_id) {
+    auto s = TRY(db.prepare(kEarlierReturns));
+    s.bind_all(invoice_item_id);
+    std::vector<ReturnedPart> parts;
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        ReturnedPart part;
+        part.qtyMilli = r.integer();
+        part.refundPaisa = r.integer();
+        TRY(r.done("return_items of a line"));
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+Result<std::int64_t> count_open_returnable_lines(db::Db& db, std::int64_t invoice_id) {
+    return TRY(db.query_int(kOpenLineCount, invoice_id)).value_or(0);
+}
+
+Result<std::optional<RefundPaymentType>> load_refund_payment_type(db::Db& db, std::int64_t payment_type_id) {
+    auto s = TRY(db.prepare(kPaymentTypeOfRefund));
+    s.bind_all(payment_type_id);
+    if (!TRY(s.step())) return std::optional<RefundPaymentType>();
+    db::RowReader r(s);
+    RefundPaymentType type;
+    type.code = r.text();
+    type.isActive = r.flag();
+    TRY(r.done("payment_types"));
+    return std::optional<RefundPaymentType>(std::move(type));
+}
+
 Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const std::string& now_text,
                                      std::int64_t user_id) {
     TRY(db.run(kInsertExchange, new_ulid_at(now_text), row.originalInvoiceId, row.returnId,
@@ -85,8 +169,25 @@ Result<ExchangeRow> load_exchange_row(db::Db& db, std::int64_t exchange_id) {
     auto s = TRY(db.prepare(kExchangeRow));
     s.bind_all(exchange_id);
     if (!TRY(s.step())) return AppError::internal("exchange " + std::to_string(exchange_id) + " not found");
-    return ExchangeRow{exchange_id,   s.get_int(0),  s.get_int(1), s.get_opt_int(2).value_or(0),
-                       s.get_int(3),  s.get_text(4), s.get_text(5)};
+    db::RowReader r(s);
+    ExchangeRow row;
+    row.id = exchange_id;
+    row.originalInvoiceId = r.integer();
+    row.returnId = r.integer();
+    row.newInvoiceId = r.opt_integer().value_or(0);
+    row.differencePaisa = r.integer();
+    row.settlement = r.text();
+    row.businessDate = r.text();
+    TRY(r.done("exchanges"));
+    return row;
+}
+
+Result<bool> invoice_is_exchange_bill(db::Db& db, std::int64_t invoice_id) {
+    return TRY(db.query_int(kIsExchangeBill, invoice_id)).value_or(0) != 0;
+}
+
+Result<std::optional<std::int64_t>> exchange_bill_total(db::Db& db, std::int64_t invoice_id) {
+    return db.query_int(kInvoiceTotal, invoice_id);
 }
 
 }  // namespace tdm::repo

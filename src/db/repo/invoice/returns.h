@@ -1,9 +1,11 @@
-// Credit notes as records: what comes back (ReturnLine), how it is refunded (RefundMethod) and a
-// stored credit note as the screen and the print show it (ReturnView).
+// Credit notes as records: what comes back (ReturnLine), how it is refunded (RefundMethod), a
+// stored credit note as the screen and the print show it (ReturnView), the rows a new credit note
+// writes (returns, return_items) and the exchanges that pair a credit note with a new bill.
 //
-// A credit note is written once and never changed. returns.refund_method also holds "exchange"
-// for the credit-note half of an exchange, which RefundMethod has no value for: such a credit
-// note reads back as "cash", the value the print and the cash screens already handle.
+// A credit note is written once and never changed (its totals are set once its lines are in).
+// returns.refund_method also holds "exchange" for the credit-note half of an exchange, which
+// RefundMethod has no value for: such a credit note reads back as "cash", the value the print and
+// the cash screens already handle.
 //
 // REQUIRES (all): the caller holds the connection lock (inside its transaction when it has one).
 #pragma once
@@ -65,6 +67,48 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id);
 // The ids of the invoice's live credit notes, oldest first.
 Result<std::vector<std::int64_t>> live_return_ids(db::Db& db, std::int64_t invoice_id);
 Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id);
+// How many live credit notes the invoice has.
+Result<std::int64_t> count_live_returns(db::Db& db, std::int64_t invoice_id);
+
+// The returns row of a new credit note; its totals stay 0 until set_return_totals.
+// `refundMethod` is as stored: "cash", "account", "store_credit" or "exchange".
+struct NewReturn {
+    std::string uuid;
+    std::string returnNo;
+    std::int64_t seq = 0;
+    std::int64_t invoiceId = 0;
+    std::optional<std::int64_t> customerId;
+    std::string businessDate;
+    std::string reason;
+    std::string refundMethod;
+    std::optional<std::int64_t> paymentTypeId;  // cash refunds only
+};
+// Answers the new row's id.
+Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::string& now_text,
+                                   std::int64_t user_id);
+Result<void> insert_return_item(db::Db& db, std::int64_t return_id, std::int64_t invoice_item_id,
+                                std::int64_t qty_milli, std::int64_t refund_paisa, bool restock);
+// The subtotal and the total are both `refund_paisa`.
+Result<void> set_return_totals(db::Db& db, std::int64_t return_id, std::int64_t refund_paisa, std::int64_t tax_paisa,
+                               std::int64_t cost_paisa);
+
+// One earlier live credit note's share of an invoice line.
+struct ReturnedPart {
+    std::int64_t qtyMilli = 0;
+    std::int64_t refundPaisa = 0;
+};
+// The line's parts in live credit notes, in the order they were written.
+Result<std::vector<ReturnedPart>> live_returns_of_line(db::Db& db, std::int64_t invoice_item_id);
+// How many product, service and package lines of the invoice live credit notes have not fully
+// taken back.
+Result<std::int64_t> count_open_returnable_lines(db::Db& db, std::int64_t invoice_id);
+
+// A payment type as a cash refund checks it; none when no type has that id.
+struct RefundPaymentType {
+    std::string code;
+    bool isActive = false;
+};
+Result<std::optional<RefundPaymentType>> load_refund_payment_type(db::Db& db, std::int64_t payment_type_id);
 
 // One exchange: the credit note for the goods back, the new bill and how the difference was
 // settled ("none", "collected", "refunded" or "store_credit"). Written once, never changed.
@@ -81,5 +125,9 @@ Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const s
                                      std::int64_t user_id);
 // Internal fault when no such row.
 Result<ExchangeRow> load_exchange_row(db::Db& db, std::int64_t exchange_id);
+// Whether the invoice is the new bill of an exchange.
+Result<bool> invoice_is_exchange_bill(db::Db& db, std::int64_t invoice_id);
+// The stored total of an exchange's new bill; none when no invoice has that id.
+Result<std::optional<std::int64_t>> exchange_bill_total(db::Db& db, std::int64_t invoice_id);
 
 }  // namespace tdm::repo

@@ -1,0 +1,63 @@
+#include "db/repo/invoice/invoice_reversal_writes.h"
+
+namespace tdm::repo {
+
+namespace {
+
+constexpr std::string_view kReverseCoupon =
+    "UPDATE coupon_redemptions SET reversed_at = ?2 WHERE invoice_id = ?1 AND reversed_at IS NULL";
+constexpr std::string_view kLoyaltyAccounts =
+    "SELECT DISTINCT account_id FROM loyalty_transactions WHERE invoice_id = ?1 ORDER BY account_id";
+constexpr std::string_view kDeleteLoyalty = "DELETE FROM loyalty_transactions WHERE invoice_id = ?1";
+constexpr std::string_view kVoidWarranties =
+    "UPDATE warranties SET status = 'void', updated_at = ?2 "
+    "WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
+constexpr std::string_view kDeleteWarranties =
+    "DELETE FROM warranties WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
+constexpr std::string_view kSerialsBackInStock =
+    "UPDATE serials SET status = 'in_stock', invoice_item_id = NULL, updated_at = ?2 "
+    "WHERE status = 'sold' AND id IN (SELECT l.serial_id FROM invoice_item_lots l "
+    "JOIN invoice_items i ON i.id = l.invoice_item_id WHERE i.invoice_id = ?1 AND l.serial_id IS NOT NULL)";
+constexpr std::string_view kDropLots =
+    "DELETE FROM invoice_item_lots WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
+constexpr std::string_view kReverseCommissions =
+    "UPDATE staff_commissions SET reversed_at = ?2 WHERE invoice_id = ?1 AND reversed_at IS NULL";
+
+}  // namespace
+
+Result<void> reverse_coupon_redemptions(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
+    return db.run(kReverseCoupon, invoice_id, now_text);
+}
+
+Result<std::vector<std::int64_t>> loyalty_accounts_of_invoice(db::Db& db, std::int64_t invoice_id) {
+    auto s = TRY(db.prepare(kLoyaltyAccounts));
+    s.bind_all(invoice_id);
+    std::vector<std::int64_t> ids;
+    while (TRY(s.step())) ids.push_back(s.get_int(0));
+    return ids;
+}
+
+Result<void> delete_loyalty_entries_of_invoice(db::Db& db, std::int64_t invoice_id) {
+    return db.run(kDeleteLoyalty, invoice_id);
+}
+
+Result<void> void_warranties_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
+    return db.run(kVoidWarranties, invoice_id, now_text);
+}
+
+Result<void> delete_warranties_of_invoice(db::Db& db, std::int64_t invoice_id) {
+    return db.run(kDeleteWarranties, invoice_id);
+}
+
+Result<void> serials_of_invoice_back_in_stock(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
+    return db.run(kSerialsBackInStock, invoice_id, now_text);
+}
+
+Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id) { return db.run(kDropLots, invoice_id); }
+
+Result<void> reverse_commissions_of_deleted_invoice(db::Db& db, std::int64_t invoice_id,
+                                                   const std::string& now_text) {
+    return db.run(kReverseCommissions, invoice_id, now_text);
+}
+
+}  // namespace tdm::repo
