@@ -27,7 +27,8 @@ const std::vector<Layer> kLayers = {
     {"core", {"core/"}},
     {"export", {"export/"}},
     {"db", {"db/"}},
-    {"repo", {"db/repo/"}},
+    // The search machinery keeps orders and sums of store rows; stores and it use each other.
+    {"repo", {"db/repo/", "db/search/"}},
     {"services", {"services/"}},
     {"startup", {"lib."}},
     {"commands", {"commands/"}},
@@ -83,6 +84,53 @@ TEST(Layering, every_source_file_has_a_layer_and_includes_only_downwards) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// SQL text and SQLite's C interface stay inside src/db/: services, commands and the shell reach the
+// database through stores, so every statement of the program is found in one folder.
+const std::regex kSqlLiteral(
+    R"re((^|[^A-Za-z0-9_])(R"[A-Za-z_]*\(|")\s*(SELECT|INSERT|UPDATE|DELETE|WITH|CREATE|PRAGMA)\b)re");
+const std::regex kSqliteCall(R"re(\bsqlite3_[a-z0-9_]+\s*\()re");
+
+bool holds_sql(const std::string& line) {
+    return std::regex_search(line, kSqlLiteral) || std::regex_search(line, kSqliteCall);
+}
+
+TEST(Layering, sql_text_and_sqlite_calls_stay_in_db) {
+    const fs::path src = TDM_SOURCE_DIR;
+    std::vector<std::string> faults;
+    for (const auto& item : fs::recursive_directory_iterator(src)) {
+        if (!item.is_regular_file()) continue;
+        auto ext = item.path().extension();
+        if (ext != ".h" && ext != ".cpp") continue;
+        const std::string path = fs::relative(item.path(), src).generic_string();
+        if (path.rfind("db/", 0) == 0) continue;
+        std::ifstream in(item.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (holds_sql(line)) faults.push_back(path + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST(Layering, the_sql_check_tells_statements_from_words) {
+    struct Case {
+        const char* line;
+        bool sql;
+    };
+    const Case cases[] = {
+        {R"(constexpr auto k = "SELECT id FROM t";)", true},
+        {R"(    "  UPDATE invoices SET x = 1 WHERE id = ?1")", true},
+        {R"(db.exec("PRAGMA quick_check"))", true},
+        {R"x(auto q = R"sql(WITH t AS (SELECT 1) SELECT * FROM t)sql";)x", true},
+        {R"(sqlite3_step(stmt);)", true},
+        {R"(return AppError::validation("Select a customer");)", false},
+        {R"(// SELECT in a comment names no statement)", false},
+        {R"(log::info("deleted {} rows", n);)", false},
+        {R"(my_sqlite3_helper_name = 1;)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(holds_sql(c.line), c.sql) << c.line;
+}
+
 TEST(Layering, the_table_places_paths_as_intended) {
     struct Case {
         const char* path;
@@ -90,7 +138,7 @@ TEST(Layering, the_table_places_paths_as_intended) {
     };
     const Case cases[] = {
         {"util/ulid.h", "util"},          {"core/instant.h", "core"},
-        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "db"},
+        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "repo"}, {"db/check/backup_copy.h", "db"},
         {"db/repo/customers/customers.h", "repo"},  {"services/invoice/save.h", "services"},
         {"services/app_state.h", "services"}, {"lib.h", "startup"},
         {"commands/write.h", "commands"}, {"shell/main.cpp", "shell"},

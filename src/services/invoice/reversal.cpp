@@ -4,6 +4,7 @@
 
 #include "db/repo/invoice/collected_receipts.h"
 #include "db/repo/invoice/fitted_tyres.h"
+#include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/invoice/invoice_reversal_writes.h"
 #include "db/repo/invoice/job_card_billing.h"
@@ -79,7 +80,7 @@ Result<void> reverse_invoice_stock(db::Db& db, std::int64_t invoice_id, bool dro
 }
 
 Result<void> reverse_commissions(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    return repo::reverse_commissions_of_deleted_invoice(db, invoice_id, now_text);
+    return repo::reverse_invoice_commissions(db, invoice_id, now_text);
 }
 
 Result<void> delete_collected_receipts(db::Db& db, std::int64_t invoice_id, const std::string& now_text,

@@ -20,8 +20,6 @@ constexpr std::string_view kSerialsBackInStock =
     "JOIN invoice_items i ON i.id = l.invoice_item_id WHERE i.invoice_id = ?1 AND l.serial_id IS NOT NULL)";
 constexpr std::string_view kDropLots =
     "DELETE FROM invoice_item_lots WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
-constexpr std::string_view kReverseCommissions =
-    "UPDATE staff_commissions SET reversed_at = ?2 WHERE invoice_id = ?1 AND reversed_at IS NULL";
 
 }  // namespace
 
@@ -54,10 +52,5 @@ Result<void> serials_of_invoice_back_in_stock(db::Db& db, std::int64_t invoice_i
 }
 
 Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id) { return db.run(kDropLots, invoice_id); }
-
-Result<void> reverse_commissions_of_deleted_invoice(db::Db& db, std::int64_t invoice_id,
-                                                   const std::string& now_text) {
-    return db.run(kReverseCommissions, invoice_id, now_text);
-}
 
 }  // namespace tdm::repo
