@@ -1,5 +1,6 @@
 // The cash drawer of each business date of a period, read with one statement per source table
-// grouped by date instead of the cash summary's fifteen statements per day. The figures equal
+// grouped by date (db/repo/reports/cash_day_rows.h) instead of the cash summary's fifteen
+// statements per day. The figures equal
 // ledger::summarize's opening, cash in, cash out and expected cash for each date, and the close
 // is the one ledger code treats as closed (a reopened day has none).
 // REQUIRES: connection locked.

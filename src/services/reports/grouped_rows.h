@@ -9,17 +9,17 @@
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
+#include "db/repo/reports/sales_line_sums.h"
 #include "services/reports/report_def.h"
 
 namespace tdm::reports {
 
-// Lines `it` of the live invoices `i` of the filter, products `p` LEFT JOINed, `join` after the
-// fixed joins, `extra` ("AND ...", may be empty) after the invoice and product filters; summed
-// per `key` (an SQL text expression, NULL or '' showing "—"), ordered by sales descending, then
-// key ascending. Columns: label (text), qty, sales, cost, profit (totalled), margin (percent).
+// Lines of the live invoices of the filter that pass the product filter, summed per key of
+// `grouping` (repo::line_sums_by_key; a NULL or '' key shows "—"), ordered by sales descending,
+// then key ascending. Columns: label (text), qty, sales, cost, profit (totalled), margin (percent).
 // REQUIRES: connection locked.
-Result<Table> grouped_sales_rows(db::Db& db, const repo::ReportFilter& filter, std::string_view key,
-                                 std::string_view join, std::string_view extra, std::string_view label);
+Result<Table> grouped_sales_rows(db::Db& db, const repo::ReportFilter& filter, const repo::LineGrouping& grouping,
+                                 std::string_view label);
 
 // The rows whose eighth cell (the discounts report's total discount) is not the value 0.
 std::vector<Row> drop_zero_rows(std::vector<Row> rows);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "db/repo/reports/money_report_rows.h"
 #include "services/reports/cash_days.h"
 #include "services/reports/report_dates.h"
 #include "services/reports/report_def.h"
@@ -16,29 +17,18 @@ namespace {
 
 // Now, not for the dates: only customers who owe; advances are not netted against debts.
 Result<Table> receivables_rows(db::Db& db, const repo::ReportFilter& filter) {
-    constexpr const char* sql =
-        "SELECT name, phone, balance_paisa FROM customers WHERE deleted_at IS NULL AND balance_paisa > 0 "
-        "AND (:customer IS NULL OR id = :customer) ORDER BY balance_paisa DESC, name, id";
-    return query_table(db, sql, filter,
-                       {plain("customer", ColKind::text), plain("phone", ColKind::text),
-                        totalled("balance", ColKind::money)});
+    return read_table(db, filter, &repo::receivable_rows,
+                      {plain("customer", ColKind::text), plain("phone", ColKind::text),
+                       totalled("balance", ColKind::money)});
 }
 
 // Receipts only (refunds of advances and balance adjustments are other kinds), those taken with an
 // invoice included; such a receipt shows the invoice's number as its reference.
 Result<Table> recovery_rows(db::Db& db, const repo::ReportFilter& filter) {
-    constexpr const char* sql =
-        "SELECT cp.business_date, c.name, COALESCE(t.name, ''), "
-        "COALESCE((SELECT invoice_no FROM invoices WHERE id = cp.invoice_id), cp.reference), COALESCE(u.name, ''), "
-        "cp.amount_paisa FROM customer_payments cp JOIN customers c ON c.id = cp.customer_id "
-        "LEFT JOIN payment_types t ON t.id = cp.payment_type_id LEFT JOIN users u ON u.id = cp.created_by "
-        "WHERE cp.deleted_at IS NULL AND cp.kind = 'receipt' AND cp.business_date BETWEEN :from AND :to "
-        "AND (:customer IS NULL OR cp.customer_id = :customer) AND (:user IS NULL OR cp.created_by = :user) "
-        "ORDER BY cp.business_date, cp.id";
-    return query_table(db, sql, filter,
-                       {plain("date", ColKind::date), plain("customer", ColKind::text),
-                        plain("paymentType", ColKind::text), plain("reference", ColKind::text),
-                        plain("by", ColKind::text), totalled("amount", ColKind::money)});
+    return read_table(db, filter, &repo::recovery_rows,
+                      {plain("date", ColKind::date), plain("customer", ColKind::text),
+                       plain("paymentType", ColKind::text), plain("reference", ColKind::text),
+                       plain("by", ColKind::text), totalled("amount", ColKind::money)});
 }
 
 std::vector<Column> category_columns() {
@@ -47,21 +37,11 @@ std::vector<Column> category_columns() {
 
 // Reads the stored rows only: recurring expenses that fell due are copied by the cash book, not here.
 Result<Table> expenses_rows(db::Db& db, const repo::ReportFilter& filter) {
-    constexpr const char* sql =
-        "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM expenses m "
-        "JOIN expense_categories ec ON ec.id = m.category_id "
-        "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
-        "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
-    return query_table(db, sql, filter, category_columns());
+    return read_table(db, filter, &repo::expense_category_rows, category_columns());
 }
 
 Result<Table> revenue_rows(db::Db& db, const repo::ReportFilter& filter) {
-    constexpr const char* sql =
-        "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM revenues m "
-        "JOIN expense_categories ec ON ec.id = m.category_id "
-        "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
-        "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
-    return query_table(db, sql, filter, category_columns());
+    return read_table(db, filter, &repo::revenue_category_rows, category_columns());
 }
 
 // One row per day with cash in or out, or a close; an opening amount alone makes no row. A day not

@@ -4,10 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-#include "services/reports/line_walk.h"
 
 namespace tdm::reports {
 
@@ -15,11 +12,7 @@ namespace {
 
 constexpr const char* kEmDash = "\u2014";
 
-struct LineSums {
-    std::int64_t qty = 0;
-    std::int64_t sales = 0;
-    std::int64_t cost = 0;
-};
+using repo::LineSums;
 
 // SQL's SUM fails on an overflow; so do these sums.
 Result<void> add_to(LineSums& sums, const LineSums& more) {
@@ -31,43 +24,16 @@ Result<void> add_to(LineSums& sums, const LineSums& more) {
     return {};
 }
 
-struct ProductSums {
-    std::unordered_map<std::int64_t, LineSums> byProduct;
-    std::optional<LineSums> withoutProduct;
-};
-
-std::string line_sums_sql(LineWalk walk) {
-    return repo::sql_concat("SELECT it.product_id, it.qty_milli, it.line_total_paisa, ", repo::line_cost_sql(),
-                            " FROM ", invoice_lines_join(walk), " WHERE ", repo::kInvoiceFilter);
-}
-
-Result<ProductSums> sums_per_product(db::Db& db, const repo::ReportFilter& filter) {
-    static const WalkSql sql = sql_for_walks(&line_sums_sql);
-    auto stmt = TRY(repo::prepare_report(db, TRY(walk_sql(db, filter, sql)), filter));
-    ProductSums sums;
-    while (TRY(stmt.step())) {
-        const LineSums line{stmt.get_int(1), stmt.get_int(2), stmt.get_int(3)};
-        if (stmt.is_null(0)) {
-            if (!sums.withoutProduct) sums.withoutProduct = LineSums{};
-            TRY(add_to(*sums.withoutProduct, line));
-        } else {
-            TRY(add_to(sums.byProduct[stmt.get_int(0)], line));
-        }
-    }
-    return sums;
-}
-
 using Key = std::optional<std::string>;
 
-Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilter& filter,
-                                             std::string_view product_keys, bool keep_lines_without_product) {
-    const auto per_product = TRY(sums_per_product(db, filter));
+Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
+                                             bool keep_lines_without_product) {
+    const auto per_product = TRY(repo::line_sums_per_product(db, filter));
     std::map<Key, LineSums> per_key;
-    auto keys = TRY(repo::prepare_report(db, product_keys, filter));
-    while (TRY(keys.step())) {
-        auto found = per_product.byProduct.find(keys.get_int(0));
+    for (const auto& row : TRY(repo::product_keys(db, filter, key))) {
+        auto found = per_product.byProduct.find(row.productId);
         if (found == per_product.byProduct.end()) continue;
-        TRY(add_to(per_key[keys.get_opt_text(1)], found->second));
+        TRY(add_to(per_key[row.key], found->second));
     }
     // A line without a product fails the product filter once any of its restrictions is set.
     const bool product_restricted = filter.categoryId || filter.brandId || filter.supplierId;
@@ -79,9 +45,9 @@ Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilte
 
 }  // namespace
 
-Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, std::string_view product_keys,
+Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                                        bool keep_lines_without_product, std::string_view label) {
-    const auto per_key = TRY(sums_per_key(db, filter, product_keys, keep_lines_without_product));
+    const auto per_key = TRY(sums_per_key(db, filter, key, keep_lines_without_product));
     // Sales descending, then the key as SQL orders it: NULL first, then bytewise.
     std::vector<const std::pair<const Key, LineSums>*> order;
     for (const auto& entry : per_key) order.push_back(&entry);

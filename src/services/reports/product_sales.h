@@ -1,9 +1,9 @@
 // Sales of invoice lines grouped by a key that depends on the line's product alone (its preferred
 // supplier, its tyre size), answering exactly as grouped_sales_rows does for such a key.
 //
-// The lines of the filter's invoices are read in one pass and summed per product in memory; the
-// key is then looked up once per product. A GROUP BY over the key would sort every line of the
-// period (330,000 for a busy year) and evaluate the key's joins on each, which costs several
+// The lines of the filter's invoices are summed per product in one pass (repo::line_sums_per_product)
+// and the key is then looked up once per product. A GROUP BY over the key would sort every line of
+// the period (330,000 for a busy year) and evaluate the key's joins on each, which costs several
 // times the pass itself.
 // REQUIRES: connection locked.
 #pragma once
@@ -13,15 +13,16 @@
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
+#include "db/repo/reports/sales_line_sums.h"
 #include "services/reports/report_def.h"
 
 namespace tdm::reports {
 
-// `product_keys` selects (product id, key) from `products p` with the product filter applied;
-// a product it leaves out has its lines left out. Lines without a product count under a NULL key
+// `key` is read for the products the product filter lets through (repo::product_keys); a product
+// without a key row has its lines left out. Lines without a product count under a NULL key
 // when `keep_lines_without_product` and no product restriction is set. Columns and order as
 // grouped_sales_rows: label, qty, sales, cost, profit, margin; sales descending, then key.
-Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, std::string_view product_keys,
+Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                                        bool keep_lines_without_product, std::string_view label);
 
 }  // namespace tdm::reports

@@ -27,27 +27,8 @@ std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator) {
     return static_cast<std::int64_t>(static_cast<__int128>(numerator) * 10000 / denominator);
 }
 
-Result<std::vector<Row>> query_rows(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
-                                    const std::vector<Column>& columns) {
-    auto stmt = TRY(repo::prepare_report(db, sql, filter));
-    std::vector<Row> rows;
-    while (TRY(stmt.step())) {
-        Row row;
-        row.reserve(columns.size());
-        for (std::size_t n = 0; n < columns.size(); ++n) {
-            int col = static_cast<int>(n);
-            if (stmt.is_null(col)) return AppError::database("report: NULL in column " + columns[n].key);
-            bool textual = columns[n].kind == ColKind::text || columns[n].kind == ColKind::date;
-            row.push_back(textual ? text_cell(stmt.get_text(col)) : value_cell(stmt.get_int(col)));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Result<Table> query_table(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
-                          std::vector<Column> columns) {
-    auto rows = TRY(query_rows(db, sql, filter, columns));
+Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read, std::vector<Column> columns) {
+    auto rows = TRY(read(db, filter, columns));
     return Table{std::move(columns), std::move(rows)};
 }
 

@@ -6,8 +6,8 @@
 //   1. In the family's file (sales_reports.cpp, purchasing_stock_reports.cpp, money_reports.cpp,
 //      staff_module_reports.cpp) write `Result<Table> my_rows(db::Db& db, const repo::ReportFilter& f)`
 //      returning the columns (plain()/totalled()) and rows (text_cell()/value_cell()), in the
-//      report's own row order. Queries go through repo::prepare_report (which binds the filter);
-//      query_table() below covers the common "one SQL row is one report row" case.
+//      report's own row order. The statements live in the report stores (db/repo/reports/);
+//      read_table() below covers the common "one result row is one report row" case.
 //   2. Add `registry.add(ReportId::my_id, &my_rows);` to the family's register_* function.
 // The builder never hides columns or forms totals: build() does both for every report, so a
 // builder always returns its full table (cost and profit columns included) and needs no rights.
@@ -68,14 +68,11 @@ bool add_checked(std::int64_t& sum, std::int64_t value);
 // the denominator is 0.
 std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator);
 
-// Runs the SQL with the filter bound and makes one row per result row: result column n fills
-// report column n, read as text for text and date columns and as an integer for the others. A
-// NULL where a cell is read fails the report (database error), so queries COALESCE what may be
-// NULL.
-Result<std::vector<Row>> query_rows(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
-                                    const std::vector<Column>& columns);
-// query_rows with its columns, as a Table.
-Result<Table> query_table(db::Db& db, std::string_view sql, const repo::ReportFilter& filter,
-                          std::vector<Column> columns);
+// A store reader of report rows: it fills the cells of `columns` by their kinds, in the order
+// of its statement's result columns (repo::read_report_cells).
+using ReadRows = Result<std::vector<Row>> (*)(db::Db& db, const repo::ReportFilter& filter,
+                                              const std::vector<Column>& columns);
+// The table of `columns` with the rows `read` answers for the filter.
+Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read, std::vector<Column> columns);
 
 }  // namespace tdm::reports

@@ -1,5 +1,6 @@
 // The trading figures of each business date of a period: invoices, credit notes and their cost,
-// expenses and other revenue, read with one statement per figure grouped by date. They equal the
+// expenses and other revenue, read with one statement per figure grouped by date
+// (db/repo/reports/trading_day_sums.h). They equal the
 // period summary's figures of the same names for a filter narrowed to that one date, so the daily
 // report and profit and loss read them here instead of running the summary once per day or month.
 #pragma once

@@ -22,7 +22,7 @@ class GroupedRows : public ReportShop {
 protected:
     Result<reports::Table> grouped(const repo::ReportFilter& filter) {
         auto conn = state->lock_db();
-        return reports::grouped_sales_rows(*conn, filter, kKey, "", "", "name");
+        return reports::grouped_sales_rows(*conn, filter, repo::LineGrouping{kKey, "", ""}, "name");
     }
     const repo::ReportFilter march = period("2026-03-01", "2026-03-31");
 };

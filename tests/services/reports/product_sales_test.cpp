@@ -53,11 +53,6 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     line(gone, {.product = p1, .qty = 1000, .lineTotal = 99999});
     exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(gone));
 
-    auto by_supplier_sql = std::string("SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers s ON s.id = "
-                                       "p.preferred_supplier_id WHERE ") + std::string(repo::kProductFilter);
-    auto by_size_sql = std::string("SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
-                                   "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ") +
-                       std::string(repo::kProductFilter);
     // More bills outside the period, so that the short periods walk their bills by date and the
     // long ones read every line.
     for (int n = 0; n < 12; ++n) line(invoice("2025-04-01", {}), {.product = p1, .lineTotal = 5});
@@ -73,16 +68,20 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     for (std::size_t n = 0; n < filters.size(); ++n) {
         SCOPED_TRACE(n);
         auto conn = state->lock_db();
-        auto by_supplier = reports::product_keyed_sales_rows(*conn, filters[n], by_supplier_sql, true, "supplier");
-        auto supplier_sql = reports::grouped_sales_rows(*conn, filters[n], "s.company_name",
-                                                        "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", "",
-                                                        "supplier");
+        auto by_supplier = reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::preferred_supplier, true,
+                                                         "supplier");
+        auto supplier_sql = reports::grouped_sales_rows(
+            *conn, filters[n],
+            repo::LineGrouping{"s.company_name", "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", ""},
+            "supplier");
         ASSERT_TRUE(by_supplier && supplier_sql);
         EXPECT_EQ(texts(*by_supplier), texts(*supplier_sql));
-        auto by_size = reports::product_keyed_sales_rows(*conn, filters[n], by_size_sql, false, "tyreSize");
-        auto size_sql = reports::grouped_sales_rows(*conn, filters[n], "ts.width || '/' || ts.profile || 'R' || ts.rim",
-                                                    "JOIN tyre_specs ts ON ts.product_id = it.product_id", "",
-                                                    "tyreSize");
+        auto by_size = reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::tyre_size, false, "tyreSize");
+        auto size_sql = reports::grouped_sales_rows(
+            *conn, filters[n],
+            repo::LineGrouping{"ts.width || '/' || ts.profile || 'R' || ts.rim",
+                               "JOIN tyre_specs ts ON ts.product_id = it.product_id", ""},
+            "tyreSize");
         ASSERT_TRUE(by_size && size_sql);
         EXPECT_EQ(texts(*by_size), texts(*size_sql));
     }
@@ -90,7 +89,7 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     // by name; the labour lines and the unsupplied product share the NULL key, and the supplier
     // with an empty name is a row of its own, both shown as "—".
     auto conn = state->lock_db();
-    auto all = reports::product_keyed_sales_rows(*conn, filters[0], by_supplier_sql, true, "supplier");
+    auto all = reports::product_keyed_sales_rows(*conn, filters[0], repo::ProductKey::preferred_supplier, true, "supplier");
     ASSERT_TRUE(all);
     EXPECT_EQ(texts(*all), (std::vector<std::vector<std::string>>{
                                {"Alpha", "4500", "9000", "1500", "7500", "8333"},

@@ -1,5 +1,7 @@
 #include "db/repo/reports/dashboard.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -97,7 +99,12 @@ Result<CustomerCounts> count_pair(db::Db& db, std::string_view sql, const Report
 Result<StockAttention> stock_attention(db::Db& db) {
     auto stmt = TRY(db.prepare(kStockAttention));
     if (!TRY(stmt.step())) return StockAttention{};
-    return StockAttention{stmt.get_int(0), stmt.get_int(1)};
+    db::RowReader r(stmt);
+    StockAttention attention;
+    attention.lowStock = r.integer();
+    attention.belowZero = r.integer();
+    TRY(r.done("stock attention"));
+    return attention;
 }
 
 Result<std::int64_t> count_vehicles_due(db::Db& db, const std::string& until) {
@@ -119,14 +126,29 @@ Result<std::int64_t> count_expiring(db::Db& db, const std::string& until) {
 Result<std::vector<TopRow>> best_sellers(db::Db& db, const ReportFilter& filter) {
     auto stmt = TRY(prepare_report(db, best_sellers_sql(), filter));
     std::vector<TopRow> rows;
-    while (TRY(stmt.step())) rows.push_back({stmt.get_text(0), stmt.get_int(1), stmt.get_int(2)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        TopRow row;
+        row.name = r.text();
+        row.qtyMilli = r.integer();
+        row.salesPaisa = r.integer();
+        TRY(r.done("best sellers"));
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
 Result<std::vector<DayValue>> day_values(db::Db& db, DayMeasure measure, const ReportFilter& filter) {
     auto stmt = TRY(prepare_report(db, day_sql(measure), filter));
     std::vector<DayValue> values;
-    while (TRY(stmt.step())) values.push_back({stmt.get_text(0), stmt.get_int(1)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        DayValue value;
+        value.date = r.text();
+        value.value = r.integer();
+        TRY(r.done("bills per day"));
+        values.push_back(std::move(value));
+    }
     return values;
 }
 
@@ -142,7 +164,15 @@ Result<std::vector<TopCustomer>> top_customers(db::Db& db, const ReportFilter& f
     auto stmt = TRY(prepare_report(db, top_customers_sql(), filter));
     std::vector<TopCustomer> rows;
     while (TRY(stmt.step())) {
-        rows.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_int(2), stmt.get_int(3), stmt.get_text(4)});
+        db::RowReader r(stmt);
+        TopCustomer row;
+        row.customerId = r.integer();
+        row.name = r.text();
+        row.invoices = r.integer();
+        row.salesPaisa = r.integer();
+        row.lastVisit = r.text();
+        TRY(r.done("top customers"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }

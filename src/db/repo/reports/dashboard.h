@@ -48,12 +48,6 @@ struct StockAttention {
     std::int64_t belowZero = 0;
 };
 
-// A business date and one integer of it.
-struct DayValue {
-    std::string date;
-    std::int64_t value = 0;
-};
-
 // What is totalled per day of bills.
 enum class DayMeasure { sales, invoices, customers };
 

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -215,10 +217,10 @@ Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql
     auto stmt = TRY(prepare_report(db, sql, filter));
     std::vector<std::int64_t> values;
     while (TRY(stmt.step())) {
-        values.assign(static_cast<std::size_t>(stmt.column_count()), 0);
-        for (int col = 0; col < stmt.column_count(); ++col) {
-            values[static_cast<std::size_t>(col)] = stmt.is_null(col) ? 0 : stmt.get_int(col);
-        }
+        db::RowReader r(stmt);
+        values.clear();
+        for (int col = 0; col < stmt.column_count(); ++col) values.push_back(r.opt_integer().value_or(0));
+        TRY(r.done("report sums"));
     }
     return values;
 }
@@ -243,7 +245,11 @@ Result<LineGroups> query_line_groups(db::Db& db, std::string_view sql, const Rep
 Result<std::unordered_set<std::int64_t>> query_id_set(db::Db& db, std::string_view sql, const ReportFilter& filter) {
     auto stmt = TRY(prepare_report(db, sql, filter));
     std::unordered_set<std::int64_t> ids;
-    while (TRY(stmt.step())) ids.insert(stmt.get_int(0));
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        ids.insert(r.integer());
+        TRY(r.done("report ids"));
+    }
     return ids;
 }
 

@@ -46,6 +46,12 @@ TDM_DOCS(ReportFilter, "The period and restrictions of a report or summary.",
          {"supplierId", "Products whose preferred supplier this is; this supplier's purchases, payments, balance."})
 TDM_RECORD(ReportFilter, dateFrom, dateTo, customerId, userId, staffId, categoryId, brandId, supplierId)
 
+// A business date and one integer of it (a sum or a count of that day).
+struct DayValue {
+    std::string date;
+    std::int64_t value = 0;
+};
+
 // Live invoices `i` of the period, with the customer, user (creator) and staff restrictions.
 inline constexpr std::string_view kInvoiceFilter =
     "i.deleted_at IS NULL AND i.business_date BETWEEN :from AND :to"

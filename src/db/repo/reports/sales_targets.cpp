@@ -1,5 +1,7 @@
 #include "db/repo/reports/sales_targets.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -10,6 +12,8 @@ constexpr const char* kTargetStaff =
     "WHERE t.staff_id = staff.id AND t.year = ?1)) ORDER BY name";
 
 constexpr const char* kMonthTargets = "SELECT month, target_paisa FROM sales_targets WHERE staff_id = ?1 AND year = ?2";
+
+constexpr const char* kStaffMonthTargets = "SELECT year, month, target_paisa FROM sales_targets WHERE staff_id = ?1";
 
 constexpr const char* kLiveStaff = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1 AND deleted_at IS NULL)";
 
@@ -26,7 +30,14 @@ Result<std::vector<TargetStaff>> target_staff(db::Db& db, std::int32_t year) {
     auto stmt = TRY(db.prepare(kTargetStaff));
     stmt.bind_all(year);
     std::vector<TargetStaff> staff;
-    while (TRY(stmt.step())) staff.push_back({stmt.get_int(0), stmt.get_text(1)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        TargetStaff person;
+        person.id = r.integer();
+        person.name = r.text();
+        TRY(r.done("sales target staff"));
+        staff.push_back(std::move(person));
+    }
     return staff;
 }
 
@@ -35,10 +46,30 @@ Result<MonthAmounts> month_targets(db::Db& db, std::int64_t staff_id, std::int32
     stmt.bind_all(staff_id, year);
     MonthAmounts targets{};
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const auto month = r.integer();
+        const auto target = r.integer();
+        TRY(r.done("sales_targets"));
         // The schema holds month to 1..12.
-        targets[static_cast<std::size_t>(stmt.get_int(0) - 1)] = stmt.get_int(1);
+        targets[static_cast<std::size_t>(month - 1)] = target;
     }
     return targets;
+}
+
+Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64_t staff_id) {
+    auto stmt = TRY(db.prepare(kStaffMonthTargets));
+    stmt.bind(1, staff_id);
+    std::vector<StaffMonthTarget> months;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        StaffMonthTarget month;
+        month.year = static_cast<std::int32_t>(r.integer());
+        month.month = static_cast<std::int32_t>(r.integer());
+        month.targetPaisa = r.integer();
+        TRY(r.done("sales_targets"));
+        months.push_back(month);
+    }
+    return months;
 }
 
 Result<bool> live_staff_exists(db::Db& db, std::int64_t staff_id) {

@@ -43,6 +43,15 @@ Result<std::vector<TargetStaff>> target_staff(db::Db& db, std::int32_t year);
 // The twelve targets of a staff member's year, January first; 0 where no row is stored.
 Result<MonthAmounts> month_targets(db::Db& db, std::int64_t staff_id, std::int32_t year);
 
+// One stored month's target of a staff member.
+struct StaffMonthTarget {
+    std::int32_t year = 0;
+    std::int32_t month = 0;
+    std::int64_t targetPaisa = 0;
+};
+// Every stored month of a staff member, of every year, in no set order.
+Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64_t staff_id);
+
 Result<bool> live_staff_exists(db::Db& db, std::int64_t staff_id);
 // Writes the month's target (REQUIRES: target_paisa > 0), creating the row or changing it.
 Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year,

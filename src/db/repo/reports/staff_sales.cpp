@@ -1,5 +1,7 @@
 #include "db/repo/reports/staff_sales.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -32,7 +34,13 @@ Result<std::map<std::int64_t, std::int64_t>> staff_sales_achieved_all(db::Db& db
     auto stmt = TRY(db.prepare(kAchievedAll));
     stmt.bind_all(from, to);
     std::map<std::int64_t, std::int64_t> achieved;
-    while (TRY(stmt.step())) achieved[stmt.get_int(0)] = stmt.get_int(1);
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const auto staff_id = r.integer();
+        const auto amount = r.integer();
+        TRY(r.done("staff sales achieved"));
+        achieved[staff_id] = amount;
+    }
     return achieved;
 }
 

@@ -1,6 +1,6 @@
-#include "services/reports/line_walk.h"
+#include "db/repo/reports/line_walk.h"
 
-namespace tdm::reports {
+namespace tdm::repo {
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr std::int64_t kShareDivisor = 2;
 
 }  // namespace
 
-Result<LineWalk> choose_line_walk(db::Db& db, const repo::ReportFilter& filter) {
+Result<LineWalk> choose_line_walk(db::Db& db, const ReportFilter& filter) {
     // Both counts read indexes only; the highest id stands for the number of invoices ever written.
     const auto in_period =
         TRY(db.query_int("SELECT COUNT(*) FROM invoices WHERE business_date BETWEEN ?1 AND ?2", filter.dateFrom,
@@ -25,9 +25,9 @@ std::string_view invoice_lines_join(LineWalk walk) {
                                        : "invoices i CROSS JOIN invoice_items it ON it.invoice_id = i.id";
 }
 
-Result<std::string_view> walk_sql(db::Db& db, const repo::ReportFilter& filter, const WalkSql& sql) {
+Result<std::string_view> walk_sql(db::Db& db, const ReportFilter& filter, const WalkSql& sql) {
     return TRY(choose_line_walk(db, filter)) == LineWalk::all_lines ? std::string_view(sql.allLines)
                                                                      : std::string_view(sql.byInvoiceDate);
 }
 
-}  // namespace tdm::reports
+}  // namespace tdm::repo

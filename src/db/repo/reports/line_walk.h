@@ -17,12 +17,12 @@
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
 
-namespace tdm::reports {
+namespace tdm::repo {
 
 enum class LineWalk { by_invoice_date, all_lines };
 
 // The walk for the filter's dates (validated by the caller).
-Result<LineWalk> choose_line_walk(db::Db& db, const repo::ReportFilter& filter);
+Result<LineWalk> choose_line_walk(db::Db& db, const ReportFilter& filter);
 
 // The join of invoices `i` and their lines `it` the walk needs, for a FROM clause; the joined
 // rows are the same either way.
@@ -39,6 +39,6 @@ WalkSql sql_for_walks(Make make) {
     return {make(LineWalk::by_invoice_date), make(LineWalk::all_lines)};
 }
 // The text for the walk choose_line_walk picks for the filter.
-Result<std::string_view> walk_sql(db::Db& db, const repo::ReportFilter& filter, const WalkSql& sql);
+Result<std::string_view> walk_sql(db::Db& db, const ReportFilter& filter, const WalkSql& sql);
 
-}  // namespace tdm::reports
+}  // namespace tdm::repo

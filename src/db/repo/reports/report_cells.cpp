@@ -1,0 +1,25 @@
+#include "db/repo/reports/report_cells.h"
+
+#include "db/row_reader.h"
+
+namespace tdm::repo {
+
+Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                                    const std::vector<reports::Column>& columns) {
+    auto stmt = TRY(prepare_report(db, sql, filter));
+    std::vector<reports::Row> rows;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        reports::Row row;
+        row.reserve(columns.size());
+        for (const auto& column : columns) {
+            const bool textual = column.kind == reports::ColKind::text || column.kind == reports::ColKind::date;
+            row.push_back(textual ? reports::Cell{r.text(), std::nullopt} : reports::Cell{std::nullopt, r.integer()});
+        }
+        TRY(r.done("report row"));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace tdm::repo

@@ -1,0 +1,101 @@
+#include "db/repo/reports/sales_line_sums.h"
+
+#include "db/repo/reports/line_walk.h"
+#include "db/row_reader.h"
+
+namespace tdm::repo {
+
+namespace {
+
+// One row per line: the key, then quantity, sales and cost.
+std::string keyed_line_sql(const LineGrouping& grouping) {
+    std::string sql = "SELECT ";
+    sql += grouping.key;
+    sql += ", it.qty_milli, it.line_total_paisa, ";
+    sql += line_cost_sql();
+    sql += " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id LEFT JOIN products p ON p.id = "
+           "it.product_id ";
+    sql += grouping.join;
+    sql += " WHERE ";
+    sql += kInvoiceFilter;
+    sql += " AND ";
+    sql += kProductFilter;
+    sql += " ";
+    sql += grouping.extra;
+    return sql;
+}
+
+// SQL's SUM fails on an overflow; so do these sums.
+bool add_to(LineSums& sums, const LineSums& more) {
+    return !__builtin_add_overflow(sums.qty, more.qty, &sums.qty) &&
+           !__builtin_add_overflow(sums.sales, more.sales, &sums.sales) &&
+           !__builtin_add_overflow(sums.cost, more.cost, &sums.cost);
+}
+
+std::string product_line_sql(LineWalk walk) {
+    return sql_concat("SELECT it.product_id, it.qty_milli, it.line_total_paisa, ", line_cost_sql(), " FROM ",
+                      invoice_lines_join(walk), " WHERE ", kInvoiceFilter);
+}
+
+const std::string& product_keys_sql(ProductKey key) {
+    static const std::string by_supplier = sql_concat(
+        "SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id WHERE ",
+        kProductFilter);
+    static const std::string by_tyre_size = sql_concat(
+        "SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
+        "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ",
+        kProductFilter);
+    return key == ProductKey::tyre_size ? by_tyre_size : by_supplier;
+}
+
+}  // namespace
+
+Result<KeyedLineSums> line_sums_by_key(db::Db& db, const ReportFilter& filter, const LineGrouping& grouping) {
+    auto stmt = TRY(prepare_report(db, keyed_line_sql(grouping), filter));
+    KeyedLineSums groups;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        auto key = r.opt_text();
+        const LineSums line{r.opt_integer().value_or(0), r.opt_integer().value_or(0), r.opt_integer().value_or(0)};
+        TRY(r.done("report lines by key"));
+        if (!add_to(groups[std::move(key)], line)) return AppError::database("report: integer overflow");
+    }
+    return groups;
+}
+
+Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& filter) {
+    static const WalkSql sql = sql_for_walks(&product_line_sql);
+    auto stmt = TRY(prepare_report(db, TRY(walk_sql(db, filter, sql)), filter));
+    ProductLineSums sums;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const auto product = r.opt_integer();
+        const LineSums line{r.integer(), r.integer(), r.integer()};
+        TRY(r.done("report lines per product"));
+        LineSums* into = nullptr;
+        if (product) {
+            into = &sums.byProduct[*product];
+        } else {
+            if (!sums.withoutProduct) sums.withoutProduct = LineSums{};
+            into = &*sums.withoutProduct;
+        }
+        if (!add_to(*into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    }
+    return sums;
+}
+
+Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
+    auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
+    std::vector<ProductKeyRow> rows;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        ProductKeyRow row;
+        row.productId = r.integer();
+        row.key = r.opt_text();
+        TRY(r.done("report product keys"));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace tdm::repo
