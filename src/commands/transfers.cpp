@@ -13,7 +13,6 @@ namespace tdm::commands::transfers {
 namespace {
 
 constexpr std::int64_t kListedTransfers = 200;
-constexpr std::size_t kBranchNameMaxChars = 80;
 
 Result<stock::TransferContext> context_of(WriteScope& w) {
     return stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
@@ -39,7 +38,7 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
                                                  stock::TransferInput input, std::string path) {
-    const std::string to_branch = TRY(require_text(branch, kBranchNameMaxChars, "errors.branchName"));
+    const std::string to_branch = TRY(require_text(branch, text_limits::kBranchName, "errors.branchName"));
     std::optional<stock::StagedFile> staged;
     auto row = run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
         const auto from = TRY(stock::active_warehouse(w.db, input.fromWarehouseId));

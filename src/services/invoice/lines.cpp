@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
 constexpr const char* kStaffRowExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
 
-constexpr std::size_t kLabourTextMax = 120;
 constexpr std::array<std::string_view, 7> kTyrePositions{"FL", "FR", "RL", "RR", "SPARE", "F", "R"};
 
 AppError invalid(const char* key) { return AppError::validation(key); }
@@ -47,7 +46,7 @@ Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const Dra
 Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     TRY(require(ctx, Module::services));
     const std::string what = text::trim(line.description.value_or(""));
-    if (what.empty() || contains_nul(what) || text::char_count(what) > kLabourTextMax || line.unitPricePaisa < 0 ||
+    if (what.empty() || contains_nul(what) || text::char_count(what) > text_limits::kLabourDescription || line.unitPricePaisa < 0 ||
         line.qtyMilli < 1) {
         return invalid("errors.labourLine");
     }
