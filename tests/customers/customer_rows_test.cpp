@@ -16,12 +16,11 @@ protected:
 };
 
 TEST_F(CustomerRows, a_vehicle_without_its_customer_is_a_database_fault) {
-    const std::int64_t owner = add_customer("Ali Raza");
-    const std::int64_t car = add_vehicle(owner, "LEA-1234");
-    EXPECT_EQ(ok("find_vehicle", {{"regNo", "lea 1234"}})["ownerName"], "Ali Raza");
-
+    const std::int64_t car = add_vehicle(add_customer("Ali Raza"), "LEA-1234");
     insert("UPDATE vehicles SET customer_id = NULL WHERE id = ?1", car);
-    EXPECT_EQ(error_code("find_vehicle", {{"regNo", "lea 1234"}}), "internal");
+
+    EXPECT_EQ(error_code("delete_vehicle", {{"id", car}, {"reason", "sold long ago"}}), "internal");
+    EXPECT_EQ(number("SELECT deleted_at IS NULL FROM vehicles WHERE id = ?1", car), 1);
 }
 
 TEST_F(CustomerRows, lists_and_details_read_whole_rows) {
