@@ -162,20 +162,19 @@ function docComment(docs, indent) {
 // ---- generation -------------------------------------------------------------------------------
 
 /** The lines of the `textLimits` table: each field's longest text, as the native checks allow it. */
-function textLimitLines(limits) {
-  if (limits === undefined) limits = {};
+function textLimitLines(limits = {}) {
   if (limits === null || typeof limits !== 'object' || Array.isArray(limits)) {
     throw new CatalogError('textLimits: expected an object of name -> characters');
   }
-  const out = [
-    '/** The longest text each typed field may hold, in characters after trimming; longer texts are refused. */',
-  ];
+  const doc = '/** The longest text each typed field may hold, in characters after trimming; longer texts are refused. */';
   const entries = Object.entries(limits);
-  if (!entries.length) return [...out, 'export const textLimits = {} as const;'];
-  out.push('export const textLimits = {');
+  if (!entries.length) return [doc, 'export const textLimits = {} as const;'];
+  const out = [doc, 'export const textLimits = {'];
   for (const [name, chars] of entries) {
     if (!isIdentifier(name)) throw new CatalogError(`textLimits: "${name}" cannot name a property`);
-    if (!Number.isSafeInteger(chars) || chars <= 0) throw new CatalogError(`textLimits.${name}: ${JSON.stringify(chars)} is not a length`);
+    if (!Number.isSafeInteger(chars) || chars <= 0) {
+      throw new CatalogError(`textLimits.${name}: ${JSON.stringify(chars)} is not a length`);
+    }
     out.push(`  ${name}: ${chars},`);
   }
   out.push('} as const;');

@@ -106,7 +106,9 @@ describe('generated bindings for the sample catalogue', () => {
   });
 
   it('writes the text limits as one constant table in catalogue order', () => {
-    expect(text).toContain('export const textLimits = {\n  customerName: 120,\n  username: 32,\n  password: 64,\n} as const;');
+    expect(text).toContain(
+      'export const textLimits = {\n  customerName: 120,\n  username: 32,\n  password: 64,\n} as const;',
+    );
     const usage = [
       "import { textLimits } from './bindings.gen';",
       'const longest: 120 = textLimits.customerName;',

@@ -27,7 +27,9 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 Result<std::string> clean_invoice_prefix(std::string_view prefix) {
     std::string cleaned = text::to_upper(text::trim(prefix));
-    if (cleaned.empty() || cleaned.size() > text_limits::kInvoicePrefix) return AppError::validation("errors.invoicePrefix");
+    if (cleaned.empty() || cleaned.size() > text_limits::kInvoicePrefix) {
+        return AppError::validation("errors.invoicePrefix");
+    }
     for (char c : cleaned) {
         if (!is_prefix_char(c)) return AppError::validation("errors.invoicePrefix");
     }

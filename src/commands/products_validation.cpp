@@ -164,14 +164,18 @@ Result<repo::ProductOption> clean_option(const repo::ProductOption& o) {
     repo::ProductOption out;
     for (const auto& v : o.values) {
         std::string value = text::trim(v);
-        if (value.empty() || contains_nul(value) || text::char_count(value) > text_limits::kOptionValue) return refused();
+        if (value.empty() || contains_nul(value) || text::char_count(value) > text_limits::kOptionValue) {
+            return refused();
+        }
         for (const auto& earlier : out.values) {
             if (same_ignoring_ascii_case(earlier, value)) return refused();
         }
         out.values.push_back(std::move(value));
     }
     out.name = text::trim(o.name);
-    if (out.name.empty() || contains_nul(out.name) || text::char_count(out.name) > text_limits::kOptionName) return refused();
+    if (out.name.empty() || contains_nul(out.name) || text::char_count(out.name) > text_limits::kOptionName) {
+        return refused();
+    }
     if (out.values.empty() || out.values.size() > 50) return refused();
     return out;
 }

@@ -83,7 +83,9 @@ std::vector<std::string> clean_payment_method_names(const std::vector<std::strin
     std::vector<std::string> kept;
     for (const auto& name : names) {
         std::string trimmed = text::trim(name);
-        if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > text_limits::kPaymentTypeName) continue;
+        if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > text_limits::kPaymentTypeName) {
+            continue;
+        }
         kept.push_back(std::move(trimmed));
     }
     return kept;

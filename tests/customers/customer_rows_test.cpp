@@ -28,7 +28,8 @@ TEST_F(CustomerRows, lists_and_details_read_whole_rows) {
     add_vehicle(owner, "LEA-1234");
     add_vehicle(owner, "LEB-77");
 
-    auto page = ok("search_customers", {{"filter", {{"q", "Ali"}, {"outstanding", false}, {"includeInactive", false}}}});
+    Json filter{{"q", "Ali"}, {"outstanding", false}, {"includeInactive", false}};
+    auto page = ok("search_customers", {{"filter", filter}});
     ASSERT_EQ(page["total"], 1);
     EXPECT_EQ(page["rows"][0]["area"], "Gulberg");
     EXPECT_EQ(page["rows"][0]["vehicles"], Json::array({"LEA-1234", "LEB-77"}));

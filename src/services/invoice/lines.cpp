@@ -46,8 +46,8 @@ Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const Dra
 Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     TRY(require(ctx, Module::services));
     const std::string what = text::trim(line.description.value_or(""));
-    if (what.empty() || contains_nul(what) || text::char_count(what) > text_limits::kLabourDescription || line.unitPricePaisa < 0 ||
-        line.qtyMilli < 1) {
+    if (what.empty() || contains_nul(what) || text::char_count(what) > text_limits::kLabourDescription ||
+        line.unitPricePaisa < 0 || line.qtyMilli < 1) {
         return invalid("errors.labourLine");
     }
     if (line.staffId && TRY(db.query_int(kStaffRowExists, *line.staffId)).value_or(0) == 0) {
