@@ -10,7 +10,8 @@
 //
 // Catalogue: {"commands": [{name, docs, args: [{key, type}], result}],
 //             "types": [{name, docs, kind: "record", generics, fields} |
-//                       {name, docs, kind: "enum", repr: "external" | "internal", tag, variants}]}
+//                       {name, docs, kind: "enum", repr: "external" | "internal", tag, variants}],
+//             "textLimits": {name: characters}}
 // Fields: {key, type, optional, docs}; variants: {name, docs, fields?}.
 // Type expressions: i64, i32, bool, String, null, unknown, a type name, Name<A, B>, [A, B]
 // (tuple), and the suffixes ? (nullable), [] (list) and [n] (list of exactly n).
@@ -160,6 +161,26 @@ function docComment(docs, indent) {
 
 // ---- generation -------------------------------------------------------------------------------
 
+/** The lines of the `textLimits` table: each field's longest text, as the native checks allow it. */
+function textLimitLines(limits = {}) {
+  if (limits === null || typeof limits !== 'object' || Array.isArray(limits)) {
+    throw new CatalogError('textLimits: expected an object of name -> characters');
+  }
+  const doc = '/** The longest text each typed field may hold, in characters after trimming; longer texts are refused. */';
+  const entries = Object.entries(limits);
+  if (!entries.length) return [doc, 'export const textLimits = {} as const;'];
+  const out = [doc, 'export const textLimits = {'];
+  for (const [name, chars] of entries) {
+    if (!isIdentifier(name)) throw new CatalogError(`textLimits: "${name}" cannot name a property`);
+    if (!Number.isSafeInteger(chars) || chars <= 0) {
+      throw new CatalogError(`textLimits.${name}: ${JSON.stringify(chars)} is not a length`);
+    }
+    out.push(`  ${name}: ${chars},`);
+  }
+  out.push('} as const;');
+  return out;
+}
+
 function fieldLines(fields, scope, where, indent) {
   const out = [];
   for (const f of fields ?? []) {
@@ -254,7 +275,7 @@ export function generate(catalog) {
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
   for (const n of names) out.push(`  ${n},`);
-  out.push('};', '');
+  out.push('};', '', ...textLimitLines(catalog.textLimits), '');
   return out.join('\n');
 }
 

@@ -105,6 +105,31 @@ describe('generated bindings for the sample catalogue', () => {
     expect(bindingName(command)).toBe(binding);
   });
 
+  it('writes the text limits as one constant table in catalogue order', () => {
+    expect(text).toContain(
+      'export const textLimits = {\n  customerName: 120,\n  username: 32,\n  password: 64,\n} as const;',
+    );
+    const usage = [
+      "import { textLimits } from './bindings.gen';",
+      'const longest: 120 = textLimits.customerName;',
+      'void longest;',
+      '// @ts-expect-error a field without a limit',
+      'void textLimits.nickname;',
+    ].join('\n');
+    expect(typeErrors(text, usage)).toEqual([]);
+    expect(generate({ types: [], commands: [] })).toContain('export const textLimits = {} as const;');
+  });
+
+  it.each([
+    ['a list', [120]],
+    ['a name that cannot be a property', { 'customer name': 120 }],
+    ['a length that is not a whole number', { customerName: 12.5 }],
+    ['a length of zero', { customerName: 0 }],
+    ['a length written as text', { customerName: '120' }],
+  ])('refuses text limits holding %s', (_, textLimits) => {
+    expect(() => generate({ types: [], commands: [], textLimits })).toThrow(/textLimits/);
+  });
+
   it('renames an argument that cannot be a parameter name but sends it under its own key', () => {
     const t = generate({ types: [], commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null' }] });
     expect(t).toContain('export function pick(default_: boolean)');

@@ -18,7 +18,6 @@ namespace {
 
 using repo::CustomerPaymentKind;
 
-constexpr std::size_t kOpeningNoteMaxChars = 200;
 constexpr std::int64_t kWidestRecoveryDays = 3660;
 constexpr std::int64_t kLongestPromiseDays = 365;
 
@@ -124,7 +123,7 @@ Result<ledger::CustomerAccount> add_opening_balance(AppState& state, const Calle
         const std::string today = TRY(business_date(w.db, w.now));
         const std::string as_of_text = reminders::date_text(*as_of);
         if (as_of_text > today) return AppError::validation("errors.openingBalance");
-        const std::string note = TRY(require_max_len(input.note, kOpeningNoteMaxChars));
+        const std::string note = TRY(require_max_len(input.note, text_limits::kOpeningBalanceNote));
         const std::int64_t opening = TRY(repo::insert_opening_balance(w.db, {.uuid = new_ulid_at(w.at),
                                                                              .customerId = input.customerId,
                                                                              .amountPaisa = input.amountPaisa,

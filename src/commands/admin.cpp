@@ -34,19 +34,19 @@ const char* logo_outcome(ImageChange::Kind kind) {
 
 Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& p) {
     repo::ShopProfile out;
-    out.shopName = TRY(require_text(p.shopName, 80, "errors.shopNameRequired"));
-    out.ownerName = TRY(require_max_len(p.ownerName, 80));
-    out.branchName = TRY(require_max_len(p.branchName, 80));
-    out.city = TRY(require_max_len(p.city, 60));
-    out.address = TRY(require_max_len(p.address, 200));
-    out.phone = TRY(require_max_len(p.phone, 40));
-    out.phone2 = TRY(require_max_len(p.phone2, 40));
-    out.email = TRY(require_max_len(p.email, 120));
-    out.ntn = TRY(require_max_len(p.ntn, 30));
-    out.gstNumber = TRY(require_max_len(p.gstNumber, 30));
-    out.tagline = TRY(require_max_len(p.tagline, 120));
-    out.footerText = TRY(require_max_len(p.footerText, 500));
-    out.bankDetails = TRY(require_max_len(p.bankDetails, 300));
+    out.shopName = TRY(require_text(p.shopName, text_limits::kShopName, "errors.shopNameRequired"));
+    out.ownerName = TRY(require_max_len(p.ownerName, text_limits::kShopOwnerName));
+    out.branchName = TRY(require_max_len(p.branchName, text_limits::kShopBranchName));
+    out.city = TRY(require_max_len(p.city, text_limits::kShopCity));
+    out.address = TRY(require_max_len(p.address, text_limits::kShopAddress));
+    out.phone = TRY(require_max_len(p.phone, text_limits::kShopPhone));
+    out.phone2 = TRY(require_max_len(p.phone2, text_limits::kShopPhone));
+    out.email = TRY(require_max_len(p.email, text_limits::kShopEmail));
+    out.ntn = TRY(require_max_len(p.ntn, text_limits::kShopNtn));
+    out.gstNumber = TRY(require_max_len(p.gstNumber, text_limits::kShopGstNumber));
+    out.tagline = TRY(require_max_len(p.tagline, text_limits::kShopTagline));
+    out.footerText = TRY(require_max_len(p.footerText, text_limits::kShopFooterText));
+    out.bankDetails = TRY(require_max_len(p.bankDetails, text_limits::kShopBankDetails));
     return out;
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 using ledger::kMostCashPaisa;
 
-constexpr std::size_t kEntryNoteMaxChars = 200;
-constexpr std::size_t kShiftNoteMaxChars = 200;
-
 bool cash_amount_allowed(std::int64_t amount) { return amount >= 0 && amount <= kMostCashPaisa; }
 
 // The view every cash-day writer answers with, `date` judged against today's business date.
@@ -26,7 +23,7 @@ Result<ledger::CashDay> view_after(WriteScope& w, const std::string& date) {
 }
 
 Result<std::string> entry_note(const CashEntryInput& input) {
-    const std::string note = TRY(require_max_len(input.note, kEntryNoteMaxChars));
+    const std::string note = TRY(require_max_len(input.note, text_limits::kCashbookEntryNote));
     const bool needs_note = input.kind == repo::CashKind::other_in || input.kind == repo::CashKind::other_out;
     if (needs_note && note.empty()) return AppError::validation("errors.cashNote");
     return note;
@@ -142,7 +139,7 @@ Result<ledger::CashDay> end_shift(AppState& state, const Caller& caller, EndShif
         for (const auto& s : before.shifts) {
             if (s.id == shift->id) expected = s.expectedPaisa;
         }
-        const std::string note = TRY(require_max_len(input.note, kShiftNoteMaxChars));
+        const std::string note = TRY(require_max_len(input.note, text_limits::kShiftNote));
         TRY(repo::end_shift(w.db, {.id = shift->id,
                                    .at = w.at,
                                    .expectedPaisa = expected,

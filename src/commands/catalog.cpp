@@ -16,9 +16,6 @@ namespace {
 
 using repo::CommissionKind;
 
-constexpr std::size_t kLongestCategoryCode = 20;
-constexpr std::size_t kLongestCategoryName = 80;
-constexpr std::size_t kLongestBrandName = 60;
 constexpr std::int64_t kLargestRate = 10'000;  // 100% of the margin; also the loyalty cap
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -50,9 +47,9 @@ Result<void> check_commission(const repo::CategoryInput& in) {
 Result<repo::CategoryInput> check_category_input(repo::CategoryInput in) {
     in.color = TRY(check_color(in.color));
     TRY(check_commission(in));
-    in.code = TRY(require_max_len(in.code, kLongestCategoryCode));
-    in.name = TRY(require_text(in.name, kLongestCategoryName, "errors.nameRequired"));
-    in.name2 = TRY(require_max_len(in.name2, kLongestCategoryName));
+    in.code = TRY(require_max_len(in.code, text_limits::kCategoryCode));
+    in.name = TRY(require_text(in.name, text_limits::kCategoryName, "errors.nameRequired"));
+    in.name2 = TRY(require_max_len(in.name2, text_limits::kCategoryName));
     if (in.commissionKind == CommissionKind::none) in.commissionValue = 0;
     return in;
 }
@@ -120,7 +117,7 @@ Result<std::vector<repo::Brand>> list_brands(AppState& state) {
 
 Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                             std::string name, bool isActive) {
-    auto clean = TRY(require_text(name, kLongestBrandName, "errors.nameRequired"));
+    auto clean = TRY(require_text(name, text_limits::kBrandName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
         auto holder = TRY(repo::brand_id_by_name(w.db, clean));
         if (holder && (!id || *holder != *id)) return AppError::validation("errors.brandTaken");

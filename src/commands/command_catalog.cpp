@@ -1,6 +1,7 @@
 #include "commands/command_catalog.h"
 
 #include "commands/command_table.h"
+#include "core/text_limits.h"
 
 namespace tdm::commands {
 
@@ -33,6 +34,13 @@ std::string unbuilt_arg_type(const std::string& type) {
     return (primitive ? base : std::string("unknown")) + marks;
 }
 
+// Every field-length limit under its wire name, so the page's text boxes stop where the checks do.
+Json describe_text_limits() {
+    Json limits = Json::object();
+    for (const auto& entry : text_limits::kEntries) limits[std::string(entry.name)] = entry.maxChars;
+    return limits;
+}
+
 }  // namespace
 
 Json describe_commands() {
@@ -48,7 +56,7 @@ Json describe_commands() {
         commands.push_back(
             Json{{"name", entry.name}, {"docs", entry.docs}, {"args", args}, {"result", entry.result_type}});
     }
-    return Json{{"commands", commands}, {"types", registry.to_json()}};
+    return Json{{"commands", commands}, {"types", registry.to_json()}, {"textLimits", describe_text_limits()}};
 }
 
 }  // namespace tdm::commands

@@ -1,5 +1,5 @@
-// The catalogue's JSON form: {"commands": [...], "types": [...]}, the input of the front end's
-// bindings generator.
+// The catalogue's JSON form: {"commands": [...], "types": [...], "textLimits": {name: characters}},
+// the input of the front end's bindings generator.
 #pragma once
 
 #include "util/json.h"

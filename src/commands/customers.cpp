@@ -12,6 +12,7 @@
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
 #include "services/business_day.h"
+#include "services/customers/customer_checks.h"
 #include "services/modules.h"
 #include "core/phone.h"
 #include "services/shop_country.h"
@@ -75,7 +76,7 @@ Result<std::vector<repo::CustomerRow>> customers_with_phone(AppState& state, std
 Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                            repo::CustomerData input) {
     bool pk = TRY(phone::shop_is_pk_locked(state));
-    repo::CustomerData data = TRY(repo::validate_customer_data(input, pk));
+    repo::CustomerData data = TRY(tdm::customers::check_customer_data(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
         std::optional<repo::CustomerDetail> stored;
         if (id) stored = TRY(repo::load_customer_detail(w.db, *id));

@@ -18,8 +18,6 @@ bool optional_within(const std::optional<std::int64_t>& value, std::int64_t low,
     return !value || (*value >= low && *value <= high);
 }
 
-constexpr std::size_t kOutcomeNoteMaxChars = 200;
-
 bool reminder_rule_valid(const repo::ReminderRule& r) {
     repo::ReminderKind kind{};
     return from_text(r.kind, kind) && r.daysBefore >= 0 && r.daysBefore <= 60 &&
@@ -55,7 +53,7 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
         const bool dismiss = outcome == repo::Outcome::not_interested;
         if (!TRY(repo::touch_reminder(w.db, scheduleId, dismiss, w.at))) return AppError::not_found();
         const std::string uuid = new_ulid_at(w.at);
-        std::string trimmed = TRY(require_max_len(note, kOutcomeNoteMaxChars));
+        std::string trimmed = TRY(require_max_len(note, text_limits::kDueOutcomeNote));
         TRY(repo::insert_outcome(w.db, {.uuid = uuid,
                                         .scheduleId = scheduleId,
                                         .outcome = outcome,

@@ -19,10 +19,6 @@ namespace {
 using repo::MoneyKind;
 using repo::Recurring;
 
-constexpr std::size_t kCategoryNameMaxChars = 60;
-constexpr std::size_t kReferenceMaxChars = 60;
-constexpr std::size_t kDescriptionMaxChars = 300;
-
 const char* audit_entity(MoneyKind kind) { return kind == MoneyKind::expense ? "expenses" : "revenues"; }
 
 // Null or empty means today; otherwise a calendar date no later than today.
@@ -51,8 +47,8 @@ Result<repo::MoneyWrite> checked_money(WriteScope& w, MoneyKind kind, const Mone
         return AppError::validation("errors.recurring");
     }
     TRY(access::ensure_day_open(w.db, m.businessDate));
-    m.reference = TRY(require_max_len(input.reference, kReferenceMaxChars));
-    m.description = TRY(require_max_len(input.description, kDescriptionMaxChars));
+    m.reference = TRY(require_max_len(input.reference, text_limits::kExpenseReference));
+    m.description = TRY(require_max_len(input.description, text_limits::kExpenseDescription));
     m.categoryId = input.categoryId;
     m.amountPaisa = input.amountPaisa;
     m.staffId = input.staffId;
@@ -126,7 +122,7 @@ Result<std::vector<repo::MoneyCategory>> money_categories(AppState& state, Money
 Result<std::vector<repo::MoneyCategory>> save_money_category(AppState& state, const Caller& caller,
                                                              std::optional<std::int64_t> id, MoneyKind kind,
                                                              std::string name, bool isActive) {
-    const std::string clean = TRY(require_text(name, kCategoryNameMaxChars, "errors.nameRequired"));
+    const std::string clean = TRY(require_text(name, text_limits::kExpenseCategoryName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::MoneyCategory>> {
         if (TRY(repo::category_name_taken(w.db, kind, clean, id))) return AppError::validation("errors.categoryTaken");
         if (id) {

@@ -10,14 +10,13 @@ namespace tdm::commands::held_bills {
 namespace {
 
 constexpr std::size_t kMaxPayloadBytes = 200'000;
-constexpr std::size_t kMaxLabelChars = 60;
 
 }  // namespace
 
 Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& caller, std::string label,
                                               std::string payload) {
     if (payload.size() > kMaxPayloadBytes) return AppError::validation("errors.tooLong");
-    std::string clean_label = TRY(require_max_len(label, kMaxLabelChars));
+    std::string clean_label = TRY(require_max_len(label, text_limits::kHeldBillLabel));
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));

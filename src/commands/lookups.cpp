@@ -16,10 +16,6 @@ namespace tdm::commands::lookups {
 
 namespace {
 
-constexpr std::size_t kLongestWarehouseName = 60;
-constexpr std::size_t kLongestPaymentTypeName = 40;
-constexpr std::size_t kLongestFreeServiceName = 80;
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Equal bytes after folding A to Z only, as the database's NOCASE collation compares.
@@ -41,7 +37,7 @@ Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state) {
 
 Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Caller& caller,
                                                     std::optional<std::int64_t> id, std::string name, bool isActive) {
-    auto clean = TRY(require_text(name, kLongestWarehouseName, "errors.nameRequired"));
+    auto clean = TRY(require_text(name, text_limits::kWarehouseName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Warehouse>> {
         if (TRY(repo::warehouse_name_taken(w.db, clean, id))) return AppError::validation("errors.warehouseTaken");
         std::int64_t warehouse_id;
@@ -66,7 +62,7 @@ Result<std::vector<repo::PaymentType>> list_payment_types(AppState& state) {
 Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const Caller& caller,
                                                          std::optional<std::int64_t> id, std::string name, bool isCash,
                                                          bool isActive) {
-    auto clean = TRY(require_text(name, kLongestPaymentTypeName, "errors.nameRequired"));
+    auto clean = TRY(require_text(name, text_limits::kPaymentTypeName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::PaymentType>> {
         auto types = TRY(repo::load_payment_types(w.db));
         bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
@@ -98,7 +94,7 @@ Result<std::vector<repo::FreeService>> list_free_services(AppState& state) {
 Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const Caller& caller,
                                                          std::optional<std::int64_t> id, std::string name,
                                                          std::int64_t sortOrder, bool isActive) {
-    auto clean = TRY(require_text(name, kLongestFreeServiceName, "errors.nameRequired"));
+    auto clean = TRY(require_text(name, text_limits::kFreeServiceName, "errors.nameRequired"));
     return run_write(state, caller, Module::services, [&](WriteScope& w) -> Result<std::vector<repo::FreeService>> {
         std::int64_t service_id;
         if (id) {

@@ -14,7 +14,6 @@ namespace tdm::commands::loyalty_cmds {
 namespace {
 
 constexpr std::int64_t kHistoryRows = 200;
-constexpr std::size_t kCardNoMaxChars = 30;
 constexpr std::int64_t kMostAdjustPoints = 1'000'000;
 
 // REQUIRES: connection locked (inside the caller's transaction when it writes).
@@ -45,7 +44,7 @@ Result<LoyaltyView> loyalty_account(AppState& state, std::int64_t customerId) {
 
 Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std::int64_t customerId,
                                      std::string cardNo) {
-    const std::string card_no = TRY(require_max_len(cardNo, kCardNoMaxChars));
+    const std::string card_no = TRY(require_max_len(cardNo, text_limits::kLoyaltyCardNo));
     return run_write(state, caller, Module::loyalty, [&](WriteScope& w) -> Result<LoyaltyView> {
         if (TRY(repo::loyalty_card_taken(w.db, card_no, customerId))) return AppError::validation("errors.loyaltyCard");
         // Clearing the number also makes the account: the customer's loyalty box then exists.

@@ -20,15 +20,15 @@ namespace {
 // Every text trimmed and within its limit, in field order; the phones in their stored form.
 Result<repo::SupplierData> clean_supplier(const repo::SupplierData& in, bool pk) {
     repo::SupplierData out = in;
-    out.companyName = TRY(require_text(in.companyName, 120, "errors.nameRequired"));
-    out.contactPerson = TRY(require_max_len(in.contactPerson, 80));
-    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, 40)), pk).phone;
-    out.phone2 = phone::normalize_phone(TRY(require_max_len(in.phone2, 40)), pk).phone;
-    out.email = TRY(require_max_len(in.email, 120));
-    out.address = TRY(require_max_len(in.address, 300));
-    out.city = TRY(require_max_len(in.city, 60));
-    out.ntn = TRY(require_max_len(in.ntn, 30));
-    out.notes = TRY(require_max_len(in.notes, 1000));
+    out.companyName = TRY(require_text(in.companyName, text_limits::kSupplierCompanyName, "errors.nameRequired"));
+    out.contactPerson = TRY(require_max_len(in.contactPerson, text_limits::kSupplierContactPerson));
+    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, text_limits::kSupplierPhone)), pk).phone;
+    out.phone2 = phone::normalize_phone(TRY(require_max_len(in.phone2, text_limits::kSupplierPhone)), pk).phone;
+    out.email = TRY(require_max_len(in.email, text_limits::kSupplierEmail));
+    out.address = TRY(require_max_len(in.address, text_limits::kSupplierAddress));
+    out.city = TRY(require_max_len(in.city, text_limits::kSupplierCity));
+    out.ntn = TRY(require_max_len(in.ntn, text_limits::kSupplierNtn));
+    out.notes = TRY(require_max_len(in.notes, text_limits::kSupplierNotes));
     return out;
 }
 
@@ -46,9 +46,9 @@ Result<void> check_joining_date(const std::optional<std::string>& text) {
 
 Result<repo::StaffData> clean_staff(const repo::StaffData& in, bool pk) {
     repo::StaffData out = in;
-    out.name = TRY(require_text(in.name, 80, "errors.nameRequired"));
-    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, 40)), pk).phone;
-    out.cnic = phone::format_cnic(TRY(require_max_len(in.cnic, 20)), pk);
+    out.name = TRY(require_text(in.name, text_limits::kStaffName, "errors.nameRequired"));
+    out.phone = phone::normalize_phone(TRY(require_max_len(in.phone, text_limits::kStaffPhone)), pk).phone;
+    out.cnic = phone::format_cnic(TRY(require_max_len(in.cnic, text_limits::kStaffIdNumber)), pk);
     return out;
 }
 

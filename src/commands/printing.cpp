@@ -11,9 +11,6 @@ namespace tdm::commands::printing {
 
 namespace {
 
-constexpr std::size_t kMaxPrefixBytes = 10;
-constexpr std::size_t kMaxFormatChars = 40;
-constexpr std::size_t kMaxCaptionChars = 40;
 constexpr std::int64_t kMaxRateBp = 10000;
 constexpr std::int64_t kMaxDockStations = 50;
 // One call prints at most 500 x 100 = 50,000 labels.
@@ -30,7 +27,9 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 Result<std::string> clean_invoice_prefix(std::string_view prefix) {
     std::string cleaned = text::to_upper(text::trim(prefix));
-    if (cleaned.empty() || cleaned.size() > kMaxPrefixBytes) return AppError::validation("errors.invoicePrefix");
+    if (cleaned.empty() || cleaned.size() > text_limits::kInvoicePrefix) {
+        return AppError::validation("errors.invoicePrefix");
+    }
     for (char c : cleaned) {
         if (!is_prefix_char(c)) return AppError::validation("errors.invoicePrefix");
     }
@@ -40,9 +39,9 @@ Result<std::string> clean_invoice_prefix(std::string_view prefix) {
 Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input) {
     repo::InvoiceSettings out = input;
     out.invoicePrefix = TRY(clean_invoice_prefix(input.invoicePrefix));
-    out.invoiceNumberFormat = TRY(require_max_len(input.invoiceNumberFormat, kMaxFormatChars));
+    out.invoiceNumberFormat = TRY(require_max_len(input.invoiceNumberFormat, text_limits::kNumberFormat));
     if (!contains(out.invoiceNumberFormat, "{SEQ")) return AppError::validation("errors.numberFormat");
-    out.gstInvoiceNumberFormat = TRY(require_max_len(input.gstInvoiceNumberFormat, kMaxFormatChars));
+    out.gstInvoiceNumberFormat = TRY(require_max_len(input.gstInvoiceNumberFormat, text_limits::kNumberFormat));
     if (!out.gstInvoiceNumberFormat.empty() && !contains(out.gstInvoiceNumberFormat, "NN")) {
         return AppError::validation("errors.numberFormat");
     }
@@ -54,7 +53,7 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
     if (input.priceEditMode != "catalog" && input.priceEditMode != "editable") {
         return AppError::validation("errors.invoiceSettings");
     }
-    out.additionalTextCaption = TRY(require_max_len(input.additionalTextCaption, kMaxCaptionChars));
+    out.additionalTextCaption = TRY(require_max_len(input.additionalTextCaption, text_limits::kAdditionalTextCaption));
     return out;
 }
 

@@ -66,10 +66,10 @@ Result<repo::TyreSpec> clean_tyre(const repo::TyreSpec& t) {
         return AppError::validation("errors.tyreSize");
     if (outside(t.dotWeek, 1, 53) || outside(t.dotYear, 1990, 2100)) return AppError::validation("errors.tyreDot");
     repo::TyreSpec out = t;
-    out.loadIndex = TRY(require_max_len(t.loadIndex, 10));
-    out.speedRating = text::to_upper(TRY(require_max_len(t.speedRating, 5)));
-    out.pattern = TRY(require_max_len(t.pattern, 60));
-    out.tyreType = TRY(require_max_len(t.tyreType, 30));
+    out.loadIndex = TRY(require_max_len(t.loadIndex, text_limits::kTyreLoadIndex));
+    out.speedRating = text::to_upper(TRY(require_max_len(t.speedRating, text_limits::kTyreSpeedRating)));
+    out.pattern = TRY(require_max_len(t.pattern, text_limits::kTyrePattern));
+    out.tyreType = TRY(require_max_len(t.tyreType, text_limits::kTyreType));
     return out;
 }
 
@@ -78,7 +78,7 @@ Result<std::vector<repo::PartNumber>> clean_part_numbers(const std::vector<repo:
     std::vector<repo::PartNumber> out;
     std::vector<std::string> keys;
     for (const auto& p : given) {
-        std::string number = TRY(require_max_len(p.number, 40));
+        std::string number = TRY(require_max_len(p.number, text_limits::kPartNumber));
         std::string key = money::normalize_code(number);
         if (key.empty() || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
         keys.push_back(key);
@@ -91,11 +91,11 @@ Result<std::vector<repo::Fitment>> clean_fitments(const std::vector<repo::Fitmen
     std::vector<repo::Fitment> out;
     for (const auto& f : given) {
         repo::Fitment c = f;
-        c.make = TRY(require_text(f.make, 40, "errors.fitmentMake"));
+        c.make = TRY(require_text(f.make, text_limits::kFitmentMake, "errors.fitmentMake"));
         if (outside(f.yearFrom, 1950, 2100) || outside(f.yearTo, 1950, 2100) ||
             (f.yearFrom && f.yearTo && *f.yearFrom > *f.yearTo))
             return AppError::validation("errors.fitmentYears");
-        c.model = TRY(require_max_len(f.model, 40));
+        c.model = TRY(require_max_len(f.model, text_limits::kFitmentModel));
         out.push_back(std::move(c));
     }
     return out;
@@ -164,14 +164,18 @@ Result<repo::ProductOption> clean_option(const repo::ProductOption& o) {
     repo::ProductOption out;
     for (const auto& v : o.values) {
         std::string value = text::trim(v);
-        if (value.empty() || contains_nul(value) || text::char_count(value) > 30) return refused();
+        if (value.empty() || contains_nul(value) || text::char_count(value) > text_limits::kOptionValue) {
+            return refused();
+        }
         for (const auto& earlier : out.values) {
             if (same_ignoring_ascii_case(earlier, value)) return refused();
         }
         out.values.push_back(std::move(value));
     }
     out.name = text::trim(o.name);
-    if (out.name.empty() || contains_nul(out.name) || text::char_count(out.name) > 30) return refused();
+    if (out.name.empty() || contains_nul(out.name) || text::char_count(out.name) > text_limits::kOptionName) {
+        return refused();
+    }
     if (out.values.empty() || out.values.size() > 50) return refused();
     return out;
 }
@@ -184,8 +188,8 @@ bool offers(const repo::ProductOption& option, const std::string& value) {
 Result<std::vector<repo::Attribute>> clean_attributes(const std::vector<repo::Attribute>& given) {
     std::vector<repo::Attribute> out;
     for (const auto& a : given) {
-        std::string key = TRY(require_max_len(a.key, 40));
-        std::string value = TRY(require_max_len(a.value, 200));
+        std::string key = TRY(require_max_len(a.key, text_limits::kAttributeKey));
+        std::string value = TRY(require_max_len(a.value, text_limits::kAttributeValue));
         if (!key.empty() && !value.empty()) out.push_back({std::move(key), std::move(value)});
     }
     return out;
@@ -214,7 +218,7 @@ Result<CleanVariants> validate_variants(const ProductData& d, const ModuleSet& m
         repo::VariantData c = v;
         c.option1 = text::trim(v.option1);
         c.option2 = text::trim(v.option2);
-        c.barcode = TRY(require_max_len(v.barcode, 40));
+        c.barcode = TRY(require_max_len(v.barcode, text_limits::kBarcode));
         bool second_fits = out.options.size() == 2 ? offers(out.options[1], c.option2) : c.option2.empty();
         if (!offers(out.options[0], c.option1) || !second_fits) return refused();
         for (const auto& earlier : out.variants) {
@@ -227,7 +231,7 @@ Result<CleanVariants> validate_variants(const ProductData& d, const ModuleSet& m
                                      [&](const auto& earlier) { return earlier.barcode == c.barcode; });
             if (clash) return AppError::validation("errors.barcodeTaken");
         }
-        c.sku = TRY(require_max_len(v.sku, 40));
+        c.sku = TRY(require_max_len(v.sku, text_limits::kSku));
         out.variants.push_back(std::move(c));
     }
     return out;
@@ -254,14 +258,14 @@ Result<ProductData> validate_product(const ProductData& d, const ModuleSet& modu
     if (!d.parentProductId) out.packQtyMilli.reset();
     out.attributes = TRY(clean_attributes(d.attributes));
 
-    out.name = TRY(require_text(d.name, 200, "errors.nameRequired"));
-    out.name2 = TRY(require_max_len(d.name2, 200));
-    out.code = TRY(require_max_len(d.code, 40));
-    out.barcode = TRY(require_max_len(d.barcode, 40));
-    out.details = TRY(require_max_len(d.details, 2000));
+    out.name = TRY(require_text(d.name, text_limits::kProductName, "errors.nameRequired"));
+    out.name2 = TRY(require_max_len(d.name2, text_limits::kProductName2));
+    out.code = TRY(require_max_len(d.code, text_limits::kProductCode));
+    out.barcode = TRY(require_max_len(d.barcode, text_limits::kBarcode));
+    out.details = TRY(require_max_len(d.details, text_limits::kProductDetails));
     TRY(check_reminders_and_warranty(d));
-    out.rackLocation = TRY(require_max_len(d.rackLocation, 40));
-    out.oilGrade = text::to_upper(TRY(require_max_len(d.oilGrade, 20)));
+    out.rackLocation = TRY(require_max_len(d.rackLocation, text_limits::kRackLocation));
+    out.oilGrade = text::to_upper(TRY(require_max_len(d.oilGrade, text_limits::kOilGrade)));
 
     if (d.commissionKind == repo::CommissionKind::inherit || d.commissionKind == repo::CommissionKind::none)
         out.commissionValue = 0;

@@ -65,12 +65,12 @@ Result<repo::RegionalSettings> validate_regional_settings(const repo::RegionalSe
     out.timezone = text::trim(input.timezone);
     if (!is_time_zone_name(out.timezone)) return AppError::validation("errors.timezone");
     out.cashDenominations = TRY(checked_denominations(input.cashDenominations));
-    out.currencySymbol = TRY(require_text(input.currencySymbol, 8, kInvalid));
-    out.taxName = TRY(require_text(input.taxName, 20, kInvalid));
-    out.taxInvoiceTitle = TRY(require_text(input.taxInvoiceTitle, 40, kInvalid));
-    out.taxIdLabel = TRY(require_text(input.taxIdLabel, 30, kInvalid));
-    out.taxRegLabel = TRY(require_text(input.taxRegLabel, 30, kInvalid));
-    out.idDocLabel = TRY(require_text(input.idDocLabel, 30, kInvalid));
+    out.currencySymbol = TRY(require_text(input.currencySymbol, text_limits::kCurrencySymbol, kInvalid));
+    out.taxName = TRY(require_text(input.taxName, text_limits::kTaxName, kInvalid));
+    out.taxInvoiceTitle = TRY(require_text(input.taxInvoiceTitle, text_limits::kTaxInvoiceTitle, kInvalid));
+    out.taxIdLabel = TRY(require_text(input.taxIdLabel, text_limits::kTaxIdLabel, kInvalid));
+    out.taxRegLabel = TRY(require_text(input.taxRegLabel, text_limits::kTaxRegLabel, kInvalid));
+    out.idDocLabel = TRY(require_text(input.idDocLabel, text_limits::kIdDocLabel, kInvalid));
     return out;
 }
 

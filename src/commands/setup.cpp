@@ -21,8 +21,6 @@ namespace tdm::commands::setup {
 namespace {
 
 constexpr const char* kSetupTarget = "tdm_lib::commands::setup";
-constexpr std::size_t kMaxAdminNameChars = 60;
-constexpr std::size_t kMaxPaymentMethodChars = 40;
 constexpr std::int64_t kMaxRateBp = 10000;
 constexpr std::string_view kCountUsers = "SELECT COUNT(*) FROM users";
 
@@ -68,7 +66,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
 
     chosen = modules::toggle_module(chosen, Module::gst, input.invoice.gstEnabled);
     c.modules = modules::toggle_module(chosen, Module::credit, input.invoice.creditAllowed);
-    c.adminName = TRY(require_text(input.adminName, kMaxAdminNameChars, "errors.nameRequired"));
+    c.adminName = TRY(require_text(input.adminName, text_limits::kUserName, "errors.nameRequired"));
     c.adminUsername = repo::normalize_username(input.adminUsername);
     TRY(repo::validate_username(c.adminUsername));
     TRY(access::validate_secret(input.adminAuthKind, input.adminSecret));
@@ -85,7 +83,9 @@ std::vector<std::string> clean_payment_method_names(const std::vector<std::strin
     std::vector<std::string> kept;
     for (const auto& name : names) {
         std::string trimmed = text::trim(name);
-        if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > kMaxPaymentMethodChars) continue;
+        if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > text_limits::kPaymentTypeName) {
+            continue;
+        }
         kept.push_back(std::move(trimmed));
     }
     return kept;

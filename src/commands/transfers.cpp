@@ -17,7 +17,6 @@ namespace tdm::commands::transfers {
 namespace {
 
 constexpr std::int64_t kListedTransfers = 200;
-constexpr std::size_t kBranchNameMaxChars = 80;
 
 Result<stock::TransferContext> context_of(WriteScope& w) {
     return stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
@@ -43,7 +42,7 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
                                                  stock::TransferInput input, std::string path) {
-    const std::string to_branch = TRY(require_text(branch, kBranchNameMaxChars, "errors.branchName"));
+    const std::string to_branch = TRY(require_text(branch, text_limits::kBranchName, "errors.branchName"));
     // The file is complete and in place before the commit: a crash can leave at worst a file
     // with no transfer (nothing booked, no success shown), never goods gone without their file.
     bool placed = false;

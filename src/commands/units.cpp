@@ -17,8 +17,6 @@ namespace tdm::commands::units {
 
 namespace {
 
-constexpr std::size_t kLongestUnitCode = 12;
-constexpr std::size_t kLongestUnitName = 40;
 constexpr std::int64_t kLargestFactorMilli = 1'000'000'000'000;
 
 // Letters and numbers of any script, "." and "_": "fl_oz", "m²" and "2.5L" pass, while spaces,
@@ -33,7 +31,7 @@ bool is_unit_code_char(UChar32 c) {
 // The trimmed code, its case kept; uniqueness ignoring case is the database's business.
 Result<std::string> check_unit_code(std::string_view raw) {
     std::string code = text::trim(raw);
-    if (code.empty() || text::char_count(code) > kLongestUnitCode) return AppError::validation("errors.unitCode");
+    if (code.empty() || text::char_count(code) > text_limits::kUnitCode) return AppError::validation("errors.unitCode");
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(code.data());
     std::int32_t length = static_cast<std::int32_t>(code.size());
     for (std::int32_t i = 0; i < length;) {
@@ -84,7 +82,7 @@ Result<std::vector<repo::UnitRow>> list_all_units(AppState& state) {
 Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                              UnitInput input) {
     auto code = TRY(check_unit_code(input.code));
-    auto name = TRY(require_text(input.name, kLongestUnitName, "errors.nameRequired"));
+    auto name = TRY(require_text(input.name, text_limits::kUnitName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
         auto holder = TRY(repo::unit_id_by_code(w.db, code));
         if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");

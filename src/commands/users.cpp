@@ -13,11 +13,10 @@ namespace tdm::commands::users {
 
 namespace {
 
-constexpr std::size_t kLongestName = 60;
 constexpr std::int64_t kWholeDiscountBp = 10'000;
 
 Result<std::string> clean_name(std::string_view name) {
-    return require_text(name, kLongestName, "errors.nameRequired");
+    return require_text(name, text_limits::kUserName, "errors.nameRequired");
 }
 
 // A limit is never negative, whatever its kind; a percentage is at most 100 %.

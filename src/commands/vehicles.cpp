@@ -25,17 +25,17 @@ bool outside(const std::optional<std::int64_t>& value, std::int64_t low, std::in
 // registration in its canonical form, the texts trimmed.
 Result<repo::VehicleData> clean_vehicle(const repo::VehicleData& in) {
     repo::VehicleData out = in;
-    std::string typed = TRY(require_text(in.regNo, 20, "errors.regRequired"));
+    std::string typed = TRY(require_text(in.regNo, text_limits::kVehicleRegNo, "errors.regRequired"));
     auto reg = plate::normalize_reg_no(typed);
     if (reg.vehicle_key.size() < 2) return AppError::validation("errors.regRequired");
     if (outside(in.lastOdometerKm, 0, kLargestOdometerKm) || outside(in.intervalKm, 1, kLargestIntervalKm)) {
         return AppError::validation("errors.mileage");
     }
     if (outside(in.modelYear, kEarliestModelYear, kLatestModelYear)) return AppError::validation("errors.modelYear");
-    out.make = TRY(require_max_len(in.make, 40));
-    out.model = TRY(require_max_len(in.model, 40));
-    out.color = TRY(require_max_len(in.color, 30));
-    out.notes = TRY(require_max_len(in.notes, 500));
+    out.make = TRY(require_max_len(in.make, text_limits::kVehicleMake));
+    out.model = TRY(require_max_len(in.model, text_limits::kVehicleModel));
+    out.color = TRY(require_max_len(in.color, text_limits::kVehicleColor));
+    out.notes = TRY(require_max_len(in.notes, text_limits::kVehicleNotes));
     out.regNo = reg.reg_no;
     return out;
 }

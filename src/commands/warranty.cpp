@@ -18,7 +18,6 @@ namespace tdm::commands::warranty {
 namespace {
 
 constexpr std::size_t kShortestQueryBytes = 3;
-constexpr std::size_t kNoteMaxChars = 500;
 constexpr std::array<std::string_view, 3> kStatuses = {"active", "claimed", "void"};
 
 bool status_valid(const std::string& status) {
@@ -55,7 +54,7 @@ Result<std::vector<repo::WarrantyRow>> warranty_lookup(AppState& state, const Ca
 Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, std::int64_t id, std::string status,
                                        std::string note) {
     // A NUL would be cut off wherever the note is printed, so it is refused like an overlong note.
-    if (!status_valid(status) || text::char_count(note) > kNoteMaxChars || contains_nul(note)) {
+    if (!status_valid(status) || text::char_count(note) > text_limits::kWarrantyNote || contains_nul(note)) {
         return AppError::validation("errors.warranty");
     }
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {

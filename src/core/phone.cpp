@@ -9,8 +9,6 @@ namespace tdm::phone {
 
 namespace {
 
-constexpr std::size_t kMaxPhoneChars = 40;
-
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The national form of the digits of a phone typed in a Pakistani shop: a country prefix
@@ -57,7 +55,7 @@ NormalizedPhone normalize_phone(std::string_view text, bool pk) {
 }
 
 Result<std::string> clean_phone_field(std::string_view text, bool pk) {
-    std::string trimmed = TRY(require_max_len(text, kMaxPhoneChars));
+    std::string trimmed = TRY(require_max_len(text, text_limits::kPhone));
     return normalize_phone(trimmed, pk).phone;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "core/result.h"
+// The limits these checks are called with, at hand wherever the checks are.
+#include "core/text_limits.h"
 
 namespace tdm {
 

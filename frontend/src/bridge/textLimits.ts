@@ -1,35 +1,23 @@
 // The longest texts the native side stores, in characters after trimming. Text boxes carry them as
-// `maxLength`, so a value that would be refused on saving cannot be typed in the first place.
+// `maxLength`, so a value that would be refused on saving cannot be typed in the first place. The
+// numbers come from the native catalogue through the generated bindings; none is written here.
 
-import type { ShopProfile } from './bindings.gen';
+import { textLimits, type ShopProfile } from './bindings.gen';
+
+export { textLimits };
 
 export const shopProfileLimits: Record<keyof ShopProfile, number> = {
-  shopName: 80,
-  ownerName: 80,
-  branchName: 80,
-  city: 60,
-  address: 200,
-  phone: 40,
-  phone2: 40,
-  email: 120,
-  ntn: 30,
-  gstNumber: 30,
-  tagline: 120,
-  footerText: 500,
-  bankDetails: 300,
+  shopName: textLimits.shopName,
+  ownerName: textLimits.shopOwnerName,
+  branchName: textLimits.shopBranchName,
+  city: textLimits.shopCity,
+  address: textLimits.shopAddress,
+  phone: textLimits.shopPhone,
+  phone2: textLimits.shopPhone,
+  email: textLimits.shopEmail,
+  ntn: textLimits.shopNtn,
+  gstNumber: textLimits.shopGstNumber,
+  tagline: textLimits.shopTagline,
+  footerText: textLimits.shopFooterText,
+  bankDetails: textLimits.shopBankDetails,
 };
-
-export const textLimits = {
-  /** A person who signs in, in the wizard and in Users. */
-  userName: 60,
-  username: 32,
-  password: 64,
-  staffName: 80,
-  staffPhone: 40,
-  staffIdNumber: 20,
-  paymentTypeName: 40,
-  freeServiceName: 80,
-  invoicePrefix: 10,
-  numberFormat: 40,
-  additionalTextCaption: 40,
-} as const;

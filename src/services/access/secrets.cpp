@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/text_limits.h"
 #include "db/repo/access/users.h"
 #include "services/audit.h"
 #include "util/text.h"
@@ -62,7 +63,7 @@ Result<void> validate_secret(AuthKind kind, std::string_view secret) {
         return tdm::ok();
     }
     auto count = text::char_count(secret);
-    if (count < 6 || count > 64 || text::trim(secret).size() != secret.size()) {
+    if (count < 6 || count > text_limits::kPassword || text::trim(secret).size() != secret.size()) {
         return AppError::validation("errors.passwordFormat");
     }
     return tdm::ok();

@@ -10,6 +10,7 @@
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
+#include "services/customers/customer_checks.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -20,8 +21,6 @@ namespace {
 constexpr std::size_t kShortestPhoneKey = 7;
 
 // The vehicle form's limits, so that the import stores no vehicle the form would refuse.
-constexpr std::size_t kLongestRegNo = 20;
-constexpr std::size_t kLongestMakeOrModel = 40;
 constexpr std::int64_t kLargestOdometerKm = 5'000'000;
 constexpr std::int64_t kEarliestModelYear = 1950;
 constexpr std::int64_t kLatestModelYear = 2100;
@@ -53,14 +52,13 @@ bool outside(const std::optional<std::int64_t>& value, std::int64_t low, std::in
 std::optional<std::pair<std::string_view, std::string_view>> vehicle_form_refusal(const ImportRow& row,
                                                                                   const NumberCell& year,
                                                                                   const NumberCell& odometer) {
-    if (!require_text(row.cell("reg_no"), kLongestRegNo, "errors.regRequired")) {
+    if (!require_text(row.cell("reg_no"), text_limits::kVehicleRegNo, "errors.regRequired")) {
         return std::pair{"reg_no", "errors.regRequired"};
     }
     if (outside(odometer.value, 0, kLargestOdometerKm)) return std::pair{"odometer_km", "errors.mileage"};
     if (outside(year.value, kEarliestModelYear, kLatestModelYear)) return std::pair{"model_year", "errors.modelYear"};
-    for (std::string_view column : {"make", "model"}) {
-        if (!require_max_len(row.cell(column), kLongestMakeOrModel)) return std::pair{column, "errors.tooLong"};
-    }
+    if (!require_max_len(row.cell("make"), text_limits::kVehicleMake)) return std::pair{"make", "errors.tooLong"};
+    if (!require_max_len(row.cell("model"), text_limits::kVehicleModel)) return std::pair{"model", "errors.tooLong"};
     return std::nullopt;
 }
 
@@ -97,7 +95,7 @@ public:
                 if (row.has(column)) d.*field = row.cell(column);
             }
             if (credit_limit) d.creditLimitPaisa = credit_limit;
-            auto checked = repo::validate_customer_data(d, pk_);
+            auto checked = customers::check_customer_data(d, pk_);
             if (!checked) {
                 if (checked.error().kind() != ErrorKind::Validation) return std::move(checked).error();
                 return issue("name", checked.error().detail());

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/money.h"
+#include "core/text_limits.h"
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
@@ -15,9 +16,6 @@
 namespace tdm::csv_io {
 
 namespace {
-
-constexpr std::size_t kLongestCategoryName = 80;
-constexpr std::size_t kLongestBrandName = 60;
 
 constexpr std::string_view kProductByCodeSql =
     "SELECT id FROM products WHERE code = ?1 COLLATE NOCASE AND deleted_at IS NULL";
@@ -164,7 +162,7 @@ private:
 // The live category of that cut name, or a new one placed after all others.
 Result<std::int64_t> category_named(db::Db& db, const std::string& text, const std::string& at,
                                     std::int64_t user_id) {
-    const std::string name = cut_name(text, kLongestCategoryName);
+    const std::string name = cut_name(text, text_limits::kCategoryName);
     if (auto id = TRY(repo::category_id_by_name(db, name))) return *id;
     repo::CategoryInput input;
     input.name = name;
@@ -172,7 +170,7 @@ Result<std::int64_t> category_named(db::Db& db, const std::string& text, const s
 }
 
 Result<std::int64_t> brand_named(db::Db& db, const std::string& text, const std::string& at) {
-    const std::string name = cut_name(text, kLongestBrandName);
+    const std::string name = cut_name(text, text_limits::kBrandName);
     if (auto id = TRY(repo::brand_id_by_name(db, name))) return *id;
     return repo::insert_brand(db, name, at);
 }

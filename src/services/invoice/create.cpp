@@ -18,8 +18,11 @@ struct TextLimit {
 };
 // Checked in this order: the first text too long wins.
 constexpr TextLimit kTextLimits[] = {
-    {&InvoiceDraft::walkinName, 80},     {&InvoiceDraft::walkinPhone, 40}, {&InvoiceDraft::gstInvoiceNo, 30},
-    {&InvoiceDraft::additionalText, 100}, {&InvoiceDraft::notes, 500},
+    {&InvoiceDraft::walkinName, text_limits::kWalkinName},
+    {&InvoiceDraft::walkinPhone, text_limits::kWalkinPhone},
+    {&InvoiceDraft::gstInvoiceNo, text_limits::kGstInvoiceNo},
+    {&InvoiceDraft::additionalText, text_limits::kInvoiceAdditionalText},
+    {&InvoiceDraft::notes, text_limits::kInvoiceNotes},
 };
 
 }  // namespace

@@ -18,7 +18,6 @@
 namespace tdm::invoice {
 namespace {
 
-constexpr std::size_t kLabourTextMax = 120;
 constexpr std::array<std::string_view, 7> kTyrePositions{"FL", "FR", "RL", "RR", "SPARE", "F", "R"};
 
 AppError invalid(const char* key) { return AppError::validation(key); }
@@ -46,8 +45,8 @@ Result<SaleLine> free_service_line(db::Db& db, const LineContext& ctx, const Dra
 Result<SaleLine> labour_line(db::Db& db, const LineContext& ctx, const DraftLine& line) {
     TRY(require(ctx, Module::services));
     const std::string what = text::trim(line.description.value_or(""));
-    if (what.empty() || contains_nul(what) || text::char_count(what) > kLabourTextMax || line.unitPricePaisa < 0 ||
-        line.qtyMilli < 1) {
+    if (what.empty() || contains_nul(what) || text::char_count(what) > text_limits::kLabourDescription ||
+        line.unitPricePaisa < 0 || line.qtyMilli < 1) {
         return invalid("errors.labourLine");
     }
     if (line.staffId && !TRY(repo::staff_exists(db, *line.staffId))) {

@@ -19,11 +19,6 @@ namespace {
 constexpr std::int64_t kMostOdometerKm = 5'000'000;
 constexpr std::int64_t kFirstBay = 1;
 constexpr std::int64_t kLastBay = 50;
-constexpr std::size_t kFuelLevelMaxChars = 20;
-constexpr std::size_t kComplaintsMaxChars = 1000;
-constexpr std::size_t kNotesMaxChars = 500;
-constexpr std::size_t kPartNoteMaxChars = 200;
-constexpr std::size_t kLabourDescriptionMaxChars = 120;
 constexpr std::array<std::string_view, 3> kCheckStates = {"ok", "attention", "na"};
 
 AppError job_card_fault() { return AppError::validation("errors.jobCard"); }
@@ -63,7 +58,7 @@ Result<std::vector<repo::JobLabour>> checked_labour(db::Db& db, const std::vecto
         TRY(require_active_staff(db, line.mechanicStaffId));
         repo::JobLabour clean = line;
         clean.description = text::trim(line.description);
-        if (clean.description.empty() || text::char_count(line.description) > kLabourDescriptionMaxChars ||
+        if (clean.description.empty() || text::char_count(line.description) > text_limits::kJobLabourDescription ||
             contains_nul(line.description) || line.amountPaisa < 0 || line.hoursMilli < 0) {
             return AppError::validation("errors.labourLine");
         }
@@ -87,9 +82,9 @@ Result<void> check_checklist(const std::vector<repo::CheckItem>& items) {
 }
 
 Result<void> take_texts(const JobCardInput& input, repo::JobCardHead& head) {
-    head.fuelLevel = TRY(require_max_len(input.fuelLevel, kFuelLevelMaxChars));
-    head.complaints = TRY(require_max_len(input.complaints, kComplaintsMaxChars));
-    head.notes = TRY(require_max_len(input.notes, kNotesMaxChars));
+    head.fuelLevel = TRY(require_max_len(input.fuelLevel, text_limits::kJobFuelLevel));
+    head.complaints = TRY(require_max_len(input.complaints, text_limits::kJobComplaints));
+    head.notes = TRY(require_max_len(input.notes, text_limits::kJobNotes));
     return ok();
 }
 
@@ -120,7 +115,7 @@ Result<void> write_lines(db::Db& db, std::int64_t card, const std::vector<repo::
                          const std::vector<repo::JobLabour>& labour) {
     for (const auto& part : parts) {
         repo::JobPart clean = part;
-        clean.notes = TRY(require_max_len(part.notes, kPartNoteMaxChars));
+        clean.notes = TRY(require_max_len(part.notes, text_limits::kJobPartNote));
         TRY(repo::insert_job_part(db, card, clean));
     }
     for (const auto& line : labour) TRY(repo::insert_job_labour(db, card, line));

@@ -16,7 +16,6 @@ namespace tdm::ledger {
 namespace {
 
 constexpr std::int64_t kMostNotesOfOneValue = 100'000;
-constexpr std::size_t kCloseNoteMaxChars = 300;
 
 }  // namespace
 
@@ -46,7 +45,7 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
     StoredClose out;
     out.summary = TRY(summarize(db, date));
     out.differencePaisa = TRY(money::checked_sub(input.countedPaisa, out.summary.expectedPaisa));
-    const std::string note = TRY(require_max_len(input.note, kCloseNoteMaxChars));
+    const std::string note = TRY(require_max_len(input.note, text_limits::kCashCloseNote));
     TRY(repo::upsert_day_close(db, {.uuid = new_ulid_at(now_text),
                                     .businessDate = date,
                                     .openingPaisa = out.summary.openingPaisa,

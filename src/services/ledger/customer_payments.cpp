@@ -7,13 +7,6 @@
 
 namespace tdm::ledger {
 
-namespace {
-
-constexpr std::size_t kReferenceMaxChars = 60;
-constexpr std::size_t kNoteMaxChars = 200;
-
-}  // namespace
-
 Result<void> require_customer(db::Db& db, std::int64_t customer_id) {
     if (!TRY(repo::customer_is_live(db, customer_id))) return AppError::validation("errors.customerGone");
     return {};
@@ -26,8 +19,8 @@ Result<std::int64_t> resolve_payment_type(db::Db& db, std::optional<std::int64_t
 }
 
 Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& p) {
-    std::string reference = TRY(require_max_len(p.reference, kReferenceMaxChars));
-    std::string note = TRY(require_max_len(p.note, kNoteMaxChars));
+    std::string reference = TRY(require_max_len(p.reference, text_limits::kPaymentReference));
+    std::string note = TRY(require_max_len(p.note, text_limits::kPaymentNote));
     return repo::insert_customer_payment(db, {.uuid = new_ulid_at(p.at),
                                               .customerId = p.customerId,
                                               .businessDate = p.businessDate,

@@ -7,13 +7,6 @@
 
 namespace tdm::ledger {
 
-namespace {
-
-constexpr std::size_t kReferenceMaxChars = 60;
-constexpr std::size_t kNoteMaxChars = 200;
-
-}  // namespace
-
 Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, const PaymentContext& context) {
     if (pay.amountPaisa < 1) return AppError::validation("errors.paymentAmount");
     const std::int64_t type_id = pay.paymentTypeId ? *pay.paymentTypeId : TRY(repo::supplier_cash_type_id(db));
@@ -24,8 +17,8 @@ Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, cons
     row.businessDate = context.businessDate;
     row.amountPaisa = pay.amountPaisa;
     row.paymentTypeId = type_id;
-    row.reference = TRY(require_max_len(pay.reference, kReferenceMaxChars));
-    row.note = TRY(require_max_len(context.note, kNoteMaxChars));
+    row.reference = TRY(require_max_len(pay.reference, text_limits::kPaymentReference));
+    row.note = TRY(require_max_len(context.note, text_limits::kPaymentNote));
     return repo::insert_supplier_payment(db, row, context.userId, context.now);
 }
 

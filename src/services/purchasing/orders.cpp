@@ -12,9 +12,6 @@ namespace tdm::purchasing {
 
 namespace {
 
-constexpr std::size_t kInvoiceNoMaxChars = 40;
-constexpr std::size_t kNotesMaxChars = 500;
-
 Result<repo::PoHeaderRow> header_row(const PoInput& input, const std::vector<PoLineInput>& lines,
                                      const std::string& status, std::int64_t warehouse_id) {
     repo::PoHeaderRow row;
@@ -22,12 +19,12 @@ Result<repo::PoHeaderRow> header_row(const PoInput& input, const std::vector<PoL
     row.warehouseId = warehouse_id;
     row.status = status;
     row.subtotalPaisa = TRY(po_subtotal(lines));
-    row.supplierInvoiceNo = TRY(require_max_len(input.supplierInvoiceNo, kInvoiceNoMaxChars));
+    row.supplierInvoiceNo = TRY(require_max_len(input.supplierInvoiceNo, text_limits::kSupplierInvoiceNo));
     row.discountPaisa = input.discountPaisa;
     row.otherChargesPaisa = input.otherChargesPaisa;
     // The charges rule has passed, so the total is between 0 and subtotal + charges.
     row.totalPaisa = row.subtotalPaisa + input.otherChargesPaisa - input.discountPaisa;
-    row.notes = TRY(require_max_len(input.notes, kNotesMaxChars));
+    row.notes = TRY(require_max_len(input.notes, text_limits::kPurchaseNotes));
     return row;
 }
 

@@ -16,8 +16,6 @@ namespace tdm::purchasing {
 
 namespace {
 
-constexpr std::size_t kBatchNoMaxChars = 40;
-
 Result<void> check_prices(const PoLineInput& line) {
     if (line.pricePaisa < 0 || line.retailPricePaisa.value_or(0) < 0 || line.discountedPricePaisa.value_or(0) < 0) {
         return AppError::validation("errors.priceNegative");
@@ -49,7 +47,7 @@ Result<PoLineInput> check_line(db::Db& db, const PoLineInput& line) {
     const std::int64_t factor = TRY(resolve_purchase_factor(db, facts, line.unitId));
     TRY(check_whole_units(db, facts, line, factor));
     PoLineInput out = line;
-    out.batchNo = TRY(require_max_len(line.batchNo, kBatchNoMaxChars));
+    out.batchNo = TRY(require_max_len(line.batchNo, text_limits::kBatchNo));
     out.mfgDate = TRY(clean_optional_date(line.mfgDate));
     out.expiryDate = TRY(clean_optional_date(line.expiryDate));
     out.serials = stock::clean_serials(line.serials);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/money.h"
+#include "core/text_limits.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/modules.h"
 #include "services/purchasing/po_lines.h"
@@ -13,8 +14,6 @@
 namespace tdm::purchasing {
 
 namespace {
-
-constexpr std::size_t kSerialMaxChars = 40;
 
 struct Switches {
     bool batches = false;
@@ -65,7 +64,7 @@ Result<void> receive_serials(db::Db& db, const Receipt& r, const ReceiveLine& li
     std::set<std::string> seen;
     for (const auto& serial : serials) {
         const std::string key = money::normalize_code(serial);
-        if (key.empty() || text::char_count(serial) > kSerialMaxChars || !seen.insert(key).second) {
+        if (key.empty() || text::char_count(serial) > text_limits::kSerialNumber || !seen.insert(key).second) {
             return AppError::validation("errors.serialInvalid");
         }
         const auto known = TRY(repo::find_serial(db, item.variantId, key));

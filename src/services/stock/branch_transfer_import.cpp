@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "core/text_limits.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/modules.h"
@@ -16,7 +17,6 @@ namespace tdm::stock {
 
 namespace {
 
-constexpr std::size_t kSerialMaxChars = 40;
 constexpr std::string_view kFindSerial = "SELECT id, status FROM serials WHERE variant_id = ?1 AND serial_key = ?2";
 constexpr std::string_view kSerialBack =
     "UPDATE serials SET status = 'in_stock', warehouse_id = ?2, updated_at = ?3 WHERE id = ?1";
@@ -58,7 +58,7 @@ StockMovement incoming(const Arrival& a, std::int64_t variant_id, std::optional<
 // The serial unit back in stock here: the same row when this shop knew it, else a new one.
 Result<std::int64_t> receive_serial(db::Db& db, std::int64_t variant_id, const std::string& serial, const Arrival& a) {
     const std::string key = money::normalize_code(serial);
-    if (key.empty() || text::char_count(text::trim(serial)) > kSerialMaxChars) {
+    if (key.empty() || text::char_count(text::trim(serial)) > text_limits::kSerialNumber) {
         return AppError::validation("errors.serialInvalid");
     }
     auto found = TRY(db.prepare(kFindSerial));

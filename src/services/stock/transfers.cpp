@@ -14,7 +14,6 @@ namespace tdm::stock {
 
 namespace {
 
-constexpr std::size_t kNotesMaxChars = 300;
 constexpr std::string_view kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
 constexpr std::string_view kSerialToWarehouse = "UPDATE serials SET warehouse_id = ?2, updated_at = ?3 WHERE id = ?1";
 
@@ -67,7 +66,7 @@ Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const
     const auto seq = TRY(numbering::next_sequence(db, numbering::Document::stock_transfer));
     const auto& series = numbering::numbering_of(numbering::Document::stock_transfer);
     std::string number = numbering::format_document_number(series.pattern, "", ctx.businessDate, seq);
-    std::string notes = TRY(require_max_len(t.notes, kNotesMaxChars));
+    std::string notes = TRY(require_max_len(t.notes, text_limits::kTransferNotes));
     repo::TransferHeader header{new_ulid(parse_instant(ctx.at).value_or(0)),
                                 number,
                                 seq,

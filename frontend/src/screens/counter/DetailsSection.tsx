@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useTerm } from '../../app/useTerm';
 import type { InvoiceDraft, InvoiceSettings, PosLayout, StaffMember } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { setServiceMan } from './serviceMen';
@@ -80,7 +81,7 @@ export function DetailsSection({ cart, layout, settings, staff, additionalTextCa
         )}
         {settings.additionalTextEnabled && (
           <Labelled label={additionalTextCaption || t('pos.additionalText')}>
-            <Input className="h-9 w-64" maxLength={100} dir="auto" value={cart.additionalText} onChange={(e) => onCart({ additionalText: e.target.value })} />
+            <Input className="h-9 w-64" maxLength={textLimits.invoiceAdditionalText} dir="auto" value={cart.additionalText} onChange={(e) => onCart({ additionalText: e.target.value })} />
           </Labelled>
         )}
       </div>

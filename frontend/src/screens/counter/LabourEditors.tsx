@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { DraftLine, StaffMember } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 
 export interface LabourEditorsProps {
   line: DraftLine;
@@ -17,7 +18,7 @@ export function LabourEditors({ line, staff, onChange }: LabourEditorsProps) {
       <input
         aria-label={t('pos.labourDescription')}
         placeholder={t('pos.labourDescription')}
-        maxLength={120}
+        maxLength={textLimits.labourDescription}
         dir="auto"
         className="h-8 min-w-48 flex-1 rounded border border-input bg-background px-2 text-sm"
         value={line.description ?? ''}

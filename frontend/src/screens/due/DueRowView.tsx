@@ -6,14 +6,13 @@ import { useTranslation } from 'react-i18next';
 import type { DueRow, Outcome } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { formatDate } from '../../i18n/dates';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Input } from '../../ui/Input';
 import { amountOrKm } from './amountOrKm';
 import { isCustomerKind, itemText, lateness, outcomes, type DueKind } from './dueKinds';
-
-const noteLimit = 200;
 
 export interface DueRowViewProps {
   row: DueRow;
@@ -79,7 +78,7 @@ export function DueRowView({ row, kind, onCopyPhone }: DueRowViewProps) {
         <div className="flex flex-wrap items-center gap-1.5">
           <Input
             value={note}
-            maxLength={noteLimit}
+            maxLength={textLimits.dueOutcomeNote}
             placeholder={t('due.note')}
             aria-label={t('due.note')}
             onChange={(e) => setNote(e.target.value)}

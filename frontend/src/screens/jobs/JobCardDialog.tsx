@@ -8,6 +8,7 @@ import { api } from '../../bridge/api';
 import type { JobLabour, JobPart, ProductRow } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
+import { textLimits } from '../../bridge/textLimits';
 import { JobCardPrint } from '../../print/JobCardPrint';
 import { usePrint } from '../../print/usePrint';
 import { Alert } from '../../ui/Alert';
@@ -148,7 +149,7 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
                   id="job-complaints"
                   dir="auto"
                   rows={2}
-                  maxLength={1000}
+                  maxLength={textLimits.jobComplaints}
                   value={form.complaints}
                   onChange={(e) => card.edit({ complaints: e.target.value })}
                   className="w-full rounded-md border border-input bg-background px-3 py-2 text-base focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { JobCardInput } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -42,7 +43,7 @@ export function JobDetailsRow({ form, staff, onEdit }: JobDetailsRowProps) {
         />
       </Field>
       <Field id="job-notes" label={t('jobs.notes')}>
-        <Input id="job-notes" dir="auto" maxLength={500} value={form.notes} onChange={(e) => onEdit({ notes: e.target.value })} />
+        <Input id="job-notes" dir="auto" maxLength={textLimits.jobNotes} value={form.notes} onChange={(e) => onEdit({ notes: e.target.value })} />
       </Field>
     </div>
   );

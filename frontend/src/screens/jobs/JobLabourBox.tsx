@@ -2,6 +2,7 @@ import { Plus, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
 import type { JobLabour } from '../../bridge/bindings.gen';
+import { textLimits } from '../../bridge/textLimits';
 import { formatQty, parseQty } from '../../i18n/format';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
@@ -40,7 +41,7 @@ export function JobLabourBox({ labour, staff, onAdd, onChange, onRemove }: JobLa
         <div key={i} className="grid grid-cols-[minmax(8rem,1fr)_9rem_4.5rem_6.5rem_2.5rem] items-center gap-2">
           <Input
             dir="auto"
-            maxLength={120}
+            maxLength={textLimits.jobLabourDescription}
             placeholder={t('pos.labourDescription')}
             aria-label={t('pos.labourDescription')}
             value={line.description}

@@ -2,6 +2,7 @@ import { Plus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Input } from '../../ui/Input';
@@ -40,7 +41,7 @@ export function UnitsSection({ lists, canEdit }: UnitsSectionProps) {
           <Input
             aria-label={t('units.code')}
             placeholder={t('units.code')}
-            maxLength={12}
+            maxLength={textLimits.unitCode}
             className="w-28"
             value={form.input.code}
             onChange={(e) => set({ code: e.target.value })}
@@ -48,7 +49,7 @@ export function UnitsSection({ lists, canEdit }: UnitsSectionProps) {
           <Input
             aria-label={t('units.name')}
             placeholder={t('units.name')}
-            maxLength={40}
+            maxLength={textLimits.unitName}
             dir="auto"
             className="w-48"
             value={form.input.name}

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { textLimits } from '../../bridge/textLimits';
 import { formatDate, formatDateTime, timeZoneList } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { dateFormatList, numberFormatList, type RegionalSettings } from '../../i18n/regional';
@@ -24,11 +25,11 @@ export interface RegionFormProps {
 const previewInstant = '2026-10-09T13:05:00.000Z';
 
 const textFields = [
-  ['taxName', 20],
-  ['taxInvoiceTitle', 40],
-  ['idDocLabel', 30],
-  ['taxIdLabel', 30],
-  ['taxRegLabel', 30],
+  ['taxName', textLimits.taxName],
+  ['taxInvoiceTitle', textLimits.taxInvoiceTitle],
+  ['idDocLabel', textLimits.idDocLabel],
+  ['taxIdLabel', textLimits.taxIdLabel],
+  ['taxRegLabel', textLimits.taxRegLabel],
 ] as const;
 
 /**
@@ -103,7 +104,7 @@ export function RegionForm({ value, onChange, onCountry, invalidFields = [] }: R
             <Input
               id="region-currencySymbol"
               dir="auto"
-              maxLength={8}
+              maxLength={textLimits.currencySymbol}
               value={value.currencySymbol}
               onChange={(e) => set('currencySymbol', e.target.value)}
             />

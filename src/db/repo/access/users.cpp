@@ -1,5 +1,6 @@
 #include "db/repo/access/users.h"
 
+#include "core/text_limits.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -136,7 +137,7 @@ Result<std::int64_t> count_active_admins(db::Db& db) { return TRY(db.query_int(k
 std::string normalize_username(std::string_view text) { return text::to_lower(text::trim(text)); }
 
 Result<void> validate_username(std::string_view normalized) {
-    bool ok = normalized.size() >= 3 && normalized.size() <= 32;
+    bool ok = normalized.size() >= 3 && normalized.size() <= text_limits::kUsername;
     for (char c : normalized) ok = ok && is_username_char(c);
     if (!ok) return AppError::validation("errors.usernameFormat");
     return tdm::ok();

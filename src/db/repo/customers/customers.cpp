@@ -9,12 +9,15 @@
 #include "core/plate.h"
 #include "core/instant.h"
 #include "db/repo/settings.h"
+#include "db/row_reader.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
 
 namespace {
+
+using db::RowReader;
 
 constexpr const char* kCustomerSql =
     "SELECT id, kind, name, company_name, phone, phone2, email, address, area, city, cnic, ntn, gst_number, "
@@ -34,7 +37,7 @@ constexpr const char* kUpdateCustomerSql =
     "sales_person_id = ?15, discount_kind = ?16, max_discount_value = ?17, credit_limit_paisa = ?18, notes = ?19, "
     "is_active = ?20, updated_at = ?21, updated_by = ?22 WHERE id = ?1 AND deleted_at IS NULL";
 
-// The vehicle columns that vehicle_from_row maps, in this order.
+// The vehicle columns that read_vehicle maps, in this order.
 #define TDM_VEHICLE_COLUMNS                                                                                     \
     "v.id, v.customer_id, v.reg_no, v.vehicle_type, v.make, v.model, v.model_year, v.color, v.last_odometer_km, " \
     "v.interval_km, v.notes, v.is_active, v.daily_km, v.next_due_km, v.expected_visit_date, v.last_visit_date"
@@ -46,7 +49,6 @@ constexpr const char* kVehicleByIdSql =
 constexpr const char* kVehicleByKeySql =
     "SELECT " TDM_VEHICLE_COLUMNS ", c.name AS owner FROM vehicles v JOIN customers c ON c.id = v.customer_id "
     "WHERE v.vehicle_key = ?1 AND v.deleted_at IS NULL";
-constexpr int kOwnerColumn = 16;
 #undef TDM_VEHICLE_COLUMNS
 
 constexpr const char* kInsertVehicleSql =
@@ -59,53 +61,63 @@ constexpr const char* kUpdateVehicleSql =
     "model_year = ?8, color = ?9, last_odometer_km = ?10, interval_km = ?11, next_due_km = ?12, notes = ?13, "
     "is_active = ?14, updated_at = ?15, updated_by = ?16 WHERE id = ?1 AND deleted_at IS NULL";
 
-Result<Vehicle> vehicle_from_row(const db::Stmt& row) {
-    if (row.is_null(1)) return AppError::database("vehicle without a customer");
+// The vehicle columns, first in the row; the caller reads what follows them and ends the row.
+// A vehicle without a customer fails the row like any other missing value.
+Vehicle read_vehicle(RowReader& r) {
     Vehicle v;
-    v.id = row.get_int(0);
-    v.data.customerId = row.get_int(1);
-    v.data.regNo = row.get_text(2);
-    v.data.vehicleType = parse_vehicle_type(row.get_text(3));
-    v.data.make = row.get_text(4);
-    v.data.model = row.get_text(5);
-    v.data.modelYear = row.get_opt_int(6);
-    v.data.color = row.get_text(7);
-    v.data.lastOdometerKm = row.get_opt_int(8);
-    v.data.intervalKm = row.get_opt_int(9);
-    v.data.notes = row.get_text(10);
-    v.data.isActive = row.get_bool(11);
-    v.dailyKm = row.get_opt_int(12);
-    v.nextDueKm = row.get_opt_int(13);
-    v.expectedVisitDate = row.get_opt_text(14);
-    v.lastVisitDate = row.get_opt_text(15);
+    v.id = r.integer();
+    v.data.customerId = r.integer();
+    v.data.regNo = r.text();
+    v.data.vehicleType = parse_vehicle_type(r.text());
+    v.data.make = r.text();
+    v.data.model = r.text();
+    v.data.modelYear = r.opt_integer();
+    v.data.color = r.text();
+    v.data.lastOdometerKm = r.opt_integer();
+    v.data.intervalKm = r.opt_integer();
+    v.data.notes = r.text();
+    v.data.isActive = r.flag();
+    v.dailyKm = r.opt_integer();
+    v.nextDueKm = r.opt_integer();
+    v.expectedVisitDate = r.opt_text();
+    v.lastVisitDate = r.opt_text();
     return v;
 }
 
-CustomerDetail customer_from_row(const db::Stmt& row) {
+Result<Vehicle> vehicle_from_row(const db::Stmt& row) {
+    RowReader r(row);
+    Vehicle v = read_vehicle(r);
+    TRY(r.done("vehicles"));
+    return v;
+}
+
+Result<CustomerDetail> customer_from_row(const db::Stmt& row) {
+    RowReader r(row);
     CustomerDetail c;
-    c.id = row.get_int(0);
-    c.data.kind = parse_customer_kind(row.get_text(1));
-    c.data.name = row.get_text(2);
-    c.data.companyName = row.get_text(3);
-    c.data.phone = row.get_text(4);
-    c.data.phone2 = row.get_text(5);
-    c.data.email = row.get_text(6);
-    c.data.address = row.get_text(7);
-    c.data.area = row.get_text(8);
-    c.data.city = row.get_text(9);
-    c.data.cnic = row.get_text(10);
-    c.data.ntn = row.get_text(11);
-    c.data.gstNumber = row.get_text(12);
-    c.data.salesPersonId = row.get_opt_int(13);
-    c.data.discountKind = discount_kind_from_text(row.get_text(14));
-    c.data.maxDiscountValue = row.get_int(15);
-    c.data.creditLimitPaisa = row.get_opt_int(16);
-    c.data.notes = row.get_text(17);
-    c.data.isActive = row.get_bool(18);
-    c.balancePaisa = row.get_int(19);
-    c.firstVisitDate = row.get_opt_text(20);
-    c.lastVisitDate = row.get_opt_text(21);
-    c.createdAt = row.get_text(22);
+    c.id = r.integer();
+    c.data.kind = parse_customer_kind(r.text());
+    c.data.name = r.text();
+    c.data.companyName = r.text();
+    c.data.phone = r.text();
+    c.data.phone2 = r.text();
+    c.data.email = r.text();
+    c.data.address = r.text();
+    c.data.area = r.text();
+    c.data.city = r.text();
+    c.data.cnic = r.text();
+    c.data.ntn = r.text();
+    c.data.gstNumber = r.text();
+    c.data.salesPersonId = r.opt_integer();
+    c.data.discountKind = discount_kind_from_text(r.text());
+    c.data.maxDiscountValue = r.integer();
+    c.data.creditLimitPaisa = r.opt_integer();
+    c.data.notes = r.text();
+    c.data.isActive = r.flag();
+    c.balancePaisa = r.integer();
+    c.firstVisitDate = r.opt_text();
+    c.lastVisitDate = r.opt_text();
+    c.createdAt = r.text();
+    TRY(r.done("customers"));
     return c;
 }
 
@@ -155,19 +167,6 @@ void bind_vehicle_data(db::Stmt& stmt, const VehicleData& d) {
         .bind(14, d.isActive);
 }
 
-bool has_email_marks(const std::string& email) {
-    return email.find('@') != std::string::npos && email.find('.') != std::string::npos;
-}
-
-Result<void> check_discount(const CustomerData& d) {
-    bool bad_amount = d.discountKind == DiscountLimitKind::amount && d.maxDiscountValue < 0;
-    bool bad_percent =
-        d.discountKind == DiscountLimitKind::percent && (d.maxDiscountValue < 0 || d.maxDiscountValue > 10000);
-    bool bad_credit = d.creditLimitPaisa && *d.creditLimitPaisa < 0;
-    if (bad_amount || bad_percent || bad_credit) return AppError::validation("errors.discountLimit");
-    return {};
-}
-
 }  // namespace
 
 CustomerKind parse_customer_kind(std::string_view text) {
@@ -180,34 +179,13 @@ VehicleType parse_vehicle_type(std::string_view text) {
     return from_text(text, type) ? type : VehicleType::car;
 }
 
-Result<CustomerData> validate_customer_data(const CustomerData& in, bool pk) {
-
-    CustomerData out = in;
-    out.email = TRY(require_max_len(in.email, 120));
-    if (!out.email.empty() && !has_email_marks(out.email)) return AppError::validation("errors.emailFormat");
-    TRY(check_discount(in));
-    out.name = TRY(require_text(in.name, 120, "errors.nameRequired"));
-    out.companyName = TRY(require_max_len(in.companyName, 120));
-    out.phone = TRY(phone::clean_phone_field(in.phone, pk));
-    out.phone2 = TRY(phone::clean_phone_field(in.phone2, pk));
-    out.address = TRY(require_max_len(in.address, 300));
-    out.area = TRY(require_max_len(in.area, 80));
-    out.city = TRY(require_max_len(in.city, 60));
-    out.cnic = phone::format_cnic(TRY(require_max_len(in.cnic, 20)), pk);
-    out.ntn = TRY(require_max_len(in.ntn, 30));
-    out.gstNumber = TRY(require_max_len(in.gstNumber, 30));
-    out.notes = TRY(require_max_len(in.notes, 1000));
-    if (out.discountKind == DiscountLimitKind::none) out.maxDiscountValue = 0;
-    return out;
-}
-
 Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id) {
     CustomerDetail detail;
     {
         auto stmt = TRY(db.prepare(kCustomerSql));
         stmt.bind(1, customer_id);
         if (!TRY(stmt.step())) return AppError::not_found();
-        detail = customer_from_row(stmt);
+        detail = TRY(customer_from_row(stmt));
     }
     auto stmt = TRY(db.prepare(kCustomerVehiclesSql));
     stmt.bind(1, customer_id);
@@ -262,8 +240,10 @@ Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view
     auto stmt = TRY(db.prepare(kVehicleByKeySql));
     stmt.bind(1, plate::normalize_reg_no(reg_text).vehicle_key);
     if (!TRY(stmt.step())) return std::optional<VehicleLookup>();
-    Vehicle vehicle = TRY(vehicle_from_row(stmt));
-    return std::optional<VehicleLookup>(VehicleLookup{std::move(vehicle), stmt.get_text(kOwnerColumn)});
+    RowReader r(stmt);
+    VehicleLookup found{read_vehicle(r), r.text()};
+    TRY(r.done("vehicle by registration"));
+    return std::optional<VehicleLookup>(std::move(found));
 }
 
 Result<Vehicle> vehicle_by_id(db::Db& db, std::int64_t vehicle_id) {
@@ -287,34 +267,36 @@ constexpr const char* kCustomerRowSelect =
 constexpr const char* kCustomersByPhoneKeySql =
     " WHERE c.deleted_at IS NULL AND c.phone_key = ?1 AND c.id <> COALESCE(?2, 0) ORDER BY c.id";
 
-CustomerRow customer_row_from_row(const db::Stmt& row) {
-    CustomerRow r;
-    r.id = row.get_int(0);
-    r.kind = parse_customer_kind(row.get_text(1));
-    r.name = row.get_text(2);
-    r.companyName = row.get_text(3);
-    r.phone = row.get_text(4);
-    r.area = row.get_text(5);
-    r.city = row.get_text(6);
-    r.balancePaisa = row.get_int(7);
-    r.lastVisitDate = row.get_opt_text(8);
-    r.isActive = row.get_bool(9);
-    r.salesPerson = row.get_opt_text(10);
-    if (auto joined = row.get_opt_text(11)) {
+Result<CustomerRow> customer_row_from_row(const db::Stmt& row) {
+    RowReader r(row);
+    CustomerRow c;
+    c.id = r.integer();
+    c.kind = parse_customer_kind(r.text());
+    c.name = r.text();
+    c.companyName = r.text();
+    c.phone = r.text();
+    c.area = r.text();
+    c.city = r.text();
+    c.balancePaisa = r.integer();
+    c.lastVisitDate = r.opt_text();
+    c.isActive = r.flag();
+    c.salesPerson = r.opt_text();
+    if (auto joined = r.opt_text()) {
         std::size_t start = 0;
         while (true) {
             std::size_t bar = joined->find('|', start);
-            r.vehicles.push_back(joined->substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            c.vehicles.push_back(joined->substr(start, bar == std::string::npos ? std::string::npos : bar - start));
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
     }
-    return r;
+    TRY(r.done("customer list"));
+    return c;
 }
 
 Result<std::vector<CustomerRow>> query_customer_rows(db::Stmt& stmt) {
     std::vector<CustomerRow> rows;
-    while (TRY(stmt.step())) rows.push_back(customer_row_from_row(stmt));
+    while (TRY(stmt.step())) rows.push_back(TRY(customer_row_from_row(stmt)));
     return rows;
 }
 
@@ -431,7 +413,9 @@ Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter&
         auto count = TRY(db.prepare(hits_prefix + "SELECT COUNT(*) FROM customers c" + hits_join + where));
         query.bind(count);
         if (!TRY(count.step())) return AppError::database("customer count answered no row");
-        page.total = count.get_int(0);
+        RowReader r(count);
+        page.total = r.integer();
+        TRY(r.done("customer count"));
     }
     // Paging values are bound, not written into the text, so that every page reuses one cached
     // statement.
@@ -489,7 +473,10 @@ Result<std::optional<LoyaltyAccount>> loyalty_account_of(db::Db& db, std::int64_
     auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
     stmt.bind(1, customer_id);
     if (!TRY(stmt.step())) return std::optional<LoyaltyAccount>();
-    return std::optional<LoyaltyAccount>(LoyaltyAccount{stmt.get_int(0), stmt.get_int(1)});
+    RowReader r(stmt);
+    LoyaltyAccount account{r.integer(), r.integer()};
+    TRY(r.done("loyalty_accounts"));
+    return std::optional<LoyaltyAccount>(account);
 }
 
 // The merged customer's account moves over whole when the kept customer has none; otherwise its

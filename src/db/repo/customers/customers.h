@@ -1,6 +1,5 @@
 // The customer store: customers and their vehicles as the screens send and receive them, the
-// checks and clean-up a customer passes before it is saved, the row writers, the vehicle lookups
-// and the ranked customer search.
+// row writers, the vehicle lookups and the ranked customer search.
 //
 // Invariants:
 //  1. phone_key is always the key of the stored phone under the shop's country rule; the writers
@@ -11,8 +10,8 @@
 //  4. A deleted customer or vehicle is invisible to every read here.
 //
 // REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction.
-// The writers check nothing: customers come through validate_customer_data, vehicles through the
-// vehicle commands' checks.
+// The writers check nothing: customers come through customers::check_customer_data
+// (services/customers/customer_checks.h), vehicles through the vehicle commands' checks.
 #pragma once
 
 #include <cstdint>
@@ -142,10 +141,6 @@ TDM_RECORD(CustomerFilter, q, kind, salesPersonId, outstanding, dormantDays, tod
 // Stored texts read leniently: an unknown kind is individual, an unknown type is car.
 CustomerKind parse_customer_kind(std::string_view text);
 VehicleType parse_vehicle_type(std::string_view text);
-
-// Trims and checks every field in a fixed order (the first failure wins) and cleans the phones
-// and the CNIC under `pk`. Reads nothing from the database.
-Result<CustomerData> validate_customer_data(const CustomerData& input, bool pk);
 
 // NotFound when no live customer has the id.
 Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id);
