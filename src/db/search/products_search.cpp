@@ -348,6 +348,7 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         while (TRY(stmt.step())) {
             db::RowReader c(stmt);
             name_hits.push_back(c.integer());
+            c.integer();  // the rank, 2 for every name hit
             TRY(c.done("name hits"));
         }
     }
