@@ -40,7 +40,8 @@ Result<std::int64_t> scaled_price(std::int64_t rupees, std::int64_t factor) {
 
 Result<std::int64_t> insert_default_category(db::Db& db, const std::string& name, const std::string& color,
                                              bool allow_purchase, const Stamp& stamp) {
-    return repo::insert_starter_category(db, name, color, allow_purchase, {new_ulid(stamp.now), stamp.at, stamp.user_id});
+    return repo::insert_starter_category(db, name, color, allow_purchase,
+                                         {new_ulid(stamp.now), stamp.at, stamp.user_id});
 }
 
 Result<std::int64_t> ensure_default_category(db::Db& db, const std::string& name, const std::string& color,
@@ -52,8 +53,8 @@ Result<std::int64_t> ensure_default_category(db::Db& db, const std::string& name
 Result<std::int64_t> insert_default_product(db::Db& db, std::int64_t category_id, const char* kind,
                                             const std::string& name, std::int64_t unit_id, std::int64_t price_paisa,
                                             const Stamp& stamp) {
-    const std::int64_t product_id = TRY(
-        repo::insert_starter_product(db, kind, name, category_id, unit_id, {new_ulid(stamp.now), stamp.at, stamp.user_id}));
+    const std::int64_t product_id = TRY(repo::insert_starter_product(db, kind, name, category_id, unit_id,
+                                                                     {new_ulid(stamp.now), stamp.at, stamp.user_id}));
     TRY(repo::insert_starter_variant(db, new_ulid(stamp.now), product_id, price_paisa, stamp.at));
     return product_id;
 }

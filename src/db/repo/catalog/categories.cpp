@@ -1,8 +1,8 @@
 #include "db/repo/catalog/categories.h"
 
 #include "core/instant.h"
-#include "util/ulid.h"
 #include "db/row_reader.h"
+#include "util/ulid.h"
 
 namespace tdm::repo {
 

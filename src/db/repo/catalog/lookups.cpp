@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/instant.h"
-#include "util/ulid.h"
 #include "db/row_reader.h"
+#include "util/ulid.h"
 
 namespace tdm::repo {
 

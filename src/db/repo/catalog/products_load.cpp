@@ -77,7 +77,8 @@ std::vector<std::string> option_values(const std::string& stored) {
 Result<std::optional<TyreSpec>> read_tyre(db::Db& db, std::int64_t product_id) {
     auto rows = TRY(read_list<TyreSpec>(db, kTyre, product_id, [](const db::Stmt& s) -> Result<TyreSpec> {
         db::RowReader r(s);
-        TyreSpec row{r.opt_integer(), r.opt_integer(), r.opt_integer(), r.text(), r.text(), r.text(), r.text(), r.opt_integer(), r.opt_integer()};
+        TyreSpec row{r.opt_integer(), r.opt_integer(), r.opt_integer(), r.text(),       r.text(),
+                     r.text(),        r.text(),        r.opt_integer(), r.opt_integer()};
         TRY(r.done("tyre_specs"));
         return row;
     }));
@@ -105,24 +106,27 @@ Result<void> read_side_lists(db::Db& db, std::int64_t id, ProductData& d) {
         TRY(r.done("part_compatibility"));
         return row;
     }));
-    d.packagePrices = TRY(read_list<PackagePrice>(db, kPackagePrices, id, [](const db::Stmt& s) -> Result<PackagePrice> {
-        db::RowReader r(s);
-        PackagePrice row{r.text(), r.integer()};
-        TRY(r.done("package_prices"));
-        return row;
-    }));
-    d.purchaseUnits = TRY(read_list<PurchaseUnit>(db, kPurchaseUnits, id, [](const db::Stmt& s) -> Result<PurchaseUnit> {
-        db::RowReader r(s);
-        PurchaseUnit row{r.integer(), r.integer(), r.flag(), r.opt_integer()};
-        TRY(r.done("unit_conversions"));
-        return row;
-    }));
-    d.packageSupplies = TRY(read_list<PackageSupply>(db, kPackageSupplies, id, [](const db::Stmt& s) -> Result<PackageSupply> {
-        db::RowReader r(s);
-        PackageSupply row{r.integer(), r.integer(), r.text()};
-        TRY(r.done("package_supplies"));
-        return row;
-    }));
+    d.packagePrices =
+        TRY(read_list<PackagePrice>(db, kPackagePrices, id, [](const db::Stmt& s) -> Result<PackagePrice> {
+            db::RowReader r(s);
+            PackagePrice row{r.text(), r.integer()};
+            TRY(r.done("package_prices"));
+            return row;
+        }));
+    d.purchaseUnits =
+        TRY(read_list<PurchaseUnit>(db, kPurchaseUnits, id, [](const db::Stmt& s) -> Result<PurchaseUnit> {
+            db::RowReader r(s);
+            PurchaseUnit row{r.integer(), r.integer(), r.flag(), r.opt_integer()};
+            TRY(r.done("unit_conversions"));
+            return row;
+        }));
+    d.packageSupplies =
+        TRY(read_list<PackageSupply>(db, kPackageSupplies, id, [](const db::Stmt& s) -> Result<PackageSupply> {
+            db::RowReader r(s);
+            PackageSupply row{r.integer(), r.integer(), r.text()};
+            TRY(r.done("package_supplies"));
+            return row;
+        }));
     d.options = TRY(read_list<ProductOption>(db, kOptions, id, [](const db::Stmt& s) -> Result<ProductOption> {
         db::RowReader r(s);
         ProductOption row{r.text(), option_values(r.text())};
@@ -131,7 +135,8 @@ Result<void> read_side_lists(db::Db& db, std::int64_t id, ProductData& d) {
     }));
     d.variants = TRY(read_list<VariantData>(db, kVariants, id, [](const db::Stmt& s) -> Result<VariantData> {
         db::RowReader r(s);
-        VariantData row{r.integer(), r.text(), r.text(), r.text(), r.text(), r.integer(), r.opt_integer(), r.flag(), r.integer()};
+        VariantData row{r.integer(), r.text(),        r.text(), r.text(),   r.text(),
+                        r.integer(), r.opt_integer(), r.flag(), r.integer()};
         TRY(r.done("product_variants"));
         return row;
     }));

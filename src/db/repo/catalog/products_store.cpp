@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/money.h"
-#include "db/row_reader.h"
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
