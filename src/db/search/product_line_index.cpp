@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "db/row_reader.h"
 #include "db/search/products_key_order.h"
 #include "util/text.h"
 
@@ -712,7 +713,12 @@ Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
         auto row = TRY(db.prepare(kOneProduct));
         row.bind(1, id);
         if (TRY(row.step())) {
-            std::string name = row.get_text(1), code = row.get_text(2);
+            db::RowReader r(row);
+            r.integer();  // the id asked for
+            std::string name = r.text();
+            std::string code = r.text();
+            const std::int64_t state = r.integer();
+            TRY(r.done("products"));
             KeyPlace& place = key_places_[slot];
             place.at = static_cast<std::uint32_t>(keys_.size());
             place.name_size = static_cast<std::uint32_t>(name.size());
@@ -721,16 +727,20 @@ Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
             keys_ += text::ascii_lower(code);
             Product& product = products_[slot];
             product.present = true;
-            product.live = row.get_int(3) & kLive;
-            product.active = row.get_int(3) & kActive;
+            product.live = state & kLive;
+            product.active = state & kActive;
         }
     }
     if (products_[slot].present) {
         auto rows = TRY(db.prepare(kVariantsOfProduct));
         rows.bind(1, id);
         while (TRY(rows.step())) {
-            auto state = static_cast<int>(rows.get_int(2));
-            if (gives_line(state)) add_variant(rows.get_int(0), rows.get_int(1), state);
+            db::RowReader r(rows);
+            const std::int64_t product = r.integer();
+            const std::int64_t variant = r.integer();
+            const auto state = static_cast<int>(r.integer());
+            TRY(r.done("product_variants"));
+            if (gives_line(state)) add_variant(product, variant, state);
         }
     }
     const Product& after = products_[slot];

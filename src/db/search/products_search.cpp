@@ -9,6 +9,7 @@
 
 #include "core/page.h"
 #include "core/text_checks.h"
+#include "db/row_reader.h"
 #include "db/search/product_line_index.h"
 #include "db/search/products_line_listing.h"
 #include "db/search/products_row_cache.h"
@@ -39,7 +40,7 @@ constexpr std::string_view kProductStock =
     "(SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s JOIN product_variants sv ON sv.id = s.variant_id "
     "WHERE sv.product_id = p.id)";
 
-// The row columns, in the order of the Col positions below; between the two parts stands the
+// The row columns, in the order row_from reads them; between the two parts stands the
 // cost column, or NULL for users who may not see purchase prices. The sale price is looked up
 // only for a product whose sale unit differs from its base unit (the lookup finds nothing else).
 constexpr std::string_view kColumnsBeforeCost =
@@ -71,14 +72,6 @@ constexpr std::string_view kPageColumnsAfterCost =
     "NULL AS part_number, p.rack_location, "
     "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
     "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
-
-enum Col {
-    kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kCategoryId, kCategoryName, kBrandName, kUnitCode,
-    kIsFractional, kSaleUnitId, kSalePrice, kRetail, kDiscounted, kCost, kStock, kReorderPoint, kIsActive,
-    kOilGrade, kWidth, kProfile, kRim, kPartNumber, kRackLocation, kVariantLabel, kTotal,
-    kPagePosition = kTotal,  // the rows of given lines carry their position where the total stands
-    kDefaultLine = kStock,   // in the rows of given lines
-};
 
 // Words are runs of characters that are not Unicode white space.
 std::vector<std::string> split_words(std::string_view text) {
@@ -225,34 +218,50 @@ void bind_params(db::Stmt& stmt, const std::vector<SearchParam>& params) {
     }
 }
 
-// Every field but the stock and the part number, which the two kinds of rows statements give
-// differently.
-ProductRow row_from(const db::Stmt& s, bool show_costs) {
-    ProductRow r;
-    r.id = s.get_int(kId);
-    r.variantId = s.get_int(kVariantId);
-    r.kind = product_kind_from_text(s.get_text(kKind));
-    r.name = s.get_text(kName);
-    r.name2 = s.get_text(kName2);
-    r.code = s.get_text(kCode);
-    r.barcode = s.get_text(kBarcode);
-    r.categoryId = s.get_opt_int(kCategoryId);
-    r.categoryName = s.get_opt_text(kCategoryName);
-    r.brandName = s.get_opt_text(kBrandName);
-    r.unitCode = s.get_opt_text(kUnitCode);
-    r.isFractional = s.get_bool(kIsFractional);
-    r.salePricePaisa = s.get_opt_int(kSalePrice);
-    if (r.salePricePaisa) r.saleUnitId = s.get_opt_int(kSaleUnitId);
-    r.retailPricePaisa = s.get_int(kRetail);
-    r.discountedPricePaisa = s.get_opt_int(kDiscounted);
-    if (show_costs) r.costPaisa = s.get_opt_int(kCost);
-    r.reorderPointMilli = s.get_int(kReorderPoint);
-    r.isActive = s.get_bool(kIsActive);
-    r.oilGrade = s.get_text(kOilGrade);
-    r.tyreSize = tyre_size_text(s.get_opt_int(kWidth), s.get_opt_int(kProfile), s.get_opt_int(kRim));
-    r.rackLocation = s.get_text(kRackLocation);
-    r.variantLabel = s.get_text(kVariantLabel);
-    return r;
+// The columns before the last of both kinds of rows statements, which give the stock and part
+// number columns differently: a page of given lines has whether the line is the default variant's
+// in the stock column and no part number.
+struct RowColumns {
+    ProductRow row;
+    std::int64_t stock_column = 0;
+    std::optional<std::string> part_number;
+};
+
+// Reads the columns in their order, up to the last (the total or the page position).
+RowColumns row_from(db::RowReader& c, bool show_costs) {
+    RowColumns out;
+    ProductRow& r = out.row;
+    r.id = c.integer();
+    r.variantId = c.integer();
+    r.kind = product_kind_from_text(c.text());
+    r.name = c.text();
+    r.name2 = c.text();
+    r.code = c.text();
+    r.barcode = c.text();
+    r.categoryId = c.opt_integer();
+    r.categoryName = c.opt_text();
+    r.brandName = c.opt_text();
+    r.unitCode = c.opt_text();
+    r.isFractional = c.flag();
+    const auto sale_unit_id = c.opt_integer();
+    r.salePricePaisa = c.opt_integer();
+    if (r.salePricePaisa) r.saleUnitId = sale_unit_id;
+    r.retailPricePaisa = c.integer();
+    r.discountedPricePaisa = c.opt_integer();
+    const auto cost = c.opt_integer();
+    if (show_costs) r.costPaisa = cost;
+    out.stock_column = c.integer();
+    r.reorderPointMilli = c.integer();
+    r.isActive = c.flag();
+    r.oilGrade = c.text();
+    const auto width = c.opt_integer();
+    const auto profile = c.opt_integer();
+    const auto rim = c.opt_integer();
+    r.tyreSize = tyre_size_text(width, profile, rim);
+    out.part_number = c.opt_text();
+    r.rackLocation = c.text();
+    r.variantLabel = c.text();
+    return out;
 }
 
 // The page size and offset are part of the rows statement's text. The first page, which every
@@ -313,7 +322,12 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         Params key_params;
         auto stmt = TRY(db.prepare(joined(key_hit_fragments(key_params, q), " UNION ALL ")));
         bind_params(stmt, key_params.take());
-        while (TRY(stmt.step())) key_hits.push_back({stmt.get_int(0), stmt.get_int(1)});
+        while (TRY(stmt.step())) {
+            db::RowReader c(stmt);
+            Hit hit{c.integer(), c.integer()};
+            TRY(c.done("key hits"));
+            key_hits.push_back(hit);
+        }
     }
     if (!name_hit && index) {
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
@@ -331,7 +345,12 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     {
         auto stmt = TRY(db.prepare(*name_hit));
         bind_params(stmt, params.take());
-        while (TRY(stmt.step())) name_hits.push_back(stmt.get_int(0));
+        while (TRY(stmt.step())) {
+            db::RowReader c(stmt);
+            name_hits.push_back(c.integer());
+            c.integer();  // the rank, 2 for every name hit
+            TRY(c.done("name hits"));
+        }
     }
     if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits, include_inactive, paging));
     const auto ids = hit_products(key_hits, name_hits);
@@ -367,10 +386,15 @@ Result<void> read_stock(db::Db& db, const std::string& products, const std::vect
     auto stmt = TRY(db.prepare(kStockOfProducts));
     stmt.bind(1, products);
     while (TRY(stmt.step())) {
-        std::int64_t product = stmt.get_int(0), variant = stmt.get_int(1);
-        of_product[product].add(stmt.get_int(2));
-        of_variant[variant].add(stmt.get_int(2));
-        sources.stock_levels.push_back({stmt.get_int(3), product});
+        db::RowReader c(stmt);
+        const std::int64_t product = c.integer();
+        const std::int64_t variant = c.integer();
+        const std::int64_t qty_milli = c.integer();
+        const std::int64_t level = c.integer();
+        TRY(c.done("stock of products"));
+        of_product[product].add(qty_milli);
+        of_variant[variant].add(qty_milli);
+        sources.stock_levels.push_back({level, product});
         sources.variants.push_back({variant, product});
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -393,12 +417,14 @@ Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vec
     auto stmt = TRY(db.prepare(kPartNumbersOfProducts));
     stmt.bind(1, products);
     while (TRY(stmt.step())) {
-        First number{stmt.get_bool(1), stmt.get_int(2), {}};
-        sources.part_numbers.push_back({number.id, stmt.get_int(0)});
-        auto [it, added] = first.try_emplace(stmt.get_int(0), number);
+        db::RowReader c(stmt);
+        const std::int64_t product = c.integer();
+        First number{c.flag(), c.integer(), c.text()};
+        TRY(c.done("part numbers of products"));
+        sources.part_numbers.push_back({number.id, product});
+        auto [it, added] = first.try_emplace(product, number);
         if (added || (number.part && !it->second.part) || (number.part == it->second.part && number.id < it->second.id)) {
-            it->second = number;
-            it->second.number = stmt.get_text(3);
+            it->second = std::move(number);
         }
     }
     for (auto& row : rows) {
@@ -421,10 +447,13 @@ Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std:
         auto stmt = TRY(db.prepare(sql));
         stmt.bind(1, json_list(variants));
         while (TRY(stmt.step())) {
-            auto position = static_cast<std::size_t>(stmt.get_int(kPagePosition));
+            db::RowReader c(stmt);
+            auto columns = row_from(c, show_costs);
+            auto position = static_cast<std::size_t>(c.integer());
+            TRY(c.done("product line"));
             if (position >= placed.size()) continue;
-            placed[position] = row_from(stmt, show_costs);
-            placed_default[position] = stmt.get_bool(kDefaultLine);
+            placed[position] = std::move(columns.row);
+            placed_default[position] = columns.stock_column != 0;
         }
     }
     std::vector<ProductRow> rows;
@@ -584,17 +613,24 @@ Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& 
         auto rows = TRY(prepare_rows(db, statements.rows_sql, first_page));
         bind_params(rows, statements.params);
         while (TRY(rows.step())) {
-            page.rows.push_back(row_from(rows, show_costs));
-            page.rows.back().stockMilli = rows.get_int(kStock);
-            page.rows.back().partNumber = rows.get_opt_text(kPartNumber);
-            page.total = rows.get_int(kTotal);
+            db::RowReader c(rows);
+            auto columns = row_from(c, show_costs);
+            page.total = c.integer();
+            TRY(c.done("product row"));
+            columns.row.stockMilli = columns.stock_column;
+            columns.row.partNumber = std::move(columns.part_number);
+            page.rows.push_back(std::move(columns.row));
         }
     }
     // An empty first page means nothing matches; past the last line only the count can tell.
     if (page.rows.empty() && !first_page) {
         auto count = TRY(db.prepare(statements.count_sql));
         bind_params(count, statements.params);
-        if (TRY(count.step())) page.total = count.get_int(0);
+        if (TRY(count.step())) {
+            db::RowReader c(count);
+            page.total = c.integer();
+            TRY(c.done("product count"));
+        }
     }
     return page;
 }

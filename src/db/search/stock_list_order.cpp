@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "db/row_reader.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -20,22 +21,25 @@ constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
 constexpr std::string_view kVariant = TDM_LISTED_VARIANTS "AND v.id = ?1";
 #undef TDM_LISTED_VARIANTS
 
-StockListEntry entry_of(const db::Stmt& st) {
-    return {st.get_int(0),
-            st.get_int(1),
-            text::ascii_lower(st.get_text(2)),
-            text::ascii_lower(st.get_text(3)),
-            text::ascii_lower(st.get_text(4)),
-            text::ascii_lower(st.get_text(5)),
-            st.get_text(6),
-            st.get_int(7)};
+Result<StockListEntry> entry_of(const db::Stmt& st) {
+    db::RowReader r(st);
+    StockListEntry entry{r.integer(),
+                         r.integer(),
+                         text::ascii_lower(r.text()),
+                         text::ascii_lower(r.text()),
+                         text::ascii_lower(r.text()),
+                         text::ascii_lower(r.text()),
+                         r.text(),
+                         r.integer()};
+    TRY(r.done("stock list entry"));
+    return entry;
 }
 
 Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockListEntry>& out,
                           std::optional<std::int64_t> id = std::nullopt) {
     auto st = TRY(db.prepare(sql));
     if (id) st.bind_all(*id);
-    while (TRY(st.step())) out.push_back(entry_of(st));
+    while (TRY(st.step())) out.push_back(TRY(entry_of(st)));
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -57,9 +59,14 @@ Result<void> StockTotals::read_all(db::Db& db) {
     stock_.clear();
     auto st = TRY(db.prepare(kLevels));
     while (TRY(st.step())) {
-        const std::int64_t variant = st.get_int(1);
-        variant_of_level_[st.get_int(0)] = variant;
-        TRY(stock_[variant].add(st.get_int(2), st.get_int(3)));
+        db::RowReader r(st);
+        const std::int64_t level = r.integer();
+        const std::int64_t variant = r.integer();
+        const std::int64_t warehouse = r.integer();
+        const std::int64_t qty_milli = r.integer();
+        TRY(r.done("stock_levels"));
+        variant_of_level_[level] = variant;
+        TRY(stock_[variant].add(warehouse, qty_milli));
     }
     read_all_ = db.in_transaction();
     return {};
@@ -95,7 +102,13 @@ Result<void> StockTotals::sum_variant(db::Db& db, std::int64_t variant_id) {
     VariantStock stock;
     auto st = TRY(db.prepare(kVariantLevels));
     st.bind_all(variant_id);
-    while (TRY(st.step())) TRY(stock.add(st.get_int(0), st.get_int(1)));
+    while (TRY(st.step())) {
+        db::RowReader r(st);
+        const std::int64_t warehouse = r.integer();
+        const std::int64_t qty_milli = r.integer();
+        TRY(r.done("stock_levels"));
+        TRY(stock.add(warehouse, qty_milli));
+    }
     if (stock.warehouses.empty()) {
         stock_.erase(variant_id);
     } else {

@@ -2,16 +2,12 @@
 
 #include <string>
 
+#include "db/repo/customers/customer_import_rows.h"
 #include "export/text_forms.h"
 
 namespace tdm::csv_io {
 
 namespace {
-
-// The customer list's order with the id settling equal names, read in one statement so that no
-// customer is skipped or repeated where names compare equal.
-constexpr std::string_view kCustomersInNameOrderSql =
-    "SELECT id FROM customers WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE, id";
 
 std::string number_or_empty(const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : std::string(); }
 
@@ -55,11 +51,7 @@ std::vector<exports::CsvRecord> customer_records(const repo::CustomerDetail& cus
 }
 
 Result<std::vector<exports::CsvRecord>> customer_export_records(db::Db& db) {
-    std::vector<std::int64_t> ids;
-    {
-        auto stmt = TRY(db.prepare(kCustomersInNameOrderSql));
-        while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
-    }
+    const auto ids = TRY(repo::customer_ids_in_name_order(db));
     std::vector<exports::CsvRecord> records;
     for (std::int64_t id : ids) {
         auto customer = TRY(repo::load_customer_detail(db, id));

@@ -8,6 +8,7 @@
 #include "core/phone.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
+#include "db/repo/customers/customer_import_rows.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/customers/customer_checks.h"
@@ -24,9 +25,6 @@ constexpr std::size_t kShortestPhoneKey = 7;
 constexpr std::int64_t kLargestOdometerKm = 5'000'000;
 constexpr std::int64_t kEarliestModelYear = 1950;
 constexpr std::int64_t kLatestModelYear = 2100;
-
-constexpr std::string_view kOldestCustomerWithPhoneKeySql =
-    "SELECT id FROM customers WHERE phone_key = ?1 AND deleted_at IS NULL ORDER BY id LIMIT 1";
 
 // The customer cells a line sets when it has the column, even to the empty text.
 const std::pair<std::string_view, std::string repo::CustomerData::*> kTextColumns[] = {
@@ -86,7 +84,7 @@ public:
             at = earlier->second;
         } else {
             PlannedCustomer planned;
-            if (keyed) planned.existingId = TRY(db_.query_int(kOldestCustomerWithPhoneKeySql, key));
+            if (keyed) planned.existingId = TRY(repo::oldest_customer_with_phone_key(db_, key));
             if (planned.existingId) planned.data = TRY(repo::load_customer_detail(db_, *planned.existingId)).data;
             repo::CustomerData& d = planned.data;
             d.name = row.cell("name");

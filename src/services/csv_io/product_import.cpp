@@ -17,8 +17,6 @@ namespace tdm::csv_io {
 
 namespace {
 
-constexpr std::string_view kProductByCodeSql =
-    "SELECT id FROM products WHERE code = ?1 COLLATE NOCASE AND deleted_at IS NULL";
 
 bool one_of(const std::string& word, std::initializer_list<std::string_view> words) {
     for (auto w : words) {
@@ -148,7 +146,7 @@ private:
     // By code when the line has one (the name is then not tried), else by name.
     Result<std::optional<std::int64_t>> match(const ImportRow& row) {
         const std::string& code = row.cell("code");
-        if (!code.empty()) return db_.query_int(kProductByCodeSql, code);
+        if (!code.empty()) return repo::product_id_by_code(db_, code);
         return repo::product_id_by_name(db_, row.cell("name"));
     }
 

@@ -3,35 +3,15 @@
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/catalog/products_store.h"
+#include "db/repo/catalog/starter_catalog.h"
 #include "core/phone.h"
+#include "db/repo/reminder_defaults.h"
 #include "db/repo/settings.h"
 #include "util/ulid.h"
 
 namespace tdm::industries {
 
 namespace {
-
-constexpr std::string_view kUpdateRule =
-    "UPDATE reminder_rules SET is_enabled = ?2, interval_days = COALESCE(?3, interval_days),\n"
-    "       interval_km = COALESCE(?4, interval_km), updated_at = ?5\n"
-    "WHERE kind = ?1";
-constexpr std::string_view kUnitByCode = "SELECT id FROM units WHERE code = ?1";
-constexpr std::string_view kNextCategorySort = "SELECT COALESCE(MAX(sort_order), 0) + 1 FROM categories";
-constexpr std::string_view kInsertCategory =
-    "INSERT INTO categories (uuid, name, color, allow_purchase, sort_order, created_at, updated_at,\n"
-    "                        created_by, updated_by)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?7)";
-constexpr std::string_view kInsertProduct =
-    "INSERT INTO products (uuid, kind, name, category_id, unit_id, purchase_unit_id, sale_unit_id,\n"
-    "                      created_at, updated_at, created_by, updated_by)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?5, ?6, ?6, ?7, ?7)";
-constexpr std::string_view kInsertDefaultVariant =
-    "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, updated_at)\n"
-    "VALUES (?1, ?2, 1, ?3, ?4, ?4)";
-constexpr std::string_view kMarkWashPackage = "INSERT OR IGNORE INTO wash_packages (product_id) VALUES (?1)";
-constexpr std::string_view kUpsertPackagePrice =
-    "INSERT INTO package_prices (product_id, vehicle_type, price_paisa) VALUES (?1, ?2, ?3)\n"
-    "ON CONFLICT(product_id, vehicle_type) DO UPDATE SET price_paisa = excluded.price_paisa";
 
 constexpr const char* kServicesCategory = "Services";
 constexpr const char* kServicesColor = "#565E6F";
@@ -49,7 +29,7 @@ struct Stamp {
 
 Result<void> update_rule(db::Db& db, std::string_view kind, bool enabled, std::optional<std::int64_t> days,
                          std::optional<std::int64_t> km, const std::string& at) {
-    return db.run(kUpdateRule, kind, enabled, days, km, at);
+    return repo::apply_reminder_rule_default(db, kind, enabled, days, km, at);
 }
 
 Result<std::int64_t> scaled_price(std::int64_t rupees, std::int64_t factor) {
@@ -60,9 +40,8 @@ Result<std::int64_t> scaled_price(std::int64_t rupees, std::int64_t factor) {
 
 Result<std::int64_t> insert_default_category(db::Db& db, const std::string& name, const std::string& color,
                                              bool allow_purchase, const Stamp& stamp) {
-    auto sort = TRY(db.query_int(kNextCategorySort)).value_or(1);
-    TRY(db.run(kInsertCategory, new_ulid(stamp.now), name, color, allow_purchase, sort, stamp.at, stamp.user_id));
-    return db.last_insert_id();
+    return repo::insert_starter_category(db, name, color, allow_purchase,
+                                         {new_ulid(stamp.now), stamp.at, stamp.user_id});
 }
 
 Result<std::int64_t> ensure_default_category(db::Db& db, const std::string& name, const std::string& color,
@@ -74,9 +53,9 @@ Result<std::int64_t> ensure_default_category(db::Db& db, const std::string& name
 Result<std::int64_t> insert_default_product(db::Db& db, std::int64_t category_id, const char* kind,
                                             const std::string& name, std::int64_t unit_id, std::int64_t price_paisa,
                                             const Stamp& stamp) {
-    TRY(db.run(kInsertProduct, new_ulid(stamp.now), kind, name, category_id, unit_id, stamp.at, stamp.user_id));
-    std::int64_t product_id = db.last_insert_id();
-    TRY(db.run(kInsertDefaultVariant, new_ulid(stamp.now), product_id, price_paisa, stamp.at));
+    const std::int64_t product_id = TRY(repo::insert_starter_product(db, kind, name, category_id, unit_id,
+                                                                     {new_ulid(stamp.now), stamp.at, stamp.user_id}));
+    TRY(repo::insert_starter_variant(db, new_ulid(stamp.now), product_id, price_paisa, stamp.at));
     return product_id;
 }
 
@@ -110,9 +89,9 @@ Result<std::int64_t> add_packages(db::Db& db, const IndustryProfile& profile, st
         auto price = TRY(scaled_price(default_package_price(package, vehicle_type).value_or(0), factor));
         auto product_id =
             TRY(insert_default_product(db, category_id, "package", package.name, unit_id, price, stamp));
-        TRY(db.run(kMarkWashPackage, product_id));
+        TRY(repo::mark_wash_package(db, product_id));
         for (const auto& [vehicle, rupees] : package.prices) {
-            TRY(db.run(kUpsertPackagePrice, product_id, vehicle, TRY(scaled_price(rupees, factor))));
+            TRY(repo::set_package_price(db, product_id, vehicle, TRY(scaled_price(rupees, factor))));
         }
         ++added;
     }
@@ -146,7 +125,7 @@ Result<void> apply_reminder_defaults(db::Db& db, const IndustryProfile& profile,
 Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile,
                                               const modules::ModuleSet& on, Instant now, const std::string& at,
                                               std::optional<std::int64_t> user_id) {
-    auto unit_id = TRY(db.query_int(kUnitByCode, profile.default_unit));
+    auto unit_id = TRY(repo::unit_id_by_code(db, profile.default_unit));
     if (!unit_id) return AppError::validation("errors.unknownUnit");
     std::int64_t factor = TRY(repo::shop_is_pk(db)) ? 100 : 0;
     Stamp stamp{now, at, user_id};

@@ -1,23 +1,9 @@
 #include "services/industries/view.h"
 
+#include "db/repo/catalog/catalog_counts.h"
 #include "services/industries/industries.h"
 
 namespace tdm::industries {
-
-namespace {
-
-constexpr std::string_view kCountCategories = "SELECT COUNT(*) FROM categories WHERE deleted_at IS NULL";
-constexpr std::string_view kCountProducts =
-    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'stock'";
-constexpr std::string_view kCountServices =
-    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'service'";
-constexpr std::string_view kCountPackages =
-    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'package'";
-constexpr std::string_view kCountFreeServices = "SELECT COUNT(*) FROM free_services WHERE is_active = 1";
-
-Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.query_int(sql)).value_or(0); }
-
-}  // namespace
 
 Json wire_write(const ModuleState& v) {
     return Json{{"id", wire::write(v.id)}, {"enabled", v.enabled}, {"requires", wire::write(v.requiredModules)}};
@@ -46,11 +32,11 @@ void wire_describe(catalog::TypeRegistry& r, const ModuleState*) {
 
 Result<CatalogCounts> load_catalog_counts(db::Db& db) {
     CatalogCounts c;
-    c.categories = TRY(count(db, kCountCategories));
-    c.products = TRY(count(db, kCountProducts));
-    c.services = TRY(count(db, kCountServices));
-    c.packages = TRY(count(db, kCountPackages));
-    c.freeServices = TRY(count(db, kCountFreeServices));
+    c.categories = TRY(repo::count_live_categories(db));
+    c.products = TRY(repo::count_live_stock_products(db));
+    c.services = TRY(repo::count_live_service_products(db));
+    c.packages = TRY(repo::count_live_package_products(db));
+    c.freeServices = TRY(repo::count_active_free_services(db));
     return c;
 }
 

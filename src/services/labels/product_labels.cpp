@@ -1,31 +1,22 @@
 #include "services/labels/product_labels.h"
 
 #include "core/code128.h"
+#include "db/repo/catalog/variant_labels.h"
 
 namespace tdm::labels {
 
-namespace {
-
-constexpr const char* kVariantLabel =
-    "SELECT p.name, p.name_2, p.code, v.barcode, v.retail_price_paisa, v.discounted_price_paisa, p.rack_location\n"
-    "FROM product_variants v JOIN products p ON p.id = v.product_id WHERE v.id = ?1";
-
-}  // namespace
-
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
-    auto stmt = TRY(db.prepare(kVariantLabel));
-    stmt.bind(1, variant_id);
-    if (!TRY(stmt.step())) return AppError::internal("no variant " + std::to_string(variant_id) + " for a label");
+    auto row = TRY(repo::find_variant_label_row(db, variant_id));
+    if (!row) return AppError::internal("no variant " + std::to_string(variant_id) + " for a label");
     Label label;
-    label.name = stmt.get_text(0);
-    label.name2 = stmt.get_text(1);
-    label.code = stmt.get_text(2);
-    std::string barcode = stmt.get_text(3);
-    label.barcodeText = barcode.empty() ? label.code : std::move(barcode);
+    label.name = std::move(row->name);
+    label.name2 = std::move(row->name2);
+    label.code = std::move(row->code);
+    label.barcodeText = row->barcode.empty() ? label.code : std::move(row->barcode);
     label.barcodeSvg = code128::code128_svg(label.barcodeText);
-    label.retailPricePaisa = stmt.get_int(4);
-    label.discountedPricePaisa = stmt.get_opt_int(5);
-    label.rackLocation = stmt.get_text(6);
+    label.retailPricePaisa = row->retailPricePaisa;
+    label.discountedPricePaisa = row->discountedPricePaisa;
+    label.rackLocation = std::move(row->rackLocation);
     return label;
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/instant.h"
 #include "db/repo/settings.h"
+#include "db/repo/stock/batches.h"
+#include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/stock/stock.h"
@@ -16,35 +18,12 @@ namespace tdm::stock {
 
 namespace {
 
-constexpr std::string_view kBatchInfo = "SELECT batch_no, mfg_date, expiry_date FROM batches WHERE id = ?1";
-constexpr std::string_view kSerialText = "SELECT serial FROM serials WHERE id = ?1";
-constexpr std::string_view kSerialSent = "UPDATE serials SET status = 'transferred', updated_at = ?2 WHERE id = ?1";
-
-struct BatchInfo {
-    std::string batchNo;
-    std::optional<std::string> mfgDate;
-    std::optional<std::string> expiryDate;
-};
-
-Result<BatchInfo> load_batch_info(db::Db& db, std::int64_t batch_id) {
-    auto s = TRY(db.prepare(kBatchInfo));
-    s.bind_all(batch_id);
-    if (!TRY(s.step())) return AppError::database("no batches row " + std::to_string(batch_id));
-    return BatchInfo{s.get_text(0), s.get_opt_text(1), s.get_opt_text(2)};
-}
-
-Result<std::string> load_serial_text(db::Db& db, std::int64_t serial_id) {
-    auto text = TRY(db.query_text(kSerialText, serial_id));
-    if (!text) return AppError::database("no serials row " + std::to_string(serial_id));
-    return *text;
-}
-
 // The file lines being built, merged by what the receiving shop tells goods apart by.
 class FileLines {
 public:
-    void add(const repo::TransferProduct& product, const BatchInfo& batch, std::int64_t qty_milli,
+    void add(const repo::TransferProduct& product, const repo::BatchNumbers& batch, std::int64_t qty_milli,
              const std::optional<std::string>& serial) {
-        auto key = std::make_tuple(product.code, product.barcode, batch.batchNo, batch.expiryDate);
+        auto key = std::make_tuple(product.code, product.barcode, batch.batch_no, batch.expiry_date);
         auto [it, added] = index_.try_emplace(std::move(key), lines_.size());
         if (added) {
             lines_.push_back(FileLine{product.code,
@@ -52,9 +31,9 @@ public:
                                       product.name,
                                       0,
                                       product.costPaisa,
-                                      batch.batchNo,
-                                      batch.mfgDate,
-                                      batch.expiryDate,
+                                      batch.batch_no,
+                                      batch.mfg_date,
+                                      batch.expiry_date,
                                       {}});
         }
         FileLine& line = lines_[it->second];
@@ -89,13 +68,13 @@ Result<void> send_portion(db::Db& db, const StockPortion& portion, std::int64_t 
     m.business_date = ctx.businessDate;
     TRY(apply_stock_movement(db, m, /*allow_negative=*/false));
 
-    BatchInfo batch;
-    if (portion.batch_id) batch = TRY(load_batch_info(db, *portion.batch_id));
+    repo::BatchNumbers batch;
+    if (portion.batch_id) batch = TRY(repo::load_batch_numbers(db, *portion.batch_id));
     std::optional<std::string> serial;
     Json serials = Json::array();
     if (portion.serial_id) {
-        TRY(db.run(kSerialSent, *portion.serial_id, ctx.at));
-        serial = TRY(load_serial_text(db, *portion.serial_id));
+        TRY(repo::mark_serial_transferred(db, *portion.serial_id, ctx.at));
+        serial = TRY(repo::load_serial_text(db, *portion.serial_id));
         serials.push_back(*serial);
     }
     TRY(repo::insert_transfer_item(

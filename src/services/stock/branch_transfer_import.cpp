@@ -3,6 +3,7 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "core/text_limits.h"
+#include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/modules.h"
@@ -16,13 +17,6 @@
 namespace tdm::stock {
 
 namespace {
-
-constexpr std::string_view kFindSerial = "SELECT id, status FROM serials WHERE variant_id = ?1 AND serial_key = ?2";
-constexpr std::string_view kSerialBack =
-    "UPDATE serials SET status = 'in_stock', warehouse_id = ?2, updated_at = ?3 WHERE id = ?1";
-constexpr std::string_view kInsertSerial =
-    "INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, updated_at) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, 'in_stock', ?6, ?6)";
 
 struct Switches {
     bool batches = false;
@@ -61,18 +55,14 @@ Result<std::int64_t> receive_serial(db::Db& db, std::int64_t variant_id, const s
     if (key.empty() || text::char_count(text::trim(serial)) > text_limits::kSerialNumber) {
         return AppError::validation("errors.serialInvalid");
     }
-    auto found = TRY(db.prepare(kFindSerial));
-    found.bind_all(variant_id, key);
-    if (TRY(found.step())) {
+    if (const auto found = TRY(repo::find_variant_serial_status(db, variant_id, key))) {
         // Also the same serial listed a second time in this file: its first listing put it in stock.
-        if (found.get_text(1) == "in_stock") return AppError::validation("errors.serialInStock");
-        const std::int64_t id = found.get_int(0);
-        TRY(db.run(kSerialBack, id, a.warehouseId, a.ctx.at));
-        return id;
+        if (found->status == "in_stock") return AppError::validation("errors.serialInStock");
+        TRY(repo::return_serial_to_stock(db, found->id, a.warehouseId, a.ctx.at));
+        return found->id;
     }
-    TRY(db.run(kInsertSerial, new_ulid(parse_instant(a.ctx.at).value_or(0)), variant_id, serial, key, a.warehouseId,
-               a.ctx.at));
-    return db.last_insert_id();
+    return repo::insert_serial_in_stock(db, new_ulid(parse_instant(a.ctx.at).value_or(0)), variant_id, serial, key,
+                                        a.warehouseId, a.ctx.at);
 }
 
 Result<void> receive_line(db::Db& db, const FileLine& line, std::int64_t variant_id, const Switches& on,

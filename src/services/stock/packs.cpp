@@ -1,7 +1,5 @@
 #include "services/stock/packs.h"
 
-#include <string_view>
-
 #include "core/money.h"
 #include "db/repo/stock/stock_levels.h"
 #include "services/audit.h"
@@ -17,27 +15,18 @@ namespace {
 constexpr std::int64_t kOnePack = 1000;
 constexpr const char* kReason = "Opened";
 
-// The loose variant's own deleted mark is not looked at: a loose row the screen still shows can
-// be opened into as long as its product lives.
-constexpr std::string_view kPackFacts =
-    "SELECT p.parent_product_id, p.pack_qty_milli FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE v.id = ?1 AND p.deleted_at IS NULL";
-constexpr std::string_view kPackVariant =
-    "SELECT id FROM product_variants WHERE product_id = ?1 AND is_default = 1 AND deleted_at IS NULL";
-
 struct PackOf {
     std::int64_t pack_variant = 0;
     std::int64_t pack_qty_milli = 0;  // loose base units in one pack
 };
 
 Result<PackOf> pack_of(db::Db& db, std::int64_t loose_variant) {
-    auto st = TRY(db.prepare(kPackFacts));
-    st.bind_all(loose_variant);
-    if (!TRY(st.step())) return AppError::validation("errors.productGone");
-    const auto parent = st.get_opt_int(0);
-    const auto pack_qty = st.get_opt_int(1);
+    const auto link = TRY(repo::find_pack_link(db, loose_variant));
+    if (!link) return AppError::validation("errors.productGone");
+    const auto parent = link->pack_product_id;
+    const auto pack_qty = link->pack_qty_milli;
     if (!parent || !pack_qty) return AppError::validation("errors.notALooseItem");
-    const auto variant = TRY(db.query_int(kPackVariant, *parent));
+    const auto variant = TRY(repo::default_variant_of(db, *parent));
     if (!variant) return AppError::validation("errors.productGone");
     return PackOf{*variant, *pack_qty};
 }

@@ -4,22 +4,14 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "db/repo/stock/stock_movements.h"
+#include "db/repo/stock/stock_recount.h"
 #include "services/audit.h"
 #include "util/json.h"
 
 namespace tdm::stock {
 
 namespace {
-
-constexpr std::string_view kLogged =
-    "SELECT variant_id, warehouse_id, COALESCE(batch_id, 0), qty_milli FROM inventory_log";
-constexpr std::string_view kLevels =
-    "SELECT variant_id, warehouse_id, COALESCE(batch_id, 0), qty_milli FROM stock_levels";
-constexpr std::string_view kSetLevel =
-    "UPDATE stock_levels SET qty_milli = ?4, updated_at = ?5 "
-    "WHERE variant_id = ?1 AND warehouse_id = ?2 AND COALESCE(batch_id, 0) = COALESCE(?3, 0)";
-constexpr std::string_view kInsertLevel =
-    "INSERT INTO stock_levels (variant_id, warehouse_id, batch_id, qty_milli, updated_at) VALUES (?1, ?2, ?3, ?4, ?5)";
 
 // (variant, warehouse, batch) with 0 for "no batch": batch ids start at 1.
 using Key = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
@@ -36,18 +28,8 @@ struct Totals {
 };
 using TotalsByKey = std::unordered_map<Key, Totals, KeyHash>;
 
-// Adds each row's quantity to its key's log sum (`into_log`) or sets it as the key's level.
-Result<void> add_rows(db::Db& db, std::string_view sql, bool into_log, TotalsByKey& totals) {
-    auto s = TRY(db.prepare(sql));
-    while (TRY(s.step())) {
-        Totals& t = totals[Key{s.get_int(0), s.get_int(1), s.get_int(2)}];
-        if (!into_log) {
-            t.level = s.get_int(3);
-        } else if (__builtin_add_overflow(t.log, s.get_int(3), &t.log)) {
-            return AppError::database("integer overflow summing the movement log");
-        }
-    }
-    return {};
+Totals& totals_of(TotalsByKey& totals, const repo::KeyedQuantity& row) {
+    return totals[Key{row.variant_id, row.warehouse_id, row.batch_key}];
 }
 
 }  // namespace
@@ -56,8 +38,17 @@ Result<void> add_rows(db::Db& db, std::string_view sql, bool into_log, TotalsByK
 // movements by a key no index orders would sort them all, ten times slower than reading them.
 Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
     TotalsByKey totals;
-    TRY(add_rows(db, kLogged, /*into_log=*/true, totals));
-    TRY(add_rows(db, kLevels, /*into_log=*/false, totals));
+    TRY(repo::visit_logged_quantities(db, [&](const repo::KeyedQuantity& row) -> Result<void> {
+        Totals& t = totals_of(totals, row);
+        if (__builtin_add_overflow(t.log, row.qty_milli, &t.log)) {
+            return AppError::database("integer overflow summing the movement log");
+        }
+        return {};
+    }));
+    TRY(repo::visit_level_quantities(db, [&](const repo::KeyedQuantity& row) -> Result<void> {
+        totals_of(totals, row).level = row.qty_milli;
+        return {};
+    }));
     std::vector<Key> keys;
     for (const auto& [key, t] : totals) {
         if (t.level != t.log) keys.push_back(key);
@@ -80,8 +71,9 @@ Result<std::int64_t> recount_levels(db::Db& db, const std::string& at, std::int6
     if (mismatches.empty()) return 0;
     Json found = Json::array();
     for (const auto& m : mismatches) {
-        TRY(db.run(kSetLevel, m.variantId, m.warehouseId, m.batchId, m.logMilli, at));
-        if (db.changes() == 0) TRY(db.run(kInsertLevel, m.variantId, m.warehouseId, m.batchId, m.logMilli, at));
+        if (!TRY(repo::set_stock_level_by_key(db, m.variantId, m.warehouseId, m.batchId, m.logMilli, at))) {
+            TRY(repo::insert_stock_level(db, m.variantId, m.warehouseId, m.batchId, m.logMilli, at));
+        }
         found.push_back(wire::write(m));
     }
     // The audit writes each object with its keys in ascending order.

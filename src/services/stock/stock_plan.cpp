@@ -6,26 +6,14 @@
 #include "core/money.h"
 #include "services/stock/stock.h"
 #include "core/instant.h"
+#include "db/repo/stock/batches.h"
+#include "db/repo/stock/stock_serials.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
 namespace tdm::stock {
 
 namespace {
-
-constexpr std::string_view kSerialInStock =
-    "SELECT id FROM serials WHERE variant_id = ?1 AND serial_key = ?2 AND status = 'in_stock' AND warehouse_id = ?3";
-constexpr std::string_view kBatchLevels =
-    "SELECT l.batch_id, l.qty_milli FROM stock_levels l JOIN batches b ON b.id = l.batch_id "
-    "WHERE l.variant_id = ?1 AND l.warehouse_id = ?2 AND l.qty_milli > 0 "
-    "AND (?3 IS NULL OR b.expiry_date IS NULL OR b.expiry_date >= ?3) "
-    "ORDER BY b.expiry_date IS NULL, b.expiry_date, b.id";
-constexpr std::string_view kFindBatch =
-    "SELECT id FROM batches WHERE variant_id = ?1 AND batch_no = ?2 AND COALESCE(expiry_date, '') = COALESCE(?3, '') "
-    "ORDER BY id LIMIT 1";
-constexpr std::string_view kInsertBatch =
-    "INSERT INTO batches (uuid, variant_id, batch_no, mfg_date, expiry_date, cost_paisa, created_at, updated_at) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)";
 
 // One portion per typed serial unit, each looked up in stock in this warehouse.
 Result<std::vector<StockPortion>> plan_serial_units(db::Db& db, const StockOutLine& line, std::int64_t warehouse_id) {
@@ -35,7 +23,7 @@ Result<std::vector<StockPortion>> plan_serial_units(db::Db& db, const StockOutLi
     }
     std::vector<StockPortion> portions;
     for (const auto& serial : serials) {
-        auto id = TRY(db.query_int(kSerialInStock, line.variant_id, money::normalize_code(serial), warehouse_id));
+        auto id = TRY(repo::serial_in_stock_at(db, line.variant_id, money::normalize_code(serial), warehouse_id));
         if (!id) return AppError::validation("errors.serialNotInStock");
         // The same unit typed twice, in any spelling that gives the same key.
         bool twice = std::any_of(portions.begin(), portions.end(), [&](const auto& p) { return p.serial_id == *id; });
@@ -70,11 +58,11 @@ Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_
     std::vector<StockPortion> portions;
     if (qty_milli <= 0) return portions;
     std::int64_t remaining = qty_milli;
-    auto levels = TRY(db.prepare(kBatchLevels));
-    levels.bind_all(variant_id, warehouse_id, expiry_cutoff);
-    while (remaining > 0 && TRY(levels.step())) {
-        std::int64_t take = std::min(levels.get_int(1), remaining);
-        portions.push_back(StockPortion{levels.get_int(0), std::nullopt, take});
+    const auto levels = TRY(repo::batch_levels_by_expiry(db, variant_id, warehouse_id, expiry_cutoff));
+    for (const auto& level : levels) {
+        if (remaining <= 0) break;
+        std::int64_t take = std::min(level.qty_milli, remaining);
+        portions.push_back(StockPortion{level.batch_id, std::nullopt, take});
         remaining -= take;
     }
     if (remaining > 0) portions.push_back(StockPortion{std::nullopt, std::nullopt, remaining});
@@ -89,10 +77,11 @@ Result<std::optional<std::int64_t>> find_or_create_batch(db::Db& db, std::int64_
     std::string number = text::trim(batch_no);
     auto expiry = given(expiry_date);
     if (number.empty() && !expiry) return std::optional<std::int64_t>();
-    if (auto found = TRY(db.query_int(kFindBatch, variant_id, number, expiry))) return found;
-    TRY(db.run(kInsertBatch, new_ulid(parse_instant(at).value_or(0)), variant_id, number, given(mfg_date), expiry,
-               unit_cost_paisa, at));
-    return std::optional<std::int64_t>(db.last_insert_id());
+    if (auto found = TRY(repo::find_batch(db, variant_id, number, expiry))) return found;
+    const auto id = TRY(repo::insert_batch(
+        db, {new_ulid(parse_instant(at).value_or(0)), variant_id, number, given(mfg_date), expiry, unit_cost_paisa},
+        at));
+    return std::optional<std::int64_t>(id);
 }
 
 std::vector<std::string> clean_serials(const std::vector<std::string>& serials) {

@@ -2,6 +2,8 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/repo/stock/stock_movements.h"
+#include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/numbering.h"
@@ -14,11 +16,9 @@ namespace tdm::stock {
 
 namespace {
 
-constexpr std::string_view kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
-constexpr std::string_view kSerialToWarehouse = "UPDATE serials SET warehouse_id = ?2, updated_at = ?3 WHERE id = ?1";
 
 Result<std::int64_t> variant_cost(db::Db& db, std::int64_t variant_id) {
-    auto cost = TRY(db.query_int(kVariantCost, variant_id));
+    auto cost = TRY(repo::find_variant_cost(db, variant_id));
     if (!cost) return AppError::database("no product_variants row " + std::to_string(variant_id));
     return *cost;
 }
@@ -53,7 +53,7 @@ Result<void> move_portion(db::Db& db, const StockPortion& portion, std::int64_t 
 
     Json serials = Json::array();
     if (portion.serial_id) {
-        TRY(db.run(kSerialToWarehouse, *portion.serial_id, to_warehouse, ctx.at));
+        TRY(repo::move_serial_to_warehouse(db, *portion.serial_id, to_warehouse, ctx.at));
         serials.push_back(*portion.serial_id);
     }
     return repo::insert_transfer_item(

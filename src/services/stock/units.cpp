@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
 
 #include "core/money.h"
 
 namespace tdm::stock {
 
 namespace {
-
-constexpr std::string_view kLoadConversions =
-    "SELECT from_unit_id, to_unit_id, factor_milli FROM unit_conversions "
-    "WHERE product_id = ?1 OR product_id IS NULL ORDER BY product_id IS NULL, id";
-constexpr std::string_view kProductPacks =
-    "SELECT from_unit_id, factor_milli, sellable, sale_price_paisa FROM unit_conversions "
-    "WHERE product_id = ?1 AND to_unit_id = ?2 ORDER BY factor_milli, id";
-constexpr std::string_view kUnitInfo = "SELECT code, name, is_fractional FROM units WHERE id = ?1";
-constexpr std::string_view kProductBaseUnit = "SELECT unit_id FROM products WHERE id = ?1";
-constexpr std::string_view kMainVariantPrice =
-    "SELECT v.retail_price_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.id = ?1 AND v.is_default = 1 AND p.deleted_at IS NULL";
-constexpr std::string_view kActiveUnitIds = "SELECT id FROM units WHERE is_active = 1 ORDER BY id";
 
 constexpr int kLongestChain = 3;
 using Int128 = __int128;
@@ -77,11 +63,7 @@ struct Reached {
 }  // namespace
 
 Result<std::vector<ConversionEdge>> load_conversions(db::Db& db, std::optional<std::int64_t> product_id) {
-    auto stmt = TRY(db.prepare(kLoadConversions));
-    stmt.bind_all(product_id.value_or(-1));
-    std::vector<ConversionEdge> edges;
-    while (TRY(stmt.step())) edges.push_back({stmt.get_int(0), stmt.get_int(1), stmt.get_int(2)});
-    return edges;
+    return repo::conversion_edges(db, product_id);
 }
 
 std::optional<std::int64_t> find_conversion_path(const std::vector<ConversionEdge>& edges, std::int64_t from,
@@ -126,20 +108,13 @@ Result<std::optional<std::int64_t>> convert_factor_milli(db::Db& db, std::option
 
 Result<std::vector<PackUnit>> product_unit_conversions(db::Db& db, std::int64_t product_id,
                                                        std::int64_t base_unit_id) {
-    auto stmt = TRY(db.prepare(kProductPacks));
-    stmt.bind_all(product_id, base_unit_id);
-    std::vector<PackUnit> packs;
-    while (TRY(stmt.step())) {
-        packs.push_back({stmt.get_int(0), stmt.get_int(1), stmt.get_bool(2), stmt.get_opt_int(3)});
-    }
-    return packs;
+    return repo::product_pack_rows(db, product_id, base_unit_id);
 }
 
 Result<UnitInfo> unit_info(db::Db& db, std::int64_t unit_id) {
-    auto stmt = TRY(db.prepare(kUnitInfo));
-    stmt.bind_all(unit_id);
-    if (!TRY(stmt.step())) return AppError::validation("errors.saleUnit");
-    return UnitInfo{stmt.get_text(0), stmt.get_text(1), stmt.get_bool(2)};
+    auto info = TRY(repo::find_unit_info(db, unit_id));
+    if (!info) return AppError::validation("errors.saleUnit");
+    return std::move(*info);
 }
 
 std::optional<std::int64_t> unit_price(std::int64_t price_paisa, std::int64_t factor_milli) {
@@ -177,7 +152,7 @@ bool offered(const std::vector<UnitChoice>& choices, std::int64_t unit_id) {
 Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id, std::int64_t base_price_paisa,
                                              bool include_shop_units) {
     std::vector<UnitChoice> choices;
-    auto base = TRY(db.query_int(kProductBaseUnit, product_id));
+    auto base = TRY(repo::product_base_unit(db, product_id));
     if (!base) return choices;
     choices.push_back(TRY(choice_of(db, *base, 1000, "base", true, base_price_paisa)));
 
@@ -189,11 +164,7 @@ Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id
 
     // Only shop-wide rows make a shop choice: a product's own rows are its pack units above.
     auto edges = TRY(load_conversions(db, std::nullopt));
-    std::vector<std::int64_t> active;
-    {
-        auto stmt = TRY(db.prepare(kActiveUnitIds));
-        while (TRY(stmt.step())) active.push_back(stmt.get_int(0));
-    }
+    const auto active = TRY(repo::active_unit_ids(db));
     for (std::int64_t unit : active) {
         if (offered(choices, unit)) continue;
         auto factor = find_conversion_path(edges, unit, *base);
@@ -205,7 +176,7 @@ Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id
 }
 
 Result<std::vector<UnitChoice>> main_variant_unit_choices(db::Db& db, std::int64_t product_id) {
-    auto price = TRY(db.query_int(kMainVariantPrice, product_id));
+    auto price = TRY(repo::main_variant_retail_price(db, product_id));
     if (!price) return AppError::not_found();
     return unit_choices(db, product_id, *price, true);
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/repo/stock/unit_conversions.h"
 #include "core/result.h"
 #include "core/record.h"
 
@@ -49,27 +50,10 @@ struct UnitChoice {
 };
 TDM_RECORD(UnitChoice, unitId, code, name, isFractional, factorMilli, source, sellable, pricePaisa)
 
-// One stored conversion row, walkable both ways.
-struct ConversionEdge {
-    std::int64_t fromUnitId = 0;
-    std::int64_t toUnitId = 0;
-    std::int64_t factorMilli = 0;
-};
-
-// A product's own pack row (the product editor's purchase unit): `factorMilli` base milli-units in
-// one `unitId`; its own price when `salePricePaisa` is set.
-struct PackUnit {
-    std::int64_t unitId = 0;
-    std::int64_t factorMilli = 0;
-    bool sellable = false;
-    std::optional<std::int64_t> salePricePaisa;
-};
-
-struct UnitInfo {
-    std::string code;
-    std::string name;
-    bool isFractional = false;
-};
+// The stored rows, as the unit store reads them.
+using ConversionEdge = repo::ConversionEdge;
+using PackUnit = repo::PackUnit;
+using UnitInfo = repo::UnitInfo;
 
 // A unit choice with the discounted price of one such unit, when there is one.
 struct DiscountedChoice {

@@ -1,39 +1,33 @@
 #include "services/stock/warehouse_checks.h"
 
-#include <string_view>
-
+#include "db/repo/stock/warehouses.h"
 #include "services/modules.h"
 
 namespace tdm::stock {
 
 namespace {
 
-constexpr std::string_view kMainWarehouse = "SELECT id FROM warehouses WHERE is_default = 1";
-constexpr std::string_view kWarehouseExists = "SELECT EXISTS(SELECT 1 FROM warehouses WHERE id = ?1)";
-constexpr std::string_view kWarehouseActive =
-    "SELECT EXISTS(SELECT 1 FROM warehouses WHERE id = ?1 AND is_active = 1)";
-
-Result<std::int64_t> checked(db::Db& db, std::string_view sql, std::int64_t warehouse_id) {
-    if (TRY(db.query_int(sql, warehouse_id)).value_or(0) == 0) return AppError::validation("errors.warehouse");
+Result<std::int64_t> checked(bool found, std::int64_t warehouse_id) {
+    if (!found) return AppError::validation("errors.warehouse");
     return warehouse_id;
 }
 
 }  // namespace
 
 Result<std::int64_t> main_warehouse_id(db::Db& db) {
-    const auto id = TRY(db.query_int(kMainWarehouse));
+    const auto id = TRY(repo::default_warehouse_id(db));
     if (!id) return AppError::database("no default warehouse");
     return *id;
 }
 
 Result<std::int64_t> existing_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id) {
     if (!warehouse_id) return main_warehouse_id(db);
-    return checked(db, kWarehouseExists, *warehouse_id);
+    return checked(TRY(repo::warehouse_exists(db, *warehouse_id)), *warehouse_id);
 }
 
 Result<std::int64_t> active_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id) {
     if (!warehouse_id) return main_warehouse_id(db);
-    return checked(db, kWarehouseActive, *warehouse_id);
+    return checked(TRY(repo::warehouse_is_active(db, *warehouse_id)), *warehouse_id);
 }
 
 Result<std::int64_t> active_warehouse_module_on(db::Db& db, std::optional<std::int64_t> warehouse_id) {

@@ -1,6 +1,7 @@
 #include "db/repo/catalog/categories.h"
 
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -95,12 +96,15 @@ Result<bool> query_bool(db::Db& db, std::string_view sql, std::int64_t id) {
     return v.value_or(0) != 0;
 }
 
-Category read_category(const db::Stmt& s) {
-    return Category{s.get_int(0),  s.get_opt_int(1), s.get_text(2),
-                    s.get_text(3), s.get_text(4),    s.get_text(5),
-                    s.get_bool(6), commission_kind_from_text(s.get_text(7)),
-                    s.get_int(8),  s.get_int(9),     s.get_int(10),
-                    s.get_bool(11), s.get_int(12)};
+Result<Category> read_category(const db::Stmt& s) {
+    db::RowReader r(s);
+    Category category{r.integer(),  r.opt_integer(), r.text(),
+                    r.text(), r.text(),    r.text(),
+                    r.flag(), commission_kind_from_text(r.text()),
+                    r.integer(),  r.integer(),     r.integer(),
+                    r.flag(), r.integer()};
+    TRY(r.done("categories"));
+    return category;
 }
 
 }  // namespace
@@ -110,7 +114,11 @@ Category read_category(const db::Stmt& s) {
 Result<std::vector<Unit>> list_active_units(db::Db& db) {
     auto s = TRY(db.prepare(kActiveUnits));
     std::vector<Unit> out;
-    while (TRY(s.step())) out.push_back({s.get_int(0), s.get_text(1), s.get_text(2), s.get_bool(3)});
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.text(), r.flag()});
+        TRY(r.done("units"));
+    }
     return out;
 }
 
@@ -118,7 +126,9 @@ Result<std::vector<UnitRow>> list_unit_rows(db::Db& db) {
     auto s = TRY(db.prepare(kUnitRows));
     std::vector<UnitRow> out;
     while (TRY(s.step())) {
-        out.push_back({s.get_int(0), s.get_text(1), s.get_text(2), s.get_bool(3), s.get_bool(4), s.get_int(5)});
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.text(), r.flag(), r.flag(), r.integer()});
+        TRY(r.done("units"));
     }
     return out;
 }
@@ -150,7 +160,9 @@ Result<std::vector<ConversionRow>> list_shop_conversions(db::Db& db) {
     auto s = TRY(db.prepare(kShopConversions));
     std::vector<ConversionRow> out;
     while (TRY(s.step())) {
-        out.push_back({s.get_int(0), s.get_int(1), s.get_text(2), s.get_int(3), s.get_text(4), s.get_int(5)});
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.integer(), r.text(), r.integer(), r.text(), r.integer()});
+        TRY(r.done("unit_conversions"));
     }
     return out;
 }
@@ -189,7 +201,7 @@ CommissionKind commission_kind_from_text(std::string_view text) {
 Result<std::vector<Category>> list_category_rows(db::Db& db) {
     auto s = TRY(db.prepare(kCategoryRows));
     std::vector<Category> out;
-    while (TRY(s.step())) out.push_back(read_category(s));
+    while (TRY(s.step())) out.push_back(TRY(read_category(s)));
     return out;
 }
 
@@ -233,7 +245,11 @@ Result<void> update_category(db::Db& db, std::int64_t id, const CategoryInput& i
 Result<std::vector<Brand>> list_brand_rows(db::Db& db) {
     auto s = TRY(db.prepare(kBrandRows));
     std::vector<Brand> out;
-    while (TRY(s.step())) out.push_back({s.get_int(0), s.get_text(1), s.get_bool(2), s.get_int(3)});
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.flag(), r.integer()});
+        TRY(r.done("brands"));
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -54,7 +55,11 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 Result<std::vector<Warehouse>> list_warehouse_rows(db::Db& db) {
     auto s = TRY(db.prepare(kWarehouseRows));
     std::vector<Warehouse> out;
-    while (TRY(s.step())) out.push_back({s.get_int(0), s.get_text(1), s.get_bool(2), s.get_bool(3)});
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.flag(), r.flag()});
+        TRY(r.done("warehouses"));
+    }
     return out;
 }
 
@@ -80,7 +85,9 @@ Result<std::vector<PaymentType>> load_payment_types(db::Db& db) {
     auto s = TRY(db.prepare(kPaymentTypes));
     std::vector<PaymentType> out;
     while (TRY(s.step())) {
-        out.push_back({s.get_int(0), s.get_text(1), s.get_text(2), s.get_bool(3), s.get_bool(4), s.get_bool(5)});
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.text(), r.flag(), r.flag(), r.flag()});
+        TRY(r.done("payment_types"));
     }
     return out;
 }
@@ -119,7 +126,11 @@ Result<void> update_payment_type(db::Db& db, std::int64_t id, const std::string&
 Result<std::vector<FreeService>> list_free_service_rows(db::Db& db) {
     auto s = TRY(db.prepare(kFreeServiceRows));
     std::vector<FreeService> out;
-    while (TRY(s.step())) out.push_back({s.get_int(0), s.get_text(1), s.get_int(2), s.get_bool(3)});
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        out.push_back({r.integer(), r.text(), r.integer(), r.flag()});
+        TRY(r.done("free_services"));
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "db/repo/catalog/products_load.h"
 
 #include "core/image.h"
+#include "db/row_reader.h"
 #include "util/json.h"
 
 namespace tdm::repo {
@@ -21,15 +22,6 @@ constexpr std::string_view kProduct =
     "WHERE sv.product_id = p.id) AS stock_milli, p.created_at, p.updated_at "
     "FROM products p JOIN product_variants v ON v.product_id = p.id AND v.is_default = 1 "
     "WHERE p.id = ?1 AND p.deleted_at IS NULL";
-
-// Column positions of kProduct.
-enum Col {
-    kId, kVariantId, kKind, kName, kName2, kCode, kBarcode, kBrandId, kCategoryId, kDetails, kUnitId, kSaleUnitId,
-    kRetail, kDiscounted, kCost, kReorderPoint, kAutoReorder, kSupplierId, kReminderDays, kReminderKm,
-    kCommissionKind, kCommissionValue, kParentId, kSerialized, kBatches, kWarranty, kRack, kOilGrade, kActive,
-    kPackQty, kMembershipKind, kMembershipWashes, kMembershipDays, kQuickSale, kImage, kImageMime, kStock,
-    kCreatedAt, kUpdatedAt,
-};
 
 constexpr std::string_view kAttributes =
     "SELECT key, value FROM product_attributes WHERE product_id = ?1 ORDER BY key";
@@ -59,13 +51,14 @@ constexpr std::string_view kVariants =
     "AND (v.is_active = 1 OR EXISTS (SELECT 1 FROM stock_levels s WHERE s.variant_id = v.id AND s.qty_milli <> 0)) "
     "ORDER BY v.id";
 
-// Runs one side statement for the product and maps every row.
+// Runs one side statement for the product and maps every row; a row the map finds faulty fails
+// the whole list.
 template <typename T, typename Map>
 Result<std::vector<T>> read_list(db::Db& db, std::string_view sql, std::int64_t product_id, Map map) {
     auto stmt = TRY(db.prepare(sql));
     stmt.bind(1, product_id);
     std::vector<T> out;
-    while (TRY(stmt.step())) out.push_back(map(stmt));
+    while (TRY(stmt.step())) out.push_back(TRY(map(stmt)));
     return out;
 }
 
@@ -82,88 +75,122 @@ std::vector<std::string> option_values(const std::string& stored) {
 }
 
 Result<std::optional<TyreSpec>> read_tyre(db::Db& db, std::int64_t product_id) {
-    auto rows = TRY(read_list<TyreSpec>(db, kTyre, product_id, [](const db::Stmt& s) {
-        return TyreSpec{s.get_opt_int(0), s.get_opt_int(1), s.get_opt_int(2), s.get_text(3), s.get_text(4),
-                        s.get_text(5),    s.get_text(6),    s.get_opt_int(7), s.get_opt_int(8)};
+    auto rows = TRY(read_list<TyreSpec>(db, kTyre, product_id, [](const db::Stmt& s) -> Result<TyreSpec> {
+        db::RowReader r(s);
+        TyreSpec row{r.opt_integer(), r.opt_integer(), r.opt_integer(), r.text(),       r.text(),
+                     r.text(),        r.text(),        r.opt_integer(), r.opt_integer()};
+        TRY(r.done("tyre_specs"));
+        return row;
     }));
     if (rows.empty()) return std::optional<TyreSpec>();
     return std::optional<TyreSpec>(rows.front());
 }
 
 Result<void> read_side_lists(db::Db& db, std::int64_t id, ProductData& d) {
-    d.attributes = TRY(read_list<Attribute>(db, kAttributes, id, [](const db::Stmt& s) {
-        return Attribute{s.get_text(0), s.get_text(1)};
+    d.attributes = TRY(read_list<Attribute>(db, kAttributes, id, [](const db::Stmt& s) -> Result<Attribute> {
+        db::RowReader r(s);
+        Attribute row{r.text(), r.text()};
+        TRY(r.done("product_attributes"));
+        return row;
     }));
     d.tyre = TRY(read_tyre(db, id));
-    d.partNumbers = TRY(read_list<PartNumber>(db, kPartNumbers, id, [](const db::Stmt& s) {
-        return PartNumber{part_number_kind_from_text(s.get_text(0)), s.get_text(1)};
+    d.partNumbers = TRY(read_list<PartNumber>(db, kPartNumbers, id, [](const db::Stmt& s) -> Result<PartNumber> {
+        db::RowReader r(s);
+        PartNumber row{part_number_kind_from_text(r.text()), r.text()};
+        TRY(r.done("part_numbers"));
+        return row;
     }));
-    d.fitments = TRY(read_list<Fitment>(db, kFitments, id, [](const db::Stmt& s) {
-        return Fitment{s.get_text(0), s.get_text(1), s.get_opt_int(2), s.get_opt_int(3)};
+    d.fitments = TRY(read_list<Fitment>(db, kFitments, id, [](const db::Stmt& s) -> Result<Fitment> {
+        db::RowReader r(s);
+        Fitment row{r.text(), r.text(), r.opt_integer(), r.opt_integer()};
+        TRY(r.done("part_compatibility"));
+        return row;
     }));
-    d.packagePrices = TRY(read_list<PackagePrice>(db, kPackagePrices, id, [](const db::Stmt& s) {
-        return PackagePrice{s.get_text(0), s.get_int(1)};
+    d.packagePrices =
+        TRY(read_list<PackagePrice>(db, kPackagePrices, id, [](const db::Stmt& s) -> Result<PackagePrice> {
+            db::RowReader r(s);
+            PackagePrice row{r.text(), r.integer()};
+            TRY(r.done("package_prices"));
+            return row;
+        }));
+    d.purchaseUnits =
+        TRY(read_list<PurchaseUnit>(db, kPurchaseUnits, id, [](const db::Stmt& s) -> Result<PurchaseUnit> {
+            db::RowReader r(s);
+            PurchaseUnit row{r.integer(), r.integer(), r.flag(), r.opt_integer()};
+            TRY(r.done("unit_conversions"));
+            return row;
+        }));
+    d.packageSupplies =
+        TRY(read_list<PackageSupply>(db, kPackageSupplies, id, [](const db::Stmt& s) -> Result<PackageSupply> {
+            db::RowReader r(s);
+            PackageSupply row{r.integer(), r.integer(), r.text()};
+            TRY(r.done("package_supplies"));
+            return row;
+        }));
+    d.options = TRY(read_list<ProductOption>(db, kOptions, id, [](const db::Stmt& s) -> Result<ProductOption> {
+        db::RowReader r(s);
+        ProductOption row{r.text(), option_values(r.text())};
+        TRY(r.done("product_options"));
+        return row;
     }));
-    d.purchaseUnits = TRY(read_list<PurchaseUnit>(db, kPurchaseUnits, id, [](const db::Stmt& s) {
-        return PurchaseUnit{s.get_int(0), s.get_int(1), s.get_bool(2), s.get_opt_int(3)};
-    }));
-    d.packageSupplies = TRY(read_list<PackageSupply>(db, kPackageSupplies, id, [](const db::Stmt& s) {
-        return PackageSupply{s.get_int(0), s.get_int(1), s.get_text(2)};
-    }));
-    d.options = TRY(read_list<ProductOption>(db, kOptions, id, [](const db::Stmt& s) {
-        return ProductOption{s.get_text(0), option_values(s.get_text(1))};
-    }));
-    d.variants = TRY(read_list<VariantData>(db, kVariants, id, [](const db::Stmt& s) {
-        return VariantData{s.get_int(0),  s.get_text(1),    s.get_text(2), s.get_text(3), s.get_text(4),
-                           s.get_int(5), s.get_opt_int(6), s.get_bool(7), s.get_int(8)};
+    d.variants = TRY(read_list<VariantData>(db, kVariants, id, [](const db::Stmt& s) -> Result<VariantData> {
+        db::RowReader r(s);
+        VariantData row{r.integer(), r.text(),        r.text(), r.text(),   r.text(),
+                        r.integer(), r.opt_integer(), r.flag(), r.integer()};
+        TRY(r.done("product_variants"));
+        return row;
     }));
     return {};
 }
 
 // The product's own columns and its default variant's selling data.
-void read_product_row(const db::Stmt& s, ProductDetail& out) {
+Result<void> read_product_row(const db::Stmt& s, ProductDetail& out) {
+    db::RowReader r(s);
     ProductData& d = out.data;
-    out.id = s.get_int(kId);
-    out.variantId = s.get_int(kVariantId);
-    d.kind = product_kind_from_text(s.get_text(kKind));
-    d.name = s.get_text(kName);
-    d.name2 = s.get_text(kName2);
-    d.code = s.get_text(kCode);
-    d.barcode = s.get_text(kBarcode);
-    d.brandId = s.get_opt_int(kBrandId);
-    d.categoryId = s.get_opt_int(kCategoryId);
-    d.details = s.get_text(kDetails);
-    d.unitId = s.get_opt_int(kUnitId);
-    d.saleUnitId = s.get_opt_int(kSaleUnitId);
+    out.id = r.integer();
+    out.variantId = r.integer();
+    d.kind = product_kind_from_text(r.text());
+    d.name = r.text();
+    d.name2 = r.text();
+    d.code = r.text();
+    d.barcode = r.text();
+    d.brandId = r.opt_integer();
+    d.categoryId = r.opt_integer();
+    d.details = r.text();
+    d.unitId = r.opt_integer();
+    d.saleUnitId = r.opt_integer();
     if (d.saleUnitId == d.unitId) d.saleUnitId.reset();  // stored base unit means: sell in the base unit
-    d.retailPricePaisa = s.get_int(kRetail);
-    d.discountedPricePaisa = s.get_opt_int(kDiscounted);
-    d.costPaisa = s.get_int(kCost);
-    d.reorderPointMilli = s.get_int(kReorderPoint);
-    d.autoReorder = s.get_bool(kAutoReorder);
-    d.preferredSupplierId = s.get_opt_int(kSupplierId);
-    d.reminderDays = s.get_opt_int(kReminderDays);
-    d.reminderKm = s.get_opt_int(kReminderKm);
-    d.commissionKind = commission_kind_from_text(s.get_text(kCommissionKind));
-    d.commissionValue = s.get_int(kCommissionValue);
-    d.parentProductId = s.get_opt_int(kParentId);
-    d.isSerialized = s.get_bool(kSerialized);
-    d.hasBatches = s.get_bool(kBatches);
-    d.warrantyMonths = s.get_int(kWarranty);
-    d.rackLocation = s.get_text(kRack);
-    d.oilGrade = s.get_text(kOilGrade);
-    d.isActive = s.get_bool(kActive);
-    d.packQtyMilli = s.get_opt_int(kPackQty);
-    if (auto kind = s.get_opt_text(kMembershipKind)) {
-        d.membership = MembershipPlan{*kind, s.get_opt_int(kMembershipWashes), s.get_opt_int(kMembershipDays)};
-    }
-    d.quickSale = s.get_bool(kQuickSale);
-    auto image = s.get_opt_blob(kImage);
-    auto mime = s.get_opt_text(kImageMime);
+    d.retailPricePaisa = r.integer();
+    d.discountedPricePaisa = r.opt_integer();
+    d.costPaisa = r.integer();
+    d.reorderPointMilli = r.integer();
+    d.autoReorder = r.flag();
+    d.preferredSupplierId = r.opt_integer();
+    d.reminderDays = r.opt_integer();
+    d.reminderKm = r.opt_integer();
+    d.commissionKind = commission_kind_from_text(r.text());
+    d.commissionValue = r.integer();
+    d.parentProductId = r.opt_integer();
+    d.isSerialized = r.flag();
+    d.hasBatches = r.flag();
+    d.warrantyMonths = r.integer();
+    d.rackLocation = r.text();
+    d.oilGrade = r.text();
+    d.isActive = r.flag();
+    d.packQtyMilli = r.opt_integer();
+    auto membership_kind = r.opt_text();
+    auto membership_washes = r.opt_integer();
+    auto membership_days = r.opt_integer();
+    if (membership_kind) d.membership = MembershipPlan{*membership_kind, membership_washes, membership_days};
+    d.quickSale = r.flag();
+    auto image = r.opt_blob();
+    auto mime = r.opt_text();
     if (image && mime) out.imageDataUrl = encode_image_data_url(*image, *mime);
-    out.stockMilli = s.get_int(kStock);
-    out.createdAt = s.get_text(kCreatedAt);
-    out.updatedAt = s.get_text(kUpdatedAt);
+    out.stockMilli = r.integer();
+    out.createdAt = r.text();
+    out.updatedAt = r.text();
+    TRY(r.done("products"));
+    return {};
 }
 
 }  // namespace
@@ -174,7 +201,7 @@ Result<ProductDetail> load_product_detail(db::Db& db, std::int64_t product_id) {
         auto stmt = TRY(db.prepare(kProduct));
         stmt.bind(1, product_id);
         if (!TRY(stmt.step())) return AppError::not_found();
-        read_product_row(stmt, out);
+        TRY(read_product_row(stmt, out));
     }
     TRY(read_side_lists(db, out.id, out.data));
     return out;

@@ -5,6 +5,7 @@
 
 #include "core/money.h"
 #include "core/instant.h"
+#include "db/row_reader.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -23,6 +24,8 @@ constexpr std::string_view kBarcodeTaken =
     "AND p.id <> COALESCE(?2, 0))";
 constexpr std::string_view kIdByName =
     "SELECT id FROM products WHERE name = ?1 COLLATE NOCASE AND deleted_at IS NULL ORDER BY id LIMIT 1";
+constexpr std::string_view kIdByCode =
+    "SELECT id FROM products WHERE code = ?1 COLLATE NOCASE AND deleted_at IS NULL";
 constexpr std::string_view kIsLive = "SELECT EXISTS(SELECT 1 FROM products WHERE id = ?1 AND deleted_at IS NULL)";
 
 // ?2..?31 are the product's columns (bind_product_columns); ?1 is the uuid here, the id below.
@@ -228,7 +231,11 @@ Result<void> save_product_variants(db::Db& db, std::int64_t product_id, const Pr
     {
         auto stmt = TRY(db.prepare(kActiveVariants));
         stmt.bind(1, product_id);
-        while (TRY(stmt.step())) active.push_back(stmt.get_int(0));
+        while (TRY(stmt.step())) {
+            db::RowReader r(stmt);
+            active.push_back(r.integer());
+            TRY(r.done("product_variants"));
+        }
     }
     for (auto id : active) {
         if (std::find(kept.begin(), kept.end(), id) == kept.end()) TRY(db.run(kDeactivateVariant, id, now));
@@ -256,6 +263,10 @@ Result<bool> barcode_taken(db::Db& db, std::string_view barcode, std::optional<s
 
 Result<std::optional<std::int64_t>> product_id_by_name(db::Db& db, std::string_view name) {
     return db.query_int(kIdByName, name);
+}
+
+Result<std::optional<std::int64_t>> product_id_by_code(db::Db& db, std::string_view code) {
+    return db.query_int(kIdByCode, code);
 }
 
 Result<bool> product_is_live(db::Db& db, std::int64_t product_id) {

@@ -40,6 +40,8 @@ Result<bool> product_code_taken(db::Db& db, std::string_view code, std::optional
 Result<bool> barcode_taken(db::Db& db, std::string_view barcode, std::optional<std::int64_t> leave_out);
 // A live product with this name (ASCII case ignored), or nothing.
 Result<std::optional<std::int64_t>> product_id_by_name(db::Db& db, std::string_view name);
+// A live product with this code (ASCII case ignored), or nothing.
+Result<std::optional<std::int64_t>> product_id_by_code(db::Db& db, std::string_view code);
 Result<bool> product_is_live(db::Db& db, std::int64_t product_id);
 
 struct NewProduct {

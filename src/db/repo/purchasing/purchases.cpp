@@ -3,6 +3,7 @@
 #include "core/image.h"
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -142,32 +143,34 @@ std::vector<std::string> split_serials(const std::string& joined) {
     }
 }
 
-PoItemView read_item(const db::Stmt& s) {
+Result<PoItemView> read_item(const db::Stmt& s) {
+    db::RowReader r(s);
     PoItemView v;
-    v.id = s.get_int(0);
-    v.lineNo = s.get_int(1);
-    v.variantId = s.get_int(2);
-    v.productId = s.get_int(3);
-    v.name = s.get_text(4);
-    v.code = s.get_text(5);
-    v.unitId = s.get_opt_int(6);
-    v.unitCode = s.get_opt_text(7);
-    v.baseUnitCode = s.get_opt_text(8);
-    v.factorMilli = s.get_int(9);
-    v.qtyOrderedMilli = s.get_int(10);
-    v.qtyReceivedMilli = s.get_int(11);
-    v.pricePaisa = s.get_int(12);
-    v.retailPricePaisa = s.get_opt_int(13);
-    v.discountedPricePaisa = s.get_opt_int(14);
-    v.oldCostPaisa = s.get_opt_int(15);
-    v.oldRetailPaisa = s.get_opt_int(16);
-    v.updatePrices = s.get_bool(17);
-    v.batchNo = s.get_text(18);
-    v.mfgDate = s.get_opt_text(19);
-    v.expiryDate = s.get_opt_text(20);
-    v.hasBatches = s.get_bool(21);
-    v.isSerialized = s.get_bool(22);
-    v.serials = split_serials(s.get_text(23));
+    v.id = r.integer();
+    v.lineNo = r.integer();
+    v.variantId = r.integer();
+    v.productId = r.integer();
+    v.name = r.text();
+    v.code = r.text();
+    v.unitId = r.opt_integer();
+    v.unitCode = r.opt_text();
+    v.baseUnitCode = r.opt_text();
+    v.factorMilli = r.integer();
+    v.qtyOrderedMilli = r.integer();
+    v.qtyReceivedMilli = r.integer();
+    v.pricePaisa = r.integer();
+    v.retailPricePaisa = r.opt_integer();
+    v.discountedPricePaisa = r.opt_integer();
+    v.oldCostPaisa = r.opt_integer();
+    v.oldRetailPaisa = r.opt_integer();
+    v.updatePrices = r.flag();
+    v.batchNo = r.text();
+    v.mfgDate = r.opt_text();
+    v.expiryDate = r.opt_text();
+    v.hasBatches = r.flag();
+    v.isSerialized = r.flag();
+    v.serials = split_serials(r.text());
+    TRY(r.done("purchase_order_items"));
     return v;
 }
 
@@ -179,7 +182,7 @@ Result<PoView> load_po_view(db::Db& db, std::int64_t po_id) {
         auto lines = TRY(db.prepare(kViewLines));
         lines.bind(1, po_id);
         while (TRY(lines.step())) {
-            auto item = read_item(lines);
+            auto item = TRY(read_item(lines));
             item.lineTotalPaisa =
                 TRY(money::checked_mul_div_round(item.qtyOrderedMilli, item.pricePaisa, 1000));
             view.items.push_back(std::move(item));
@@ -189,29 +192,31 @@ Result<PoView> load_po_view(db::Db& db, std::int64_t po_id) {
     auto h = TRY(db.prepare(kViewHeader));
     h.bind(1, po_id);
     if (!TRY(h.step())) return AppError::not_found();
-    view.id = h.get_int(0);
-    view.poNo = h.get_text(1);
-    view.status = h.get_text(2);
-    view.supplierId = h.get_opt_int(3);
-    view.supplierName = h.get_opt_text(4);
-    view.warehouseId = h.get_int(5);
-    view.warehouseName = h.get_text(6);
-    view.supplierInvoiceNo = h.get_text(7);
-    view.orderDate = h.get_text(8);
-    view.receivedDate = h.get_opt_text(9);
-    view.subtotalPaisa = h.get_int(10);
-    view.discountPaisa = h.get_int(11);
-    view.otherChargesPaisa = h.get_int(12);
-    view.totalPaisa = h.get_int(13);
-    view.payablePaisa = h.get_int(14);
-    view.paidPaisa = h.get_int(15);
-    view.notes = h.get_text(16);
-    const auto bytes = h.get_opt_blob(17);
-    const auto mime = h.get_opt_text(18);
+    db::RowReader r(h);
+    view.id = r.integer();
+    view.poNo = r.text();
+    view.status = r.text();
+    view.supplierId = r.opt_integer();
+    view.supplierName = r.opt_text();
+    view.warehouseId = r.integer();
+    view.warehouseName = r.text();
+    view.supplierInvoiceNo = r.text();
+    view.orderDate = r.text();
+    view.receivedDate = r.opt_text();
+    view.subtotalPaisa = r.integer();
+    view.discountPaisa = r.integer();
+    view.otherChargesPaisa = r.integer();
+    view.totalPaisa = r.integer();
+    view.payablePaisa = r.integer();
+    view.paidPaisa = r.integer();
+    view.notes = r.text();
+    const auto bytes = r.opt_blob();
+    const auto mime = r.opt_text();
     if (bytes && mime) view.billImageDataUrl = encode_image_data_url(*bytes, *mime);
-    view.createdByName = h.get_opt_text(19);
-    view.deletedAt = h.get_opt_text(20);
-    view.deleteReason = h.get_opt_text(21);
+    view.createdByName = r.opt_text();
+    view.deletedAt = r.opt_text();
+    view.deleteReason = r.opt_text();
+    TRY(r.done("purchase_orders"));
     return view;
 }
 
@@ -220,8 +225,10 @@ Result<std::vector<SupplierPaymentRow>> load_supplier_payment_rows(db::Db& db, P
     s.bind(1, id);
     std::vector<SupplierPaymentRow> rows;
     while (TRY(s.step())) {
-        rows.push_back({s.get_int(0), s.get_text(1), s.get_int(2), s.get_text(3), s.get_text(4), s.get_text(5),
-                        s.get_opt_text(6)});
+        db::RowReader r(s);
+        rows.push_back({r.integer(), r.text(), r.integer(), r.text(), r.text(), r.text(),
+                        r.opt_text()});
+        TRY(r.done("supplier_payments"));
     }
     return rows;
 }
@@ -258,7 +265,11 @@ Result<Page<PoRow>> list_po_rows(db::Db& db, const PoListQuery& query) {
     {
         auto count = TRY(db.prepare("SELECT COUNT(*) " + from));
         bind_filters(count);
-        if (TRY(count.step())) page.total = count.get_int(0);
+        if (TRY(count.step())) {
+            db::RowReader r(count);
+            page.total = r.integer();
+            TRY(r.done("purchase order count"));
+        }
     }
     const std::string limit = next();
     const std::string offset = next();
@@ -271,9 +282,11 @@ Result<Page<PoRow>> list_po_rows(db::Db& db, const PoListQuery& query) {
     rows.bind(params - 1, query.limit);
     rows.bind(params, query.offset);
     while (TRY(rows.step())) {
-        page.rows.push_back({rows.get_int(0), rows.get_text(1), rows.get_text(2), rows.get_opt_text(3),
-                             rows.get_text(4), rows.get_text(5), rows.get_opt_text(6), rows.get_int(7),
-                             rows.get_int(8), rows.get_int(9), rows.get_int(10), rows.get_bool(11)});
+        db::RowReader r(rows);
+        page.rows.push_back({r.integer(), r.text(), r.text(), r.opt_text(),
+                             r.text(), r.text(), r.opt_text(), r.integer(),
+                             r.integer(), r.integer(), r.integer(), r.flag()});
+        TRY(r.done("purchase_orders"));
     }
     return page;
 }
@@ -282,14 +295,20 @@ Result<std::optional<PoEditState>> po_edit_state(db::Db& db, std::int64_t po_id)
     auto s = TRY(db.prepare(kEditState));
     s.bind(1, po_id);
     if (!TRY(s.step())) return std::optional<PoEditState>();
-    return std::optional<PoEditState>(PoEditState{s.get_text(0), s.get_int(1)});
+    db::RowReader r(s);
+    PoEditState state{r.text(), r.integer()};
+    TRY(r.done("purchase order state"));
+    return std::optional<PoEditState>(std::move(state));
 }
 
 Result<std::optional<PoHead>> live_po_head(db::Db& db, std::int64_t po_id) {
     auto s = TRY(db.prepare(kLiveHead));
     s.bind(1, po_id);
     if (!TRY(s.step())) return std::optional<PoHead>();
-    return std::optional<PoHead>(PoHead{s.get_text(0), s.get_int(1), s.get_opt_int(2)});
+    db::RowReader r(s);
+    PoHead head{r.text(), r.integer(), r.opt_integer()};
+    TRY(r.done("purchase_orders"));
+    return std::optional<PoHead>(std::move(head));
 }
 
 Result<std::int64_t> insert_po(db::Db& db, const std::string& uuid, const std::string& po_no, std::int64_t seq,
@@ -323,7 +342,11 @@ Result<std::vector<std::int64_t>> po_item_ids(db::Db& db, std::int64_t po_id) {
     auto s = TRY(db.prepare(kItemIds));
     s.bind(1, po_id);
     std::vector<std::int64_t> ids;
-    while (TRY(s.step())) ids.push_back(s.get_int(0));
+    while (TRY(s.step())) {
+        db::RowReader r(s);
+        ids.push_back(r.integer());
+        TRY(r.done("purchase_order_items"));
+    }
     return ids;
 }
 
@@ -345,9 +368,11 @@ Result<std::optional<ReceiptItem>> receipt_item(db::Db& db, std::int64_t item_id
     auto s = TRY(db.prepare(kReceiptItem));
     s.bind_all(item_id, po_id);
     if (!TRY(s.step())) return std::optional<ReceiptItem>();
-    return std::optional<ReceiptItem>(ReceiptItem{s.get_int(0), s.get_int(1), s.get_int(2), s.get_int(3),
-                                                  s.get_int(4), s.get_opt_int(5), s.get_opt_int(6), s.get_bool(7),
-                                                  s.get_opt_int(8)});
+    db::RowReader r(s);
+    ReceiptItem item{r.integer(),     r.integer(),     r.integer(),  r.integer(),    r.integer(),
+                     r.opt_integer(), r.opt_integer(), r.flag(), r.opt_integer()};
+    TRY(r.done("purchase_order_items"));
+    return std::optional<ReceiptItem>(item);
 }
 
 Result<void> set_item_snapshot(db::Db& db, std::int64_t item_id, std::int64_t old_cost, std::int64_t old_retail) {
@@ -392,7 +417,10 @@ Result<VariantPrices> variant_prices(db::Db& db, std::int64_t variant_id) {
     auto s = TRY(db.prepare(kVariantPrices));
     s.bind(1, variant_id);
     if (!TRY(s.step())) return AppError::database("variant row missing");
-    return VariantPrices{s.get_int(0), s.get_int(1), s.get_opt_int(2)};
+    db::RowReader r(s);
+    VariantPrices prices{r.integer(), r.integer(), r.opt_integer()};
+    TRY(r.done("product_variants"));
+    return prices;
 }
 
 Result<void> set_variant_retail(db::Db& db, std::int64_t variant_id, std::int64_t retail_paisa,
@@ -416,7 +444,10 @@ Result<std::optional<SerialHit>> find_serial(db::Db& db, std::int64_t variant_id
     auto s = TRY(db.prepare(kFindSerial));
     s.bind_all(variant_id, serial_key);
     if (!TRY(s.step())) return std::optional<SerialHit>();
-    return std::optional<SerialHit>(SerialHit{s.get_int(0), s.get_text(1)});
+    db::RowReader r(s);
+    SerialHit hit{r.integer(), r.text()};
+    TRY(r.done("serials"));
+    return std::optional<SerialHit>(std::move(hit));
 }
 
 Result<void> restock_serial(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id, std::int64_t item_id,

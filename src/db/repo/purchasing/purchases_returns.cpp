@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -59,8 +60,9 @@ Result<SupplierReturnView> load_supplier_return_view(db::Db& db, std::int64_t re
         auto items = TRY(db.prepare(kItems));
         items.bind(1, return_id);
         while (TRY(items.step())) {
-            SupplierReturnItem item{items.get_text(0), items.get_int(1), items.get_int(2), 0, items.get_opt_text(3),
-                                    items.get_opt_text(4)};
+            db::RowReader r(items);
+            SupplierReturnItem item{r.text(), r.integer(), r.integer(), 0, r.opt_text(), r.opt_text()};
+            TRY(r.done("supplier_return_items"));
             item.totalPaisa = TRY(money::checked_mul_div_round(item.qtyMilli, item.unitCostPaisa, 1000));
             view.items.push_back(std::move(item));
         }
@@ -68,12 +70,14 @@ Result<SupplierReturnView> load_supplier_return_view(db::Db& db, std::int64_t re
     auto h = TRY(db.prepare(kHeader));
     h.bind(1, return_id);
     if (!TRY(h.step())) return AppError::database("supplier return row missing");
-    view.id = h.get_int(0);
-    view.returnNo = h.get_text(1);
-    view.supplier = h.get_text(2);
-    view.businessDate = h.get_text(3);
-    view.totalPaisa = h.get_int(4);
-    view.reason = h.get_text(5);
+    db::RowReader r(h);
+    view.id = r.integer();
+    view.returnNo = r.text();
+    view.supplier = r.text();
+    view.businessDate = r.text();
+    view.totalPaisa = r.integer();
+    view.reason = r.text();
+    TRY(r.done("supplier_returns"));
     return view;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/money.h"
+#include "db/row_reader.h"
 #include "db/search/stock_list_order.h"
 #include "db/search/stock_totals.h"
 #include "util/text.h"
@@ -47,10 +48,25 @@ Result<StockRow> stock_row(db::Db& db, std::int64_t variant_id, std::optional<st
     auto st = TRY(db.prepare(kStockRow));
     st.bind_all(variant_id, warehouse_id);
     if (!TRY(st.step())) return AppError::database("stock row vanished");
-    StockRow row{st.get_int(0),  st.get_int(1),      st.get_text(2),  st.get_text(3),    st.get_text(4),
-                 st.get_opt_text(5), st.get_bool(6), st.get_int(7),   st.get_int(8),     st.get_int(9),
-                 0,              st.get_int(10),     st.get_int(11),  st.get_bool(12),   st.get_bool(13),
-                 st.get_opt_text(14), st.get_opt_int(15)};
+    db::RowReader r(st);
+    StockRow row;
+    row.variantId = r.integer();
+    row.productId = r.integer();
+    row.name = r.text();
+    row.name2 = r.text();
+    row.code = r.text();
+    row.unitCode = r.opt_text();
+    row.isFractional = r.flag();
+    row.qtyMilli = r.integer();
+    row.damagedMilli = r.integer();
+    row.costPaisa = r.integer();
+    row.retailPricePaisa = r.integer();
+    row.reorderPointMilli = r.integer();
+    row.hasBatches = r.flag();
+    row.isSerialized = r.flag();
+    row.opensFrom = r.opt_text();
+    row.packQtyMilli = r.opt_integer();
+    TRY(r.done("stock row"));
     if (row.qtyMilli > 0) row.valuePaisa = TRY(money::checked_mul_div_round(row.costPaisa, row.qtyMilli, 1000));
     return row;
 }
@@ -74,10 +90,26 @@ bool matches(const StockListEntry& e, const StockFilter& filter, const StockTota
     return !filter.negative || qty < 0;
 }
 
-LogRow log_row(const db::Stmt& st) {
-    return {st.get_int(0),       st.get_text(1),      st.get_text(2),  st.get_text(3),       st.get_text(4),
-            st.get_int(5),       st.get_int(6),       st.get_int(7),   st.get_opt_text(8),   st.get_opt_text(9),
-            st.get_opt_text(10), st.get_text(11),     st.get_opt_int(12), st.get_text(13),   st.get_opt_text(14)};
+Result<LogRow> log_row(const db::Stmt& st) {
+    db::RowReader r(st);
+    LogRow row;
+    row.id = r.integer();
+    row.at = r.text();
+    row.businessDate = r.text();
+    row.warehouse = r.text();
+    row.kind = r.text();
+    row.qtyMilli = r.integer();
+    row.balanceAfterMilli = r.integer();
+    row.unitCostPaisa = r.integer();
+    row.batchNo = r.opt_text();
+    row.serial = r.opt_text();
+    row.reference = r.opt_text();
+    row.sourceType = r.text();
+    row.sourceId = r.opt_integer();
+    row.reason = r.text();
+    row.userName = r.opt_text();
+    TRY(r.done("inventory_log"));
+    return row;
 }
 
 }  // namespace
@@ -109,7 +141,7 @@ Result<Page<LogRow>> stock_log(db::Db& db, std::int64_t variant_id, std::optiona
     page.total = TRY(db.query_int(kLogCount, variant_id, warehouse_id)).value_or(0);
     auto st = TRY(db.prepare(kLogPage));
     st.bind_all(variant_id, warehouse_id, paging.limit, paging.offset);
-    while (TRY(st.step())) page.rows.push_back(log_row(st));
+    while (TRY(st.step())) page.rows.push_back(TRY(log_row(st)));
     return page;
 }
 

@@ -35,6 +35,18 @@ Result<std::int64_t> variant_cost(db::Db& db, std::int64_t variant_id);
 // The sum of the variant's levels in the warehouse (every batch and none); 0 without levels.
 Result<std::int64_t> variant_stock_in_warehouse(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id);
 
+// What opening a pack reads of a loose variant's live product: the pack product it opens from and
+// how many loose base units one pack gives; both none for a product that is no loose item.
+struct PackLink {
+    std::optional<std::int64_t> pack_product_id;
+    std::optional<std::int64_t> pack_qty_milli;
+};
+// None when the variant is missing or its product is deleted. The variant's own deleted mark is
+// not looked at: a loose row the screen still shows can be opened into as long as its product lives.
+Result<std::optional<PackLink>> find_pack_link(db::Db& db, std::int64_t loose_variant_id);
+// The product's live default variant, if any.
+Result<std::optional<std::int64_t>> default_variant_of(db::Db& db, std::int64_t product_id);
+
 // Whether the batch exists and belongs to the variant.
 Result<bool> batch_of_variant(db::Db& db, std::int64_t batch_id, std::int64_t variant_id);
 

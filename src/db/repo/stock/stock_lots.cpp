@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -43,9 +45,22 @@ Result<std::vector<BatchRow>> list_batch_rows(db::Db& db, const BatchFilter& fil
     st.bind_all(filter.variantId, days, filter.warehouseId, today);
     std::vector<BatchRow> rows;
     while (TRY(st.step())) {
-        rows.push_back({st.get_int(0), st.get_int(1), st.get_text(2), st.get_text(3), st.get_text(4),
-                        st.get_opt_text(5), st.get_opt_text(6), st.get_int(7), st.get_text(8), st.get_int(9),
-                        st.get_int(10), st.get_bool(11)});
+        db::RowReader r(st);
+        BatchRow row;
+        row.batchId = r.integer();
+        row.variantId = r.integer();
+        row.name = r.text();
+        row.code = r.text();
+        row.batchNo = r.text();
+        row.mfgDate = r.opt_text();
+        row.expiryDate = r.opt_text();
+        row.warehouseId = r.integer();
+        row.warehouse = r.text();
+        row.qtyMilli = r.integer();
+        row.costPaisa = r.integer();
+        row.expired = r.flag();
+        TRY(r.done("batch rows"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -54,7 +69,11 @@ Result<std::vector<std::string>> serials_in_stock(db::Db& db, std::int64_t varia
     auto st = TRY(db.prepare(kSerialsInStock));
     st.bind_all(variant_id, warehouse_id);
     std::vector<std::string> serials;
-    while (TRY(st.step())) serials.push_back(st.get_text(0));
+    while (TRY(st.step())) {
+        db::RowReader r(st);
+        serials.push_back(r.text());
+        TRY(r.done("serials"));
+    }
     return serials;
 }
 
@@ -63,10 +82,24 @@ Result<std::vector<SerialRow>> find_serial_rows(db::Db& db, const std::string& k
     st.bind_all("%" + key + "%", key);
     std::vector<SerialRow> rows;
     while (TRY(st.step())) {
-        rows.push_back({st.get_int(0), st.get_text(1), st.get_int(2), st.get_text(3), st.get_text(4),
-                        st.get_opt_text(5), st.get_opt_text(6), st.get_opt_text(7), st.get_opt_text(8),
-                        st.get_opt_int(9), st.get_opt_text(10), st.get_opt_text(11), st.get_opt_text(12),
-                        st.get_int(13)});
+        db::RowReader r(st);
+        SerialRow row;
+        row.id = r.integer();
+        row.serial = r.text();
+        row.variantId = r.integer();
+        row.name = r.text();
+        row.status = r.text();
+        row.warehouse = r.opt_text();
+        row.poNo = r.opt_text();
+        row.supplier = r.opt_text();
+        row.receivedDate = r.opt_text();
+        row.invoiceId = r.opt_integer();
+        row.invoiceNo = r.opt_text();
+        row.soldDate = r.opt_text();
+        row.customer = r.opt_text();
+        row.warrantyMonths = r.integer();
+        TRY(r.done("serial rows"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -24,10 +26,21 @@ Result<std::vector<ReorderCandidate>> reorder_candidates(db::Db& db, std::option
     st.bind_all(supplier_id);
     std::vector<ReorderCandidate> rows;
     while (TRY(st.step())) {
-        ReorderRow row{st.get_int(0),      st.get_int(1), st.get_text(2),     st.get_text(3),
-                       st.get_opt_text(4), st.get_int(5), st.get_int(6),      0,
-                       st.get_int(7),      st.get_opt_int(8), st.get_opt_text(9)};
-        rows.push_back({std::move(row), st.get_bool(10)});
+        db::RowReader r(st);
+        ReorderCandidate c;
+        c.row.variantId = r.integer();
+        c.row.productId = r.integer();
+        c.row.name = r.text();
+        c.row.code = r.text();
+        c.row.unitCode = r.opt_text();
+        c.row.stockMilli = r.integer();
+        c.row.reorderPointMilli = r.integer();
+        c.row.costPaisa = r.integer();
+        c.row.supplierId = r.opt_integer();
+        c.row.supplier = r.opt_text();
+        c.fractional = r.flag();
+        TRY(r.done("reorder candidates"));
+        rows.push_back(std::move(c));
     }
     return rows;
 }

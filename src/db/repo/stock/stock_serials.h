@@ -1,5 +1,6 @@
-// The serial rows a stock adjustment reads and moves. A serial is found by its key (ASCII letters
-// and digits, upper-cased), unique per variant; rows are never deleted.
+// The serial rows stock operations read and move: adjustments, planning a sale's serial units,
+// moves between warehouses and branch transfers. A serial is found by its key (ASCII letters and
+// digits, upper-cased), unique per variant; rows are never deleted.
 // REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
 #pragma once
 
@@ -20,6 +21,21 @@ struct SerialState {
 
 Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id, const std::string& serial_key);
 
+struct SerialStatus {
+    std::int64_t id = 0;
+    std::string status;
+};
+// The variant's serial with the key and its status, whatever its warehouse.
+Result<std::optional<SerialStatus>> find_variant_serial_status(db::Db& db, std::int64_t variant_id,
+                                                                const std::string& serial_key);
+
+// The variant's serial with the key when it is in stock in the warehouse.
+Result<std::optional<std::int64_t>> serial_in_stock_at(db::Db& db, std::int64_t variant_id,
+                                                       const std::string& serial_key, std::int64_t warehouse_id);
+
+// The serial as entered; a missing one is a database fault.
+Result<std::string> load_serial_text(db::Db& db, std::int64_t serial_id);
+
 // A new serial in stock at the warehouse; answers its id.
 Result<std::int64_t> insert_serial_in_stock(db::Db& db, const std::string& uuid, std::int64_t variant_id,
                                             const std::string& serial, const std::string& serial_key,
@@ -29,6 +45,11 @@ Result<std::int64_t> insert_serial_in_stock(db::Db& db, const std::string& uuid,
 Result<void> return_serial_to_stock(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id,
                                     const std::string& at);
 
+// Moves the serial to the warehouse; its status stays as it was.
+Result<void> move_serial_to_warehouse(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id,
+                                      const std::string& at);
+// Marks the serial sent to another shop; its warehouse stays as it was.
+Result<void> mark_serial_transferred(db::Db& db, std::int64_t serial_id, const std::string& at);
 // Marks the serial written off; its warehouse stays as it was.
 Result<void> write_off_serial(db::Db& db, std::int64_t serial_id, const std::string& at);
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -41,18 +43,20 @@ constexpr std::string_view kMatchLine =
     "AND v.deleted_at IS NULL AND p.deleted_at IS NULL AND p.kind = 'stock' "
     "ORDER BY (?1 <> '' AND p.code = ?1 COLLATE NOCASE) DESC, v.is_default DESC LIMIT 1";
 
-TransferRow read_row(const db::Stmt& s) {
+Result<TransferRow> read_row(const db::Stmt& s) {
+    db::RowReader r(s);
     TransferRow row;
-    row.id = s.get_int(0);
-    row.transferNo = s.get_text(1);
-    row.kind = s.get_text(2);
-    row.fromWarehouse = s.get_opt_text(3);
-    row.toWarehouse = s.get_opt_text(4);
-    row.branchName = s.get_text(5);
-    row.businessDate = s.get_text(6);
-    row.items = s.get_int(7);
-    row.qtyMilli = s.get_int(8);
-    row.notes = s.get_text(9);
+    row.id = r.integer();
+    row.transferNo = r.text();
+    row.kind = r.text();
+    row.fromWarehouse = r.opt_text();
+    row.toWarehouse = r.opt_text();
+    row.branchName = r.text();
+    row.businessDate = r.text();
+    row.items = r.integer();
+    row.qtyMilli = r.integer();
+    row.notes = r.text();
+    TRY(r.done("stock_transfers"));
     return row;
 }
 
@@ -81,7 +85,7 @@ Result<std::vector<TransferRow>> latest_transfer_rows(db::Db& db, std::int64_t l
     auto s = TRY(db.prepare(kLatestRows));
     s.bind_all(limit);
     std::vector<TransferRow> rows;
-    while (TRY(s.step())) rows.push_back(read_row(s));
+    while (TRY(s.step())) rows.push_back(TRY(read_row(s)));
     return rows;
 }
 
@@ -93,14 +97,26 @@ Result<TransferProduct> load_transfer_product(db::Db& db, std::int64_t variant_i
     auto s = TRY(db.prepare(kTransferProduct));
     s.bind_all(variant_id);
     if (!TRY(s.step())) return AppError::database("no product_variants row " + std::to_string(variant_id));
-    return TransferProduct{s.get_text(0), s.get_text(1), s.get_text(2), s.get_int(3)};
+    db::RowReader r(s);
+    TransferProduct product;
+    product.code = r.text();
+    product.barcode = r.text();
+    product.name = r.text();
+    product.costPaisa = r.integer();
+    TRY(r.done("transfer product"));
+    return product;
 }
 
 Result<std::optional<LocalMatch>> match_file_line(db::Db& db, const std::string& code, const std::string& barcode) {
     auto s = TRY(db.prepare(kMatchLine));
     s.bind_all(code, barcode);
     if (!TRY(s.step())) return std::optional<LocalMatch>();
-    return std::optional<LocalMatch>(LocalMatch{s.get_int(0), s.get_text(1)});
+    db::RowReader r(s);
+    LocalMatch match;
+    match.variantId = r.integer();
+    match.name = r.text();
+    TRY(r.done("file line match"));
+    return std::optional<LocalMatch>(std::move(match));
 }
 
 }  // namespace tdm::repo
