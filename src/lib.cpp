@@ -1,16 +1,17 @@
 #include "lib.h"
 
 #include <malloc.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <future>
 #include <vector>
 
+#include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/check/piecewise_check.h"
 #include "db/repo/settings.h"
+#include "db/shop_connection.h"
 #include "util/file_cache.h"
 #include "util/log.h"
 #include "services/backup/schedule.h"
@@ -58,7 +59,7 @@ Result<void> create_new_database(const fs::path& path) {
     }
     {
         auto db = TRY(db::Db::open(fresh));
-        TRY(db->query_text("PRAGMA journal_mode = WAL"));
+        TRY(db::use_write_ahead_log(*db));
     }
     fs::rename(fresh, path, ec);
     if (ec) return AppError::io("cannot move " + fresh.string() + " into place: " + ec.message());
@@ -83,7 +84,7 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     }
     for (const auto& file : database_files(path)) keep_private(file);
     auto db = TRY(db::Db::open(path));
-    if (sqlite3_db_readonly(db->handle(), "main") == 1) {
+    if (db::is_read_only(*db)) {
         return AppError::io("database file cannot be written: " + path.string());
     }
     return db;
@@ -109,7 +110,7 @@ Result<void> check_before_writing(db::Db& db, const fs::path& path) {
     const bool sound = sound_in_pieces(path);
     cached.wait();
     if (sound) return {};
-    auto check = TRY(db.query_text("PRAGMA quick_check"));
+    auto check = TRY(db::quick_check(db));
     if (check.value_or("") != "ok") return AppError::internal("database quick_check failed: " + check.value_or(""));
     return {};
 }
@@ -178,8 +179,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     log::info(kTarget, "opening database at " + db_path.string());
     auto db = TRY(open_shop_database(db_path));
     TRY(check_before_writing(*db, db_path));
-    TRY(db->query_text("PRAGMA journal_mode = WAL"));
-    TRY(db->exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;"));
+    TRY(db::configure_shop_connection(*db));
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, clock.now()));
 
@@ -209,7 +209,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     // SQLite walks its whole page cache, and with a large cache each sale's commit paid for that.
     // The map goes on last: the start-up's own reads (the catch-up reads years of bills) would
     // otherwise stay in the program's memory too.
-    if (auto mapped = state->lock_db()->exec("PRAGMA mmap_size = 1073741824"); !mapped) {
+    if (auto mapped = db::map_file_into_memory(*state->lock_db()); !mapped) {
         log::warn(kTarget, "database not memory-mapped: " + mapped.error().display());
     }
     return state;

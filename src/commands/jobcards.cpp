@@ -21,9 +21,6 @@ namespace tdm::commands::jobcards {
 
 namespace {
 
-constexpr const char* kWriteLabourCommission =
-    "UPDATE shop_settings SET labour_commission_bp = ?1, updated_at = ?2 WHERE id = 1";
-
 constexpr std::uint64_t kLargestRateBp = 10'000;
 
 // Compared byte for byte: no trimming, no case folding.
@@ -109,7 +106,7 @@ Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller
     // Unsigned, a negative rate becomes huge and fails the same comparison.
     if (static_cast<std::uint64_t>(bp) > kLargestRateBp) return AppError::validation("errors.commission");
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
-        TRY(w.db.run(kWriteLabourCommission, bp, w.at));
+        TRY(repo::save_labour_commission_bp(w.db, bp, w.at));
         TRY(w.audit({"labour_commission", "settings", 1, std::nullopt, Json{{"bp", bp}}, {}}));
         return bp;
     });

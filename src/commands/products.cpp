@@ -9,6 +9,7 @@
 #include "db/repo/access/permissions.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
+#include "db/repo/parties.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
 #include "services/modules.h"
@@ -17,14 +18,9 @@ namespace tdm::commands::products {
 
 namespace {
 
-constexpr std::string_view kActiveSuppliers =
-    "SELECT id, company_name FROM suppliers WHERE deleted_at IS NULL AND is_active = 1 "
-    "ORDER BY company_name COLLATE NOCASE";
-
 Result<std::vector<NamedId>> active_suppliers(db::Db& db) {
-    auto stmt = TRY(db.prepare(kActiveSuppliers));
     std::vector<NamedId> out;
-    while (TRY(stmt.step())) out.push_back({stmt.get_int(0), stmt.get_text(1)});
+    for (auto& supplier : TRY(repo::active_supplier_names(db))) out.push_back({supplier.id, std::move(supplier.companyName)});
     return out;
 }
 

@@ -18,12 +18,6 @@ namespace tdm::commands::retail {
 
 namespace {
 
-constexpr const char* kWriteRetailSettings =
-    "UPDATE shop_settings SET return_policy_days = ?1, scale_barcode_prefix = ?2, scale_item_digits = ?3, "
-    "scale_value_kind = ?4, scale_value_digits = ?5, loyalty_rupees_per_point = ?6, "
-    "loyalty_point_value_paisa = ?7, loyalty_min_redeem_points = ?8, loyalty_expiry_days = ?9, "
-    "updated_at = ?10, updated_by = ?11 WHERE id = 1";
-
 constexpr std::size_t kCouponCodeMin = 2;
 constexpr std::size_t kCouponCodeMax = 30;
 constexpr std::int64_t kPercentMax = 10'000;
@@ -148,10 +142,7 @@ Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller&
 
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::RetailSettings> {
         auto before = TRY(repo::load_retail_settings(w.db));
-        const auto& s = settings;
-        TRY(w.db.run(kWriteRetailSettings, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits,
-                     s.scaleValueKind, s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa,
-                     s.loyaltyMinRedeemPoints, s.loyaltyExpiryDays, w.at, caller.user.id));
+        TRY(repo::write_retail_settings(w.db, settings, w.at, caller.user.id));
         TRY(w.audit({"retail_settings", "settings", 1, wire::write(before), wire::write(settings), {}}));
         return repo::load_retail_settings(w.db);
     });

@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kSetupTarget = "tdm_lib::commands::setup";
 constexpr std::int64_t kMaxRateBp = 10000;
-constexpr std::string_view kCountUsers = "SELECT COUNT(*) FROM users";
 
 IndustryCard card_of(const industries::IndustryProfile& p) {
     IndustryCard card;
@@ -145,7 +144,7 @@ Result<void> store_invoice_step(db::Db& db, const SetupInput& input, const Check
 Result<void> refuse_second_setup(db::Db& db) {
     if (TRY(repo::is_setup_complete(db))) return AppError(ErrorKind::AlreadySetUp);
     // Any user row, active or not, means the shop was set up.
-    if (TRY(db.query_int(kCountUsers)).value_or(0) > 0) return AppError(ErrorKind::AlreadySetUp);
+    if (TRY(repo::count_users(db)) > 0) return AppError(ErrorKind::AlreadySetUp);
     return {};
 }
 

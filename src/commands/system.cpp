@@ -5,7 +5,10 @@
 
 #include <mutex>
 
+#include "db/database_file.h"
+#include "db/migrations.h"
 #include "db/repo/access/users.h"
+#include "db/repo/shop_summary.h"
 #include "util/log.h"
 #include "services/access/auth.h"
 #include "services/access/secrets.h"
@@ -16,33 +19,6 @@ namespace {
 
 constexpr const char* kTarget = "tdm_lib::commands::system";
 constexpr const char* kClockMarkKey = "last_seen_utc";
-
-constexpr std::string_view kSignInUsers =
-    "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
-    "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
-constexpr std::string_view kFontScale = "SELECT font_scale_pct FROM users WHERE id = ?1";
-constexpr std::string_view kInvoiceSpan =
-    "SELECT COUNT(*), MIN(business_date), MAX(business_date) FROM invoices WHERE deleted_at IS NULL";
-constexpr std::string_view kDatabaseSize =
-    "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()";
-constexpr std::string_view kSchemaVersion = "PRAGMA user_version";
-constexpr std::string_view kCountCustomers = "SELECT COUNT(*) FROM customers WHERE deleted_at IS NULL";
-constexpr std::string_view kCountProducts = "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL";
-constexpr std::string_view kIntegrityCheck = "PRAGMA integrity_check";
-
-// Every active user who can sign in: admins, then managers, then cashiers, each by name.
-Result<std::vector<UserPublic>> list_sign_in_users(db::Db& db) {
-    auto stmt = TRY(db.prepare(kSignInUsers));
-    std::vector<UserPublic> users;
-    while (TRY(stmt.step())) users.push_back(repo::user_public_from_row(stmt));
-    return users;
-}
-
-Result<std::int64_t> load_font_scale(db::Db& db, std::int64_t user_id) {
-    auto pct = TRY(db.query_int(kFontScale, user_id));
-    if (!pct) return AppError::database("Query returned no rows");
-    return *pct;
-}
 
 // Admins hold every flag with no discount limit, whatever their stored row says.
 Result<std::optional<Permissions>> session_permissions(db::Db& db, const std::optional<UserPublic>& user) {
@@ -82,8 +58,6 @@ std::string path_text(const std::filesystem::path& path) {
     return out;
 }
 
-Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.query_int(sql)).value_or(0); }
-
 }  // namespace
 
 Result<AppStatus> app_status(AppState& state) {
@@ -112,10 +86,10 @@ Result<AppStatus> app_status(AppState& state) {
     }
     status.modules = modules::module_list(on);
     status.idleLockMinutes = TRY(repo::read_setting_int(*conn, "idle_lock_minutes"));
-    status.users = TRY(list_sign_in_users(*conn));
+    status.users = TRY(repo::sign_in_users(*conn));
     status.clock = TRY(access::check_clock(*conn, now));
     status.session = user;
-    if (user) status.fontScalePct = TRY(load_font_scale(*conn, user->id));
+    if (user) status.fontScalePct = TRY(repo::font_scale_of(*conn, user->id));
     status.permissions = TRY(session_permissions(*conn, user));
     status.appVersion = state.app_version();
     status.region = TRY(repo::load_regional_settings(*conn));
@@ -150,31 +124,25 @@ Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUse
 Result<AboutInfo> about(AppState& state) {
     auto conn = state.lock_db();
     AboutInfo info;
-    {
-        auto span = TRY(conn->prepare(kInvoiceSpan));
-        if (TRY(span.step())) {
-            info.invoices = span.get_int(0);
-            info.firstDate = span.get_opt_text(1);
-            info.lastDate = span.get_opt_text(2);
-        }
-    }
-    info.dbSizeBytes = TRY(count(*conn, kDatabaseSize));
+    const auto span = TRY(repo::live_invoice_span(*conn));
+    info.invoices = span.count;
+    info.firstDate = span.firstDate;
+    info.lastDate = span.lastDate;
+    info.dbSizeBytes = TRY(db::database_size_bytes(*conn));
     info.appVersion = state.app_version();
-    info.schemaVersion = TRY(count(*conn, kSchemaVersion));
+    info.schemaVersion = TRY(db::read_schema_version(*conn));
     info.dataDir = path_text(state.data_dir());
-    info.customers = TRY(count(*conn, kCountCustomers));
-    info.products = TRY(count(*conn, kCountProducts));
+    info.customers = TRY(repo::count_live_customers(*conn));
+    info.products = TRY(repo::count_live_products(*conn));
     return info;
 }
 
 Result<IntegrityReport> check_integrity(AppState& state) {
     auto conn = state.lock_db();
     IntegrityReport report;
-    {
-        auto check = TRY(conn->prepare(kIntegrityCheck));
-        if (!TRY(check.step())) return AppError::database("integrity_check answered no row");
-        report.databaseMessage = check.get_text(0);
-    }
+    auto message = TRY(db::integrity_check(*conn));
+    if (!message) return AppError::database("integrity_check answered no row");
+    report.databaseMessage = *message;
     report.databaseOk = report.databaseMessage == "ok";
     report.audit = TRY(audit::verify_audit_chain(*conn));
     return report;

@@ -4,17 +4,12 @@
 
 #include <string_view>
 
+#include "db/repo/audit_log.h"
+
 namespace tdm::audit {
 
 namespace {
 
-constexpr std::string_view kLastHash = "SELECT hash FROM audit_log ORDER BY id DESC LIMIT 1";
-constexpr std::string_view kInsert =
-    "INSERT INTO audit_log (at, user_id, action, entity, entity_id, before_json, after_json, reason, prev_hash, hash) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
-constexpr std::string_view kAllRows =
-    "SELECT id, at, user_id, action, entity, entity_id, before_json, after_json, reason, prev_hash, hash "
-    "FROM audit_log ORDER BY id";
 const std::string kGenesis(64, '0');
 
 std::optional<std::string> compact(const std::optional<Json>& value) {
@@ -55,12 +50,13 @@ std::string audit_row_hash(const std::string& prev_hash, const std::string& at, 
 }
 
 Result<void> append_audit(db::Db& db, const AuditRecord& r) {
-    auto last = TRY(db.query_text(kLastHash));
+    auto last = TRY(repo::last_audit_hash(db));
     std::string prev = last.value_or(kGenesis);
     auto before = compact(r.before);
     auto after = compact(r.after);
     auto hash = audit_row_hash(prev, r.at, r.userId, r.action, r.entity, r.entityId, before, after, r.reason);
-    return db.run(kInsert, r.at, r.userId, r.action, r.entity, r.entityId, before, after, r.reason, prev, hash);
+    return repo::insert_audit_row(db, repo::AuditRow{0, r.at, r.userId, r.action, r.entity, r.entityId, before, after,
+                                                     r.reason, prev, hash});
 }
 
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& e) {
@@ -69,24 +65,20 @@ Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id
 }
 
 Result<ChainReport> verify_audit_chain(db::Db& db) {
-    auto stmt = TRY(db.prepare(kAllRows));
     ChainReport report;
     std::string expected = kGenesis;
-    while (TRY(stmt.step())) {
-        std::int64_t id = stmt.get_int(0);
-        std::string prev = stmt.get_text(9);
-        std::string hash = stmt.get_text(10);
-        std::string computed = audit_row_hash(prev, stmt.get_text(1), stmt.get_opt_int(2), stmt.get_text(3),
-                                              stmt.get_text(4), stmt.get_opt_text(5), stmt.get_opt_text(6),
-                                              stmt.get_opt_text(7), stmt.get_opt_text(8));
-        if (prev != expected || hash != computed) {
+    TRY(repo::visit_audit_rows(db, [&](const repo::AuditRow& row) {
+        std::string computed = audit_row_hash(row.prevHash, row.at, row.userId, row.action, row.entity, row.entityId,
+                                              row.beforeJson, row.afterJson, row.reason);
+        if (row.prevHash != expected || row.hash != computed) {
             report.ok = false;
-            report.firstBadId = id;
-            return report;
+            report.firstBadId = row.id;
+            return false;
         }
-        expected = hash;
+        expected = row.hash;
         ++report.checked;
-    }
+        return true;
+    }));
     return report;
 }
 

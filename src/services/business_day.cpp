@@ -3,17 +3,15 @@
 #include <string_view>
 
 #include "db/connection.h"
+#include "db/repo/settings.h"
 #include "services/app_state.h"
 
 namespace tdm {
 
 namespace {
 
-constexpr std::string_view kTimezone = "SELECT timezone FROM shop_settings WHERE id = 1";
-constexpr std::string_view kStartHour = "SELECT business_day_start_hour FROM shop_settings WHERE id = 1";
-
 Result<std::string> read_zone_name(db::Db& db) {
-    auto name = TRY(db.query_text(kTimezone));
+    auto name = TRY(repo::stored_timezone(db));
     if (!name) return AppError::database("shop_settings row 1 has no timezone");
     return *name;
 }
@@ -22,7 +20,7 @@ Result<std::string> read_zone_name(db::Db& db) {
 
 Result<std::string> business_date(db::Db& db, Instant at) {
     auto zone = find_zone(TRY(read_zone_name(db)));
-    auto hour = TRY(db.query_int(kStartHour));
+    auto hour = TRY(repo::stored_business_day_start_hour(db));
     if (!hour) return AppError::database("shop_settings row 1 has no business_day_start_hour");
     return business_date_in(zone, *hour, at);
 }

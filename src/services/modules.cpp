@@ -1,22 +1,10 @@
 #include "services/modules.h"
 
+#include "db/repo/module_switches.h"
+
 namespace tdm::modules {
 
 namespace {
-
-constexpr std::string_view kModuleEnabled = "SELECT enabled FROM business_modules WHERE module = ?1";
-constexpr std::string_view kEnabledModules = "SELECT module FROM business_modules WHERE enabled = 1 ORDER BY module";
-constexpr std::string_view kUpsertModule =
-    "INSERT INTO business_modules (module, enabled, updated_at, updated_by) VALUES (?1, ?2, ?3, ?4)\n"
-    "ON CONFLICT(module) DO UPDATE SET enabled = excluded.enabled,\n"
-    "    updated_at = CASE WHEN business_modules.enabled = excluded.enabled\n"
-    "                      THEN business_modules.updated_at ELSE excluded.updated_at END,\n"
-    "    updated_by = CASE WHEN business_modules.enabled = excluded.enabled\n"
-    "                      THEN business_modules.updated_by ELSE excluded.updated_by END";
-constexpr std::string_view kLoadProfile = "SELECT industry, profile_version FROM business_profile WHERE id = 1";
-constexpr std::string_view kUpdateProfile =
-    "UPDATE business_profile SET industry = ?1, profile_version = ?2, updated_at = ?3, updated_by = ?4\n"
-    "WHERE id = 1";
 
 bool lacks_requirement(const ModuleSet& set, Module module) {
     for (Module needed : module_requires(module)) {
@@ -110,7 +98,7 @@ ModuleSet toggle_module(const ModuleSet& set, Module module, bool on) {
 }
 
 Result<bool> is_module_on(db::Db& db, Module module) {
-    auto on = TRY(db.query_int(kModuleEnabled, to_text(module)));
+    auto on = TRY(repo::module_switch(db, to_text(module)));
     return on.value_or(0) != 0;
 }
 
@@ -120,30 +108,18 @@ Result<void> require_module(db::Db& db, Module module) {
 }
 
 Result<ModuleSet> enabled_modules(db::Db& db) {
-    auto stmt = TRY(db.prepare(kEnabledModules));
     ModuleSet set;
-    while (TRY(stmt.step())) {
-        if (auto m = module_from_id(stmt.get_text(0))) set.insert(*m);
+    for (const auto& id : TRY(repo::enabled_module_ids(db))) {
+        if (auto m = module_from_id(id)) set.insert(*m);
     }
     return set;
 }
 
 Result<void> apply_module_set(db::Db& db, const ModuleSet& set, const std::string& at, std::int64_t user_id) {
     for (Module m : all_modules()) {
-        TRY(db.run(kUpsertModule, to_text(m), set.count(m) ? 1 : 0, at, user_id));
+        TRY(repo::save_module_switch(db, to_text(m), set.count(m) > 0, at, user_id));
     }
     return {};
-}
-
-Result<BusinessProfile> load_business_profile(db::Db& db) {
-    auto stmt = TRY(db.prepare(kLoadProfile));
-    if (!TRY(stmt.step())) return AppError::database("Query returned no rows");
-    return BusinessProfile{stmt.get_text(0), stmt.get_int(1)};
-}
-
-Result<void> update_business_profile(db::Db& db, const std::string& industry, std::int64_t version,
-                                     const std::string& at, std::int64_t user_id) {
-    return db.run(kUpdateProfile, industry, version, at, user_id);
 }
 
 }  // namespace tdm::modules

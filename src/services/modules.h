@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/repo/business_profile.h"
 #include "core/result.h"
 #include "util/json.h"
 #include "core/record.h"
@@ -89,13 +90,11 @@ Result<ModuleSet> enabled_modules(db::Db& db);
 // Writes all 21 rows: enabled for the members, off for the rest.
 Result<void> apply_module_set(db::Db& db, const ModuleSet& set, const std::string& at, std::int64_t user_id);
 
-struct BusinessProfile {
-    std::string industry;  // empty before setup
-    std::int64_t profileVersion = 0;
-};
-Result<BusinessProfile> load_business_profile(db::Db& db);
-Result<void> update_business_profile(db::Db& db, const std::string& industry, std::int64_t version,
-                                     const std::string& at, std::int64_t user_id);
+// The industry row beside the switches, read and written by the setup, the industry change and
+// the status and support screens under these names.
+using repo::BusinessProfile;
+using repo::load_business_profile;
+using repo::update_business_profile;
 
 }  // namespace modules
 }  // namespace tdm

@@ -10,18 +10,13 @@ namespace tdm::numbering {
 
 namespace {
 
-// Every table name reaches SQL only from these constants.
-constexpr DocumentNumbering kInvoice{"seq_invoice", "SELECT COALESCE(MAX(seq), 0) FROM invoices",
-                                     "{PREFIX}-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kCreditNote{"seq_return", "SELECT COALESCE(MAX(seq), 0) FROM returns",
-                                        "CN-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kSupplierReturn{"seq_supplier_return", "SELECT COALESCE(MAX(seq), 0) FROM supplier_returns",
+constexpr DocumentNumbering kInvoice{"seq_invoice", repo::NumberedTable::invoices, "{PREFIX}-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kCreditNote{"seq_return", repo::NumberedTable::returns, "CN-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kSupplierReturn{"seq_supplier_return", repo::NumberedTable::supplier_returns,
                                             "DN-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kPurchaseOrder{"seq_po", "SELECT COALESCE(MAX(seq), 0) FROM purchase_orders",
-                                           "PO-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kJobCard{"seq_job_card", "SELECT COALESCE(MAX(seq), 0) FROM job_cards",
-                                     "JC-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kStockTransfer{"seq_transfer", "SELECT COALESCE(MAX(seq), 0) FROM stock_transfers",
+constexpr DocumentNumbering kPurchaseOrder{"seq_po", repo::NumberedTable::purchase_orders, "PO-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kJobCard{"seq_job_card", repo::NumberedTable::job_cards, "JC-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kStockTransfer{"seq_transfer", repo::NumberedTable::stock_transfers,
                                            "TR-{YY}{MM}-{SEQ:5}"};
 
 constexpr int kMaxSeqWidth = 12;
@@ -91,7 +86,7 @@ const DocumentNumbering& numbering_of(Document document) {
 Result<std::int64_t> next_sequence(db::Db& db, Document document) {
     const auto& n = numbering_of(document);
     std::int64_t counter = read_counter(TRY(repo::read_app_meta(db, n.counter_key)));
-    std::int64_t stored = TRY(db.query_int(n.max_seq_sql)).value_or(0);
+    std::int64_t stored = TRY(repo::largest_stored_seq(db, n.table));
     std::int64_t next = std::max(counter, stored) + 1;
     TRY(repo::write_app_meta(db, n.counter_key, std::to_string(next)));
     return next;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "db/connection.h"
+#include "db/repo/numbering.h"
 #include "core/result.h"
 
 namespace tdm::numbering {
@@ -22,7 +23,7 @@ enum class Document { invoice, credit_note, supplier_return, purchase_order, job
 
 struct DocumentNumbering {
     std::string_view counter_key;  // app_meta key holding the counter as decimal text
-    std::string_view max_seq_sql;  // the largest stored seq of the document's table
+    repo::NumberedTable table;     // the document's table, whose largest stored seq is a floor
     // The fixed pattern; invoices use the shop's invoice_number_format and invoice_prefix instead
     // (this is that setting's default).
     std::string_view pattern;

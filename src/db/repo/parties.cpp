@@ -4,6 +4,7 @@
 #include "core/instant.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
+#include "db/row_reader.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -27,6 +28,10 @@ constexpr const char* kSupplierTextFilter =
     " AND (s.company_name LIKE ?1 ESCAPE '\\' OR s.contact_person LIKE ?1 ESCAPE '\\' OR s.city LIKE ?1 ESCAPE '\\'";
 constexpr const char* kSupplierPhoneFilter = " OR s.phone_key LIKE ?2";
 constexpr const char* kSupplierOrder = " ORDER BY s.company_name COLLATE NOCASE";
+
+constexpr std::string_view kActiveSupplierNamesSql =
+    "SELECT id, company_name FROM suppliers WHERE deleted_at IS NULL AND is_active = 1 "
+    "ORDER BY company_name COLLATE NOCASE";
 
 constexpr const char* kSupplierNameTakenSql =
     "SELECT EXISTS(SELECT 1 FROM suppliers WHERE company_name = ?1 COLLATE NOCASE AND deleted_at IS NULL "
@@ -64,35 +69,39 @@ constexpr const char* kUpdateStaffSql =
     "UPDATE staff SET name = ?2, role = ?3, phone = ?4, phone_key = ?5, cnic = ?6, user_id = ?7, "
     "joining_date = ?8, is_active = ?9, updated_at = ?10, updated_by = ?11 WHERE id = ?1 AND deleted_at IS NULL";
 
-Supplier supplier_from_row(const db::Stmt& row) {
+Result<Supplier> supplier_from_row(const db::Stmt& row) {
+    db::RowReader r(row);
     Supplier s;
-    s.id = row.get_int(0);
-    s.data.companyName = row.get_text(1);
-    s.data.contactPerson = row.get_text(2);
-    s.data.phone = row.get_text(3);
-    s.data.phone2 = row.get_text(4);
-    s.data.email = row.get_text(5);
-    s.data.address = row.get_text(6);
-    s.data.city = row.get_text(7);
-    s.data.ntn = row.get_text(8);
-    s.data.notes = row.get_text(9);
-    s.data.isActive = row.get_bool(10);
-    s.balancePaisa = row.get_int(11);
-    s.products = row.get_int(12);
+    s.id = r.integer();
+    s.data.companyName = r.text();
+    s.data.contactPerson = r.text();
+    s.data.phone = r.text();
+    s.data.phone2 = r.text();
+    s.data.email = r.text();
+    s.data.address = r.text();
+    s.data.city = r.text();
+    s.data.ntn = r.text();
+    s.data.notes = r.text();
+    s.data.isActive = r.flag();
+    s.balancePaisa = r.integer();
+    s.products = r.integer();
+    TRY(r.done("suppliers"));
     return s;
 }
 
-StaffMember staff_member_from_row(const db::Stmt& row) {
+Result<StaffMember> staff_member_from_row(const db::Stmt& row) {
+    db::RowReader r(row);
     StaffMember m;
-    m.id = row.get_int(0);
-    m.data.name = row.get_text(1);
-    m.data.role = parse_staff_role(row.get_text(2));
-    m.data.phone = row.get_text(3);
-    m.data.cnic = row.get_text(4);
-    m.data.userId = row.get_opt_int(5);
-    m.data.joiningDate = row.get_opt_text(6);
-    m.data.isActive = row.get_bool(7);
-    m.userName = row.get_opt_text(8);
+    m.id = r.integer();
+    m.data.name = r.text();
+    m.data.role = parse_staff_role(r.text());
+    m.data.phone = r.text();
+    m.data.cnic = r.text();
+    m.data.userId = r.opt_integer();
+    m.data.joiningDate = r.opt_text();
+    m.data.isActive = r.flag();
+    m.userName = r.opt_text();
+    TRY(r.done("staff"));
     return m;
 }
 
@@ -147,8 +156,22 @@ Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q,
         if (by_phone) stmt.bind(2, "%" + digits + "%");
     }
     std::vector<Supplier> suppliers;
-    while (TRY(stmt.step())) suppliers.push_back(supplier_from_row(stmt));
+    while (TRY(stmt.step())) suppliers.push_back(TRY(supplier_from_row(stmt)));
     return suppliers;
+}
+
+Result<std::vector<SupplierName>> active_supplier_names(db::Db& db) {
+    auto stmt = TRY(db.prepare(kActiveSupplierNamesSql));
+    std::vector<SupplierName> out;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        SupplierName supplier;
+        supplier.id = r.integer();
+        supplier.companyName = r.text();
+        TRY(r.done("suppliers"));
+        out.push_back(std::move(supplier));
+    }
+    return out;
 }
 
 Result<Supplier> load_supplier(db::Db& db, std::int64_t supplier_id) {
@@ -189,7 +212,7 @@ Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const Supplie
 Result<std::vector<StaffMember>> list_staff_rows(db::Db& db, bool include_inactive) {
     auto stmt = TRY(db.prepare(include_inactive ? kAllStaffSql : kActiveStaffSql));
     std::vector<StaffMember> staff;
-    while (TRY(stmt.step())) staff.push_back(staff_member_from_row(stmt));
+    while (TRY(stmt.step())) staff.push_back(TRY(staff_member_from_row(stmt)));
     return staff;
 }
 

@@ -74,6 +74,13 @@ StaffRole parse_staff_role(std::string_view text);
 // name, contact person or city contains it, or, with four or more digits in it, whose phone key
 // contains those digits.
 Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q, bool include_inactive);
+// A supplier as a choice in a list.
+struct SupplierName {
+    std::int64_t id = 0;
+    std::string companyName;
+};
+// Live, active suppliers by company name (ASCII case ignored).
+Result<std::vector<SupplierName>> active_supplier_names(db::Db& db);
 // NotFound when no live supplier has the id.
 Result<Supplier> load_supplier(db::Db& db, std::int64_t supplier_id);
 // Whether another live supplier (active or not) has this company name, ASCII case ignored.

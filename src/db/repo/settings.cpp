@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/phone.h"
+#include "db/row_reader.h"
 #include "util/base64.h"
 #include "util/json.h"
 
@@ -56,6 +57,11 @@ constexpr std::string_view kLoadRetail =
     "SELECT return_policy_days, scale_barcode_prefix, scale_item_digits, scale_value_kind, scale_value_digits,\n"
     "       loyalty_rupees_per_point, loyalty_point_value_paisa, loyalty_min_redeem_points, loyalty_expiry_days\n"
     "FROM shop_settings WHERE id = 1";
+constexpr std::string_view kWriteRetail =
+    "UPDATE shop_settings SET return_policy_days = ?1, scale_barcode_prefix = ?2, scale_item_digits = ?3, "
+    "scale_value_kind = ?4, scale_value_digits = ?5, loyalty_rupees_per_point = ?6, "
+    "loyalty_point_value_paisa = ?7, loyalty_min_redeem_points = ?8, loyalty_expiry_days = ?9, "
+    "updated_at = ?10, updated_by = ?11 WHERE id = 1";
 constexpr std::string_view kLoadRegional =
     "SELECT country_code, currency_code, currency_symbol, currency_symbol_after, currency_symbol_space,\n"
     "       money_decimals, number_format, date_format, timezone, tax_name, tax_invoice_title,\n"
@@ -82,6 +88,14 @@ constexpr std::string_view kSaveLogo =
 constexpr std::string_view kLoadLogo = "SELECT logo, logo_mime FROM shop_settings WHERE id = 1";
 constexpr std::string_view kSaveIdleLock =
     "UPDATE shop_settings SET idle_lock_minutes = ?1, updated_at = ?2, updated_by = ?3 WHERE id = 1";
+constexpr std::string_view kIdleLockMinutes = "SELECT idle_lock_minutes FROM shop_settings WHERE id = 1";
+constexpr std::string_view kTimezone = "SELECT timezone FROM shop_settings WHERE id = 1";
+constexpr std::string_view kStartHour = "SELECT business_day_start_hour FROM shop_settings WHERE id = 1";
+constexpr std::string_view kSaveBackupSettings =
+    "UPDATE shop_settings SET auto_backup_enabled = ?1, backup_folder = ?2, updated_at = ?3, updated_by = ?4 "
+    "WHERE id = 1";
+constexpr std::string_view kSaveLabourCommission =
+    "UPDATE shop_settings SET labour_commission_bp = ?1, updated_at = ?2 WHERE id = 1";
 
 AppError no_settings_row() { return AppError::database("Query returned no rows"); }
 AppError wrong_column_type(std::string_view column) {
@@ -90,8 +104,10 @@ AppError wrong_column_type(std::string_view column) {
 
 enum class StorageClass { integer, text };
 
-// The column's value with its storage class checked: "SELECT typeof(c), c FROM ...".
-Result<db::Stmt> read_checked_column(db::Db& db, std::string_view column, StorageClass expected) {
+// The column's value, read by `read`, with its storage class checked: "SELECT typeof(c), c FROM ...".
+template <typename Read>
+auto read_checked_column(db::Db& db, std::string_view column, StorageClass expected, Read read)
+    -> Result<decltype(read(std::declval<db::RowReader&>()))> {
     if (std::find(std::begin(kSettingColumns), std::end(kSettingColumns), column) == std::end(kSettingColumns)) {
         return AppError::internal("not a shop_settings column: " + std::string(column));
     }
@@ -99,9 +115,12 @@ Result<db::Stmt> read_checked_column(db::Db& db, std::string_view column, Storag
                       " FROM shop_settings WHERE id = 1";
     auto stmt = TRY(db.prepare(sql));
     if (!TRY(stmt.step())) return no_settings_row();
+    db::RowReader r(stmt);
     const char* wanted = expected == StorageClass::integer ? "integer" : "text";
-    if (stmt.get_text(0) != wanted) return wrong_column_type(column);
-    return stmt;
+    if (r.text() != wanted) return wrong_column_type(column);
+    auto value = read(r);
+    TRY(r.done("shop_settings"));
+    return value;
 }
 
 // "[" then the integers joined by "," then "]".
@@ -137,18 +156,15 @@ Result<void> write_app_meta(db::Db& db, std::string_view key, std::string_view v
 }
 
 Result<std::int64_t> read_setting_int(db::Db& db, std::string_view column) {
-    auto stmt = TRY(read_checked_column(db, column, StorageClass::integer));
-    return stmt.get_int(1);
+    return read_checked_column(db, column, StorageClass::integer, [](db::RowReader& r) { return r.integer(); });
 }
 
 Result<std::string> read_setting_text(db::Db& db, std::string_view column) {
-    auto stmt = TRY(read_checked_column(db, column, StorageClass::text));
-    return stmt.get_text(1);
+    return read_checked_column(db, column, StorageClass::text, [](db::RowReader& r) { return r.text(); });
 }
 
 Result<bool> read_setting_flag(db::Db& db, std::string_view column) {
-    auto stmt = TRY(read_checked_column(db, column, StorageClass::integer));
-    return stmt.get_int(1) != 0;
+    return read_checked_column(db, column, StorageClass::integer, [](db::RowReader& r) { return r.flag(); });
 }
 
 Result<bool> is_setup_complete(db::Db& db) { return read_setting_flag(db, "setup_complete"); }
@@ -165,33 +181,35 @@ PageSize parse_page_size(std::string_view text) {
 Result<InvoiceSettings> load_invoice_settings(db::Db& db) {
     auto s = TRY(db.prepare(kLoadInvoice));
     if (!TRY(s.step())) return no_settings_row();
+    db::RowReader r(s);
     InvoiceSettings v;
-    v.pageSize = parse_page_size(s.get_text(0));
-    v.invoicePrefix = s.get_text(1);
-    v.invoiceNumberFormat = s.get_text(2);
-    v.gstInvoiceNumberFormat = s.get_text(3);
-    v.gstRateBp = s.get_int(4);
-    v.gstMode = s.get_text(5) == "exclusive" ? GstMode::exclusive : GstMode::inclusive;
-    v.roundToRupee = s.get_bool(6);
-    v.priceEditMode = s.get_text(7);
-    v.itemizedDiscounts = s.get_bool(8);
-    v.productBasedDiscounts = s.get_bool(9);
-    v.salesPersonEnabled = s.get_bool(10);
-    v.cardFields = s.get_bool(11);
-    v.chequeFields = s.get_bool(12);
-    v.serviceChargesEnabled = s.get_bool(13);
-    v.shippingEnabled = s.get_bool(14);
-    v.shippingDefaultPaisa = s.get_int(15);
-    v.dockStations = s.get_int(16);
-    v.walkinDockMen = s.get_bool(17);
-    v.cnicOnInvoice = s.get_bool(18);
-    v.additionalTextEnabled = s.get_bool(19);
-    v.additionalTextCaption = s.get_text(20);
-    v.additionalTextOnInvoice = s.get_bool(21);
-    v.sellZeroStock = s.get_bool(22);
-    v.inventoryInlineEdit = s.get_bool(23);
-    v.autoPrint = s.get_bool(24);
-    v.defaultCreditLimitPaisa = s.get_opt_int(25);
+    v.pageSize = parse_page_size(r.text());
+    v.invoicePrefix = r.text();
+    v.invoiceNumberFormat = r.text();
+    v.gstInvoiceNumberFormat = r.text();
+    v.gstRateBp = r.integer();
+    v.gstMode = r.text() == "exclusive" ? GstMode::exclusive : GstMode::inclusive;
+    v.roundToRupee = r.flag();
+    v.priceEditMode = r.text();
+    v.itemizedDiscounts = r.flag();
+    v.productBasedDiscounts = r.flag();
+    v.salesPersonEnabled = r.flag();
+    v.cardFields = r.flag();
+    v.chequeFields = r.flag();
+    v.serviceChargesEnabled = r.flag();
+    v.shippingEnabled = r.flag();
+    v.shippingDefaultPaisa = r.integer();
+    v.dockStations = r.integer();
+    v.walkinDockMen = r.flag();
+    v.cnicOnInvoice = r.flag();
+    v.additionalTextEnabled = r.flag();
+    v.additionalTextCaption = r.text();
+    v.additionalTextOnInvoice = r.flag();
+    v.sellZeroStock = r.flag();
+    v.inventoryInlineEdit = r.flag();
+    v.autoPrint = r.flag();
+    v.defaultCreditLimitPaisa = r.opt_integer();
+    TRY(r.done("shop_settings"));
     return v;
 }
 
@@ -209,38 +227,49 @@ Result<void> write_invoice_settings(db::Db& db, const InvoiceSettings& v, const 
 Result<RetailSettings> load_retail_settings(db::Db& db) {
     auto s = TRY(db.prepare(kLoadRetail));
     if (!TRY(s.step())) return no_settings_row();
+    db::RowReader r(s);
     RetailSettings v;
-    v.returnPolicyDays = s.get_int(0);
-    v.scaleBarcodePrefix = s.get_text(1);
-    v.scaleItemDigits = s.get_int(2);
-    v.scaleValueKind = s.get_text(3);
-    v.scaleValueDigits = s.get_int(4);
-    v.loyaltyRupeesPerPoint = s.get_int(5);
-    v.loyaltyPointValuePaisa = s.get_int(6);
-    v.loyaltyMinRedeemPoints = s.get_int(7);
-    v.loyaltyExpiryDays = s.get_int(8);
+    v.returnPolicyDays = r.integer();
+    v.scaleBarcodePrefix = r.text();
+    v.scaleItemDigits = r.integer();
+    v.scaleValueKind = r.text();
+    v.scaleValueDigits = r.integer();
+    v.loyaltyRupeesPerPoint = r.integer();
+    v.loyaltyPointValuePaisa = r.integer();
+    v.loyaltyMinRedeemPoints = r.integer();
+    v.loyaltyExpiryDays = r.integer();
+    TRY(r.done("shop_settings"));
     return v;
+}
+
+Result<void> write_retail_settings(db::Db& db, const RetailSettings& s, const std::string& at,
+                                   std::int64_t user_id) {
+    return db.run(kWriteRetail, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits, s.scaleValueKind,
+                  s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa, s.loyaltyMinRedeemPoints,
+                  s.loyaltyExpiryDays, at, user_id);
 }
 
 Result<RegionalSettings> load_regional_settings(db::Db& db) {
     auto s = TRY(db.prepare(kLoadRegional));
     if (!TRY(s.step())) return no_settings_row();
+    db::RowReader r(s);
     RegionalSettings v;
-    v.countryCode = s.get_text(0);
-    v.currencyCode = s.get_text(1);
-    v.currencySymbol = s.get_text(2);
-    v.symbolAfter = s.get_bool(3);
-    v.symbolSpace = s.get_bool(4);
-    v.moneyDecimals = s.get_int(5);
-    v.numberFormat = s.get_text(6);
-    v.dateFormat = s.get_text(7);
-    v.timezone = s.get_text(8);
-    v.taxName = s.get_text(9);
-    v.taxInvoiceTitle = s.get_text(10);
-    v.taxIdLabel = s.get_text(11);
-    v.taxRegLabel = s.get_text(12);
-    v.idDocLabel = s.get_text(13);
-    v.cashDenominations = parse_denominations(s.get_text(14));
+    v.countryCode = r.text();
+    v.currencyCode = r.text();
+    v.currencySymbol = r.text();
+    v.symbolAfter = r.flag();
+    v.symbolSpace = r.flag();
+    v.moneyDecimals = r.integer();
+    v.numberFormat = r.text();
+    v.dateFormat = r.text();
+    v.timezone = r.text();
+    v.taxName = r.text();
+    v.taxInvoiceTitle = r.text();
+    v.taxIdLabel = r.text();
+    v.taxRegLabel = r.text();
+    v.idDocLabel = r.text();
+    v.cashDenominations = parse_denominations(r.text());
+    TRY(r.done("shop_settings"));
     return v;
 }
 
@@ -254,9 +283,14 @@ Result<void> save_regional_settings_row(db::Db& db, const RegionalSettings& v, c
 Result<ShopProfile> load_shop_profile(db::Db& db) {
     auto s = TRY(db.prepare(kLoadProfile));
     if (!TRY(s.step())) return no_settings_row();
-    return ShopProfile{s.get_text(0), s.get_text(1), s.get_text(2),  s.get_text(3),  s.get_text(4),
-                       s.get_text(5), s.get_text(6), s.get_text(7),  s.get_text(8),  s.get_text(9),
-                       s.get_text(10), s.get_text(11), s.get_text(12)};
+    db::RowReader r(s);
+    ShopProfile p;
+    for (std::string* field : {&p.shopName, &p.ownerName, &p.branchName, &p.city, &p.address, &p.phone, &p.phone2,
+                               &p.email, &p.ntn, &p.gstNumber, &p.tagline, &p.footerText, &p.bankDetails}) {
+        *field = r.text();
+    }
+    TRY(r.done("shop_settings"));
+    return p;
 }
 
 Result<void> save_shop_profile_row(db::Db& db, const ShopProfile& p, const std::string& at,
@@ -274,14 +308,31 @@ Result<void> save_shop_logo(db::Db& db, const std::optional<Logo>& logo, const s
 Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db) {
     auto s = TRY(db.prepare(kLoadLogo));
     if (!TRY(s.step())) return no_settings_row();
-    auto bytes = s.get_opt_blob(0);
-    auto mime = s.get_opt_text(1);
+    db::RowReader r(s);
+    auto bytes = r.opt_blob();
+    auto mime = r.opt_text();
+    TRY(r.done("shop_settings"));
     if (!bytes || !mime) return std::optional<std::string>();
     return std::optional<std::string>("data:" + *mime + ";base64," + base64::encode(*bytes));
 }
 
 Result<void> save_idle_lock_minutes(db::Db& db, std::int64_t minutes, const std::string& at, std::int64_t user_id) {
     return db.run(kSaveIdleLock, minutes, at, user_id);
+}
+
+Result<std::optional<std::int64_t>> stored_idle_lock_minutes(db::Db& db) { return db.query_int(kIdleLockMinutes); }
+
+Result<std::optional<std::string>> stored_timezone(db::Db& db) { return db.query_text(kTimezone); }
+
+Result<std::optional<std::int64_t>> stored_business_day_start_hour(db::Db& db) { return db.query_int(kStartHour); }
+
+Result<void> save_backup_settings_row(db::Db& db, bool auto_backup_enabled, const std::string& backup_folder,
+                                      const std::string& at, std::int64_t user_id) {
+    return db.run(kSaveBackupSettings, auto_backup_enabled, backup_folder, at, user_id);
+}
+
+Result<void> save_labour_commission_bp(db::Db& db, std::int64_t bp, const std::string& at) {
+    return db.run(kSaveLabourCommission, bp, at);
 }
 
 namespace {

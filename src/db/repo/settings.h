@@ -108,6 +108,9 @@ TDM_RECORD(RetailSettings, returnPolicyDays, scaleBarcodePrefix, scaleItemDigits
            loyaltyRupeesPerPoint, loyaltyPointValuePaisa, loyaltyMinRedeemPoints, loyaltyExpiryDays)
 
 Result<RetailSettings> load_retail_settings(db::Db& db);
+// Writes the nine columns as given (checking is the caller's).
+Result<void> write_retail_settings(db::Db& db, const RetailSettings& settings, const std::string& at,
+                                   std::int64_t user_id);
 
 // How money, numbers, dates and tax words look. Money is stored in minor units (x100) whatever
 // the currency; this only changes how it is shown and typed.
@@ -172,6 +175,20 @@ Result<void> save_shop_logo(db::Db& db, const std::optional<Logo>& logo, const s
 Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db);
 
 Result<void> save_idle_lock_minutes(db::Db& db, std::int64_t minutes, const std::string& at, std::int64_t user_id);
+// The stored minutes of idleness that end a session; nothing for a missing row or a NULL.
+Result<std::optional<std::int64_t>> stored_idle_lock_minutes(db::Db& db);
+
+// The shop's time-zone name and the hour its business day starts; nothing for a missing row or a
+// NULL.
+Result<std::optional<std::string>> stored_timezone(db::Db& db);
+Result<std::optional<std::int64_t>> stored_business_day_start_hour(db::Db& db);
+
+// The two backup columns: automatic backups on or off, and the second folder ("" for none).
+Result<void> save_backup_settings_row(db::Db& db, bool auto_backup_enabled, const std::string& backup_folder,
+                                      const std::string& at, std::int64_t user_id);
+
+// The shop's labour commission rate, stamped without a user.
+Result<void> save_labour_commission_bp(db::Db& db, std::int64_t bp, const std::string& at);
 
 // Whether the shop runs under the Pakistani phone rules: shop_settings.country_code of row 1 is
 // "PK" in any ASCII case, read afresh. A missing row or a NULL is a database error.

@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "db/repo/access/permissions.h"
+#include "db/repo/settings.h"
 #include "services/app_state.h"
 
 namespace tdm::access {
 
 namespace {
 
-constexpr std::string_view kIdleLockMinutes = "SELECT idle_lock_minutes FROM shop_settings WHERE id = 1";
-
 // The connection lock is taken and released here, before the session lock is taken.
 Result<std::int64_t> read_idle_lock_minutes(AppState& state) {
     auto conn = state.lock_db();
-    auto minutes = TRY(conn->query_int(kIdleLockMinutes));
+    auto minutes = TRY(repo::stored_idle_lock_minutes(*conn));
     if (!minutes) return AppError::database("shop_settings row 1 has no idle_lock_minutes");
     return *minutes;
 }

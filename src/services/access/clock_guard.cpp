@@ -1,5 +1,6 @@
 #include "services/access/clock_guard.h"
 
+#include "db/repo/ledger/cashbook.h"
 #include "db/repo/settings.h"
 
 namespace tdm::access {
@@ -7,8 +8,6 @@ namespace tdm::access {
 namespace {
 
 constexpr std::string_view kMarkKey = "last_seen_utc";
-constexpr std::string_view kDayClosed =
-    "SELECT EXISTS(SELECT 1 FROM day_closes WHERE business_date = ?1 AND status = 'closed')";
 
 // The clock is "behind" below this many whole seconds before the mark, "ahead" from this many after.
 constexpr std::int64_t kBehindSeconds = -359;
@@ -63,8 +62,7 @@ Result<void> require_writable_module(db::Db& db, AppState& state, Instant now, M
 }
 
 Result<void> ensure_day_open(db::Db& db, const std::string& business_date) {
-    auto closed = TRY(db.query_int(kDayClosed, business_date));
-    if (closed.value_or(0) != 0) return AppError::validation("errors.dayClosed");
+    if (TRY(repo::day_is_closed(db, business_date))) return AppError::validation("errors.dayClosed");
     return {};
 }
 

@@ -26,14 +26,6 @@ constexpr std::size_t kEncodedLength = 97;
 constexpr int kLockAfterFailures = 5;
 constexpr Instant kLockMs = 120'000;
 
-constexpr std::string_view kClearFailures =
-    "UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1";
-constexpr std::string_view kCountFailure =
-    "UPDATE users SET failed_attempts = ?2, locked_until = ?3, updated_at = ?4 WHERE id = ?1";
-constexpr std::string_view kSetSecret =
-    "UPDATE users SET auth_kind = ?2, secret_hash = ?3, failed_attempts = 0, locked_until = NULL, "
-    "updated_at = ?4, updated_by = ?5 WHERE id = ?1";
-
 constexpr std::string_view kRecoveryAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 static_assert(kRecoveryAlphabet.size() == 32, "a byte's low five bits pick a symbol uniformly");
 
@@ -89,7 +81,7 @@ bool verify_secret(std::string_view secret, std::string_view phc) {
 
 Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
                              const std::string& at, std::int64_t acting_user_id) {
-    return db.run(kSetSecret, user_id, std::string(to_text(kind)), hash, at, acting_user_id);
+    return repo::replace_user_secret(db, user_id, kind, hash, at, acting_user_id);
 }
 
 Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret,
@@ -104,7 +96,7 @@ Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, 
     if (is_locked(row->lockedUntil, now)) return AppError(ErrorKind::AccountLocked);
 
     if (verify_secret(secret, row->secretHash)) {
-        TRY(db.run(kClearFailures, user_id, at));
+        TRY(repo::record_sign_in(db, user_id, at));
         return row->user;
     }
 
@@ -112,7 +104,7 @@ Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, 
     const bool lock = attempts >= kLockAfterFailures;
     const std::optional<std::string> locked_until =
         lock ? std::optional<std::string>(instant_text(now + kLockMs)) : std::nullopt;
-    TRY(db.run(kCountFailure, user_id, lock ? std::int64_t{0} : attempts, locked_until, at));
+    TRY(repo::record_failed_sign_ins(db, user_id, lock ? std::int64_t{0} : attempts, locked_until, at));
     TRY(audit_user_event(db, at, user_id, "login_failed", Json{{"attempts", attempts}, {"lock", lock}}));
     return AppError(lock ? ErrorKind::AccountLocked : ErrorKind::InvalidPin);
 }

@@ -13,10 +13,7 @@ Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
 
 Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
                                    std::int64_t user_id) {
-    return db.run(
-        "UPDATE shop_settings SET auto_backup_enabled = ?1, backup_folder = ?2, updated_at = ?3, updated_by = ?4 "
-        "WHERE id = 1",
-        settings.autoBackupEnabled, settings.backupFolder, at, user_id);
+    return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.backupFolder, at, user_id);
 }
 
 Json backup_settings_json(const StoredBackupSettings& settings) {

@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include "db/database_file.h"
+#include "db/migrations.h"
+#include "db/repo/shop_summary.h"
 #include "services/app_state.h"
 #include "services/audit.h"
 #include "services/backup/backup_files.h"
@@ -38,15 +41,15 @@ Result<void> copy_logs(const fs::path& target) {
 // The members of "info.json" (SortedJson keeps them in byte order of their names).
 Result<SortedJson> build_info(AppState& state, Instant now) {
     auto conn = state.lock_db();
-    auto integrity = TRY(conn->query_text("PRAGMA integrity_check"));
+    auto integrity = TRY(db::integrity_check(*conn));
     const Platform platform = running_platform();
     SortedJson info;
     info["appVersion"] = state.app_version();
     info["os"] = platform.os;
     info["arch"] = platform.arch;
     info["generatedAt"] = instant_text(now);
-    info["schemaVersion"] = TRY(conn->query_int("PRAGMA user_version")).value_or(0);
-    info["invoices"] = TRY(conn->query_int("SELECT COUNT(*) FROM invoices")).value_or(0);
+    info["schemaVersion"] = TRY(db::read_schema_version(*conn));
+    info["invoices"] = TRY(repo::count_all_invoices(*conn));
     info["integrity"] = integrity.value_or("");
     info["industry"] = TRY(modules::load_business_profile(*conn)).industry;
     info["modules"] = SortedJson::array();

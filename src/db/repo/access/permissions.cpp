@@ -1,5 +1,7 @@
 #include "db/repo/access/permissions.h"
 
+#include "db/row_reader.h"
+
 namespace tdm {
 
 namespace {
@@ -48,14 +50,18 @@ Result<Permissions> load_permissions(db::Db& db, std::int64_t user_id) {
     auto row = TRY(db.prepare(kLoad));
     row.bind_all(user_id);
     if (!TRY(row.step())) return AppError::not_found();
-    if (row.get_int(kPermissionFlagCount + 2) == 0) {
+    db::RowReader r(row);
+    Permissions p;
+    for (int i = 0; i < kPermissionFlagCount; ++i) p.*kFlags[i] = r.flag();
+    p.maxDiscountKind = discount_kind_from_text(r.text());
+    p.maxDiscountValue = r.integer();
+    const bool types_match = r.flag();
+    // Checked before the reader's verdict: a NULL is a value of the wrong type too.
+    if (!types_match) {
         return AppError::database("user_permissions of user " + std::to_string(user_id) +
                                   " holds a value of the wrong type");
     }
-    Permissions p;
-    for (int i = 0; i < kPermissionFlagCount; ++i) p.*kFlags[i] = row.get_int(i) != 0;
-    p.maxDiscountKind = discount_kind_from_text(row.get_text(kPermissionFlagCount));
-    p.maxDiscountValue = row.get_int(kPermissionFlagCount + 1);
+    TRY(r.done("user_permissions"));
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "db/repo/access/users.h"
 
 #include "core/text_limits.h"
+#include "db/row_reader.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -38,9 +39,32 @@ constexpr std::string_view kUpdateUser =
 constexpr std::string_view kCountActiveAdmins = "SELECT COUNT(*) FROM users WHERE role = 'admin' AND is_active = 1";
 constexpr std::string_view kIdByUsername = "SELECT id FROM users WHERE username = ?1";
 constexpr std::string_view kSaveFontScale = "UPDATE users SET font_scale_pct = ?2 WHERE id = ?1";
+constexpr std::string_view kClearFailures =
+    "UPDATE users SET failed_attempts = 0, locked_until = NULL, last_login_at = ?2 WHERE id = ?1";
+constexpr std::string_view kCountFailure =
+    "UPDATE users SET failed_attempts = ?2, locked_until = ?3, updated_at = ?4 WHERE id = ?1";
+constexpr std::string_view kSetSecret =
+    "UPDATE users SET auth_kind = ?2, secret_hash = ?3, failed_attempts = 0, locked_until = NULL, "
+    "updated_at = ?4, updated_by = ?5 WHERE id = ?1";
+constexpr std::string_view kCountUsers = "SELECT COUNT(*) FROM users";
+constexpr std::string_view kSignInUsers =
+    "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
+    "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
+constexpr std::string_view kFontScale = "SELECT font_scale_pct FROM users WHERE id = ?1";
 
 bool is_username_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+// The five columns "id, name, username, role, auth_kind", in this order.
+UserPublic read_user_public(db::RowReader& r) {
+    UserPublic user;
+    user.id = r.integer();
+    user.name = r.text();
+    user.username = r.text();
+    user.role = role_from_text(r.text());
+    user.authKind = auth_kind_from_text(r.text());
+    return user;
 }
 
 }  // namespace
@@ -53,17 +77,19 @@ Role role_from_text(std::string_view text) {
 
 AuthKind auth_kind_from_text(std::string_view text) { return text == "password" ? AuthKind::password : AuthKind::pin; }
 
-UserPublic user_public_from_row(const db::Stmt& row, int first) {
-    return UserPublic{row.get_int(first), row.get_text(first + 1), row.get_text(first + 2),
-                      role_from_text(row.get_text(first + 3)), auth_kind_from_text(row.get_text(first + 4))};
-}
-
 Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id) {
     auto stmt = TRY(db.prepare(kAuthRow));
     stmt.bind_all(user_id);
     if (!TRY(stmt.step())) return AppError::not_found();
-    return UserAuthRow{user_public_from_row(stmt), stmt.get_text(5), stmt.get_bool(6), stmt.get_int(7),
-                       stmt.get_opt_text(8)};
+    db::RowReader r(stmt);
+    UserAuthRow row;
+    row.user = read_user_public(r);
+    row.secretHash = r.text();
+    row.active = r.flag();
+    row.failedAttempts = r.integer();
+    row.lockedUntil = r.opt_text();
+    TRY(r.done("users"));
+    return row;
 }
 
 Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db) {
@@ -71,16 +97,18 @@ Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db) {
     {
         auto stmt = TRY(db.prepare(kAdminRows));
         while (TRY(stmt.step())) {
+            db::RowReader r(stmt);
             UserAdminRow row;
-            row.id = stmt.get_int(0);
-            row.name = stmt.get_text(1);
-            row.username = stmt.get_text(2);
-            row.role = role_from_text(stmt.get_text(3));
-            row.authKind = auth_kind_from_text(stmt.get_text(4));
-            row.isActive = stmt.get_bool(5);
-            row.createdAt = stmt.get_text(6);
-            row.lastLoginAt = stmt.get_opt_text(7);
-            row.lockedUntil = stmt.get_opt_text(8);
+            row.id = r.integer();
+            row.name = r.text();
+            row.username = r.text();
+            row.role = role_from_text(r.text());
+            row.authKind = auth_kind_from_text(r.text());
+            row.isActive = r.flag();
+            row.createdAt = r.text();
+            row.lastLoginAt = r.opt_text();
+            row.lockedUntil = r.opt_text();
+            TRY(r.done("users"));
             rows.push_back(std::move(row));
         }
     }
@@ -134,6 +162,19 @@ Result<void> update_user_row(db::Db& db, std::int64_t user_id, const std::string
 
 Result<std::int64_t> count_active_admins(db::Db& db) { return TRY(db.query_int(kCountActiveAdmins)).value_or(0); }
 
+Result<std::int64_t> count_users(db::Db& db) { return TRY(db.query_int(kCountUsers)).value_or(0); }
+
+Result<std::vector<UserPublic>> sign_in_users(db::Db& db) {
+    auto stmt = TRY(db.prepare(kSignInUsers));
+    std::vector<UserPublic> users;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        users.push_back(read_user_public(r));
+        TRY(r.done("users"));
+    }
+    return users;
+}
+
 std::string normalize_username(std::string_view text) { return text::to_lower(text::trim(text)); }
 
 Result<void> validate_username(std::string_view normalized) {
@@ -149,6 +190,26 @@ Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_
 
 Result<void> save_font_scale(db::Db& db, std::int64_t user_id, std::int64_t pct) {
     return db.run(kSaveFontScale, user_id, pct);
+}
+
+Result<void> replace_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
+                                 const std::string& at, std::int64_t acting_user_id) {
+    return db.run(kSetSecret, user_id, std::string(to_text(kind)), hash, at, acting_user_id);
+}
+
+Result<void> record_sign_in(db::Db& db, std::int64_t user_id, const std::string& at) {
+    return db.run(kClearFailures, user_id, at);
+}
+
+Result<void> record_failed_sign_ins(db::Db& db, std::int64_t user_id, std::int64_t failed_attempts,
+                                    const std::optional<std::string>& locked_until, const std::string& at) {
+    return db.run(kCountFailure, user_id, failed_attempts, locked_until, at);
+}
+
+Result<std::int64_t> font_scale_of(db::Db& db, std::int64_t user_id) {
+    auto pct = TRY(db.query_int(kFontScale, user_id));
+    if (!pct) return AppError::database("Query returned no rows");
+    return *pct;
 }
 
 }  // namespace tdm::repo

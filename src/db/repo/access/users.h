@@ -56,11 +56,6 @@ struct UserAuthRow {
 Role role_from_text(std::string_view text);
 AuthKind auth_kind_from_text(std::string_view text);
 
-// The select list that user_public_from_row maps, in this order.
-inline constexpr std::string_view kUserPublicColumns = "id, name, username, role, auth_kind";
-// Maps the five columns of kUserPublicColumns, starting at column `first`, of the current row.
-UserPublic user_public_from_row(const db::Stmt& row, int first = 0);
-
 // NotFound when no user has this id; inactive and locked users come back as they are.
 Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id);
 
@@ -102,8 +97,25 @@ Result<std::int64_t> insert_user(db::Db& db, const NewUser& user);
 Result<void> update_user_row(db::Db& db, std::int64_t user_id, const std::string& name, Role role, bool is_active,
                              const std::string& at, std::int64_t acting_user_id);
 Result<std::int64_t> count_active_admins(db::Db& db);
+// Every user row, active or not.
+Result<std::int64_t> count_users(db::Db& db);
+
+// Every active user who can sign in: admins, then managers, then cashiers, each by name (ASCII
+// case ignored).
+Result<std::vector<UserPublic>> sign_in_users(db::Db& db);
+
+// A new secret of the given kind; ends any lock (count 0, no lock), stamped with the acting user.
+Result<void> replace_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
+                                 const std::string& at, std::int64_t acting_user_id);
+// A verified sign-in: the failure count cleared, no lock, last_login_at stamped.
+Result<void> record_sign_in(db::Db& db, std::int64_t user_id, const std::string& at);
+// The failure count and lock as the caller worked them out (none: no lock).
+Result<void> record_failed_sign_ins(db::Db& db, std::int64_t user_id, std::int64_t failed_attempts,
+                                    const std::optional<std::string>& locked_until, const std::string& at);
 
 // The user's own text size; the caller keeps it within 80..150.
 Result<void> save_font_scale(db::Db& db, std::int64_t user_id, std::int64_t pct);
+// The user's stored text size; a missing user is a database fault (the caller's session names it).
+Result<std::int64_t> font_scale_of(db::Db& db, std::int64_t user_id);
 
 }  // namespace tdm::repo

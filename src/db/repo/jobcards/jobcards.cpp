@@ -1,5 +1,7 @@
 #include "db/repo/jobcards/jobcards.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -73,49 +75,56 @@ Result<bool> exists(db::Db& db, const char* sql, std::int64_t id) {
     return TRY(db.query_int(sql, id)).value_or(0) != 0;
 }
 
-JobCardView head_of(const db::Stmt& s) {
-    JobCardView v;
-    v.id = s.get_int(0);
-    v.jobNo = s.get_text(1);
-    v.status = s.get_text(2);
-    v.estimateStatus = s.get_text(3);
-    v.businessDate = s.get_text(4);
-    v.customerId = s.get_int(5);
-    v.customer = s.get_text(6);
-    v.phone = s.get_text(7);
-    v.vehicleId = s.get_int(8);
-    v.regNo = s.get_text(9);
-    v.vehicle = s.get_text(10);
-    v.odometerKm = s.get_opt_int(11);
-    v.fuelLevel = s.get_text(12);
-    v.complaints = s.get_text(13);
-    v.estimatePaisa = s.get_int(15);
-    v.mechanicStaffId = s.get_opt_int(16);
-    v.mechanic = s.get_opt_text(17);
-    v.bay = s.get_opt_int(18);
-    v.promisedAt = s.get_opt_text(19);
-    v.invoiceId = s.get_opt_int(20);
-    v.invoiceNo = s.get_opt_text(21);
-    v.notes = s.get_text(22);
-    v.createdAt = s.get_text(23);
-    return v;
+// The head row of kLoadHead, checklist included.
+Result<StoredJobCard> head_of(const db::Stmt& s) {
+    db::RowReader r(s);
+    StoredJobCard stored;
+    JobCardView& v = stored.view;
+    v.id = r.integer();
+    v.jobNo = r.text();
+    v.status = r.text();
+    v.estimateStatus = r.text();
+    v.businessDate = r.text();
+    v.customerId = r.integer();
+    v.customer = r.text();
+    v.phone = r.text();
+    v.vehicleId = r.integer();
+    v.regNo = r.text();
+    v.vehicle = r.text();
+    v.odometerKm = r.opt_integer();
+    v.fuelLevel = r.text();
+    v.complaints = r.text();
+    stored.checklistJson = r.text();
+    v.estimatePaisa = r.integer();
+    v.mechanicStaffId = r.opt_integer();
+    v.mechanic = r.opt_text();
+    v.bay = r.opt_integer();
+    v.promisedAt = r.opt_text();
+    v.invoiceId = r.opt_integer();
+    v.invoiceNo = r.opt_text();
+    v.notes = r.text();
+    v.createdAt = r.text();
+    TRY(r.done("job_cards"));
+    return stored;
 }
 
-JobRow board_row(const db::Stmt& s) {
+Result<JobRow> board_row(const db::Stmt& s) {
+    db::RowReader reader(s);
     JobRow r;
-    r.id = s.get_int(0);
-    r.jobNo = s.get_text(1);
-    r.status = s.get_text(2);
-    r.estimateStatus = s.get_text(3);
-    r.regNo = s.get_text(4);
-    r.vehicle = s.get_text(5);
-    r.customer = s.get_text(6);
-    r.mechanic = s.get_opt_text(7);
-    r.bay = s.get_opt_int(8);
-    r.promisedAt = s.get_opt_text(9);
-    r.estimatePaisa = s.get_int(10);
-    r.businessDate = s.get_text(11);
-    r.invoiceNo = s.get_opt_text(12);
+    r.id = reader.integer();
+    r.jobNo = reader.text();
+    r.status = reader.text();
+    r.estimateStatus = reader.text();
+    r.regNo = reader.text();
+    r.vehicle = reader.text();
+    r.customer = reader.text();
+    r.mechanic = reader.opt_text();
+    r.bay = reader.opt_integer();
+    r.promisedAt = reader.opt_text();
+    r.estimatePaisa = reader.integer();
+    r.businessDate = reader.text();
+    r.invoiceNo = reader.opt_text();
+    TRY(reader.done("job_cards"));
     return r;
 }
 
@@ -184,15 +193,17 @@ Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id) {
     s.bind_all(id);
     std::vector<JobPartView> parts;
     while (TRY(s.step())) {
+        db::RowReader r(s);
         JobPartView p;
-        p.variantId = s.get_int(0);
-        p.name = s.get_text(1);
-        p.code = s.get_text(2);
-        p.rackLocation = s.get_text(3);
-        p.qtyMilli = s.get_int(4);
-        p.pricePaisa = s.get_int(5);
-        p.stockMilli = s.get_int(6);
-        p.notes = s.get_text(7);
+        p.variantId = r.integer();
+        p.name = r.text();
+        p.code = r.text();
+        p.rackLocation = r.text();
+        p.qtyMilli = r.integer();
+        p.pricePaisa = r.integer();
+        p.stockMilli = r.integer();
+        p.notes = r.text();
+        TRY(r.done("job_card_items"));
         parts.push_back(std::move(p));
     }
     return parts;
@@ -203,8 +214,15 @@ Result<std::vector<JobLabourView>> load_job_labour(db::Db& db, std::int64_t id) 
     s.bind_all(id);
     std::vector<JobLabourView> labour;
     while (TRY(s.step())) {
-        labour.push_back(
-            JobLabourView{s.get_text(0), s.get_opt_int(1), s.get_opt_text(2), s.get_int(3), s.get_int(4)});
+        db::RowReader r(s);
+        JobLabourView line;
+        line.description = r.text();
+        line.mechanicStaffId = r.opt_integer();
+        line.mechanic = r.opt_text();
+        line.hoursMilli = r.integer();
+        line.amountPaisa = r.integer();
+        TRY(r.done("job_card_labour"));
+        labour.push_back(std::move(line));
     }
     return labour;
 }
@@ -213,7 +231,7 @@ Result<std::optional<StoredJobCard>> load_job_head(db::Db& db, std::int64_t id) 
     auto s = TRY(db.prepare(kLoadHead));
     s.bind_all(id);
     if (!TRY(s.step())) return std::optional<StoredJobCard>{};
-    return std::optional<StoredJobCard>{StoredJobCard{head_of(s), s.get_text(14)}};
+    return std::optional<StoredJobCard>{TRY(head_of(s))};
 }
 
 Result<std::vector<JobRow>> job_board_rows(db::Db& db, const std::string& today, const std::string& pattern,
@@ -221,7 +239,7 @@ Result<std::vector<JobRow>> job_board_rows(db::Db& db, const std::string& today,
     auto s = TRY(db.prepare(kBoard));
     s.bind_all(today, pattern, vehicle_key);
     std::vector<JobRow> rows;
-    while (TRY(s.step())) rows.push_back(board_row(s));
+    while (TRY(s.step())) rows.push_back(TRY(board_row(s)));
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "db/repo/ledger/accounts.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -72,7 +74,13 @@ Result<std::optional<CustomerContact>> customer_contact(db::Db& db, std::int64_t
     auto stmt = TRY(db.prepare(kCustomerContact));
     stmt.bind_all(customer_id);
     if (!TRY(stmt.step())) return std::optional<CustomerContact>();
-    return std::optional<CustomerContact>(CustomerContact{stmt.get_text(0), stmt.get_text(1), stmt.get_opt_int(2)});
+    db::RowReader r(stmt);
+    CustomerContact contact;
+    contact.name = r.text();
+    contact.phone = r.text();
+    contact.creditLimitPaisa = r.opt_integer();
+    TRY(r.done("customers"));
+    return std::optional<CustomerContact>(std::move(contact));
 }
 
 Result<bool> customer_is_live(db::Db& db, std::int64_t customer_id) {
@@ -102,7 +110,13 @@ Result<std::optional<LivePayment>> live_payment(db::Db& db, std::int64_t id) {
     auto stmt = TRY(db.prepare(kLivePayment));
     stmt.bind_all(id);
     if (!TRY(stmt.step())) return std::optional<LivePayment>();
-    return std::optional<LivePayment>(LivePayment{stmt.get_int(0), stmt.get_opt_int(1), stmt.get_text(2)});
+    db::RowReader r(stmt);
+    LivePayment payment;
+    payment.customerId = r.integer();
+    payment.invoiceId = r.opt_integer();
+    payment.businessDate = r.text();
+    TRY(r.done("customer_payments"));
+    return std::optional<LivePayment>(std::move(payment));
 }
 
 Result<void> soft_delete_opening(db::Db& db, std::int64_t id, const std::string& at,
@@ -119,11 +133,22 @@ Result<std::optional<StoredReceipt>> stored_receipt(db::Db& db, std::int64_t pay
     auto stmt = TRY(db.prepare(kStoredReceipt));
     stmt.bind_all(payment_id);
     if (!TRY(stmt.step())) return std::optional<StoredReceipt>();
+    db::RowReader r(stmt);
     StoredReceipt row;
-    row.customerId = stmt.get_int(0);
-    row.receipt = {stmt.get_int(1),  stmt.get_text(2), stmt.get_text(3), stmt.get_text(4),
-                   stmt.get_text(5), stmt.get_text(6), stmt.get_int(7),  stmt.get_text(8),
-                   stmt.get_text(9), stmt.get_text(10), 0,               stmt.get_text(11)};
+    row.customerId = r.integer();
+    PaymentReceipt& receipt = row.receipt;
+    receipt.id = r.integer();
+    receipt.kind = r.text();
+    receipt.businessDate = r.text();
+    receipt.createdAt = r.text();
+    receipt.customerName = r.text();
+    receipt.customerPhone = r.text();
+    receipt.amountPaisa = r.integer();
+    receipt.paymentType = r.text();
+    receipt.reference = r.text();
+    receipt.note = r.text();
+    receipt.receivedBy = r.text();
+    TRY(r.done("customer_payments"));
     return std::optional<StoredReceipt>(std::move(row));
 }
 
@@ -132,8 +157,19 @@ Result<std::vector<RecoveryRow>> recovery_rows(db::Db& db, const std::string& fr
     stmt.bind_all(from, to);
     std::vector<RecoveryRow> rows;
     while (TRY(stmt.step())) {
-        rows.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_int(2), stmt.get_text(3), stmt.get_int(4),
-                        stmt.get_text(5), stmt.get_text(6), stmt.get_opt_text(7), stmt.get_opt_text(8)});
+        db::RowReader r(stmt);
+        RecoveryRow row;
+        row.id = r.integer();
+        row.businessDate = r.text();
+        row.customerId = r.integer();
+        row.customer = r.text();
+        row.amountPaisa = r.integer();
+        row.paymentType = r.text();
+        row.reference = r.text();
+        row.invoiceNo = r.opt_text();
+        row.receivedBy = r.opt_text();
+        TRY(r.done("customer_payments"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -143,8 +179,19 @@ Result<std::vector<PromiseRow>> promise_rows(db::Db& db, const std::string& unti
     stmt.bind_all(until);
     std::vector<PromiseRow> rows;
     while (TRY(stmt.step())) {
-        rows.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2), stmt.get_text(3), stmt.get_int(4),
-                        stmt.get_text(5), stmt.get_text(6), stmt.get_int(7), stmt.get_int(8), false});
+        db::RowReader r(stmt);
+        PromiseRow row;
+        row.invoiceId = r.integer();
+        row.invoiceNo = r.text();
+        row.businessDate = r.text();
+        row.promissoryDate = r.text();
+        row.customerId = r.integer();
+        row.customer = r.text();
+        row.phone = r.text();
+        row.creditPaisa = r.integer();
+        row.balancePaisa = r.integer();
+        TRY(r.done("invoices"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -27,6 +27,8 @@ constexpr std::string_view kLoadClose =
     "SELECT d.status, d.expected_cash_paisa, d.counted_cash_paisa, d.difference_paisa, d.denominations_json, d.note, "
     "d.closed_at, u.name, d.reopened_at, d.reopen_reason FROM day_closes d LEFT JOIN users u ON u.id = d.closed_by "
     "WHERE d.business_date = ?1";
+constexpr std::string_view kDayClosed =
+    "SELECT EXISTS(SELECT 1 FROM day_closes WHERE business_date = ?1 AND status = 'closed')";
 constexpr std::string_view kLastCloseBefore =
     "SELECT business_date, counted_cash_paisa FROM day_closes WHERE business_date < ?1 AND status = 'closed' "
     "ORDER BY business_date DESC LIMIT 1";
@@ -186,6 +188,11 @@ Result<std::optional<DayClose>> load_day_close(db::Db& db, const std::string& da
     c.reopenedAt = stmt.get_opt_text(8);
     c.reopenReason = stmt.get_opt_text(9);
     return std::optional<DayClose>(std::move(c));
+}
+
+Result<bool> day_is_closed(db::Db& db, const std::string& date) {
+    auto closed = TRY(db.query_int(kDayClosed, date));
+    return closed.value_or(0) != 0;
 }
 
 Result<std::optional<CarriedCash>> last_close_before(db::Db& db, const std::string& date) {

@@ -91,6 +91,8 @@ TDM_RECORD(DayClose, status, expectedPaisa, countedPaisa, differencePaisa, denom
            reopenedAt, reopenReason)
 
 Result<std::optional<DayClose>> load_day_close(db::Db& db, const std::string& date);
+// Whether that business day is closed (a reopened day is not).
+Result<bool> day_is_closed(db::Db& db, const std::string& date);
 
 // The counted cash of the last day closed before `date` (reopened days passed over).
 struct CarriedCash {

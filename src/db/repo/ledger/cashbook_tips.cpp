@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -24,8 +26,18 @@ Result<std::vector<TipRow>> list_tip_rows(db::Db& db, std::optional<std::int64_t
     stmt.bind(1, invoice_id).bind(2, unpaid_only);
     std::vector<TipRow> out;
     while (TRY(stmt.step())) {
-        out.push_back({stmt.get_int(0), stmt.get_int(1), stmt.get_text(2), stmt.get_text(3), stmt.get_int(4),
-                       stmt.get_text(5), stmt.get_int(6), stmt.get_opt_text(7)});
+        db::RowReader r(stmt);
+        TipRow row;
+        row.id = r.integer();
+        row.invoiceId = r.integer();
+        row.invoiceNo = r.text();
+        row.businessDate = r.text();
+        row.staffId = r.integer();
+        row.staff = r.text();
+        row.amountPaisa = r.integer();
+        row.paidOutDate = r.opt_text();
+        TRY(r.done("tips"));
+        out.push_back(std::move(row));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "db/repo/ledger/customer_ledger.h"
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -78,8 +80,18 @@ Result<std::vector<StatementEntry>> statement_lines(db::Db& db, std::int64_t cus
     stmt.bind_all(customer_id);
     std::vector<StatementEntry> lines;
     while (TRY(stmt.step())) {
-        lines.push_back({stmt.get_text(0), stmt.get_text(2), stmt.get_int(3), stmt.get_text(4), stmt.get_text(5),
-                         stmt.get_int(6), 0, stmt.get_opt_int(7)});
+        db::RowReader r(stmt);
+        StatementEntry line;
+        line.date = r.text();
+        r.text();  // created_at: only the order uses it
+        line.kind = r.text();
+        line.id = r.integer();
+        line.reference = r.text();
+        line.note = r.text();
+        line.amountPaisa = r.integer();
+        line.totalPaisa = r.opt_integer();
+        TRY(r.done("customer statement"));
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -87,7 +99,15 @@ Result<std::vector<StatementEntry>> statement_lines(db::Db& db, std::int64_t cus
 Result<std::vector<DebtorLine>> debtor_lines(db::Db& db) {
     auto stmt = TRY(db.prepare(kDebtorLines));
     std::vector<DebtorLine> lines;
-    while (TRY(stmt.step())) lines.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_int(2)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        DebtorLine line;
+        line.customerId = r.integer();
+        line.date = r.text();
+        line.amountPaisa = r.integer();
+        TRY(r.done("debtor lines"));
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 
@@ -95,8 +115,16 @@ Result<std::vector<Debtor>> debtors(db::Db& db) {
     auto stmt = TRY(db.prepare(kDebtors));
     std::vector<Debtor> rows;
     while (TRY(stmt.step())) {
-        rows.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2), stmt.get_int(3), stmt.get_opt_int(4),
-                        stmt.get_opt_text(5)});
+        db::RowReader r(stmt);
+        Debtor row;
+        row.customerId = r.integer();
+        row.name = r.text();
+        row.phone = r.text();
+        row.balancePaisa = r.integer();
+        row.creditLimitPaisa = r.opt_integer();
+        row.lastPaymentDate = r.opt_text();
+        TRY(r.done("customers"));
+        rows.push_back(std::move(row));
     }
     return rows;
 }

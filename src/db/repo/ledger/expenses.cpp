@@ -3,6 +3,8 @@
 #include <string_view>
 #include <variant>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -68,22 +70,24 @@ constexpr std::string_view kInsertCopy =
 
 std::string_view row_select(MoneyKind kind) { return kind == MoneyKind::expense ? kExpenseSelect : kRevenueSelect; }
 
-MoneyRow read_money_row(const db::Stmt& s) {
+Result<MoneyRow> read_money_row(const db::Stmt& s) {
+    db::RowReader reader(s);
     MoneyRow r;
-    r.id = s.get_int(0);
-    r.businessDate = s.get_text(1);
-    r.categoryId = s.get_int(2);
-    r.category = s.get_text(3);
-    r.amountPaisa = s.get_int(4);
-    r.paymentTypeId = s.get_int(5);
-    r.paymentType = s.get_text(6);
-    r.reference = s.get_text(7);
-    r.description = s.get_text(8);
-    r.staffId = s.get_opt_int(9);
-    r.staff = s.get_opt_text(10);
-    r.recurring = parse_recurring(s.get_text(11));
-    r.fromRecurring = s.get_bool(12);
-    r.createdBy = s.get_opt_text(13);
+    r.id = reader.integer();
+    r.businessDate = reader.text();
+    r.categoryId = reader.integer();
+    r.category = reader.text();
+    r.amountPaisa = reader.integer();
+    r.paymentTypeId = reader.integer();
+    r.paymentType = reader.text();
+    r.reference = reader.text();
+    r.description = reader.text();
+    r.staffId = reader.opt_integer();
+    r.staff = reader.opt_text();
+    r.recurring = parse_recurring(reader.text());
+    r.fromRecurring = reader.flag();
+    r.createdBy = reader.opt_text();
+    TRY(reader.done("money rows"));
     return r;
 }
 
@@ -132,7 +136,16 @@ Result<std::vector<MoneyCategory>> list_money_categories(db::Db& db, MoneyKind k
     auto stmt = TRY(db.prepare(kCategories));
     stmt.bind(1, category_kind(kind));
     std::vector<MoneyCategory> out;
-    while (TRY(stmt.step())) out.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2), stmt.get_bool(3)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        MoneyCategory category;
+        category.id = r.integer();
+        category.kind = r.text();
+        category.name = r.text();
+        category.isActive = r.flag();
+        TRY(r.done("expense_categories"));
+        out.push_back(std::move(category));
+    }
     return out;
 }
 
@@ -167,7 +180,7 @@ Result<std::optional<MoneyRow>> load_money_row(db::Db& db, MoneyKind kind, std::
     auto stmt = TRY(db.prepare(std::string(row_select(kind)) + std::string(kLiveById)));
     stmt.bind(1, id);
     if (!TRY(stmt.step())) return std::optional<MoneyRow>();
-    return std::optional<MoneyRow>(read_money_row(stmt));
+    return std::optional<MoneyRow>(TRY(read_money_row(stmt)));
 }
 
 Result<std::int64_t> insert_money(db::Db& db, MoneyKind kind, const std::string& uuid, const MoneyWrite& m) {
@@ -205,8 +218,10 @@ Result<MoneyPage> money_page(db::Db& db, MoneyKind kind, const MoneyQuery& q) {
         auto count = TRY(db.prepare("SELECT COUNT(*), COALESCE(SUM(m.amount_paisa), 0)" + from));
         bind_where(count, where);
         if (TRY(count.step())) {
-            page.total = count.get_int(0);
-            page.amountPaisa = count.get_int(1);
+            db::RowReader r(count);
+            page.total = r.integer();
+            page.amountPaisa = r.integer();
+            TRY(r.done("money rows count"));
         }
     }
     const int limit_at = static_cast<int>(where.params.size()) + 1;
@@ -214,14 +229,22 @@ Result<MoneyPage> money_page(db::Db& db, MoneyKind kind, const MoneyQuery& q) {
                                std::to_string(limit_at) + " OFFSET ?" + std::to_string(limit_at + 1)));
     bind_where(rows, where);
     rows.bind(limit_at, q.limit).bind(limit_at + 1, q.offset);
-    while (TRY(rows.step())) page.rows.push_back(read_money_row(rows));
+    while (TRY(rows.step())) page.rows.push_back(TRY(read_money_row(rows)));
     return page;
 }
 
 Result<std::vector<RecurringParent>> recurring_parents(db::Db& db) {
     auto stmt = TRY(db.prepare(kRecurringParents));
     std::vector<RecurringParent> out;
-    while (TRY(stmt.step())) out.push_back({stmt.get_int(0), stmt.get_text(1), stmt.get_text(2)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        RecurringParent parent;
+        parent.id = r.integer();
+        parent.businessDate = r.text();
+        parent.interval = r.text();
+        TRY(r.done("expenses"));
+        out.push_back(std::move(parent));
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "db/repo/purchasing/purchases.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -81,10 +82,16 @@ Result<std::vector<LedgerRow>> supplier_document_rows(db::Db& db, std::int64_t s
     s.bind(1, supplier_id);
     std::vector<LedgerRow> rows;
     while (TRY(s.step())) {
+        db::RowReader r(s);
         LedgerRow row;
-        row.entry = {s.get_text(0), s.get_text(1), s.get_text(2), s.get_opt_int(3), std::nullopt, s.get_int(4), 0};
-        row.rowId = s.get_int(5);
-        row.kindOrder = static_cast<int>(s.get_int(6));
+        row.entry.date = r.text();
+        row.entry.kind = r.text();
+        row.entry.reference = r.text();
+        row.entry.poId = r.opt_integer();
+        row.entry.amountPaisa = r.integer();
+        row.rowId = r.integer();
+        row.kindOrder = static_cast<int>(r.integer());
+        TRY(r.done("supplier ledger"));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -95,9 +102,18 @@ Result<std::vector<SupplierPaymentLine>> supplier_payment_lines(db::Db& db, std:
     s.bind(1, supplier_id);
     std::vector<SupplierPaymentLine> lines;
     while (TRY(s.step())) {
-        lines.push_back({{s.get_int(0), s.get_text(1), s.get_int(2), s.get_text(3), s.get_text(4), s.get_text(5),
-                          s.get_opt_text(6)},
-                         s.get_opt_int(7)});
+        db::RowReader r(s);
+        SupplierPaymentLine line;
+        line.row.id = r.integer();
+        line.row.businessDate = r.text();
+        line.row.amountPaisa = r.integer();
+        line.row.paymentType = r.text();
+        line.row.reference = r.text();
+        line.row.note = r.text();
+        line.row.poNo = r.opt_text();
+        line.poId = r.opt_integer();
+        TRY(r.done("supplier_payments"));
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -135,7 +151,14 @@ Result<std::optional<LiveSupplierPayment>> live_supplier_payment(db::Db& db, std
     auto s = TRY(db.prepare(kLivePayment));
     s.bind(1, payment_id);
     if (!TRY(s.step())) return std::optional<LiveSupplierPayment>();
-    return std::optional<LiveSupplierPayment>(LiveSupplierPayment{s.get_int(0), s.get_opt_int(1), s.get_int(2), s.get_text(3)});
+    db::RowReader r(s);
+    LiveSupplierPayment payment;
+    payment.supplierId = r.integer();
+    payment.poId = r.opt_integer();
+    payment.amountPaisa = r.integer();
+    payment.businessDate = r.text();
+    TRY(r.done("supplier_payments"));
+    return std::optional<LiveSupplierPayment>(std::move(payment));
 }
 
 Result<void> soft_delete_supplier_payment(db::Db& db, std::int64_t payment_id, std::int64_t user_id,
