@@ -11,7 +11,7 @@
 #include "util/log.h"
 #include "util/text.h"
 
-namespace tdm::commands::backup_cmds {
+namespace tdm::commands::backup {
 
 namespace fs = std::filesystem;
 namespace bk = ::tdm::backup;
@@ -102,4 +102,4 @@ Result<std::string> export_support_bundle(AppState& state, const Caller& caller,
     return TRY(bk::export_support_folder(state, folder, caller.now)).string();
 }
 
-}  // namespace tdm::commands::backup_cmds
+}  // namespace tdm::commands::backup

@@ -14,7 +14,7 @@
 #include "services/backup/backup_files.h"
 #include "services/backup/inspect.h"
 
-namespace tdm::commands::backup_cmds {
+namespace tdm::commands::backup {
 
 struct BackupSettings {
     bool autoBackupEnabled = true;
@@ -45,4 +45,4 @@ Result<::tdm::backup::BackupPreview> restore_backup(AppState& state, const Calle
 // The path of the support folder written into `folder`.
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder);
 
-}  // namespace tdm::commands::backup_cmds
+}  // namespace tdm::commands::backup

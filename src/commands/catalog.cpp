@@ -10,7 +10,7 @@
 #include "services/audit.h"
 #include "util/text.h"
 
-namespace tdm::commands::catalog_cmds {
+namespace tdm::commands::catalog {
 
 namespace {
 
@@ -153,4 +153,4 @@ Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& cal
     });
 }
 
-}  // namespace tdm::commands::catalog_cmds
+}  // namespace tdm::commands::catalog

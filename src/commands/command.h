@@ -3,11 +3,15 @@
 // A command is one function `Result<T> name(AppState&, Args...)`, `Result<T> name(AppState&,
 // const Caller&, Args...)` when the body needs the signed-in user, or without the state for the
 // two commands that take none. `bind_command<&name>("name", guard, {"key1", "key2"})` makes its
-// entry: the arguments are decoded from the call's JSON object in declaration order by the wire
-// rules (the first refusal ends the call before any of the body runs), the guard runs, the body
-// runs, and its result is written as JSON or its error turned into the error record.
+// entry, with exactly one key per wire argument (a command without arguments takes no list): a
+// list of the wrong length does not compile. The arguments are decoded from the call's JSON
+// object in declaration order by the wire rules (the first refusal ends the call before any of
+// the body runs), the guard runs, the body runs, and its result is written as JSON or its error
+// turned into the error record.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,9 +51,8 @@ struct CommandEntry {
     std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
     Guard guard;
     bool takes_state = true;
-    bool built = true;
     std::function<Reply(AppState*, const Json&)> run;
-    std::function<void(catalog::TypeRegistry&)> describe;
+    std::function<void(::tdm::catalog::TypeRegistry&)> describe;
 };
 
 Reply refused(std::string text);
@@ -114,8 +117,8 @@ std::string read_arg(std::string_view name, const Json& args, const std::string&
     return {};
 }
 
-template <typename Tuple, std::size_t... I>
-std::string read_args(std::string_view name, const Json& args, const std::vector<std::string>& keys, Tuple& out,
+template <typename Tuple, typename Keys, std::size_t... I>
+std::string read_args(std::string_view name, const Json& args, const Keys& keys, Tuple& out,
                       std::index_sequence<I...>) {
     std::string fault;
     // Stops at the first refusal: later arguments are not read.
@@ -123,43 +126,49 @@ std::string read_args(std::string_view name, const Json& args, const std::vector
     return fault;
 }
 
-template <typename Tuple, std::size_t... I>
-std::vector<ArgSpec> arg_specs(const std::vector<std::string>& keys, std::index_sequence<I...>) {
+template <typename Tuple, typename Keys, std::size_t... I>
+std::vector<ArgSpec> arg_specs(const Keys& keys, std::index_sequence<I...>) {
     return {ArgSpec{keys[I], wire::type_name<std::tuple_element_t<I, Tuple>>()}...};
 }
 
 template <typename Tuple, std::size_t... I>
-void describe_args(catalog::TypeRegistry& r, std::index_sequence<I...>) {
+void describe_args(::tdm::catalog::TypeRegistry& r, std::index_sequence<I...>) {
     (wire::describe<std::tuple_element_t<I, Tuple>>(r), ...);
 }
 
-}  // namespace detail
+template <auto Fn>
+using WireArgsOf = typename FunctionTraits<decltype(Fn)>::wire;
+
+// How many arguments a command reads from the call's JSON object.
+template <auto Fn>
+inline constexpr std::size_t kArity = std::tuple_size_v<WireArgsOf<Fn>>;
 
 template <auto Fn>
-CommandEntry bind_command(std::string name, Guard guard, std::vector<std::string> keys, const std::string& docs = {}) {
-    using Traits = detail::FunctionTraits<decltype(Fn)>;
+CommandEntry make_entry(std::string name, Guard guard, std::array<std::string, kArity<Fn>> keys,
+                        const std::string& docs) {
+    using Traits = FunctionTraits<decltype(Fn)>;
     using R = typename Traits::result;
     constexpr bool kTakesState = Traits::takes_state;
     constexpr bool kTakesCaller = Traits::takes_caller;
-    using WireArgs = typename Traits::wire;
-    constexpr std::size_t kCount = std::tuple_size_v<WireArgs>;
+    using WireArgs = WireArgsOf<Fn>;
+    constexpr std::size_t kCount = kArity<Fn>;
     static_assert(kCount <= 16, "too many arguments");
 
     CommandEntry entry;
     entry.name = name;
-    entry.args = detail::arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
+    entry.args = arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
     entry.result_type = wire::type_name<R>();
-    entry.docs = catalog::stored_doc(docs);
+    entry.docs = ::tdm::catalog::stored_doc(docs);
     entry.guard = guard;
     entry.takes_state = kTakesState;
-    entry.describe = [](catalog::TypeRegistry& r) {
-        detail::describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});
+    entry.describe = [](::tdm::catalog::TypeRegistry& r) {
+        describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});
         wire::describe<R>(r);
     };
-    entry.run = [name, keys, guard](AppState* state, const Json& args) -> Reply {
+    entry.run = [name, keys = std::move(keys), guard](AppState* state, const Json& args) -> Reply {
         if (kTakesState && !state) return refused(no_state_text(name));
         WireArgs values;
-        auto fault = detail::read_args(name, args, keys, values, std::make_index_sequence<kCount>{});
+        auto fault = read_args(name, args, keys, values, std::make_index_sequence<kCount>{});
         if (!fault.empty()) return refused(std::move(fault));
         Caller caller;
         if constexpr (kTakesState) {
@@ -183,8 +192,22 @@ CommandEntry bind_command(std::string name, Guard guard, std::vector<std::string
     return entry;
 }
 
-// An entry whose body is not built yet: its arguments are decoded by their declared types, its
-// guard runs, then it answers "internal" and logs that the command is not built.
-CommandEntry unbuilt(std::string name, Guard guard, std::vector<ArgSpec> args);
+}  // namespace detail
+
+// A command with arguments: one key per wire argument, in declaration order.
+template <auto Fn, std::size_t N>
+CommandEntry bind_command(std::string name, Guard guard, const char* const (&keys)[N], const std::string& docs = {}) {
+    static_assert(N == detail::kArity<Fn>, "the key list names each argument of the command once, in order");
+    std::array<std::string, N> owned;
+    for (std::size_t i = 0; i < N; ++i) owned[i] = keys[i];
+    return detail::make_entry<Fn>(std::move(name), guard, std::move(owned), docs);
+}
+
+// A command without arguments.
+template <auto Fn>
+CommandEntry bind_command(std::string name, Guard guard, const std::string& docs = {}) {
+    static_assert(detail::kArity<Fn> == 0, "a command with arguments names their keys");
+    return detail::make_entry<Fn>(std::move(name), guard, {}, docs);
+}
 
 }  // namespace tdm::commands

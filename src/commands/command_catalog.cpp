@@ -7,31 +7,13 @@ namespace tdm::commands {
 
 namespace {
 
-void describe_api_error(catalog::TypeRegistry& registry) {
+void describe_api_error(::tdm::catalog::TypeRegistry& registry) {
     if (!registry.reserve("ApiError")) return;
-    catalog::TypeDescription d;
+    ::tdm::catalog::TypeDescription d;
     d.name = "ApiError";
     d.kind = "record";
     d.fields = {{"code", "String", false, {}}, {"messageKey", "String", false, {}}};
     registry.finish(std::move(d));
-}
-
-// An unbuilt command's record and enumeration arguments have no description yet: they travel as
-// "unknown" (keeping their nullable and list marks) so the catalogue stays closed.
-std::string unbuilt_arg_type(const std::string& type) {
-    std::string base = type;
-    std::string marks;
-    while (!base.empty() && (base.back() == '?' || (base.size() > 2 && base.substr(base.size() - 2) == "[]"))) {
-        if (base.back() == '?') {
-            marks.insert(0, "?");
-            base.pop_back();
-        } else {
-            marks.insert(0, "[]");
-            base.resize(base.size() - 2);
-        }
-    }
-    bool primitive = base == "i64" || base == "i32" || base == "bool" || base == "String";
-    return (primitive ? base : std::string("unknown")) + marks;
 }
 
 // Every field-length limit under its wire name, so the page's text boxes stop where the checks do.
@@ -44,14 +26,14 @@ Json describe_text_limits() {
 }  // namespace
 
 Json describe_commands() {
-    catalog::TypeRegistry registry;
+    ::tdm::catalog::TypeRegistry registry;
     describe_api_error(registry);
     Json commands = Json::array();
     for (const auto& entry : command_table()) {
         entry.describe(registry);
         Json args = Json::array();
         for (const auto& a : entry.args) {
-            args.push_back(Json{{"key", a.key}, {"type", entry.built ? a.type : unbuilt_arg_type(a.type)}});
+            args.push_back(Json{{"key", a.key}, {"type", a.type}});
         }
         commands.push_back(
             Json{{"name", entry.name}, {"docs", entry.docs}, {"args", args}, {"result", entry.result_type}});

@@ -2,10 +2,9 @@
 // preview_customer_import, import_customers.
 #include "commands/csv_io.h"
 
-#include "commands/products_validation.h"
 #include "commands/write.h"
-#include "db/repo/access/permissions.h"
 #include "export/csv.h"
+#include "services/access/cost_visibility.h"
 #include "services/csv_io/customer_file.h"
 #include "services/csv_io/customer_import.h"
 #include "services/csv_io/product_file.h"
@@ -13,17 +12,11 @@
 #include "services/modules.h"
 #include "util/log.h"
 
-namespace tdm::commands::csv_io_cmds {
+namespace tdm::commands::csv_io {
 
 namespace {
 
 constexpr std::string_view kTarget = "tdm_lib::commands::csv_io";
-
-Result<bool> may_export_costs(AppState& state, const UserPublic& user) {
-    if (user.role == Role::admin) return true;
-    auto conn = state.lock_db();
-    return TRY(repo::load_permissions(*conn, user.id)).canDownloadPurchases;
-}
 
 // Refuses a plan with any problem before anything is written.
 template <typename Plan>
@@ -35,26 +28,26 @@ Result<void> require_no_issues(const Plan& plan) {
 }  // namespace
 
 Result<std::int64_t> export_products(AppState& state, const Caller& caller, std::string path) {
-    const bool costs = TRY(may_export_costs(state, caller.user));
-    auto records = TRY(csv_io::product_export_records(state, costs));
-    auto written = TRY(exports::write_csv_file(path, csv_io::product_columns(), records));
+    const bool costs = TRY(access::can_export_costs(state, caller.user));
+    auto records = TRY(::tdm::csv_io::product_export_records(state, costs));
+    auto written = TRY(exports::write_csv_file(path, ::tdm::csv_io::product_columns(), records));
     log::info(kTarget, "exported " + std::to_string(written) + " products");
     return written;
 }
 
-Result<csv_io::ImportPreview> preview_product_import(AppState& state, std::string path) {
+Result<::tdm::csv_io::ImportPreview> preview_product_import(AppState& state, std::string path) {
     auto conn = state.lock_db();
     auto modules = TRY(modules::enabled_modules(*conn));
-    auto plan = TRY(csv_io::parse_product_file(*conn, path, modules, &validate_product));
-    return csv_io::product_preview(plan);
+    auto plan = TRY(::tdm::csv_io::parse_product_file(*conn, path, modules));
+    return ::tdm::csv_io::product_preview(plan);
 }
 
-Result<csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
-    return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
+Result<::tdm::csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
+    return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
         auto modules = TRY(modules::enabled_modules(w.db));
-        auto plan = TRY(csv_io::parse_product_file(w.db, path, modules, &validate_product));
+        auto plan = TRY(::tdm::csv_io::parse_product_file(w.db, path, modules));
         TRY(require_no_issues(plan));
-        return csv_io::write_product_plan(w.db, plan, modules, path, w.at, caller.user.id);
+        return ::tdm::csv_io::write_product_plan(w.db, plan, modules, path, w.at, caller.user.id);
     });
 }
 
@@ -62,25 +55,25 @@ Result<std::int64_t> export_customers(AppState& state, std::string path) {
     std::vector<exports::CsvRecord> records;
     {
         auto conn = state.lock_db();
-        records = TRY(csv_io::customer_export_records(*conn));
+        records = TRY(::tdm::csv_io::customer_export_records(*conn));
     }
-    return exports::write_csv_file(path, csv_io::customer_columns(), records);
+    return exports::write_csv_file(path, ::tdm::csv_io::customer_columns(), records);
 }
 
-Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path) {
+Result<::tdm::csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path) {
     auto conn = state.lock_db();
     const bool vehicles_on = TRY(modules::is_module_on(*conn, Module::vehicles));
-    auto plan = TRY(csv_io::parse_customer_file(*conn, path, vehicles_on));
-    return csv_io::customer_preview(plan);
+    auto plan = TRY(::tdm::csv_io::parse_customer_file(*conn, path, vehicles_on));
+    return ::tdm::csv_io::customer_preview(plan);
 }
 
-Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
-    return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
+Result<::tdm::csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
+    return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
         const bool vehicles_on = TRY(modules::is_module_on(w.db, Module::vehicles));
-        auto plan = TRY(csv_io::parse_customer_file(w.db, path, vehicles_on));
+        auto plan = TRY(::tdm::csv_io::parse_customer_file(w.db, path, vehicles_on));
         TRY(require_no_issues(plan));
-        return csv_io::write_customer_plan(w.db, plan, path, w.at, caller.user.id);
+        return ::tdm::csv_io::write_customer_plan(w.db, plan, path, w.at, caller.user.id);
     });
 }
 
-}  // namespace tdm::commands::csv_io_cmds
+}  // namespace tdm::commands::csv_io

@@ -1,10 +1,10 @@
 // The dashboard and analytics commands.
 #include "commands/dashboard.h"
 
-#include "db/repo/access/permissions.h"
+#include "services/access/cost_visibility.h"
 #include "services/business_day.h"
 
-namespace tdm::commands::dashboard_cmds {
+namespace tdm::commands::dashboard {
 
 Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& caller) {
     auto conn = state.lock_db();
@@ -15,10 +15,9 @@ Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& cal
 
 Result<::tdm::dashboard::Analytics> analytics(AppState& state, const Caller& caller,
                                               ::tdm::dashboard::AnalyticsFilter filter) {
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    bool may_see_cost = caller.user.role == Role::admin;
-    if (!may_see_cost) may_see_cost = TRY(repo::load_permissions(*conn, caller.user.id)).canAddInventory;
     return ::tdm::dashboard::read_analytics(*conn, filter, may_see_cost);
 }
 
-}  // namespace tdm::commands::dashboard_cmds
+}  // namespace tdm::commands::dashboard

@@ -8,7 +8,7 @@
 #include "services/dashboard/analytics.h"
 #include "services/dashboard/dashboard.h"
 
-namespace tdm::commands::dashboard_cmds {
+namespace tdm::commands::dashboard {
 
 // Any signed-in user; what is filled follows the user's dashboard rights and the module switches.
 Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& caller);
@@ -17,4 +17,4 @@ Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& cal
 Result<::tdm::dashboard::Analytics> analytics(AppState& state, const Caller& caller,
                                               ::tdm::dashboard::AnalyticsFilter filter);
 
-}  // namespace tdm::commands::dashboard_cmds
+}  // namespace tdm::commands::dashboard

@@ -79,7 +79,7 @@ Result<repo::MoneyRow> create_money(WriteScope& w, MoneyKind kind, const repo::M
     const std::int64_t id = TRY(repo::insert_money(w.db, kind, new_ulid_at(w.at), m));
     if (kind == MoneyKind::expense && m.recurring != Recurring::none) {
         const std::string today = TRY(business_date(w.db, w.now));
-        TRY(::tdm::expenses::run_recurring_expenses(w.db, today, w.at));
+        TRY(recurring_expenses::run_recurring_expenses(w.db, today, w.at));
     }
     TRY(w.audit({"create", audit_entity(kind), id, std::nullopt,
                  Json{{"amountPaisa", m.amountPaisa}, {"date", m.businessDate}}, std::nullopt}));
@@ -108,7 +108,7 @@ Result<repo::MoneyQuery> money_query(const MoneyFilter& f) {
 void make_due_copies(AppState& state, const Caller& caller) {
     (void)run_write(state, caller, [&](WriteScope& w) -> Result<std::int64_t> {
         const std::string today = TRY(business_date(w.db, w.now));
-        return ::tdm::expenses::run_recurring_expenses(w.db, today, w.at);
+        return recurring_expenses::run_recurring_expenses(w.db, today, w.at);
     });
 }
 

@@ -9,7 +9,7 @@
 #include "services/loyalty.h"
 #include "services/modules.h"
 
-namespace tdm::commands::loyalty_cmds {
+namespace tdm::commands::loyalty {
 
 namespace {
 
@@ -72,4 +72,4 @@ Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::i
     });
 }
 
-}  // namespace tdm::commands::loyalty_cmds
+}  // namespace tdm::commands::loyalty

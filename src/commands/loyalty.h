@@ -13,7 +13,7 @@
 #include "db/repo/customers/loyalty_accounts.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::loyalty_cmds {
+namespace tdm::commands::loyalty {
 
 // A customer's loyalty box: card, points, their worth and the latest bookings.
 struct LoyaltyView {
@@ -42,4 +42,4 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
 Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId,
                                    std::int64_t points, std::string reason);
 
-}  // namespace tdm::commands::loyalty_cmds
+}  // namespace tdm::commands::loyalty

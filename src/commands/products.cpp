@@ -1,18 +1,18 @@
 // Products: search_products, get_product, product_lookups, save_product, delete_product.
 #include "commands/products.h"
 
-#include "commands/products_validation.h"
 #include "commands/write.h"
 #include "core/image.h"
 #include "core/page.h"
 #include "core/text_checks.h"
-#include "db/repo/access/permissions.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/parties.h"
 #include "db/repo/soft_delete.h"
+#include "services/access/cost_visibility.h"
 #include "services/audit.h"
 #include "services/modules.h"
+#include "services/product_checks.h"
 
 namespace tdm::commands::products {
 
@@ -40,7 +40,7 @@ Result<void> check_against_store(db::Db& db, std::optional<std::int64_t> id, con
     return {};
 }
 
-repo::ProductModules store_switches(const ModuleSet& modules) {
+repo::ProductModules store_switches(const modules::ModuleSet& modules) {
     return {modules.count(Module::tyre_specs) != 0, modules.count(Module::part_numbers) != 0,
             modules.count(Module::wash_packages) != 0};
 }
@@ -62,14 +62,14 @@ Json snapshot_of(const repo::ProductDetail& detail) {
 }  // namespace
 
 Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& caller, repo::ProductFilter filter) {
-    bool show_costs = TRY(can_see_costs(state, caller.user));
+    bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));
     return Page<repo::ProductRow>{std::move(page.rows), page.total};
 }
 
 Result<repo::ProductDetail> get_product(AppState& state, const Caller& caller, std::int64_t id) {
-    bool show_costs = TRY(can_see_costs(state, caller.user));
+    bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto detail = [&] {
         auto conn = state.lock_db();
         return repo::load_product_detail(*conn, id);
@@ -95,7 +95,7 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
     if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ProductDetail> {
         auto modules = TRY(modules::enabled_modules(w.db));
-        auto data = TRY(validate_product(input.data, modules));
+        auto data = TRY(product_checks::validate_product(input.data, modules));
         TRY(check_against_store(w.db, id, data));
         auto switches = store_switches(modules);
 
@@ -133,13 +133,6 @@ Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::in
         TRY(w.audit({"delete", "product", id, snapshot_of(before), std::nullopt, why}));
         return wire::Unit{};
     });
-}
-
-Result<bool> can_see_costs(AppState& state, const UserPublic& user) {
-    auto conn = state.lock_db();
-    if (user.role == Role::admin) return true;
-    auto permissions = TRY(repo::load_permissions(*conn, user.id));
-    return permissions.canAddInventory;
 }
 
 Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image) {

@@ -50,10 +50,6 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
                                          ProductInput input);
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-// True for admins and for users holding canAddInventory. Takes the connection lock briefly.
-// REQUIRES: the caller holds no lock.
-Result<bool> can_see_costs(AppState& state, const UserPublic& user);
-
 // The audit before/after of a product: ProductData's members at the top level plus hasImage.
 Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image);
 

@@ -213,8 +213,13 @@ Result<ledger::SupplierLedger> pay_supplier(AppState& state, const Caller& calle
         const std::string day = TRY(open_business_date(w));
         const std::int64_t payment_id = TRY(ledger::record_supplier_payment(
             w.db, input.pay, {input.supplierId, input.poId, input.note, day, caller.user.id, w.at}));
-        if (input.poId) TRY(ledger::update_po_paid(w.db, *input.poId, w.at));
-        TRY(ledger::update_supplier_balance(w.db, input.supplierId, w.at));
+        // The order belongs to this supplier, so bringing its paid amount up to date also
+        // recomputes the supplier's balance.
+        if (input.poId) {
+            TRY(ledger::update_po_paid(w.db, *input.poId, w.at));
+        } else {
+            TRY(ledger::update_supplier_balance(w.db, input.supplierId, w.at));
+        }
         TRY(w.audit({"pay", "supplier", input.supplierId, std::nullopt,
                      Json{{"amountPaisa", input.pay.amountPaisa}, {"paymentId", payment_id}}, std::nullopt}));
         return ledger::load_supplier_ledger(w.db, input.supplierId);
@@ -229,7 +234,7 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
         if (!payment) return AppError::not_found();
         TRY(access::ensure_day_open(w.db, payment->businessDate));
         TRY(repo::soft_delete_supplier_payment(w.db, id, caller.user.id, why, w.at));
-        if (payment->poId) TRY(repo::set_po_paid(w.db, *payment->poId, TRY(repo::po_payments_sum(w.db, *payment->poId))));
+        if (payment->poId) TRY(ledger::update_po_paid(w.db, *payment->poId, w.at));
         TRY(ledger::update_supplier_balance(w.db, payment->supplierId, w.at));
         TRY(w.audit({"delete_payment", "supplier", payment->supplierId,
                      Json{{"amountPaisa", payment->amountPaisa}, {"paymentId", id}}, std::nullopt, why}));

@@ -1,6 +1,6 @@
 #include "commands/quick_sale.h"
 
-#include "commands/products.h"
+#include "services/access/cost_visibility.h"
 
 namespace tdm::commands::quick_sale {
 
@@ -11,7 +11,7 @@ constexpr std::int64_t kMostButtons = 30;
 }  // namespace
 
 Result<std::vector<repo::ProductRow>> quick_sale_items(AppState& state, const Caller& caller) {
-    const bool show_costs = TRY(products::can_see_costs(state, caller.user));
+    const bool show_costs = TRY(access::can_see_costs(state, caller.user));
     repo::ProductFilter filter;
     filter.quickSale = true;
     filter.limit = kMostButtons;

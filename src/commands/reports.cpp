@@ -1,23 +1,23 @@
 // Report commands: list_reports, run_report, report_summary, export_report.
 #include "commands/reports.h"
 
-#include "commands/products.h"
 #include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "export/xlsx.h"
+#include "services/access/cost_visibility.h"
 #include "services/modules.h"
 #include "services/reports/catalogue.h"
 #include "services/reports/engine.h"
 
-namespace tdm::commands::report_cmds {
+namespace tdm::commands::reports {
 
 namespace {
 
-using reports::ReportId;
+using ::tdm::reports::ReportId;
 
 bool module_on(db::Db& db, ReportId id) {
-    auto module = reports::report_module(id);
+    auto module = ::tdm::reports::report_module(id);
     if (!module) return true;
     auto on = modules::is_module_on(db, *module);
     return on && *on;
@@ -28,7 +28,7 @@ Result<void> require_download_right(AppState& state, const UserPublic& user, Rep
     if (user.role == Role::admin) return ok();
     auto conn = state.lock_db();
     auto permissions = TRY(repo::load_permissions(*conn, user.id));
-    bool purchasing = reports::report_group(id) == "purchasing";
+    bool purchasing = ::tdm::reports::report_group(id) == "purchasing";
     if (!(purchasing ? permissions.canDownloadPurchases : permissions.canDownloadSales)) {
         return AppError::forbidden();
     }
@@ -36,62 +36,62 @@ Result<void> require_download_right(AppState& state, const UserPublic& user, Rep
 }
 
 struct BuiltExport {
-    reports::Report report;
+    ::tdm::reports::Report report;
     std::string date_format;
 };
 
 Result<BuiltExport> build_for_export(AppState& state, ReportId id, const repo::ReportFilter& filter,
                                      bool may_see_cost) {
     auto conn = state.lock_db();
-    TRY(reports::check_report_access(*conn, id, filter, may_see_cost));
-    auto report = TRY(reports::build(*conn, id, filter, may_see_cost));
+    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
+    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
     auto date_format = TRY(repo::load_regional_settings(*conn)).dateFormat;
     return BuiltExport{std::move(report), std::move(date_format)};
 }
 
 }  // namespace
 
-Result<std::vector<reports::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
-    const bool may_see_cost = TRY(products::can_see_costs(state, caller.user));
+Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    std::vector<reports::ReportInfo> list;
-    for (int n = 0; n < reports::kReportCount; ++n) {
+    std::vector<::tdm::reports::ReportInfo> list;
+    for (int n = 0; n < ::tdm::reports::kReportCount; ++n) {
         const auto id = static_cast<ReportId>(n);
         if (!module_on(*conn, id)) continue;
-        if (reports::report_needs_cost_right(id) && !may_see_cost) continue;
-        list.push_back({id, std::string(reports::report_group(id)), reports::report_undated(id)});
+        if (::tdm::reports::report_needs_cost_right(id) && !may_see_cost) continue;
+        list.push_back({id, std::string(::tdm::reports::report_group(id)), ::tdm::reports::report_undated(id)});
     }
     return list;
 }
 
-Result<reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
+Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
                                         repo::ReportFilter filter) {
-    const bool may_see_cost = TRY(products::can_see_costs(state, caller.user));
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    TRY(reports::check_report_access(*conn, id, filter, may_see_cost));
-    return reports::build(*conn, id, filter, may_see_cost);
+    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
+    return ::tdm::reports::build(*conn, id, filter, may_see_cost);
 }
 
-Result<reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {
-    const bool may_see_cost = TRY(products::can_see_costs(state, caller.user));
+Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     // The daily report needs no module and no right, so only the dates are checked.
-    TRY(reports::check_report_access(*conn, ReportId::daily, filter, true));
-    auto summary = TRY(reports::period_summary(*conn, filter));
-    return may_see_cost ? summary : reports::without_cost(summary);
+    TRY(::tdm::reports::check_report_access(*conn, ReportId::daily, filter, true));
+    auto summary = TRY(::tdm::reports::period_summary(*conn, filter));
+    return may_see_cost ? summary : ::tdm::reports::without_cost(summary);
 }
 
 Result<std::int64_t> export_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
-                                   reports::ExportFormat format, reports::ExportLabels labels,
+                                   ::tdm::reports::ExportFormat format, ::tdm::reports::ExportLabels labels,
                                    std::string path) {
-    const bool may_see_cost = TRY(products::can_see_costs(state, caller.user));
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     TRY(require_download_right(state, caller.user, id));
     auto built = TRY(build_for_export(state, id, filter, may_see_cost));
     if (labels.headers.size() != built.report.columns.size()) return AppError::validation("errors.exportFailed");
-    if (format == reports::ExportFormat::csv) {
+    if (format == ::tdm::reports::ExportFormat::csv) {
         return exports::write_report_csv(path, built.report, labels, built.date_format);
     }
     return exports::write_report_xlsx(path, built.report, labels, built.date_format);
 }
 
-}  // namespace tdm::commands::report_cmds
+}  // namespace tdm::commands::reports

@@ -17,27 +17,27 @@
 #include "services/app_state.h"
 #include "services/reports/period_summary.h"
 
-namespace tdm::commands::report_cmds {
+namespace tdm::commands::reports {
 
 // The reports the user may open, in catalogue order: a report whose module is off (or whose
 // switch cannot be read) is left out, and so are the three cost reports without the right.
-Result<std::vector<reports::ReportInfo>> list_reports(AppState& state, const Caller& caller);
+Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, const Caller& caller);
 
 // One report as the screen shows it. Errors: ModuleOff, Forbidden (a cost report without the
 // right), "errors.dateFormat", "errors.dateRange".
-Result<reports::Report> run_report(AppState& state, const Caller& caller, reports::ReportId id,
+Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ::tdm::reports::ReportId id,
                                         repo::ReportFilter filter);
 
 // The forty figures of the filter's period. Errors: "errors.dateFormat", "errors.dateRange".
-Result<reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);
+Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);
 
 // Writes one report, as run_report builds it for the caller, to `path` as CSV or XLSX with the
 // screen's texts; answers the number of report rows. Besides run_report's errors: Forbidden
 // without canDownloadPurchases (group "purchasing") or canDownloadSales (any other group), checked
 // first; "errors.exportFailed" when the headers do not match the report's columns or the file
 // cannot be written (the connection is not held while writing).
-Result<std::int64_t> export_report(AppState& state, const Caller& caller, reports::ReportId id,
-                                   repo::ReportFilter filter, reports::ExportFormat format,
-                                   reports::ExportLabels labels, std::string path);
+Result<std::int64_t> export_report(AppState& state, const Caller& caller, ::tdm::reports::ReportId id,
+                                   repo::ReportFilter filter, ::tdm::reports::ExportFormat format,
+                                   ::tdm::reports::ExportLabels labels, std::string path);
 
-}  // namespace tdm::commands::report_cmds
+}  // namespace tdm::commands::reports

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/products.h"
 #include "commands/retail.h"
 #include "core/scale_label.h"
+#include "services/access/cost_visibility.h"
 
 namespace tdm::commands::scale {
 
@@ -32,7 +32,7 @@ Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& cal
     // Any kind but exactly "price" is read as a weight.
     const ScaleValue kind = settings.scaleValueKind == "price" ? ScaleValue::price : ScaleValue::weight;
 
-    const bool show_costs = TRY(products::can_see_costs(state, caller.user));
+    const bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     repo::ProductFilter filter;
     filter.q = label->itemCode;

@@ -49,7 +49,7 @@ struct ModuleInfo {
 Json wire_write(const ModuleInfo& v);
 std::string wire_read(const Json& j, ModuleInfo& out);
 inline std::string wire_name(const ModuleInfo*) { return "ModuleInfo"; }
-void wire_describe(catalog::TypeRegistry& r, const ModuleInfo*);
+void wire_describe(::tdm::catalog::TypeRegistry& r, const ModuleInfo*);
 
 struct IndustryCatalog {
     std::vector<IndustryCard> industries;

@@ -18,19 +18,19 @@ namespace {
 
 constexpr std::int64_t kListedTransfers = 200;
 
-Result<stock::TransferContext> context_of(WriteScope& w) {
-    return stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
+Result<::tdm::stock::TransferContext> context_of(WriteScope& w) {
+    return ::tdm::stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
 }
 
 }  // namespace
 
-Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, stock::TransferInput input) {
+Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input) {
     return run_write(state, caller, Module::warehouses, [&](WriteScope& w) -> Result<repo::TransferRow> {
-        const auto from = TRY(stock::active_warehouse(w.db, input.fromWarehouseId));
-        const auto to = TRY(stock::active_warehouse(w.db, input.toWarehouseId));
+        const auto from = TRY(::tdm::stock::active_warehouse(w.db, input.fromWarehouseId));
+        const auto to = TRY(::tdm::stock::active_warehouse(w.db, input.toWarehouseId));
         if (!input.toWarehouseId || from == to) return AppError::validation("errors.sameWarehouse");
         const auto ctx = TRY(context_of(w));
-        const auto id = TRY(stock::move_between_warehouses(w.db, input, from, to, ctx));
+        const auto id = TRY(::tdm::stock::move_between_warehouses(w.db, input, from, to, ctx));
         return repo::load_transfer_row(w.db, id);
     });
 }
@@ -41,17 +41,17 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 }
 
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
-                                                 stock::TransferInput input, std::string path) {
+                                                 ::tdm::stock::TransferInput input, std::string path) {
     const std::string to_branch = TRY(require_text(branch, text_limits::kBranchName, "errors.branchName"));
     // The file is complete and in place before the commit: a crash can leave at worst a file
     // with no transfer (nothing booked, no success shown), never goods gone without their file.
     bool placed = false;
     auto row = run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
-        const auto from = TRY(stock::active_warehouse(w.db, input.fromWarehouseId));
+        const auto from = TRY(::tdm::stock::active_warehouse(w.db, input.fromWarehouseId));
         const auto ctx = TRY(context_of(w));
-        const auto sent = TRY(stock::send_to_branch(w.db, to_branch, input, from, ctx));
+        const auto sent = TRY(::tdm::stock::send_to_branch(w.db, to_branch, input, from, ctx));
         auto written = TRY(repo::load_transfer_row(w.db, sent.transferId));
-        auto staged = TRY(exports::StagedFile::write(path, stock::printed_text(sent.file)));
+        auto staged = TRY(exports::StagedFile::write(path, ::tdm::stock::printed_text(sent.file)));
         TRY(staged.put_in_place());
         placed = true;
         return written;
@@ -65,30 +65,30 @@ Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& 
     return row;
 }
 
-Result<stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path) {
-    const auto file = TRY(stock::read_transfer_file(path));
+Result<::tdm::stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path) {
+    const auto file = TRY(::tdm::stock::read_transfer_file(path));
     auto conn = state.lock_db();
-    return stock::build_transfer_preview(*conn, file);
+    return ::tdm::stock::build_transfer_preview(*conn, file);
 }
 
 Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& caller, std::string path,
                                                  std::optional<std::int64_t> warehouseId) {
-    const auto file = TRY(stock::read_transfer_file(path));
+    const auto file = TRY(::tdm::stock::read_transfer_file(path));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
         const auto ctx = TRY(context_of(w));
-        const auto id = TRY(stock::receive_from_branch(w.db, file, warehouseId, ctx));
+        const auto id = TRY(::tdm::stock::receive_from_branch(w.db, file, warehouseId, ctx));
         return repo::load_transfer_row(w.db, id);
     });
 }
 
-Result<std::vector<stock::Mismatch>> stock_check(AppState& state) {
+Result<std::vector<::tdm::stock::Mismatch>> stock_check(AppState& state) {
     auto conn = state.lock_db();
-    return stock::find_stock_mismatches(*conn);
+    return ::tdm::stock::find_stock_mismatches(*conn);
 }
 
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller) {
     return run_write(state, caller, WriteGate::none,
-                     [&](WriteScope& w) { return stock::recount_levels(w.db, w.at, caller.user.id); });
+                     [&](WriteScope& w) { return ::tdm::stock::recount_levels(w.db, w.at, caller.user.id); });
 }
 
 }  // namespace tdm::commands::transfers

@@ -22,7 +22,7 @@ namespace tdm::commands::transfers {
 
 // Moves the lines from one active warehouse (none: the main one) to another; needs the
 // "warehouses" module. "errors.sameWarehouse" when no destination is given or it is the source.
-Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, stock::TransferInput input);
+Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input);
 // The newest 200 transfers of every kind.
 Result<std::vector<repo::TransferRow>> list_transfers(AppState& state);
 
@@ -30,16 +30,16 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state);
 // to `path`; the file appears there only once the transfer is committed ("errors.exportFailed"
 // when it cannot be written, and then nothing is booked).
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
-                                                 stock::TransferInput input, std::string path);
+                                                 ::tdm::stock::TransferInput input, std::string path);
 // Reads and checks the file, matches its lines to this shop's products and tells whether it was
 // received before. Writes nothing.
-Result<stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path);
+Result<::tdm::stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path);
 // Books the file once into the warehouse (none: the main one).
 Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& caller, std::string path,
                                                  std::optional<std::int64_t> warehouseId);
 
 // Admin only, both.
-Result<std::vector<stock::Mismatch>> stock_check(AppState& state);
+Result<std::vector<::tdm::stock::Mismatch>> stock_check(AppState& state);
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller);
 
 }  // namespace tdm::commands::transfers

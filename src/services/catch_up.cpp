@@ -15,7 +15,7 @@ Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(access::require_trusted_clock(*conn, now));
     const std::string today = TRY(business_date(*conn, now));
-    TRY(expenses::run_recurring_expenses(*conn, today, now_text));
+    TRY(recurring_expenses::run_recurring_expenses(*conn, today, now_text));
     TRY(loyalty::expire_loyalty_points(*conn, today, now_text));
     TRY(reminders::rebuild_reminder_schedule(*conn, std::nullopt, now_text));
     return tx.commit();

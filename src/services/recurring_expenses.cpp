@@ -7,7 +7,7 @@
 #include "services/reminders.h"
 #include "core/instant.h"
 
-namespace tdm::expenses {
+namespace tdm::recurring_expenses {
 
 namespace {
 
@@ -62,4 +62,4 @@ Result<std::int64_t> run_recurring_expenses(db::Db& db, const std::string& run_d
     return made;
 }
 
-}  // namespace tdm::expenses
+}  // namespace tdm::recurring_expenses

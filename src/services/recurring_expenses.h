@@ -10,10 +10,10 @@
 #include "db/connection.h"
 #include "core/result.h"
 
-namespace tdm::expenses {
+namespace tdm::recurring_expenses {
 
 // Makes the copies that fall due up to `run_date` ("YYYY-MM-DD"), passing over closed days;
 // answers how many it made.
 Result<std::int64_t> run_recurring_expenses(db::Db& db, const std::string& run_date, const std::string& now_text);
 
-}  // namespace tdm::expenses
+}  // namespace tdm::recurring_expenses

@@ -86,23 +86,5 @@ TEST(CommandTable, a_repeated_name_is_refused_when_the_table_is_built) {
     EXPECT_NO_THROW(commands::check_command_names(entries));
 }
 
-// A command whose body is not built yet still decodes its arguments and runs its guard first,
-// then answers internal.
-TEST_F(ArgumentDecoding, an_unbuilt_command_answers_internal_after_its_guard) {
-    const auto entry = commands::unbuilt("a_coming_command", commands::kAdmin, {{"path", "String"}, {"n", "i64?"}});
-    auto code_of = [&](const Json& args) {
-        auto reply = entry.run(state.get(), args);
-        return reply.outcome == commands::Outcome::error ? reply.body.value("code", "") : reply.body.dump();
-    };
-    const Json args = {{"path", (dir.path() / "x").string()}};
-    EXPECT_EQ(code_of(Json::object()),
-              "\"invalid args `path` for command `a_coming_command`: command a_coming_command missing required key path\"");
-    EXPECT_EQ(code_of(args), "not_authenticated");
-    sign_in_as(Role::manager);
-    EXPECT_EQ(code_of(args), "forbidden");
-    sign_in_as(Role::admin);
-    EXPECT_EQ(code_of(args), "internal");
-}
-
 }  // namespace
 }  // namespace tdm::testing

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <set>
 
 #include "core/type_registry.h"
@@ -234,21 +233,6 @@ public:
         return args;
     }
 
-    // An unbuilt entry only names its records and enumerations: a record is an object, an
-    // enumeration a string. The object is tried first; this answers the string form of an
-    // argument whose object form was refused, or nothing when there is none to try.
-    std::optional<Json> retry(const commands::CommandEntry& entry, const Json& args, const std::string& refusal) const {
-        for (const auto& arg : entry.args) {
-            bool named = refusal.find("invalid args `" + arg.key + "`") != std::string::npos;
-            if (named && !types_.count(arg.type) && args[arg.key].is_object()) {
-                Json changed = args;
-                changed[arg.key] = text_;
-                return changed;
-            }
-        }
-        return std::nullopt;
-    }
-
 private:
     Json sample(const std::string& type, int depth) const {
         if (ends_with(type, "?")) return nullptr;
@@ -257,7 +241,7 @@ private:
         if (type == "bool") return false;
         if (type == "String") return text_;
         auto found = types_.find(type);
-        // Types an unbuilt entry names only take any non-null value; so do free-form values.
+        // A free-form value takes any non-null value.
         if (found == types_.end() || depth > 8) return Json::object();
         const Json& t = found->second;
         if (t["kind"] == "record") return fields(t["fields"], depth);
@@ -296,14 +280,8 @@ protected:
             auto guard = kExpected.find(entry.name);
             if (guard == kExpected.end() || !kinds.count(guard->second.kind)) continue;
             ArgumentMaker maker(entry, text_arg());
-            Json args = maker.arguments(entry);
+            const Json args = maker.arguments(entry);
             auto reply = run(entry.name, args);
-            while (reply.outcome == commands::Outcome::refused) {
-                auto changed = maker.retry(entry, args, reply.body.get<std::string>());
-                if (!changed) break;
-                args = *changed;
-                reply = run(entry.name, args);
-            }
             bool as_expected = reply.outcome == commands::Outcome::error && reply.body["code"] == expected_code;
             if (!as_expected) wrong.push_back(entry.name + ": " + reply.body.dump());
         }

@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "commands/products_validation.h"
+#include "services/product_checks.h"
 #include "products/product_fixture.h"
 
 namespace tdm::testing {
 namespace {
 
-using commands::validate_product;
+using product_checks::validate_product;
 using repo::ProductData;
 using repo::ProductKind;
 using M = Module;

@@ -24,7 +24,7 @@ protected:
         auto conn = state->lock_db();
         auto tx = db::WriteTx::begin(*conn);
         EXPECT_TRUE(tx);
-        auto made = expenses::run_recurring_expenses(*conn, run_date, now_text());
+        auto made = recurring_expenses::run_recurring_expenses(*conn, run_date, now_text());
         EXPECT_TRUE(made) << made.error().display();
         EXPECT_TRUE(tx->commit());
         return made ? *made : -1;

@@ -11,6 +11,7 @@
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "services/audit.h"
+#include "services/product_checks.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -52,9 +53,8 @@ std::optional<std::int64_t> find_unit(const std::vector<repo::Unit>& units, cons
 // The working state of one run and the checks of one line, in their fixed order.
 class ProductFileReader {
 public:
-    ProductFileReader(db::Db& db, const modules::ModuleSet& modules, ProductCheck check,
-                      std::vector<repo::Unit> units)
-        : db_(db), modules_(modules), check_(check), units_(std::move(units)) {}
+    ProductFileReader(db::Db& db, const modules::ModuleSet& modules, std::vector<repo::Unit> units)
+        : db_(db), modules_(modules), units_(std::move(units)) {}
 
     // The line's planned product, or nothing when an issue was pushed.
     Result<std::optional<PlannedProduct>> read(const ImportRow& row, std::vector<ImportIssue>& issues) {
@@ -124,7 +124,7 @@ public:
         if (tyre) d.tyre = tyre;
         if (part_number) d.partNumbers = {repo::PartNumber{repo::PartNumberKind::part, *part_number}};
 
-        auto checked = check_(d, modules_);
+        auto checked = product_checks::validate_product(d, modules_);
         if (!checked) {
             if (checked.error().kind() == ErrorKind::ModuleOff) return issue("kind", "errors.moduleOff");
             if (checked.error().kind() == ErrorKind::Validation) return issue("name", checked.error().detail());
@@ -152,7 +152,6 @@ private:
 
     db::Db& db_;
     const modules::ModuleSet& modules_;
-    ProductCheck check_;
     std::vector<repo::Unit> units_;
     std::set<std::string> codes_seen_;
 };
@@ -183,10 +182,9 @@ std::string cut_name(std::string_view text, std::size_t max_chars) {
     return text::trim(text.substr(0, static_cast<std::size_t>(end)));
 }
 
-Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules,
-                                            ProductCheck check) {
+Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules) {
     auto rows = TRY(read_import_file(path));
-    ProductFileReader reader(db, modules, check, TRY(repo::list_active_units(db)));
+    ProductFileReader reader(db, modules, TRY(repo::list_active_units(db)));
     ProductImportPlan plan;
     for (const auto& row : rows) {
         auto planned = TRY(reader.read(row, plan.issues));

@@ -19,10 +19,6 @@
 
 namespace tdm::csv_io {
 
-// The product form's checks (they live with the commands): the cleaned data, ModuleOff, or a
-// validation key.
-using ProductCheck = Result<repo::ProductData> (*)(const repo::ProductData&, const modules::ModuleSet&);
-
 struct PlannedProduct {
     std::optional<std::int64_t> existingId;
     repo::ProductData data;  // checked; category and brand as the base had them
@@ -36,9 +32,9 @@ struct ProductImportPlan {
     std::vector<ImportIssue> issues;
 };
 
+// Each line passes the product form's checks (services/product_checks.h) before it is planned.
 // REQUIRES: connection locked. Fails with the frame's errors or a database error.
-Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules,
-                                            ProductCheck check);
+Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules);
 
 // The preview's counts: every data line is either planned or an issue.
 ImportPreview product_preview(const ProductImportPlan& plan);

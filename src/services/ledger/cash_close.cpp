@@ -39,7 +39,7 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
                                        const std::optional<std::string>& notes_json, std::int64_t user_id,
                                        const std::string& now_text) {
     TRY(access::ensure_day_open(db, date));
-    TRY(expenses::run_recurring_expenses(db, date, now_text));
+    TRY(recurring_expenses::run_recurring_expenses(db, date, now_text));
     TRY(loyalty::expire_loyalty_points(db, date, now_text));
     TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, now_text));
     StoredClose out;

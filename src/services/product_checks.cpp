@@ -1,4 +1,4 @@
-#include "commands/products_validation.h"
+#include "services/product_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "core/text_checks.h"
 #include "util/text.h"
 
-namespace tdm::commands {
+namespace tdm::product_checks {
 
 using repo::ProductData;
 using repo::ProductKind;
@@ -272,4 +272,4 @@ Result<ProductData> validate_product(const ProductData& d, const ModuleSet& modu
     return out;
 }
 
-}  // namespace tdm::commands
+}  // namespace tdm::product_checks

@@ -1,6 +1,7 @@
 // The product checks: whether a ProductData may be stored, and the cleaned copy to store in its
 // place (texts trimmed, a few fields upper-cased, empty entries dropped, fields that make no
-// sense for the product cleared).
+// sense for the product cleared). Callers: save_product and both steps of the product import,
+// so a line of a product file passes exactly when the form would.
 //
 // The checks run in one fixed order and the first failure is the answer: ModuleOff when the
 // input needs a switched-off module, else Validation with the key of the failed check. They read
@@ -14,7 +15,7 @@
 #include "core/result.h"
 #include "services/modules.h"
 
-namespace tdm::commands {
+namespace tdm::product_checks {
 
 using modules::ModuleSet;
 
@@ -29,4 +30,4 @@ struct CleanVariants {
 // "errors.barcodeTaken", "errors.tooLong"), also when module "variants" is off.
 Result<CleanVariants> validate_variants(const repo::ProductData& data, const ModuleSet& modules);
 
-}  // namespace tdm::commands
+}  // namespace tdm::product_checks
