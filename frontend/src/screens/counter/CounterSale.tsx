@@ -80,7 +80,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     if (focusStep) afterEvent(layout === 'service' && CustomerPicker ? openPicker : focusItemBox);
   };
 
-  const saving = useCounterSave({ bill, draft: pricing.draft, settings, reprice: pricing.reprice, clearBill, say: setMessage, sayError });
+  const saver = useCounterSave({ bill, draft: pricing.draft, settings, reprice: pricing.reprice, clearBill, say: setMessage, sayError });
   const recall = useCounterRecall({
     bill,
     layout,
@@ -90,7 +90,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     clearBill,
     say: setMessage,
   });
-  const { lastSaved } = saving;
+  const { lastSaved } = saver;
 
   const vehicleAdded = (customer: CustomerDetail) => {
     setAddingVehicle(false);
@@ -113,9 +113,9 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     },
     hold: () => void recall.hold(),
     repeat: () => void recall.repeat(),
-    save: () => void saving.save(),
+    save: () => void saver.save(),
     reprint: () => {
-      if (lastSaved) saving.print(lastSaved);
+      if (lastSaved) saver.print(lastSaved);
     },
     escape: () => {
       if (cart.lines.length === 0 && cart.customerId === null) return;
@@ -124,7 +124,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     },
   });
 
-  const failure = saving.saveError ?? pricing.previewError;
+  const failure = saver.saveError ?? pricing.previewError;
   const hasLines = cart.lines.length > 0;
 
   return (
@@ -155,7 +155,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
         </div>
 
         {lastSaved && (
-          <LastSavedBanner view={lastSaved} pageSize={settings.pageSize} onPrint={(size) => saving.print(lastSaved, size)} />
+          <LastSavedBanner view={lastSaved} pageSize={settings.pageSize} onPrint={(size) => saver.print(lastSaved, size)} />
         )}
         {message && <Alert>{message}</Alert>}
         {bill.escArmed && <Alert variant="destructive">{t('pos.escAgain')}</Alert>}
@@ -221,7 +221,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           exchange={exchange && { invoiceNo: exchange.invoiceNo, valuePaisa: exchange.valuePaisa, settlement: bill.settlement, onSettlement: bill.setSettlement }}
         />
         {failure !== null && failure !== undefined && <Alert variant="destructive">{errorText(t, failure)}</Alert>}
-        <Button size="lg" data-testid="save-invoice" disabled={!hasLines || saving.saving} onClick={() => void saving.save()}>
+        <Button size="lg" data-testid="save-invoice" disabled={!hasLines || saver.saving} onClick={() => void saver.save()}>
           {t(correction ? 'pos.saveEdit' : 'pos.save')}
           <kbd className="rounded border border-primary-foreground/40 px-1 text-xs">Ctrl+Enter</kbd>
         </Button>
@@ -251,12 +251,12 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           onSaved={vehicleAdded}
         />
       )}
-      {saving.reasonOpen && correction && (
+      {saver.reasonOpen && correction && (
         <ReasonDialog
           title={t('pos.saveEditTitle', { no: correction.number })}
           confirmLabel={t('pos.saveEdit')}
-          onConfirm={saving.saveCorrection}
-          onClose={saving.closeReason}
+          onConfirm={saver.saveCorrection}
+          onClose={saver.closeReason}
         />
       )}
       {heldOpen && <HeldBillsDialog onClose={() => setHeldOpen(false)} onTaken={recall.takeHeld} />}
