@@ -48,7 +48,14 @@ async function launchStarted() {
   const before = logText().length;
   const child = launch([], 'ignore');
   const started = '[tdm_lib::commands::system][INFO] user interface started';
-  await waitFor(() => logText().slice(before).includes(started), 'the page');
+  // Beside the other browser tests the window can take well over half a minute to start. A copy
+  // that never started must not stay to take the next launch's hand-over.
+  try {
+    await waitFor(() => logText().slice(before).includes(started), 'the page', 90_000);
+  } catch (e) {
+    await stopProgram(child);
+    throw e;
+  }
   return child;
 }
 
