@@ -33,7 +33,7 @@ export function normaliseReading(text) {
 }
 
 // Letters the reader takes for one another in this program's fonts.
-const LOOK_ALIKE = [/[0Oo]/, /[1lI|]/, /[ft]/, /[5S]/, /[8B]/];
+const LOOK_ALIKE = [/[0Oo]/, /[1lI|]/, /[ft]/, /[ce]/, /[5S]/, /[8B]/];
 
 /**
  * A pattern for `words` as the reader may render them: look-alike letters stand for each other and
