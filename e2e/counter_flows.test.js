@@ -11,6 +11,7 @@ import { cutSelects, pngSize } from './support/geometry.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
+import { readPicture, readsAs } from './support/ocr.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 
@@ -202,17 +203,12 @@ test('the roll receipt prints on one page 80 mm wide and as long as the receipt,
   const shot = join(outputDir, 'counter-print-roll.png');
   execFileSync('pdftoppm', ['-png', '-r', '200', '-singlefile', pdf, shot.replace(/\.png$/, '')]);
   // One block of text, so each label is read with its amount on the same line.
-  const text = execFileSync('tesseract', [shot, 'stdout', '--psm', '6'], {
-    encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'ignore'],
-    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
-  });
-  const lines = text.trim().split('\n');
-  assert.equal(lines[0], 'Ali Store');
-  assert.match(text, /^Change Rs\. 50$/m);
-  // The reader may take a speck of the code's edge for a stray mark after the last words, and
-  // now and then reads the f beside the code as a t.
-  assert.match(lines.at(-1), /^Thank you for your visit! Scan to veri[ft]y\W*$/);
+  const text = readPicture(shot, { block: true });
+  const lines = text.split('\n');
+  assert.match(lines[0], new RegExp(`^${readsAs('Ali Store').source}$`));
+  assert.match(text, new RegExp(`^${readsAs('Change Rs. 50').source}$`, 'm'));
+  // The reader may take a speck of the code's edge for a stray mark after the last words.
+  assert.match(lines.at(-1), new RegExp(`^${readsAs('Thank you for your visit! Scan to verify').source}\\W*$`));
   const [inkW, inkH, inkX, inkY] = execFileSync('convert', [shot, '-trim', '-format', '%w %h %X %Y', 'info:'], { encoding: 'utf8' })
     .replace(/\+/g, '').split(' ').map(Number);
   const { width: pageW, height: pageH } = pngSize(shot);

@@ -3,12 +3,12 @@
 // number, and the new bill of an exchange paid partly with the goods coming back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
 import { openNewShop } from './support/shop.js';
+import { assertInOrder, shownText } from './support/text.js';
 import { stockProduct } from './support/products.js';
 
 let app;
@@ -30,22 +30,6 @@ async function invoicesToday() {
   const { today } = await must('pos_context');
   const filter = { dateFrom: today, dateTo: today, q: '', customerId: null, includeDeleted: false, limit: 50, offset: 0 };
   return (await must('list_invoices', { filter })).rows;
-}
-
-/** The text a screenshot shows, read as one block so a label keeps its value on its line. */
-function readText(file) {
-  return execFileSync('tesseract', [file, 'stdout', '--psm', '6'], {
-    encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'ignore'],
-    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
-  });
-}
-
-/** A screenshot of one part of the window, and what it reads. */
-async function shotOf(locator, name) {
-  const file = join(outputDir, name);
-  await locator.screenshot({ path: file });
-  return readText(file);
 }
 
 const printed = () => page.evaluate(() => window.__printed);
@@ -111,15 +95,17 @@ test('a customer picked by registration brings their only vehicle and its interv
   await page.getByRole('status').filter({ hasText: 'Next change at 48,500 km' }).waitFor();
 
   await page.screenshot({ path: join(outputDir, 'counter-vehicle-steps.png') });
-  const shown = await shotOf(page.locator('main'), 'counter-vehicle-steps-main.png');
-  // Read left to right with the totals column: the customer, under it the vehicle with the
-  // reading typed and the usual interval, the native next change, then the item box and the line.
-  assert.match(shown, /^Bilal Ahmed F2 03211234567 /m);
-  assert.match(shown, /^Vehicle Odometer \(km\) Next change after \(km\) /m);
-  assert.match(shown, /^LEA-1234 \W Toyota \W Corolla .*43500 5000 /m);
-  assert.match(shown, /^Next change at 48,500 km expected around \d\d-\d\d-\d{4} /m);
-  assert.match(shown, /^1 Engine oil 4L 1 Rs\. 6,000 Rs\. 6,000$/m);
-  assert.ok(shown.indexOf('Next change at') < shown.indexOf('Type a name'), 'the vehicle stands above the item box');
+  // The customer, under it the vehicle with the reading typed and the usual interval, the native
+  // next change, then the item box and the line.
+  const shown = await shownText(page.locator('main'));
+  assertInOrder(assert, shown, ['Bilal Ahmed', '03211234567', 'Vehicle', 'Odometer (km)', 'Next change after (km)', 'Next change at 48,500 km']);
+  assert.match(shown, /Next change at 48,500 km ?expected around \d\d-\d\d-\d{4}/);
+  assert.match(await page.locator('#pos-vehicle option:checked').textContent(), /^LEA-1234 \W Toyota \W Corolla/);
+  assert.equal(await odometer.inputValue(), '43500');
+  assert.equal(await page.getByLabel('Next change after (km)').inputValue(), '5000');
+  assert.match(await shownText(counter.lineRows().first()), /Engine oil 4L .*Rs\. 6,000 Rs\. 6,000$/);
+  const nextChange = await page.getByRole('status').filter({ hasText: 'Next change at' }).boundingBox();
+  assert.ok(nextChange.y < (await counter.itemBox().boundingBox()).y, 'the vehicle stands above the item box');
 
   await counter.save();
   // A workshop's next customer starts with the picker.
@@ -158,9 +144,8 @@ test('a stored invoice corrected at the counter keeps its number and records the
   await reasonDialog.waitFor();
   await reasonDialog.getByLabel('Reason').fill('filter left off the bill');
   await page.screenshot({ path: join(outputDir, 'counter-correction-reason.png') });
-  const asked = await shotOf(reasonDialog, 'counter-correction-reason-dialog.png');
-  assert.match(asked, new RegExp(`Save the correction to ${number}`));
-  assert.match(asked, /filter left off the bill/);
+  assert.match(await shownText(reasonDialog), new RegExp(`^Save the correction to ${number} `));
+  assert.equal(await reasonDialog.getByLabel('Reason').inputValue(), 'filter left off the bill');
 
   const printsBefore = (await printed()).length;
   await reasonDialog.getByRole('button', { name: 'Save correction' }).click();
@@ -211,10 +196,8 @@ test('an exchange bill takes the goods back as payment and saves the return and 
   const panel = page.getByTestId('exchange-panel');
   assert.equal(await panel.textContent(), `Goods back from ${sale.invoice.invoiceNo}Rs. -6,000To payRs. 3,000`);
   await page.screenshot({ path: join(outputDir, 'counter-exchange.png') });
-  const shown = await shotOf(page.locator('aside'), 'counter-exchange-totals.png');
-  assert.match(shown, /Total Rs\. 9,000/);
-  assert.match(shown, new RegExp(`Goods back from ${sale.invoice.invoiceNo}`));
-  assert.match(shown, /To pay Rs\. 3,000/);
+  const shown = await shownText(page.locator('aside'));
+  assert.match(shown, new RegExp(`Total Rs\\. 9,000 .*Goods back from ${sale.invoice.invoiceNo} Rs\\. -6,000 To pay Rs\\. 3,000`));
 
   const banner = await counter.save();
   const newNumber = banner.match(/^Saved (\S+) · Rs\. 9,000/)[1];

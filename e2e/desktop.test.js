@@ -8,8 +8,9 @@ import { mkdtempSync, readFileSync, existsSync, rmSync, mkdirSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
+import { readPicture, readsAs } from './support/ocr.js';
 
-const display = ':' + (90 + Math.floor(Math.random() * 100));
+let display;
 let xvfb;
 let home;
 // Every copy of the program started here, so that a failed test cannot leave one writing in the
@@ -47,15 +48,39 @@ async function launchStarted() {
   const before = logText().length;
   const child = launch([], 'ignore');
   const started = '[tdm_lib::commands::system][INFO] user interface started';
-  await waitFor(() => logText().slice(before).includes(started), 'the page');
+  // Beside the other browser tests the window can take well over half a minute to start. A copy
+  // that never started must not stay to take the next launch's hand-over.
+  try {
+    await waitFor(() => logText().slice(before).includes(started), 'the page', 90_000);
+  } catch (e) {
+    await stopProgram(child);
+    throw e;
+  }
   return child;
+}
+
+/**
+ * A virtual screen of the window's own size, so that the screen's picture is the window's. Xvfb
+ * picks a free display and writes its number once it takes connections.
+ */
+function startScreen() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  return new Promise((ready, fail) => {
+    let said = '';
+    child.stdio[3].on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('\n')) ready({ child, display: ':' + said.trim() });
+    });
+    child.on('error', (e) => fail(new Error('cannot start Xvfb: ' + e.message)));
+    child.on('exit', (code) => fail(new Error('Xvfb ended with ' + code)));
+  });
 }
 
 before(async () => {
   home = mkdtempSync(join(tmpdir(), 'tdm-desktop-'));
-  // A screen of the window's own size, so that the screen's picture is the window's.
-  xvfb = spawn('Xvfb', [display, '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-  await sleep(1000);
+  ({ child: xvfb, display } = await startScreen());
 });
 
 after(async () => {
@@ -66,15 +91,6 @@ after(async () => {
 
 function screenshot(file) {
   execFileSync('import', ['-display', display, '-window', 'root', file]);
-}
-
-// One thread: on a busy machine the reader's thread pool waits on itself for seconds.
-function readText(file) {
-  return execFileSync('tesseract', [file, 'stdout'], {
-    encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'ignore'],
-    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
-  });
 }
 
 // Root-mean-square difference of two pictures, 0 (same) to 1, on 32-pixel blocks of grey: what
@@ -115,10 +131,10 @@ test('the window shows the first-run page with its styles, as the browser shows 
     let text = '';
     for (const end = Date.now() + 15000; Date.now() < end; await sleep(500)) {
       screenshot(shot);
-      text = readText(shot);
-      if (/set up your shop/i.test(text)) break;
+      text = readPicture(shot);
+      if (readsAs('set up your shop', 'i').test(text)) break;
     }
-    assert.match(text, /set up your shop/i, 'the window shows no first-run title; it shows: ' + text);
+    assert.match(text, readsAs('set up your shop', 'i'), 'the window shows no first-run title; it shows: ' + text);
     assert.equal(execFileSync('identify', ['-format', '%wx%h', shot], { encoding: 'utf8' }), '1366x768');
 
     const browserShot = join(outputDir, 'browser-first-run.png');

@@ -7,7 +7,8 @@ import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
-import { Invoices, shotOf } from './pages/invoices.js';
+import { Invoices } from './pages/invoices.js';
+import { shownText } from './support/text.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 
@@ -99,14 +100,15 @@ test('the day\'s invoices are listed, found by number and opened as printed', as
   await invoices.rows().nth(1).waitFor();
   assert.equal(await invoices.rows().count(), 2);
   await page.screenshot({ path: join(outputDir, 'invoices-list.png') });
-  const listed = await shotOf(page.locator('main'), 'invoices-list-main.png');
-  assert.match(listed, /^Invoices Warranty Verify a receipt/m);
-  // White on the dark button: the reader of the screenshot misses it, the page does not.
-  await page.getByRole('button', { name: 'New sale' }).waitFor();
-  assert.match(listed, /^Invoice Time Customer Items Total On ?account By$/m);
-  // Two lines: two cans of oil and a bag of rice.
-  assert.match(listed, new RegExp(`^${sale.invoice.invoiceNo} \\d\\d:\\d\\d Sara Ahmed 03001234567 2 Rs\\. 5,450 Imran Khan$`, 'm'));
-  assert.match(listed, new RegExp(`^${warrantySale.invoice.invoiceNo} \\d\\d:\\d\\d Sara Ahmed 03001234567 1 Rs\\. 3,000 Imran Khan$`, 'm'));
+  const listed = await shownText(page.locator('main'));
+  assert.match(listed, /^Invoices Warranty Verify a receipt New sale /);
+  assert.match(listed, / Invoice Time Customer Items Total On account By /);
+  // Newest first; the first bill has two lines: two cans of oil and a bag of rice.
+  const rows = await Promise.all((await invoices.rows().all()).map(shownText));
+  assert.deepEqual(rows.map((row) => row.replace(/ \d\d:\d\d /, ' hh:mm ')), [
+    `${warrantySale.invoice.invoiceNo} hh:mm Sara Ahmed03001234567 1 Rs. 3,000 Imran Khan`,
+    `${sale.invoice.invoiceNo} hh:mm Sara Ahmed03001234567 2 Rs. 5,450 Imran Khan`,
+  ]);
   assert.match(listed, /Showing 2 of 2 .*Net sales Rs\. 8,450/);
 
   await invoices.search(sale.invoice.invoiceNo);
@@ -115,20 +117,22 @@ test('the day\'s invoices are listed, found by number and opened as printed', as
   assert.equal(new URL(page.url()).hash, `#/sales?open=${sale.invoice.id}`);
   assert.deepEqual(await invoices.actions(view), ['Return', 'Exchange', 'Correct', 'Delete']);
   await page.screenshot({ path: join(outputDir, 'invoices-view.png') });
-  const shown = await shotOf(view, 'invoices-view-dialog.png');
+  const shown = await shownText(view);
   assert.match(shown, new RegExp(`Invoice ${sale.invoice.invoiceNo}`));
   // The shop prints on A5: the view offers the other papers and the pick list.
   assert.deepEqual(await view.getByRole('button').allInnerTexts(), [
     'Print', 'A4', 'A6', 'Receipt (80 mm)', 'Pick list', 'Return', 'Exchange', 'Correct', 'Delete', 'Close',
   ]);
-  // All on one row, nothing wrapped or cut off (the reader stumbles on the small outline buttons).
-  assert.match(shown, /Receipt \(80 ?mm\) Pick list\W? Return Exchange Correct .*Delete$/m);
+  // All on one row, nothing wrapped: the buttons share a band of the window's height.
+  const boxes = await Promise.all(
+    ['Print', 'Receipt (80 mm)', 'Pick list', 'Return', 'Exchange', 'Correct', 'Delete'].map((name) =>
+      view.getByRole('button', { name, exact: true }).boundingBox(),
+    ),
+  );
+  assert.ok(Math.max(...boxes.map((b) => b.y)) < Math.min(...boxes.map((b) => b.y + b.height)), 'the actions wrap onto a second row');
   // The invoice itself, as printed on paper.
-  assert.match(shown, /^Customer Sara Ahmed$/m);
-  // The reader takes "5L" for "SL" now and then: the figures are what count.
-  assert.match(shown, /^1\.? Cooking oil .*2 2,500 5,000$/m);
-  assert.match(shown, /^2\.? Basmati rice .*1 450 450$/m);
-  assert.match(shown, /^Total Rs\. 5,450$/m);
+  assert.match(shown, / Customer Sara Ahmed Phone 03001234567 /);
+  assert.match(shown, / 1 Cooking oil 5L \(CO5\) 2 2,500 5,000 2 Basmati rice 1kg \(BR1\) 1 450 450 Total Rs\. 5,450 /);
   await invoices.closeView(sale.invoice.invoiceNo);
 });
 
@@ -177,16 +181,14 @@ test('part of an invoice is returned with a printed credit note; the invoice can
   assert.equal(await dialog.getByRole('button', { name: 'Return 1 item' }).isDisabled(), true);
   await dialog.getByLabel('Quantity returned of Cooking oil 5L').fill('1');
   await page.screenshot({ path: join(outputDir, 'invoices-return.png') });
-  const asked = await shotOf(dialog, 'invoices-return-dialog.png');
-  assert.match(asked, new RegExp(`Return from ${number}`));
-  assert.match(asked, /Item Sold Can return Returning Back to stock/);
-  assert.match(asked, /^Cooking oil 5L 2 2/m);
-  assert.match(asked, /^Basmati rice 1kg 2 2/m);
+  const asked = await shownText(dialog);
+  assert.match(asked, new RegExp(`^Return from ${number} `));
+  assert.match(asked, / Item Sold Can return Returning Back to stock Cooking oil 5L Rs\. 5,000 2 2 Basmati rice 1kg Rs\. 900 2 2 /);
   assert.equal(await dialog.getByLabel('Quantity returned of Cooking oil 5L').inputValue(), '1');
   assert.equal(await dialog.getByLabel('Put Cooking oil 5L back in stock').isChecked(), true);
   assert.match(asked, /Refund .*Paid out by/);
-  assert.match(asked, /Cash back .*Cash/);
-  assert.match(asked, /^Return everything/m);
+  assert.match(asked, /Cash back /);
+  assert.match(asked, / Return everything /);
   assert.equal(await dialog.getByRole('button', { name: 'Return 1 item' }).isEnabled(), true);
   await dialog.getByRole('button', { name: 'Return 1 item' }).click();
   await dialog.waitFor({ state: 'detached' });
@@ -203,9 +205,8 @@ test('part of an invoice is returned with a printed credit note; the invoice can
   await notes.waitFor();
   await page.waitForFunction(() => ![...document.querySelectorAll('[role="dialog"] button')].some((b) => b.textContent === 'Correct'));
   assert.deepEqual(await invoices.actions(view), ['Return', 'Exchange']);
-  const listedNote = await shotOf(notes, 'invoices-credit-notes.png');
-  assert.match(listedNote, new RegExp(`Credit notes`));
-  assert.match(listedNote, new RegExp(`${ret.returnNo} .*leaking can .*Rs\\. 2,500 .*Print`));
+  const listedNote = await shownText(notes);
+  assert.match(listedNote, new RegExp(`^Credit notes ${ret.returnNo} .*leaking can .*Rs\\. 2,500 .*Print`));
   await invoices.closeView(number);
   // The list shows what came back under the total.
   await page.waitForFunction(() => document.querySelector('[data-testid="invoice-row"]')?.textContent.includes('−Rs. 2,500'));
@@ -258,9 +259,8 @@ test('a printed receipt code is checked offline, and a changed one is caught', a
   const [y, m, d] = today.split('-');
   assert.equal(await result.textContent(), `Genuine: matches this shop's records.${warrantySale.invoice.invoiceNo} · ${d}-${m}-${y} · Rs. 3,000`);
   await page.screenshot({ path: join(outputDir, 'invoices-verify.png') });
-  const shown = await shotOf(dialog, 'invoices-verify-dialog.png');
-  assert.match(shown, /Genuine: matches this shop's records\./);
-  assert.match(shown, new RegExp(`${warrantySale.invoice.invoiceNo} . ${d}-${m}-${y} . Rs\\. 3,000`));
+  const shown = await shownText(dialog);
+  assert.match(shown, new RegExp(`Genuine: matches this shop's records\\. ?${warrantySale.invoice.invoiceNo} · ${d}-${m}-${y} · Rs\\. 3,000`));
 
   // The same code claiming another total no longer carries the shop's signature.
   const forged = warrantySale.qrCode.replace('300000', '30000');
@@ -283,11 +283,8 @@ test('a warranty is found by invoice number and marked claimed with what was don
   assert.match(await card.textContent(), new RegExp(`Power bank 10000Active${warrantySale.invoice.invoiceNo} · Sara Ahmed · 03001234567`));
   assert.match(await card.textContent(), /\d\d-\d\d-\d{4} to \d\d-\d\d-\d{4}36[456] days left/);
   await page.screenshot({ path: join(outputDir, 'invoices-warranty.png') });
-  const shown = await shotOf(dialog, 'invoices-warranty-dialog.png');
-  assert.match(shown, /Power bank 10000 Active/);
-  assert.match(shown, /Sara Ahmed/);
-  assert.match(shown, /days left/);
-  assert.match(shown, /Mark claimed/);
+  const shown = await shownText(dialog);
+  assert.match(shown, /Power bank 10000 Active .*Sara Ahmed .*days left .*Mark claimed/);
 
   await card.getByLabel('What was done').fill('swapped for a new unit');
   await card.getByRole('button', { name: 'Mark claimed' }).click();

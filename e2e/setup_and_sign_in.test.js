@@ -248,10 +248,12 @@ test('the page locks itself after the shop\'s idle minutes without input', async
     input: { profile: view.ok.profile, logo: { kind: 'keep' }, idleLockMinutes: 1 },
   });
   assert.equal(saved.ok?.idleLockMinutes, 1, JSON.stringify(saved.error));
+  // The idle clock starts as the page loads, so the wait counts from the reload: on a busy
+  // machine the home screen can take seconds of that minute to show.
+  const started = Date.now();
   await page.reload();
   await invokes.watch();
   await shell.waitForHome('Imran Khan');
-  const started = Date.now();
   await page.getByText('Locked after 1 minute without activity. Sign in to continue.').waitFor({ timeout: 100_000 });
   const waited = Date.now() - started;
   assert.ok(waited >= 59_000 && waited <= 90_000, `locked after ${waited} ms`);

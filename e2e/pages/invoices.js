@@ -1,8 +1,5 @@
 // The invoices screen in a shopkeeper's words: find a bill, open it, act on it, check a receipt
-// or a warranty; and what a screenshot of any part of it reads.
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { outputDir } from '../support/app.js';
+// or a warranty.
 
 export class Invoices {
   constructor(page) {
@@ -11,9 +8,13 @@ export class Invoices {
 
   /** Goes to the screen from wherever the page is, closing any dialog left open. */
   async open() {
-    while ((await this.page.getByRole('dialog').count()) > 0) {
+    // Escape closes the dialog on top; each press waits until that one has gone. The focus leaves
+    // any field first, as a field holding a value takes Escape for itself.
+    const dialogs = this.page.getByRole('dialog');
+    for (let open = await dialogs.count(); open > 0; open = await dialogs.count()) {
+      await this.page.evaluate(() => document.activeElement?.blur());
       await this.page.keyboard.press('Escape');
-      await this.page.waitForTimeout(100);
+      await this.page.waitForFunction((left) => document.querySelectorAll('[role="dialog"]').length < left, open);
     }
     await this.page.getByTestId('main-nav').getByRole('link', { name: 'Invoices' }).click();
     await this.page.getByRole('heading', { name: 'Invoices' }).waitFor();
@@ -68,20 +69,4 @@ export class Invoices {
     }
     await dialog.getByLabel('Reason').fill(reason);
   }
-}
-
-/** The text a screenshot shows, read as one block so a label keeps its value on its line. */
-export function readText(file) {
-  return execFileSync('tesseract', [file, 'stdout', '--psm', '6'], {
-    encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'ignore'],
-    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
-  });
-}
-
-/** A screenshot of one part of the window into the test output, and what it reads. */
-export async function shotOf(locator, name) {
-  const file = join(outputDir, name);
-  await locator.screenshot({ path: file });
-  return readText(file);
 }

@@ -9,6 +9,7 @@
 
 #include "core/type_registry.h"
 #include "commands/command_table.h"
+#include "support/permission_record.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -309,11 +310,7 @@ TEST_F(CommandGuards, every_guarded_command_refuses_a_caller_without_a_session) 
 
 TEST_F(CommandGuards, narrower_guards_refuse_a_cashier_without_flags) {
     auto id = sign_in_as(Role::cashier);
-    exec("UPDATE user_permissions SET can_add_inventory = 0, can_edit_invoice = 0, can_delete_invoice = 0, "
-         "can_delete_supplier = 0, can_see_analytics = 0, can_see_expenses = 0, can_see_reports = 0, "
-         "can_edit_expense = 0, can_delete_expense = 0, can_download_products = 0, can_download_sales = 0, "
-         "can_download_purchases = 0, show_dashboard_graphs = 0, show_dashboard_stats = 0 WHERE user_id = " +
-         std::to_string(id));
+    exec("UPDATE user_permissions SET " + every_permission_flag_set_to(0) + " WHERE user_id = " + std::to_string(id));
     auto wrong = walk({GuardKind::admin, GuardKind::manager, GuardKind::permission}, "forbidden");
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }

@@ -1,8 +1,11 @@
-// The connection's guards against misuse: a write transaction ended twice, and a statement cache
-// that must not grow with every distinct SQL text.
+// The connection's guards against misuse: transactions and dry runs that end without a commit,
+// a write transaction ended twice, statements in use at the same time, bind mistakes, and a
+// statement cache that must not grow with every distinct SQL text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "db/connection.h"
 #include "support/shop_fixture.h"
@@ -39,6 +42,130 @@ TEST_F(Connection, a_second_commit_and_a_moved_from_commit_are_errors_not_crashe
     EXPECT_TRUE(moved.error().is_internal());
     ASSERT_TRUE(second.commit());
     EXPECT_EQ(*db->query_int("SELECT count(*) FROM t"), 1);
+}
+
+TEST_F(Connection, a_scope_left_without_commit_leaves_nothing) {
+    // Each case writes 2 inside the scope under test, after 1 is already in the table.
+    struct Case {
+        const char* name;
+        std::function<void(db::Db&)> write_two_and_drop;
+    };
+    const std::vector<Case> cases = {
+        {"write transaction dropped uncommitted",
+         [](db::Db& db) {
+             auto tx = db::WriteTx::begin(db);
+             ASSERT_TRUE(tx);
+             ASSERT_TRUE(db.run("INSERT INTO t VALUES (2)"));
+         }},
+        {"dry run on its own",
+         [](db::Db& db) {
+             auto preview = db::Preview::begin(db);
+             ASSERT_TRUE(preview);
+             ASSERT_TRUE(db.run("INSERT INTO t VALUES (2)"));
+         }},
+        {"dry run inside a write transaction that commits",
+         [](db::Db& db) {
+             auto tx = db::WriteTx::begin(db);
+             ASSERT_TRUE(tx);
+             {
+                 auto preview = db::Preview::begin(db);
+                 ASSERT_TRUE(preview);
+                 ASSERT_TRUE(db.run("INSERT INTO t VALUES (2)"));
+             }
+             ASSERT_TRUE(tx->commit());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->exec("DELETE FROM t; INSERT INTO t VALUES (1)"));
+        c.write_two_and_drop(*db);
+        EXPECT_FALSE(db->in_transaction());
+        EXPECT_EQ(*db->query_text("SELECT group_concat(x) FROM t"), "1");
+    }
+}
+
+TEST_F(Connection, two_statements_step_at_once_and_a_busy_text_gets_a_private_statement) {
+    ASSERT_TRUE(db->exec("INSERT INTO t VALUES (1), (2), (3)"));
+    const std::string rows_from = "SELECT x FROM t WHERE x >= ?1 ORDER BY x";
+
+    // Different texts: the inner one runs to its end for every row of the outer one.
+    {
+        auto outer = db->prepare(rows_from);
+        ASSERT_TRUE(outer);
+        outer->bind(1, 1);
+        std::vector<std::int64_t> counts;
+        while (*outer->step()) {
+            auto at_most = db->query_int("SELECT count(*) FROM t WHERE x <= ?1", outer->get_int(0));
+            ASSERT_TRUE(at_most);
+            counts.push_back(**at_most);
+        }
+        EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 2, 3}));
+    }
+
+    // The same text while the first is busy: a second statement with its own bindings and place.
+    auto first = db->prepare(rows_from);
+    ASSERT_TRUE(first);
+    first->bind(1, 1);
+    ASSERT_TRUE(*first->step());
+    const auto cached = db->cached_statement_count();
+    {
+        auto second = db->prepare(rows_from);
+        ASSERT_TRUE(second);
+        second->bind(1, 3);
+        ASSERT_TRUE(*second->step());
+        EXPECT_EQ(second->get_int(0), 3);
+        EXPECT_FALSE(*second->step());
+    }
+    EXPECT_EQ(db->cached_statement_count(), cached);
+    ASSERT_TRUE(*first->step());
+    EXPECT_EQ(first->get_int(0), 2);
+}
+
+TEST_F(Connection, a_statement_handed_back_is_reset_with_its_bindings_cleared) {
+    {
+        auto stmt = db->prepare("SELECT ?1");
+        ASSERT_TRUE(stmt);
+        stmt->bind(1, 7);
+        ASSERT_TRUE(*stmt->step());
+        EXPECT_EQ(stmt->get_int(0), 7);
+    }
+    auto again = db->prepare("SELECT ?1");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(*again->step());
+    EXPECT_TRUE(again->is_null(0));
+}
+
+TEST_F(Connection, a_bind_out_of_range_fails_the_step_with_a_database_error) {
+    struct Case {
+        const char* name;
+        std::function<void(db::Stmt&)> bind;
+    };
+    const std::vector<Case> cases = {
+        {"number past the last parameter", [](db::Stmt& s) { s.bind(2, 5); }},
+        {"parameter 0", [](db::Stmt& s) { s.bind(0, 5); }},
+        {"text past the last parameter", [](db::Stmt& s) { s.bind(2, "five"); }},
+        {"real past the last parameter", [](db::Stmt& s) { s.bind(2, 5.0); }},
+        {"bytes past the last parameter", [](db::Stmt& s) { s.bind(2, db::Blob{5}); }},
+        {"null past the last parameter", [](db::Stmt& s) { s.bind(2, std::nullopt); }},
+        // A later good bind does not hide the first mistake.
+        {"a good bind after a bad one", [](db::Stmt& s) { s.bind(-1, 5).bind(1, 5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto stmt = db->prepare("INSERT INTO t VALUES (?1)");
+            ASSERT_TRUE(stmt);
+            c.bind(*stmt);
+            auto stepped = stmt->step();
+            ASSERT_FALSE(stepped);
+            EXPECT_EQ(stepped.error().kind(), ErrorKind::Database);
+            EXPECT_FALSE(stmt->run());
+        }
+        EXPECT_EQ(*db->query_int("SELECT count(*) FROM t"), 0);
+        // The statement handed back carries no trace of the mistake into its next use.
+        ASSERT_TRUE(db->run("INSERT INTO t VALUES (?1)", 9));
+        ASSERT_TRUE(db->exec("DELETE FROM t"));
+    }
 }
 
 TEST_F(Connection, statement_cache_stops_growing_at_its_bound_and_still_answers) {

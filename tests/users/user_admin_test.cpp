@@ -1,22 +1,10 @@
 // The users screen: who is listed in what order, what a new user gets, and the rules that keep
 // the shop with at least one active admin.
+#include "support/permission_record.h"
 #include "users/users_fixture.h"
 
 namespace tdm::testing {
 namespace {
-
-Json flags(bool on, const char* kind = "none", std::int64_t value = 0) {
-    Json p;
-    for (const char* key : {"canAddInventory", "canEditInvoice", "canDeleteInvoice", "canDeleteSupplier",
-                            "canSeeAnalytics", "canSeeExpenses", "canSeeReports", "canEditExpense",
-                            "canDeleteExpense", "canDownloadProducts", "canDownloadSales", "canDownloadPurchases",
-                            "showDashboardGraphs", "showDashboardStats"}) {
-        p[key] = on;
-    }
-    p["maxDiscountKind"] = kind;
-    p["maxDiscountValue"] = value;
-    return p;
-}
 
 class UserAdmin : public UsersFixture {
 protected:
@@ -29,7 +17,7 @@ protected:
         return Json{{"input", {{"name", name}, {"username", username}, {"role", role}, {"authKind", kind},
                                {"secret", secret}}}};
     }
-    Json update(std::int64_t id, const std::string& name, const char* role, bool active, Json permissions = flags(false)) {
+    Json update(std::int64_t id, const std::string& name, const char* role, bool active, Json permissions = permission_record(false)) {
         return Json{{"input", {{"id", id}, {"name", name}, {"role", role}, {"isActive", active},
                                {"permissions", permissions}}}};
     }
@@ -57,7 +45,7 @@ TEST_F(UserAdmin, new_user_is_stored_normalised_with_the_role_defaults) {
     EXPECT_EQ(ali["createdAt"], kStartInstant);
     EXPECT_EQ(ali["lastLoginAt"], nullptr);
     EXPECT_EQ(ali["lockedUntil"], nullptr);
-    Json manager = flags(true);
+    Json manager = permission_record(true);
     manager["canDeleteSupplier"] = false;
     manager["canDeleteExpense"] = false;
     EXPECT_EQ(ali["permissions"], manager);
@@ -80,7 +68,7 @@ TEST_F(UserAdmin, new_user_is_stored_normalised_with_the_role_defaults) {
 }
 
 TEST_F(UserAdmin, role_defaults_and_explicit_permissions) {
-    Json cashier_defaults = flags(false);
+    Json cashier_defaults = permission_record(false);
     cashier_defaults["canEditInvoice"] = true;
     cashier_defaults["canSeeExpenses"] = true;
     auto list = ok("create_user", new_user("Cash", "cash"));
@@ -88,25 +76,25 @@ TEST_F(UserAdmin, role_defaults_and_explicit_permissions) {
 
     auto admin_input = new_user("Second", "second", "admin");
     list = ok("create_user", admin_input);
-    EXPECT_EQ(row_of(list, "second")["permissions"], flags(true));
+    EXPECT_EQ(row_of(list, "second")["permissions"], permission_record(true));
 
     auto given = new_user("Limited", "limited");
-    given["input"]["permissions"] = flags(true, "percent", 10000);
+    given["input"]["permissions"] = permission_record(true, "percent", 10000);
     list = ok("create_user", given);
-    EXPECT_EQ(row_of(list, "limited")["permissions"], flags(true, "percent", 10000));
+    EXPECT_EQ(row_of(list, "limited")["permissions"], permission_record(true, "percent", 10000));
 
     // An admin stored with every flag off keeps them off in the list.
     auto bare_admin = new_user("Bare", "bare", "admin");
-    bare_admin["input"]["permissions"] = flags(false, "none", 500);
+    bare_admin["input"]["permissions"] = permission_record(false, "none", 500);
     list = ok("create_user", bare_admin);
-    EXPECT_EQ(row_of(list, "bare")["permissions"], flags(false, "none", 500));
+    EXPECT_EQ(row_of(list, "bare")["permissions"], permission_record(false, "none", 500));
 }
 
 TEST_F(UserAdmin, creation_checks_in_order_and_leaves_nothing_on_failure) {
     ok("create_user", new_user("Ali", "ali"));
     auto with_permissions = [&](const char* kind, std::int64_t value) {
         auto input = new_user("Disc", "disc");
-        input["input"]["permissions"] = flags(false, kind, value);
+        input["input"]["permissions"] = permission_record(false, kind, value);
         return input;
     };
     // Legend: case, arguments, expected key.
@@ -139,7 +127,7 @@ TEST_F(UserAdmin, boundary_names_and_limits_pass) {
     ok("create_user", new_user(std::string(60, 'n'), "abc"));
     ok("create_user", new_user("Sam", std::string(32, 's')));
     auto zero_amount = new_user("Zero", "zero");
-    zero_amount["input"]["permissions"] = flags(false, "amount", 0);
+    zero_amount["input"]["permissions"] = permission_record(false, "amount", 0);
     ok("create_user", zero_amount);
 }
 
@@ -211,12 +199,12 @@ TEST_F(UserAdmin, the_last_active_admin_stays) {
 TEST_F(UserAdmin, update_changes_name_role_flags_and_audits_both_sides) {
     ok("create_user", new_user("Cash", "cash"));
     const auto cash = id_of("cash");
-    auto list = ok("update_user", update(cash, " Cashier One ", "manager", false, flags(true, "amount", 50000)));
+    auto list = ok("update_user", update(cash, " Cashier One ", "manager", false, permission_record(true, "amount", 50000)));
     auto row = row_of(list, "cash");
     EXPECT_EQ(row["name"], "Cashier One");
     EXPECT_EQ(row["role"], "manager");
     EXPECT_EQ(row["isActive"], false);
-    EXPECT_EQ(row["permissions"], flags(true, "amount", 50000));
+    EXPECT_EQ(row["permissions"], permission_record(true, "amount", 50000));
 
     auto conn = state->lock_db();
     auto stmt = conn->prepare("SELECT before_json, after_json FROM audit_log WHERE action = 'update'");
@@ -235,7 +223,7 @@ TEST_F(UserAdmin, update_changes_name_role_flags_and_audits_both_sides) {
 TEST_F(UserAdmin, update_of_an_unknown_user) {
     EXPECT_EQ(error_code("update_user", update(999, "Ghost", "cashier", true)), "not_found");
     EXPECT_EQ(error_key("update_user", update(999, "", "cashier", true)), "errors.nameRequired");
-    EXPECT_EQ(error_key("update_user", update(999, "Ghost", "cashier", true, flags(false, "none", -1))),
+    EXPECT_EQ(error_key("update_user", update(999, "Ghost", "cashier", true, permission_record(false, "none", -1))),
               "errors.discountLimit");
 }
 
@@ -261,11 +249,11 @@ TEST_F(UserAdmin, secret_reset_unlocks_and_can_switch_kind) {
 
 TEST_F(UserAdmin, permissions_argument_needs_every_key) {
     auto input = new_user("Sam", "sam");
-    Json p = flags(false);
+    Json p = permission_record(false);
     p.erase("maxDiscountValue");
     input["input"]["permissions"] = p;
     EXPECT_EQ(run("create_user", input).outcome, commands::Outcome::refused);
-    p = flags(false);
+    p = permission_record(false);
     p["somethingNew"] = true;
     input["input"]["permissions"] = p;
     ok("create_user", input);

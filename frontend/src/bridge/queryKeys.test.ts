@@ -55,8 +55,8 @@ describe('queryClient', () => {
 
     const failing = vi.fn().mockRejectedValue(new CommandError(code, `errors.${code}`));
     await client.fetchQuery({ queryKey: queryKeys.users, queryFn: failing }).catch(() => undefined);
-    await vi.waitFor(() => expect(appStatus).toHaveBeenCalledTimes(1 + reloads));
-    await new Promise((settle) => setTimeout(settle, 20));
+    // The reload starts as the failure is handled; once nothing is fetching, every reload has been asked for.
+    await vi.waitFor(() => expect(client.isFetching()).toBe(0));
     expect(appStatus).toHaveBeenCalledTimes(1 + reloads);
     unsubscribe();
 

@@ -17,7 +17,6 @@ const near = productRow({ variantId: 1, code: 'AB123', name: 'Brake pad' });
 const exact = productRow({ variantId: 2, code: 'ab12', name: 'Air filter' });
 const third = productRow({ variantId: 3, code: 'AB129', name: 'Oil filter' });
 const page = (rows: ProductRow[]) => ({ rows, total: rows.length });
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 function mount(handlers: Record<string, Handler>, fits: Fits | null = null) {
   const invoke = installBridge({ search_products: () => page([near, exact, third]), ...handlers });
@@ -150,17 +149,25 @@ describe('ItemSearch lookups', () => {
   it('adds fast scans in the order scanned, whichever answers first', async () => {
     const slow = productRow({ variantId: 21, barcode: '11111111' });
     const fast = productRow({ variantId: 22, barcode: '22222222' });
+    let answerSlow = () => undefined as void;
+    const slowAnswer = new Promise<void>((release) => (answerSlow = release));
     const s = mount({
       resolve_scale: async ({ code }) => {
-        await sleep(code === '11111111' ? 60 : 0);
-        return { row: code === '11111111' ? slow : fast, qtyMilli: 1000 };
+        if (code === '11111111') {
+          await slowAnswer;
+          return { row: slow, qtyMilli: 1000 };
+        }
+        return { row: fast, qtyMilli: 1000 };
       },
     });
+    const asked = () => callsOf(s.invoke, 'resolve_scale').map((a) => a.code);
     s.type('11111111');
     s.press('Enter');
-    await sleep(10);
+    await waitFor(() => expect(asked()).toEqual(['11111111']));
     s.type('22222222');
     s.press('Enter');
+    // The second scan is in before the first one's answer.
+    answerSlow();
     await waitFor(() => expect(s.added().length).toBe(2));
     expect(s.added()).toEqual([
       [21, 1000],

@@ -3,6 +3,7 @@
 
 #include "db/repo/access/permissions.h"
 #include "services/access/auth.h"
+#include "support/permission_record.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -110,12 +111,11 @@ TEST_F(Guards, load_permissions_answers_the_stored_row) {
     EXPECT_TRUE(p.showDashboardStats);
     EXPECT_EQ(p.maxDiscountKind, DiscountLimitKind::percent);
     EXPECT_EQ(p.maxDiscountValue, 1000);
-    EXPECT_EQ(wire::write(p).dump(),
-              R"({"canAddInventory":true,"canEditInvoice":false,"canDeleteInvoice":false,"canDeleteSupplier":false,)"
-              R"("canSeeAnalytics":false,"canSeeExpenses":true,"canSeeReports":false,"canEditExpense":false,)"
-              R"("canDeleteExpense":false,"canDownloadProducts":false,"canDownloadSales":false,)"
-              R"("canDownloadPurchases":false,"showDashboardGraphs":false,"showDashboardStats":true,)"
-              R"("maxDiscountKind":"percent","maxDiscountValue":1000})");
+    Json wire_record = permission_record(false, "percent", 1000);
+    wire_record["canAddInventory"] = true;
+    wire_record["canSeeExpenses"] = true;
+    wire_record["showDashboardStats"] = true;
+    EXPECT_EQ(wire::write(p).dump(), wire_record.dump());
 
     auto conn = state->lock_db();
     auto missing = repo::load_permissions(*conn, 9999);

@@ -77,8 +77,9 @@ describe('counter: correcting a stored invoice', () => {
     expect(screen.getByTestId('last-saved').textContent).toContain('Saved INV-00041');
     expect(lineCount()).toBe(0);
     expect(screen.getByRole('heading', { name: 'Point of sale' })).toBeTruthy();
-    // After a correction no next-sale step runs: the focus is left alone.
-    await new Promise((r) => setTimeout(r, 20));
+    // After a correction no next-sale step runs: the focus is left alone. A step would have been
+    // queued as the save ended, so it runs before a timer queued now.
+    await new Promise((queuedStepsRan) => setTimeout(queuedStepsRan, 0));
     expect(document.activeElement).not.toBe(screen.getByTestId('item-search'));
 
     await scan('A100');

@@ -49,10 +49,9 @@ describe('counter: adding items and pricing', () => {
     await waitFor(() => expect(previews()).toHaveLength(1));
     fireEvent.change(screen.getByLabelText('Qty'), { target: { value: '2' } });
     fireEvent.change(screen.getByLabelText('Price'), { target: { value: '400' } });
-    await waitFor(() => expect(previews()).toHaveLength(2));
-    await new Promise((r) => setTimeout(r, 300));
+    // The first preview that carries both changes is the second one sent: none went for the quantity alone.
+    await waitFor(() => expect(previews().at(-1)?.lines[0]).toMatchObject({ qtyMilli: 2000, unitPricePaisa: 40000 }));
     expect(previews()).toHaveLength(2);
-    expect(previews()[1].lines[0]).toMatchObject({ qtyMilli: 2000, unitPricePaisa: 40000 });
   });
 
   it.each([

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
@@ -10,6 +10,7 @@ import { CustomerDialog } from './CustomerDialog';
 import { customerDetail, customerRow, vehicleRecord } from './customerTestKit';
 
 afterEach(() => {
+  vi.useRealTimers();
   cleanup();
   delete window.__TDM_IPC__;
 });
@@ -69,17 +70,21 @@ describe('CustomerDialog', () => {
   });
 
   it('asks for other customers with the phone from its seventh digit after a pause, never listing the one edited', async () => {
+    vi.useFakeTimers();
     const { invoke } = mount({
       initial: customerDetail({ id: 3 }, { phone: '' }),
       handlers: { customers_with_phone: () => [customerRow({ id: 8, name: 'Ali' }), customerRow({ id: 12, name: 'Ali Raza' })] },
     });
     expect(document.activeElement?.id).toBe('c-name');
     type('c-phone', '032-176');
-    await new Promise((r) => setTimeout(r, 450));
+    await act(async () => vi.advanceTimersByTimeAsync(450));
     expect(callsOf(invoke, 'customers_with_phone')).toEqual([]);
     type('c-phone', '032-1765');
-    await screen.findByTestId('duplicate-phone');
+    await act(async () => vi.advanceTimersByTimeAsync(250));
+    expect(callsOf(invoke, 'customers_with_phone')).toEqual([]);
+    await act(async () => vi.advanceTimersByTimeAsync(60));
     expect(callsOf(invoke, 'customers_with_phone')).toEqual([{ phone: '032-1765', except: 3 }]);
+    await act(async () => vi.advanceTimersByTimeAsync(50));
     expect(screen.getByTestId('duplicate-phone').textContent).toContain('This number is already saved for: Ali, Ali Raza');
     // Only a hint: saving goes ahead.
     expect(isDisabled(saveButton())).toBe(false);

@@ -1,0 +1,102 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { api } from '../../bridge/api';
+import type { InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
+import type { InvoicePrintSize } from '../../print/documentPrinter';
+import { usePrintInvoice } from '../../print/usePrintInvoice';
+import type { CounterDraft } from './useCounterDraft';
+
+/** What a stored sale changes: every list that shows invoices, stock, balances, visits, jobs or dues. */
+const AFTER_SAVE = ['invoices', 'products', 'customers', 'visitSummary', 'jobBoard', 'due'];
+
+export interface CounterSaveInput {
+  bill: CounterDraft;
+  /** The bill as it is sent. */
+  draft: InvoiceDraft;
+  settings: InvoiceSettings;
+  reprice: () => void;
+  /** A fresh bill after the save; `focusStep` = the focus goes where the next sale starts. */
+  clearBill: (focusStep: boolean) => void;
+  say: (message: string | null) => void;
+  sayError: (error: unknown) => void;
+}
+
+export interface CounterSave {
+  save: () => Promise<void>;
+  /** The correction of a stored invoice, once its reason is given. */
+  saveCorrection: (reason: string) => Promise<void>;
+  saving: boolean;
+  saveError: unknown;
+  /** The correction waits for its reason in the dialog. */
+  reasonOpen: boolean;
+  closeReason: () => void;
+  lastSaved: InvoiceView | null;
+  print: (view: InvoiceView, size?: InvoicePrintSize) => void;
+}
+
+/**
+ * Storing the bill, once: as a sale, as the new half of an exchange (whose credit note prints at
+ * once) or, after a reason, as the correction of a stored invoice. Every stored bill is followed by
+ * the banner, fresh lists, the print when the shop prints by itself, and a new bill.
+ */
+export function useCounterSave({ bill, draft, settings, reprice, clearBill, say, sayError }: CounterSaveInput): CounterSave {
+  const { t } = useTranslation();
+  const client = useQueryClient();
+  const printer = usePrintInvoice();
+  const [saving, setSaving] = useState(false);
+  const [saveError, setSaveError] = useState<unknown>(null);
+  const [reasonOpen, setReasonOpen] = useState(false);
+  const [lastSaved, setLastSaved] = useState<InvoiceView | null>(null);
+  // Set synchronously: a second Ctrl+Enter in the same instant must find the save already running.
+  const savingNow = useRef(false);
+  // A key pressed between the answer and the next render still sees the stored bill: never send it again.
+  const storedCart = useRef<InvoiceDraft | null>(null);
+  const { cart, correction, exchange } = bill;
+
+  const print = (view: InvoiceView, size?: InvoicePrintSize) => void printer.invoice(view, size).catch(sayError);
+
+  const afterSaved = (view: InvoiceView, corrected: boolean) => {
+    storedCart.current = cart;
+    setLastSaved(view);
+    say(corrected ? t('pos.edited', { no: view.invoice.invoiceNo }) : null);
+    reprice();
+    for (const key of AFTER_SAVE) void client.invalidateQueries({ queryKey: [key] });
+    if (settings.autoPrint) print(view);
+    clearBill(!corrected);
+  };
+
+  const store = async (): Promise<InvoiceView> => {
+    if (!exchange) return api.saveInvoice(draft);
+    const done = await api.exchange({ invoiceId: exchange.invoiceId, lines: exchange.lines, reason: exchange.reason, draft, settlement: bill.settlement });
+    printer.creditNote(done.creditNote).catch(sayError);
+    return done.invoice;
+  };
+
+  const save = async () => {
+    if (savingNow.current || cart === storedCart.current || cart.lines.length === 0) return;
+    if (correction) {
+      setReasonOpen(true);
+      return;
+    }
+    savingNow.current = true;
+    setSaving(true);
+    setSaveError(null);
+    try {
+      afterSaved(await store(), false);
+    } catch (e) {
+      setSaveError(e);
+    } finally {
+      savingNow.current = false;
+      setSaving(false);
+    }
+  };
+
+  const saveCorrection = async (reason: string) => {
+    if (!correction) return;
+    afterSaved(await api.editInvoice(correction.id, draft, reason), true);
+  };
+
+  return { save, saveCorrection, saving, saveError, reasonOpen, closeReason: () => setReasonOpen(false), lastSaved, print };
+}
