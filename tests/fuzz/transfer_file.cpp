@@ -17,7 +17,7 @@ void transfer_file(const std::uint8_t* data, std::size_t size) {
     // A file that reads carries a checksum that holds, and prints to bytes that read again.
     require(file->checksum == stock::transfer_checksum(*file), "an accepted file's checksum holds");
     auto again = stock::parse_transfer_file(stock::printed_text(*file));
-    require(again.has_value(), "a printed file reads again");
+    require(static_cast<bool>(again), "a printed file reads again");
     require(stock::canonical_text(*again) == stock::canonical_text(*file), "printing keeps the values");
 }
 
