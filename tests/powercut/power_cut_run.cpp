@@ -99,8 +99,8 @@ void PowerCutShop::prepare_template() {
     const std::int64_t warehouse = *number(state, "SELECT id FROM warehouses WHERE is_default = 1");
     for (const char* name : {"Oil 4L", "Air filter", "Brake pads", "Spark plug"}) {
         const auto product = insert(state,
-                                    "INSERT INTO products (uuid, kind, name, unit_id, created_at, updated_at) "
-                                    "VALUES (?1, 'stock', ?2, (SELECT id FROM units WHERE code = 'pcs'), ?3, ?3)",
+                                    "INSERT INTO products (uuid, kind, name, code, unit_id, created_at, updated_at) "
+                                    "VALUES (?1, 'stock', ?2, ?2, (SELECT id FROM units WHERE code = 'pcs'), ?3, ?3)",
                                     new_ulid(clock.now()), std::string(name), at);
         const auto variant = insert(state,
                                     "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, "

@@ -74,16 +74,17 @@ int cut_truncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 
 int cut_sync(sqlite3_file* file, int flags) {
+    // The test disk keeps its own record of what is durable, so the real disk is not asked to
+    // flush: the cuts run at the speed of the file cache.
+    (void)flags;
     if (!g_disk->count_operation()) return SQLITE_IOERR_FSYNC;
-    sqlite3_file* real = real_of(file);
-    int rc = real->pMethods->xSync(real, flags);
-    if (rc == SQLITE_OK && tracked_of(file)) {
+    if (tracked_of(file)) {
         std::lock_guard lock(g_disk->lock());
         auto* t = tracked_of(file);
         for (const auto& change : t->pending) apply(t->synced, change, change.bytes.size());
         t->pending.clear();
     }
-    return rc;
+    return SQLITE_OK;
 }
 
 int cut_file_size(sqlite3_file* file, sqlite3_int64* size) {
