@@ -217,10 +217,7 @@ PowerCutDisk::~PowerCutDisk() {
     g_disk = nullptr;
 }
 
-bool PowerCutDisk::dead() const {
-    std::lock_guard lock(mutex_);
-    return dead_;
-}
+bool PowerCutDisk::dead() const { return dead_.load(); }
 
 std::uint64_t PowerCutDisk::operations() const {
     std::lock_guard lock(mutex_);

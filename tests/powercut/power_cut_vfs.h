@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -61,7 +62,7 @@ private:
     std::map<std::string, Tracked> files_;
     std::uint64_t cut_after_;
     std::uint64_t operations_ = 0;
-    bool dead_ = false;
+    std::atomic<bool> dead_{false};  // read on every call without the lock
     sqlite3_vfs* real_;
     sqlite3_vfs vfs_{};
 };
