@@ -1,0 +1,36 @@
+// Power cuts at 200 seeded points of a day's counter work: after each, the shop's files start
+// cleanly (or are refused with an error) and hold every sale that was answered as saved.
+#include <gtest/gtest.h>
+
+#include "powercut/power_cut_run.h"
+#include "support/shop_fixture.h"
+
+namespace tdm::testing {
+namespace {
+
+constexpr std::uint64_t kFirstSeed = 20261009;
+constexpr int kCuts = 200;
+
+TEST(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
+    TempDir dir;
+    PowerCutShop shop(dir.path());
+    ASSERT_TRUE(shop.uncut_faults().empty()) << shop.uncut_faults().front();
+    ASSERT_GT(shop.operations_without_cut(), 0u);
+    int answered = 0;
+    int opened = 0;
+    for (int i = 0; i < kCuts; ++i) {
+        const CutOutcome outcome = shop.cut(kFirstSeed + i);
+        for (const auto& fault : outcome.faults) {
+            ADD_FAILURE() << "seed " << outcome.seed << " (cut at operation " << outcome.cut_after << "): " << fault;
+        }
+        answered += outcome.sales_answered;
+        if (!outcome.refused) ++opened;
+        if (!outcome.refused) EXPECT_EQ(outcome.sales_checked, outcome.sales_answered) << "seed " << outcome.seed;
+    }
+    // The cuts reach the sales: most of them fall after some were answered, and most files open.
+    EXPECT_GT(answered, kCuts * 4);
+    EXPECT_GT(opened, kCuts / 2);
+}
+
+}  // namespace
+}  // namespace tdm::testing
