@@ -198,6 +198,9 @@ TEST_F(BackupCommands, the_support_folder_holds_the_logs_and_info) {
     const fs::path folder = reply.body.get<std::string>();
     EXPECT_EQ(folder, chosen() / "tdm-support-2026-10-09-1315");
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"Tandoma.log", "info.json", "other.txt"}));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "info.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     utsname name{};
     ASSERT_EQ(uname(&name), 0);

@@ -2,17 +2,17 @@
 
 #include <sys/utsname.h>
 
-#include <fstream>
-
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/repo/shop_summary.h"
+#include "export/staged_file.h"
 #include "services/app_state.h"
 #include "services/audit.h"
 #include "services/backup/backup_files.h"
 #include "services/business_day.h"
 #include "services/modules.h"
 #include "util/log.h"
+#include "util/private_files.h"
 #include "util/text.h"
 
 namespace tdm::backup {
@@ -62,14 +62,6 @@ Result<SortedJson> build_info(AppState& state, Instant now) {
     return info;
 }
 
-Result<void> write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return AppError::io("cannot write " + path.string());
-    return {};
-}
-
 }  // namespace
 
 Platform running_platform() {
@@ -83,11 +75,14 @@ Result<fs::path> export_support_folder(AppState& state, const fs::path& folder, 
     if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
     const auto* zone = TRY(shop_time_zone(state));
     const fs::path target = folder / ("tdm-support-" + backup_stamp(now, zone));
-    fs::create_directories(target, ec);
-    if (ec) return AppError::io("cannot create " + target.string() + ": " + ec.message());
+    // The logs and the summary are the shop's own: private like everything else it writes.
+    if (auto failed = files::make_private_folder(target)) {
+        return AppError::io("cannot create " + target.string() + ": " + failed.message());
+    }
     TRY(copy_logs(target));
     const SortedJson info = TRY(build_info(state, now));
-    TRY(write_text(target / "info.json", info.dump(2)));
+    auto staged = TRY(exports::StagedFile::write(target / "info.json", info.dump(2)));
+    TRY(staged.put_in_place());
     return target;
 }
 
