@@ -82,7 +82,11 @@ Result<void> StagedFile::put_in_place() {
     fs::rename(temporary_, target_, ec);
     if (ec) return export_failed();  // the destructor removes the temporary file
     temporary_.clear();
-    if (!sync_folder_of(target_)) return export_failed();
+    if (!sync_folder_of(target_)) {
+        // Not known to be on disk: the caller treats the export as failed, so nothing may stay.
+        fs::remove(target_, ec);
+        return export_failed();
+    }
     return ok();
 }
 
