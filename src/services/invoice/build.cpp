@@ -5,6 +5,8 @@
 
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/access/permissions.h"
+#include "db/repo/invoice/sale_party_facts.h"
+#include "db/repo/reports/sales_targets.h"
 #include "db/repo/settings.h"
 #include "core/money.h"
 #include "services/customer_balance.h"
@@ -94,9 +96,9 @@ Result<void> check_promissory_date(const InvoiceDraft& draft, std::int64_t credi
 
 Result<void> check_staff_and_bay(db::Db& db, const InvoiceDraft& draft, const repo::InvoiceSettings& settings) {
     if (draft.serviceMen.size() > kMaxServiceMen) return invalid("errors.serviceMen");
-    if (draft.salesPersonId && !TRY(staff_exists(db, *draft.salesPersonId))) return invalid("errors.salesPerson");
+    if (draft.salesPersonId && !TRY(repo::live_staff_exists(db, *draft.salesPersonId))) return invalid("errors.salesPerson");
     for (auto id : draft.serviceMen) {
-        if (!TRY(staff_exists(db, id))) return invalid("errors.salesPerson");
+        if (!TRY(repo::live_staff_exists(db, id))) return invalid("errors.salesPerson");
     }
     if (draft.dockStation && (*draft.dockStation <= 0 || *draft.dockStation > settings.dockStations)) {
         return invalid("errors.dockStation");
@@ -113,7 +115,7 @@ Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules:
         return ok();
     }
     TRY(require(on, Module::vehicles));
-    const auto vehicle = TRY(vehicle_customer_and_odometer(db, *draft.vehicleId));
+    const auto vehicle = TRY(repo::live_vehicle_owner(db, *draft.vehicleId));
     if (!vehicle) return invalid("errors.vehicleGone");
     if (vehicle->customerId != draft.customerId) return invalid("errors.vehicleOwner");
     const std::int64_t interval_limit = on.count(Module::tyre_specs) ? kMaxIntervalKmTyres : kMaxIntervalKm;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "db/repo/reports/sales_targets.h"
 #include "services/reminders.h"
 
 namespace tdm::invoice {
@@ -35,14 +34,6 @@ Result<std::int64_t> default_warehouse_id(db::Db& db) {
     const auto id = TRY(repo::default_warehouse(db));
     if (!id) return AppError::database("no default warehouse");
     return *id;
-}
-
-Result<bool> staff_exists(db::Db& db, std::int64_t staff_id) {
-    return repo::live_staff_exists(db, staff_id);
-}
-
-Result<std::optional<repo::VehicleOwnerFacts>> vehicle_customer_and_odometer(db::Db& db, std::int64_t vehicle_id) {
-    return repo::live_vehicle_owner(db, vehicle_id);
 }
 
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,

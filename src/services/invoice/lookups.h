@@ -32,12 +32,6 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
 
 // The selling warehouse; a shop without a default warehouse is a database error.
 Result<std::int64_t> default_warehouse_id(db::Db& db);
-// False for a deleted staff member.
-Result<bool> staff_exists(db::Db& db, std::int64_t staff_id);
-
-// Empty for a missing or deleted vehicle.
-Result<std::optional<repo::VehicleOwnerFacts>> vehicle_customer_and_odometer(db::Db& db, std::int64_t vehicle_id);
-
 // Km per day from the mileage log (1..2000), else the vehicle's own figure, else 50; empty when
 // the vehicle row does not exist at the fallback.
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,
