@@ -196,6 +196,10 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
       <DialogContent
         className="max-w-2xl"
         aria-describedby={undefined}
+        data-testid="file-dialog"
+        data-kind={kind}
+        data-folder={listing?.folder ?? ''}
+        data-extensions={kind === 'folder' ? '' : (extensions?.join(',') ?? '*')}
         onEscapeKeyDown={(e) => {
           // Esc first takes back the question about replacing a file, then the dialog.
           if (replacing) {
