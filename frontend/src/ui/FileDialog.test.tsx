@@ -101,6 +101,20 @@ describe('FileDialog', () => {
     expect(options().length).toBe(4);
   });
 
+  it('keeps the folder typed while the start folder was still being listed', async () => {
+    let finishStart: () => void = () => undefined;
+    const listFolder = vi.fn((args: ListFolderArgs) =>
+      args.path === '' ? new Promise<FolderListing>((done) => (finishStart = () => void fakeListFolder(args).then(done))) : fakeListFolder(args),
+    );
+    render(<FileDialog kind="open" listFolder={listFolder} onDone={vi.fn()} />);
+    fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
+    fireEvent.keyDown(pathBox(), { key: 'Enter' });
+    await listed('/home/shop');
+    await act(async () => finishStart());
+    expect(pathBox().value).toBe('/home/shop');
+    expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]);
+  });
+
   it('chooses the folder it shows, listing folders alone', async () => {
     const { onDone, listFolder } = show({ kind: 'folder' });
     await listed('/home/shop/Documents');

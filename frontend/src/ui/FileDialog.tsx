@@ -80,6 +80,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   const pathBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const settled = useRef(false);
+  const lastAsked = useRef(0);
 
   const finish = (path: string | null) => {
     if (settled.current) return;
@@ -92,11 +93,16 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
     setProblem(t(key || 'errors.internal', { defaultValue: t('errors.internal') }));
   };
 
-  /** Lists `path`; answers the listing, or the failure after showing it (when `quiet` is false). */
-  const open = async (path: string, quiet = false): Promise<FolderListing | { failed: unknown }> => {
+  /**
+   * Lists `path`; answers the listing, or the failure after showing it (when `quiet` is false), or
+   * null when a later listing was asked for meanwhile: only the last one asked for counts.
+   */
+  const open = async (path: string, quiet = false): Promise<FolderListing | { failed: unknown } | null> => {
+    const ticket = ++lastAsked.current;
     setBusy(true);
     try {
       const next = await listFolder({ path, ...(kind === 'folder' ? { extensions: [] } : extensions ? { extensions } : {}) });
+      if (ticket !== lastAsked.current) return null;
       setListing(next);
       setPathText(next.folder);
       setProblem(null);
@@ -104,10 +110,11 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
       if (kind === 'open') setName('');
       return next;
     } catch (e) {
+      if (ticket !== lastAsked.current) return null;
       if (!quiet) shown(e);
       return { failed: e };
     } finally {
-      setBusy(false);
+      if (ticket === lastAsked.current) setBusy(false);
     }
   };
 
@@ -128,7 +135,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   /** Saves to `target` unless it is a folder (entered) or a file (asked about first). */
   const save = async (target: string) => {
     const found = await open(target, true);
-    if (!('failed' in found)) return; // a folder: now listed
+    if (found === null || !('failed' in found)) return; // superseded, or a folder: now listed
     const code = failureCode(found.failed);
     if (code === 'not_a_folder') setReplacing(target);
     else if (code === 'not_found') finish(target);
@@ -160,7 +167,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
       e.preventDefault();
       const found = await open(pathText, kind === 'open');
       // A file's path typed into an open dialog opens that file, as in the window's location box.
-      if ('failed' in found && kind === 'open') {
+      if (found !== null && 'failed' in found && kind === 'open') {
         if (failureCode(found.failed) === 'not_a_folder') finish(pathText);
         else shown(found.failed);
       }
