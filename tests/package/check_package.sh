@@ -62,8 +62,9 @@ for library in libsqlite3-0 libwebkit2gtk-4.1-0 libgtk-3-0 libssl3 libxlsxwriter
 done
 
 # Errors fail; warnings are listed for the reader.
-check "lintian finds no error" lintian --fail-on error "$deb"
-lintian --fail-on none "$deb" 2>/dev/null | sed 's/^/    lintian: /'
+check "lintian reads the package" bash -c 'lintian --fail-on none "$1" >"$2" 2>/dev/null' _ "$deb" "$root/lintian.txt"
+sed 's/^/    lintian: /' "$root/lintian.txt"
+check "lintian finds no error" bash -c '! grep -q "^E: " "$1"' _ "$root/lintian.txt"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
