@@ -97,7 +97,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
    * Lists `path`; answers the listing, or the failure after showing it (when `quiet` is false), or
    * null when a later listing was asked for meanwhile: only the last one asked for counts.
    */
-  const open = async (path: string, quiet = false): Promise<FolderListing | { failed: unknown } | null> => {
+  const showFolder = async (path: string, quiet = false): Promise<FolderListing | { failed: unknown } | null> => {
     const ticket = ++lastAsked.current;
     setBusy(true);
     try {
@@ -118,9 +118,9 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
     }
   };
 
+  // The start folder once; every later listing is the user's.
   useEffect(() => {
-    void open(startPath ?? '');
-    // The first listing only; later ones follow the user.
+    void showFolder(startPath ?? '');
   }, []);
 
   const rows: Row[] = listing
@@ -134,7 +134,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
 
   /** Saves to `target` unless it is a folder (entered) or a file (asked about first). */
   const save = async (target: string) => {
-    const found = await open(target, true);
+    const found = await showFolder(target, true);
     if (found === null || !('failed' in found)) return; // superseded, or a folder: now listed
     const code = failureCode(found.failed);
     if (code === 'not_a_folder') setReplacing(target);
@@ -153,7 +153,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   };
 
   const activate = (row: Row) => {
-    if (row.folder) return void open(folderOf(row));
+    if (row.folder) return void showFolder(folderOf(row));
     if (kind === 'open') return finish(joinPath(listing?.folder ?? '/', row.name));
     setName(row.name);
     void save(joinPath(listing?.folder ?? '/', row.name));
@@ -165,7 +165,7 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
       list.current?.querySelector<HTMLElement>('[role="option"]')?.focus();
     } else if (e.key === 'Enter') {
       e.preventDefault();
-      const found = await open(pathText, kind === 'open');
+      const found = await showFolder(pathText, kind === 'open');
       // A file's path typed into an open dialog opens that file, as in the window's location box.
       if (found !== null && 'failed' in found && kind === 'open') {
         if (failureCode(found.failed) === 'not_a_folder') finish(pathText);
