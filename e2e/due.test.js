@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
+import { answerFileDialogs } from './support/fileDialogs.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 
@@ -46,18 +47,6 @@ const headings = () => list().locator('thead th').allInnerTexts();
 
 async function shoot(name) {
   await page.screenshot({ path: join(outputDir, name) });
-}
-
-/** The shell's save dialog answers this path (browser mode has no dialogs). */
-async function answerSaveDialog(path) {
-  await page.evaluate((p) => {
-    window.__dialogPath = p;
-    const ipc = window.__TDM_IPC__;
-    if (ipc.__dialogs) return;
-    const send = ipc.invoke.bind(ipc);
-    ipc.invoke = (name, args) => (name === 'shell_save_dialog' ? Promise.resolve(window.__dialogPath) : send(name, args));
-    ipc.__dialogs = true;
-  }, path);
 }
 
 let today;
@@ -158,7 +147,7 @@ test('the list prints on A4 and exports to CSV with the translated headings', as
   assert.match(printed.text, /Will come/);
 
   const file = join(app.home, 'due.csv');
-  await answerSaveDialog(file);
+  await answerFileDialogs(page, file);
   await page.getByRole('button', { name: 'Export CSV…' }).click();
   await page.getByText(`1 row saved to ${file}`).waitFor();
   const [exported] = await invokes.sent('export_due');

@@ -134,8 +134,8 @@ test('stock sent to a branch arrives there from the transfer file, once only', a
     await dialog.getByRole('button', { name: 'Take out and save file' }).click();
     await dialog.waitFor({ state: 'detached' });
     const [asked] = await inventory.dialogsAsked();
-    assert.equal(asked.name, 'shell_save_dialog');
-    assert.match(asked.options.defaultPath, /^transfer-Model-Town-2-\d{4}-\d\d-\d\d\.json$/);
+    assert.equal(asked.kind, 'save');
+    assert.match(asked.proposedName, /^transfer-Model-Town-2-\d{4}-\d\d-\d\d\.json$/);
     assert.ok(existsSync(file), 'no transfer file was saved');
     const rows = await inventory.tableTexts('transfer-list');
     assert.deepEqual(rows[1].slice(2), ['Sent to branch', 'Main → Model Town #2', '1']);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
+import { answerFileDialogs, fileDialogsAsked } from './support/fileDialogs.js';
 import { openNewShop } from './support/shop.js';
 import { Reports } from './pages/reports.js';
 import { SignIn } from './pages/signIn.js';
@@ -62,21 +63,6 @@ async function shoot(name) {
   await page.screenshot({ path: join(outputDir, name) });
 }
 
-/** The save dialog answers the proposed name inside the output folder and keeps what was proposed. */
-async function answerSaveDialogs(folder) {
-  await page.evaluate((dir) => {
-    window.__proposed = [];
-    const ipc = window.__TDM_IPC__;
-    if (ipc.__dialogs) return;
-    const send = ipc.invoke.bind(ipc);
-    ipc.invoke = (name, args) => {
-      if (name !== 'shell_save_dialog') return send(name, args);
-      window.__proposed.push(args.options);
-      return Promise.resolve(`${dir}/${args.options.defaultPath}`);
-    };
-    ipc.__dialogs = true;
-  }, folder);
-}
 
 /** Keeps the paper and the text of every report printed. */
 async function watchPrints() {
@@ -158,7 +144,6 @@ before(async () => {
   await invokes.watch();
   await new Shell(page).waitForHome(owner.name);
   await watchPrints();
-  await answerSaveDialogs(outputDir);
 });
 
 after(async () => {
@@ -245,11 +230,12 @@ for (const { family, name, filters, undated, heads, first } of families) {
     await checkPrintFits(job.size, `reports-print-${id}.png`);
 
     for (const [button, ext] of [['CSV', 'csv'], ['Excel', 'xlsx']]) {
-      await reports.export(button);
       const file = `${id}-${today}.${ext}`;
+      await answerFileDialogs(page, join(outputDir, file));
+      await reports.export(button);
       await reports.message().filter({ hasText: `saved to ${join(outputDir, file)}` }).waitFor();
-      const proposed = await page.evaluate(() => window.__proposed.at(-1));
-      assert.deepEqual(proposed, { defaultPath: file, filters: [{ name: ext.toUpperCase(), extensions: [ext] }] });
+      const proposed = (await fileDialogsAsked(page)).at(-1);
+      assert.deepEqual(proposed, { kind: 'save', proposedName: file, extensions: ext });
       assert.ok(existsSync(join(outputDir, file)) && statSync(join(outputDir, file)).size > 0, file);
     }
     const csv = readFileSync(join(outputDir, `${id}-${today}.csv`), 'utf8');

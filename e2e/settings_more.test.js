@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
+import { answerFileDialogs } from './support/fileDialogs.js';
 import { openNewShop } from './support/shop.js';
 import { chooseTab } from './support/tabs.js';
 import { Shell } from './pages/shell.js';
@@ -47,18 +48,17 @@ async function openTab(name) {
 }
 
 /**
- * Browser mode has no shell: its file dialogs answer the path set last, and its restart is
- * recorded instead of done. The page's bridge is wrapped once.
+ * The page's file dialogs answer the path set last, and the shell's restart is recorded instead of
+ * done. The page's bridge is wrapped once.
  */
 async function fakeShell(path) {
-  await page.evaluate((p) => {
-    window.__dialogPath = p;
+  await answerFileDialogs(page, path);
+  await page.evaluate(() => {
     const ipc = window.__TDM_IPC__;
     if (ipc.__shell) return;
     const send = ipc.invoke.bind(ipc);
     window.__restarts = 0;
     ipc.invoke = (name, args) => {
-      if (name === 'shell_open_dialog' || name === 'shell_save_dialog') return Promise.resolve(window.__dialogPath);
       if (name === 'shell_restart') {
         window.__restarts += 1;
         return Promise.resolve(null);
@@ -66,7 +66,7 @@ async function fakeShell(path) {
       return send(name, args);
     };
     ipc.__shell = true;
-  }, path);
+  });
 }
 
 before(async () => {

@@ -1,4 +1,5 @@
 import { chooseTab } from '../support/tabs.js';
+import { answerFileDialogs, fileDialogsAsked } from '../support/fileDialogs.js';
 
 // The inventory screen in the owner's words: its tabs, the stock list, the reorder list, the
 // transfer dialogs and the shell's file dialogs answered with a chosen path.
@@ -44,28 +45,13 @@ export class Inventory {
     await lines.nth(before).getByRole('textbox', { name: 'Quantity' }).fill(qty);
   }
 
-  /**
-   * The shell's file dialogs answer with the given path (browser mode has none): the page's
-   * bridge is wrapped once, and each call takes the path set last and is kept for `dialogsAsked`.
-   */
+  /** The page's file dialogs answer with the given path, the one set last; each is kept for `dialogsAsked`. */
   async answerFileDialogs(path) {
-    await this.page.evaluate((p) => {
-      window.__dialogPath = p;
-      const ipc = window.__TDM_IPC__;
-      if (ipc.__dialogs) return;
-      window.__dialogsAsked = [];
-      const send = ipc.invoke.bind(ipc);
-      ipc.invoke = (name, args) => {
-        if (name !== 'shell_open_dialog' && name !== 'shell_save_dialog') return send(name, args);
-        window.__dialogsAsked.push({ name, options: args.options });
-        return Promise.resolve(window.__dialogPath);
-      };
-      ipc.__dialogs = true;
-    }, path);
+    await answerFileDialogs(this.page, path);
   }
 
-  /** The file dialogs the page opened, with their options, in order. */
+  /** The file dialogs the page opened, in order: `{kind, proposedName, extensions}`. */
   async dialogsAsked() {
-    return this.page.evaluate(() => window.__dialogsAsked ?? []);
+    return fileDialogsAsked(this.page);
   }
 }

@@ -1,4 +1,5 @@
 import { chooseTab } from '../support/tabs.js';
+import { answerFileDialogs } from '../support/fileDialogs.js';
 
 // The products screen in the owner's words: its tabs, the product list and its toolbar, the
 // product form, and the file dialogs answered with a chosen path.
@@ -52,19 +53,8 @@ export class Products {
     await this.form().waitFor({ state: 'detached' });
   }
 
-  /**
-   * The shell's file dialogs answer with the given path (browser mode has none): the page's
-   * bridge is wrapped once, and each call takes the path set last.
-   */
+  /** The page's file dialogs answer with the given path, the one set last. */
   async answerFileDialogs(path) {
-    await this.page.evaluate((p) => {
-      window.__dialogPath = p;
-      const ipc = window.__TDM_IPC__;
-      if (ipc.__dialogs) return;
-      const send = ipc.invoke.bind(ipc);
-      ipc.invoke = (name, args) =>
-        name === 'shell_open_dialog' || name === 'shell_save_dialog' ? Promise.resolve(window.__dialogPath) : send(name, args);
-      ipc.__dialogs = true;
-    }, path);
+    await answerFileDialogs(this.page, path);
   }
 }

@@ -9,7 +9,9 @@
 #include "services/app_state.h"
 #include "shell/assets.h"
 #include "shell/bridge_script.h"
+#include "shell/folder_listing.h"
 #include "shell/http_server.h"
+#include "shell/shell_calls.h"
 #include "util/json.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -130,12 +132,18 @@ private:
     HttpResponse invoke(const HttpRequest& req) {
         auto parsed = parse_json_strict(req.body);
         Json args = parsed.value ? std::move(*parsed.value) : Json(nullptr);
-        auto reply = commands::invoke_dispatcher(&state_, *command_name(req.path), args);
+        std::string name = *command_name(req.path);
         Json body;
-        switch (reply.outcome) {
-            case commands::Outcome::ok: body = Json{{"ok", reply.body}}; break;
-            case commands::Outcome::error: body = Json{{"error", reply.body}}; break;
-            case commands::Outcome::refused: body = Json{{"refused", reply.body}}; break;
+        if (name == kListFolder) {
+            // The in-page file dialog's only shell call; it reads the disk, never the shop.
+            body = list_folder(args, dialog_start_folder(state_.data_dir()));
+        } else {
+            auto reply = commands::invoke_dispatcher(&state_, name, args);
+            switch (reply.outcome) {
+                case commands::Outcome::ok: body = Json{{"ok", reply.body}}; break;
+                case commands::Outcome::error: body = Json{{"error", reply.body}}; break;
+                case commands::Outcome::refused: body = Json{{"refused", reply.body}}; break;
+            }
         }
         HttpResponse res = with_body(to_answer_text(body), "application/json");
         res.headers.emplace_back("Cache-Control", "no-store");

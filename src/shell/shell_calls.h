@@ -12,6 +12,8 @@ inline constexpr std::string_view kDialogOpen = "shell_open_dialog";
 inline constexpr std::string_view kDialogSave = "shell_save_dialog";
 inline constexpr std::string_view kRestart = "shell_restart";
 inline constexpr std::string_view kOpenUrl = "shell_open_url";
+// Browser mode only: the folder listing of the in-page file dialog (folder_listing.h).
+inline constexpr std::string_view kListFolder = "shell_list_folder";
 
 // The maker's site and every address under it (a setting of the build).
 bool url_allowed(std::string_view url);

@@ -1,9 +1,13 @@
 // The page's access to the shell's file dialogs, restart and the clipboard. The dialogs and the
 // restart are shell facilities, not commands: a refusal arrives as the shell's own value (not a
 // CommandError), and screens show it through `errorText`, which reads it as an internal fault.
+// In browser mode, where there is no window to show GTK's dialogs, the same calls show the page's
+// own file dialog and answer the same way.
 
 import { invokeCommand } from '../bridge/invoke';
 import { shellCalls } from '../bridge/shellCalls';
+import type { FileDialogRequest } from './FileDialog';
+import { askInPage } from './inPageFileDialog';
 
 export interface FileFilter {
   name: string;
@@ -24,13 +28,43 @@ export interface SaveDialogOptions {
   title?: string;
 }
 
+function inBrowserMode(): boolean {
+  return typeof window !== 'undefined' && window.__BROWSER_BRIDGE__ === true;
+}
+
+/** The extensions of every filter, lower case; none when no filter narrows the files. */
+function extensionsOf(filters: FileFilter[] | undefined): string[] | undefined {
+  const all = (filters ?? []).flatMap((f) => f.extensions.map((e) => e.replace(/^\./, '').toLowerCase()));
+  return all.length === 0 || all.includes('*') ? undefined : all;
+}
+
+/** A default path's folder (when it names one) and its file name. */
+function splitDefaultPath(defaultPath: string | undefined): Pick<FileDialogRequest, 'startPath' | 'proposedName'> {
+  if (!defaultPath) return {};
+  const slash = defaultPath.lastIndexOf('/');
+  if (slash < 0) return { proposedName: defaultPath };
+  return { startPath: defaultPath.slice(0, slash) || '/', proposedName: defaultPath.slice(slash + 1) };
+}
+
 /** A path, a list of paths for a multiple choice, or null when the user cancels. */
-export function openFileDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+export async function openFileDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  if (inBrowserMode()) {
+    const chosen = await askInPage({
+      kind: options.directory ? 'folder' : 'open',
+      title: options.title,
+      extensions: extensionsOf(options.filters),
+      startPath: splitDefaultPath(options.defaultPath).startPath,
+    });
+    return chosen !== null && options.multiple ? [chosen] : chosen;
+  }
   return invokeCommand(shellCalls.openDialog, { options: Object.freeze(options) }) as Promise<string | string[] | null>;
 }
 
 /** The chosen path, or null when the user cancels. */
 export function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
+  if (inBrowserMode()) {
+    return askInPage({ kind: 'save', title: options.title, extensions: extensionsOf(options.filters), ...splitDefaultPath(options.defaultPath) });
+  }
   return invokeCommand(shellCalls.saveDialog, { options: Object.freeze(options) }) as Promise<string | null>;
 }
 
