@@ -10,6 +10,7 @@
 #include "shell/assets.h"
 #include "shell/bridge_script.h"
 #include "shell/http_server.h"
+#include "util/answer_text.h"
 #include "util/json.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -131,13 +132,10 @@ private:
         auto parsed = parse_json_strict(req.body);
         Json args = parsed.value ? std::move(*parsed.value) : Json(nullptr);
         auto reply = commands::invoke_dispatcher(&state_, *command_name(req.path), args);
-        Json body;
-        switch (reply.outcome) {
-            case commands::Outcome::ok: body = Json{{"ok", reply.body}}; break;
-            case commands::Outcome::error: body = Json{{"error", reply.body}}; break;
-            case commands::Outcome::refused: body = Json{{"refused", reply.body}}; break;
-        }
-        HttpResponse res = with_body(to_answer_text(body), "application/json");
+        const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
+                          : reply.outcome == commands::Outcome::error ? "error"
+                                                                      : "refused";
+        HttpResponse res = with_body(to_answer_text(key, reply.body), "application/json");
         res.headers.emplace_back("Cache-Control", "no-store");
         return res;
     }

@@ -73,10 +73,19 @@ struct ProductLineSums {
 };
 Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& filter);
 
+// Every line of the filter's live invoices (no product filter) in one pass: summed per product,
+// and the lines without a product summed per description.
+struct ProductOrDescriptionLineSums {
+    std::unordered_map<std::int64_t, LineSums> byProduct;
+    std::unordered_map<std::string, LineSums> byDescription;
+};
+Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter);
+
 // A key that depends on the line's product alone.
 enum class ProductKey {
     preferred_supplier,  // the supplier's company name; NULL without a supplier
     tyre_size,           // "width/profileRrim"; products without a tyre size have no row
+    name_and_code,       // "name (code)", or the name alone when the code is empty
 };
 struct ProductKeyRow {
     std::int64_t productId = 0;
