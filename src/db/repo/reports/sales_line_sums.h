@@ -1,6 +1,7 @@
 // Sales of the filter's invoice lines summed by a key: per key of a line grouping (category,
-// product, brand, a part's vehicle, a variant), per product, and the keys that depend on the
-// product alone (its preferred supplier, its tyre size).
+// product, brand, a part's vehicle, a variant), per product (and per description for the lines
+// without one), and the keys that depend on the product alone (its preferred supplier, its tyre
+// size, its name and code).
 //
 // The lines are summed here in native code rather than by GROUP BY: sorting every line of a year
 // (330,000 for a busy shop) by its key, and evaluating the key's joins on each, costs several
