@@ -10,8 +10,11 @@
 // BM_BrowserPage/N: the same for GET / (the page itself) with N trickling connections.
 // BM_WindowCallQueue: the desktop window's road behind its script message without the web view:
 //   the call posted to a CallQueue, run by the dispatcher on the queue's worker, its answer turned
-//   into JSON text and handed back to the GLib main loop with g_idle_add; timed from posting to the
+//   into JSON text and handed back to the GLib main loop at default priority; timed from posting to the
 //   reply callback on the main thread. Needs no display.
+// BM_WindowWebViewFloor: WebKit's floor for the same road: a bare web view with the same page and
+//   bridge script, whose script-message handler answers each message at once, on the main
+//   thread, with a fixed trivial reply. Needs a display: skipped without one.
 // BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
 //   awaits 1,000 calls one after the other; its script-message handler does what the window's
 //   does (JSON from the page, the CallQueue, the dispatcher, the reply on the main thread). Timed
@@ -44,6 +47,7 @@
 #include "lib.h"
 #include "shell/browser_server.h"
 #include "shell/call_queue.h"
+#include "util/answer_text.h"
 #include "util/log.h"
 #include "util/ulid.h"
 
@@ -267,12 +271,12 @@ void BM_BrowserPage(benchmark::State& s) {
 }
 BENCHMARK(BM_BrowserPage)->Arg(0)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The window's reply, as its script-message handler builds it.
+// The window's reply, as its script-message handler writes it on the worker.
 std::string reply_text(const commands::Reply& reply) {
     const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
                       : reply.outcome == commands::Outcome::error ? "error"
                                                                   : "refused";
-    return Json{{key, reply.body}}.dump();
+    return to_answer_text(key, reply.body);
 }
 
 void BM_WindowCallQueue(benchmark::State& s) {
@@ -289,12 +293,13 @@ void BM_WindowCallQueue(benchmark::State& s) {
             auto start = SteadyClock::now();
             calls.post([&pending] {
                 pending.reply = reply_text(commands::invoke_dispatcher(&pending.state, "app_status", Json::object()));
-                g_idle_add(
+                g_idle_add_full(
+                    G_PRIORITY_DEFAULT,
                     [](gpointer data) -> gboolean {
                         static_cast<Pending*>(data)->delivered = true;
                         return G_SOURCE_REMOVE;
                     },
-                    &pending);
+                    &pending, nullptr);
             });
             while (!pending.delivered) g_main_context_iteration(nullptr, TRUE);
             ms.push_back(ms_between(start, SteadyClock::now()));
@@ -310,7 +315,8 @@ window.__TDM_IPC__ = Object.freeze({
   invoke: function (name, args) {
     return window.webkit.messageHandlers.tdm
       .postMessage({ name: String(name), args: args === undefined ? {} : args })
-      .then(function (reply) {
+      .then(function (text) {
+        var reply = JSON.parse(text);
         if ('ok' in reply) return reply.ok;
         throw 'error' in reply ? reply.error : reply.refused;
       });
@@ -355,22 +361,46 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScri
                                      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
     run->calls.post([run, pending, name, args = std::move(args)] {
         pending->text = reply_text(commands::invoke_dispatcher(&run->state, name, args));
-        g_idle_add(
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<WebViewReply> answer(static_cast<WebViewReply*>(data));
-                JSCValue* value = jsc_value_new_from_json(answer->context, answer->text.c_str());
+                JSCValue* value = jsc_value_new_string(answer->context, answer->text.c_str());
                 webkit_script_message_reply_return_value(answer->reply, value);
                 g_object_unref(value);
                 webkit_script_message_reply_unref(answer->reply);
                 g_object_unref(answer->context);
                 return G_SOURCE_REMOVE;
             },
-            pending);
+            pending, nullptr);
     });
     return TRUE;
 }
 
-void BM_WindowWebView(benchmark::State& s) {
+// WebKit's own floor for a bridge call: the same page, bridge script and message handler with a
+// reply, the handler answering at once on the main thread with a fixed trivial reply (JSON text, as
+// the window answers).
+gboolean on_floor_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* run = static_cast<WebViewRun*>(data);
+    run->arrivals.push_back(SteadyClock::now());
+    JSCContext* context = jsc_value_get_context(value);
+    if (jsc_value_is_object(value)) {
+        JSCValue* name = jsc_value_object_get_property(value, "name");
+        char* text = jsc_value_to_string(name);
+        run->done = std::string_view(text) == "done";
+        g_free(text);
+        g_object_unref(name);
+        if (run->done) return TRUE;
+    }
+    JSCValue* answer = jsc_value_new_string(context, R"({"ok":{}})");
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+}
+
+// Loads the calling page in a web view whose "tdm" handler is `on_message`, and turns the main
+// loop until the page is done; the timings are the gaps between the handler's arrivals.
+void time_web_view(benchmark::State& s, GCallback on_message) {
     if (!gtk_init_check(nullptr, nullptr)) {
         s.SkipWithError("needs a display: run under xvfb-run");
         return;
@@ -382,7 +412,7 @@ void BM_WindowWebView(benchmark::State& s) {
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, bridge);
         webkit_user_script_unref(bridge);
-        g_signal_connect(content, "script-message-with-reply-received::tdm", G_CALLBACK(on_bench_message), &run);
+        g_signal_connect(content, "script-message-with-reply-received::tdm", on_message, &run);
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdm", nullptr);
         GtkWidget* window = gtk_offscreen_window_new();
         auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
@@ -404,6 +434,11 @@ void BM_WindowWebView(benchmark::State& s) {
     for (size_t i = 1; i + 1 < run.arrivals.size(); ++i) ms.push_back(ms_between(run.arrivals[i - 1], run.arrivals[i]));
     report(s, std::move(ms));
 }
+
+void BM_WindowWebViewFloor(benchmark::State& s) { time_web_view(s, G_CALLBACK(on_floor_message)); }
+BENCHMARK(BM_WindowWebViewFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowWebView(benchmark::State& s) { time_web_view(s, G_CALLBACK(on_bench_message)); }
 BENCHMARK(BM_WindowWebView)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,13 +13,17 @@
 // The reports are benched as they are registered, so a newly registered report is benched too.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
+#include "commands/dispatcher.h"
+#include "util/answer_text.h"
 #include "services/modules.h"
 #include "services/reports/engine.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_def.h"
 #include "support/generated_shop.h"
+#include "support/shop_generator.h"
 
 namespace tdm::bench {
 namespace {
@@ -289,6 +293,103 @@ void register_report_benches() {
             ->Unit(benchmark::kMillisecond);
     }
 }
+
+// ---- The year's bill list and item sales on shop A, as the window receives them ----
+//
+// Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day).
+// A case runs `run_report` through the dispatcher for the 365 days up to yesterday and writes the
+// answer as the window sends it ({"ok": report} as compact text): the time until the page could be
+// handed its text. The counters split one extra run into the store and row building (build_ms),
+// the answer's JSON value (wire_ms) and its text (text_ms); json_mb is the text's size.
+
+class ShopA {
+public:
+    static ShopA& get() {
+        static ShopA shop;
+        return shop;
+    }
+    AppState& state() { return *state_; }
+    ~ShopA() {
+        state_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    ShopA() {
+        log::init({}, false);
+        dir_ = std::filesystem::temp_directory_path() / ("tdm-reports-bench-A-" + new_ulid(0));
+        generate_shop(dir_, kShopSizes[1]);
+        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
+        auto conn = state_->lock_db();
+        auto admin = conn->query_int("SELECT MIN(id) FROM users WHERE role = 'admin'");
+        if (!admin || !*admin) std::abort();
+        state_->set_session(Session{UserPublic{**admin, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
+    }
+
+    Clock clock_;
+    std::filesystem::path dir_;
+    std::unique_ptr<AppState> state_;
+};
+
+// The 365 business days up to yesterday, where shop A's bills end.
+repo::ReportFilter year_on_shop_a() {
+    using namespace std::chrono;
+    const auto today = floor<days>(system_clock::now());
+    auto text = [](sys_days day) {
+        const year_month_day ymd{day};
+        char out[16];
+        std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        return std::string(out);
+    };
+    repo::ReportFilter filter;
+    filter.dateFrom = text(today - days{365});
+    filter.dateTo = text(today - days{1});
+    return filter;
+}
+
+// As the window writes an answer on its worker.
+std::string window_answer(const commands::Reply& reply) {
+    return to_answer_text(reply.outcome == commands::Outcome::ok ? "ok" : "error", reply.body);
+}
+
+double ms_since(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
+    AppState& state = ShopA::get().state();
+    const auto filter = year_on_shop_a();
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
+    std::size_t bytes = 0;
+    for (auto _ : s) {
+        auto reply = commands::invoke_dispatcher(&state, "run_report", args);
+        if (reply.outcome != commands::Outcome::ok) {
+            s.SkipWithError(reply.body.dump().c_str());
+            return;
+        }
+        auto text = window_answer(reply);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    auto started = std::chrono::steady_clock::now();
+    auto report = [&] {
+        auto conn = state.lock_db();
+        return reports::build(*conn, id, filter, true);
+    }();
+    s.counters["build_ms"] = ms_since(started);
+    started = std::chrono::steady_clock::now();
+    Json body = wire::write(*report);
+    s.counters["wire_ms"] = ms_since(started);
+    started = std::chrono::steady_clock::now();
+    auto text = to_answer_text("ok", body);
+    s.counters["text_ms"] = ms_since(started);
+    s.counters["rows"] = static_cast<double>(report->rows.size());
+    s.counters["json_mb"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tdm::bench

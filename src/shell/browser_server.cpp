@@ -12,6 +12,7 @@
 #include "shell/folder_listing.h"
 #include "shell/http_server.h"
 #include "shell/shell_calls.h"
+#include "util/answer_text.h"
 #include "util/json.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -133,19 +134,18 @@ private:
         auto parsed = parse_json_strict(req.body);
         Json args = parsed.value ? std::move(*parsed.value) : Json(nullptr);
         std::string name = *command_name(req.path);
-        Json body;
+        std::string text;
         if (name == kListFolder) {
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
-            body = list_folder(args, dialog_start_folder(state_.data_dir()));
+            text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
         } else {
             auto reply = commands::invoke_dispatcher(&state_, name, args);
-            switch (reply.outcome) {
-                case commands::Outcome::ok: body = Json{{"ok", reply.body}}; break;
-                case commands::Outcome::error: body = Json{{"error", reply.body}}; break;
-                case commands::Outcome::refused: body = Json{{"refused", reply.body}}; break;
-            }
+            const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
+                              : reply.outcome == commands::Outcome::error ? "error"
+                                                                          : "refused";
+            text = to_answer_text(key, reply.body);
         }
-        HttpResponse res = with_body(to_answer_text(body), "application/json");
+        HttpResponse res = with_body(std::move(text), "application/json");
         res.headers.emplace_back("Cache-Control", "no-store");
         return res;
     }

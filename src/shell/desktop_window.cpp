@@ -12,6 +12,7 @@
 
 #include "commands/dispatcher.h"
 #include "lib.h"
+#include "util/answer_text.h"
 #include "util/log.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
@@ -32,13 +33,16 @@ constexpr const char* kScheme = "tdm";
 constexpr const char* kStartPage = "tdm://app/index.html";
 constexpr const char* kTarget = "tdm_lib::shell";
 
-// Defined before the page's own scripts run; the page's command bridge calls it.
+// Defined before the page's own scripts run; the page's command bridge calls it. An answer comes as
+// its JSON text and is parsed here, in the page: handing WebKit the text costs one copy, where a
+// value built on the native side is parsed there and then copied over field by field.
 constexpr const char* kBridgeScript = R"js(
 window.__TDM_IPC__ = Object.freeze({
   invoke: function (name, args) {
     return window.webkit.messageHandlers.tdm
       .postMessage({ name: String(name), args: args === undefined ? {} : args })
-      .then(function (reply) {
+      .then(function (text) {
+        var reply = JSON.parse(text);
         if ('ok' in reply) return reply.ok;
         throw 'error' in reply ? reply.error : reply.refused;
       });
@@ -139,23 +143,27 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json& body) {
-    JSCValue* value = jsc_value_new_from_json(context, to_answer_text(body).c_str());
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json& body) {
+    reply_text(reply, context, to_answer_text(body));
 }
 
 // A command's answer on its way from the worker back to the page; it holds its own references.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    Json body;
+    std::string text;
 };
 
 // Main thread. An answer that arrives after the window closed has no page to go to: dropped.
 gboolean deliver_reply(gpointer data) {
     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    if (g_desktop && g_desktop->window) reply_json(pending->reply, pending->context, pending->body);
+    if (g_desktop && g_desktop->window) reply_text(pending->reply, pending->context, pending->text);
     webkit_script_message_reply_unref(pending->reply);
     g_object_unref(pending->context);
     return G_SOURCE_REMOVE;
@@ -164,13 +172,14 @@ gboolean deliver_reply(gpointer data) {
 std::optional<std::string> print_page();
 void close_window();
 
-Json reply_body(const commands::Reply& reply) {
+// The answer's text, written on the worker so that the main thread only hands it over.
+std::string answer_text(const commands::Reply& reply) {
     switch (reply.outcome) {
-        case commands::Outcome::ok: return Json{{"ok", reply.body}};
-        case commands::Outcome::error: return Json{{"error", reply.body}};
-        case commands::Outcome::refused: return Json{{"refused", reply.body}};
+        case commands::Outcome::ok: return to_answer_text("ok", reply.body);
+        case commands::Outcome::error: return to_answer_text("error", reply.body);
+        case commands::Outcome::refused: return to_answer_text("refused", reply.body);
     }
-    return Json{{"refused", "bad reply"}};
+    return to_answer_text(Json{{"refused", "bad reply"}});
 }
 
 Json pick_file(bool save, const Json& options) {
@@ -251,14 +260,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                               g_desktop->options.print_to);
         }
     }
-    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), nullptr};
+    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
     AppState& state = g_desktop->state;
     bool queued = g_desktop->calls.post([pending, &state, name, args = std::move(args)] {
-        pending->body = reply_body(commands::invoke_dispatcher(&state, name, args));
-        g_idle_add(deliver_reply, pending);
+        pending->text = answer_text(commands::invoke_dispatcher(&state, name, args));
+        // At the main loop's default priority, beside WebKit's own messages: an idle source would
+        // wait behind every redraw and layout of the page.
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, pending, nullptr);
     });
     if (!queued) {
-        pending->body = Json{{"refused", "the program is closing"}};
+        pending->text = to_answer_text(Json{{"refused", "the program is closing"}});
         deliver_reply(pending);
     }
     return TRUE;

@@ -1,5 +1,6 @@
 // The strict JSON reader's depth limit, and answers written from text that is not UTF-8.
 #include "util/json.h"
+#include "util/answer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,27 @@ TEST(StrictJson, an_answer_quoting_bytes_that_are_not_utf8_is_still_written) {
         {"good text unchanged", "\xD8\xA7 ok", "{\"refused\":\"\xD8\xA7 ok\"}"},
     };
     for (const auto& c : cases) EXPECT_EQ(to_answer_text(Json{{"refused", c.quoted}}), c.expected) << c.name;
+}
+
+// The wrapped answer is written without building the wrapping object; it must read byte for byte
+// as the object's own text, whatever the value holds.
+TEST(StrictJson, an_answer_under_its_key_reads_as_the_wrapping_object_would) {
+    const Json values[] = {
+        nullptr,
+        Json::object(),
+        Json::array(),
+        "text with \"quotes\", \\ and \u00e9\u2014",
+        std::string("bytes \xff\xfe that are not utf-8"),
+        -9223372036854775807LL - 1,
+        Json{{"rows", Json::array({Json{{"text", "a"}, {"value", nullptr}}, Json{{"text", nullptr}, {"value", 5}}})},
+             {"undated", false}},
+    };
+    for (const char* key : {"ok", "error", "refused"}) {
+        for (const auto& value : values) {
+            SCOPED_TRACE(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+            EXPECT_EQ(to_answer_text(key, value), to_answer_text(Json{{key, value}}));
+        }
+    }
 }
 
 }  // namespace

@@ -43,12 +43,8 @@ Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilte
     return per_key;
 }
 
-}  // namespace
-
-Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
-                                       bool keep_lines_without_product, std::string_view label) {
-    const auto per_key = TRY(sums_per_key(db, filter, key, keep_lines_without_product));
-    // Sales descending, then the key as SQL orders it: NULL first, then bytewise.
+// Sales descending, then the key as SQL orders it: NULL first, then bytewise.
+Table keyed_table(const std::map<Key, LineSums>& per_key, std::string_view label) {
     std::vector<const std::pair<const Key, LineSums>*> order;
     for (const auto& entry : per_key) order.push_back(&entry);
     std::stable_sort(order.begin(), order.end(),
@@ -57,6 +53,7 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
     table.columns = {plain(std::string(label), ColKind::text), totalled("qty", ColKind::qty),
                      totalled("sales", ColKind::money),        totalled("cost", ColKind::money),
                      totalled("profit", ColKind::money),       plain("margin", ColKind::percent)};
+    table.rows.reserve(order.size());
     for (const auto* entry : order) {
         const auto& [key, sums] = *entry;
         const std::string name = key && !key->empty() ? *key : kEmDash;
@@ -65,6 +62,28 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
                               value_cell(basis_points(sums.sales - sums.cost, sums.sales))});
     }
     return table;
+}
+
+}  // namespace
+
+Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
+                                       bool keep_lines_without_product, std::string_view label) {
+    return keyed_table(TRY(sums_per_key(db, filter, key, keep_lines_without_product)), label);
+}
+
+Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter) {
+    const auto lines = TRY(repo::line_sums_per_product_or_description(db, filter));
+    std::map<Key, LineSums> per_key;
+    for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
+        auto found = lines.byProduct.find(row.productId);
+        if (found == lines.byProduct.end()) continue;
+        TRY(add_to(per_key[std::move(row.key)], found->second));
+    }
+    // A line without a product fails the product filter once any of its restrictions is set.
+    if (!(filter.categoryId || filter.brandId || filter.supplierId)) {
+        for (const auto& [description, sums] : lines.byDescription) TRY(add_to(per_key[description], sums));
+    }
+    return keyed_table(per_key, "product");
 }
 
 }  // namespace tdm::reports

@@ -25,4 +25,9 @@ namespace tdm::reports {
 Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                                        bool keep_lines_without_product, std::string_view label);
 
+// The item sales report: the filter's lines grouped by the product's "name (code)", a line without
+// a product by its description, answering exactly as grouped_sales_rows does with
+// repo::kLinesByProduct (lines are summed per product in one pass, each product's key read once).
+Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter);
+
 }  // namespace tdm::reports

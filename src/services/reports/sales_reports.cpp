@@ -6,6 +6,7 @@
 
 #include "db/repo/reports/sales_report_rows.h"
 #include "services/reports/grouped_rows.h"
+#include "services/reports/product_sales.h"
 #include "services/reports/report_dates.h"
 #include "services/reports/report_def.h"
 #include "services/reports/trading_days.h"
@@ -47,10 +48,6 @@ Result<Table> daily_rows(db::Db& db, const repo::ReportFilter& filter) {
 
 Result<Table> categories_rows(db::Db& db, const repo::ReportFilter& filter) {
     return grouped_sales_rows(db, filter, repo::kLinesByCategory, "category");
-}
-
-Result<Table> products_rows(db::Db& db, const repo::ReportFilter& filter) {
-    return grouped_sales_rows(db, filter, repo::kLinesByProduct, "product");
 }
 
 Result<Table> brands_rows(db::Db& db, const repo::ReportFilter& filter) {
@@ -117,7 +114,7 @@ void register_sales_reports(ReportRegistry& registry) {
     registry.add(ReportId::sales, &sales_rows);
     registry.add(ReportId::daily, &daily_rows);
     registry.add(ReportId::categories, &categories_rows);
-    registry.add(ReportId::products, &products_rows);
+    registry.add(ReportId::products, &product_sales_rows);
     registry.add(ReportId::brands, &brands_rows);
     registry.add(ReportId::customers, &customers_rows);
     registry.add(ReportId::discounts, &discounts_rows);

@@ -98,5 +98,48 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
                                {"\u2014", "750", "2103", "6", "2097", "9971"}}));
 }
 
+// The item sales report against the SQL grouping it replaces: two products whose name and code read
+// alike share a row, a coded product shows its code, lines without a product go by their
+// description (one reading like a product's name joins that product's row, an empty one shows as
+// "—"), and a product restriction leaves those lines out.
+TEST_F(ProductSales, item_sales_answer_as_the_sql_grouping_does) {
+    auto oils = category("Oils");
+    auto make = brand("Maker");
+    auto oil = product("Oil", "", oils, make), oil_again = product("Oil", "", oils), coded = product("Filter", "F1"),
+         idle = product("Unsold", "U1", oils);
+    (void)idle;
+    for (int n = 0; n < 3; ++n) {
+        auto bill = invoice("2025-03-0" + std::to_string(n + 1), {});
+        line(bill, {.product = oil, .qty = 1500, .lineTotal = 3000 + n, .cost = 333});
+        line(bill, {.product = oil_again, .qty = 1000, .lineTotal = 700, .cost = 9});
+        line(bill, {.product = coded, .qty = 250, .lineTotal = 3700, .cost = 1001});
+        line(bill, {.kind = "service", .lineTotal = 1200, .description = "Labour"});
+        line(bill, {.kind = "service", .lineTotal = 5, .description = "Oil"});
+        line(bill, {.kind = "service", .lineTotal = 40, .description = ""});
+    }
+    for (int n = 0; n < 12; ++n) line(invoice("2025-04-01", {}), {.product = coded, .lineTotal = 5});
+    std::vector<repo::ReportFilter> filters(5, period("2025-03-01", "2025-04-30"));
+    filters[0] = period("2025-03-01", "2025-03-31");
+    filters[1].categoryId = oils;
+    filters[2].brandId = make;
+    filters[3] = period("2025-03-02", "2025-03-02");
+    for (std::size_t n = 0; n < filters.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto conn = state->lock_db();
+        auto summed = reports::product_sales_rows(*conn, filters[n]);
+        auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
+        ASSERT_TRUE(summed && sql);
+        EXPECT_EQ(texts(*summed), texts(*sql));
+    }
+    auto conn = state->lock_db();
+    auto march = reports::product_sales_rows(*conn, filters[0]);
+    ASSERT_TRUE(march);
+    EXPECT_EQ(texts(*march), (std::vector<std::vector<std::string>>{
+                                 {"Oil", "10500", "11118", "1527", "9591", "8626"},
+                                 {"Filter (F1)", "750", "11100", "750", "10350", "9324"},
+                                 {"Labour", "3000", "3600", "0", "3600", "10000"},
+                                 {"\u2014", "3000", "120", "0", "120", "10000"}}));
+}
+
 }  // namespace
 }  // namespace tdm::testing

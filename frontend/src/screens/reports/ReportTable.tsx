@@ -2,10 +2,13 @@ import { useTranslation } from 'react-i18next';
 
 import type { Report } from '../../bridge/bindings.gen';
 import { classNames } from '../../ui/classNames';
+import { WindowedTable } from '../../ui/WindowedTable';
 import { formatCell, isNegative, isNumericKind } from './formatCell';
 
 export interface ReportTableProps {
   report: Report;
+  /** The report's name: it names the table's scrolling region. */
+  title: string;
   headers: string[];
   /** A newer result is on its way: the table stays, dimmed. */
   loading: boolean;
@@ -13,47 +16,43 @@ export interface ReportTableProps {
 
 const align = (numeric: boolean) => (numeric ? 'text-end tabular-nums' : 'text-start');
 
-/** The report's rows under a sticky header, closed by the bold totals row. */
-export function ReportTable({ report, headers, loading }: ReportTableProps) {
+/**
+ * The report's rows under a sticky header, closed by the bold totals row. A year's bill list runs
+ * to 100,000 rows or more, so only the rows in view are drawn; cells do not wrap, which keeps
+ * every row one height.
+ */
+export function ReportTable({ report, title, headers, loading }: ReportTableProps) {
   const { t } = useTranslation();
   const numeric = report.columns.map((c) => isNumericKind(c.kind));
   return (
-    <div className={classNames('min-h-0 overflow-auto rounded-md border', loading && 'opacity-60')}>
-      <table data-testid="report-table" className="w-full text-sm">
-        <thead className="sticky top-0 bg-muted">
-          <tr>
-            {headers.map((head, i) => (
-              <th key={i} className={classNames('whitespace-nowrap px-3 py-2 font-medium', align(numeric[i]))}>
-                {head}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {report.rows.map((row, r) => (
-            <tr key={r} className="border-t">
-              {report.columns.map((col, i) => (
-                <td
-                  key={i}
-                  dir="auto"
-                  className={classNames('px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}
-                >
-                  {formatCell(row[i], col.kind)}
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
-        <tfoot className="sticky bottom-0 bg-muted">
-          <tr data-testid="report-totals" className="border-t font-semibold">
-            {report.columns.map((col, i) => (
-              <td key={i} className={classNames('whitespace-nowrap px-3 py-2', align(numeric[i]))}>
-                {i === 0 ? t('reports.totalRows', { count: report.rows.length }) : col.total ? formatCell(report.totals[i], col.kind) : ''}
-              </td>
-            ))}
-          </tr>
-        </tfoot>
-      </table>
-    </div>
+    <WindowedTable
+      label={title}
+      rowCount={report.rows.length}
+      className={classNames('rounded-md border', loading && 'opacity-60')}
+      tableProps={{ 'data-testid': 'report-table', className: 'w-full text-sm' }}
+      head={headers.map((head, i) => (
+        <th key={i} className={classNames('whitespace-nowrap px-3 py-2 font-medium', align(numeric[i]))}>
+          {head}
+        </th>
+      ))}
+      renderCells={(r) => {
+        const row = report.rows[r];
+        return report.columns.map((col, i) => (
+          <td
+            key={i}
+            dir="auto"
+            className={classNames('whitespace-nowrap px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}
+          >
+            {formatCell(row[i], col.kind)}
+          </td>
+        ));
+      }}
+      footRowProps={{ 'data-testid': 'report-totals', className: 'border-t font-semibold' }}
+      foot={report.columns.map((col, i) => (
+        <td key={i} className={classNames('whitespace-nowrap px-3 py-2', align(numeric[i]))}>
+          {i === 0 ? t('reports.totalRows', { count: report.rows.length }) : col.total ? formatCell(report.totals[i], col.kind) : ''}
+        </td>
+      ))}
+    />
   );
 }

@@ -144,7 +144,7 @@ export function ReportView({ reports, today }: ReportViewProps) {
         )}
         {result.isError && <Alert variant="destructive">{errorText(t, result.error)}</Alert>}
         {report?.costHidden && <p className="text-sm text-muted-foreground">{t('reports.costHidden')}</p>}
-        {report && <ReportTable report={report} headers={headers} loading={result.isPlaceholderData} />}
+        {report && <ReportTable report={report} title={title} headers={headers} loading={result.isPlaceholderData} />}
         {report && report.rows.length === 0 && <p className="text-muted-foreground">{t('reports.empty')}</p>}
       </section>
     </div>

@@ -37,6 +37,12 @@ std::string product_line_sql(LineWalk walk) {
                       invoice_lines_join(walk), " WHERE ", kInvoiceFilter);
 }
 
+std::string product_or_description_line_sql(LineWalk walk) {
+    return sql_concat("SELECT it.product_id, CASE WHEN it.product_id IS NULL THEN it.description END, it.qty_milli, "
+                      "it.line_total_paisa, ",
+                      line_cost_sql(), " FROM ", invoice_lines_join(walk), " WHERE ", kInvoiceFilter);
+}
+
 const std::string& product_keys_sql(ProductKey key) {
     static const std::string by_supplier = sql_concat(
         "SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id WHERE ",
@@ -45,7 +51,15 @@ const std::string& product_keys_sql(ProductKey key) {
         "SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
         "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ",
         kProductFilter);
-    return key == ProductKey::tyre_size ? by_tyre_size : by_supplier;
+    static const std::string by_name_and_code = sql_concat(
+        "SELECT p.id, p.name || CASE WHEN p.code <> '' THEN ' (' || p.code || ')' ELSE '' END FROM products p WHERE ",
+        kProductFilter);
+    switch (key) {
+        case ProductKey::preferred_supplier: return by_supplier;
+        case ProductKey::tyre_size: return by_tyre_size;
+        case ProductKey::name_and_code: return by_name_and_code;
+    }
+    return by_supplier;
 }
 
 }  // namespace
@@ -80,6 +94,22 @@ Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& fi
             into = &*sums.withoutProduct;
         }
         if (!add_to(*into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    }
+    return sums;
+}
+
+Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter) {
+    static const WalkSql sql = sql_for_walks(&product_or_description_line_sql);
+    auto stmt = TRY(prepare_report(db, TRY(walk_sql(db, filter, sql)), filter));
+    ProductOrDescriptionLineSums sums;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const auto product = r.opt_integer();
+        auto description = r.opt_text();
+        const LineSums line{r.integer(), r.integer(), r.integer()};
+        TRY(r.done("report lines per product or description"));
+        LineSums& into = product ? sums.byProduct[*product] : sums.byDescription[description.value_or("")];
+        if (!add_to(into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
     }
     return sums;
 }

@@ -1,6 +1,7 @@
 // Sales of the filter's invoice lines summed by a key: per key of a line grouping (category,
-// product, brand, a part's vehicle, a variant), per product, and the keys that depend on the
-// product alone (its preferred supplier, its tyre size).
+// product, brand, a part's vehicle, a variant), per product (and per description for the lines
+// without one), and the keys that depend on the product alone (its preferred supplier, its tyre
+// size, its name and code).
 //
 // The lines are summed here in native code rather than by GROUP BY: sorting every line of a year
 // (330,000 for a busy shop) by its key, and evaluating the key's joins on each, costs several
@@ -73,10 +74,19 @@ struct ProductLineSums {
 };
 Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& filter);
 
+// Every line of the filter's live invoices (no product filter) in one pass: summed per product,
+// and the lines without a product summed per description.
+struct ProductOrDescriptionLineSums {
+    std::unordered_map<std::int64_t, LineSums> byProduct;
+    std::unordered_map<std::string, LineSums> byDescription;
+};
+Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter);
+
 // A key that depends on the line's product alone.
 enum class ProductKey {
     preferred_supplier,  // the supplier's company name; NULL without a supplier
     tyre_size,           // "width/profileRrim"; products without a tyre size have no row
+    name_and_code,       // "name (code)", or the name alone when the code is empty
 };
 struct ProductKeyRow {
     std::int64_t productId = 0;
