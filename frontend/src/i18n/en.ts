@@ -79,7 +79,6 @@ export const en = {
     textSize: "Text size",
     smaller: "Smaller text",
     larger: "Larger text",
-    userMenu: "Account menu",
     sales: "Invoices",
     due: "Due list",
   },
@@ -571,6 +570,8 @@ export const en = {
     prefixFormat: "1–10 letters, numbers or dashes",
     gstRate: "Between 0 and 100",
     recoveryFormat: "12 letters and numbers, like ABCD-EFGH-JKLM",
+    checkMarked: "Check the boxes marked in red.",
+    amount: "Type an amount of zero or more, like 1500 or 1500.50.",
   },
   errors: {
     internal: "Something went wrong. Please try again; if it keeps happening, contact support.",
