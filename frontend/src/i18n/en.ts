@@ -1988,6 +1988,12 @@ export const en = {
       settlement: "Settled",
       variant: "Variant",
     },
+    settlements: {
+      none: "Nothing to settle",
+      collected: "Collected",
+      refunded: "Cash back",
+      store_credit: "Store credit",
+    },
     presets: {
       today: "Today",
       yesterday: "Yesterday",

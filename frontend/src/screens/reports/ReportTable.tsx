@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { Report } from '../../bridge/bindings.gen';
 import { classNames } from '../../ui/classNames';
 import { formatCell, isNegative, isNumericKind } from './formatCell';
+import { screenCellText } from './storedWords';
 
 export interface ReportTableProps {
   report: Report;
@@ -38,7 +39,7 @@ export function ReportTable({ report, headers, loading }: ReportTableProps) {
                   dir="auto"
                   className={classNames('px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}
                 >
-                  {formatCell(row[i], col.kind)}
+                  {screenCellText(t, report.id, col, row[i])}
                 </td>
               ))}
             </tr>
