@@ -51,7 +51,7 @@ export function PurchaseFormFoot({ form, totals, stockIn, onChange, children }: 
           </div>
         )}
       </div>
-      <div className="flex flex-col gap-2 lg:ms-auto lg:w-96" data-testid="purchase-sums">
+      <div className="flex flex-col gap-2 lg:ms-auto lg:w-[30rem]" data-testid="purchase-sums">
         <div className="flex items-center justify-between gap-3">
           <span>{t('purchases.subtotal')}</span>
           <span className="tabular">{formatMoney(totals.subtotalPaisa)}</span>
@@ -68,12 +68,14 @@ export function PurchaseFormFoot({ form, totals, stockIn, onChange, children }: 
             {formatMoney(totals.totalPaisa)}
           </span>
         </div>
-        {paying && onCredit > 0 && (
-          <span className="text-end text-destructive" data-testid="on-credit">
-            {t('purchases.onCredit', { amount: formatMoney(onCredit) })}
-          </span>
-        )}
-        <div className="mt-2 flex flex-wrap justify-end gap-2">{children}</div>
+        <div className="flex flex-wrap items-center justify-end gap-2">
+          {paying && onCredit > 0 && (
+            <span className="me-auto text-destructive" data-testid="on-credit">
+              {t('purchases.onCredit', { amount: formatMoney(onCredit) })}
+            </span>
+          )}
+          {children}
+        </div>
       </div>
     </div>
   );
