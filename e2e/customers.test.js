@@ -118,14 +118,14 @@ test('a new customer with a phone already on file is warned about, saved, and gi
   await shoot('customer-dialog-1366x768.png');
   // What the photograph shows: the saved customer's form with its car, every field and button in the window.
   assert.equal(await form.locator('#c-phone').inputValue(), '03217654321');
-  for (const name of ['Save', 'Close', 'Add vehicle']) {
+  for (const name of ['Save', 'Done', 'Add vehicle']) {
     const button = form.getByRole('button', { name, exact: true }).first();
     assert.ok(inWindow(await boxOf(button)) && (await fullyShown(button)), `${name} is out of sight`);
   }
   assert.ok(inWindow(await boxOf(car)) && (await fullyShown(car)), 'the car is out of sight');
   assert.ok(await textFits(car), 'the car button cuts its text');
 
-  await form.getByRole('button', { name: 'Close', exact: true }).first().click();
+  await form.getByRole('button', { name: 'Done', exact: true }).click();
   await form.waitFor({ state: 'detached' });
   await screen.waitForCount('Showing 3 of 3');
 });

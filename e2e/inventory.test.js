@@ -198,7 +198,7 @@ test('the reorder list is exported and turned into a purchase order for its firs
 
   const first = listed[0];
   await page.getByRole('button', { name: 'Order (first supplier)' }).click();
-  await page.waitForFunction(() => window.location.hash.startsWith('#/purchases'));
+  await page.waitForFunction(() => window.location.hash === '#/inventory?tab=purchases');
   const others = listed.filter((r) => r.supplierId !== first.supplierId).map((r) => r.name);
   const lines = listed.filter((r) => r.supplierId === first.supplierId);
   for (const line of lines) await page.getByText(line.name, { exact: true }).first().waitFor();

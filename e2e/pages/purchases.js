@@ -1,16 +1,17 @@
 import { chooseTab } from '../support/tabs.js';
 
-// The purchases screen in the owner's words: its two tabs, the purchase form, one purchase's
-// dialog, the supplier list with its forms and account, and the return to a supplier.
+// Purchases and suppliers in the owner's words, as tabs of the inventory frame: the purchase
+// form, one purchase's dialog, the supplier list with its forms and account, and the return to a
+// supplier.
 export class Purchases {
   constructor(page) {
     this.page = page;
   }
 
-  /** The screen on the tab named, whichever screen and tab were showing. */
+  /** The inventory frame on the tab named, whichever screen and tab were showing; the old purchases address leads there. */
   async open(origin, tab = 'Purchases') {
     await this.page.goto(`${origin}/#/purchases`);
-    await this.page.getByRole('heading', { level: 1, name: 'Purchases' }).waitFor();
+    await this.page.getByRole('heading', { level: 1, name: 'Inventory' }).waitFor();
     await this.tab(tab);
   }
 

@@ -30,7 +30,8 @@ export class Shell {
   }
 
   async openUserMenu() {
-    await this.page.getByRole('button', { name: 'Account menu' }).click();
+    // The account button is named by the signed-in user's name and role.
+    await this.page.getByRole('banner').getByRole('button', { expanded: false, name: /, (Owner|Manager|Cashier)/ }).click();
   }
 
   async textSize() {

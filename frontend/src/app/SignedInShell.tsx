@@ -11,10 +11,10 @@ import { CustomerPicker } from '../screens/counter/CustomerPicker';
 import { CustomersPage } from '../screens/customers/CustomersPage';
 import { DueScreen } from '../screens/due/DueScreen';
 import { InventoryPage } from '../screens/inventory/InventoryPage';
+import { PurchasesRedirect } from '../screens/inventory/PurchasesRedirect';
 import { InvoicesScreen } from '../screens/invoices/InvoicesScreen';
 import { JobBoardPage } from '../screens/jobs/JobBoardPage';
 import { ProductsScreen } from '../screens/products/ProductsScreen';
-import { PurchasesScreen } from '../screens/purchases/PurchasesScreen';
 import { ReportsPage } from '../screens/reports/ReportsPage';
 import { SettingsScreen } from '../screens/settings/SettingsScreen';
 import { AppLayout } from './AppLayout';
@@ -102,7 +102,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
             <Route path="accounts" element={<AccountsPage />} />
             <Route path="products" element={<ProductsScreen />} />
             <Route path="inventory" element={<InventoryPage />} />
-            <Route path="purchases" element={<PurchasesScreen />} />
+            <Route path="purchases" element={<PurchasesRedirect />} />
             <Route path="reports" element={<ReportsPage />} />
             {status.modules.includes('job_cards') && (
               <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />

@@ -16,7 +16,10 @@ export interface UserMenuProps {
 
 const itemClass = 'flex w-full items-center gap-3 rounded-md px-3 py-2 text-start text-base hover:bg-accent focus-visible:bg-accent focus-visible:outline-none';
 
-/** The account menu of the header: text size, change of one's own secret, and lock. */
+/**
+ * The account menu of the header: text size, change of one's own secret, and lock. Its button is
+ * named by what it shows, the user's name and role.
+ */
 export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }: UserMenuProps) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
@@ -54,7 +57,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}
-        aria-label={t('nav.userMenu')}
+        aria-label={`${user.name}, ${t(`roles.${user.role}`)}`}
         onClick={() => setOpen((o) => !o)}
         className="flex items-center gap-2 rounded-md px-2 py-1 hover:bg-white/10 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-white"
       >

@@ -52,11 +52,19 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
     mutationFn: (input: CloseDayInput) => api.closeDay(input),
     onSuccess: onDone,
   });
-  const canClose = counted !== null && !close.isPending;
+  // Close day stays pressable; a press before anything is counted says so under the total.
+  const [pressed, setPressed] = useState(false);
+  const countMissing = pressed && counted === null;
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canClose) close.mutate(closeInput(count, denominations, day.businessDate, note));
+    if (close.isPending) return;
+    if (counted === null) {
+      setPressed(true);
+      document.getElementById('close-counted')?.focus();
+      return;
+    }
+    close.mutate(closeInput(count, denominations, day.businessDate, note));
   };
   const typeCount = (value: number, typed: string) =>
     setCount((c) => ({ ...c, counts: { ...c.counts, [value]: countDigits(typed) } }));
@@ -87,8 +95,14 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
             })}
           </div>
           {!countsUsed(count) && (
-            <Field id="close-counted" label={t('money.countedTotal')}>
-              <AmountInput id="close-counted" optional value={count.total} onChange={(total) => setCount((c) => ({ ...c, total }))} />
+            <Field id="close-counted" label={t('money.countedTotal')} error={countMissing ? t('money.countNeeded') : undefined}>
+              <AmountInput
+                id="close-counted"
+                optional
+                {...(countMissing && { 'aria-invalid': 'true' as const })}
+                value={count.total}
+                onChange={(total) => setCount((c) => ({ ...c, total }))}
+              />
             </Field>
           )}
           <div className="grid grid-cols-3 gap-3">
@@ -105,7 +119,7 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
             <Input id="close-note" dir="auto" autoComplete="off" value={note} onChange={(e) => setNote(e.target.value)} />
           </Field>
           {close.isError && <Alert variant="destructive">{errorText(t, close.error)}</Alert>}
-          <Button type="submit" disabled={!canClose}>
+          <Button type="submit" disabled={close.isPending}>
             <Lock size={16} aria-hidden="true" />
             {t('money.closeDay')}
           </Button>

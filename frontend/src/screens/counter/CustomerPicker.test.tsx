@@ -274,7 +274,7 @@ describe('CustomerPicker adding a customer', () => {
     const p = mount({ save_customer: () => detail(41, 'Sana') }, []);
     openForm();
     expect(screen.queryByLabelText('Registration')).toBeNull();
-    expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(screen.getAllByRole('button', { name: 'Close' })[0]);
     expect(screen.getByLabelText('Registration, name or phone')).toBeTruthy();
     openForm();

@@ -129,18 +129,37 @@ describe('CustomerDialog', () => {
     expect(callsOf(again.invoke, 'save_customer')[0].input).toMatchObject({ discountKind: 'amount', maxDiscountValue: 0 });
   });
 
-  it('keeps Save off without a name or with an unreadable credit limit, and clears a refusal on the next edit', async () => {
-    mount({ modules: ['credit'], handlers: { save_customer: () => Promise.reject(refusal('validation', 'errors.emailFormat')) } });
-    expect(isDisabled(saveButton())).toBe(true);
+  it('says on Save what is missing, beside the field and linked to it, and clears a refusal on the next edit', async () => {
+    const { invoke } = mount({ modules: ['credit'], handlers: { save_customer: () => Promise.reject(refusal('validation', 'errors.emailFormat')) } });
+    const described = (id: string) => document.getElementById(document.getElementById(id)?.getAttribute('aria-describedby') ?? '')?.textContent;
+    expect(isDisabled(saveButton())).toBe(false);
+    fireEvent.click(saveButton());
+    expect(document.activeElement?.id).toBe('c-name');
+    expect(described('c-name')).toBe('Enter a name.');
     type('c-name', 'Bilal');
     type('c-creditLimitPaisa', 'lots');
-    expect(isDisabled(saveButton())).toBe(true);
+    fireEvent.click(saveButton());
+    expect(document.activeElement?.id).toBe('c-creditLimitPaisa');
+    expect(described('c-name')).toBeUndefined();
+    expect(described('c-creditLimitPaisa')).toBe('Type an amount of zero or more, like 1500 or 1500.50.');
+    expect(callsOf(invoke, 'save_customer')).toEqual([]);
     type('c-creditLimitPaisa', '5000');
     fireEvent.click(saveButton());
     expect((await screen.findByRole('alert')).textContent).toContain('That email address does not look right.');
     expect((document.getElementById('c-name') as HTMLInputElement).value).toBe('Bilal');
     type('c-city', 'Lahore');
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  // legend: stored customer, the footer button's name
+  it.each([
+    [false, 'Cancel'],
+    [true, 'Done'],
+  ])('names its footer button apart from the dialog’s Close (stored %s: %s)', (stored, name) => {
+    const { onClose } = mount({ initial: stored ? customerDetail({ id: 3 }) : null });
+    expect(screen.getAllByRole('button', { name: 'Close' })).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name }));
+    expect(onClose).toHaveBeenCalledOnce();
   });
 });
 

@@ -1,5 +1,5 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
@@ -50,6 +50,9 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
   const [customer, setCustomer] = useState<CustomerDetail | null>(initial);
   const [data, setData] = useState<CustomerData>(() => initial?.data ?? newCustomer());
   const [creditValid, setCreditValid] = useState(true);
+  // Save stays pressable; a press with something missing says what, beside the field concerned.
+  const [pressed, setPressed] = useState(false);
+  const formRef = useRef<HTMLFormElement>(null);
   const [vehicleOpen, setVehicleOpen] = useState<Vehicle | 'new' | null>(null);
 
   const staff = useQuery({
@@ -79,17 +82,38 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
     onSaved(stored);
   };
 
-  const ready = data.name.trim() !== '' && creditValid && !save.isPending;
+  const nameMissing = data.name.trim() === '';
+  const errors: Partial<Record<'name' | 'creditLimitPaisa', string>> = pressed
+    ? {
+        name: nameMissing ? t('errors.nameRequired') : undefined,
+        creditLimitPaisa: creditValid ? undefined : t('validation.amount'),
+      }
+    : {};
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate({ id: customer?.id ?? null, data });
+    if (save.isPending) return;
+    if (nameMissing || !creditValid) {
+      setPressed(true);
+      formRef.current?.querySelector<HTMLElement>(nameMissing ? '#c-name' : '#c-creditLimitPaisa')?.focus();
+      return;
+    }
+    save.mutate({ id: customer?.id ?? null, data });
   };
 
-  const text = (field: TextField, label: string, extra: { autoFocus?: boolean; type?: string; dir?: string } = {}) => (
-    <Field id={`c-${field}`} label={label}>
-      <Input id={`c-${field}`} value={data[field]} onChange={(e) => edit({ [field]: e.target.value })} {...extra} />
-    </Field>
-  );
+  const text = (field: TextField, label: string, extra: { autoFocus?: boolean; type?: string; dir?: string } = {}) => {
+    const error = field === 'name' ? errors.name : undefined;
+    return (
+      <Field id={`c-${field}`} label={label} error={error}>
+        <Input
+          id={`c-${field}`}
+          aria-invalid={error ? 'true' : undefined}
+          value={data[field]}
+          onChange={(e) => edit({ [field]: e.target.value })}
+          {...extra}
+        />
+      </Field>
+    );
+  };
 
   return (
     <>
@@ -98,7 +122,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
           <DialogHeader>
             <DialogTitle>{t(customer ? 'customers.edit' : 'customers.add')}</DialogTitle>
           </DialogHeader>
-          <form onSubmit={submit} className="flex min-h-0 flex-col gap-3">
+          <form ref={formRef} noValidate onSubmit={submit} className="flex min-h-0 flex-col gap-3">
             {/* Only the fields scroll: the buttons stay in sight on a short window. */}
             <div className="grid min-h-0 gap-x-4 gap-y-3 overflow-y-auto p-1 md:grid-cols-2">
               {text('phone', t('customers.phone'), { autoFocus: initial === null, type: 'tel' })}
@@ -145,7 +169,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
                 onValue={(value) => edit({ maxDiscountValue: value })}
               />
               {visible('credit_limit') && (
-                <Field id="c-creditLimitPaisa" label={t('customers.creditLimit')}>
+                <Field id="c-creditLimitPaisa" label={t('customers.creditLimit')} error={errors.creditLimitPaisa}>
                   <AmountInput
                     id="c-creditLimitPaisa"
                     optional
@@ -175,10 +199,11 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
             </div>
             {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}
             <div className="flex justify-end gap-2">
+              {/* Named apart from the dialog's own × button: leaving a stored customer is done, a new one cancelled. */}
               <Button variant="outline" onClick={onClose} disabled={save.isPending}>
-                {t('common.close')}
+                {t(customer ? 'common.done' : 'common.cancel')}
               </Button>
-              <Button type="submit" disabled={!ready}>
+              <Button type="submit" disabled={save.isPending}>
                 {t('common.save')}
               </Button>
             </div>

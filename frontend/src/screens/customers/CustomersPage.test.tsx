@@ -117,7 +117,7 @@ describe('CustomersPage', () => {
     const dialog = await screen.findByTestId('customer-dialog');
     expect(within(dialog).getByRole('heading', { level: 2 }).textContent).toBe('Edit customer');
     expect((document.getElementById('c-name') as HTMLInputElement).value).toBe('Sana Malik');
-    fireEvent.click(within(dialog).getAllByRole('button', { name: 'Close' })[0]);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Done' }));
     await waitFor(() => expect(screen.queryByTestId('customer-dialog')).toBeNull());
     fireEvent.keyDown(rowOf('Bilal Ahmed'), { key: 'Enter' });
     await waitFor(() => expect(callsOf(invoke, 'get_customer')).toEqual([{ id: 3 }, { id: 4 }]));

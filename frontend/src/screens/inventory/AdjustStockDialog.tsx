@@ -7,6 +7,7 @@ import { api } from '../../bridge/api';
 import type { AdjustInput, AdjustMode, StockRow } from '../../bridge/bindings.gen';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
+import { formatDate } from '../../i18n/dates';
 import { formatQty } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -110,7 +111,7 @@ export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustS
                 <option value="">{t('stock.noBatch')}</option>
                 {(lots.data?.batches ?? []).map((b) => (
                   <option key={b.batchId} value={b.batchId}>
-                    {(b.batchNo || '—') + (b.expiryDate ? ` · ${b.expiryDate}` : '') + ` · ${formatQty(b.qtyMilli)}`}
+                    {(b.batchNo || '—') + (b.expiryDate ? ` · ${formatDate(b.expiryDate)}` : '') + ` · ${formatQty(b.qtyMilli)}`}
                   </option>
                 ))}
               </NativeSelect>

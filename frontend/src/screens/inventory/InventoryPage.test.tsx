@@ -1,14 +1,16 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import { MemoryRouter, Route, Routes, useLocation, useNavigationType } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
-import type { BatchRow, Permissions, ReorderRow, StockRow, TransferPreview, Warehouse } from '../../bridge/bindings.gen';
+import type { BatchRow, Permissions, PoRow, ReorderRow, StockRow, Supplier, TransferPreview, Warehouse } from '../../bridge/bindings.gen';
 import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
+import { poView, productDetail } from '../purchases/purchaseTestKit';
 import { InventoryPage } from './InventoryPage';
+import { PurchasesRedirect } from './PurchasesRedirect';
 
 afterEach(() => {
   cleanup();
@@ -50,9 +52,11 @@ interface Options {
   permissions?: Permissions;
 }
 
+/** The address, its navigation state and how it was reached (PUSH or REPLACE). */
 function ShowState() {
   const location = useLocation();
-  return <pre data-testid="state">{location.pathname + location.search + ' ' + JSON.stringify(location.state)}</pre>;
+  const how = useNavigationType();
+  return <pre data-testid="state">{`${location.pathname + location.search} ${JSON.stringify(location.state)} ${how}`}</pre>;
 }
 
 function open(path: string, handlers: Record<string, Handler>, { role = 'admin', modules = [], permissions = allowed }: Options = {}) {
@@ -66,8 +70,9 @@ function open(path: string, handlers: Record<string, Handler>, { role = 'admin',
       <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route path="/inventory" element={<InventoryPage />} />
-          <Route path="/purchases" element={<ShowState />} />
+          <Route path="/purchases" element={<PurchasesRedirect />} />
         </Routes>
+        <ShowState />
       </MemoryRouter>
     </StatusContext.Provider>,
   );
@@ -94,20 +99,59 @@ describe('the inventory frame', () => {
     await screen.findByTestId('stock-list');
   });
 
-  it.each([
-    ['Suppliers', '/purchases?tab=suppliers'],
-    ['Purchases', '/purchases'],
-  ])('leads the %s tab to the purchases screen at %s', async (name, path) => {
-    open('/inventory', {});
-    fireEvent.click(screen.getByRole('tab', { name }));
-    expect((await screen.findByTestId('state')).textContent).toBe(`${path} null`);
+  it('shows the suppliers inside the frame, the tab choice replacing the address in place', async () => {
+    open('/inventory', { list_suppliers: () => [supplier] }, { role: 'cashier', permissions: noPermissions });
+    fireEvent.click(screen.getByRole('tab', { name: 'Suppliers' }));
+    expect(await screen.findByText('Lahore Lubes')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Inventory');
+    expect(screen.getByRole('tab', { name: 'Suppliers' }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByTestId('state').textContent).toBe('/inventory?tab=suppliers null REPLACE');
   });
 
-  it('follows an address naming the suppliers tab to the purchases screen', async () => {
-    open('/inventory?tab=suppliers', {});
-    expect((await screen.findByTestId('state')).textContent).toBe('/purchases?tab=suppliers null');
+  // legend: address, role's rights, the frame's address, the tab shown
+  it.each([
+    ['/inventory?tab=purchases', allowed, '/inventory?tab=purchases null POP', 'Purchases'],
+    ['/purchases', allowed, '/inventory?tab=purchases null REPLACE', 'Purchases'],
+    ['/purchases?tab=suppliers', allowed, '/inventory?tab=suppliers null REPLACE', 'Suppliers'],
+    ['/purchases', noPermissions, '/inventory?tab=suppliers null REPLACE', 'Suppliers'],
+  ])('opens %s inside the frame', async (path, permissions, address, tab) => {
+    open(path, { list_purchase_orders: () => ({ rows: [poRow], total: 1 }), list_suppliers: () => [supplier] }, { permissions });
+    await screen.findByText(tab === 'Purchases' ? 'PO-0007' : 'Lahore Lubes');
+    expect(screen.getByRole('tab', { name: tab }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByTestId('state').textContent).toBe(address);
+  });
+
+  it('opens a purchase by Enter on its row and keeps the key from pressing anything in the dialog', async () => {
+    open('/inventory?tab=purchases', { list_purchase_orders: () => ({ rows: [poRow], total: 1 }), get_purchase_order: () => poView() });
+    const row = (await screen.findByText('PO-0007')).closest('tr')!;
+    row.focus();
+    expect(fireEvent.keyDown(row, { key: 'Enter' })).toBe(false);
+    const dialog = await screen.findByRole('dialog');
+    await waitFor(() => expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Edit' })));
   });
 });
+
+const supplier: Supplier = {
+  id: 4,
+  data: { companyName: 'Lahore Lubes', contactPerson: '', phone: '', phone2: '', email: '', address: '', city: '', ntn: '', notes: '', isActive: true },
+  balancePaisa: 0,
+  products: 0,
+};
+
+const poRow: PoRow = {
+  id: 7,
+  poNo: 'PO-0007',
+  status: 'ordered',
+  supplierName: 'Karachi Lubes',
+  supplierInvoiceNo: '',
+  orderDate: '2026-12-01',
+  receivedDate: null,
+  items: 1,
+  totalPaisa: 100_000,
+  payablePaisa: 0,
+  paidPaisa: 0,
+  deleted: false,
+};
 
 describe('the stock tab', () => {
   it('colours stock by its level and sums the value of the rows on screen only', async () => {
@@ -292,16 +336,23 @@ describe('the reorder tab', () => {
     supplier: `Supplier ${supplierId}`,
   });
 
-  it('hands the first supplier’s rows to the purchase order form', async () => {
+  it('hands the first supplier’s rows to the purchase order form on the purchases tab, once', async () => {
     open('/inventory?tab=reorder', {
       product_lookups: () => ({ categories: [], brands: [], units: [], suppliers: [{ id: 4, name: 'Supplier 4' }] }),
       reorder_list: () => [row(1, 4, 9000), row(2, 5, 3000), row(3, 4, 6000)],
+      get_product: () => productDetail(),
+      product_units: () => [],
+      list_payment_types: () => [],
+      list_purchase_orders: () => ({ rows: [], total: 0 }),
     });
     await screen.findByText('Item 3');
     fireEvent.click(screen.getByRole('button', { name: 'Order (first supplier)' }));
-    expect((await screen.findByTestId('state')).textContent).toContain(
-      '/purchases?fromReorder=1 {"supplierId":4,"reorderLines":[{"variantId":1,"qtyMilli":9000},{"variantId":3,"qtyMilli":6000}]}',
-    );
+    await waitFor(() => expect(screen.getByTestId('state').textContent).toBe('/inventory?tab=purchases null REPLACE'));
+    expect(screen.getByRole('tab', { name: 'Purchases' }).getAttribute('aria-selected')).toBe('true');
+    expect(await screen.findByText('Item 3')).toBeTruthy();
+    expect(screen.getByText('Item 1')).toBeTruthy();
+    expect(screen.queryByText('Item 2')).toBeNull();
+    expect((document.getElementById('po-supplier') as HTMLSelectElement).value).toBe('4');
   });
 
   it('shows nothing for a cancelled export and the saved count otherwise', async () => {

@@ -1,11 +1,13 @@
 import { useTranslation } from 'react-i18next';
-import { Navigate, useNavigate, useSearchParams } from 'react-router-dom';
+import { useSearchParams } from 'react-router-dom';
 
 import { useStatus } from '../../app/StatusContext';
 import { TabBar } from '../../ui/TabBar';
 import { usePermission } from '../products/usePermission';
+import { PurchasesFrameTab } from '../purchases/PurchasesFrameTab';
+import { SuppliersTab } from '../suppliers/SuppliersTab';
 import { ExpiryTab } from './ExpiryTab';
-import { offeredTabs, tabFromParam, tabRoutes, type InventoryTab } from './inventoryTabs';
+import { offeredTabs, tabFromParam, type InventoryTab } from './inventoryTabs';
 import { ReorderTab } from './ReorderTab';
 import { SerialsTab } from './SerialsTab';
 import { StockTab } from './StockTab';
@@ -14,6 +16,10 @@ import { WarehousesTab } from './WarehousesTab';
 
 function TabContent({ tab }: { tab: InventoryTab }) {
   switch (tab) {
+    case 'purchases':
+      return <PurchasesFrameTab />;
+    case 'suppliers':
+      return <SuppliersTab />;
     case 'reorder':
       return <ReorderTab />;
     case 'expiry':
@@ -29,23 +35,18 @@ function TabContent({ tab }: { tab: InventoryTab }) {
   }
 }
 
-/** Stock on hand and its movements; the purchases and suppliers tabs lead to the purchases screen. */
+/**
+ * Stock on hand, its movements, purchases and suppliers: one frame of tabs. The chosen tab is the
+ * address's `?tab=`, replaced in place so that choosing tabs adds nothing to the history.
+ */
 export function InventoryPage() {
   const { t } = useTranslation();
   const modules = useStatus()?.modules ?? [];
   const canAddInventory = usePermission('canAddInventory');
-  const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
   const tabs = offeredTabs({ canAddInventory, modules });
   const tab = tabFromParam(params.get('tab'), tabs);
-  const route = tabRoutes[tab];
-  if (route) return <Navigate to={route} replace />;
-
-  const choose = (id: string) => {
-    const elsewhere = tabRoutes[id as InventoryTab];
-    if (elsewhere) navigate(elsewhere);
-    else setParams({ tab: id }, { replace: true });
-  };
+  const choose = (id: string) => setParams({ tab: id }, { replace: true });
 
   return (
     <div className="flex flex-col gap-4 p-6">

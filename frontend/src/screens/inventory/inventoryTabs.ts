@@ -1,4 +1,4 @@
-// The tabs of the inventory screen and when each is offered.
+// The tabs of the inventory frame (stock, its movements, purchases and suppliers) and when each is offered.
 
 export const inventoryTabs = ['stock', 'purchases', 'reorder', 'expiry', 'serials', 'transfers', 'suppliers', 'warehouses'] as const;
 
@@ -8,12 +8,6 @@ export interface TabGates {
   canAddInventory: boolean;
   modules: readonly string[];
 }
-
-/** Purchases and suppliers live on the purchases screen: their tabs lead there. */
-export const tabRoutes: Partial<Record<InventoryTab, string>> = {
-  purchases: '/purchases',
-  suppliers: '/purchases?tab=suppliers',
-};
 
 function offered(tab: InventoryTab, gates: TabGates): boolean {
   switch (tab) {

@@ -1,4 +1,4 @@
-// Which reorder rows become one purchase order, and what the purchases screen is handed.
+// Which reorder rows become one purchase order, and what the purchases tab is handed.
 
 import type { ReorderRow } from '../../bridge/bindings.gen';
 
@@ -19,4 +19,4 @@ export function reorderHandOver(rows: readonly ReorderRow[], chosenSupplier: num
 }
 
 /** Where the purchase order form opens with a hand-over in its navigation state. */
-export const reorderOrderPath = '/purchases?fromReorder=1';
+export const reorderOrderPath = '/inventory?tab=purchases&fromReorder=1';

@@ -1,3 +1,4 @@
+import type { KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule, useStatus } from '../../app/StatusContext';
@@ -10,23 +11,26 @@ import { chosenFrom, chosenTo, type ListFields } from './invoiceList';
 export interface InvoiceFiltersProps {
   fields: ListFields;
   onChange: (patch: Partial<ListFields>) => void;
+  /** Keys pressed in the search box: Enter and the arrows lead from it into the list. */
+  onSearchKeyDown: (e: KeyboardEvent) => void;
 }
 
 /** Search, the date range (each end bounded by the other) and, for owners, deleted invoices. */
-export function InvoiceFilters({ fields, onChange }: InvoiceFiltersProps) {
+export function InvoiceFilters({ fields, onChange, onSearchKeyDown }: InvoiceFiltersProps) {
   const { t } = useTranslation();
   const vehicles = useModule('vehicles');
   const admin = useStatus()?.session?.role === 'admin';
 
   return (
     <div className="flex flex-wrap items-end gap-4">
-      <SearchInput
-        autoFocus
-        className="min-w-72 flex-1"
-        value={fields.q}
-        onChange={(q) => onChange({ q })}
-        placeholder={t(vehicles ? 'sales.searchVehicle' : 'sales.search')}
-      />
+      <div className="min-w-72 flex-1" onKeyDown={onSearchKeyDown}>
+        <SearchInput
+          autoFocus
+          value={fields.q}
+          onChange={(q) => onChange({ q })}
+          placeholder={t(vehicles ? 'sales.searchVehicle' : 'sales.search')}
+        />
+      </div>
       <div className="grid gap-1">
         <Label htmlFor="sales-from">{t('sales.from')}</Label>
         <Input

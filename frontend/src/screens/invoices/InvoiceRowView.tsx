@@ -18,7 +18,10 @@ export interface InvoiceRowViewProps {
 export function InvoiceRowView({ row, showDate, showVehicle, onOpen }: InvoiceRowViewProps) {
   const { t } = useTranslation();
   const onKeyDown = (e: KeyboardEvent) => {
-    if (e.key === 'Enter') onOpen(row.id);
+    if (e.key !== 'Enter') return;
+    // Without this the same keystroke goes on to press whatever the opened invoice focuses.
+    e.preventDefault();
+    onOpen(row.id);
   };
 
   return (

@@ -1,3 +1,4 @@
+import type { KeyboardEvent, RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -11,9 +12,21 @@ export interface InvoiceTableProps {
   /** Whether an answer has come; the empty note waits for it. */
   loaded: boolean;
   onOpen: (id: number) => void;
+  /** The list's rows, for the search box to move the focus into. */
+  bodyRef: RefObject<HTMLTableSectionElement | null>;
 }
 
-export function InvoiceTable({ rows, showDate, loaded, onOpen }: InvoiceTableProps) {
+/** The arrows move the focus from row to row. */
+function moveBetweenRows(e: KeyboardEvent<HTMLTableSectionElement>) {
+  if (e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
+  const row = (e.target as HTMLElement).closest('tr');
+  const next = e.key === 'ArrowDown' ? row?.nextElementSibling : row?.previousElementSibling;
+  if (!(next instanceof HTMLElement)) return;
+  e.preventDefault();
+  next.focus();
+}
+
+export function InvoiceTable({ rows, showDate, loaded, onOpen, bodyRef }: InvoiceTableProps) {
   const { t } = useTranslation();
   const term = useTerm();
   const showVehicle = useModule('vehicles');
@@ -40,7 +53,7 @@ export function InvoiceTable({ rows, showDate, loaded, onOpen }: InvoiceTablePro
             ))}
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={bodyRef} onKeyDown={moveBetweenRows}>
           {rows.map((row) => (
             <InvoiceRowView key={row.id} row={row} showDate={showDate} showVehicle={showVehicle} onOpen={onOpen} />
           ))}

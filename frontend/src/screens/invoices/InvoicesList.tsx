@@ -1,5 +1,5 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 
@@ -44,6 +44,19 @@ export function InvoicesList({ today }: { today: string }) {
   const patch = (change: Partial<ListFields>) => setFields((f) => ({ ...f, ...change }));
   const setOpen = (id: number | null) => setParams(id === null ? {} : { open: String(id) }, { replace: true });
 
+  const bodyRef = useRef<HTMLTableSectionElement | null>(null);
+  // The rows answer the text typed, not one still waiting for its pause or its answer.
+  const listed = q === fields.q && list.isSuccess && !list.isPlaceholderData;
+  const onSearchKeyDown = (e: KeyboardEvent) => {
+    if (e.key === 'Enter' && listed && rows.length === 1) {
+      e.preventDefault();
+      setOpen(rows[0].id);
+    } else if (e.key === 'ArrowDown' && rows.length > 0) {
+      e.preventDefault();
+      bodyRef.current?.querySelector('tr')?.focus();
+    }
+  };
+
   return (
     <div className="flex flex-col gap-4 p-6">
       <div className="flex items-center justify-between gap-4">
@@ -58,9 +71,9 @@ export function InvoicesList({ today }: { today: string }) {
           <Button onClick={() => void navigate('/pos')}>{t('sales.newSale')}</Button>
         </div>
       </div>
-      <InvoiceFilters fields={fields} onChange={patch} />
+      <InvoiceFilters fields={fields} onChange={patch} onSearchKeyDown={onSearchKeyDown} />
       {list.isError && <Alert variant="destructive">{errorText(t, list.error)}</Alert>}
-      <InvoiceTable rows={rows} showDate={fields.dateFrom !== fields.dateTo} loaded={list.data !== undefined} onOpen={setOpen} />
+      <InvoiceTable rows={rows} showDate={fields.dateFrom !== fields.dateTo} loaded={list.data !== undefined} onOpen={setOpen} bodyRef={bodyRef} />
       {total > 0 && (
         <div className="flex items-center justify-between gap-4 text-sm text-muted-foreground" data-testid="invoice-footer">
           <span>{t('common.showing', { shown: rows.length, total })}</span>

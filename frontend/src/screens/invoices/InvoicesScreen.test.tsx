@@ -167,6 +167,46 @@ describe('invoices list', () => {
   });
 });
 
+describe('invoices list by keyboard', () => {
+  const two = [row(), row({ id: 8, invoiceNo: 'INV-00043', customerName: 'Asad Ali' })];
+  const byText = (args: Record<string, unknown>) => {
+    const q = (args.filter as InvoiceFilter).q;
+    const rows = two.filter((r) => q === '' || r.invoiceNo.includes(q));
+    return { rows, total: rows.length };
+  };
+
+  it('opens the only match by Enter in the search box, and nothing while several match', async () => {
+    mount({ handlers: { list_invoices: byText } });
+    await screen.findByText('INV-00043');
+    const box = screen.getByRole('searchbox');
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.change(box, { target: { value: '42' } });
+    await waitFor(() => expect(screen.queryByText('INV-00043')).toBeNull());
+    expect(fireEvent.keyDown(box, { key: 'Enter' })).toBe(false);
+    await openView();
+    expect(where.search).toBe('?open=7');
+  });
+
+  it('moves from the search box into the rows by the arrows and opens the row by Enter', async () => {
+    mount({ handlers: { list_invoices: byText, get_invoice: () => invoiceView({}, { id: 8, invoiceNo: 'INV-00043' }) } });
+    await screen.findByText('INV-00043');
+    fireEvent.keyDown(screen.getByRole('searchbox'), { key: 'ArrowDown' });
+    const rows = screen.getAllByTestId('invoice-row');
+    expect(document.activeElement).toBe(rows[0]);
+    fireEvent.keyDown(rows[0], { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(rows[1]);
+    fireEvent.keyDown(rows[1], { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(rows[1]);
+    fireEvent.keyDown(rows[1], { key: 'ArrowUp' });
+    expect(document.activeElement).toBe(rows[0]);
+    fireEvent.keyDown(rows[0], { key: 'ArrowDown' });
+    expect(fireEvent.keyDown(rows[1], { key: 'Enter' })).toBe(false);
+    await screen.findByRole('dialog', { name: 'Invoice INV-00043' });
+    expect(where.search).toBe('?open=8');
+  });
+});
+
 describe('invoice view', () => {
   it('shows the invoice as printed with reprints on the other papers, a pick list and the credit notes', async () => {
     const items = [storedItem({ returnedMilli: 1000 }), storedItem({ id: 2, kind: 'service', description: 'Oil change labour' })];

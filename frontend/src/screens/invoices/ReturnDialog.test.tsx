@@ -39,6 +39,20 @@ afterEach(() => {
 });
 
 describe('return dialog', () => {
+  it('sends the chosen lines by Enter in the reason, whose next stop is their button', async () => {
+    const { dialog, invoke, onReturned } = mount(invoiceView({ items }));
+    const reason = within(dialog).getByLabelText('Reason');
+    fireEvent.change(reason, { target: { value: 'Wrong grade' } });
+    fireEvent.keyDown(reason, { key: 'Enter' });
+    expect(callsOf(invoke, 'create_return')).toEqual([]);
+    qty(dialog, 'Engine oil 5W-30', '1');
+    const buttons = within(dialog).getAllByRole('button').filter((b) => b.compareDocumentPosition(reason) & Node.DOCUMENT_POSITION_PRECEDING);
+    expect(buttons[0].textContent).toBe('Return 1 item');
+    fireEvent.keyDown(reason, { key: 'Enter' });
+    await waitFor(() => expect(onReturned).toHaveBeenCalled());
+    expect(callsOf(invoke, 'create_return')[0].input).toMatchObject({ lines: [{ invoiceItemId: 1, qtyMilli: 1000 }], reason: 'Wrong grade' });
+  });
+
   it('lists what can come back and blocks the selected-items button while a quantity is over what is left', async () => {
     const { dialog } = mount(invoiceView({ items }));
     const rows = within(within(dialog).getByTestId('return-items')).getAllByRole('row');

@@ -74,6 +74,7 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
   const lines = returnLines(items, entries);
   const invalid = anyInvalid(items, entries);
   const reasonOk = reason.trim().length >= MIN_REASON && !send.isPending;
+  const selectedOk = reasonOk && !invalid && lines.length > 0;
   const setQty = (itemId: number, text: string) => setEntries((e) => ({ ...e, qty: { ...e.qty, [itemId]: text } }));
   const setRestock = (itemId: number, on: boolean) => setEntries((e) => ({ ...e, restock: { ...e.restock, [itemId]: on } }));
 
@@ -127,15 +128,21 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
             placeholder={t('returns.reasonHint')}
             value={reason}
             onChange={(e) => setReason(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key !== 'Enter' || !selectedOk) return;
+              e.preventDefault();
+              sendLines(lines);
+            }}
           />
         </Field>
         {send.isError && <Alert variant="destructive">{errorText(t, send.error)}</Alert>}
+        {/* The chosen lines come first: the reason's next stop is the usual action, as its Enter is. */}
         <div className="flex justify-end gap-2">
+          <Button disabled={!selectedOk} onClick={() => sendLines(lines)}>
+            {t(exchangeMode ? 'returns.exchangeSelected' : 'returns.selected', { count: lines.length })}
+          </Button>
           <Button variant="outline" disabled={!reasonOk} onClick={() => sendLines([])}>
             {t(exchangeMode ? 'returns.exchangeAll' : 'returns.all')}
-          </Button>
-          <Button disabled={!reasonOk || invalid || lines.length === 0} onClick={() => sendLines(lines)}>
-            {t(exchangeMode ? 'returns.exchangeSelected' : 'returns.selected', { count: lines.length })}
           </Button>
         </div>
       </DialogContent>

@@ -44,7 +44,6 @@ describe('ProductForm', () => {
     expect(screen.getByRole('heading', { name: 'Add product' })).toBeTruthy();
     expect(screen.queryByRole('combobox', { name: 'Type' })).toBeNull();
     expect(box('Name').parentElement?.className).toContain('md:col-span-2');
-    expect(saveButton().disabled).toBe(true);
     type('Name', 'Brake fluid');
     type('Sale price', '450');
     type('Purchase cost', '380.5');
@@ -58,13 +57,31 @@ describe('ProductForm', () => {
     await waitFor(() => expect(onSaved).toHaveBeenCalled());
   });
 
-  it('blocks Save while the sale price is empty, and sends a cleared discounted price as none', async () => {
+  it('says what is missing on Save, beside the box and linked to it, and sends nothing until it is fixed', async () => {
+    const { invoke } = open();
+    expect(saveButton().disabled).toBe(false);
+    fireEvent.click(saveButton());
+    const name = box('Name');
+    expect(document.activeElement).toBe(name);
+    expect(name.getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(name.getAttribute('aria-describedby') ?? '')?.textContent).toBe('Enter a name.');
+    type('Name', 'Brake fluid');
+    expect(name.getAttribute('aria-describedby')).toBeNull();
+    type('Sale price', '-4');
+    fireEvent.click(saveButton());
+    expect(document.activeElement).toBe(box('Sale price'));
+    expect(document.getElementById(saveButton().getAttribute('aria-describedby') ?? '')?.textContent).toBe('Check the boxes marked in red.');
+    expect(callsOf(invoke, 'save_product')).toEqual([]);
+  });
+
+  it('holds Save while the sale price is empty, and sends a cleared discounted price as none', async () => {
     const { invoke } = open({ start: detail({ retailPricePaisa: 50000, discountedPricePaisa: 45000 }) });
     type('Sale price', '');
-    expect(saveButton().disabled).toBe(true);
+    fireEvent.click(saveButton());
+    expect(document.activeElement).toBe(box('Sale price'));
     type('Sale price', '520');
     type('Discounted price', '');
-    expect(saveButton().disabled).toBe(false);
+    expect(screen.queryByText('Check the boxes marked in red.')).toBeNull();
     const sent = await saveAndRead(invoke);
     expect([sent.id, sent.input.data.retailPricePaisa, sent.input.data.discountedPricePaisa]).toEqual([5, 52000, null]);
     expect(screen.getByText('Price changes are kept in the price history.')).toBeTruthy();
@@ -143,11 +160,18 @@ describe('ProductForm', () => {
     expect(data.fitments).toEqual([{ make: 'Toyota', model: '', yearFrom: 2014, yearTo: null }]);
   });
 
-  it('refuses a picture over 512 KB before reading it, and sends a removed picture as removed', async () => {
+  it('chooses the picture through its button, refuses one over 512 KB before reading it, and sends a removed picture as removed', async () => {
     const { invoke } = open({ start: detail({}, 'data:image/png;base64,AAAA') });
+    const fileBox = document.getElementById('product-image') as HTMLInputElement;
+    const choose = screen.getByRole('button', { name: 'Choose picture…' });
+    expect(fileBox.tabIndex).toBe(-1);
+    const opened = vi.spyOn(fileBox, 'click').mockImplementation(() => undefined);
+    fireEvent.click(choose);
+    expect(opened).toHaveBeenCalledOnce();
     const file = new File([new Uint8Array(600 * 1024)], 'big.png', { type: 'image/png' });
-    fireEvent.change(document.getElementById('product-image') as HTMLInputElement, { target: { files: [file] } });
+    fireEvent.change(fileBox, { target: { files: [file] } });
     expect(await screen.findByText('The image is larger than 512 KB.')).toBeTruthy();
+    expect(document.getElementById(choose.getAttribute('aria-describedby') ?? '')?.textContent).toBe('The image is larger than 512 KB.');
     expect(screen.getByTestId('product-image-preview')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Remove' }));
     expect(screen.queryByTestId('product-image-preview')).toBeNull();

@@ -1,5 +1,5 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ImageChange, ProductData, ProductDetail, ProductInput } from '../../bridge/bindings.gen';
@@ -49,6 +49,9 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   const [image, setImage] = useState<ImageChange>({ kind: 'keep' });
   const [preview, setPreview] = useState<string | null>(detail?.imageDataUrl ?? null);
   const [validity, setValidity] = useState<Record<string, boolean>>({});
+  // Save stays pressable; a press with something missing says what, beside the fields concerned.
+  const [pressed, setPressed] = useState(false);
+  const formRef = useRef<HTMLFormElement>(null);
   const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
   // The record goes with the call: the hook takes new options only after the render's effects, later than a quick Save.
   const save = useMutation({ mutationFn: (input: ProductInput) => api.saveProduct(detail?.id ?? null, input), onSuccess: onSaved });
@@ -65,21 +68,29 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   const reportValid = (box: string, valid: boolean) => setValidity((now) => (now[box] === valid ? now : { ...now, [box]: valid }));
 
   const stock = data.kind === 'stock';
-  const ready = Object.values(validity).every(Boolean) && data.name.trim() !== '' && !save.isPending;
+  const nameMissing = data.name.trim() === '';
+  const boxesInvalid = !Object.values(validity).every(Boolean);
+  const showProblem = pressed && boxesInvalid;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (ready) save.mutate({ data, image });
+    if (save.isPending) return;
+    if (nameMissing || boxesInvalid) {
+      setPressed(true);
+      formRef.current?.querySelector<HTMLElement>(nameMissing ? '#product-name' : '[aria-invalid="true"]')?.focus();
+      return;
+    }
+    save.mutate({ data, image });
   };
   const props = { data, onChange: change };
 
   return (
     <Dialog open onOpenChange={(open) => !open && !save.isPending && onClose()}>
       <DialogContent className="max-h-[92vh] max-w-4xl overflow-y-auto" data-testid="product-form" aria-describedby={undefined}>
-        <form noValidate onSubmit={submit} className="grid gap-4">
+        <form ref={formRef} noValidate onSubmit={submit} className="grid gap-4">
           <DialogHeader>
             <DialogTitle>{t(detail ? 'products.edit' : 'products.add')}</DialogTitle>
           </DialogHeader>
-          <ProductMainFields {...props} lookups={lookups.data} />
+          <ProductMainFields {...props} lookups={lookups.data} nameError={pressed && nameMissing ? t('errors.nameRequired') : undefined} />
           <ProductPriceFields {...props} lookups={lookups.data} onValid={reportValid} />
           {data.kind === 'package' && <PackagePricesSection {...props} onValid={reportValid} />}
           {stock && variantsOn && (
@@ -127,11 +138,16 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
           <CheckRow id="product-active" label={t('products.active')} checked={data.isActive} onChange={(isActive) => change({ isActive })} />
           {detail && <p className="text-sm text-muted-foreground">{t('products.priceHistoryNote')}</p>}
           {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}
+          {showProblem && (
+            <p id="product-form-problem" className="text-end text-sm text-destructive">
+              {t('validation.checkMarked')}
+            </p>
+          )}
           <div className="flex justify-end gap-2">
             <Button variant="outline" disabled={save.isPending} onClick={onClose}>
               {t('common.cancel')}
             </Button>
-            <Button type="submit" disabled={!ready}>
+            <Button type="submit" disabled={save.isPending} aria-describedby={showProblem ? 'product-form-problem' : undefined}>
               {t('common.save')}
             </Button>
           </div>

@@ -13,12 +13,14 @@ import type { SectionProps } from './sectionProps';
 
 export interface ProductMainFieldsProps extends SectionProps {
   lookups: ProductLookups | undefined;
+  /** Said under the name once Save was pressed without one. */
+  nameError?: string;
 }
 
 const idOrNull = (text: string) => (text === '' ? null : Number(text));
 
 /** Type, names, codes, category, brand and unit. */
-export function ProductMainFields({ data, onChange, lookups }: ProductMainFieldsProps) {
+export function ProductMainFields({ data, onChange, lookups, nameError }: ProductMainFieldsProps) {
   const { t } = useTranslation();
   const term = useTerm();
   const status = useStatus();
@@ -43,8 +45,8 @@ export function ProductMainFields({ data, onChange, lookups }: ProductMainFields
           </NativeSelect>
         </Field>
       )}
-      <Field id="product-name" label={t('products.name')} className={kinds.length > 1 ? undefined : 'md:col-span-2'}>
-        <Input id="product-name" dir="auto" autoFocus autoComplete="off" value={data.name} onChange={(e) => onChange({ name: e.target.value })} />
+      <Field id="product-name" label={t('products.name')} error={nameError} className={kinds.length > 1 ? undefined : 'md:col-span-2'}>
+        <Input id="product-name" dir="auto" autoFocus autoComplete="off" aria-invalid={nameError ? 'true' : undefined} value={data.name} onChange={(e) => onChange({ name: e.target.value })} />
       </Field>
       {status !== null && productFieldVisible(status, 'name_2') && (
         <Field id="product-name2" label={t('products.name2')}>

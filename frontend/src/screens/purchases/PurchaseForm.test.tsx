@@ -93,6 +93,21 @@ describe('PurchaseForm stock in', () => {
   });
 });
 
+describe('PurchaseForm foot', () => {
+  it('reads the sums downwards in the order they add up, discount and charges taken off and added', async () => {
+    mount('stockIn');
+    await scan('3*A100');
+    await screen.findByText('Engine oil 4L');
+    fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });
+    fireEvent.change(screen.getByLabelText('Other charges (freight…)'), { target: { value: '50' } });
+    const sums = screen.getByTestId('purchase-sums');
+    const labels = [...sums.querySelectorAll('span, label')].map((e) => e.textContent).filter((text) => /^[A-Z][a-z]+( |$)/.test(text ?? ''));
+    expect(labels).toEqual(['Subtotal', 'Discount', 'Other charges (freight…)', 'Total']);
+    expect(total()).toContain('1,050');
+    expect(screen.getByLabelText('Notes').closest('[data-testid="purchase-sums"]')).toBeNull();
+  });
+});
+
 describe('PurchaseForm order', () => {
   // legend: button, ordered flag sent
   it.each<[string, boolean]>([

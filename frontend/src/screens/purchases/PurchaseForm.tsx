@@ -96,7 +96,8 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
 
   return (
     <section className="flex flex-col gap-4" aria-label={title}>
-      <div>
+      {/* One line for the title and its note, so that the foot's buttons stay in a short window. */}
+      <div className="flex flex-wrap items-baseline gap-x-3">
         <h2 className="text-xl font-semibold">{title}</h2>
         <p className="text-muted-foreground">{t(mode === 'stockIn' ? 'purchases.stockInIntro' : 'purchases.orderIntro')}</p>
       </div>

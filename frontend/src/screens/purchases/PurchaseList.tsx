@@ -36,7 +36,10 @@ export function PurchaseList({ rows, onOpen }: PurchaseListProps) {
                 className="cursor-pointer border-t hover:bg-accent focus:bg-accent focus:outline-none"
                 onClick={() => onOpen(row.id)}
                 onKeyDown={(e) => {
-                  if (e.key === 'Enter') onOpen(row.id);
+                  if (e.key !== 'Enter') return;
+                  // Without this the same keystroke goes on to press whatever the opened dialog focuses.
+                  e.preventDefault();
+                  onOpen(row.id);
                 }}
               >
                 <td className="p-2">

@@ -14,14 +14,14 @@ afterEach(() => {
   delete window.__TDM_IPC__;
 });
 
-function mount(view: PoView) {
+function mount(view: PoView, modules: string[] = []) {
   const invoke = installBridge({
     get_purchase_order: () => view,
     receive_purchase_order: () => ({ ...view, status: 'received' }),
     pay_supplier: () => ({ supplierId: 2, name: 'Karachi Lubes', entries: [], balancePaisa: 0, payments: [] }),
   });
   renderWithCache(
-    <StatusContext.Provider value={statusRecord({ session: user(1, 'Imran Khan', 'admin'), modules: [] })}>
+    <StatusContext.Provider value={statusRecord({ session: user(1, 'Imran Khan', 'admin'), modules: modules as never })}>
       <PurchaseOrderDialog id={view.id} onClose={() => undefined} onEdit={() => undefined} />
     </StatusContext.Provider>,
   );
@@ -66,5 +66,28 @@ describe('PurchaseOrderDialog', () => {
     fireEvent.click(button('Pay')!);
     await waitFor(() => expect(callsOf(invoke, 'pay_supplier')).toHaveLength(1));
     expect(callsOf(invoke, 'pay_supplier')[0].input).toEqual({ supplierId: 2, poId: 7, pay: { amountPaisa: 70_000, paymentTypeId: null, reference: '' }, note: '' });
+  });
+
+  it('starts the arrived batch and expiry from the order line and receives the goods with them', async () => {
+    const items = [poItem({ hasBatches: true, batchNo: 'B-2611', expiryDate: '2027-06-30' })];
+    const invoke = mount(poView({ items }), ['batches_expiry']);
+    await screen.findByText('PO-0007 · Ordered');
+    expect(screen.getByLabelText('Batch no.')).toHaveProperty('value', 'B-2611');
+    expect(screen.getByLabelText('Expiry')).toHaveProperty('value', '2027-06-30');
+    fireEvent.click(screen.getByTestId('receive'));
+    await waitFor(() => expect(callsOf(invoke, 'receive_purchase_order')).toHaveLength(1));
+    expect(callsOf(invoke, 'receive_purchase_order')[0].input).toMatchObject({
+      lines: [{ poItemId: 1, qtyMilli: 10_000, batchNo: 'B-2611', expiryDate: '2027-06-30' }],
+    });
+  });
+
+  // legend: status, first action
+  it.each([
+    ['ordered', 'Edit'],
+    ['received', 'Labels'],
+  ] as const)('opens a %s order with the focus on its first action, %s', async (status, first) => {
+    const items = [poItem({ qtyReceivedMilli: status === 'received' ? 10_000 : 0 })];
+    mount(poView({ status, items }));
+    await waitFor(() => expect(document.activeElement?.textContent).toBe(first));
   });
 });

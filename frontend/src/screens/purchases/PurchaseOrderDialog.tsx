@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -32,6 +32,9 @@ export interface PurchaseOrderDialogProps {
 
 type Asking = 'cancel' | 'delete' | 'labels' | null;
 
+/** The dialog's controls in page order; its close button comes last. */
+const controls = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled)';
+
 /** One purchase: what was ordered and received, receiving the rest, paying, cancelling, deleting, labels. */
 export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialogProps) {
   const { t } = useTranslation();
@@ -45,6 +48,15 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
 
   const query = useQuery({ queryKey: queryKeys.purchase(id), queryFn: () => api.getPurchaseOrder(id), staleTime: 0 });
   const po = query.data;
+  const contentRef = useRef<HTMLDivElement>(null);
+  const loaded = po !== undefined;
+
+  // The focus waits on the panel while the order loads, then goes to its first action, unless
+  // the user has moved it meanwhile.
+  const focusFirstAction = () => contentRef.current?.querySelector<HTMLElement>(controls)?.focus();
+  useEffect(() => {
+    if (loaded && document.activeElement === contentRef.current) focusFirstAction();
+  }, [loaded]);
 
   const refresh = (view: PoView | null) => {
     if (view) client.setQueryData(queryKeys.purchase(id), view);
@@ -79,7 +91,15 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-h-[95vh] max-w-5xl overflow-y-auto">
+      <DialogContent
+        ref={contentRef}
+        className="max-h-[95vh] max-w-5xl overflow-y-auto"
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          if (loaded) focusFirstAction();
+          else contentRef.current?.focus();
+        }}
+      >
         <DialogHeader>
           <DialogTitle>{po ? `${po.poNo} · ${t(`purchases.statuses.${po.status}`)}` : t('common.loading')}</DialogTitle>
           <DialogDescription>{description}</DialogDescription>

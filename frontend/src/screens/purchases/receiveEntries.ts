@@ -1,5 +1,5 @@
 // What the order dialog records as arrived: one entry per order item, untouched entries standing
-// for the whole remaining quantity.
+// for the whole remaining quantity with the batch and expiry written on the order line.
 
 import type { PayNow, PoItemView, ReceiveInput } from '../../bridge/bindings.gen';
 import { formatQty, parseQty } from '../../i18n/format';
@@ -16,7 +16,7 @@ export interface ReceiveEntry {
 export type ReceiveEntries = Record<number, ReceiveEntry>;
 
 export function entryOf(entries: ReceiveEntries, item: PoItemView): ReceiveEntry {
-  return entries[item.id] ?? { qty: formatQty(remainingMilli(item)), batchNo: '', expiryDate: '', serials: '' };
+  return entries[item.id] ?? { qty: formatQty(remainingMilli(item)), batchNo: item.batchNo, expiryDate: item.expiryDate ?? '', serials: '' };
 }
 
 export function receiveInputOf(items: readonly PoItemView[], entries: ReceiveEntries, close: boolean, pay: PayNow): ReceiveInput {

@@ -4,6 +4,7 @@ import type { Report } from '../../bridge/bindings.gen';
 import { classNames } from '../../ui/classNames';
 import { WindowedTable } from '../../ui/WindowedTable';
 import { formatCell, isNegative, isNumericKind } from './formatCell';
+import { screenCellText } from './storedWords';
 
 export interface ReportTableProps {
   report: Report;
@@ -43,7 +44,7 @@ export function ReportTable({ report, title, headers, loading }: ReportTableProp
             dir="auto"
             className={classNames('whitespace-nowrap px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}
           >
-            {formatCell(row[i], col.kind)}
+            {screenCellText(t, report.id, col, row[i])}
           </td>
         ));
       }}

@@ -155,6 +155,30 @@ describe('ReportView', () => {
     expect(screen.queryByText('Nothing in these dates.')).toBeNull();
   });
 
+  it('shows stored states in the words of the other screens, leaving names that merely look like them alone', async () => {
+    const purchases = report(
+      'purchases',
+      [
+        ['supplier', 'text', false],
+        ['status', 'text', false],
+      ],
+      [
+        [text('received'), text('received')],
+        [text('Lahore Lubes'), text('partial')],
+        [text('Karachi Oils'), text('some_new_state')],
+      ],
+      [text(''), text('')],
+    );
+    open(admin(), baseHandlers({ purchases }));
+    await screen.findByTestId('report-table');
+    choose('Purchases');
+    await waitFor(() => expect(tableText(screen.getByTestId('report-table'))[1]).toEqual(['received', 'Received']));
+    expect(tableText(screen.getByTestId('report-table')).slice(2, 4)).toEqual([
+      ['Lahore Lubes', 'Partly received'],
+      ['Karachi Oils', 'some_new_state'],
+    ]);
+  });
+
   it.each([
     ['Yesterday', '2026-10-08', '2026-10-08', '08-10-2026'],
     ['This week', '2026-10-05', today, '05-10-2026 to 09-10-2026'],

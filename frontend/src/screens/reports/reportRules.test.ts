@@ -1,14 +1,35 @@
 import { describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
-import type { Cell, ColKind } from '../../bridge/bindings.gen';
+import type { Cell, ColKind, ReportId } from '../../bridge/bindings.gen';
 import i18n from '../../i18n/i18n';
 import { formatCell } from './formatCell';
+import { screenCellText } from './storedWords';
 import { exportFileName, reportPageSize, reportSubtitle } from './reportExport';
 import { reportFilter } from './reportFilters';
 
 const value = (v: number): Cell => ({ text: null, value: v });
 const text = (s: string | null): Cell => ({ text: s, value: null });
+
+describe('screenCellText', () => {
+  // legend: report, column key, stored text, shown
+  it.each<[ReportId, string, string, string]>([
+    ['purchases', 'status', 'received', 'Received'],
+    ['serials', 'status', 'in_stock', 'In stock'],
+    ['serials', 'status', 'sold', 'Sold'],
+    ['returns', 'refundMethod', 'store_credit', 'Store credit'],
+    ['exchanges', 'settlement', 'refunded', 'Cash back'],
+    ['serials', 'customer', 'sold', 'sold'],
+    ['sales', 'status', 'received', 'received'],
+  ])('%s %s %s reads %s', (report, key, stored, shown) => {
+    expect(screenCellText(i18n.t, report, { key, kind: 'text', total: false }, text(stored))).toBe(shown);
+  });
+
+  it('leaves an empty state cell and other kinds to formatCell', () => {
+    expect(screenCellText(i18n.t, 'purchases', { key: 'status', kind: 'text', total: false }, text(null))).toBe('');
+    expect(screenCellText(i18n.t, 'purchases', { key: 'paid', kind: 'money', total: true }, value(1500))).toBe('Rs. 15');
+  });
+});
 
 describe('formatCell', () => {
   it.each<[string, Cell | undefined, ColKind, string]>([
