@@ -1326,6 +1326,7 @@ export const en = {
     againstInvoice: "Against invoice",
     reason: "Reason",
     refund: "Refund",
+    usedForExchange: "Used for exchange: {{no}}",
     refundMethods: {
       cash: "Cash back",
       account: "Off the account",
