@@ -92,6 +92,6 @@ describe('counter: line boxes', () => {
     }
     fireEvent.click(screen.getByRole('button', { name: 'Remove Engine oil 4L' }));
     await waitFor(() => expect(lineCount()).toBe(1));
-    expect(screen.getByRole('button', { name: 'Remove Oil filter' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'Remove Oil filter' })).toBeTruthy();
   });
 });
