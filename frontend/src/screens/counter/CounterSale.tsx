@@ -248,7 +248,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           {t(correction ? 'pos.saveEdit' : 'pos.save')}
           <kbd className="rounded border border-primary-foreground/40 px-1 text-xs">Ctrl+Enter</kbd>
         </Button>
-        <p className="text-xs text-muted-foreground">{t('pos.shortcuts')}</p>
+        <p className="text-muted-foreground">{t('pos.shortcuts')}</p>
       </aside>
 
       {pickerOpen && CustomerPicker && (

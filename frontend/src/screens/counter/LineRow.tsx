@@ -134,7 +134,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
             onChange={(p) => patch({ unitPricePaisa: p ?? 0 })}
           />
         ) : (
-          <span className="tabular">
+          <span className="whitespace-nowrap tabular">
             {free ? t('print.free') : formatMoney(totals?.chargedPricePaisa ?? resolved?.unitPricePaisa ?? 0)}
           </span>
         )}
@@ -153,7 +153,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
           )}
         </td>
       )}
-      <td className="py-2 pe-2 text-end font-semibold tabular" data-testid="line-amount">
+      <td className="whitespace-nowrap py-2 pe-2 text-end font-semibold tabular" data-testid="line-amount">
         {totals ? formatMoney(totals.lineTotalPaisa) : '…'}
       </td>
       <td className="py-2">
