@@ -174,10 +174,10 @@ test("an exchange's credit note names the new bill instead of a refund", async (
   await view.getByTestId('credit-notes').getByRole('button', { name: 'Print' }).click();
   await page.waitForFunction((n) => window.__printed.length === n + 3, before);
   assert.match((await printed()).at(-1).text, new RegExp(`Used for exchange: ${newNumber}`));
+  await invoices.closeView(saved);
   await page.emulateMedia({ media: 'print' });
   await shootBothSizes('exchange-credit-note');
   await page.emulateMedia({ media: 'screen' });
-  await invoices.closeView(saved);
 });
 
 test('the product form, the customer form and the day close have no serious accessibility faults', async () => {
