@@ -134,6 +134,8 @@ test("an exchange's credit note names the new bill instead of a refund", async (
   await page.getByPlaceholder('Registration, name or phone').waitFor();
   await page.getByPlaceholder('Registration, name or phone').pressSequentially('Bilal');
   await page.getByRole('listbox').getByRole('option').first().waitFor();
+  // A filled search box: one clear button (the page's), not the browser's beside it.
+  await page.getByRole('dialog').screenshot({ path: join(outputDir, 'customer-picker-search.png') });
   await page.keyboard.press('Enter');
   await page.getByRole('dialog').waitFor({ state: 'detached' });
   await counter.waitForItemBoxFocus();
