@@ -179,7 +179,9 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           <LastSavedBanner
             view={lastSaved}
             paidDifferencePaisa={saver.paidDifferencePaisa}
-            pageSize={settings.pageSize} onPrint={(size) => saver.print(lastSaved, size)} />
+            pageSize={settings.pageSize}
+            onPrint={(size) => saver.print(lastSaved, size)}
+          />
         )}
         {message && <Alert>{message}</Alert>}
         {bill.escArmed && <Alert variant="destructive">{t('pos.escAgain')}</Alert>}
