@@ -278,6 +278,7 @@ TEST_F(CreditNotes, listing_shows_live_notes_oldest_first_in_invoice_line_order)
     EXPECT_EQ(list[0]["items"][0]["unitCode"], "pcs");
     EXPECT_TRUE(list[0]["items"][1]["unitCode"].is_null());
     EXPECT_FALSE(list[0]["items"][1]["restock"].get<bool>());  // not a product line
+    EXPECT_TRUE(list[0]["exchangeInvoiceNo"].is_null());  // no exchange: the refund went out as its method says
     EXPECT_EQ(ok("list_returns", {{"invoiceId", 9999}}).size(), 0u);
 
     exec("UPDATE returns SET refund_method = 'exchange'");

@@ -83,6 +83,7 @@ TEST_F(Exchanges, settlement_table) {
         EXPECT_EQ(result["differencePaisa"], c.difference) << label;
         EXPECT_EQ(result["creditNote"]["totalPaisa"], 2000) << label;
         EXPECT_EQ(result["creditNote"]["refundMethod"], "cash") << label;
+        EXPECT_EQ(result["creditNote"]["exchangeInvoiceNo"], result["invoice"]["invoice"]["invoiceNo"]) << label;
         EXPECT_EQ(result["invoice"]["invoice"]["totalPaisa"], c.new_shirts * 1000) << label;
         EXPECT_EQ(balance_of(ali) - before, c.balance_change) << label;
     }
@@ -175,7 +176,10 @@ TEST_F(Exchanges, the_new_bill_is_locked_and_the_original_has_a_credit_note) {
     EXPECT_EQ(error_key("delete_invoice", {{"id", new_bill}, {"reason", "fix it"}}), "errors.exchangeLocked");
     EXPECT_EQ(error_key("delete_invoice", {{"id", sale}, {"reason", "fix it"}}), "errors.invoiceHasReturns");
     EXPECT_EQ(text("SELECT refund_method FROM returns"), "exchange");
-    EXPECT_EQ(ok("list_returns", {{"invoiceId", sale}})[0]["refundMethod"], "cash");
+    auto notes = ok("list_returns", {{"invoiceId", sale}});
+    EXPECT_EQ(notes[0]["refundMethod"], "cash");
+    // A reprint from the original invoice still names the bill the goods back paid for.
+    EXPECT_EQ(notes[0]["exchangeInvoiceNo"], result["invoice"]["invoice"]["invoiceNo"]);
 }
 
 }  // namespace

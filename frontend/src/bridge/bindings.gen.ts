@@ -2063,6 +2063,7 @@ export interface ReturnView {
   items: ReturnItemView[];
   totalPaisa: number;
   taxPaisa: number;
+  exchangeInvoiceNo: string | null;
 }
 
 export type Role =

@@ -60,4 +60,14 @@ describe('CreditNotePrint', () => {
     expect(details[3]).toEqual(['Customer', 'Walk-in customer']);
     expect(totals).toEqual([['Refund (Cash back)', 'Rs. 2,500']]);
   });
+
+  it.each([
+    ['cash back', { refundMethod: 'cash' as const, exchangeInvoiceNo: null }, 'Refund (Cash back)'],
+    ['store credit', { refundMethod: 'store_credit' as const, exchangeInvoiceNo: null }, 'Refund (Store credit)'],
+    ['an exchange', { refundMethod: 'cash' as const, exchangeInvoiceNo: 'INV-00043' }, 'Used for exchange: INV-00043'],
+  ])('%s: the last line says where the value went', (_, over, words) => {
+    const { totals, root } = creditNote(returnView(over), false);
+    expect(totals).toEqual([[words, 'Rs. 2,500']]);
+    if (over.exchangeInvoiceNo !== null) expect(root.textContent).not.toMatch(/Refund|Cash back/);
+  });
 });

@@ -13,7 +13,10 @@ export interface CreditNotePrintProps {
   thermal: boolean;
 }
 
-/** The credit note of a return: what came back, against which invoice, and how it was refunded. */
+/**
+ * The credit note of a return: what came back, against which invoice, and how it was refunded;
+ * an exchange's value paid for the new bill, so its note names that bill instead of a refund.
+ */
 export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
   const { t } = useTranslation();
   const label = { whiteSpace: 'nowrap', paddingInlineEnd: 12, width: '1%' } as const;
@@ -76,7 +79,9 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
           )}
           <tr style={{ fontWeight: 'bold', fontSize: '1.1em' }}>
             <td>
-              {t('print.refund')} ({t(`print.refundMethods.${ret.refundMethod}`)})
+              {ret.exchangeInvoiceNo !== null
+                ? t('print.usedForExchange', { no: ret.exchangeInvoiceNo })
+                : `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`}
             </td>
             <td style={{ textAlign: 'end' }}>{formatMoney(ret.totalPaisa)}</td>
           </tr>

@@ -127,6 +127,7 @@ export function returnView(over: Partial<ReturnView> = {}): ReturnView {
     items: [{ description: 'Engine oil 5W-30', qtyMilli: 1000, unitCode: 'L', refundPaisa: 250000, restock: true }],
     totalPaisa: 250000,
     taxPaisa: 0,
+    exchangeInvoiceNo: null,
     ...over,
   };
 }

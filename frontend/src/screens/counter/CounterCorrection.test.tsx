@@ -19,7 +19,7 @@ function storedDraft(payments: PaymentLine[]): InvoiceDraft {
 }
 
 const stored41 = (creditPaisa = 0) => invoiceView({}, { id: 41, invoiceNo: 'INV-00041', creditPaisa });
-const corrected = invoiceView({}, { id: 41, invoiceNo: 'INV-00041', totalPaisa: 900000, changePaisa: 0 });
+const corrected = invoiceView({}, { id: 41, invoiceNo: 'INV-00041', totalPaisa: 900000, paidPaisa: 900000, changePaisa: 0 });
 
 let counter: Counter;
 const previews = () => callsOf(counter.invoke, 'preview_invoice');
@@ -51,7 +51,7 @@ describe('counter: correcting a stored invoice', () => {
   it('opens the invoice as a bill priced as its correction, saves it with a reason under the same number', async () => {
     mountCorrection([{ paymentTypeId: CASH, amountPaisa: 900000, reference: '' }]);
     expect(await screen.findByRole('heading', { name: 'Correcting INV-00041' })).toBeTruthy();
-    expect(document.activeElement).not.toBe(screen.getByTestId('item-search'));
+    expect(document.activeElement).toBe(screen.getByTestId('item-search'));
     await waitFor(() => expect(previews().at(-1)).toMatchObject({ editingId: 41, draft: { lines: [{ variantId: 11, qtyMilli: 2000 }] } }));
     expect(screen.getByRole('button', { name: 'Hold (F8)' })).toHaveProperty('disabled', true);
     fireEvent.keyDown(window, { key: 'F8' });
@@ -64,6 +64,7 @@ describe('counter: correcting a stored invoice', () => {
     await screen.findByRole('dialog', { name: 'Save the correction to INV-00041' });
     fireEvent.keyDown(screen.getByLabelText('Reason'), { key: 'Escape' });
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('item-search')));
     expect(lineCount()).toBe(2);
     expect(callsOf(counter.invoke, 'edit_invoice')).toHaveLength(0);
 
@@ -75,12 +76,12 @@ describe('counter: correcting a stored invoice', () => {
     expect(edit).toMatchObject({ id: 41, reason: 'wrong filter', draft: { payInFull: true, lines: [{ variantId: 11 }, { variantId: 22 }] } });
     expect(callsOf(counter.invoke, 'save_invoice')).toHaveLength(0);
     expect(screen.getByTestId('last-saved').textContent).toContain('Saved INV-00041');
+    // Rs. 10,000 had been paid in cash; the corrected bill takes Rs. 9,000.
+    expect(screen.getByTestId('last-saved').textContent).toContain('Give back Rs. 1,000');
     expect(lineCount()).toBe(0);
     expect(screen.getByRole('heading', { name: 'Point of sale' })).toBeTruthy();
-    // After a correction no next-sale step runs: the focus is left alone. A step would have been
-    // queued as the save ended, so it runs before a timer queued now.
-    await new Promise((queuedStepsRan) => setTimeout(queuedStepsRan, 0));
-    expect(document.activeElement).not.toBe(screen.getByTestId('item-search'));
+    // The reason dialog closed: the focus is back in the item box for the next scan.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('item-search')));
 
     await scan('A100');
     await waitFor(() => expect(previews().at(-1)).toMatchObject({ editingId: null, draft: { lines: [{ variantId: 11, qtyMilli: 1000 }] } }));
@@ -102,6 +103,24 @@ describe('counter: correcting a stored invoice', () => {
       expect(sent).toMatchObject({ payInFull: false, payments });
       expect(screen.queryByLabelText(/Cash received/)).toBeNull();
     }
+  });
+
+  it.each([
+    ['more', 1_200_000, 'Collect Rs. 2,000'],
+    ['the same', 1_000_000, null],
+    ['on account', 0, 'Give back Rs. 10,000'],
+  ])('a correction that takes %s than was paid says what to hand over', async (_, paidPaisa, words) => {
+    mountCorrection([{ paymentTypeId: CASH, amountPaisa: 1_000_000, reference: '' }], 0, {
+      edit_invoice: () => invoiceView({}, { id: 41, invoiceNo: 'INV-00041', paidPaisa, changePaisa: 0 }),
+    });
+    await waitFor(() => expect(lineCount()).toBe(1));
+    fireEvent.click(screen.getByTestId('save-invoice'));
+    fireEvent.change(await screen.findByLabelText('Reason'), { target: { value: 'typo' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save correction' }));
+    const banner = await screen.findByTestId('last-saved');
+    const handOver = banner.textContent?.match(/(Give back|Collect) Rs\. [\d,]+/)?.[0] ?? null;
+    expect(handOver).toBe(words);
+    expect(banner.textContent).not.toContain('Give change');
   });
 
   it('a refused correction stays in the reason dialog with the bill unchanged', async () => {

@@ -106,6 +106,23 @@ describe('counter: after a customer is picked', () => {
     expect(screen.queryByLabelText('Odometer (km)')).toBeNull();
   });
 
+  it('a cashier who moved on before the details came in keeps the focus where they put it', async () => {
+    let arrive: (visit: VisitSummary) => void = () => undefined;
+    mount('service', [], {}, { visit_summary: () => new Promise<VisitSummary>((resolve) => (arrive = resolve)) });
+    fireEvent.click(await screen.findByTestId('pick-customer'));
+    fireEvent.click(screen.getByRole('button', { name: 'take Sara' }));
+    fireEvent.keyDown(window, { key: 'F4' });
+    const cash = screen.getByLabelText(/Cash received/) as HTMLInputElement;
+    expect(document.activeElement).toBe(cash);
+    fireEvent.change(cash, { target: { value: '5000' } });
+    arrive(visitOf([vehicle(3, 'LEA-1234')]));
+    await waitFor(() => expect(odometer()).toBeTruthy());
+    await new Promise((queued) => setTimeout(queued, 20));
+    expect(document.activeElement).toBe(cash);
+    expect(cash.value).toBe('5000');
+    expect(odometer().value).toBe('');
+  });
+
   it('an odometer typed with other than digits is none; choosing another vehicle brings that one\'s interval', async () => {
     mount('retail', [vehicle(3, 'LEA-1234'), vehicle(4, 'KHI-777', { intervalKm: 10000, make: '', model: '' })]);
     await pickSara();

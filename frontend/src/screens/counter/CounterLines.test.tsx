@@ -148,7 +148,7 @@ describe('counter: line editors', () => {
     );
     await waitFor(() => expect(lastDraft()?.lines[0].tyrePositions).toEqual(vehicleType === 'bike' ? ['R', 'F'] : ['FR', 'FL']));
     // Fewer tyres keep both places: the native side checks the count.
-    fireEvent.change(screen.getByLabelText('Qty'), { target: { value: '1' } });
+    fireEvent.change(screen.getByLabelText(/^Qty, /), { target: { value: '1' } });
     await waitFor(() => expect(lastDraft()?.lines[0]).toMatchObject({ qtyMilli: 1000, tyrePositions: vehicleType === 'bike' ? ['R', 'F'] : ['FR', 'FL'] }));
   });
 

@@ -1,5 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule, useStatus } from '../../app/StatusContext';
@@ -39,6 +39,10 @@ const afterEvent = (step: () => void) => window.setTimeout(step, 0);
  * ("?edit="), bills a job card ("?job=") and makes the new bill of an exchange (navigation state).
  * The bill, its pricing, its saving and the held bills each live in a hook of their own; this
  * component moves the focus between the sections and draws them.
+ *
+ * The item box is where a scan must land: it takes the focus as the counter opens, and every
+ * dialog over the counter is opened from it, so that closing the dialog in any way gives the
+ * focus back to it.
  */
 export function CounterSale({ context, customerPicker: CustomerPicker }: CounterSaleProps) {
   const { t } = useTranslation();
@@ -62,6 +66,17 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
   const activeStaff = context.staff.filter((s) => s.data.isActive);
 
   const focusItemBox = () => itemBox.current?.focus();
+  // The focus is still where the counter left it: nowhere, or in the item box.
+  const focusUntouched = () => {
+    const active = document.activeElement;
+    return active === null || active === document.body || active === itemBox.current;
+  };
+  const overItemBox = (open: () => void) => {
+    focusItemBox();
+    open();
+  };
+  useEffect(focusItemBox, []);
+
   const steps = useCustomerSteps({
     layout,
     vehiclesOn,
@@ -70,9 +85,15 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     onCart: bill.patchCart,
     focusOdometer: () => odometerBox.current?.focus(),
     focusItem: focusItemBox,
+    focusUntouched,
   });
   const openPicker = () => {
-    if (CustomerPicker) setPickerOpen(true);
+    if (CustomerPicker) overItemBox(() => setPickerOpen(true));
+  };
+  const save = () => {
+    // A correction asks for its reason in a dialog first.
+    if (correction) focusItemBox();
+    void saver.save();
   };
 
   const clearBill = (focusStep = true) => {
@@ -113,7 +134,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     },
     hold: () => void recall.hold(),
     repeat: () => void recall.repeat(),
-    save: () => void saver.save(),
+    save,
     reprint: () => {
       if (lastSaved) saver.print(lastSaved);
     },
@@ -140,7 +161,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
                   ? t('pos.exchangeFor', { no: exchange.invoiceNo })
                   : t('pos.title')}
           </h1>
-          <Button size="sm" variant="outline" onClick={() => setHeldOpen(true)}>
+          <Button size="sm" variant="outline" onClick={() => overItemBox(() => setHeldOpen(true))}>
             {t('pos.recall')}
           </Button>
           <Button size="sm" variant="outline" disabled={!hasLines || correction !== null} onClick={() => void recall.hold()}>
@@ -155,7 +176,12 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
         </div>
 
         {lastSaved && (
-          <LastSavedBanner view={lastSaved} pageSize={settings.pageSize} onPrint={(size) => saver.print(lastSaved, size)} />
+          <LastSavedBanner
+            view={lastSaved}
+            paidDifferencePaisa={saver.paidDifferencePaisa}
+            pageSize={settings.pageSize}
+            onPrint={(size) => saver.print(lastSaved, size)}
+          />
         )}
         {message && <Alert>{message}</Alert>}
         {bill.escArmed && <Alert variant="destructive">{t('pos.escAgain')}</Alert>}
@@ -168,7 +194,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           onWalkin={chooseWalkin}
           onCart={bill.patchCart}
           preview={preview}
-          onAddVehicle={() => setAddingVehicle(true)}
+          onAddVehicle={() => overItemBox(() => setAddingVehicle(true))}
           onOdometerDone={focusItemBox}
         />
         <ItemEntry
@@ -176,7 +202,6 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           layout={layout}
           onAdd={(row, qtyMilli) => bill.addItem(row, qtyMilli, pricing.vehicleType)}
           onAppend={bill.appendLine}
-          autoFocus={layout === 'retail' && bill.editId === null}
           buyback={bill.buyback}
           onBuyback={bill.setBuyback}
           vehicle={chosenVehicle}
@@ -221,11 +246,11 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           exchange={exchange && { invoiceNo: exchange.invoiceNo, valuePaisa: exchange.valuePaisa, settlement: bill.settlement, onSettlement: bill.setSettlement }}
         />
         {failure !== null && failure !== undefined && <Alert variant="destructive">{errorText(t, failure)}</Alert>}
-        <Button size="lg" data-testid="save-invoice" disabled={!hasLines || saver.saving} onClick={() => void saver.save()}>
+        <Button size="lg" data-testid="save-invoice" disabled={!hasLines || saver.saving} onClick={save}>
           {t(correction ? 'pos.saveEdit' : 'pos.save')}
           <kbd className="rounded border border-primary-foreground/40 px-1 text-xs">Ctrl+Enter</kbd>
         </Button>
-        <p className="text-xs text-muted-foreground">{t('pos.shortcuts')}</p>
+        <p className="text-muted-foreground">{t('pos.shortcuts')}</p>
       </aside>
 
       {pickerOpen && CustomerPicker && (
@@ -239,7 +264,6 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           onWalkin={() => {
             setPickerOpen(false);
             chooseWalkin();
-            afterEvent(focusItemBox);
           }}
         />
       )}

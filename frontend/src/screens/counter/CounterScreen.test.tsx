@@ -47,7 +47,7 @@ describe('counter: adding items and pricing', () => {
     mount();
     await scan('A100');
     await waitFor(() => expect(previews()).toHaveLength(1));
-    fireEvent.change(screen.getByLabelText('Qty'), { target: { value: '2' } });
+    fireEvent.change(screen.getByLabelText('Qty, Engine oil 4L'), { target: { value: '2' } });
     fireEvent.change(screen.getByLabelText('Price'), { target: { value: '400' } });
     // The first preview that carries both changes is the second one sent: none went for the quantity alone.
     await waitFor(() => expect(previews().at(-1)?.lines[0]).toMatchObject({ qtyMilli: 2000, unitPricePaisa: 40000 }));
@@ -63,7 +63,7 @@ describe('counter: adding items and pricing', () => {
     mount();
     await scan('A100');
     await waitFor(() => expect(previews()).toHaveLength(1));
-    const qty = screen.getByLabelText('Qty');
+    const qty = screen.getByLabelText('Qty, Engine oil 4L');
     fireEvent.change(qty, { target: { value: typed } });
     await waitFor(() => expect(previews().at(-1)?.lines[0].qtyMilli).toBe(expected));
     expect(qty.getAttribute('aria-invalid')).toBe(String(expected === 1000));
@@ -77,7 +77,7 @@ describe('counter: adding items and pricing', () => {
     }, { itemizedDiscounts: true });
     await scan('A100');
     await waitFor(() => expect(screen.getByTestId('pos-total').textContent).toContain('7,777'));
-    fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '60' } });
+    fireEvent.change(screen.getByLabelText('Discount, Engine oil 4L'), { target: { value: '60' } });
     expect(await screen.findByText('This discount is more than you are allowed to give. Ask the owner.')).toBeTruthy();
     expect(screen.getByTestId('pos-total').textContent).toContain('7,777');
     expect(screen.getByText('Engine oil 4L')).toBeTruthy();

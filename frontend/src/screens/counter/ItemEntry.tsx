@@ -14,7 +14,6 @@ export interface ItemEntryProps {
   onAdd: (row: ProductRow, qtyMilli: number) => void;
   /** Appends a line that has no product behind it (labour, a free service). */
   onAppend: (line: DraftLine) => void;
-  autoFocus: boolean;
   buyback: boolean;
   onBuyback: (on: boolean) => void;
   /** The vehicle on the bill: its make and model narrow the search to parts that fit. */
@@ -42,7 +41,7 @@ function freeServiceLine(id: number): DraftLine {
  * labour and free services in a workshop, and the quick-sale buttons of a shop.
  */
 export const ItemEntry = forwardRef<HTMLInputElement, ItemEntryProps>(function ItemEntry(
-  { layout, onAdd, onAppend, autoFocus, buyback, onBuyback, vehicle, labourStaffId, freeServices },
+  { layout, onAdd, onAppend, buyback, onBuyback, vehicle, labourStaffId, freeServices },
   ref,
 ) {
   const { t } = useTranslation();
@@ -61,7 +60,6 @@ export const ItemEntry = forwardRef<HTMLInputElement, ItemEntryProps>(function I
       <ItemSearch
         ref={ref}
         onAdd={onAdd}
-        autoFocus={autoFocus}
         fits={fits}
         placeholder={t(service ? 'pos.searchPlaceholder' : 'pos.scanPlaceholder')}
       />

@@ -8,14 +8,19 @@ import { Button } from '../../ui/Button';
 
 export interface LastSavedBannerProps {
   view: InvoiceView;
+  /** After a correction: + to collect from the customer, − to give back; null after a sale. */
+  paidDifferencePaisa: number | null;
   pageSize: PageSize;
   onPrint: (size: InvoicePrintSize) => void;
 }
 
 const OTHER_PAPERS = ['a4', 'a5', 'thermal80'] as const;
 
-/** The bill just saved here, with its change to give and reprints on any paper. */
-export function LastSavedBanner({ view, pageSize, onPrint }: LastSavedBannerProps) {
+/**
+ * The bill just saved here, with the cash to hand over (change after a sale, the difference
+ * after a correction) and reprints on any paper.
+ */
+export function LastSavedBanner({ view, paidDifferencePaisa, pageSize, onPrint }: LastSavedBannerProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { invoice } = view;
@@ -28,6 +33,13 @@ export function LastSavedBanner({ view, pageSize, onPrint }: LastSavedBannerProp
     >
       <span className="font-semibold">{t('pos.saved', { no: invoice.invoiceNo, total: formatMoney(invoice.totalPaisa) })}</span>
       {invoice.changePaisa > 0 && <span>{t('pos.changeGiven', { amount: formatMoney(invoice.changePaisa) })}</span>}
+      {paidDifferencePaisa !== null && paidDifferencePaisa !== 0 && (
+        <span className="font-semibold">
+          {t(paidDifferencePaisa < 0 ? 'pos.correctionGiveBack' : 'pos.correctionCollect', {
+            amount: formatMoney(Math.abs(paidDifferencePaisa)),
+          })}
+        </span>
+      )}
       <span className="ms-auto flex flex-wrap gap-2">
         <Button size="sm" onClick={() => onPrint(pageSize)}>
           {t('pos.print')}

@@ -42,6 +42,8 @@ export interface LineRowProps {
 export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, around, onChange, onRemove }: LineRowProps) {
   const { t } = useTranslation();
   const n = index + 1;
+  // The line's boxes are named with its item, so that a screen reader tells the lines apart.
+  const item = resolved?.description || `#${n}`;
   const free = line.kind === 'free_service';
   const units = resolved?.units ?? [];
   const ownUnit = resolved !== undefined && resolved.unitCode !== resolved.baseUnitCode;
@@ -58,9 +60,10 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
         {labour ? (
           <LabourEditors line={line} staff={around.staff} onChange={patch} />
         ) : (
-          <div className="font-semibold" dir="auto">
+          <div className="font-semibold">
             {line.kind === 'buyback' && <span className="me-2 rounded bg-muted px-1 text-xs">{t('pos.buyback')}</span>}
-            {resolved?.description ?? '…'}
+            {/* Isolated, not right-aligned: an Urdu name stays at the start, over its code. */}
+            <bdi>{resolved?.description ?? '…'}</bdi>
             {line.vehicleType && ` (${t(`vehicleTypes.${line.vehicleType}`, { defaultValue: line.vehicleType })})`}
           </div>
         )}
@@ -97,7 +100,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
       <td className="py-2 pe-2">
         <QtyInput
           value={line.qtyMilli}
-          label={t('pos.columns.qty')}
+          label={t('pos.lineQty', { item })}
           fractional={resolved?.isFractional ?? true}
           onChange={(qtyMilli) => patch({ qtyMilli })}
         />
@@ -131,7 +134,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
             onChange={(p) => patch({ unitPricePaisa: p ?? 0 })}
           />
         ) : (
-          <span className="tabular">
+          <span className="whitespace-nowrap tabular">
             {free ? t('print.free') : formatMoney(totals?.chargedPricePaisa ?? resolved?.unitPricePaisa ?? 0)}
           </span>
         )}
@@ -141,7 +144,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
           {!free && line.kind !== 'buyback' && (
             <AmountInput
               id={`disc-${index}`}
-              aria-label={t('pos.columns.disc')}
+              aria-label={t('pos.lineDiscount', { item })}
               className="ms-auto w-24"
               optional
               value={line.lineDiscountPaisa}
@@ -150,11 +153,11 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
           )}
         </td>
       )}
-      <td className="py-2 pe-2 text-end font-semibold tabular" data-testid="line-amount">
+      <td className="whitespace-nowrap py-2 pe-2 text-end font-semibold tabular" data-testid="line-amount">
         {totals ? formatMoney(totals.lineTotalPaisa) : '…'}
       </td>
       <td className="py-2">
-        <Button variant="ghost" size="icon" aria-label={t('pos.remove', { n })} onClick={onRemove}>
+        <Button variant="ghost" size="icon" aria-label={t('pos.removeItem', { item })} onClick={onRemove}>
           <X className="h-4 w-4" aria-hidden="true" />
         </Button>
       </td>

@@ -108,8 +108,12 @@ describe('PaymentPanel modes', () => {
     render(<Harness />);
     fireEvent.click(button('Split / card'));
     typeIn(byId('pay-0'), '600');
-    fireEvent.click(button('Add payment'));
+    const add = button('Add payment');
+    add.focus();
+    fireEvent.click(add);
     expect(state.split?.map((p) => p.amountPaisa)).toEqual([60000, 40000]);
+    // The new row's type is where the cashier goes next; the first row keeps its own.
+    expect(document.activeElement).toBe(screen.getAllByLabelText('Payment type')[1]);
     typeIn(screen.getAllByLabelText('Payment type')[1], '1');
     typeIn(screen.getAllByPlaceholderText('Ref / last digits')[1], '4242');
     expect(state.split?.[1]).toEqual({ paymentTypeId: 1, amountPaisa: 40000, reference: '4242' });

@@ -1,4 +1,4 @@
-import { forwardRef } from 'react';
+import { forwardRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { PaymentLine, PaymentTotals, PaymentType } from '../../bridge/bindings.gen';
@@ -48,6 +48,8 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
     amountPaisa: Math.max(amountPaisa, 0),
     reference: '',
   });
+  // The row "Add payment" just added: its type box takes the focus as it appears.
+  const [addedRow, setAddedRow] = useState<number | null>(null);
   const splitSum = (split ?? []).reduce((sum, line) => sum + line.amountPaisa, 0);
   const open = totalPaisa - splitSum;
 
@@ -55,6 +57,7 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
   const changeMode = (mode: PaymentMode) => {
     onSplit(mode);
     onPromissory(null);
+    setAddedRow(null);
   };
 
   const modeButton = (label: string, on: boolean, mode: () => PaymentMode) => (
@@ -80,6 +83,7 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
               key={i}
               ref={i === 0 ? ref : undefined}
               index={i}
+              focusType={i === addedRow}
               line={line}
               types={active}
               onChange={(changed) => onSplit(split.map((l, j) => (j === i ? changed : l)))}
@@ -87,7 +91,14 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
             />
           ))}
           <div className="flex flex-wrap items-center justify-between gap-2">
-            <Button size="sm" variant="outline" onClick={() => onSplit([...split, newRow(open)])}>
+            <Button
+              size="sm"
+              variant="outline"
+              onClick={() => {
+                setAddedRow(split.length);
+                onSplit([...split, newRow(open)]);
+              }}
+            >
               {t('pos.addPayment')}
             </Button>
             <OpenAmount open={open} creditAllowed={creditAllowed} />

@@ -10,6 +10,8 @@ import { NativeSelect } from '../../ui/NativeSelect';
 
 export interface SplitPaymentRowProps {
   index: number;
+  /** The type box takes the focus as the row appears. */
+  focusType: boolean;
   line: PaymentLine;
   types: readonly PaymentType[];
   onChange: (line: PaymentLine) => void;
@@ -18,7 +20,7 @@ export interface SplitPaymentRowProps {
 
 /** One split payment: its type, its amount (an emptied box is 0) and a card or cheque reference. */
 export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps>(function SplitPaymentRow(
-  { index, line, types, onChange, onDelete },
+  { index, focusType, line, types, onChange, onDelete },
   ref,
 ) {
   const { t } = useTranslation();
@@ -26,6 +28,7 @@ export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps
     <div className="grid grid-cols-[1fr_8rem_6rem_auto] items-center gap-2">
       <NativeSelect
         aria-label={t('pos.paymentType')}
+        autoFocus={focusType}
         value={line.paymentTypeId}
         onChange={(e) => onChange({ ...line, paymentTypeId: Number(e.target.value) })}
       >

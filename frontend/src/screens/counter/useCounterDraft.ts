@@ -14,6 +14,8 @@ import { useAddressLoad } from './useAddressLoad';
 export interface Correction {
   id: number;
   number: string;
+  /** What had been paid on it: the correction's difference is given back or collected. */
+  paidPaisa: number;
 }
 
 export interface CounterDraftInput {
@@ -88,7 +90,7 @@ export function useCounterDraft({ layout, settings, paymentTypes, onLoadFailed }
       setCart(stored);
       setSplit(paymentModeOf(stored, view.invoice.creditPaisa, paymentTypes));
       setTendered(null);
-      setCorrection({ id, number: view.invoice.invoiceNo });
+      setCorrection({ id, number: view.invoice.invoiceNo, paidPaisa: view.invoice.paidPaisa });
     },
     onLoadFailed,
   );

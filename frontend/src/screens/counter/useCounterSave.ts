@@ -33,6 +33,8 @@ export interface CounterSave {
   reasonOpen: boolean;
   closeReason: () => void;
   lastSaved: InvoiceView | null;
+  /** After a correction: what it paid more (to collect) or less (to give back) than before; else null. */
+  paidDifferencePaisa: number | null;
   print: (view: InvoiceView, size?: InvoicePrintSize) => void;
 }
 
@@ -49,6 +51,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
   const [saveError, setSaveError] = useState<unknown>(null);
   const [reasonOpen, setReasonOpen] = useState(false);
   const [lastSaved, setLastSaved] = useState<InvoiceView | null>(null);
+  const [paidBefore, setPaidBefore] = useState<number | null>(null);
   // Set synchronously: a second Ctrl+Enter in the same instant must find the save already running.
   const savingNow = useRef(false);
   // A key pressed between the answer and the next render still sees the stored bill: never send it again.
@@ -83,6 +86,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     savingNow.current = true;
     setSaving(true);
     setSaveError(null);
+    setPaidBefore(null);
     try {
       afterSaved(await store(), false);
     } catch (e) {
@@ -95,8 +99,21 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
 
   const saveCorrection = async (reason: string) => {
     if (!correction) return;
-    afterSaved(await api.editInvoice(correction.id, draft, reason), true);
+    const corrected = await api.editInvoice(correction.id, draft, reason);
+    setPaidBefore(correction.paidPaisa);
+    afterSaved(corrected, true);
   };
 
-  return { save, saveCorrection, saving, saveError, reasonOpen, closeReason: () => setReasonOpen(false), lastSaved, print };
+  const paidDifferencePaisa = lastSaved && paidBefore !== null ? lastSaved.invoice.paidPaisa - paidBefore : null;
+  return {
+    save,
+    saveCorrection,
+    saving,
+    saveError,
+    reasonOpen,
+    closeReason: () => setReasonOpen(false),
+    lastSaved,
+    paidDifferencePaisa,
+    print,
+  };
 }

@@ -11,6 +11,8 @@ export interface CustomerStepsInput {
   onCart: (patch: Partial<InvoiceDraft>) => void;
   focusOdometer: () => void;
   focusItem: () => void;
+  /** The focus is still where the counter put it; anywhere else the cashier has moved it on. */
+  focusUntouched: () => boolean;
 }
 
 export interface CustomerSteps {
@@ -23,9 +25,10 @@ export interface CustomerSteps {
 /**
  * What the counter does by itself once a chosen customer's details are in: a workshop takes the
  * customer's only vehicle, a chosen vehicle brings its usual change interval, and the focus moves
- * on to the odometer (or the items) so that the cashier keeps typing.
+ * on to the odometer (or the items) so that the cashier keeps typing. The details come in after
+ * a delay: a cashier who has moved the focus meanwhile keeps it.
  */
-export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focusOdometer, focusItem }: CustomerStepsInput): CustomerSteps {
+export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focusOdometer, focusItem, focusUntouched }: CustomerStepsInput): CustomerSteps {
   const [focusPending, setFocusPending] = useState(false);
   // The newly chosen customer whose details have not come in yet.
   const awaited = useRef<number | null>(null);
@@ -57,7 +60,10 @@ export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focu
     const odometerShown = vehiclesOn && chosen !== undefined;
     if (!odometerShown && onlyVehicle) return;
     // After the event: a dialog that just closed hands the focus back to its opener first.
-    window.setTimeout(odometerShown ? focusOdometer : focusItem, 0);
+    const focusStep = odometerShown ? focusOdometer : focusItem;
+    window.setTimeout(() => {
+      if (focusUntouched()) focusStep();
+    }, 0);
     setFocusPending(false);
   });
 

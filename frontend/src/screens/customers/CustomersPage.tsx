@@ -68,7 +68,7 @@ export function CustomersPage() {
       <div className="flex flex-wrap items-center gap-4">
         <SearchInput
           autoFocus
-          className="min-w-80 flex-1"
+          className="min-w-[30rem] flex-1"
           value={text}
           placeholder={t('customers.search')}
           onChange={(next) => {

@@ -16,6 +16,8 @@ constexpr std::string_view kReturnItems =
     "SELECT it.description, ri.qty_milli, u.code, ri.refund_paisa, ri.restock FROM return_items ri "
     "JOIN invoice_items it ON it.id = ri.invoice_item_id LEFT JOIN units u ON u.id = it.unit_id "
     "WHERE ri.return_id = ?1 ORDER BY it.line_no, ri.id";
+constexpr std::string_view kExchangeInvoiceNo =
+    "SELECT i.invoice_no FROM exchanges e JOIN invoices i ON i.id = e.new_invoice_id WHERE e.return_id = ?1";
 constexpr std::string_view kLiveReturnIds =
     "SELECT id FROM returns WHERE invoice_id = ?1 AND deleted_at IS NULL ORDER BY id";
 
@@ -88,6 +90,13 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
         item.restock = r.flag();
         TRY(r.done("return_items"));
         view.items.push_back(std::move(item));
+    }
+    auto exchange = TRY(db.prepare(kExchangeInvoiceNo));
+    exchange.bind_all(return_id);
+    if (TRY(exchange.step())) {
+        db::RowReader r(exchange);
+        view.exchangeInvoiceNo = r.text();
+        TRY(r.done("exchanges"));
     }
     return view;
 }

@@ -57,9 +57,12 @@ struct ReturnView {
     std::vector<ReturnItemView> items;  // in the invoice's line order
     std::int64_t totalPaisa = 0;
     std::int64_t taxPaisa = 0;
+    // The new bill an exchange's credit note paid for; none for every other credit note, whose
+    // value went back as its refund method says.
+    std::optional<std::string> exchangeInvoiceNo;
 };
 TDM_RECORD(ReturnView, id, returnNo, businessDate, createdAt, invoiceNo, customerName, refundMethod, reason, items,
-           totalPaisa, taxPaisa)
+           totalPaisa, taxPaisa, exchangeInvoiceNo)
 
 // Reads the credit note whatever its, its invoice's or its customer's deletion; a missing credit
 // note is an internal fault.
