@@ -18,7 +18,8 @@ const itemClass = 'flex w-full items-center gap-3 rounded-md px-3 py-2 text-star
 
 /**
  * The account menu of the header: text size, change of one's own secret, and lock. Its button is
- * named by what it shows, the user's name and role.
+ * named by what it shows, the user's name and role (the initials are decoration), so that the name a
+ * reader hears holds every word a sighted user sees on it.
  */
 export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }: UserMenuProps) {
   const { t } = useTranslation();
@@ -57,17 +58,20 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}
-        aria-label={`${user.name}, ${t(`roles.${user.role}`)}`}
         onClick={() => setOpen((o) => !o)}
         className="flex items-center gap-2 rounded-md px-2 py-1 hover:bg-white/10 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-white"
       >
-        <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-white/20 text-sm font-semibold">
+        <span
+          aria-hidden="true"
+          className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-white/20 text-sm font-semibold"
+        >
           {initials(user.name)}
         </span>
         <span className="flex flex-col items-start leading-tight">
           <span dir="auto" className="max-w-36 truncate font-medium" data-testid="user-name">
             {user.name}
           </span>
+          <span className="sr-only">, </span>
           <span className="text-sm opacity-80">{t(`roles.${user.role}`)}</span>
         </span>
         <ChevronDown className={classNames('h-4 w-4 transition-transform', open && 'rotate-180')} aria-hidden="true" />
