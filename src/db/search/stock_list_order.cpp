@@ -12,9 +12,9 @@ namespace tdm::repo {
 
 namespace {
 
-#define TDM_LISTED_VARIANTS                                                              \
-    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli " \
-    "FROM product_variants v JOIN products p ON p.id = v.product_id "                      \
+#define TDM_LISTED_VARIANTS                                                                          \
+    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, " \
+    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                      \
     "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' "
 constexpr std::string_view kOrder = TDM_LISTED_VARIANTS "ORDER BY p.name COLLATE NOCASE, v.id";
 constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
@@ -30,6 +30,8 @@ Result<StockListEntry> entry_of(const db::Stmt& st) {
                          text::ascii_lower(r.text()),
                          text::ascii_lower(r.text()),
                          r.text(),
+                         r.integer(),
+                         r.integer() == 1,
                          r.integer()};
     TRY(r.done("stock list entry"));
     return entry;

@@ -1,18 +1,12 @@
 #include "db/repo/reports/dashboard.h"
 
 #include "db/row_reader.h"
+#include "db/search/stock_list_order.h"
+#include "db/search/stock_totals.h"
 
 namespace tdm::repo {
 
 namespace {
-
-// One row per live variant of an active stock product: its stock over every warehouse and batch
-// (0 without a stock row; damaged quantities are kept apart and do not count) and its reorder point.
-constexpr std::string_view kStockAttention =
-    "SELECT COALESCE(SUM(rp > 0 AND q <= rp), 0), COALESCE(SUM(q < 0), 0) FROM ("
-    "SELECT COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
-    "p.reorder_point_milli AS rp FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.kind = 'stock' AND p.is_active = 1 AND p.deleted_at IS NULL AND v.deleted_at IS NULL)";
 
 constexpr std::string_view kVehiclesDue =
     "SELECT COUNT(*) FROM vehicles WHERE is_active = 1 AND deleted_at IS NULL "
@@ -96,14 +90,19 @@ Result<CustomerCounts> count_pair(db::Db& db, std::string_view sql, const Report
 
 }  // namespace
 
+// Read from the kept stock list and sums: a statement summing every variant's levels costs more
+// than a second at a million products.
 Result<StockAttention> stock_attention(db::Db& db) {
-    auto stmt = TRY(db.prepare(kStockAttention));
-    if (!TRY(stmt.step())) return StockAttention{};
-    db::RowReader r(stmt);
+    const auto& entries = *TRY(db.row_cache<StockListOrder>().entries(db));
+    auto& totals = db.row_cache<StockTotals>();
+    TRY(totals.refresh(db));
     StockAttention attention;
-    attention.lowStock = r.integer();
-    attention.belowZero = r.integer();
-    TRY(r.done("stock attention"));
+    for (const auto& e : entries) {
+        if (!e.is_active) continue;
+        const std::int64_t qty = totals.quantity(e.variant_id, std::nullopt);
+        if (e.reorder_point_milli > 0 && qty <= e.reorder_point_milli) ++attention.lowStock;
+        if (qty < 0) ++attention.belowZero;
+    }
     return attention;
 }
 
