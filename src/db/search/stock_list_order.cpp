@@ -83,6 +83,7 @@ Result<void> StockListOrder::read_all(db::Db& db) {
     std::vector<StockListEntry> entries;
     TRY(read_entries(db, kOrder, entries));
     entries_ = std::move(entries);
+    ++generation_;
     read_all_ = db.in_transaction();
     return {};
 }
@@ -104,6 +105,7 @@ Result<void> StockListOrder::patch(db::Db& db) {
     const auto kept = static_cast<std::ptrdiff_t>(entries_.size());
     entries_.insert(entries_.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     std::inplace_merge(entries_.begin(), entries_.begin() + kept, entries_.end(), before);
+    ++generation_;
 
     if (!db.in_transaction()) {
         stale_products_.clear();

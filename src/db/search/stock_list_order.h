@@ -55,6 +55,8 @@ public:
 
     // The entries in list order, brought up to date first.
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
+    // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     Result<void> read_all(db::Db& db);
@@ -62,6 +64,7 @@ private:
 
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
+    std::uint64_t generation_ = 0;
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;
     std::vector<StockListEntry> entries_;

@@ -69,8 +69,10 @@ protected:
              "SELECT variant_id, 90, id, -1000, 'x' FROM batches");
     }
 
-    void expect_same_as_sql(const std::string& when) {
-        auto conn = state->lock_db();
+    void expect_same_as_sql(const std::string& when) { expect_same_as_sql(*state->lock_db(), when); }
+
+    void expect_same_as_sql(db::Db& db, const std::string& when) {
+        db::Db* conn = &db;
         const auto attention = repo::stock_attention(*conn);
         ASSERT_TRUE(attention) << when;
         auto st = conn->prepare(kAttentionBySql);
@@ -106,6 +108,8 @@ protected:
             auto tx = db::WriteTx::begin(*conn);
             ASSERT_TRUE(tx);
             for (const auto& sql : write.sql) ASSERT_TRUE(conn->exec(sql)) << sql;
+            // Inside the transaction the figures are those of the uncommitted rows, and not kept.
+            expect_same_as_sql(*conn, std::string(write.name) + ", inside the transaction");
         }
     }
 };

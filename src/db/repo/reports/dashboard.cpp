@@ -1,8 +1,7 @@
 #include "db/repo/reports/dashboard.h"
 
+#include "db/repo/reports/stock_figures.h"
 #include "db/row_reader.h"
-#include "db/search/stock_list_order.h"
-#include "db/search/stock_totals.h"
 
 namespace tdm::repo {
 
@@ -90,20 +89,9 @@ Result<CustomerCounts> count_pair(db::Db& db, std::string_view sql, const Report
 
 }  // namespace
 
-// Read from the kept stock list and sums: a statement summing every variant's levels costs more
-// than a second at a million products.
 Result<StockAttention> stock_attention(db::Db& db) {
-    const auto& entries = *TRY(db.row_cache<StockListOrder>().entries(db));
-    auto& totals = db.row_cache<StockTotals>();
-    TRY(totals.refresh(db));
-    StockAttention attention;
-    for (const auto& e : entries) {
-        if (!e.is_active) continue;
-        const std::int64_t qty = totals.quantity(e.variant_id, std::nullopt);
-        if (e.reorder_point_milli > 0 && qty <= e.reorder_point_milli) ++attention.lowStock;
-        if (qty < 0) ++attention.belowZero;
-    }
-    return attention;
+    const auto figures = TRY(stock_figures(db));
+    return StockAttention{figures.lowStock, figures.belowZero};
 }
 
 Result<std::int64_t> count_vehicles_due(db::Db& db, const std::string& until) {

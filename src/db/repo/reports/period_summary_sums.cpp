@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "db/search/stock_list_order.h"
-#include "db/search/stock_totals.h"
+#include "db/repo/reports/stock_figures.h"
 
 namespace tdm::repo {
 
@@ -190,22 +189,12 @@ Result<std::int64_t> payables_now(db::Db& db, const ReportFilter& filter) {
     return query_int(db, kPayables, filter);
 }
 
-// Without a product restriction the value is summed from the kept stock list and sums: the
-// statement sums every variant's levels, more than a second at a million products.
+// Without a product restriction the value is the kept stock figures' (stock_figures.h).
 Result<std::int64_t> stock_value_now(db::Db& db, const ReportFilter& filter) {
     if (filter.categoryId || filter.brandId || filter.supplierId) return query_int(db, kStockValue, filter);
-    const auto& entries = *TRY(db.row_cache<StockListOrder>().entries(db));
-    auto& totals = db.row_cache<StockTotals>();
-    TRY(totals.refresh(db));
-    std::int64_t value = 0;
-    for (const auto& e : entries) {
-        const std::int64_t qty = totals.quantity(e.variant_id, std::nullopt);
-        if (qty <= 0) continue;
-        if (__builtin_add_overflow(value, round_milli(qty, e.cost_paisa), &value)) {
-            return db::sqlite_error(SQLITE_ERROR, "integer overflow");
-        }
-    }
-    return value;
+    const auto figures = TRY(stock_figures(db));
+    if (figures.valueOverflowed) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    return figures.valuePaisa;
 }
 
 }  // namespace tdm::repo
