@@ -3,8 +3,9 @@
 // and B ("1M", 1,000,000 products and 30 days). Targets: the dashboard under 150 ms and one
 // month's period summary under 100 ms on both; on B the first stock list, the first low-stock
 // list and the first search after start each under 300 ms. BM_SessionMemory reports resident
-// memory (VmRSS) and the heap in use after a session of searches, the stock list, the due list,
-// five reports and the dashboard (A under 250 MB, B under 500 MB), and again after a minute idle.
+// memory (VmRSS, and of it the program's own RssAnon and the mapped file's RssFile) and the heap
+// in use after a session of searches, the stock list, the due list, five reports and the
+// dashboard (A under 250 MB, B under 500 MB), and again after a minute idle.
 //
 // A shop is generated once into $TDM_SCALE_SHOPS (default: the temporary folder) and kept there,
 // so that two builds can be measured on the same files one after the other; every run copies it
@@ -158,7 +159,16 @@ double status_mb(const char* field) {
     return 0;
 }
 
-double heap_mb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+Json with_id(Json args, const char* id) {
+    args["id"] = id;
+    return args;
+}
+
+// Bytes handed out by malloc, in its arenas and in chunks of their own.
+double heap_mb() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // A day's screens on a shop just opened: resident memory at the start, after the session and
 // after a minute without commands. Run one size per process: memory once taken is not given back
@@ -176,17 +186,20 @@ void BM_SessionMemory(benchmark::State& s) {
         }
         if (!answered(s, commands::invoke_dispatcher(state, "stock_list", stock_filter(false)))) return;
         if (!answered(s, commands::invoke_dispatcher(state, "stock_list", stock_filter(true)))) return;
-        if (!answered(s, commands::invoke_dispatcher(state, "due_list", {{"filter", {{"kind", "credit_due"}}}}))) return;
+        if (!answered(s, commands::invoke_dispatcher(state, "due_list", {{"filter", {{"kind", "credit_due"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}}))) return;
         for (const char* id : {"sales", "products", "daily", "customers", "stock_value"}) {
-            if (!answered(s, commands::invoke_dispatcher(state, "run_report", {{"id", id}, month}))) return;
+            if (!answered(s, commands::invoke_dispatcher(state, "run_report", with_id(month, id)))) return;
         }
         if (!answered(s, commands::invoke_dispatcher(state, "dashboard", Json::object()))) return;
         s.counters["start_rss_mb"] = start_mb;
         s.counters["rss_mb"] = status_mb("VmRSS");
+        s.counters["anon_mb"] = status_mb("RssAnon");
+        s.counters["file_mb"] = status_mb("RssFile");
         s.counters["hwm_mb"] = status_mb("VmHWM");
         s.counters["heap_mb"] = heap_mb();
         std::this_thread::sleep_for(std::chrono::seconds(60));
         s.counters["idle_rss_mb"] = status_mb("VmRSS");
+        s.counters["idle_anon_mb"] = status_mb("RssAnon");
         s.counters["idle_heap_mb"] = heap_mb();
     }
     s.SetLabel(size.name);
