@@ -12,9 +12,9 @@ namespace tdm::repo {
 
 namespace {
 
-#define TDM_LISTED_VARIANTS                                                                          \
-    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, " \
-    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                      \
+#define TDM_LISTED_VARIANTS                                                                                \
+    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, "  \
+    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                         \
     "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' "
 // Read in storage order and sorted here: SQLite sorts a million names through a temporary tree
 // several times slower.
