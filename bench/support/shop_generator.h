@@ -1,8 +1,9 @@
 // A grown shop for benches: set up through `complete_setup`, then filled with set-based
 // INSERT ... SELECT statements without a journal. "70MB" is 100,000 products and three weeks of
-// sales; "1GB" the same catalogue, 40,000 customers and three years of a busy shop (about 370 bills
-// a day, each with one to eight lines, its payment, stock movements and audit entry), made in about
-// half a minute. The file is left in write-ahead-log mode, as the program leaves it.
+// sales; "1GB" (shop A) the same catalogue, 40,000 customers and three years of a busy shop (about
+// 370 bills a day, each with one to eight lines, its payment, stock movements and audit entry), made
+// in about half a minute; "1M" (shop B) a catalogue of 1,000,000 products with 30 days of the same
+// trade. The file is left in write-ahead-log mode, as the program leaves it.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,7 @@ struct ShopSize {
 inline constexpr ShopSize kShopSizes[] = {
     {"70MB", 100'000, 2'000, 21, 330},
     {"1GB", 100'000, 40'000, 3 * 365, 370},
+    {"1M", 1'000'000, 40'000, 30, 370},
 };
 
 // {PRODUCTS}, {CUSTOMERS}, {DAYS} and {BILLS} are replaced before the text runs. Bills end

@@ -14,7 +14,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 struct Migration {
     int number;

@@ -176,7 +176,7 @@ TEST_F(SystemStatus, about_counts_live_rows) {
     exec("UPDATE products SET deleted_at = 'x' WHERE uuid = 'p2'");
     auto info = ok("about");
     EXPECT_EQ(info["appVersion"], state->app_version());
-    EXPECT_EQ(info["schemaVersion"], 9);
+    EXPECT_EQ(info["schemaVersion"], 10);
     EXPECT_EQ(info["invoices"], 0);
     EXPECT_EQ(info["products"], 1);
     EXPECT_TRUE(info["firstDate"].is_null());

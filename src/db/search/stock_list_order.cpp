@@ -12,11 +12,13 @@ namespace tdm::repo {
 
 namespace {
 
-#define TDM_LISTED_VARIANTS                                                              \
-    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli " \
-    "FROM product_variants v JOIN products p ON p.id = v.product_id "                      \
+#define TDM_LISTED_VARIANTS                                                                                \
+    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, "  \
+    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                         \
     "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' "
-constexpr std::string_view kOrder = TDM_LISTED_VARIANTS "ORDER BY p.name COLLATE NOCASE, v.id";
+// Read in storage order and sorted here: SQLite sorts a million names through a temporary tree
+// several times slower.
+constexpr std::string_view kAll = TDM_LISTED_VARIANTS;
 constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
 constexpr std::string_view kVariant = TDM_LISTED_VARIANTS "AND v.id = ?1";
 #undef TDM_LISTED_VARIANTS
@@ -30,6 +32,8 @@ Result<StockListEntry> entry_of(const db::Stmt& st) {
                          text::ascii_lower(r.text()),
                          text::ascii_lower(r.text()),
                          r.text(),
+                         r.integer(),
+                         r.integer() == 1,
                          r.integer()};
     TRY(r.done("stock list entry"));
     return entry;
@@ -43,8 +47,8 @@ Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockLis
     return {};
 }
 
-// The list order of the SQL above: names lowered as NOCASE folds them compare byte by byte, as
-// NOCASE compares.
+// The list order, that of ORDER BY p.name COLLATE NOCASE, v.id: names lowered as NOCASE folds
+// them compare byte by byte, as NOCASE compares.
 bool before(const StockListEntry& a, const StockListEntry& b) {
     return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
 }
@@ -79,8 +83,10 @@ Result<void> StockListOrder::read_all(db::Db& db) {
     stale_products_.clear();
     stale_variants_.clear();
     std::vector<StockListEntry> entries;
-    TRY(read_entries(db, kOrder, entries));
+    TRY(read_entries(db, kAll, entries));
+    std::sort(entries.begin(), entries.end(), before);
     entries_ = std::move(entries);
+    ++generation_;
     read_all_ = db.in_transaction();
     return {};
 }
@@ -102,6 +108,7 @@ Result<void> StockListOrder::patch(db::Db& db) {
     const auto kept = static_cast<std::ptrdiff_t>(entries_.size());
     entries_.insert(entries_.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     std::inplace_merge(entries_.begin(), entries_.begin() + kept, entries_.end(), before);
+    ++generation_;
 
     if (!db.in_transaction()) {
         stale_products_.clear();

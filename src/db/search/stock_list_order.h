@@ -1,6 +1,8 @@
 // The stock list's variants in list order, kept in memory: every live variant of a live stock
 // product, by product name ignoring ASCII case and then variant id, with the texts the list's
-// search looks at and the product's reorder point.
+// search looks at, the product's reorder point and whether it is active, and the variant's cost.
+// With the kept stock sums (stock_totals.h) these also answer the whole-shop stock figures (the
+// dashboard's attention counts, the stock value) without a statement over every variant.
 //
 // Ordering 100,000 names in SQL for every page costs many times a page's own rows; with this
 // order a page is a stretch of a vector and a search a pass over it. A product or variant saved
@@ -40,6 +42,8 @@ struct StockListEntry {
     std::string sku;
     std::string barcode;  // as stored: compared exactly
     std::int64_t reorder_point_milli = 0;
+    bool is_active = true;  // the product's is_active is 1
+    std::int64_t cost_paisa = 0;
 };
 
 class StockListOrder : public db::RowCache {
@@ -51,6 +55,8 @@ public:
 
     // The entries in list order, brought up to date first.
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
+    // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     Result<void> read_all(db::Db& db);
@@ -58,6 +64,7 @@ private:
 
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
+    std::uint64_t generation_ = 0;
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;
     std::vector<StockListEntry> entries_;

@@ -54,6 +54,7 @@ std::int64_t StockTotals::quantity(std::int64_t variant_id, std::optional<std::i
 }
 
 Result<void> StockTotals::read_all(db::Db& db) {
+    ++generation_;
     stale_levels_.clear();
     variant_of_level_.clear();
     stock_.clear();
@@ -76,6 +77,7 @@ Result<void> StockTotals::read_all(db::Db& db) {
 // (a row may since be gone or moved) and the one it belongs to now. What each row belongs to is
 // noted only once every sum is read, so a failure part way leaves it all to do again.
 Result<void> StockTotals::sum_stale(db::Db& db) {
+    ++generation_;
     std::unordered_set<std::int64_t> variants;
     std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> variant_now;
     for (std::int64_t level : stale_levels_) {

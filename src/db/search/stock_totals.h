@@ -43,6 +43,8 @@ public:
     // The sum of the variant's levels (every batch and none) in the warehouse, or in all
     // warehouses when none is given; 0 without levels.
     std::int64_t quantity(std::int64_t variant_id, std::optional<std::int64_t> warehouse_id) const;
+    // Moves on whenever a sum may have changed, so that figures drawn from them can be kept until then.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     struct WarehouseQty {
@@ -63,6 +65,7 @@ private:
 
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
+    std::uint64_t generation_ = 0;
     std::unordered_set<std::int64_t> stale_levels_;
     std::unordered_map<std::int64_t, std::int64_t> variant_of_level_;  // as last read
     std::unordered_map<std::int64_t, VariantStock> stock_;             // by variant id

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/check/backup_copy.h"
+#include "db/migrations.h"
 #include "lib.h"
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
@@ -51,13 +52,14 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
     const fs::path sound = backup_to(folder / "sound.db");
     edit(backup_to(folder / "version-0.db"), "PRAGMA user_version = 0");
     edit(backup_to(folder / "four-tables.db"), "DROP TABLE audit_log");
-    edit(backup_to(folder / "corrupt-and-newer.db"), "PRAGMA user_version = 10");
+    const std::string newer = "PRAGMA user_version = " + std::to_string(db::kSchemaVersion + 1);
+    edit(backup_to(folder / "corrupt-and-newer.db"), newer);
     {
         std::fstream file(folder / "corrupt-and-newer.db", std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(-3 * 4096, std::ios::end);
         file << std::string(4096, '\xff');
     }
-    edit(backup_to(folder / "newer.db"), "PRAGMA user_version = 10");
+    edit(backup_to(folder / "newer.db"), newer);
     edit(backup_to(folder / "version-1.db"), "PRAGMA user_version = 1");
 
     struct Case {

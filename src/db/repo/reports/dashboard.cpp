@@ -1,18 +1,11 @@
 #include "db/repo/reports/dashboard.h"
 
+#include "db/repo/reports/stock_figures.h"
 #include "db/row_reader.h"
 
 namespace tdm::repo {
 
 namespace {
-
-// One row per live variant of an active stock product: its stock over every warehouse and batch
-// (0 without a stock row; damaged quantities are kept apart and do not count) and its reorder point.
-constexpr std::string_view kStockAttention =
-    "SELECT COALESCE(SUM(rp > 0 AND q <= rp), 0), COALESCE(SUM(q < 0), 0) FROM ("
-    "SELECT COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
-    "p.reorder_point_milli AS rp FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.kind = 'stock' AND p.is_active = 1 AND p.deleted_at IS NULL AND v.deleted_at IS NULL)";
 
 constexpr std::string_view kVehiclesDue =
     "SELECT COUNT(*) FROM vehicles WHERE is_active = 1 AND deleted_at IS NULL "
@@ -97,14 +90,8 @@ Result<CustomerCounts> count_pair(db::Db& db, std::string_view sql, const Report
 }  // namespace
 
 Result<StockAttention> stock_attention(db::Db& db) {
-    auto stmt = TRY(db.prepare(kStockAttention));
-    if (!TRY(stmt.step())) return StockAttention{};
-    db::RowReader r(stmt);
-    StockAttention attention;
-    attention.lowStock = r.integer();
-    attention.belowZero = r.integer();
-    TRY(r.done("stock attention"));
-    return attention;
+    const auto figures = TRY(stock_figures(db));
+    return StockAttention{figures.lowStock, figures.belowZero};
 }
 
 Result<std::int64_t> count_vehicles_due(db::Db& db, const std::string& until) {

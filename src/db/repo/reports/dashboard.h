@@ -42,7 +42,9 @@ TDM_DOCS(TopCustomer, "One of the customers who spent most in the period.",
          {"lastVisit", "The latest business date among those bills."})
 TDM_RECORD(TopCustomer, customerId, name, invoices, salesPaisa, lastVisit)
 
-// Variants of active stock products at or below a reorder point above 0, and variants below zero.
+// Live variants of live, active stock products at or below their product's reorder point when
+// it is above 0, and those whose stock over every warehouse and batch (0 without a level; damaged
+// quantities are kept apart and do not count) is below zero.
 struct StockAttention {
     std::int64_t lowStock = 0;
     std::int64_t belowZero = 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "db/repo/reports/stock_figures.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -187,8 +189,12 @@ Result<std::int64_t> payables_now(db::Db& db, const ReportFilter& filter) {
     return query_int(db, kPayables, filter);
 }
 
+// Without a product restriction the value is the kept stock figures' (stock_figures.h).
 Result<std::int64_t> stock_value_now(db::Db& db, const ReportFilter& filter) {
-    return query_int(db, kStockValue, filter);
+    if (filter.categoryId || filter.brandId || filter.supplierId) return query_int(db, kStockValue, filter);
+    const auto figures = TRY(stock_figures(db));
+    if (figures.valueOverflowed) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    return figures.valuePaisa;
 }
 
 }  // namespace tdm::repo
