@@ -21,6 +21,9 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.ts'],
     environment: 'node',
     setupFiles: ['src/testing/setup.ts'],
-    testTimeout: 20000,
+    // A guard against a test that hangs, not a measure of speed: wide enough for a machine busy
+    // with other builds and test runs.
+    testTimeout: 60000,
+    hookTimeout: 60000,
   },
 });

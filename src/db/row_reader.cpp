@@ -31,4 +31,24 @@ Result<void> RowReader::done(const char* what) const {
     return ok();
 }
 
+Result<std::vector<std::int64_t>> integer_column(Stmt& stmt, const char* what) {
+    std::vector<std::int64_t> out;
+    while (TRY(stmt.step())) {
+        RowReader r(stmt);
+        out.push_back(r.integer());
+        TRY(r.done(what));
+    }
+    return out;
+}
+
+Result<std::vector<std::string>> text_column(Stmt& stmt, const char* what) {
+    std::vector<std::string> out;
+    while (TRY(stmt.step())) {
+        RowReader r(stmt);
+        out.push_back(r.text());
+        TRY(r.done(what));
+    }
+    return out;
+}
+
 }  // namespace tdm::db

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "db/connection.h"
@@ -40,5 +41,10 @@ private:
     int next_ = 0;
     bool null_found_ = false;
 };
+
+// Every row's one column, each row checked as RowReader checks it: for statements that answer a
+// list of ids or names.
+Result<std::vector<std::int64_t>> integer_column(Stmt& stmt, const char* what);
+Result<std::vector<std::string>> text_column(Stmt& stmt, const char* what);
 
 }  // namespace tdm::db

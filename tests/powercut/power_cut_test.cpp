@@ -9,9 +9,15 @@ namespace tdm::testing {
 namespace {
 
 constexpr std::uint64_t kFirstSeed = 20261009;
-constexpr int kCuts = 200;
+// The cuts run in shards of their own, so that each stays short on a busy machine and the
+// shards run side by side.
+constexpr int kShards = 4;
+constexpr int kCuts = 200 / kShards;
 
-TEST(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
+class PowerCut : public ::testing::TestWithParam<int> {};
+
+TEST_P(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
+    const std::uint64_t first_seed = kFirstSeed + static_cast<std::uint64_t>(GetParam()) * kCuts;
     TempDir dir;
     PowerCutShop shop(dir.path());
     ASSERT_TRUE(shop.uncut_faults().empty()) << shop.uncut_faults().front();
@@ -19,7 +25,7 @@ TEST(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
     int answered = 0;
     int opened = 0;
     for (int i = 0; i < kCuts; ++i) {
-        const CutOutcome outcome = shop.cut(kFirstSeed + i);
+        const CutOutcome outcome = shop.cut(first_seed + i);
         for (const auto& fault : outcome.faults) {
             ADD_FAILURE() << "seed " << outcome.seed << " (cut at operation " << outcome.cut_after << "): " << fault;
         }
@@ -31,6 +37,8 @@ TEST(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
     EXPECT_GT(answered, kCuts * 4);
     EXPECT_GT(opened, kCuts / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, PowerCut, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace tdm::testing

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <random>
+#include <tuple>
 
 #include "core/page.h"
 #include "db/search/product_line_index.h"
@@ -305,12 +306,13 @@ TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_ans
     }
 }
 
-TEST_F(LargeCatalogueIndexTest, writes_made_while_the_index_is_read_are_read_again) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> writes;
-    };
-    const std::vector<Case> cases = {
+struct WritesDuringRead {
+    const char* name;
+    std::vector<std::string> writes;
+};
+
+const std::vector<WritesDuringRead>& writes_during_read() {
+    static const std::vector<WritesDuringRead> cases = {
         {"renamed",
          {"UPDATE products SET name = 'aaa spark plug first' WHERE id = 500",
           "UPDATE products SET name = 'zzz moved' WHERE id = 505", "UPDATE products SET code = 'sh1' WHERE id = 7"}},
@@ -327,26 +329,35 @@ TEST_F(LargeCatalogueIndexTest, writes_made_while_the_index_is_read_are_read_aga
                    "updated_at) SELECT hex(randomblob(8)), MAX(id), 0, 100, 'x', 'x' FROM products"}},
         {"too many to read one by one", {"UPDATE products SET name = 'aaa ' || name WHERE id % 40 = 0"}},
     };
+    return cases;
+}
+
+// Each case on its own shop: one whole read of the large catalogue per case keeps each test short.
+class LargeCatalogueWritesTest : public LargeCatalogueIndexTest,
+                                 public ::testing::WithParamInterface<std::tuple<bool, std::size_t>> {};
+
+TEST_P(LargeCatalogueWritesTest, writes_made_while_the_index_is_read_are_read_again) {
     // The writes land while the read runs, or (certainly after everything it read) once it has
     // finished but is not yet taken in.
-    for (bool read_finished : {false, true}) {
-        for (const auto& c : cases) {
-            const std::string when = std::string(c.name) + (read_finished ? " after the read" : " during the read");
-            SCOPED_TRACE(when);
-            // Makes everything stale, so that the next search starts a whole read.
-            write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
-                            "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
-            first_search();
-            ASSERT_TRUE(reading());
-            if (read_finished) wait_for_read();
-            for (const auto& sql : c.writes) exec(sql);
-            wait_for_read();
-            same(when);
-            wait_for_read();  // a read started again (too many changes) is taken in as well
-            same(when + ", read again");
-        }
-    }
+    const auto [read_finished, index] = GetParam();
+    const WritesDuringRead& c = writes_during_read().at(index);
+    const std::string when = std::string(c.name) + (read_finished ? " after the read" : " during the read");
+    SCOPED_TRACE(when);
+    // Makes everything stale, so that the next search starts a whole read.
+    write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
+                    "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
+    first_search();
+    ASSERT_TRUE(reading());
+    if (read_finished) wait_for_read();
+    for (const auto& sql : c.writes) exec(sql);
+    wait_for_read();
+    same(when);
+    wait_for_read();  // a read started again (too many changes) is taken in as well
+    same(when + ", read again");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LargeCatalogueWritesTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range<std::size_t>(0, 4)));
 
 TEST_F(LargeCatalogueIndexTest, a_commit_by_another_connection_during_the_read_makes_it_start_again) {
     first_search();

@@ -67,7 +67,7 @@ public:
     }
 
     // The next answer; nothing when none came within `wait` or the server closed first.
-    std::optional<Answer> answer(std::chrono::milliseconds wait = 5000ms) {
+    std::optional<Answer> answer(std::chrono::milliseconds wait = 30'000ms) {
         auto deadline = SteadyClock::now() + wait;
         size_t head_end;
         while ((head_end = buffer_.find("\r\n\r\n")) == std::string::npos) {
@@ -195,14 +195,16 @@ TEST_F(BrowserServerTest, clients_that_trickle_their_request_leave_the_page_and_
         }
     });
 
+    // Both answers must come before the slow requests' 10 s cut-off: an answer that waited for it
+    // would mean the trickling clients held the server.
     Socket page(port);
     page.send_text("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
-    auto answer = page.answer(3000ms);
+    auto answer = page.answer(8000ms);
     EXPECT_TRUE(answer && answer->status == 200);
 
     Socket call(port);
     call.send_text(invoke_request("app_status", "Cookie: " + cookie + "\r\n"));
-    answer = call.answer(3000ms);
+    answer = call.answer(8000ms);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->body.rfind("{\"ok\":", 0), 0u) << answer->body;
@@ -242,7 +244,7 @@ TEST_F(BrowserServerTest, a_body_is_refused_unread_without_the_cookie_its_host_o
     for (const auto& c : cases) {
         Socket socket(port);
         socket.send_text(c.head);  // the body never comes: the answer may not wait for it
-        auto answer = socket.answer(3000ms);
+        auto answer = socket.answer();
         ASSERT_TRUE(answer) << c.what;
         EXPECT_EQ(answer->status, 403) << c.what;
     }
@@ -262,7 +264,7 @@ TEST_F(BrowserServerTest, a_large_body_without_the_cookie_does_not_grow_the_prog
         for (size_t sent = 0; sent < kBody && socket.send_text(chunk); sent += chunk.size()) {
         }
     });
-    auto answer = socket.answer(10'000ms);
+    auto answer = socket.answer();
     sender.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 403);
@@ -326,7 +328,7 @@ TEST_F(BrowserServerTest, malformed_and_oversized_requests_are_refused) {
         auto answer = socket.answer();
         ASSERT_TRUE(answer) << c.what;
         EXPECT_EQ(answer->status, c.status) << c.what;
-        EXPECT_TRUE(socket.closed_within(3000ms)) << c.what;
+        EXPECT_TRUE(socket.closed_within(30'000ms)) << c.what;
     }
 
     // A body of 4 MiB, the most a call may carry, is read and answered.

@@ -53,9 +53,10 @@ std::string ChildProcess::read_line(int timeout_ms) {
 int ChildProcess::wait() {
     if (pid_ <= 0) return -1;
     int status = 0;
-    // A program that does not end within 30 s is a failure, not a hung test run.
+    // A program that does not end within a minute is a failure, not a hung test run; the bound is a
+    // guard against a hang, wide enough for a machine busy with other builds.
     for (int waited_ms = 0; waitpid(pid_, &status, WNOHANG) == 0; waited_ms += 50) {
-        if (waited_ms >= 30'000) {
+        if (waited_ms >= 60'000) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             break;

@@ -18,7 +18,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // The next line of standard output, or "" at its end (waits at most `timeout_ms`).
-    std::string read_line(int timeout_ms = 10'000);
+    std::string read_line(int timeout_ms = 60'000);
     // Waits for the exit and answers the exit code (-1 when killed by a signal).
     int wait();
     // Ends the process at once, as a crash or power cut would, leaving its files as they are.

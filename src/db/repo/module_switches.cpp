@@ -1,4 +1,5 @@
 #include "db/repo/module_switches.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -22,9 +23,7 @@ Result<std::optional<std::int64_t>> module_switch(db::Db& db, std::string_view m
 
 Result<std::vector<std::string>> enabled_module_ids(db::Db& db) {
     auto stmt = TRY(db.prepare(kEnabledModules));
-    std::vector<std::string> ids;
-    while (TRY(stmt.step())) ids.push_back(stmt.get_text(0));
-    return ids;
+    return db::text_column(stmt, "enabled modules");
 }
 
 Result<void> save_module_switch(db::Db& db, std::string_view module_id, bool enabled, const std::string& at,

@@ -342,8 +342,10 @@ constexpr const char* kCountryCodeSql = "SELECT country_code FROM shop_settings 
 Result<bool> shop_is_pk(db::Db& db) {
     auto stmt = TRY(db.prepare(kCountryCodeSql));
     if (!TRY(stmt.step())) return AppError::database("shop settings row is missing");
-    if (stmt.is_null(0)) return AppError::database("shop_settings.country_code is NULL");
-    return phone::is_pk_country(stmt.get_text(0));
+    db::RowReader r(stmt);
+    const std::string country = r.text();
+    TRY(r.done("shop_settings.country_code"));
+    return phone::is_pk_country(country);
 }
 
 

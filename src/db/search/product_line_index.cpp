@@ -58,6 +58,8 @@ constexpr const char* kVariantsOfListed =
     "SELECT v.product_id, v.id, (v.deleted_at IS NULL) | ((v.is_default = 1) << 1) | ((v.is_default = 0) << 2) | "
     "((v.is_active = 1) << 3) FROM json_each(?1) j JOIN product_variants v ON v.product_id = j.value";
 
+// Columns of the product rows (id, name, code, state) and the variant rows (product, id, state).
+constexpr int kProductColumns = 4, kVariantColumns = 3;
 constexpr int kLive = 1, kActive = 2;                            // product state
 constexpr int kVariantLive = 1, kDefault = 2, kOther = 4, kVariantActive = 8;  // variant state
 
@@ -65,23 +67,33 @@ constexpr int kVariantLive = 1, kDefault = 2, kOther = 4, kVariantActive = 8;  /
 std::int64_t largest_dense_id(std::int64_t products) { return 2 * products + 10000; }
 
 // A statement prepared for one scan and read through SQLite's own interface, so that texts are
-// copied straight from the row into the index.
+// copied straight from the row into the index. Its readers take `columns` columns by position: a
+// statement that answers another number is refused before its first row, as RowReader would.
 using RawStmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
-Result<RawStmt> prepare_scan(db::Db& db, const char* sql, std::int64_t from, std::int64_t to) {
+Result<RawStmt> prepare_raw(db::Db& db, const char* sql, int columns) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr) != SQLITE_OK) return db.last_error();
     RawStmt stmt(raw, &sqlite3_finalize);
+    if (sqlite3_column_count(raw) != columns) {
+        return AppError::database("a scan of the product index answers " + std::to_string(sqlite3_column_count(raw)) +
+                                  " columns where its reader takes " + std::to_string(columns));
+    }
+    return stmt;
+}
+
+Result<RawStmt> prepare_scan(db::Db& db, const char* sql, int columns, std::int64_t from, std::int64_t to) {
+    auto stmt = TRY(prepare_raw(db, sql, columns));
+    sqlite3_stmt* raw = stmt.get();
     sqlite3_bind_int64(raw, 1, from);
     sqlite3_bind_int64(raw, 2, to);
     return stmt;
 }
 
 // The same for a statement over a JSON list of ids.
-Result<RawStmt> prepare_listed(db::Db& db, const char* sql, const std::string& list) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr) != SQLITE_OK) return db.last_error();
-    RawStmt stmt(raw, &sqlite3_finalize);
+Result<RawStmt> prepare_listed(db::Db& db, const char* sql, int columns, const std::string& list) {
+    auto stmt = TRY(prepare_raw(db, sql, columns));
+    sqlite3_stmt* raw = stmt.get();
     sqlite3_bind_text(raw, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
     return stmt;
 }
@@ -186,7 +198,7 @@ bool gives_line(int state) {
 
 Result<void> read_variants(db::Db& db, Slice slice, const std::atomic<bool>& stopping,
                            std::vector<VariantRow>& out) {
-    auto stmt = TRY(prepare_scan(db, kVariantsBetween, slice.from, slice.to));
+    auto stmt = TRY(prepare_scan(db, kVariantsBetween, kVariantColumns, slice.from, slice.to));
     while (TRY(next_row(db, stmt.get()))) {
         if (stopping.load(std::memory_order_relaxed)) return read_stopped();
         int state = sqlite3_column_int(stmt.get(), 2);
@@ -294,10 +306,10 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
         reads.push_back(std::async(launch, [this, &db, &side, &lists, &slices, &variants, s] {
             return side.read(db, [&](db::Db& reader) -> Result<void> {
                 {
-                    auto stmt = TRY(prepare_listed(reader, kListedProducts, lists[s]));
+                    auto stmt = TRY(prepare_listed(reader, kListedProducts, kProductColumns, lists[s]));
                     TRY(read_product_rows(reader, stmt.get(), slices[s]));
                 }
-                auto stmt = TRY(prepare_listed(reader, kVariantsOfListed, lists[s]));
+                auto stmt = TRY(prepare_listed(reader, kVariantsOfListed, kVariantColumns, lists[s]));
                 while (TRY(next_row(reader, stmt.get()))) {
                     int state = sqlite3_column_int(stmt.get(), 2);
                     if (gives_line(state)) {
@@ -342,7 +354,7 @@ Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, co
     for (std::size_t i = 0; i < slices.size(); ++i) {
         reads.push_back(std::async(launch, [&db, &side, &slices, &found, &pattern, i] {
             return side.read(db, [&](db::Db& reader) -> Result<void> {
-                auto stmt = TRY(prepare_scan(reader, kProductsLike, slices[i].from, slices[i].to));
+                auto stmt = TRY(prepare_scan(reader, kProductsLike, 1, slices[i].from, slices[i].to));
                 sqlite3_bind_text64(stmt.get(), 3, pattern.data(), pattern.size(), SQLITE_STATIC, SQLITE_UTF8);
                 while (TRY(next_row(reader, stmt.get()))) found[i].push_back(sqlite3_column_int64(stmt.get(), 0));
                 return {};
@@ -536,7 +548,7 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
 // The products of the slice, into their slots; their keys into the slice's own string (placed
 // relative to it until join_slices moves them into keys_), and the slice's names and codes in order.
 Result<void> ProductLineIndex::read_products(db::Db& db, ProductSlice& slice) {
-    auto stmt = TRY(prepare_scan(db, kProductsBetween, slice.from, slice.to));
+    auto stmt = TRY(prepare_scan(db, kProductsBetween, kProductColumns, slice.from, slice.to));
     return read_product_rows(db, stmt.get(), slice);
 }
 

@@ -85,7 +85,7 @@ Result<CouponView> load_coupon(db::Db& db, std::int64_t id) {
     {
         auto stmt = TRY(db.prepare(kCouponCategoriesInOrder));
         stmt.bind_all(id);
-        while (TRY(stmt.step())) categories.push_back(stmt.get_int(0));
+        categories = TRY(db::integer_column(stmt, "coupon categories"));
     }
     auto s = TRY(db.prepare(kCouponRow));
     s.bind_all(id);
@@ -137,17 +137,13 @@ Result<std::optional<CouponTerms>> coupon_by_code_key(db::Db& db, const std::str
 Result<std::vector<std::int64_t>> coupon_category_ids(db::Db& db, std::int64_t coupon_id) {
     auto stmt = TRY(db.prepare(kCouponCategories));
     stmt.bind_all(coupon_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
-    return ids;
+    return db::integer_column(stmt, "coupon categories");
 }
 
 Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string& pattern, bool include_inactive) {
     auto stmt = TRY(db.prepare(kListCouponIds));
     stmt.bind_all(include_inactive, pattern);
-    std::vector<std::int64_t> ids;
-    while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
-    return ids;
+    return db::integer_column(stmt, "coupons");
 }
 
 Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) { return exists(db, kLiveCategory, category_id); }

@@ -1,4 +1,5 @@
 #include "db/repo/invoice/invoice_reversal_writes.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -30,9 +31,7 @@ Result<void> reverse_coupon_redemptions(db::Db& db, std::int64_t invoice_id, con
 Result<std::vector<std::int64_t>> loyalty_accounts_of_invoice(db::Db& db, std::int64_t invoice_id) {
     auto s = TRY(db.prepare(kLoyaltyAccounts));
     s.bind_all(invoice_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(s.step())) ids.push_back(s.get_int(0));
-    return ids;
+    return db::integer_column(s, "loyalty accounts of invoice");
 }
 
 Result<void> delete_loyalty_entries_of_invoice(db::Db& db, std::int64_t invoice_id) {

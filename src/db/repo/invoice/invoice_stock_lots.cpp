@@ -59,9 +59,7 @@ Result<std::optional<std::int64_t>> supply_variant_cost_paisa(db::Db& db, std::i
 Result<std::vector<std::int64_t>> invoice_line_serial_ids(db::Db& db, std::int64_t invoice_item_id) {
     auto stmt = TRY(db.prepare(kLineSerials));
     stmt.bind_all(invoice_item_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(stmt.step())) ids.push_back(stmt.get_int(0));
-    return ids;
+    return db::integer_column(stmt, "invoice line serials");
 }
 
 }  // namespace tdm::repo

@@ -66,9 +66,7 @@ Result<void> refresh_membership_washes(db::Db& db, std::int64_t membership_id, c
 Result<std::vector<std::int64_t>> memberships_used_on_invoice(db::Db& db, std::int64_t invoice_id) {
     auto s = TRY(db.prepare(kMembershipsUsed));
     s.bind_all(invoice_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(s.step())) ids.push_back(s.get_int(0));
-    return ids;
+    return db::integer_column(s, "memberships used on invoice");
 }
 
 Result<void> reverse_membership_usage_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {

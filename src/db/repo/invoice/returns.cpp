@@ -104,9 +104,7 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
 Result<std::vector<std::int64_t>> live_return_ids(db::Db& db, std::int64_t invoice_id) {
     auto s = TRY(db.prepare(kLiveReturnIds));
     s.bind_all(invoice_id);
-    std::vector<std::int64_t> ids;
-    while (TRY(s.step())) ids.push_back(s.get_int(0));
-    return ids;
+    return db::integer_column(s, "returns of invoice");
 }
 
 Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id) {

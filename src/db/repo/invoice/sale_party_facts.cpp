@@ -63,7 +63,10 @@ Result<std::optional<std::optional<std::int64_t>>> vehicle_own_daily_km(db::Db& 
     auto stmt = TRY(db.prepare(kVehicleDailyKm));
     stmt.bind_all(vehicle_id);
     if (!TRY(stmt.step())) return std::optional<std::optional<std::int64_t>>();
-    return std::optional<std::optional<std::int64_t>>(stmt.get_opt_int(0));
+    db::RowReader r(stmt);
+    auto daily_km = r.opt_integer();
+    TRY(r.done("vehicles"));
+    return std::optional<std::optional<std::int64_t>>(daily_km);
 }
 
 Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t user_id) {

@@ -102,7 +102,11 @@ Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filt
     {
         auto s = TRY(db.prepare(std::string(kCountColumns) + std::string(kFromJoins) + c.where));
         bind_conditions(s, c);
-        if (TRY(s.step())) page.total = s.get_int(0);
+        if (TRY(s.step())) {
+            db::RowReader r(s);
+            page.total = r.integer();
+            TRY(r.done("invoice count"));
+        }
     }
     auto s = TRY(db.prepare(std::string(kRowColumns) + std::string(kFromJoins) + c.where +
                             " ORDER BY i.seq DESC LIMIT " + std::to_string(paging.limit) + " OFFSET " +

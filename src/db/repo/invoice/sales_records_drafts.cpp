@@ -29,9 +29,7 @@ constexpr std::string_view kPointsRedeemed = "SELECT loyalty_points_redeemed FRO
 Result<std::vector<std::string>> texts_of(db::Db& db, std::string_view sql, std::int64_t id) {
     auto s = TRY(db.prepare(sql));
     s.bind_all(id);
-    std::vector<std::string> out;
-    while (TRY(s.step())) out.push_back(s.get_text(0));
-    return out;
+    return db::text_column(s, "invoice draft texts");
 }
 
 Result<invoice::DraftLine> draft_line(db::Db& db, const StoredItem& item) {

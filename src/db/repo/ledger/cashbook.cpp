@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/money.h"
+#include "db/row_reader.h"
 
 namespace tdm::repo {
 
@@ -88,13 +89,15 @@ Result<std::vector<CashEntry>> live_cash_entries(db::Db& db, const std::string& 
     stmt.bind(1, date);
     std::vector<CashEntry> out;
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
         CashEntry e;
-        e.id = stmt.get_int(0);
-        if (!from_text(stmt.get_text(1), e.kind)) return AppError::internal("unknown cash-book kind");
-        e.amountPaisa = stmt.get_int(2);
-        e.note = stmt.get_text(3);
-        e.createdAt = stmt.get_text(4);
-        e.userName = stmt.get_opt_text(5);
+        e.id = r.integer();
+        if (!from_text(r.text(), e.kind)) return AppError::internal("unknown cash-book kind");
+        e.amountPaisa = r.integer();
+        e.note = r.text();
+        e.createdAt = r.text();
+        e.userName = r.opt_text();
+        TRY(r.done("cash_book"));
         out.push_back(std::move(e));
     }
     return out;
@@ -176,17 +179,19 @@ Result<std::optional<DayClose>> load_day_close(db::Db& db, const std::string& da
     auto stmt = TRY(db.prepare(kLoadClose));
     stmt.bind(1, date);
     if (!TRY(stmt.step())) return std::optional<DayClose>();
+    db::RowReader r(stmt);
     DayClose c;
-    c.status = stmt.get_text(0);
-    c.expectedPaisa = stmt.get_int(1);
-    c.countedPaisa = stmt.get_int(2);
-    c.differencePaisa = stmt.get_int(3);
-    c.denominations = read_stored_denominations(stmt.get_opt_text(4));
-    c.note = stmt.get_text(5);
-    c.closedAt = stmt.get_text(6);
-    c.closedBy = stmt.get_opt_text(7);
-    c.reopenedAt = stmt.get_opt_text(8);
-    c.reopenReason = stmt.get_opt_text(9);
+    c.status = r.text();
+    c.expectedPaisa = r.integer();
+    c.countedPaisa = r.integer();
+    c.differencePaisa = r.integer();
+    c.denominations = read_stored_denominations(r.opt_text());
+    c.note = r.text();
+    c.closedAt = r.text();
+    c.closedBy = r.opt_text();
+    c.reopenedAt = r.opt_text();
+    c.reopenReason = r.opt_text();
+    TRY(r.done("day_closes"));
     return std::optional<DayClose>(std::move(c));
 }
 
@@ -199,7 +204,12 @@ Result<std::optional<CarriedCash>> last_close_before(db::Db& db, const std::stri
     auto stmt = TRY(db.prepare(kLastCloseBefore));
     stmt.bind(1, date);
     if (!TRY(stmt.step())) return std::optional<CarriedCash>();
-    return std::optional<CarriedCash>(CarriedCash{stmt.get_text(0), stmt.get_int(1)});
+    db::RowReader r(stmt);
+    CarriedCash carried;
+    carried.businessDate = r.text();
+    carried.countedPaisa = r.integer();
+    TRY(r.done("day_closes"));
+    return std::optional<CarriedCash>(std::move(carried));
 }
 
 Result<void> upsert_day_close(db::Db& db, const NewDayClose& c) {
@@ -218,16 +228,18 @@ Result<std::vector<ShiftRow>> day_shifts(db::Db& db, const std::string& date) {
     stmt.bind(1, date);
     std::vector<ShiftRow> out;
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
         ShiftRow row;
-        row.shift.id = stmt.get_int(0);
-        row.shift.userId = stmt.get_int(1);
-        row.shift.userName = stmt.get_text(2);
-        row.shift.startedAt = stmt.get_text(3);
-        row.shift.endedAt = stmt.get_opt_text(4);
-        row.storedExpectedPaisa = stmt.get_opt_int(5);
-        row.shift.countedPaisa = stmt.get_opt_int(6);
-        row.shift.handedTo = stmt.get_opt_text(7);
-        row.shift.note = stmt.get_text(8);
+        row.shift.id = r.integer();
+        row.shift.userId = r.integer();
+        row.shift.userName = r.text();
+        row.shift.startedAt = r.text();
+        row.shift.endedAt = r.opt_text();
+        row.storedExpectedPaisa = r.opt_integer();
+        row.shift.countedPaisa = r.opt_integer();
+        row.shift.handedTo = r.opt_text();
+        row.shift.note = r.text();
+        TRY(r.done("shifts"));
         out.push_back(std::move(row));
     }
     return out;
@@ -236,7 +248,10 @@ Result<std::vector<ShiftRow>> day_shifts(db::Db& db, const std::string& date) {
 Result<std::optional<OpenShift>> open_shift(db::Db& db) {
     auto stmt = TRY(db.prepare(kOpenShift));
     if (!TRY(stmt.step())) return std::optional<OpenShift>();
-    return std::optional<OpenShift>(OpenShift{stmt.get_int(0), stmt.get_int(1), stmt.get_text(2)});
+    db::RowReader r(stmt);
+    OpenShift shift{r.integer(), r.integer(), r.text()};
+    TRY(r.done("shifts"));
+    return std::optional<OpenShift>(std::move(shift));
 }
 
 Result<void> insert_shift(db::Db& db, const std::string& uuid, const std::string& date, std::int64_t user_id,

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 using K = CashLineKind;
@@ -214,7 +216,10 @@ Result<LineTotal> cash_line_total(db::Db& db, CashLineKind kind, const std::stri
     stmt.bind(1, from).bind(2, to);
     if (is_cash_book_line(kind)) stmt.bind(3, to_text(kind));
     if (!TRY(stmt.step())) return LineTotal{};
-    return LineTotal{stmt.get_int(0), stmt.get_int(1)};
+    db::RowReader r(stmt);
+    LineTotal total{r.integer(), r.integer()};
+    TRY(r.done("cash line total"));
+    return total;
 }
 
 Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string& from, const std::string& to,
@@ -223,10 +228,14 @@ Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string
     stmt.bind(1, from).bind(2, to);
     std::array<LineTotal, 15> totals{};
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
         CashLineKind kind{};
-        if (!from_text(stmt.get_text(0), kind)) return AppError::internal("unknown cash line kind");
+        if (!from_text(r.text(), kind)) return AppError::internal("unknown cash line kind");
+        // SUM over no rows is NULL: a kind with nothing in the period totals 0.
+        const LineTotal total{r.opt_integer().value_or(0), r.integer()};
+        TRY(r.done("cash line totals"));
         for (std::size_t n = 0; n < kCashLines.size(); ++n) {
-            if (kCashLines[n].kind == kind) totals[n] = LineTotal{stmt.get_int(1), stmt.get_int(2)};
+            if (kCashLines[n].kind == kind) totals[n] = total;
         }
     }
     return totals;
@@ -237,13 +246,16 @@ Result<std::vector<CashMove>> cash_moves(db::Db& db, const std::string& date) {
     stmt.bind(1, date);
     std::vector<CashMove> out;
     while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
         CashMove move;
-        move.at = stmt.get_text(0);
-        if (!from_text(stmt.get_text(1), move.kind)) return AppError::internal("unknown cash movement kind");
-        move.reference = stmt.get_opt_text(2).value_or("");
-        move.party = stmt.get_opt_text(3).value_or("");
-        move.amountPaisa = stmt.get_int(4);
-        move.userName = stmt.get_opt_text(5);
+        // A tip's payout time is a nullable column; the row still belongs in the day's list.
+        move.at = r.opt_text().value_or("");
+        if (!from_text(r.text(), move.kind)) return AppError::internal("unknown cash movement kind");
+        move.reference = r.opt_text().value_or("");
+        move.party = r.opt_text().value_or("");
+        move.amountPaisa = r.integer();
+        move.userName = r.opt_text();
+        TRY(r.done("cash moves"));
         out.push_back(std::move(move));
     }
     return out;
@@ -253,7 +265,12 @@ Result<std::vector<NonCash>> non_cash_takings(db::Db& db, const std::string& dat
     auto stmt = TRY(db.prepare(kNonCash));
     stmt.bind(1, date);
     std::vector<NonCash> out;
-    while (TRY(stmt.step())) out.push_back({stmt.get_text(0), stmt.get_int(1)});
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        NonCash takings{r.text(), r.integer()};
+        TRY(r.done("non-cash takings"));
+        out.push_back(std::move(takings));
+    }
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "db/row_reader.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -198,9 +200,17 @@ constexpr const char* kTouchReminder =
 constexpr const char* kInsertOutcome =
     "INSERT INTO reminder_outcomes (uuid, schedule_id, outcome, note, at, user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
-ReminderRule read_rule(const db::Stmt& s) {
-    return {s.get_text(0),        s.get_bool(1),        s.get_int(2),        s.get_opt_int(3),
-            s.get_opt_int(4),     s.get_opt_int(5),     s.get_opt_int(6)};
+ReminderRule read_rule(db::RowReader& r) {
+    return {r.text(), r.flag(), r.integer(), r.opt_integer(), r.opt_integer(), r.opt_integer(), r.opt_integer()};
+}
+
+// Reads the current row with `read`, then checks it was read whole.
+template <typename Read>
+auto read_checked(const db::Stmt& stmt, Read read, const char* what) -> Result<decltype(read(std::declval<db::RowReader&>()))> {
+    db::RowReader r(stmt);
+    auto row = read(r);
+    TRY(r.done(what));
+    return row;
 }
 
 // Runs a source query for all customers or one and reads each row with `read`.
@@ -209,7 +219,7 @@ Result<std::vector<Row>> read_sources(db::Db& db, const char* sql, std::optional
     auto stmt = TRY(db.prepare(sql));
     stmt.bind_all(customer);
     std::vector<Row> rows;
-    while (TRY(stmt.step())) rows.push_back(read(stmt));
+    while (TRY(stmt.step())) rows.push_back(TRY(read_checked(stmt, read, "reminder sources")));
     return rows;
 }
 
@@ -245,12 +255,13 @@ private:
     std::vector<std::string> params_;
 };
 
-DueRow read_due_row(const db::Stmt& s) {
-    DueRow row{s.get_int(0),          s.get_text(1),        s.get_text(2),        s.get_int(3),
-               s.get_text(4),         s.get_text(5),        s.get_text(6),        s.get_opt_int(7),
-               s.get_opt_text(8),     s.get_opt_text(9),    s.get_opt_text(10),   s.get_opt_text(11),
-               s.get_text(12),        s.get_opt_int(13),    s.get_opt_int(14),    s.get_opt_text(15),
-               s.get_int(16),         s.get_opt_text(17),   s.get_opt_text(18),   s.get_opt_text(19)};
+DueRow read_due_row(db::RowReader& r) {
+    DueRow row{r.integer(),     r.text(),          r.text(),          r.integer(),
+               r.text(),        r.text(),          r.text(),          r.opt_integer(),
+               r.opt_text(),    r.opt_text(),      r.opt_text(),      r.opt_text(),
+               r.text(),        r.opt_integer(),   r.opt_integer(),   r.opt_text(),
+               // A due date julianday cannot read counts as due today rather than hiding the row.
+               r.opt_integer().value_or(0),        r.opt_text(),      r.opt_text(),      r.opt_text()};
     // An empty area leaves the city behind its separator.
     while (row.area.starts_with(", ")) row.area.erase(0, 2);
     return row;
@@ -295,9 +306,9 @@ std::string json_ids(const std::vector<std::int64_t>& ids) {
     return json_array(ids, [](std::string& out, std::int64_t id) { append_json_int(out, id); });
 }
 
-StoredReminder read_stored(const db::Stmt& s) {
-    return {s.get_int(0),      s.get_opt_int(1), s.get_text(2),    s.get_text(3),
-            s.get_opt_int(4),  s.get_text(5),    s.get_opt_int(6), s.get_opt_int(7)};
+StoredReminder read_stored(db::RowReader& r) {
+    return {r.integer(),     r.opt_integer(), r.text(),        r.text(),
+            r.opt_integer(), r.text(),        r.opt_integer(), r.opt_integer()};
 }
 
 // The store-credit payments of each invoice, added up.
@@ -305,8 +316,12 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> store_credit_by_invoice(d
     auto stmt = TRY(db.prepare(kStoreCreditPayments));
     std::unordered_map<std::int64_t, std::int64_t> sums;
     while (TRY(stmt.step())) {
-        auto& sum = sums[stmt.get_int(0)];
-        if (__builtin_add_overflow(sum, stmt.get_int(1), &sum)) return AppError::internal("store credit overflow");
+        db::RowReader r(stmt);
+        const std::int64_t invoice = r.integer();
+        const std::int64_t amount = r.integer();
+        TRY(r.done("store-credit payments"));
+        auto& sum = sums[invoice];
+        if (__builtin_add_overflow(sum, amount, &sum)) return AppError::internal("store credit overflow");
     }
     return sums;
 }
@@ -316,7 +331,7 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> store_credit_by_invoice(d
 Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db) {
     auto stmt = TRY(db.prepare(kAllRules));
     std::vector<ReminderRule> rules;
-    while (TRY(stmt.step())) rules.push_back(read_rule(stmt));
+    while (TRY(stmt.step())) rules.push_back(TRY(read_checked(stmt, read_rule, "reminder_rules")));
     return rules;
 }
 
@@ -328,7 +343,7 @@ Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind) {
         off.kind = to_text(kind);
         return off;
     }
-    return read_rule(stmt);
+    return read_checked(stmt, read_rule, "reminder_rules");
 }
 
 Result<void> update_reminder_rule(db::Db& db, const ReminderRule& r, const std::string& now_text) {
@@ -343,34 +358,34 @@ std::int64_t reminder_days_before(db::Db& db, std::string_view kind) {
 }
 
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<ServiceSource>(db, kServiceSources, customer, [](const db::Stmt& s) {
-        return ServiceSource{s.get_int(0), s.get_int(1), s.get_text(2), s.get_opt_text(3), s.get_opt_int(4)};
+    return read_sources<ServiceSource>(db, kServiceSources, customer, [](db::RowReader& r) {
+        return ServiceSource{r.integer(), r.integer(), r.text(), r.opt_text(), r.opt_integer()};
     });
 }
 
 Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<RotationSource>(db, kRotationSources, customer, [](const db::Stmt& s) {
-        return RotationSource{s.get_int(0), s.get_int(1), s.get_opt_int(2), s.get_int(3), s.get_text(4), s.get_int(5)};
+    return read_sources<RotationSource>(db, kRotationSources, customer, [](db::RowReader& r) {
+        return RotationSource{r.integer(), r.integer(), r.opt_integer(), r.integer(), r.text(), r.integer()};
     });
 }
 
 Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<ProductSource>(db, kProductSources, customer, [](const db::Stmt& s) {
-        return ProductSource{s.get_int(0),      s.get_int(1),      s.get_opt_int(2),
-                             s.get_int(3),      s.get_text(4),     s.get_opt_text(5),
-                             s.get_opt_int(6),  s.get_opt_int(7),  s.get_opt_int(8)};
+    return read_sources<ProductSource>(db, kProductSources, customer, [](db::RowReader& r) {
+        return ProductSource{r.integer(),     r.integer(),     r.opt_integer(),
+                             r.integer(),     r.text(),        r.opt_text(),
+                             r.opt_integer(), r.opt_integer(), r.opt_integer()};
     });
 }
 
 Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<DormantSource>(db, kDormantSources, customer, [](const db::Stmt& s) {
-        return DormantSource{s.get_int(0), s.get_text(1)};
+    return read_sources<DormantSource>(db, kDormantSources, customer, [](db::RowReader& r) {
+        return DormantSource{r.integer(), r.text()};
     });
 }
 
 Result<std::vector<CreditSource>> credit_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<CreditSource>(db, kCreditSources, customer, [](const db::Stmt& s) {
-        return CreditSource{s.get_int(0), s.get_int(1)};
+    return read_sources<CreditSource>(db, kCreditSources, customer, [](db::RowReader& r) {
+        return CreditSource{r.integer(), r.integer()};
     });
 }
 
@@ -378,7 +393,10 @@ Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t 
     auto stmt = TRY(db.prepare(kStatementAmounts));
     stmt.bind_all(customer_id);
     std::vector<StatementAmount> lines;
-    while (TRY(stmt.step())) lines.push_back({stmt.get_text(0), stmt.get_int(1)});
+    while (TRY(stmt.step())) {
+        lines.push_back(TRY(read_checked(
+            stmt, [](db::RowReader& r) { return StatementAmount{r.text(), r.integer()}; }, "statement amounts")));
+    }
     return lines;
 }
 
@@ -399,22 +417,27 @@ Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std
     out.promises.resize(customer_ids.size());
     auto stmt = TRY(db.prepare(kAllStatementLines));
     while (TRY(stmt.step())) {
-        auto found = position.find(stmt.get_int(0));
+        db::RowReader r(stmt);
+        const std::int64_t customer = r.integer();
+        std::string date = r.text();
+        std::int64_t amount = r.integer();
+        const auto invoice = r.opt_integer();
+        auto promised = r.opt_text();
+        TRY(r.done("statement lines"));
+        auto found = position.find(customer);
         if (found == position.end()) continue;
-        std::int64_t amount = stmt.get_int(2);
-        if (!stmt.is_null(3)) {
-            if (auto paid = store_credit.find(stmt.get_int(3)); paid != store_credit.end()) {
+        if (invoice) {
+            if (auto paid = store_credit.find(*invoice); paid != store_credit.end()) {
                 if (__builtin_add_overflow(amount, paid->second, &amount)) {
                     return AppError::internal("statement amount overflow");
                 }
             }
         }
         // A line of 0 neither owes nor pays anything.
-        if (amount != 0) out.lines.push_back({found->second, amount, stmt.get_text(1)});
-        if (!stmt.is_null(4)) {
+        if (amount != 0) out.lines.push_back({found->second, amount, std::move(date)});
+        if (promised) {
             auto& promise = out.promises[found->second];
-            std::string date = stmt.get_text(4);
-            if (!promise || date < *promise) promise = std::move(date);
+            if (!promise || *promised < *promise) promise = std::move(promised);
         }
     }
     return out;
@@ -429,7 +452,7 @@ Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vect
     auto stmt = TRY(db.prepare(kRemindersByKey));
     stmt.bind(1, json_array(keys, append_json_text));
     std::vector<StoredReminder> rows;
-    while (TRY(stmt.step())) rows.push_back(read_stored(stmt));
+    while (TRY(stmt.step())) rows.push_back(TRY(read_checked(stmt, read_stored, "reminder_schedule")));
     return rows;
 }
 
@@ -508,7 +531,7 @@ Result<std::vector<DueRow>> due_rows(db::Db& db, const DueQuery& q) {
     int index = 1;
     for (const auto& value : sql.params()) stmt.bind(index++, value);
     std::vector<DueRow> rows;
-    while (TRY(stmt.step())) rows.push_back(read_due_row(stmt));
+    while (TRY(stmt.step())) rows.push_back(TRY(read_checked(stmt, read_due_row, "due list")));
     return rows;
 }
 

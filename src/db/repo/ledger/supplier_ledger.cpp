@@ -174,7 +174,10 @@ Result<std::optional<std::int64_t>> po_supplier_id(db::Db& db, std::int64_t po_i
     auto s = TRY(db.prepare(kPoSupplier));
     s.bind(1, po_id);
     if (!TRY(s.step())) return AppError::database("purchase order row missing");
-    return s.get_opt_int(0);
+    db::RowReader r(s);
+    auto supplier = r.opt_integer();
+    TRY(r.done("purchase_orders"));
+    return supplier;
 }
 
 }  // namespace tdm::repo
