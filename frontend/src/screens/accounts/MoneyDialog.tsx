@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -32,7 +32,6 @@ export interface MoneyDialogProps {
 /** Adds or corrects one expense or revenue entry; a correction needs a reason. */
 export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClose }: MoneyDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [form, setForm] = useState<MoneyForm>(() => moneyForm(row, today, categories, paymentTypes));
   const staff = useQuery({
     queryKey: queryKeys.staff(false),
@@ -44,13 +43,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
   const current: MoneyForm = { ...form, categoryId: form.categoryId ?? active[0]?.id ?? null };
   const save = useMutation({
     mutationFn: (entry: { input: MoneyInput; reason: string }) => api.saveMoney(kind, row?.id ?? null, entry.input, entry.reason),
-    onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ['money'] }),
-        queryClient.invalidateQueries({ queryKey: ['cashDay'] }),
-      ]);
-      onClose();
-    },
+    onSuccess: onClose,
   });
   const canSave = canSaveMoney(current, row !== null) && !save.isPending;
   const set = (fields: Partial<MoneyForm>) => setForm((f) => ({ ...f, ...fields }));

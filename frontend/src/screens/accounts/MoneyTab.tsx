@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus, Repeat, Tags } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -29,7 +29,6 @@ type OpenDialog = { name: 'form'; row: MoneyRow | null } | { name: 'delete'; row
 /** Expenses or other revenue between two dates, with their sum, and the forms to change them. */
 export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const status = useStatus();
   const admin = status?.session?.role === 'admin';
   const mayEdit = admin || status?.permissions?.canEditExpense === true;
@@ -54,10 +53,6 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
 
   const remove = async (row: MoneyRow, reason: string) => {
     await api.deleteMoney(kind, row.id, reason);
-    await Promise.all([
-      queryClient.invalidateQueries({ queryKey: ['money'] }),
-      queryClient.invalidateQueries({ queryKey: ['cashDay'] }),
-    ]);
   };
 
   return (

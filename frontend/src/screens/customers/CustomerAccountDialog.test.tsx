@@ -183,10 +183,15 @@ describe('CustomerAccountDialog', () => {
   });
 
   it('deletes an entry with a reason and shows the answered account', async () => {
+    let deleted = false;
     const { invoke } = mount({
       handlers: {
-        customer_account: () => accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
-        delete_account_entry: () => accountRecord(),
+        customer_account: () =>
+          deleted ? accountRecord() : accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
+        delete_account_entry: () => {
+          deleted = true;
+          return accountRecord();
+        },
       },
     });
     await screen.findByTestId('statement');

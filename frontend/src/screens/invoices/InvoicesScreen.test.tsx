@@ -278,7 +278,18 @@ describe('invoice view', () => {
       { id: 4, data: { name: 'Gone', role: 'service_man', isActive: false }, userName: null },
     ];
     const tip = { id: 1, invoiceId: 7, invoiceNo: 'INV-00042', businessDate: '2026-10-09', staffId: 3, staff: 'Asif', amountPaisa: 20000, paidOutDate: null };
-    const { invoke } = mount({ path: '/sales?open=7', handlers: { list_staff: () => staff, list_tips: () => [], add_tip: () => [tip] } });
+    let given: (typeof tip)[] = [];
+    const { invoke } = mount({
+      path: '/sales?open=7',
+      handlers: {
+        list_staff: () => staff,
+        list_tips: () => given,
+        add_tip: () => {
+          given = [tip];
+          return given;
+        },
+      },
+    });
     const tips = await within(await openView()).findByTestId('invoice-tips');
     expect(within(tips).getAllByRole('option').map((o) => o.textContent)).toEqual(['Asif']);
     const add = within(tips).getByRole('button', { name: 'Add tip' });
@@ -286,7 +297,8 @@ describe('invoice view', () => {
     fireEvent.change(within(tips).getByLabelText('Tip amount'), { target: { value: '200' } });
     await act(async () => fireEvent.click(add));
     expect(callsOf(invoke, 'add_tip')).toEqual([{ invoiceId: 7, staffId: 3, amountPaisa: 20000 }]);
-    expect(await within(tips).findByText(/Asif/)).toBeTruthy();
+    // the tip given, beside the staff choice that also names Asif
+    await waitFor(() => expect(within(tips).getAllByText('Asif')).toHaveLength(2));
     expect((within(tips).getByLabelText('Tip amount') as HTMLInputElement).value).toBe('');
   });
 });

@@ -17,7 +17,6 @@ import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { LabelPrintDialog } from '../products/LabelPrintDialog';
-import { invalidatePurchasing } from './invalidatePurchasing';
 import { PurchaseItemsTable } from './PurchaseItemsTable';
 import { PurchaseMoneyBox } from './PurchaseMoneyBox';
 import { labelVariantIds, poActions } from './purchaseState';
@@ -46,15 +45,10 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
   const query = useQuery({ queryKey: queryKeys.purchase(id), queryFn: () => api.getPurchaseOrder(id), staleTime: 0 });
   const po = query.data;
 
-  const refresh = (view: PoView | null) => {
-    if (view) client.setQueryData(queryKeys.purchase(id), view);
-    invalidatePurchasing(client);
-  };
-
   const receive = useMutation({
     mutationFn: (input: ReceiveInput) => api.receivePurchaseOrder(id, input),
     onSuccess: (view) => {
-      refresh(view);
+      client.setQueryData(queryKeys.purchase(id), view);
       setEntries({});
       setAmount(null);
       setClose(false);
@@ -64,8 +58,6 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
     mutationFn: (input: SupplierPaymentInput) => api.paySupplier(input),
     onSuccess: () => {
       setAmount(null);
-      void client.invalidateQueries({ queryKey: queryKeys.purchase(id) });
-      refresh(null);
     },
   });
 
@@ -145,7 +137,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
           <ReasonDialog
             title={t('purchases.cancelOrder')}
             confirmLabel={t('purchases.cancelOrder')}
-            onConfirm={(reason) => api.cancelPurchaseOrder(id, reason).then(refresh)}
+            onConfirm={(reason) => api.cancelPurchaseOrder(id, reason).then((view) => void client.setQueryData(queryKeys.purchase(id), view))}
             onClose={() => setAsking(null)}
           />
         )}
@@ -154,10 +146,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
             title={t('purchases.deleteTitle', { no: po.poNo })}
             confirmLabel={t('common.delete')}
             onConfirm={(reason) =>
-              api.deletePurchase(id, reason).then(() => {
-                refresh(null);
-                onClose();
-              })
+              api.deletePurchase(id, reason).then(() => onClose())
             }
             onClose={() => setAsking(null)}
           />

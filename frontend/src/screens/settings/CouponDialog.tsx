@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -29,7 +29,6 @@ export interface CouponDialogProps {
 /** A coupon's code, discount, limits, dates and categories. */
 export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const categories = useQuery({ queryKey: queryKeys.categories, queryFn: () => api.listCategories() });
   const [data, setData] = useState<CouponData>(coupon?.data ?? newCoupon);
   // The percentage as typed; the value follows it on every keystroke.
@@ -37,10 +36,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
 
   const save = useMutation({
     mutationFn: (sent: CouponData) => api.saveCoupon(coupon?.id ?? null, couponToSave(sent)),
-    onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: ['coupons'] });
-      onClose();
-    },
+    onSuccess: onClose,
   });
 
   const set = <K extends keyof CouponData>(field: K, value: CouponData[K]) => setData((d) => ({ ...d, [field]: value }));

@@ -41,7 +41,6 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
     mutationFn: (input: StaffData) => api.saveStaff(member?.id ?? null, input),
     onSuccess: (rows) => {
       queryClient.setQueryData(queryKeys.staff(true), rows);
-      void queryClient.invalidateQueries({ queryKey: queryKeys.staff(false) });
       onClose();
     },
   });
