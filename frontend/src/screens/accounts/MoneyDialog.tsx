@@ -9,6 +9,7 @@ import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogDescription } from '../../ui/DialogDescription';
@@ -76,13 +77,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
               </NativeSelect>
             </Field>
             <Field id="m-date" label={t('ledger.date')}>
-              <Input
-                id="m-date"
-                type="date"
-                max={today}
-                value={form.businessDate}
-                onChange={(e) => e.target.value && set({ businessDate: e.target.value })}
-              />
+              <DateField id="m-date" required max={today} value={form.businessDate} onChange={(iso) => iso && set({ businessDate: iso })} />
             </Field>
             <Field id="m-type" label={t('pos.paymentType')}>
               <NativeSelect

@@ -12,7 +12,7 @@ import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
@@ -61,11 +61,11 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
         <SearchInput className="w-72" value={search} onChange={setSearch} placeholder={t('money.search')} />
         <label className="flex flex-col text-sm">
           {t('sales.from')}
-          <Input type="date" className="w-44" max={dateTo} value={dateFrom} onChange={(e) => e.target.value && setDateFrom(e.target.value)} />
+          <DateField required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
         </label>
         <label className="flex flex-col text-sm">
           {t('sales.to')}
-          <Input type="date" className="w-44" min={dateFrom} value={dateTo} onChange={(e) => e.target.value && setDateTo(e.target.value)} />
+          <DateField required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
         </label>
         <NativeSelect
           aria-label={t('money.category')}

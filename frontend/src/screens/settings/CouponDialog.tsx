@@ -9,6 +9,7 @@ import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogHeader } from '../../ui/DialogHeader';
@@ -121,15 +122,10 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
             </Field>
             <div />
             <Field id="cp-startsOn" label={t('coupons.startsOn')}>
-              <Input id="cp-startsOn" type="date" value={data.startsOn ?? ''} onChange={(e) => set('startsOn', e.target.value || null)} />
+              <DateField id="cp-startsOn" value={data.startsOn ?? ''} onChange={(iso) => set('startsOn', iso || null)} />
             </Field>
             <Field id="cp-expiresOn" label={t('coupons.expiresOn')}>
-              <Input
-                id="cp-expiresOn"
-                type="date"
-                value={data.expiresOn ?? ''}
-                onChange={(e) => set('expiresOn', e.target.value || null)}
-              />
+              <DateField id="cp-expiresOn" value={data.expiresOn ?? ''} onChange={(iso) => set('expiresOn', iso || null)} />
             </Field>
           </div>
           <fieldset className="flex flex-col gap-2">
