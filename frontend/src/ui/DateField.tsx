@@ -70,10 +70,12 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     }
   };
 
-  /** Leaving the box shows the date in the shop's format, or marks a text that is no date. */
+  /**
+   * Leaving the box shows the screen's date in the shop's format (a screen may have moved the
+   * date typed, such as a from-date past the to-date), or marks a text that is no date.
+   */
   const settle = () => {
-    const iso = readDateText(text, dateFormat);
-    if (accepted(iso)) setText(formatDate(iso));
+    if (accepted(readDateText(text, dateFormat))) setText(formatDate(value));
     else setInvalid(true);
   };
 

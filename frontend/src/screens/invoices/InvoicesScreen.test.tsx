@@ -139,9 +139,10 @@ describe('invoices list', () => {
   it('keeps the dates in order and shows the date beside the time over several days', async () => {
     const { invoke } = mount();
     const from = (await screen.findByLabelText('From')) as HTMLInputElement;
-    fireEvent.change(from, { target: { value: '2026-10-12' } });
-    expect(from.value).toBe('2026-10-09');
-    fireEvent.change(from, { target: { value: '2026-10-01' } });
+    fireEvent.change(from, { target: { value: '12-10-2026' } });
+    fireEvent.blur(from);
+    expect(from.value).toBe('09-10-2026');
+    fireEvent.change(from, { target: { value: '01102026' } });
     await waitFor(() => expect(filters(invoke).at(-1)).toMatchObject({ dateFrom: '2026-10-01', dateTo: '2026-10-09' }));
     await waitFor(() => expect(tableText(screen.getByTestId('invoice-list'))[1][1]).toMatch(/2026|Oct/));
   });
