@@ -101,7 +101,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
       setOpen(true);
     } else if (step[e.key] && !disabled) {
       e.preventDefault();
-      choose(step[e.key](calendarDateOf(value) ? start() : todayIn(timezone)));
+      choose(step[e.key](start()));
     } else if (e.key === 'Enter') {
       settle();
     }
