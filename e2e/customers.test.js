@@ -172,7 +172,7 @@ test('a payment is received against an opening balance, its receipt printed, and
   // The debt from the old book, as of the first of the year.
   await account.getByRole('tab', { name: 'Opening balance' }).click();
   await account.locator('#acct-amount').fill('2000');
-  await account.locator('#acct-asof').fill('2026-01-01');
+  await account.locator('#acct-asof').fill('01-01-2026');
   await account.locator('#acct-note').fill('old book');
   await account.getByTestId('account-submit').click();
   await account.getByTestId('account-balance').filter({ hasText: 'Owes Rs. 2,000' }).waitFor();

@@ -272,10 +272,11 @@ test('yesterday has no bills; a reversed custom range is refused with its messag
   await page.waitForFunction(() => document.querySelectorAll('[data-testid="report-table"] tbody tr').length === 2);
   await reports.preset('Dates…');
   const yesterday = new Date(Date.parse(`${today}T00:00:00Z`) - 86_400_000).toISOString().slice(0, 10);
-  await page.getByLabel('To', { exact: true }).fill(yesterday);
+  // the boxes read the shop's DD-MM-YYYY
+  await page.getByLabel('To', { exact: true }).fill(yesterday.split('-').reverse().join('-'));
   await reports.message().filter({ hasText: 'Check the dates.' }).waitFor();
   await shoot('reports-reversed-range.png');
-  await page.getByLabel('To', { exact: true }).fill(today);
+  await page.getByLabel('To', { exact: true }).fill(today.split('-').reverse().join('-'));
   await page.waitForFunction(() => document.querySelectorAll('[data-testid="report-table"] tbody tr').length === 2);
   assert.equal(await page.getByText('Check the dates.').count(), 0);
   await shoot('reports-sales-today.png');

@@ -275,7 +275,10 @@ export function generate(catalog) {
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
   for (const n of names) out.push(`  ${n},`);
-  out.push('};', '', ...textLimitLines(catalog.textLimits), '');
+  out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
+  for (const c of commands) out.push(`  ${quote(c.name)},`);
+  out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
+  out.push('', ...textLimitLines(catalog.textLimits), '');
   return out.join('\n');
 }
 

@@ -91,6 +91,13 @@ describe('generated bindings for the sample catalogue', () => {
     expect(text).toContain("return callCommand('app_status');");
   });
 
+  it('lists every command name once, in catalogue order, as the CommandName type', () => {
+    expect(text).toMatch(/export const commandNames = \[\n {2}'app_status',\n {2}'login',\n {2}'list_users',/);
+    expect(text).toContain('export type CommandName = (typeof commandNames)[number];');
+    const usage = "import type { CommandName } from './bindings.gen';\nconst known: CommandName = 'login';\n// @ts-expect-error not a command of the catalogue\nconst unknown: CommandName = 'log_in';\nvoid known; void unknown;";
+    expect(typeErrors(text, usage)).toEqual([]);
+  });
+
   it('keeps documentation, optional fields and nullable fields apart', () => {
     expect(text).toContain('/** The signed-in user, or null. */\n  session: UserAdminRow | null;');
     expect(text).toContain('  fontScalePct?: number;');

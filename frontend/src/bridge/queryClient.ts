@@ -1,11 +1,13 @@
-// The page's one query cache. No retries and no refetch on focus: a failure shows at once and
-// the screens decide when to reload. A session failure anywhere reloads the status record, and
-// the application root then shows the sign-in screen; screens do nothing for it themselves.
+// The page's one query cache. No retries and no refetch on focus: a failure shows at once, and
+// after every successful write the families it touched reload (see `afterWrite`). A session
+// failure anywhere reloads the status record, and the application root then shows the sign-in
+// screen; screens do nothing for it themselves.
 // The keys name no user, so what one user read must leave the cache before another signs in
 // (see `forgetSessionData`).
 
 import { MutationCache, QueryCache, QueryClient } from '@tanstack/react-query';
 
+import { refreshAfterWrites } from './afterWrite';
 import { queryKeys } from './queryKeys';
 import { isSessionError } from './result';
 
@@ -21,6 +23,8 @@ export function createQueryClient(): QueryClient {
       mutations: { retry: 0 },
     },
   });
+  // The page makes one client for its whole life, so it listens for as long as the page lives.
+  refreshAfterWrites(client);
   return client;
 }
 

@@ -6,6 +6,7 @@
 
 import type { TFunction } from 'i18next';
 
+import { announceSuccess } from './afterWrite';
 import { CommandError } from './CommandError';
 import { invokeCommand } from './invoke';
 
@@ -26,7 +27,9 @@ export function isApiErrorRecord(value: unknown): value is ApiErrorRecord {
 /** The body of every generated binding. */
 export async function callCommand<T>(name: string, args?: object): Promise<CommandResult<T>> {
   try {
-    return { status: 'ok', data: (await invokeCommand(name, args)) as T };
+    const data = (await invokeCommand(name, args)) as T;
+    announceSuccess(name);
+    return { status: 'ok', data };
   } catch (e) {
     if (e instanceof Error) throw e;
     return { status: 'error', error: e };

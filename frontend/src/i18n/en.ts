@@ -2327,6 +2327,12 @@ export const en = {
       expired: "Expired",
     },
   },
+  dateField: {
+    choose: "Choose a date",
+    previousMonth: "Previous month",
+    nextMonth: "Next month",
+    invalid: "Not a date of the calendar. Type it as {{format}}.",
+  },
   region: {
     title: "Region & currency",
     intro: "How money, numbers and dates look on screens, bills and reports, the shop's time zone, and the words used for tax and ID numbers. Amounts already saved do not change.",

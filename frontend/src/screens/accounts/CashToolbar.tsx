@@ -6,7 +6,7 @@ import { formatDate } from '../../i18n/dates';
 import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 import { managesCash } from './accountTabs';
 import { isClosed, openShiftOf } from './cashDayState';
 
@@ -36,13 +36,7 @@ export function CashToolbar({ day, date, role, onDate, onEntry, onStartShift, st
   return (
     <div className="flex flex-wrap items-center gap-2">
       {managesCash(role) && (
-        <Input
-          type="date"
-          aria-label={t('ledger.date')}
-          className="w-44"
-          value={date ?? day?.businessDate ?? ''}
-          onChange={(e) => onDate(e.target.value || null)}
-        />
+        <DateField aria-label={t('ledger.date')} className="w-48" value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
       )}
       {day && (
         <span

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -9,6 +9,7 @@ import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogDescription } from '../../ui/DialogDescription';
@@ -32,7 +33,6 @@ export interface MoneyDialogProps {
 /** Adds or corrects one expense or revenue entry; a correction needs a reason. */
 export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClose }: MoneyDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [form, setForm] = useState<MoneyForm>(() => moneyForm(row, today, categories, paymentTypes));
   const staff = useQuery({
     queryKey: queryKeys.staff(false),
@@ -44,13 +44,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
   const current: MoneyForm = { ...form, categoryId: form.categoryId ?? active[0]?.id ?? null };
   const save = useMutation({
     mutationFn: (entry: { input: MoneyInput; reason: string }) => api.saveMoney(kind, row?.id ?? null, entry.input, entry.reason),
-    onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ['money'] }),
-        queryClient.invalidateQueries({ queryKey: ['cashDay'] }),
-      ]);
-      onClose();
-    },
+    onSuccess: onClose,
   });
   const canSave = canSaveMoney(current, row !== null) && !save.isPending;
   const set = (fields: Partial<MoneyForm>) => setForm((f) => ({ ...f, ...fields }));
@@ -83,13 +77,7 @@ export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClos
               </NativeSelect>
             </Field>
             <Field id="m-date" label={t('ledger.date')}>
-              <Input
-                id="m-date"
-                type="date"
-                max={today}
-                value={form.businessDate}
-                onChange={(e) => e.target.value && set({ businessDate: e.target.value })}
-              />
+              <DateField id="m-date" required max={today} value={form.businessDate} onChange={(iso) => iso && set({ businessDate: iso })} />
             </Field>
             <Field id="m-type" label={t('pos.paymentType')}>
               <NativeSelect

@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus, Repeat, Tags } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -12,7 +12,7 @@ import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
@@ -29,7 +29,6 @@ type OpenDialog = { name: 'form'; row: MoneyRow | null } | { name: 'delete'; row
 /** Expenses or other revenue between two dates, with their sum, and the forms to change them. */
 export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const status = useStatus();
   const admin = status?.session?.role === 'admin';
   const mayEdit = admin || status?.permissions?.canEditExpense === true;
@@ -54,10 +53,6 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
 
   const remove = async (row: MoneyRow, reason: string) => {
     await api.deleteMoney(kind, row.id, reason);
-    await Promise.all([
-      queryClient.invalidateQueries({ queryKey: ['money'] }),
-      queryClient.invalidateQueries({ queryKey: ['cashDay'] }),
-    ]);
   };
 
   return (
@@ -66,11 +61,11 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
         <SearchInput className="w-72" value={search} onChange={setSearch} placeholder={t('money.search')} />
         <label className="flex flex-col text-sm">
           {t('sales.from')}
-          <Input type="date" className="w-44" max={dateTo} value={dateFrom} onChange={(e) => e.target.value && setDateFrom(e.target.value)} />
+          <DateField required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
         </label>
         <label className="flex flex-col text-sm">
           {t('sales.to')}
-          <Input type="date" className="w-44" min={dateFrom} value={dateTo} onChange={(e) => e.target.value && setDateTo(e.target.value)} />
+          <DateField required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
         </label>
         <NativeSelect
           aria-label={t('money.category')}

@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -18,16 +18,11 @@ const over90 = 3;
 /** Who owes the shop, oldest dues by age, and the payments customers promised. */
 export function ReceivablesTab() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [customerId, setCustomerId] = useState<number | null>(null);
   const list = useQuery({ queryKey: queryKeys.receivables, queryFn: () => api.receivables(), staleTime: 0 });
   const data = list.data;
 
-  const closeAccount = () => {
-    setCustomerId(null);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.receivables });
-    void queryClient.invalidateQueries({ queryKey: ['promises'] });
-  };
+  const closeAccount = () => setCustomerId(null);
   const openOnEnter = (id: number) => (e: KeyboardEvent) => {
     if (e.key === 'Enter') setCustomerId(id);
   };

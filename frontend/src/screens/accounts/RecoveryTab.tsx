@@ -8,7 +8,7 @@ import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 
 /** Receipts collected from customers between two dates, with their sum. */
 export function RecoveryTab({ today }: { today: string }) {
@@ -28,18 +28,11 @@ export function RecoveryTab({ today }: { today: string }) {
       <div className="flex flex-wrap items-end gap-2">
         <label className="flex flex-col text-sm">
           {t('sales.from')}
-          <Input type="date" className="w-44" max={dateTo} value={dateFrom} onChange={(e) => e.target.value && setDateFrom(e.target.value)} />
+          <DateField required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
         </label>
         <label className="flex flex-col text-sm">
           {t('sales.to')}
-          <Input
-            type="date"
-            className="w-44"
-            min={dateFrom}
-            max={today}
-            value={dateTo}
-            onChange={(e) => e.target.value && setDateTo(e.target.value)}
-          />
+          <DateField required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
         </label>
         <p data-testid="recovered" className="ms-auto text-xl font-semibold">
           {t('money.recovered', { amount: formatMoney(received) })}

@@ -22,7 +22,6 @@ export function TipsTab() {
     mutationFn: (staffId: number) => api.payTips(staffId),
     onSuccess: (left) => {
       queryClient.setQueryData(key, left);
-      void queryClient.invalidateQueries({ queryKey: ['cashDay'] });
     },
   });
   const groups = tipGroups(tips.data ?? []);

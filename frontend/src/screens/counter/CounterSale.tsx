@@ -1,4 +1,3 @@
-import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -46,7 +45,6 @@ const afterEvent = (step: () => void) => window.setTimeout(step, 0);
  */
 export function CounterSale({ context, customerPicker: CustomerPicker }: CounterSaleProps) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const layout = useStatus()?.layout ?? 'retail';
   const vehiclesOn = useModule('vehicles');
   const { settings } = context;
@@ -115,7 +113,6 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
 
   const vehicleAdded = (customer: CustomerDetail) => {
     setAddingVehicle(false);
-    void client.invalidateQueries({ queryKey: ['visitSummary', customer.id] });
     const known = new Set(visit?.vehicles.map((v) => v.id));
     const added = customer.vehicles.find((v) => !known.has(v.id));
     if (added) bill.patchCart({ vehicleId: added.id, odometerKm: null, intervalKm: null });

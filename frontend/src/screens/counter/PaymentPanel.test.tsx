@@ -146,9 +146,12 @@ describe('PaymentPanel promise date', () => {
     expect(byId('promissory') !== null).toBe(shown);
   });
 
-  it('starts today, and an emptied box is no promise', () => {
+  it('shows the promise in the shop format, steps no earlier than today, and an emptied box is no promise', () => {
     render(<Harness creditAllowed settled={settledWith(5000)} start={[]} />);
-    expect(byId('promissory').min).toBe('2026-10-09');
+    expect(byId('promissory').value).toBe('20-10-2026');
+    // Page down steps a month back, which is before today: the promise stays
+    fireEvent.keyDown(byId('promissory'), { key: 'PageDown' });
+    expect(state.promise).toBe('2026-10-20');
     typeIn(byId('promissory'), '');
     expect(state.promise).toBeNull();
   });

@@ -3,8 +3,8 @@ import { useTranslation } from 'react-i18next';
 
 import type { PaymentLine, PaymentTotals, PaymentType } from '../../bridge/bindings.gen';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Field } from '../../ui/Field';
-import { Input } from '../../ui/Input';
 import { CashPart } from './CashPart';
 import { OpenAmount } from './OpenAmount';
 import type { PaymentMode } from './payment';
@@ -108,13 +108,7 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
 
       {creditAllowed && settled !== null && settled.creditPaisa > 0 && (
         <Field id="promissory" label={t('pos.promissoryDate')}>
-          <Input
-            id="promissory"
-            type="date"
-            min={today}
-            value={promissoryDate ?? ''}
-            onChange={(e) => onPromissory(e.target.value === '' ? null : e.target.value)}
-          />
+          <DateField id="promissory" min={today} value={promissoryDate ?? ''} onChange={(iso) => onPromissory(iso === '' ? null : iso)} />
         </Field>
       )}
     </section>

@@ -1,9 +1,7 @@
-import { useQueryClient } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { DraftLine, HeldBill, InvoiceSettings, PosLayout } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
 import { heldPayload, readHeldBill } from './heldBill';
 import type { CounterDraft } from './useCounterDraft';
 
@@ -31,7 +29,6 @@ export interface CounterRecall {
  */
 export function useCounterRecall({ bill, layout, settings, customerName, vehicleType, clearBill, say }: CounterRecallInput): CounterRecall {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const { cart } = bill;
 
   const hold = async () => {
@@ -42,7 +39,6 @@ export function useCounterRecall({ bill, layout, settings, customerName, vehicle
     } catch {
       return;
     }
-    void client.invalidateQueries({ queryKey: queryKeys.held });
     say(t('pos.heldSaved', { label }));
     clearBill();
   };

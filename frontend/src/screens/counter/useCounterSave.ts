@@ -1,4 +1,3 @@
-import { useQueryClient } from '@tanstack/react-query';
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -9,8 +8,6 @@ import { usePrintInvoice } from '../../print/usePrintInvoice';
 import type { CounterDraft } from './useCounterDraft';
 
 /** What a stored sale changes: every list that shows invoices, stock, balances, visits, jobs or dues. */
-const AFTER_SAVE = ['invoices', 'products', 'customers', 'visitSummary', 'jobBoard', 'due'];
-
 export interface CounterSaveInput {
   bill: CounterDraft;
   /** The bill as it is sent. */
@@ -45,7 +42,6 @@ export interface CounterSave {
  */
 export function useCounterSave({ bill, draft, settings, reprice, clearBill, say, sayError }: CounterSaveInput): CounterSave {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const printer = usePrintInvoice();
   const [saving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState<unknown>(null);
@@ -65,7 +61,6 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     setLastSaved(view);
     say(corrected ? t('pos.edited', { no: view.invoice.invoiceNo }) : null);
     reprice();
-    for (const key of AFTER_SAVE) void client.invalidateQueries({ queryKey: [key] });
     if (settings.autoPrint) print(view);
     clearBill(!corrected);
   };

@@ -10,6 +10,7 @@ import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -147,7 +148,7 @@ export function AccountActionForm({ customerId, allActions }: AccountActionFormP
         )}
         {action === 'opening' && (
           <Field id="acct-asof" label={t('money.asOf')}>
-            <Input id="acct-asof" type="date" value={form.asOf} onChange={(e) => edit({ asOf: e.target.value })} />
+            <DateField id="acct-asof" value={form.asOf} onChange={(iso) => edit({ asOf: iso })} />
           </Field>
         )}
         <Field id="acct-note" label={t(action === 'adjust' ? 'reason.label' : 'pos.notes')}>

@@ -169,13 +169,25 @@ describe('CustomerAccountDialog', () => {
 
   it('books an opening advance as a negative amount and shows the answered account', async () => {
     const answered = accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'opening', id: 5, amountPaisa: -50_000, balancePaisa: -50_000 })] });
-    const { invoke } = mount({ handlers: { add_opening_balance: () => answered } });
+    let booked = false;
+    const { invoke } = mount({
+      handlers: {
+        customer_account: () =>
+          booked
+            ? answered
+            : accountRecord({ balancePaisa: 150_000, entries: [statementEntry({ kind: 'invoice', amountPaisa: 150_000, balancePaisa: 150_000, totalPaisa: 200_000, reference: 'INV-00012' })] }),
+        add_opening_balance: () => {
+          booked = true;
+          return answered;
+        },
+      },
+    });
     await screen.findByTestId('statement');
     fireEvent.click(screen.getByRole('tab', { name: 'Opening balance' }));
     fireEvent.change(screen.getByLabelText('Direction'), { target: { value: 'less' } });
     type('acct-amount', '500.00');
     expect(submit().disabled).toBe(true);
-    type('acct-asof', '2026-10-01');
+    type('acct-asof', '01-10-2026');
     fireEvent.click(submit());
     await waitFor(() => expect(screen.getByTestId('account-balance').textContent).toBe('Advance Rs. 500'));
     expect(callsOf(invoke, 'add_opening_balance')).toEqual([{ input: { customerId: 3, amountPaisa: -50_000, asOfDate: '2026-10-01', note: '' } }]);
@@ -183,10 +195,15 @@ describe('CustomerAccountDialog', () => {
   });
 
   it('deletes an entry with a reason and shows the answered account', async () => {
+    let deleted = false;
     const { invoke } = mount({
       handlers: {
-        customer_account: () => accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
-        delete_account_entry: () => accountRecord(),
+        customer_account: () =>
+          deleted ? accountRecord() : accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
+        delete_account_entry: () => {
+          deleted = true;
+          return accountRecord();
+        },
       },
     });
     await screen.findByTestId('statement');

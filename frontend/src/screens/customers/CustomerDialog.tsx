@@ -29,7 +29,7 @@ export interface CustomerDialogProps {
   initial: CustomerDetail | null;
   onClose: () => void;
   /** Every stored change: the customer's own saves and the vehicles saved or removed from here. */
-  onSaved: (customer: CustomerDetail) => void;
+  onSaved?: (customer: CustomerDetail) => void;
 }
 
 type TextField = 'name' | 'companyName' | 'phone' | 'phone2' | 'email' | 'address' | 'area' | 'city' | 'cnic' | 'ntn' | 'gstNumber';
@@ -67,7 +67,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
       const wasStored = customer !== null;
       setCustomer(stored);
       setData(stored.data);
-      onSaved(stored);
+      onSaved?.(stored);
       if (wasStored || !vehiclesOn) onClose();
     },
   });
@@ -79,7 +79,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
   const vehicleSaved = (stored: CustomerDetail) => {
     setCustomer(stored);
     setVehicleOpen(null);
-    onSaved(stored);
+    onSaved?.(stored);
   };
 
   const nameMissing = data.name.trim() === '';

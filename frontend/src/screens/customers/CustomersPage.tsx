@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -29,7 +29,6 @@ import { MergeCustomersDialog } from './MergeCustomersDialog';
 export function CustomersPage() {
   const { t } = useTranslation();
   const term = useTerm();
-  const client = useQueryClient();
   const role = useStatus()?.session?.role;
   const admin = role === 'admin';
   const manages = admin || role === 'manager';
@@ -54,7 +53,6 @@ export function CustomersPage() {
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
 
-  const refresh = () => void client.invalidateQueries({ queryKey: ['customers'] });
   // A customer that cannot be loaded opens nothing: the list shows it as it stands.
   const openEditor = (row: CustomerRow) =>
     void api.getCustomer(row.id).then(
@@ -93,7 +91,6 @@ export function CustomersPage() {
             exportFile={(path) => api.exportCustomers(path)}
             previewImport={(path) => api.previewCustomerImport(path)}
             importFile={(path) => api.importCustomers(path)}
-            onImported={refresh}
           />
           <Button onClick={() => setEditing('new')}>
             <Plus className="h-4 w-4" aria-hidden="true" />
@@ -128,15 +125,15 @@ export function CustomersPage() {
         </div>
       )}
       {editing && (
-        <CustomerDialog initial={editing === 'new' ? null : editing} onClose={() => setEditing(null)} onSaved={refresh} />
+        <CustomerDialog initial={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />
       )}
       {accountId !== null && <CustomerAccountDialog customerId={accountId} onClose={() => setAccountId(null)} />}
-      {merging && <MergeCustomersDialog keep={merging} onClose={() => setMerging(null)} onMerged={refresh} />}
+      {merging && <MergeCustomersDialog keep={merging} onClose={() => setMerging(null)} />}
       {deleting && (
         <ReasonDialog
           title={t('customers.deleteTitle', { name: deleting.name })}
           confirmLabel={t('common.delete')}
-          onConfirm={(reason) => api.deleteCustomer(deleting.id, reason).then(refresh)}
+          onConfirm={(reason) => api.deleteCustomer(deleting.id, reason)}
           onClose={() => setDeleting(null)}
         />
       )}

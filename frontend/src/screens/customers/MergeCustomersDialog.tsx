@@ -24,7 +24,6 @@ export interface MergeCustomersDialogProps {
   /** The customer that stays. */
   keep: CustomerRow;
   onClose: () => void;
-  onMerged: () => void;
 }
 
 const MIN_REASON = 3;
@@ -33,7 +32,7 @@ const MIN_REASON = 3;
  * Folds duplicates into the customer that stays: its vehicles, invoices, payments, balance and
  * points move over. Ticked customers stay ticked while the search changes, in the order ticked.
  */
-export function MergeCustomersDialog({ keep, onClose, onMerged }: MergeCustomersDialogProps) {
+export function MergeCustomersDialog({ keep, onClose }: MergeCustomersDialogProps) {
   const { t } = useTranslation();
   const [text, setText] = useState(keep.phone !== '' ? keep.phone : keep.name);
   const [ticked, setTicked] = useState<number[]>([]);
@@ -50,7 +49,6 @@ export function MergeCustomersDialog({ keep, onClose, onMerged }: MergeCustomers
   const merge = useMutation({
     mutationFn: (input: MergeInput) => api.mergeCustomers(input),
     onSuccess: () => {
-      onMerged();
       onClose();
     },
   });

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 
+import { DateField } from '../../ui/DateField';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -37,13 +38,7 @@ export function DueFilters({ value, onChange, shownDateTo, showVehicleType }: Du
       <SearchInput value={value.q} onChange={(q) => set('q', q)} placeholder={t('due.search')} className="w-80" />
       <div className="flex flex-col gap-1">
         <Label htmlFor="due-dateTo">{t('due.dueBy')}</Label>
-        <Input
-          id="due-dateTo"
-          type="date"
-          className="w-44"
-          value={value.dateTo || shownDateTo}
-          onChange={(e) => set('dateTo', e.target.value)}
-        />
+        <DateField id="due-dateTo" className="w-48" value={value.dateTo || shownDateTo} onChange={(iso) => set('dateTo', iso)} />
       </div>
       {showVehicleType && (
         <div className="flex flex-col gap-1">

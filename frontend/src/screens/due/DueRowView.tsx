@@ -1,4 +1,4 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '@tanstack/react-query';
 import { Copy } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -23,14 +23,12 @@ export interface DueRowViewProps {
 /** One person to call: who, what is due and when, the last call, and the result of this call. */
 export function DueRowView({ row, kind, onCopyPhone }: DueRowViewProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [note, setNote] = useState('');
 
   const record = useMutation({
     mutationFn: (call: { outcome: Outcome; note: string }) => api.recordOutcome(row.id, call.outcome, call.note),
     onSuccess: () => {
       setNote('');
-      void queryClient.invalidateQueries({ queryKey: ['due'] });
     },
   });
 

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -40,12 +40,9 @@ export interface AdjustStockDialogProps {
   onClose: () => void;
 }
 
-const invalidated = ['stock', 'stockLog', 'products', 'variantLots', 'batches'];
-
 /** A count, a correction, damage, disposal of damaged goods or a write-off of one item, with its reason. */
 export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustStockDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const batchesOn = useModule('batches_expiry') && row.hasBatches;
   const serialsOn = useModule('serials') && row.isSerialized;
   const [form, setForm] = useState<AdjustForm>({
@@ -65,7 +62,6 @@ export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustS
   const save = useMutation({
     mutationFn: (adjust: AdjustInput) => api.adjustStock(adjust),
     onSuccess: async () => {
-      await Promise.all(invalidated.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
       onClose();
     },
   });

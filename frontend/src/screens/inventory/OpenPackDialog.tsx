@@ -1,4 +1,4 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -26,13 +26,11 @@ export interface OpenPackDialogProps {
 /** Opens packs (drums, cartons) of a loose item's pack into loose stock, saying first how much that adds. */
 export function OpenPackDialog({ row, warehouseId, onClose }: OpenPackDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const [packs, setPacks] = useState('1');
   const packsMilli = parseQty(packs);
   const open = useMutation({
     mutationFn: (milli: number) => api.openPack({ looseVariantId: row.variantId, packsMilli: milli, warehouseId }),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: ['stock'] });
       onClose();
     },
   });

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -22,12 +22,9 @@ export interface ReceiveTransferDialogProps {
   onClose: () => void;
 }
 
-const invalidated = ['transfers', 'stock', 'products'];
-
 /** Reads a branch's transfer file, shows what it holds and how it matches here, and books it once. */
 export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() });
   const all = warehouses.data ?? [];
   const [into, setInto] = useState<number | null>(null);
@@ -43,7 +40,6 @@ export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
   const book = useMutation({
     mutationFn: (target: { path: string; into: number | null }) => api.importBranchTransfer(target.path, target.into),
     onSuccess: async () => {
-      await Promise.all(invalidated.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
       onClose();
     },
   });

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -29,12 +29,9 @@ export interface TransferDialogProps {
   onClose: () => void;
 }
 
-const invalidated = ['transfers', 'stock', 'products'];
-
 /** Moves stock between two warehouses, or takes it out for a branch and saves the branch's transfer file. */
 export function TransferDialog({ kind, onClose }: TransferDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const serialsOn = useModule('serials');
   const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() });
   const active = (warehouses.data ?? []).filter((w) => w.isActive);
@@ -57,7 +54,6 @@ export function TransferDialog({ kind, onClose }: TransferDialogProps) {
     },
     onSuccess: async (done) => {
       if (done === null) return;
-      await Promise.all(invalidated.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
       onClose();
     },
   });

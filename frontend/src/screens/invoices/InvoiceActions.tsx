@@ -15,7 +15,6 @@ import { canTakeBack } from './returnForm';
 
 export interface InvoiceActionsProps {
   view: InvoiceView;
-  onReturned: () => void;
   onDeleted: () => void;
   onPrint: (job: Promise<unknown>) => void;
 }
@@ -26,7 +25,7 @@ type Open = 'return' | 'exchange' | 'delete' | null;
  * What can still be done to a stored invoice: take goods back, exchange them, correct it or
  * delete it. Once anything came back the invoice is fixed: only further returns remain.
  */
-export function InvoiceActions({ view, onReturned, onDeleted, onPrint }: InvoiceActionsProps) {
+export function InvoiceActions({ view, onDeleted, onPrint }: InvoiceActionsProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const printer = usePrintInvoice();
@@ -40,7 +39,6 @@ export function InvoiceActions({ view, onReturned, onDeleted, onPrint }: Invoice
 
   const returned = (ret: ReturnView) => {
     setOpen(null);
-    onReturned();
     onPrint(printer.creditNote(ret));
   };
   const exchange = (handOver: ExchangeHandOver) => void navigate('/pos', { state: { exchange: handOver } });

@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -27,7 +27,6 @@ export interface InvoiceDetailDialogProps {
 /** One stored invoice as printed, with its reprints, what can still be done to it, its credit notes and tips. */
 export function InvoiceDetailDialog({ invoiceId, onClose }: InvoiceDetailDialogProps) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const [failure, setFailure] = useState<unknown>(null);
   const invoice = useQuery({ queryKey: queryKeys.invoice(invoiceId), queryFn: () => api.getInvoice(invoiceId), staleTime: 0 });
   const shop = useQuery({ queryKey: queryKeys.shopProfile, queryFn: () => api.shopProfile() });
@@ -37,16 +36,6 @@ export function InvoiceDetailDialog({ invoiceId, onClose }: InvoiceDetailDialogP
   const view = invoice.data;
   const stored = view?.invoice;
 
-  /** What a return or a deletion changes: the lists, this invoice, its credit notes, stock and balances. */
-  const refresh = () => {
-    for (const queryKey of [['invoices'], queryKeys.invoice(invoiceId), queryKeys.returns(invoiceId), ['products'], ['customers']]) {
-      void client.invalidateQueries({ queryKey });
-    }
-  };
-  const deleted = () => {
-    refresh();
-    onClose();
-  };
   /** A print (or reprint) that fails says so above the invoice; the view stays to try again. */
   const report = (job: Promise<unknown>) => {
     setFailure(null);
@@ -74,7 +63,7 @@ export function InvoiceDetailDialog({ invoiceId, onClose }: InvoiceDetailDialogP
             <div className="flex flex-wrap items-center gap-2">
               <InvoicePrintButtons view={view} pageSize={settings.data?.pageSize} onPrint={report} />
               {stored.deletedAt === null && (
-                <InvoiceActions view={view} onReturned={refresh} onDeleted={deleted} onPrint={report} />
+                <InvoiceActions view={view} onDeleted={onClose} onPrint={report} />
               )}
             </div>
             {failure !== null && <Alert variant="destructive">{errorText(t, failure)}</Alert>}

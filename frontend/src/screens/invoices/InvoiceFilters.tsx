@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useModule, useStatus } from '../../app/StatusContext';
 import { CheckRow } from '../../ui/CheckRow';
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 import { Label } from '../../ui/Label';
 import { SearchInput } from '../../ui/SearchInput';
 import { chosenFrom, chosenTo, type ListFields } from './invoiceList';
@@ -33,24 +33,24 @@ export function InvoiceFilters({ fields, onChange, onSearchKeyDown }: InvoiceFil
       </div>
       <div className="grid gap-1">
         <Label htmlFor="sales-from">{t('sales.from')}</Label>
-        <Input
+        <DateField
           id="sales-from"
-          type="date"
-          className="w-44"
+          required
+          className="w-48"
           value={fields.dateFrom}
           max={fields.dateTo}
-          onChange={(e) => onChange({ dateFrom: chosenFrom(e.target.value, fields.dateFrom, fields.dateTo) })}
+          onChange={(iso) => onChange({ dateFrom: chosenFrom(iso, fields.dateFrom, fields.dateTo) })}
         />
       </div>
       <div className="grid gap-1">
         <Label htmlFor="sales-to">{t('sales.to')}</Label>
-        <Input
+        <DateField
           id="sales-to"
-          type="date"
-          className="w-44"
+          required
+          className="w-48"
           value={fields.dateTo}
           min={fields.dateFrom}
-          onChange={(e) => onChange({ dateTo: chosenTo(e.target.value, fields.dateTo, fields.dateFrom) })}
+          onChange={(iso) => onChange({ dateTo: chosenTo(iso, fields.dateTo, fields.dateFrom) })}
         />
       </div>
       {admin && (

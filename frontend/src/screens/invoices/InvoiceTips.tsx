@@ -26,8 +26,6 @@ export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
     mutationFn: (tip: { staffId: number; amountPaisa: number }) => api.addTip(invoiceId, tip.staffId, tip.amountPaisa),
     onSuccess: (rows) => {
       client.setQueryData(queryKeys.tips(invoiceId), rows);
-      void client.invalidateQueries({ queryKey: ['cashDay'] });
-      void client.invalidateQueries({ queryKey: ['tips'] });
       setAmount(null);
     },
   });

@@ -139,9 +139,10 @@ describe('invoices list', () => {
   it('keeps the dates in order and shows the date beside the time over several days', async () => {
     const { invoke } = mount();
     const from = (await screen.findByLabelText('From')) as HTMLInputElement;
-    fireEvent.change(from, { target: { value: '2026-10-12' } });
-    expect(from.value).toBe('2026-10-09');
-    fireEvent.change(from, { target: { value: '2026-10-01' } });
+    fireEvent.change(from, { target: { value: '12-10-2026' } });
+    fireEvent.blur(from);
+    expect(from.value).toBe('09-10-2026');
+    fireEvent.change(from, { target: { value: '01102026' } });
     await waitFor(() => expect(filters(invoke).at(-1)).toMatchObject({ dateFrom: '2026-10-01', dateTo: '2026-10-09' }));
     await waitFor(() => expect(tableText(screen.getByTestId('invoice-list'))[1][1]).toMatch(/2026|Oct/));
   });
@@ -318,7 +319,18 @@ describe('invoice view', () => {
       { id: 4, data: { name: 'Gone', role: 'service_man', isActive: false }, userName: null },
     ];
     const tip = { id: 1, invoiceId: 7, invoiceNo: 'INV-00042', businessDate: '2026-10-09', staffId: 3, staff: 'Asif', amountPaisa: 20000, paidOutDate: null };
-    const { invoke } = mount({ path: '/sales?open=7', handlers: { list_staff: () => staff, list_tips: () => [], add_tip: () => [tip] } });
+    let given: (typeof tip)[] = [];
+    const { invoke } = mount({
+      path: '/sales?open=7',
+      handlers: {
+        list_staff: () => staff,
+        list_tips: () => given,
+        add_tip: () => {
+          given = [tip];
+          return given;
+        },
+      },
+    });
     const tips = await within(await openView()).findByTestId('invoice-tips');
     expect(within(tips).getAllByRole('option').map((o) => o.textContent)).toEqual(['Asif']);
     const add = within(tips).getByRole('button', { name: 'Add tip' });
@@ -326,7 +338,8 @@ describe('invoice view', () => {
     fireEvent.change(within(tips).getByLabelText('Tip amount'), { target: { value: '200' } });
     await act(async () => fireEvent.click(add));
     expect(callsOf(invoke, 'add_tip')).toEqual([{ invoiceId: 7, staffId: 3, amountPaisa: 20000 }]);
-    expect(await within(tips).findByText(/Asif/)).toBeTruthy();
+    // the tip given, beside the staff choice that also names Asif
+    await waitFor(() => expect(within(tips).getAllByText('Asif')).toHaveLength(2));
     expect((within(tips).getByLabelText('Tip amount') as HTMLInputElement).value).toBe('');
   });
 });

@@ -1,10 +1,9 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { WarrantyRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { Button } from '../../ui/Button';
@@ -14,14 +13,11 @@ import { nextStatus, shownStatus } from './warrantyStatus';
 
 export interface WarrantyCardProps {
   row: WarrantyRow;
-  /** The search the row was found by; its list is reloaded after a change. */
-  q: string;
 }
 
 /** One warranty with its period and state; a live one can be claimed, a claimed one reopened. */
-export function WarrantyCard({ row, q }: WarrantyCardProps) {
+export function WarrantyCard({ row }: WarrantyCardProps) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const [note, setNote] = useState('');
   const shown = shownStatus(row);
   const next = nextStatus(row.status);
@@ -29,7 +25,6 @@ export function WarrantyCard({ row, q }: WarrantyCardProps) {
     mutationFn: (update: { status: string; note: string }) => api.setWarrantyStatus(row.id, update.status, update.note),
     onSuccess: () => {
       setNote('');
-      void client.invalidateQueries({ queryKey: queryKeys.warranties(q) });
     },
   });
 

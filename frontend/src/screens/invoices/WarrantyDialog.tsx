@@ -42,7 +42,7 @@ export function WarrantyDialog({ onClose }: { onClose: () => void }) {
         {searching && lookup.data && (
           <div className="grid gap-2" data-testid="warranties">
             {lookup.data.map((row) => (
-              <WarrantyCard key={row.id} row={row} q={q} />
+              <WarrantyCard key={row.id} row={row} />
             ))}
             {lookup.data.length === 0 && <p className="py-4 text-center text-muted-foreground">{t('warranty.none')}</p>}
           </div>

@@ -160,14 +160,15 @@ describe('JobBoardPage', () => {
     expect((within(dialog).getByRole('combobox', { name: 'Vehicle' }) as HTMLSelectElement).value).toBe(vehicleValue);
   });
 
-  it('fetches the board again when the job card dialog closes', async () => {
+  // The board reloads after a card is stored (the write table), not because a dialog closed.
+  it('closing a card that was only looked at does not fetch the board again', async () => {
     const invoke = mountBoard({ rows: [jobRow()], handlers: { get_job_card: () => new Promise(() => undefined) } });
     fireEvent.click(await screen.findByTestId('job-tile'));
     expect(callsOf(invoke, 'get_job_card')).toEqual([{ id: 7 }]);
     const before = callsOf(invoke, 'job_board').length;
     fireEvent.keyDown(await screen.findByTestId('job-dialog'), { key: 'Escape' });
     await waitFor(() => expect(screen.queryByTestId('job-dialog')).toBeNull());
-    await waitFor(() => expect(callsOf(invoke, 'job_board').length).toBe(before + 1));
+    expect(callsOf(invoke, 'job_board').length).toBe(before);
   });
 });
 

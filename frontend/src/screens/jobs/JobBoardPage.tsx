@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -30,7 +30,6 @@ function isTypingIn(target: EventTarget | null): boolean {
 /** The workshop's live job cards by stage, with search, new jobs and (for owners) the labour commission. */
 export function JobBoardPage({ customerPicker: CustomerPicker }: JobBoardPageProps) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const admin = useStatus()?.session?.role === 'admin';
   const [text, setText] = useState('');
   const [picking, setPicking] = useState(false);
@@ -56,10 +55,7 @@ export function JobBoardPage({ customerPicker: CustomerPicker }: JobBoardPagePro
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const closeCard = () => {
-    setOpen(null);
-    void client.invalidateQueries({ queryKey: ['jobBoard'] });
-  };
+  const closeCard = () => setOpen(null);
 
   return (
     <div className="flex flex-col gap-4 p-4">

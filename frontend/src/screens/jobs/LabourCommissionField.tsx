@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -12,7 +12,6 @@ import { percentText, percentToBp } from './commissionPercent';
 /** The owner's share of each labour line paid to its mechanic, typed as a percentage. */
 export function LabourCommissionField() {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const stored = useQuery({ queryKey: queryKeys.labourCommission, queryFn: () => api.labourCommission() });
   // The user's own text while editing; null shows the stored value.
   const [typed, setTyped] = useState<string | null>(null);
@@ -20,7 +19,6 @@ export function LabourCommissionField() {
     mutationFn: (bp: number) => api.setLabourCommission(bp),
     onSuccess: () => {
       setTyped(null);
-      void client.invalidateQueries({ queryKey: queryKeys.labourCommission });
     },
   });
 

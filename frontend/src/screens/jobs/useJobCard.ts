@@ -1,4 +1,3 @@
-import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -34,7 +33,6 @@ function namesOf(view: JobCardView): Map<number, PartName> {
  */
 export function useJobCard(start: JobCardStart) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const [cardId, setCardId] = useState<number | null>(start.id);
   const [view, setView] = useState<JobCardView | null>(null);
   const [form, setForm] = useState<JobCardInput | null>(() =>
@@ -66,8 +64,6 @@ export function useJobCard(start: JobCardStart) {
     };
   }, [start.id, apply]);
 
-  const refreshBoard = () => client.invalidateQueries({ queryKey: ['jobBoard'] });
-
   const edit = (patch: FormPatch) => {
     setForm((f) => patched(f, patch));
     setDirty(true);
@@ -81,7 +77,6 @@ export function useJobCard(start: JobCardStart) {
   const store = async (input: JobCardInput): Promise<JobCardView> => {
     const saved = await api.saveJobCard(cardId, input);
     apply(saved);
-    void refreshBoard();
     return saved;
   };
 
@@ -105,13 +100,11 @@ export function useJobCard(start: JobCardStart) {
       const current = dirty || !view ? await store(form) : view;
       const answer = await action(current);
       if (answer) apply(answer);
-      void refreshBoard();
     });
 
   const cancel = async (reason: string) => {
     if (cardId === null) return;
     apply(await api.cancelJobCard(cardId, reason));
-    void refreshBoard();
   };
 
   return { cardId, view, form, names, dirty, busy, loadError, error, edit, fill, remember, save, run, cancel };

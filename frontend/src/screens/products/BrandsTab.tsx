@@ -27,7 +27,6 @@ export function BrandsTab() {
 
   const done = (rows: Brand[]) => {
     queryClient.setQueryData(queryKeys.brands, rows);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.productLookups });
   };
   const add = useMutation({ mutationFn: (brand: string) => api.saveBrand(null, brand, true), onSuccess: (rows) => {
     done(rows);

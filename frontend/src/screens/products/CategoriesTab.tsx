@@ -28,7 +28,6 @@ export function CategoriesTab() {
 
   const done = (rows: Category[]) => {
     queryClient.setQueryData(queryKeys.categories, rows);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.productLookups });
   };
   const rows = list.data ?? [];
 

@@ -20,8 +20,8 @@ export interface CsvImportExportProps {
   exportFile: (path: string) => Promise<number>;
   previewImport: (path: string) => Promise<ImportPreview>;
   importFile: (path: string) => Promise<ImportPreview>;
-  /** After a successful import: the caller refreshes its caches. */
-  onImported: () => void;
+  /** After a successful import. */
+  onImported?: () => void;
 }
 
 interface Notice {
@@ -66,7 +66,7 @@ export function CsvImportExport({ name, columns, canExport, canImport, exportFil
   const imported = (result: ImportPreview) => {
     setPreview(null);
     setNotice({ ok: true, text: t('csv.done', { created: result.created, updated: result.updated }) });
-    onImported();
+    onImported?.();
   };
 
   return (

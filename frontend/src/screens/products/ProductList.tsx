@@ -1,4 +1,4 @@
-import { keepPreviousData, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useMutation, useQuery } from '@tanstack/react-query';
 import { Plus, Tags } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -36,7 +36,6 @@ interface LabelRequest {
 export function ProductList() {
   const { t } = useTranslation();
   const term = useTerm();
-  const queryClient = useQueryClient();
   const status = useStatus();
   const canEdit = usePermission('canAddInventory');
   const canExport = usePermission('canDownloadProducts');
@@ -65,7 +64,6 @@ export function ProductList() {
   const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
   const openEditor = useMutation({ mutationFn: (id: number) => api.getProduct(id), onSuccess: setEditing });
 
-  const refresh = () => queryClient.invalidateQueries({ queryKey: ['products'] });
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
   const stockRows = rows.filter((r) => r.kind === 'stock');
@@ -134,10 +132,6 @@ export function ProductList() {
           exportFile={(path) => api.exportProducts(path)}
           previewImport={(path) => api.previewProductImport(path)}
           importFile={(path) => api.importProducts(path)}
-          onImported={() => {
-            void refresh();
-            void queryClient.invalidateQueries({ queryKey: queryKeys.productLookups });
-          }}
         />
         {canEdit && (
           <Button onClick={() => setEditing('new')}>
@@ -200,10 +194,7 @@ export function ProductList() {
         <ProductForm
           detail={editing === 'new' ? null : editing}
           onClose={() => setEditing(null)}
-          onSaved={() => {
-            setEditing(null);
-            void refresh();
-          }}
+          onSaved={() => setEditing(null)}
         />
       )}
       {deleting && (
@@ -212,7 +203,6 @@ export function ProductList() {
           confirmLabel={t('common.delete')}
           onConfirm={async (reason) => {
             await api.deleteProduct(deleting.id, reason);
-            await refresh();
           }}
           onClose={() => setDeleting(null)}
         />

@@ -25,11 +25,9 @@ export function useUnitLists() {
 
   const unitsChanged = (rows: UnitRow[]) => {
     queryClient.setQueryData(queryKeys.units, rows);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.productLookups });
   };
   const conversionsChanged = (rows: ConversionRow[]) => {
     queryClient.setQueryData(queryKeys.unitConversions, rows);
-    void queryClient.invalidateQueries({ queryKey: ['productUnits'] });
   };
 
   const saveUnit = useMutation({ mutationFn: (s: UnitSave) => api.saveUnit(s.id, s.input), onSuccess: unitsChanged });

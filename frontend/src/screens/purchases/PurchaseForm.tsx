@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -13,7 +13,6 @@ import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { ItemSearch } from '../../ui/ItemSearch';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { invalidatePurchasing } from './invalidatePurchasing';
 import { PurchaseFormFoot } from './PurchaseFormFoot';
 import { BillPhotoField } from './BillPhotoField';
 import { PurchaseLineRow } from './PurchaseLineRow';
@@ -49,7 +48,6 @@ function initialForm(start: OrderStart | null, editing: PoView | null): Purchase
 /** Goods in with their bill (stock in), or an order to send to a supplier (new or edited). */
 export function PurchaseForm({ mode, start, editing, onClose, onSaved }: PurchaseFormProps) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const batchesOn = useModule('batches_expiry');
   const serialsOn = useModule('serials') && mode === 'stockIn';
   const warehousesOn = useModule('warehouses');
@@ -85,7 +83,6 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
         ? api.stockIn(poInputOf(sent), payNowOf(sent, purchaseTotals(sent).totalPaisa))
         : api.savePurchaseOrder(editing?.id ?? null, poInputOf(sent), ordered),
     onSuccess: (view) => {
-      invalidatePurchasing(client);
       onSaved(view);
     },
   });

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { PoItemView } from '../../bridge/bindings.gen';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
+import { DateField } from '../../ui/DateField';
 import { Input } from '../../ui/Input';
 import { formatQtyNumber, formatQtyWithUnit } from '../../ui/quantity';
 import { remainingMilli } from './purchaseState';
@@ -75,7 +76,7 @@ export function PurchaseItemsTable({ items, receivable, batchesOn, serialsOn, en
                         {batchesOn && item.hasBatches && (
                           <div className="flex gap-1">
                             <Input aria-label={t('purchases.batchNo')} placeholder={t('purchases.batchNo')} value={entry.batchNo} onChange={(e) => set({ batchNo: e.target.value })} className="w-28" />
-                            <Input aria-label={t('purchases.expiry')} type="date" value={entry.expiryDate} onChange={(e) => set({ expiryDate: e.target.value })} className="w-40" />
+                            <DateField aria-label={t('purchases.expiry')} value={entry.expiryDate} onChange={(iso) => set({ expiryDate: iso })} className="w-44" />
                           </div>
                         )}
                         {serialsOn && item.isSerialized && (

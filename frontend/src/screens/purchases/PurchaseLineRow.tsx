@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { formatMoney, parseQty } from '../../i18n/format';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { formatQtyNumber, isAllowedQty } from '../../ui/quantity';
@@ -37,7 +38,7 @@ export function PurchaseLineRow({ line, index, batchesOn, serialsOn, onChange, o
         {batchesOn && line.hasBatches && (
           <div className="mt-1 flex gap-2">
             <Input aria-label={t('purchases.batchNo')} placeholder={t('purchases.batchNo')} value={line.batchNo} onChange={(e) => set({ batchNo: e.target.value })} className="w-32" />
-            <Input aria-label={t('purchases.expiry')} type="date" value={line.expiryDate} onChange={(e) => set({ expiryDate: e.target.value })} className="w-40" />
+            <DateField aria-label={t('purchases.expiry')} value={line.expiryDate} onChange={(iso) => set({ expiryDate: iso })} className="w-44" />
           </div>
         )}
         {serialsOn && line.isSerialized && (

@@ -17,7 +17,6 @@ import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { LabelPrintDialog } from '../products/LabelPrintDialog';
-import { invalidatePurchasing } from './invalidatePurchasing';
 import { PurchaseItemsTable } from './PurchaseItemsTable';
 import { PurchaseMoneyBox } from './PurchaseMoneyBox';
 import { labelVariantIds, poActions } from './purchaseState';
@@ -58,15 +57,10 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
     if (loaded && document.activeElement === contentRef.current) focusFirstAction();
   }, [loaded]);
 
-  const refresh = (view: PoView | null) => {
-    if (view) client.setQueryData(queryKeys.purchase(id), view);
-    invalidatePurchasing(client);
-  };
-
   const receive = useMutation({
     mutationFn: (input: ReceiveInput) => api.receivePurchaseOrder(id, input),
     onSuccess: (view) => {
-      refresh(view);
+      client.setQueryData(queryKeys.purchase(id), view);
       setEntries({});
       setAmount(null);
       setClose(false);
@@ -76,8 +70,6 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
     mutationFn: (input: SupplierPaymentInput) => api.paySupplier(input),
     onSuccess: () => {
       setAmount(null);
-      void client.invalidateQueries({ queryKey: queryKeys.purchase(id) });
-      refresh(null);
     },
   });
 
@@ -165,7 +157,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
           <ReasonDialog
             title={t('purchases.cancelOrder')}
             confirmLabel={t('purchases.cancelOrder')}
-            onConfirm={(reason) => api.cancelPurchaseOrder(id, reason).then(refresh)}
+            onConfirm={(reason) => api.cancelPurchaseOrder(id, reason).then((view) => void client.setQueryData(queryKeys.purchase(id), view))}
             onClose={() => setAsking(null)}
           />
         )}
@@ -174,10 +166,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
             title={t('purchases.deleteTitle', { no: po.poNo })}
             confirmLabel={t('common.delete')}
             onConfirm={(reason) =>
-              api.deletePurchase(id, reason).then(() => {
-                refresh(null);
-                onClose();
-              })
+              api.deletePurchase(id, reason).then(() => onClose())
             }
             onClose={() => setAsking(null)}
           />

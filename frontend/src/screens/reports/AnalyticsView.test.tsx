@@ -96,7 +96,7 @@ describe('AnalyticsView', () => {
       },
     });
     await screen.findByTestId('analytics-months');
-    fireEvent.change(screen.getByLabelText('From'), { target: { value: '2026-10-01' } });
+    fireEvent.change(screen.getByLabelText('From'), { target: { value: '01-10-2026' } });
     expect((await screen.findByRole('alert')).textContent).toBe('Check the dates.');
     expect(callsOf(invoke, 'analytics').at(-1)?.filter).toEqual({ dateFrom: '2026-10-01', dateTo: '2026-10-09' });
   });

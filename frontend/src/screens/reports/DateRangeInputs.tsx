@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
 
-import { Input } from '../../ui/Input';
+import { DateField } from '../../ui/DateField';
 import type { DateRange } from './reportDates';
 
 export interface DateRangeInputsProps {
@@ -16,24 +16,11 @@ export function DateRangeInputs({ range, today, onChange }: DateRangeInputsProps
     <div className="flex items-center gap-2">
       <label className="flex items-center gap-2 text-sm">
         {t('sales.from')}
-        <Input
-          type="date"
-          className="w-40"
-          value={range.from}
-          max={range.to}
-          onChange={(e) => e.target.value && onChange({ ...range, from: e.target.value })}
-        />
+        <DateField required className="w-48" value={range.from} max={range.to} onChange={(iso) => iso && onChange({ ...range, from: iso })} />
       </label>
       <label className="flex items-center gap-2 text-sm">
         {t('sales.to')}
-        <Input
-          type="date"
-          className="w-40"
-          value={range.to}
-          min={range.from}
-          max={today}
-          onChange={(e) => e.target.value && onChange({ ...range, to: e.target.value })}
-        />
+        <DateField required className="w-48" value={range.to} min={range.from} max={today} onChange={(iso) => iso && onChange({ ...range, to: iso })} />
       </label>
     </div>
   );

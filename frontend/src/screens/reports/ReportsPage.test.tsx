@@ -199,12 +199,17 @@ describe('ReportView', () => {
     fireEvent.click(screen.getByRole('button', { name: 'This month' }));
     fireEvent.click(screen.getByRole('button', { name: 'Dates…' }));
     const from = screen.getByLabelText('From') as HTMLInputElement;
-    expect(from.value).toBe('2026-10-01');
-    expect((screen.getByLabelText('To') as HTMLInputElement).max).toBe(today);
-    fireEvent.change(from, { target: { value: '2026-09-15' } });
+    expect(from.value).toBe('01-10-2026');
+    // the last day the To box steps to is today
+    const to = screen.getByLabelText('To') as HTMLInputElement;
+    fireEvent.keyDown(to, { key: 'ArrowUp' });
+    expect(to.value).toBe(today.split('-').reverse().join('-'));
+    fireEvent.change(from, { target: { value: '15-09-2026' } });
     await waitFor(() => expect(lastFilter(invoke)).toMatchObject({ dateFrom: '2026-09-15', dateTo: today }));
     fireEvent.change(from, { target: { value: '' } });
-    expect(from.value).toBe('2026-09-15');
+    fireEvent.blur(from);
+    expect(from.getAttribute('aria-invalid')).toBe('true');
+    expect(lastFilter(invoke)).toMatchObject({ dateFrom: '2026-09-15', dateTo: today });
   });
 
   it('sends only the filters a report offers and restores a choice on coming back', async () => {

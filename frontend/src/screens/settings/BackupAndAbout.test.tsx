@@ -106,8 +106,8 @@ describe('BackupTab', () => {
     folder = '/nowhere';
     fireEvent.click(screen.getByRole('button', { name: 'Save support files…' }));
     await waitFor(() => expect(message()).toBe('That folder does not exist or cannot be written to.'));
-    // Each action that did not fail reloaded the list.
-    expect(callsOf(invoke, 'list_backups').length).toBeGreaterThanOrEqual(4);
+    // Each backup written reloaded the list: the first load and one per copy.
+    expect(callsOf(invoke, 'list_backups').length).toBeGreaterThanOrEqual(3);
   });
 
   it('restores only after RESTORE is typed, then restarts', async () => {

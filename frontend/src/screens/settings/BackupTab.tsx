@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -25,7 +25,6 @@ interface Message {
 /** Backups: the automatic ones and where they go, one made now or onto a stick, and restores. */
 export function BackupTab() {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const overview = useQuery({ queryKey: queryKeys.backups, queryFn: () => api.listBackups() });
   const [message, setMessage] = useState<Message | null>(null);
   const [preview, setPreview] = useState<BackupPreview | null>(null);
@@ -36,7 +35,6 @@ export function BackupTab() {
   const write = async (action: () => Promise<string | null>, key: string) => {
     try {
       const path = await action();
-      void queryClient.invalidateQueries({ queryKey: queryKeys.backups });
       if (path) setMessage({ ok: true, text: t(key, { path }) });
     } catch (e) {
       fail(e);

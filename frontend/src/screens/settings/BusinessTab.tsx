@@ -33,7 +33,6 @@ export function BusinessTab() {
 
   const stored = (view: BusinessProfileView) => {
     queryClient.setQueryData(queryKeys.businessProfile, view);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.appStatus });
   };
 
   const switchModule = useMutation({

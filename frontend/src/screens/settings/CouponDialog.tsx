@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -9,6 +9,7 @@ import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
+import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogHeader } from '../../ui/DialogHeader';
@@ -29,7 +30,6 @@ export interface CouponDialogProps {
 /** A coupon's code, discount, limits, dates and categories. */
 export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
   const { t } = useTranslation();
-  const queryClient = useQueryClient();
   const categories = useQuery({ queryKey: queryKeys.categories, queryFn: () => api.listCategories() });
   const [data, setData] = useState<CouponData>(coupon?.data ?? newCoupon);
   // The percentage as typed; the value follows it on every keystroke.
@@ -37,10 +37,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
 
   const save = useMutation({
     mutationFn: (sent: CouponData) => api.saveCoupon(coupon?.id ?? null, couponToSave(sent)),
-    onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: ['coupons'] });
-      onClose();
-    },
+    onSuccess: onClose,
   });
 
   const set = <K extends keyof CouponData>(field: K, value: CouponData[K]) => setData((d) => ({ ...d, [field]: value }));
@@ -125,15 +122,10 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
             </Field>
             <div />
             <Field id="cp-startsOn" label={t('coupons.startsOn')}>
-              <Input id="cp-startsOn" type="date" value={data.startsOn ?? ''} onChange={(e) => set('startsOn', e.target.value || null)} />
+              <DateField id="cp-startsOn" value={data.startsOn ?? ''} onChange={(iso) => set('startsOn', iso || null)} />
             </Field>
             <Field id="cp-expiresOn" label={t('coupons.expiresOn')}>
-              <Input
-                id="cp-expiresOn"
-                type="date"
-                value={data.expiresOn ?? ''}
-                onChange={(e) => set('expiresOn', e.target.value || null)}
-              />
+              <DateField id="cp-expiresOn" value={data.expiresOn ?? ''} onChange={(iso) => set('expiresOn', iso || null)} />
             </Field>
           </div>
           <fieldset className="flex flex-col gap-2">

@@ -70,7 +70,6 @@ export function InvoiceSettingsTab() {
     toDraft: (stored) => stored,
     save: (edited) => api.saveInvoiceSettings(edited),
     // The counter reads the invoice settings from its context.
-    refreshes: [queryKeys.posContext],
   });
   // Null shows the rate of the copy; once typed in, the text stays as typed, even after a save.
   const [rateText, setRateText] = useState<string | null>(null);

@@ -30,7 +30,6 @@ export function RegionTab() {
     toDraft: (stored) => stored,
     save: (edited) => api.saveRegionalSettings(edited),
     // The status record carries the region, which every screen formats with.
-    refreshes: [queryKeys.appStatus],
   });
 
   const edited = record.draft;

@@ -68,7 +68,6 @@ export function ShopProfileTab() {
     toDraft: draftOf,
     save: (d) => api.saveShopProfile({ profile: d.profile, logo: d.logo, idleLockMinutes: wholeNumber(d.idleText) }),
     // The header shows the shop's name and the idle lock runs on its minutes, both from the status record.
-    refreshes: [queryKeys.appStatus],
   });
   const picker = useLogoPicker((dataUrl) =>
     record.edit((d) => ({ ...d, logo: { kind: 'set', dataUrl }, preview: dataUrl })),

@@ -10,6 +10,7 @@ import { textLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
+import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogHeader } from '../../ui/DialogHeader';
@@ -41,7 +42,6 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
     mutationFn: (input: StaffData) => api.saveStaff(member?.id ?? null, input),
     onSuccess: (rows) => {
       queryClient.setQueryData(queryKeys.staff(true), rows);
-      void queryClient.invalidateQueries({ queryKey: queryKeys.staff(false) });
       onClose();
     },
   });
@@ -113,12 +113,7 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
               />
             </Field>
             <Field id="st-joiningDate" label={t('staff.joiningDate')}>
-              <Input
-                id="st-joiningDate"
-                type="date"
-                value={data.joiningDate ?? ''}
-                onChange={(e) => set('joiningDate', e.target.value === '' ? null : e.target.value)}
-              />
+              <DateField id="st-joiningDate" value={data.joiningDate ?? ''} onChange={(iso) => set('joiningDate', iso === '' ? null : iso)} />
             </Field>
           </div>
           <CheckRow id="st-active" label={t('common.active')} checked={data.isActive} onChange={(on) => set('isActive', on)} />

@@ -13,7 +13,6 @@ export function useSaveUsers<A>(send: (args: A) => Promise<UserAdminRow[]>, onDo
     mutationFn: send,
     onSuccess: (rows) => {
       queryClient.setQueryData(queryKeys.users, rows);
-      void queryClient.invalidateQueries({ queryKey: queryKeys.appStatus });
       onDone();
     },
   });

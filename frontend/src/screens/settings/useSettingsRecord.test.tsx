@@ -52,7 +52,6 @@ function ShopForm({ store }: { store: ReturnType<typeof fakeStore> }) {
     load: store.load,
     toDraft: (s: Shop) => ({ name: s.name, minutesText: String(s.minutes) }),
     save: (d) => store.save({ name: d.name, minutes: Number(d.minutesText) }),
-    refreshes: [['appStatus']],
   });
   // What the cache holds, drawn beside the form so a test knows a reload has been drawn.
   const cached = useQuery({ queryKey: ['shopProfile'], queryFn: store.load });
@@ -84,9 +83,8 @@ async function open(first: Shop = { name: 'Ali Autos', minutes: 10 }) {
 }
 
 describe('useSettingsRecord', () => {
-  it('sends the edited copy, then shows the stored answer with "Saved" and reloads what the record feeds', async () => {
+  it('sends the edited copy, then shows the stored answer with "Saved"', async () => {
     const { store, client } = await open();
-    client.setQueryData(['appStatus'], { shopName: 'Ali Autos' });
     type('Name', ' Ali Tyres ');
     type('Minutes', '15');
     save();
@@ -94,7 +92,6 @@ describe('useSettingsRecord', () => {
     expect(store.sent).toEqual([{ name: ' Ali Tyres ', minutes: 15 }]);
     expect(field('Name').value).toBe('Ali Tyres');
     expect(client.getQueryData(['shopProfile'])).toEqual({ name: 'Ali Tyres', minutes: 15 });
-    expect(client.getQueryState(['appStatus'])?.isInvalidated).toBe(true);
 
     type('Minutes', '20');
     await waitFor(() => expect(screen.queryByText('Saved')).toBeNull());

@@ -8,8 +8,6 @@ export interface SettingsRecordOptions<T, D> {
   toDraft: (stored: T) => D;
   /** Sends the copy; answers the record as stored. */
   save: (draft: D) => Promise<T>;
-  /** Cached answers built from this record, reloaded after each save. */
-  refreshes?: readonly QueryKey[];
 }
 
 /**
@@ -18,7 +16,7 @@ export interface SettingsRecordOptions<T, D> {
  * of the record brings. A save stores the answer in the cache and the form starts over from it;
  * any change hides the last save's outcome (its "Saved" note or its error).
  */
-export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save, refreshes = [] }: SettingsRecordOptions<T, D>) {
+export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save }: SettingsRecordOptions<T, D>) {
   const queryClient = useQueryClient();
   const loaded = useQuery({ queryKey, queryFn: load });
   const [changed, setChanged] = useState<D | null>(null);
@@ -27,7 +25,6 @@ export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save, refresh
     mutationFn: save,
     onSuccess: (answer) => {
       queryClient.setQueryData(queryKey, answer);
-      for (const key of refreshes) void queryClient.invalidateQueries({ queryKey: key });
       setChanged(null);
     },
   });

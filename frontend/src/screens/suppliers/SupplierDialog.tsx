@@ -18,7 +18,6 @@ import { Input } from '../../ui/Input';
 export interface SupplierDialogProps {
   supplier: Supplier | null;
   onClose: () => void;
-  onSaved: () => void;
 }
 
 const blank: SupplierData = {
@@ -47,15 +46,12 @@ const labels: Record<TextField, string> = {
   ntn: 'suppliers.ntn',
 };
 
-export function SupplierDialog({ supplier, onClose, onSaved }: SupplierDialogProps) {
+export function SupplierDialog({ supplier, onClose }: SupplierDialogProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState<SupplierData>(() => supplier?.data ?? blank);
   const save = useMutation({
     mutationFn: (input: SupplierData) => api.saveSupplier(supplier?.id ?? null, input),
-    onSuccess: () => {
-      onSaved();
-      onClose();
-    },
+    onSuccess: onClose,
   });
   const set = (patch: Partial<SupplierData>) => {
     save.reset();

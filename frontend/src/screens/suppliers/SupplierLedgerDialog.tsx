@@ -41,8 +41,6 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
 
   const took = (next: SupplierLedger) => {
     client.setQueryData(key, next);
-    void client.invalidateQueries({ queryKey: ['suppliers'] });
-    void client.invalidateQueries({ queryKey: ['purchases'] });
   };
   const pay = useMutation({
     mutationFn: (payment: PayNow) => api.paySupplier({ supplierId, poId: null, pay: payment, note: '' }),

@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -29,7 +29,6 @@ const MIN_REASON = 3;
 /** Goods sent back to a supplier: they leave stock, the shop owes less, and a debit note prints. */
 export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const printer = usePrintInvoice();
   const serialsOn = useModule('serials');
   const [supplierId, setSupplierId] = useState<number | null>(null);
@@ -61,7 +60,6 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const send = useMutation({
     mutationFn: (input: SupplierReturnInput) => api.returnToSupplier(input),
     onSuccess: (view) => {
-      for (const key of ['stock', 'suppliers', 'supplierLedger', 'purchases']) void client.invalidateQueries({ queryKey: [key] });
       // The return is stored; a debit note that fails to print can be printed again from the records.
       printer.debitNote(view).catch(() => undefined);
       onClose();

@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -14,14 +14,12 @@ import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
 import { usePermission } from '../products/usePermission';
-import { refreshSuppliers } from './refreshSuppliers';
 import { SupplierDialog } from './SupplierDialog';
 import { SupplierLedgerDialog } from './SupplierLedgerDialog';
 
 /** The shop's suppliers with what it owes each; their forms, accounts and deletion. */
 export function SuppliersTab() {
   const { t } = useTranslation();
-  const client = useQueryClient();
   const canEdit = usePermission('canAddInventory');
   const canDelete = usePermission('canDeleteSupplier');
   const [text, setText] = useState('');
@@ -36,7 +34,6 @@ export function SuppliersTab() {
     placeholderData: keepPreviousData,
   });
   const rows = list.data ?? [];
-  const refresh = () => refreshSuppliers(client);
 
   return (
     <div className="flex flex-col gap-4">
@@ -101,21 +98,18 @@ export function SuppliersTab() {
       {list.isSuccess && rows.length === 0 && (
         <p className="text-muted-foreground">{t(text.trim() !== '' ? 'common.noResults' : 'suppliers.empty')}</p>
       )}
-      {editing && <SupplierDialog supplier={editing === 'new' ? null : editing} onClose={() => setEditing(null)} onSaved={refresh} />}
+      {editing && <SupplierDialog supplier={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />}
       {ledgerId !== null && (
         <SupplierLedgerDialog
           supplierId={ledgerId}
-          onClose={() => {
-            setLedgerId(null);
-            refresh();
-          }}
+          onClose={() => setLedgerId(null)}
         />
       )}
       {deleting && (
         <ReasonDialog
           title={t('suppliers.deleteTitle', { name: deleting.data.companyName })}
           confirmLabel={t('common.delete')}
-          onConfirm={(reason) => api.deleteSupplier(deleting.id, reason).then(refresh)}
+          onConfirm={(reason) => api.deleteSupplier(deleting.id, reason)}
           onClose={() => setDeleting(null)}
         />
       )}

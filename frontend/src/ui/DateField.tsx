@@ -1,0 +1,171 @@
+import { CalendarDays } from 'lucide-react';
+import { forwardRef, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { formatDate } from '../i18n/dates';
+import { currentRegional } from '../i18n/regional';
+import { classNames } from './classNames';
+import { DateFieldPopup } from './DateFieldPopup';
+import { addDays, addMonths, calendarDateOf, isoOf, readDateText, todayIn, type CalendarDate } from './dateText';
+import { useFieldDescription } from './fieldDescription';
+import { Input } from './Input';
+
+export interface DateFieldProps {
+  /** Ties a `Field`'s label to the box; the box's own error line is this id followed by "-date-error". */
+  id?: string;
+  /** "YYYY-MM-DD", or "" for no date. */
+  value: string;
+  /** Called with each date the box comes to read: "YYYY-MM-DD", or "" once it is emptied. */
+  onChange: (iso: string) => void;
+  /** The first and last dates the calendar offers and the arrow keys reach ("YYYY-MM-DD"); a typed date is the screen's to judge. */
+  min?: string;
+  max?: string;
+  disabled?: boolean;
+  required?: boolean;
+  className?: string;
+  'aria-label'?: string;
+  'data-testid'?: string;
+}
+
+const within = (iso: string, min?: string, max?: string) => (!min || iso >= min) && (!max || iso <= max);
+
+/**
+ * A business date in the shop's own format, typed (with or without separators) or picked from a
+ * small calendar (Alt+Arrow down or the button opens it). Arrow up and down move the date by a
+ * day, Page up and down by a month. A text that is no date of the calendar (or an empty box that
+ * is required) is marked with an error line when the box is left, and leaves the caller's date as
+ * it was.
+ */
+export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
+  { id, value, onChange, min, max, disabled, required, className, 'aria-label': ariaLabel, 'data-testid': testId },
+  ref,
+) {
+  const { t } = useTranslation();
+  const { dateFormat, timezone } = currentRegional();
+  const fieldLine = useFieldDescription();
+  const [text, setText] = useState(() => formatDate(value));
+  const [shownValue, setShownValue] = useState(value);
+  const [invalid, setInvalid] = useState(false);
+  const [open, setOpen] = useState(false);
+  const ownId = useId();
+  const toggle = useRef<HTMLButtonElement>(null);
+
+  // A date set from outside replaces the text, unless the text already reads as that date.
+  if (value !== shownValue) {
+    setShownValue(value);
+    if (readDateText(text, dateFormat) !== value) {
+      setText(formatDate(value));
+      setInvalid(false);
+    }
+  }
+
+  const accepted = (iso: string | null): iso is string => iso !== null && (iso !== '' || !required);
+
+  const type = (typed: string) => {
+    setText(typed);
+    const iso = readDateText(typed, dateFormat);
+    if (accepted(iso)) {
+      setInvalid(false);
+      if (iso !== value) onChange(iso);
+    }
+  };
+
+  /**
+   * Leaving the box shows the screen's date in the shop's format (a screen may have moved the
+   * date typed, such as a from-date past the to-date), or marks a text that is no date.
+   */
+  const settle = () => {
+    if (accepted(readDateText(text, dateFormat))) setText(formatDate(value));
+    else setInvalid(true);
+  };
+
+  const choose = (date: CalendarDate) => {
+    const iso = isoOf(date);
+    if (!within(iso, min, max)) return;
+    setText(formatDate(iso));
+    setInvalid(false);
+    if (iso !== value) onChange(iso);
+  };
+
+  const start = (): CalendarDate => calendarDateOf(value) ?? todayIn(timezone);
+
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    const step: Record<string, (d: CalendarDate) => CalendarDate> = {
+      ArrowUp: (d) => addDays(d, 1),
+      ArrowDown: (d) => addDays(d, -1),
+      PageUp: (d) => addMonths(d, 1),
+      PageDown: (d) => addMonths(d, -1),
+    };
+    if (e.altKey && e.key === 'ArrowDown') {
+      e.preventDefault();
+      setOpen(true);
+    } else if (step[e.key] && !disabled) {
+      e.preventDefault();
+      choose(step[e.key](start()));
+    } else if (e.key === 'Enter') {
+      settle();
+    }
+  };
+
+  const errorId = `${id ?? ownId}-date-error`;
+  const describedBy = [invalid ? errorId : undefined, fieldLine].filter(Boolean).join(' ') || undefined;
+
+  return (
+    <div className={classNames('relative flex flex-col gap-1', className)} data-testid={testId}>
+      <div className="flex items-center gap-1">
+        <Input
+          ref={ref}
+          id={id}
+          inputMode="numeric"
+          autoComplete="off"
+          placeholder={dateFormat}
+          value={text}
+          disabled={disabled}
+          required={required}
+          aria-label={ariaLabel}
+          aria-invalid={invalid ? 'true' : undefined}
+          aria-describedby={describedBy}
+          onChange={(e) => type(e.target.value)}
+          onBlur={settle}
+          onKeyDown={onKeyDown}
+          className="min-w-0 flex-1"
+        />
+        <button
+          ref={toggle}
+          type="button"
+          className="inline-flex h-10 w-10 shrink-0 items-center justify-center rounded-md border border-input hover:bg-muted disabled:opacity-50"
+          aria-label={t('dateField.choose')}
+          aria-haspopup="dialog"
+          aria-expanded={open}
+          disabled={disabled}
+          onClick={() => setOpen((o) => !o)}
+        >
+          <CalendarDays className="h-4 w-4" aria-hidden="true" />
+        </button>
+      </div>
+      {invalid && (
+        <p id={errorId} className="text-sm text-destructive">
+          {t('dateField.invalid', { format: dateFormat })}
+        </p>
+      )}
+      {open && (
+        <DateFieldPopup
+          start={start()}
+          selected={calendarDateOf(value)}
+          min={min}
+          max={max}
+          onPick={(date) => {
+            choose(date);
+            setOpen(false);
+            toggle.current?.focus();
+          }}
+          onClose={() => {
+            setOpen(false);
+            toggle.current?.focus();
+          }}
+        />
+      )}
+    </div>
+  );
+});
+DateField.displayName = 'DateField';
