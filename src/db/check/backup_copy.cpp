@@ -15,6 +15,7 @@
 
 #include "db/check/backup_copy_check.h"
 #include "db/check/backup_copy_writes.h"
+#include "db/check/untrusted_file.h"
 #include "util/private_files.h"
 
 namespace tdm::db {
@@ -192,8 +193,12 @@ Result<void> sync_and_check(const fs::path& temporary, const SourceFacts& source
 
 }  // namespace
 
-// Read-only, never creating the file.
-Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) { return Db::open(file_uri(path, "mode=ro")); }
+// Read-only, never creating the file, its schema distrusted before anything reads it.
+Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) {
+    auto db = TRY(Db::open(file_uri(path, "mode=ro")));
+    if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK) return sqlite_error(rc, "cannot distrust the schema of " + path.string());
+    return db;
+}
 
 fs::path temporary_copy_path(const fs::path& destination) {
     fs::path temporary = destination;

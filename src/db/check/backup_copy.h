@@ -39,7 +39,8 @@ struct CopyPacing {
     std::chrono::milliseconds busy_wait{25};
 };
 
-// Opens a database file read-only, never creating it (a backup, a chosen file to restore).
+// Opens a database file read-only, never creating it (a backup, a chosen file to restore), with its
+// schema distrusted and SQLite's defensive mode on (untrusted_file.h).
 Result<std::unique_ptr<Db>> open_read_only(const std::filesystem::path& path);
 
 // The name a copy is written under before its check: the destination with ".db.tmp" in place of
