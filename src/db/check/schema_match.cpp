@@ -1,8 +1,10 @@
 #include "db/check/schema_match.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "db/migrations.h"
 #include "db/row_reader.h"
