@@ -35,6 +35,9 @@ function(tdm_fuzz_define_targets)
     ${CMAKE_SOURCE_DIR}/src/services/csv_io/import_frame.cpp
     ${CMAKE_SOURCE_DIR}/src/services/stock/branch_transfer_file.cpp
     ${CMAKE_SOURCE_DIR}/src/services/backup/inspect.cpp
+    ${CMAKE_SOURCE_DIR}/src/db/repo/shop_summary.cpp
+    ${CMAKE_SOURCE_DIR}/src/db/repo/access/users.cpp
+    ${CMAKE_SOURCE_DIR}/src/db/repo/access/permissions.cpp
     ${CMAKE_SOURCE_DIR}/src/shell/http_message.cpp)
   add_dependencies(tdm_fuzz_base tdm_migrations_embed)
   target_link_libraries(tdm_fuzz_base PUBLIC $<TARGET_PROPERTY:tdm_lib,INTERFACE_LINK_LIBRARIES>)

@@ -14,6 +14,7 @@
 #include "db/shop_connection.h"
 #include "util/file_cache.h"
 #include "util/log.h"
+#include "services/backup/leftovers.h"
 #include "services/backup/schedule.h"
 #include "services/backup/staged_restore.h"
 #include "services/catch_up.h"
@@ -82,11 +83,13 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     if (::access(path.parent_path().c_str(), W_OK) != 0) {
         return AppError::io("database folder cannot be written: " + path.parent_path().string());
     }
-    for (const auto& file : database_files(path)) keep_private(file);
     auto db = TRY(db::Db::open(path));
     if (db::is_read_only(*db)) {
         return AppError::io("database file cannot be written: " + path.string());
     }
+    // Only a file that opened for writing is tightened: a refused start leaves even the modes as
+    // they were.
+    for (const auto& file : database_files(path)) keep_private(file);
     return db;
 }
 
@@ -179,6 +182,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     log::info(kTarget, "opening database at " + db_path.string());
     auto db = TRY(open_shop_database(db_path));
     TRY(check_before_writing(*db, db_path));
+    backup::remove_leftover_temporaries(data_dir);
     TRY(db::configure_shop_connection(*db));
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, clock.now()));

@@ -62,6 +62,8 @@ Json snapshot_of(const repo::ProductDetail& detail) {
 }  // namespace
 
 Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& caller, repo::ProductFilter filter) {
+    // Refused as every typed text with a NUL is: the search words would stop short at it.
+    if (contains_nul(filter.q)) return AppError::validation("errors.tooLong");
     bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));

@@ -48,10 +48,13 @@ TDM_RECORD(ChainReport, ok, checked, firstBadId)
 Result<void> append_audit(db::Db& db, const AuditRecord& record);
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& entry);
 
-std::string audit_row_hash(const std::string& prev_hash, const std::string& at, std::optional<std::int64_t> user_id,
-                           const std::string& action, const std::string& entity,
-                           const std::optional<std::string>& entity_id, const std::optional<std::string>& before,
-                           const std::optional<std::string>& after, const std::optional<std::string>& reason);
+// The row's SHA-256 as 64 lower-case hexadecimal digits; a digest OpenSSL cannot make (out of
+// memory) is an internal error, never an empty hash.
+Result<std::string> audit_row_hash(const std::string& prev_hash, const std::string& at, std::optional<std::int64_t> user_id,
+                                   const std::string& action, const std::string& entity,
+                                   const std::optional<std::string>& entity_id,
+                                   const std::optional<std::string>& before, const std::optional<std::string>& after,
+                                   const std::optional<std::string>& reason);
 
 Result<ChainReport> verify_audit_chain(db::Db& db);
 

@@ -2,6 +2,7 @@
 // settings with their audit entry, the scheduled and automatic backups with the mirror, the
 // restore preview's figures and the support folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <fstream>
@@ -82,6 +83,29 @@ TEST_F(BackupCommands, a_copy_into_a_chosen_folder_is_named_after_the_shop) {
     }
     EXPECT_EQ(error_key("backup_to_folder", {{"folder", (dir.path() / "unplugged").string()}}), "errors.backupFolder");
     EXPECT_FALSE(fs::exists(backups()));  // a copy elsewhere is no backup of the folder
+}
+
+// A copy to a folder writes only a new regular file of its own: a name held by a link (even one
+// pointing nowhere) or a FIFO is passed over and left as it was, and a path with a NUL is refused
+// with nothing written.
+TEST_F(BackupCommands, a_copy_into_a_folder_never_writes_through_what_is_not_a_regular_file) {
+    using namespace std::string_literals;
+    sign_in_as(Role::cashier);
+    set_setting("shop_name = 'Shop'");
+    const fs::path linked = chosen() / "tdm-Shop-2026-10-09-1315.db";
+    const fs::path piped = chosen() / "tdm-Shop-2026-10-09-1315-2.db";
+    const fs::path pointed = dir.path() / "pointed-to.db";
+    fs::create_symlink(pointed, linked);
+    ASSERT_EQ(::mkfifo(piped.c_str(), 0600), 0);
+    EXPECT_EQ(file_name(ok("backup_to_folder", {{"folder", chosen().string()}})), "tdm-Shop-2026-10-09-1315-3.db");
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_FALSE(fs::exists(pointed));
+    EXPECT_TRUE(fs::is_fifo(piped));
+
+    const fs::path cut = dir.path() / "cut";
+    fs::create_directories(cut);
+    EXPECT_EQ(error_key("backup_to_folder", {{"folder", cut.string() + "\0/more"s}}), "errors.exportFailed");
+    EXPECT_TRUE(fs::is_empty(cut));
 }
 
 TEST_F(BackupCommands, settings_are_trimmed_checked_and_audited) {

@@ -46,5 +46,12 @@ TEST_F(NulText, a_nul_in_typed_text_is_refused_and_nothing_is_written) {
     EXPECT_EQ(written(), before);
 }
 
+TEST_F(NulText, a_nul_in_a_search_is_refused_as_typed_text_is) {
+    const Json products = {{"q", "Oil\0"s}, {"includeInactive", false}, {"lowStock", false}};
+    const Json customers = {{"q", "Ali\0Raza"s}, {"outstanding", false}, {"includeInactive", false}};
+    EXPECT_EQ(error_key("search_products", {{"filter", products}}), "errors.tooLong");
+    EXPECT_EQ(error_key("search_customers", {{"filter", customers}}), "errors.tooLong");
+}
+
 }  // namespace
 }  // namespace tdm::testing

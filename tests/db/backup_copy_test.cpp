@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdint>
@@ -80,6 +81,58 @@ TEST_F(BackupCopy, a_copy_that_fails_its_check_replaces_nothing) {
     EXPECT_EQ(read_file(destination), "an older copy");
     EXPECT_FALSE(fs::exists(db::temporary_copy_path(destination)));
     EXPECT_EQ(db::temporary_copy_path(destination).filename(), "copy.db.tmp");
+}
+
+// A copy only ever replaces a regular file: a link (even one to a regular file), a FIFO or a folder
+// at the destination is refused before the copy, and one put there while the copy runs is refused
+// before the rename. Either way the node stays as it was and no temporary file is left.
+TEST_F(BackupCopy, a_destination_that_is_not_a_regular_file_is_never_replaced) {
+    { std::ofstream(dir.path() / "real.db") << "someone else's"; }
+    auto link_to_real = [&](const fs::path& at) { fs::create_symlink(dir.path() / "real.db", at); };
+    auto dangling_link = [&](const fs::path& at) { fs::create_symlink(dir.path() / "nowhere.db", at); };
+    auto fifo = [&](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    auto folder = [&](const fs::path& at) { fs::create_directory(at); };
+    // Legend: case, what is made at the destination, whether it is made while the copy runs.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool during_copy;
+    } cases[] = {
+        {"link to a file", link_to_real, false}, {"dangling link", dangling_link, false},
+        {"fifo", fifo, false},                   {"folder", folder, false},
+        {"link made meanwhile", link_to_real, true}, {"fifo made meanwhile", fifo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(destination);
+        if (!c.during_copy) c.make(destination);
+        bool made = !c.during_copy;
+        db::SourceAccess access = [&](const std::function<void(db::Db&)>& use) {
+            if (!made) c.make(destination);
+            made = true;
+            use(*source);
+        };
+        auto written = db::write_backup_copy(access, destination);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().kind(), ErrorKind::Io) << written.error().display();
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(destination)));
+        EXPECT_FALSE(fs::exists(db::temporary_copy_path(destination)));
+    }
+    EXPECT_EQ(read_file(dir.path() / "real.db"), "someone else's");
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere.db"));
+}
+
+// A file opened to be checked or restored is read with its schema distrusted and defensive mode on.
+TEST_F(BackupCopy, a_file_opened_read_only_distrusts_its_schema) {
+    auto opened = db::open_read_only(dir.path() / "source.db");
+    ASSERT_TRUE(opened);
+    int trusted = -1;
+    int defensive = -1;
+    sqlite3_db_config((*opened)->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+    sqlite3_db_config((*opened)->handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    EXPECT_EQ(trusted, 0);
+    EXPECT_EQ(defensive, 1);
+    EXPECT_EQ((*opened)->query_int("PRAGMA trusted_schema").value().value_or(-1), 0);
 }
 
 // A database in any mode but write-ahead log is copied in steps. Sales saved between two steps

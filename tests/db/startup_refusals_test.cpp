@@ -176,5 +176,29 @@ TEST(StartupRefusals, a_database_that_cannot_be_written_is_refused_at_the_start)
     }
 }
 
+TEST(StartupRefusals, a_refused_start_leaves_the_file_modes_as_they_were) {
+    TempDir dir;
+    fs::path data = dir.path() / "data";
+    {
+        Clock clock;
+        auto made = init_app_state(data, kAppVersion, clock);
+        ASSERT_TRUE(made) << made.error().display();
+    }
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(data / "tdm.db", fs::perms(0444));
+    // The other account owns the files, so nothing but the program's own care keeps their modes.
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(data)) ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    }
+    std::string answer = in_another_account([&] {
+        Clock clock;
+        auto state = init_app_state(data, kAppVersion, clock);
+        return state ? std::string("started") : state.error().display();
+    });
+    EXPECT_EQ(answer.rfind("io: database file cannot be written: ", 0), 0u) << answer;
+    EXPECT_EQ(fs::status(data / "tdm.db").permissions(), fs::perms(0444));
+}
+
 }  // namespace
 }  // namespace tdm::testing

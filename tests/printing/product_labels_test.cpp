@@ -122,7 +122,7 @@ TEST_F(ProductLabels, ignore_deletion_but_fail_whole_on_an_unknown_id) {
          "(SELECT product_id FROM product_variants WHERE id = " + std::to_string(gone) + ")");
     EXPECT_EQ(names(labels({gone, kept}, 1)), (std::vector<std::string>{"gone", "kept"}));
 
-    EXPECT_EQ(error_code("product_labels", {{"variantIds", {kept, 999999}}, {"copies", 1}}), "internal");
+    EXPECT_EQ(error_code("product_labels", {{"variantIds", {kept, 999999}}, {"copies", 1}}), "not_found");
 }
 
 TEST_F(ProductLabels, need_a_live_session) {

@@ -69,8 +69,8 @@ TEST_F(AuditChain, entity_ids_and_values_are_stored_as_hashed) {
     EXPECT_EQ(text("SELECT after_json FROM audit_log WHERE id = 1"), R"({"a":[true,null],"b":1})");
     EXPECT_EQ(text("SELECT entity_id FROM audit_log WHERE id = 2"), "-3");
     // An empty reason and no reason hash alike.
-    EXPECT_EQ(audit_row_hash("p", "t", 1, "a", "e", "1", std::nullopt, std::nullopt, std::nullopt),
-              audit_row_hash("p", "t", 1, "a", "e", "1", "", "", ""));
+    EXPECT_EQ(audit_row_hash("p", "t", 1, "a", "e", "1", std::nullopt, std::nullopt, std::nullopt).value(),
+              audit_row_hash("p", "t", 1, "a", "e", "1", "", "", "").value());
     EXPECT_TRUE(verify().ok);
 }
 

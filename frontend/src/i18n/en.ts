@@ -612,6 +612,7 @@ export const en = {
     backupNotDatabase: "That file is not a backup of this app.",
     backupCorrupt: "That backup file is damaged.",
     backupNewer: "That backup was made by a newer version of the app. Update the app first.",
+    backupForeign: "That file was not made as a backup by this app, or it was changed after it was made. It cannot be restored.",
     reasonRequired: "Please type a reason (at least 3 characters).",
     colorFormat: "Choose a colour like #1F2A66.",
     commission: "The commission is not valid.",

@@ -15,6 +15,8 @@
 
 #include "db/check/backup_copy_check.h"
 #include "db/check/backup_copy_writes.h"
+#include "db/check/untrusted_file.h"
+#include "export/staged_file.h"
 #include "util/private_files.h"
 
 namespace tdm::db {
@@ -192,8 +194,12 @@ Result<void> sync_and_check(const fs::path& temporary, const SourceFacts& source
 
 }  // namespace
 
-// Read-only, never creating the file.
-Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) { return Db::open(file_uri(path, "mode=ro")); }
+// Read-only, never creating the file, its schema distrusted before anything reads it.
+Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) {
+    auto db = TRY(Db::open(file_uri(path, "mode=ro")));
+    if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK) return sqlite_error(rc, "cannot distrust the schema of " + path.string());
+    return db;
+}
 
 fs::path temporary_copy_path(const fs::path& destination) {
     fs::path temporary = destination;
@@ -208,6 +214,9 @@ void remove_side_files(const fs::path& path) {
 }
 
 Result<void> write_backup_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
+    if (!exports::is_writable_target(destination)) {
+        return AppError::io("the copy's destination is not a regular file: " + destination.string());
+    }
     const fs::path temporary = temporary_copy_path(destination);
     remove_side_files(temporary);
     auto facts = write_temporary(source, temporary, pacing);
@@ -216,10 +225,21 @@ Result<void> write_backup_copy(const SourceAccess& source, const fs::path& desti
         remove_side_files(temporary);
         return written.error();
     }
+    // Checked again just before the rename: a link, FIFO or device put there meanwhile is never
+    // replaced.
+    if (!exports::is_writable_target(destination)) {
+        remove_side_files(temporary);
+        return AppError::io("the copy's destination is not a regular file: " + destination.string());
+    }
     std::error_code ec;
     fs::rename(temporary, destination, ec);
     remove_side_files(temporary);
     if (ec) return AppError::io("cannot move the copy to " + destination.string() + ": " + ec.message());
+    if (!exports::sync_folder_of(destination)) {
+        // Not known to be on disk: the copy counts as failed, so it may not stay.
+        fs::remove(destination, ec);
+        return AppError::io("cannot sync the folder of " + destination.string());
+    }
     return {};
 }
 

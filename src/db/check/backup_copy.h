@@ -39,7 +39,8 @@ struct CopyPacing {
     std::chrono::milliseconds busy_wait{25};
 };
 
-// Opens a database file read-only, never creating it (a backup, a chosen file to restore).
+// Opens a database file read-only, never creating it (a backup, a chosen file to restore), with its
+// schema distrusted and SQLite's defensive mode on (untrusted_file.h).
 Result<std::unique_ptr<Db>> open_read_only(const std::filesystem::path& path);
 
 // The name a copy is written under before its check: the destination with ".db.tmp" in place of
@@ -49,10 +50,13 @@ std::filesystem::path temporary_copy_path(const std::filesystem::path& destinati
 // Deletes `path` and its "-wal", "-shm" and "-journal" companions, ignoring every failure.
 void remove_side_files(const std::filesystem::path& path);
 
-// Writes a checked copy of the source's main database to `destination`, replacing a file of that
-// name. Errors: a database error for a failed open, step or check; validation
-// "errors.backupCorrupt" when the check finds a fault (also one that stops it on a page too damaged
-// to read); an I/O error for a failed rename.
+// Writes a checked copy of the source's main database to `destination`, replacing a regular file
+// of that name; the folder is synced after the rename. Errors: a database error for a failed open,
+// step or check; validation "errors.backupCorrupt" when the check finds a fault (also one that
+// stops it on a page too damaged to read); an I/O error for a destination that is there and not a
+// regular file (a link, FIFO, device or folder; also a path with a NUL), checked before the copy
+// and again before the rename, and for a failed rename or folder sync. A failed copy leaves no
+// file at the destination or the temporary name.
 Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
                                const CopyPacing& pacing = {});
 

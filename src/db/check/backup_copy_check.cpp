@@ -6,6 +6,7 @@
 
 #include "db/connection.h"
 #include "db/check/piecewise_check.h"
+#include "db/check/untrusted_file.h"
 
 namespace tdm::db {
 
@@ -20,6 +21,7 @@ AppError corrupt() { return AppError::validation("errors.backupCorrupt"); }
 Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size) {
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = distrust_schema(handle);
     if (rc == SQLITE_OK && mmap_size > 0) {
         rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr, nullptr);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/check/check_clauses.h"
+#include "db/check/untrusted_file.h"
 #include "db/connection.h"
 
 namespace tdm::db {
@@ -34,6 +35,7 @@ struct Reader {
     int rc = SQLITE_OK;
     Reader(const fs::path& file, std::int64_t mmap_size) {
         rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) rc = distrust_schema(handle);
         if (rc == SQLITE_OK && mmap_size > 0) {
             const std::string map = "PRAGMA mmap_size = " + std::to_string(mmap_size);
             rc = sqlite3_exec(handle, map.c_str(), nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "services/backup/inspect.h"
 
 #include "db/check/backup_copy.h"
+#include "db/check/schema_match.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/repo/access/users.h"
@@ -26,7 +27,9 @@ std::string optional_text(const Result<std::optional<std::string>>& text) {
     return text && *text ? **text : std::string();
 }
 
-// Steps 2 to 5 of the check: a readable, sound SQLite file of a known version holding the tables.
+// Steps 2 to 6 of the check: a readable, sound SQLite file of a known version holding the tables,
+// with exactly the schema this program made for that version. Nothing else is read before the
+// schema has passed: a trigger or view of someone else's never runs here or after a restore.
 Result<void> check_file(db::Db& db, BackupPreview& p) {
     auto quick = db::quick_check(db);
     if (!quick || !*quick) return AppError::validation("errors.backupNotDatabase");
@@ -35,7 +38,7 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
     if (p.schemaVersion <= 0) return AppError::validation("errors.backupNotDatabase");
     if (p.schemaVersion > db::kSchemaVersion) return AppError::validation("errors.backupNewer");
     if (!TRY(repo::holds_shop_tables(db))) return AppError::validation("errors.backupNotDatabase");
-    return {};
+    return db::check_schema_matches(db, static_cast<int>(p.schemaVersion));
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, del
 // The refusals, the first that applies: "errors.backupNotFound" (no regular file),
 // "errors.backupNotDatabase" (cannot be opened, no SQLite file, version 0 or less, a required
 // table missing), "errors.backupCorrupt" (quick check not "ok"), "errors.backupNewer" (version
-// above db::kSchemaVersion; older ones are migrated after a restore); other read failures are database faults.
+// above db::kSchemaVersion; older ones are migrated after a restore), "errors.backupForeign" (a
+// schema other than the one this program creates for that version: db/check/schema_match.h);
+// other read failures are database faults.
 Result<BackupPreview> inspect_backup_file(const std::filesystem::path& path);
 
 }  // namespace tdm::backup

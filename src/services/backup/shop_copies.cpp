@@ -15,6 +15,13 @@ bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <=
 // A byte that begins a UTF-8 code point (every byte but a continuation byte 10xxxxxx).
 bool starts_code_point(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
+// A copy the user sent to a folder of theirs fails as every other export does; a fault found in
+// the shop's own data keeps its own answer.
+AppError export_failure(const AppError& error) {
+    if (error.kind() == ErrorKind::Validation) return error;
+    return AppError::validation("errors.exportFailed");
+}
+
 }  // namespace
 
 db::SourceAccess shop_source(AppState& state) {
@@ -49,12 +56,14 @@ std::string shop_name_slug(std::string_view shop_name) {
 
 Result<fs::path> copy_backup_to_folder(const db::SourceAccess& source, const fs::path& folder,
                                        std::string_view shop_name, Instant at, const date::time_zone* zone) {
+    // The system would cut a path short at a NUL and write somewhere else.
+    if (folder.native().find('\0') != std::string::npos) return AppError::validation("errors.exportFailed");
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
     const std::string slug = shop_name_slug(shop_name);
     const std::string base = std::string(kAutoPrefix) + (slug.empty() ? "" : slug + "-") + backup_stamp(at, zone);
     const fs::path path = unique_backup_path(folder, base);
-    TRY(db::write_backup_copy(source, path));
+    if (auto written = db::write_backup_copy(source, path); !written) return export_failure(written.error());
     return path;
 }
 

@@ -30,7 +30,10 @@ Result<std::filesystem::path> make_backup(const db::SourceAccess& source, const 
 std::string shop_name_slug(std::string_view shop_name);
 
 // Writes "tdm-<slug>-<stamp>.db" (numbered when taken) into `folder`, which must be an existing
-// folder ("errors.backupFolder" otherwise). Nothing in that folder is ever deleted.
+// folder ("errors.backupFolder" otherwise). Nothing in that folder is ever deleted. A path with a
+// NUL, a name taken by anything but a regular file (a link, FIFO or device) and every failed
+// write, sync or rename answer "errors.exportFailed" with nothing left behind; a fault the check
+// finds in the shop's data stays "errors.backupCorrupt".
 Result<std::filesystem::path> copy_backup_to_folder(const db::SourceAccess& source, const std::filesystem::path& folder,
                                                     std::string_view shop_name, Instant at,
                                                     const date::time_zone* zone);

@@ -7,7 +7,8 @@ namespace tdm::labels {
 
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
     auto row = TRY(repo::find_variant_label_row(db, variant_id));
-    if (!row) return AppError::internal("no variant " + std::to_string(variant_id) + " for a label");
+    // An id the caller typed or kept from an earlier page: one that names no variant is not found.
+    if (!row) return AppError::not_found();
     Label label;
     label.name = std::move(row->name);
     label.name2 = std::move(row->name2);

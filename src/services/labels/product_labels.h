@@ -29,7 +29,7 @@ struct Label {
 TDM_DOCS(Label, "", {"barcodeText", "What the barcode encodes (barcode, else item code)."})
 TDM_RECORD(Label, name, name2, code, barcodeText, barcodeSvg, retailPricePaisa, discountedPricePaisa, rackLocation)
 
-// The label of one variant; an id with no variant is an internal error.
+// The label of one variant; an id with no variant is NotFound.
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id);
 
 // `copies` labels of each id in the order given, each variant's copies together; a repeated id

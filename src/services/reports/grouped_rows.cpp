@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "core/money.h"
+
 namespace tdm::reports {
 
 namespace {
@@ -28,9 +30,11 @@ Result<Table> grouped_sales_rows(db::Db& db, const repo::ReportFilter& filter, c
     });
     for (auto& [name, sums] : ordered) {
         std::string text = name.value_or("");
+        // Sales and cost each fit; their difference need not (a cost past the sales of the range).
+        const std::int64_t profit = TRY(money::checked_sub(sums.sales, sums.cost));
         table.rows.push_back({text_cell(text.empty() ? kEmDash : std::move(text)), value_cell(sums.qty),
-                              value_cell(sums.sales), value_cell(sums.cost), value_cell(sums.sales - sums.cost),
-                              value_cell(basis_points(sums.sales - sums.cost, sums.sales))});
+                              value_cell(sums.sales), value_cell(sums.cost), value_cell(profit),
+                              value_cell(basis_points(profit, sums.sales))});
     }
     return table;
 }

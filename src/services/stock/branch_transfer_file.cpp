@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "util/json.h"
 
@@ -11,10 +12,14 @@ namespace tdm::stock {
 
 namespace {
 
+// A digest OpenSSL cannot make (out of memory) throws: the command's boundary answers it as
+// internal and its transaction rolls back, so no file or row ever carries an empty checksum.
 std::string sha256_hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length == 0) {
+        throw std::runtime_error("cannot compute a transfer file's SHA-256");
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(length * 2);

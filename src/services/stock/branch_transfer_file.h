@@ -55,7 +55,8 @@ TDM_RECORD(TransferFile, format, fileId, fromShop, toBranch, transferNo, busines
 
 // The compact text the checksum is computed over (the record's own checksum left out).
 std::string canonical_text(const TransferFile& file);
-// SHA-256 of the canonical text, as 64 lower-case hexadecimal digits.
+// SHA-256 of the canonical text, as 64 lower-case hexadecimal digits. Throws std::runtime_error
+// when the digest cannot be made, never answering an empty text.
 std::string transfer_checksum(const TransferFile& file);
 // The bytes the writer puts in the file: two-space indent, no trailing newline, no byte-order mark.
 std::string printed_text(const TransferFile& file);

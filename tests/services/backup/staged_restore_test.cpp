@@ -40,6 +40,18 @@ protected:
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
     }
+    // A database as this program's migrations left it at `version`, before any later one ran.
+    fs::path genuine_at_version(const fs::path& path, int version) {
+        auto db = db::Db::open(path);
+        EXPECT_TRUE(db);
+        EXPECT_TRUE((*db)->exec("BEGIN"));
+        for (const auto& m : db::embedded_migrations()) {
+            if (m.number > version) continue;
+            EXPECT_TRUE((*db)->exec(m.sql)) << m.name;
+        }
+        EXPECT_TRUE((*db)->exec("PRAGMA user_version = " + std::to_string(version) + "; COMMIT"));
+        return path;
+    }
     std::string shop_name() { return text("SELECT shop_name FROM shop_settings WHERE id = 1").value_or(""); }
     std::string last_action() { return text("SELECT action FROM audit_log ORDER BY id DESC LIMIT 1").value_or(""); }
 };
@@ -60,7 +72,8 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
         file << std::string(4096, '\xff');
     }
     edit(backup_to(folder / "newer.db"), newer);
-    edit(backup_to(folder / "version-1.db"), "PRAGMA user_version = 1");
+    edit(backup_to(folder / "relabelled.db"), "PRAGMA user_version = 1");
+    genuine_at_version(folder / "version-1.db", 1);
 
     struct Case {
         const char* name;
@@ -71,13 +84,87 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
         {"text.db", "errors.backupNotDatabase"},       {"empty.db", "errors.backupNotDatabase"},
         {"version-0.db", "errors.backupNotDatabase"},  {"corrupt-and-newer.db", "errors.backupCorrupt"},
         {"newer.db", "errors.backupNewer"},            {"four-tables.db", "errors.backupNotDatabase"},
-        {"version-1.db", "ok"},                        {"sound.db", "ok"},
+        {"relabelled.db", "errors.backupForeign"},     {"version-1.db", "ok"},
+        {"sound.db", "ok"},
     };
     for (const auto& c : cases) {
         auto checked = backup::inspect_backup_file(folder / c.name);
         EXPECT_EQ(checked ? std::string("ok") : checked.error().detail(), c.answer) << c.name;
     }
     EXPECT_FALSE(fs::exists(folder / "missing.db"));  // a check never creates the file
+}
+
+// Each file is a sound copy of the shop with one thing of someone else's in its schema. None may
+// be previewed, staged or applied, and the shop must be as it was after the next start.
+TEST_F(StagedRestore, a_backup_with_a_foreign_schema_is_refused_before_anything_is_staged) {
+    sign_in_as(Role::admin);
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    insert("INSERT INTO customers (uuid, name, created_at, updated_at) VALUES ('c-1', 'Kept', ?1, ?1)", now_text());
+    const auto customers = count("SELECT COUNT(*) FROM customers");
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"emptying-trigger.db",
+         "CREATE TRIGGER evil AFTER INSERT ON invoices BEGIN DELETE FROM customers; "
+         "UPDATE invoices SET total_paisa=0; END;"},
+        {"audit-trigger.db", "CREATE TRIGGER lock_out BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+        {"customers-view.db",
+         "PRAGMA foreign_keys = OFF; DROP TABLE customers; CREATE VIEW customers AS SELECT 1 AS id, 'x' AS name"},
+        {"invoices-column.db", "ALTER TABLE invoices ADD COLUMN paid_to TEXT"},
+        {"extra-index.db", "CREATE INDEX invoices_by_total ON invoices(total_paisa)"},
+        {"changed-default.db",
+         "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, 'DEFAULT 0', 'DEFAULT 1') "
+         "WHERE name = 'invoices'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
+        edit(backup_to(path), c.sql);
+        EXPECT_EQ(error_key("restore_preview", {{"path", path.string()}}), "errors.backupForeign");
+        EXPECT_EQ(error_key("restore_backup", {{"path", path.string()}}), "errors.backupForeign");
+        EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+        EXPECT_FALSE(fs::exists(data() / "pending-restore.json"));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_requested'"), 0);
+    restart();
+    EXPECT_EQ(shop_name(), "Current");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), customers);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('evil', 'lock_out', 'invoices_by_total')"), 0);
+}
+
+// A staged copy changed after its request passed the check is refused again at start.
+TEST_F(StagedRestore, a_staged_copy_altered_after_the_request_is_refused_at_start) {
+    sign_in_as(Role::admin);
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    const fs::path chosen = backup_to(dir.path() / "chosen.db");
+    ok("restore_backup", {{"path", chosen.string()}});
+    edit(data() / "pending-restore.db",
+         "CREATE TRIGGER evil AFTER INSERT ON invoices BEGIN DELETE FROM customers; END;");
+
+    restart();
+    EXPECT_EQ(shop_name(), "Current");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'evil'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 0);
+    EXPECT_TRUE(fs::exists(data() / "pending-restore.invalid.db"));
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+}
+
+// A backup made at any schema version this program has had is restored and brought forward.
+TEST_F(StagedRestore, a_genuine_backup_of_every_schema_version_is_restored) {
+    for (int version = 1; version <= db::kSchemaVersion; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const fs::path path = genuine_at_version(dir.path() / ("version-" + std::to_string(version) + ".db"), version);
+        auto checked = backup::inspect_backup_file(path);
+        ASSERT_TRUE(checked) << checked.error().display();
+        EXPECT_EQ(checked->schemaVersion, version);
+        sign_in_as(Role::admin);
+        ok("restore_backup", {{"path", path.string()}});
+        restart();
+        EXPECT_EQ(count("PRAGMA user_version"), db::kSchemaVersion);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 1);
+    }
 }
 
 TEST_F(StagedRestore, a_restore_is_applied_at_the_next_start_and_audited) {

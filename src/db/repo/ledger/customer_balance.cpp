@@ -1,5 +1,6 @@
 #include "db/repo/ledger/customer_balance.h"
 
+#include "core/money.h"
 #include "db/row_reader.h"
 
 namespace tdm::repo {
@@ -23,6 +24,13 @@ constexpr const char* kBalanceTermsSql =
     "(SELECT COALESCE(SUM(e.difference_paisa), 0) FROM exchanges e JOIN returns r ON r.id = e.return_id "
     "   WHERE r.customer_id = ?1 AND r.deleted_at IS NULL AND e.settlement = 'store_credit')";
 
+// SQLite's SUM stops with this message where a term leaves the int64 range: money past what the
+// balance column can hold, refused as every other such amount is.
+AppError overflow_as_amount(AppError error) {
+    if (error.detail() == "integer overflow") return AppError::validation(money::kAmountTooLarge);
+    return error;
+}
+
 constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?2, updated_at = ?3 WHERE id = ?1";
 
 }  // namespace
@@ -30,7 +38,9 @@ constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?
 Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id) {
     auto stmt = TRY(db.prepare(kBalanceTermsSql));
     stmt.bind(1, customer_id);
-    if (!TRY(stmt.step())) return AppError::database("customer balance query answered no row");
+    auto row = stmt.step();
+    if (!row) return overflow_as_amount(row.error());
+    if (!*row) return AppError::database("customer balance query answered no row");
     db::RowReader r(stmt);
     BalanceTerms terms{};
     for (auto& term : terms) term = r.integer();

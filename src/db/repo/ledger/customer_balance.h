@@ -25,7 +25,8 @@ namespace tdm::repo {
 inline constexpr int kBalanceTermCount = 6;
 using BalanceTerms = std::array<std::int64_t, kBalanceTermCount>;
 
-// Any id, even one without a customer row, is answered (all terms 0 when it has no rows).
+// Any id, even one without a customer row, is answered (all terms 0 when it has no rows). A term
+// past the int64 range is "errors.amountTooLarge".
 Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id);
 
 // Stores the balance into the customer's row with updated_at = `at`, whatever the row's state.

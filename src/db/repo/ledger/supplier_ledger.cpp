@@ -1,6 +1,7 @@
 #include "db/repo/ledger/supplier_ledger.h"
 
 #include "core/instant.h"
+#include "core/money.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/row_reader.h"
 
@@ -15,13 +16,15 @@ std::string around_payable(std::string_view before, std::string_view after) {
     return sql;
 }
 
+// The four terms of the balance (openings + payable - payments - returns), added up in checked
+// 64-bit arithmetic by the reader: added in SQL, an overflowing sum would turn into a float.
 const std::string kBalance = around_payable(
     "SELECT (SELECT COALESCE(SUM(amount_paisa), 0) FROM supplier_opening_balances "
-    "WHERE supplier_id = ?1 AND deleted_at IS NULL) "
-    "+ (SELECT COALESCE(SUM(",
-    "), 0) FROM purchase_orders po WHERE po.supplier_id = ?1) "
-    "- (SELECT COALESCE(SUM(amount_paisa), 0) FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL) "
-    "- (SELECT COALESCE(SUM(total_paisa), 0) FROM supplier_returns WHERE supplier_id = ?1)");
+    "WHERE supplier_id = ?1 AND deleted_at IS NULL), "
+    "(SELECT COALESCE(SUM(",
+    "), 0) FROM purchase_orders po WHERE po.supplier_id = ?1), "
+    "(SELECT COALESCE(SUM(amount_paisa), 0) FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL), "
+    "(SELECT COALESCE(SUM(total_paisa), 0) FROM supplier_returns WHERE supplier_id = ?1)");
 
 // Payments are read apart (supplier_payment_lines) and merged in by date, kind and id: one read
 // of them serves both the statement and the payment list.
@@ -69,7 +72,20 @@ constexpr std::string_view kPoSupplier = "SELECT supplier_id FROM purchase_order
 }  // namespace
 
 Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id) {
-    return TRY(db.query_int(kBalance, supplier_id)).value_or(0);
+    auto stmt = TRY(db.prepare(kBalance));
+    stmt.bind(1, supplier_id);
+    auto row = stmt.step();
+    // SQLite's SUM stops with this message where one term alone leaves the int64 range.
+    if (!row && row.error().detail() == "integer overflow") return AppError::validation(money::kAmountTooLarge);
+    if (!TRY(std::move(row))) return AppError::database("supplier balance query answered no row");
+    db::RowReader r(stmt);
+    const std::int64_t openings = r.integer();
+    const std::int64_t payable = r.integer();
+    const std::int64_t payments = r.integer();
+    const std::int64_t returns = r.integer();
+    TRY(r.done("supplier balance"));
+    const std::int64_t owed = TRY(money::checked_add(openings, payable));
+    return money::checked_sub(TRY(money::checked_sub(owed, payments)), returns);
 }
 
 Result<void> set_supplier_balance(db::Db& db, std::int64_t supplier_id, std::int64_t balance_paisa,

@@ -29,7 +29,7 @@ struct LedgerEntry {
 };
 TDM_RECORD(LedgerEntry, date, kind, reference, poId, paymentId, amountPaisa, balancePaisa)
 
-// The supplier's balance computed from its live rows.
+// The supplier's balance computed from its live rows; "errors.amountTooLarge" past the int64 range.
 Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id);
 Result<void> set_supplier_balance(db::Db& db, std::int64_t supplier_id, std::int64_t balance_paisa,
                                   const std::string& now);

@@ -1,0 +1,23 @@
+// The temporary files the program leaves in its own folders when it is killed in the middle of a
+// write: a backup copy under "<name>.db.tmp" (with SQLite's companions "-journal", "-wal", "-shm")
+// and a staged export ".<name>.<tag>.part" (export/staged_file.h). A later start removes them, so
+// they neither pile up nor show up anywhere.
+//
+// Only the data folder and its "backups" folder are swept, never a folder the user chose: another
+// copy of the program may be writing into a shared stick at that very moment.
+// REQUIRES: this process is the only instance on `data_dir` (the start-up's single-instance lock).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tdm::backup {
+
+// Whether a file name is one of the temporary names above.
+bool is_leftover_temporary(std::string_view file_name);
+
+// Removes every leftover temporary file lying directly in `data_dir` and `data_dir`/backups;
+// failures are logged and otherwise ignored. Answers how many files were removed.
+int remove_leftover_temporaries(const std::filesystem::path& data_dir);
+
+}  // namespace tdm::backup
