@@ -120,7 +120,10 @@ public:
         return took;
     }
 
-    double search(int n) { return timed("search_products", {{"filter", {{"q", kSearches[n % 10]}, {"limit", 50}}}}); }
+    double search(int n) { return timed("search_products", {{"filter",
+                                                    {{"q", kSearches[n % 10]}, {"categoryId", nullptr}, {"kind", nullptr},
+                                                     {"includeInactive", false}, {"lowStock", false}, {"limit", 50},
+                                                     {"offset", nullptr}}}}); }
     double preview(int n) { return timed("preview_invoice", {{"draft", draft(n)}, {"editingId", nullptr}}); }
     double save(int n) { return timed("save_invoice", {{"draft", draft(n)}}); }
     double report(int n) {
@@ -140,7 +143,7 @@ private:
         Json lines = Json::array();
         for (int i = 0; i < 3; ++i) {
             lines.push_back({{"kind", "product"},
-                             {"variantId", 1 + (n * 7919 + i * 104729) % 100000},
+                             {"variantId", 1000 + (n * 7919 + i * 104729) % 90000},
                              {"qtyMilli", 1000 * (1 + i)},
                              {"unitPricePaisa", 0},
                              {"lineDiscountPaisa", 0}});
