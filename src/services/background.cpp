@@ -47,10 +47,11 @@ void lower_this_thread_priority() {
     }
 }
 
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep) {
+void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+                          const std::function<bool()>& stopping) {
     run_guarded("check of unchecked backups", [&] {
         lower_this_thread_priority();
-        backup::name_unchecked_backups(state);
+        backup::name_unchecked_backups(state, stopping);
         // The checks' page caches are freed when they end: handed back, not kept for reuse.
         malloc_trim(0);
     });

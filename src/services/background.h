@@ -29,7 +29,9 @@ void lower_this_thread_priority();
 // kBackupCheckInterval.
 // `sleep` waits one interval and answers false to end the loop (when the shell stops the thread).
 // A failed or throwing check is logged and the next one runs as usual.
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep);
+// `stopping` answers whether the thread is being ended, so that the naming stops between copies.
+void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+                          const std::function<bool()>& stopping = [] { return false; });
 
 // The exit hook: one automatic backup with the reason "app close", left unchecked so that the
 // program ends as soon as the copy is written (the next start checks and names it); a failure (or

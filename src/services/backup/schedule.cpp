@@ -94,7 +94,7 @@ Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant 
     return run_automatic_backup(state, "scheduled", now, check);
 }
 
-int name_unchecked_backups(AppState& state) {
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping) {
     auto folder = backups_dir(state.data_dir());
     auto copies = folder ? list_unchecked_copies(*folder) : Result<std::vector<fs::path>>(folder.error());
     if (!copies) {
@@ -103,6 +103,7 @@ int name_unchecked_backups(AppState& state) {
     }
     int named = 0;
     for (const auto& unchecked : *copies) {
+        if (stopping()) break;
         if (auto path = name_checked_backup(unchecked); path) {
             log::info(kTarget, "backup checked and named " + path->string());
             ++named;

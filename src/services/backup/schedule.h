@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,9 @@ Result<std::optional<std::filesystem::path>> maybe_scheduled_backup(AppState& st
 
 // Checks and names every copy left unchecked in the backups folder (newest first), prunes, and
 // then mirrors the shop to the second folder when one is set and a copy was named. A copy that
-// fails its check is removed and logged. Answers how many were named. Takes the lock itself.
-int name_unchecked_backups(AppState& state);
+// fails its check is removed and logged. `stopping` is asked before each copy: once it answers
+// true the rest wait for the next start, so that closing the program waits for one check at most.
+// Answers how many were named. Takes the lock itself.
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping);
 
 }  // namespace tdm::backup

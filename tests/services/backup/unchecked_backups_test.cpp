@@ -110,6 +110,16 @@ TEST_F(UncheckedBackups, a_copy_that_fails_its_check_is_removed_and_logged) {
     EXPECT_NE(log_text.find("backup check of " + unchecked.string() + " failed"), std::string::npos) << log_text;
 }
 
+// Closing the program while copies wait stops the naming between copies: the one being checked
+// is named, the rest wait for the next start.
+TEST_F(UncheckedBackups, ending_the_thread_leaves_the_copies_not_yet_begun_for_the_next_start) {
+    ASSERT_TRUE(backup::run_automatic_backup(*state, "app close", clock.now(), backup::CopyCheck::later));
+    int asked = 0;
+    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
+    EXPECT_EQ(names_in(backups()),
+              (std::vector<std::string>{"tdm-2026-10-09-1315-2.db.unchecked", "tdm-2026-10-09-1315.db"}));
+}
+
 // Closing only copies; the program can end at once. The next start finds the copy unchecked and
 // its background thread names it, with the start's own copy when one fell due.
 TEST_F(UncheckedBackups, the_copy_on_close_is_checked_after_the_next_start) {
