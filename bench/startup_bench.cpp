@@ -21,7 +21,8 @@
 //
 // tdm-script and tandoma are looked for beside the bench's folder (build/tdm-script for
 // build/bench/...); set TDM_SCRIPT and TDM_APP to use others, for example to compare two builds in
-// turn (A, B, A, B). Targets for the 1 GB shop: a first answer under 2 s (also when the backup is
+// turn (A, B, A, B). TDM_BENCH_SHOP_1GB (or _70MB) names a shop made before, laid out as
+// <root>/data/pk.tandoma.app, to be used instead of a new one and kept. Targets for the 1 GB shop: a first answer under 2 s (also when the backup is
 // due), resident memory under 60 MB, a close under 2 s; db_mb is the database's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -63,8 +64,10 @@ public:
         return *shop;
     }
     ~GeneratedShop() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        if (!kept_) {
+            std::error_code ec;
+            fs::remove_all(root_, ec);
+        }
     }
     const fs::path& root() const { return root_; }
     fs::path dir() const { return root_ / "data" / kAppIdentifier; }
@@ -76,11 +79,18 @@ public:
 private:
     explicit GeneratedShop(const ShopSize& size) {
         log::init({}, false);
+        const std::string variable = std::string("TDM_BENCH_SHOP_") + size.name;
+        if (const char* made = std::getenv(variable.c_str()); made && *made) {
+            root_ = made;
+            kept_ = true;
+            return;
+        }
         root_ = fs::temp_directory_path() / ("tdm-startup-bench-" + std::string(size.name) + "-" + new_ulid(0));
         generate_shop(dir(), size);
     }
 
     fs::path root_;
+    bool kept_ = false;  // a shop made before, named by TDM_BENCH_SHOP_<size>
 };
 
 fs::path beside_bench(const char* variable, const char* name) {
