@@ -3,17 +3,19 @@
 // generator of the start-up bench), where checking the copy costs most. For each: the checked
 // backup (`make_backup`: the copy read beside the writers, the sync and the check of the copy side
 // by side, the prune) against copying the file with `cp`, and with `cp` followed by `sync` of the
-// copy (the backup syncs its copy, so that is the like-for-like figure); the check alone
-// (BM_CheckOfCopy: "full" is one `PRAGMA integrity_check`, "parallel" the check a backup runs,
-// both reading through the memory map the program uses); and how long a sale waits for the
-// connection while a backup runs.
+// copy (the backup syncs its copy, so that is the like-for-like figure); the backup a start or a
+// close takes apart in its two halves: the copy (BM_UncheckedCopy, what the start and the close
+// wait for) and the background thread's check and naming of it (BM_NameCheckedBackup, read without
+// a memory map); the check alone (BM_CheckOfCopy: "full" is one `PRAGMA integrity_check`,
+// "parallel" the check a backup runs, both reading through the memory map the program uses); and
+// how long a sale waits for the connection while a backup runs.
 //
 // Each shop is set up once per run and removed at exit; "blobs" is filled with set-based inserts
 // and no journal. "Sale" runs a writer beside the backup that saves a 10-row transaction under the
 // connection lock again and again; max_wait_ms is the longest it waited for the lock, step_ms the
-// longest the backup held it (once, to learn the database's file). Targets: BM_MakeBackup within
-// 1.5x of BM_CopyWithCp (and of BM_CopyWithCpAndSync) of the same shop, max_wait_ms no more than
-// step_ms.
+// longest the backup held it (once, to learn the database's file). Targets: BM_UncheckedCopy within
+// 1.5x of BM_CopyWithCpAndSync of the same shop (run with --benchmark_repetitions, so that both
+// meet the machine's quiet and busy moments), max_wait_ms no more than step_ms.
 //
 //   backup_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -168,6 +170,46 @@ void BM_MakeBackup(benchmark::State& st) {
     label(st, shop);
 }
 BENCHMARK(BM_MakeBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The half of a start's or a close's backup that they wait for: the copy, synced, left under its
+// unchecked name.
+void BM_UncheckedCopy(benchmark::State& st) {
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        auto taken = backup::take_unchecked_backup(backup::shop_source(*shop.state), shop.dir, shop.clock.now(),
+                                                   find_zone("Asia/Karachi"));
+        if (!taken) {
+            st.SkipWithError(taken.error().display().c_str());
+            break;
+        }
+        st.PauseTiming();
+        fs::remove_all(shop.dir / "backups");
+        st.ResumeTiming();
+    }
+    label(st, shop);
+}
+BENCHMARK(BM_UncheckedCopy)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The other half, on the background thread: the check of the copy and its rename to the final name.
+void BM_NameCheckedBackup(benchmark::State& st) {
+    Shop& shop = Shop::get(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto taken = backup::take_unchecked_backup(backup::shop_source(*shop.state), shop.dir, shop.clock.now(),
+                                                   find_zone("Asia/Karachi"));
+        st.ResumeTiming();
+        auto named = taken ? backup::name_checked_backup(*taken) : Result<fs::path>(taken.error());
+        if (!named) {
+            st.SkipWithError(named.error().display().c_str());
+            break;
+        }
+        st.PauseTiming();
+        fs::remove_all(shop.dir / "backups");
+        st.ResumeTiming();
+    }
+    label(st, shop);
+}
+BENCHMARK(BM_NameCheckedBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The backup with a writer beside it: the writer's longest wait for the lock against the copy's
 // longest hold of it.

@@ -199,7 +199,9 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
             log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
         }
     }
-    if (auto backed = backup::maybe_scheduled_backup(*state, state->now()); !backed) {
+    // Only the copy is taken here; its check and its name follow on the background thread, so the
+    // first answer does not wait for a read of the whole copy.
+    if (auto backed = backup::maybe_scheduled_backup(*state, state->now(), backup::CopyCheck::later); !backed) {
         log::error(kTarget, "startup backup failed: " + backed.error().display());
     }
     bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
@@ -216,6 +218,10 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     if (auto mapped = db::map_file_into_memory(*state->lock_db()); !mapped) {
         log::warn(kTarget, "database not memory-mapped: " + mapped.error().display());
     }
+    // The check before writing and the catch-up freed what they read, but the allocator keeps up
+    // to its trim threshold for reuse (keep_freed_memory_for_reuse), per thread's arena: handed
+    // back once here, the counter starts from its own memory only.
+    malloc_trim(0);
     return state;
 }
 

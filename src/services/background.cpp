@@ -1,5 +1,12 @@
 #include "services/background.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -11,6 +18,10 @@ namespace tdm::background {
 
 namespace {
 constexpr const char* kTarget = "tdm_lib";
+constexpr int kLowPriorityNice = 10;
+// ioprio_set(2): IOPRIO_WHO_PROCESS (a thread id), and class 2 (best effort) at level 7.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioBestEffortLowest = (2 << 13) | 7;
 }  // namespace
 
 bool run_guarded(const char* what, const std::function<void()>& task) noexcept {
@@ -25,7 +36,25 @@ bool run_guarded(const char* what, const std::function<void()>& task) noexcept {
     return false;
 }
 
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep) {
+void lower_this_thread_priority() {
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    if (::setpriority(PRIO_PROCESS, thread, kLowPriorityNice) != 0) {
+        log::warn(kTarget, std::string("cannot lower the background thread's priority: ") + std::strerror(errno));
+    }
+    // The lowest level of the normal disk class: unlike the idle class it still moves on a busy disk.
+    if (::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, kIoprioBestEffortLowest) != 0) {
+        log::warn(kTarget, std::string("cannot lower the background thread's disk priority: ") + std::strerror(errno));
+    }
+}
+
+void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+                          const std::function<bool()>& stopping) {
+    run_guarded("check of unchecked backups", [&] {
+        lower_this_thread_priority();
+        backup::name_unchecked_backups(state, stopping);
+        // The checks' page caches are freed when they end: handed back, not kept for reuse.
+        malloc_trim(0);
+    });
     while (sleep(kBackupCheckInterval)) {
         run_guarded("periodic backup", [&] {
             if (auto checked = backup::maybe_scheduled_backup(state, state.now()); !checked) {
@@ -37,7 +66,7 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
 
 void on_exit(AppState& state) {
     run_guarded("backup on close", [&] {
-        if (auto written = backup::run_automatic_backup(state, "app close", state.now()); !written) {
+        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later); !written) {
             log::error(kTarget, "backup on close failed: " + written.error().display());
         }
     });

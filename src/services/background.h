@@ -1,5 +1,5 @@
 // The work that runs outside any command: the periodic-backup loop (run on a thread the shell
-// owns and joins) and the exit hook. Both reach
+// owns and joins, which also checks the backups left unchecked) and the exit hook. Both reach
 // the database only through the application state; the backup calls take the connection lock
 // themselves, so neither holds a lock while it waits.
 #pragma once
@@ -20,13 +20,22 @@ inline constexpr std::chrono::seconds kBackupCheckInterval{600};
 // Answers false when the task threw.
 bool run_guarded(const char* what, const std::function<void()>& task) noexcept;
 
-// The periodic-backup thread's body: a scheduled-backup check after every kBackupCheckInterval.
+// Lowers the calling thread (and the threads it starts after) to a low CPU and disk priority, so
+// that its work yields to the counter's.
+void lower_this_thread_priority();
+
+// The periodic-backup thread's body: first, at low priority, the check and naming of the backups
+// the start or the last close left unchecked; then a scheduled-backup check after every
+// kBackupCheckInterval.
 // `sleep` waits one interval and answers false to end the loop (when the shell stops the thread).
 // A failed or throwing check is logged and the next one runs as usual.
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep);
+// `stopping` answers whether the thread is being ended, so that the naming stops between copies.
+void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+                          const std::function<bool()>& stopping = [] { return false; });
 
-// The exit hook: one automatic backup with the reason "app close"; a failure (or a throw) is
-// logged and the program still exits.
+// The exit hook: one automatic backup with the reason "app close", left unchecked so that the
+// program ends as soon as the copy is written (the next start checks and names it); a failure (or
+// a throw) is logged and the program still exits.
 void on_exit(AppState& state);
 
 }  // namespace tdm::background

@@ -1,6 +1,6 @@
 // The program's entry: one running copy per data folder, the log, the shop database, then the
-// window (or browser mode where there is no display). A database that cannot be opened ends the
-// program with exit code 1 and touches no file. When the window closes, the threads that use the
+// window (or browser mode where there is no display, handed to tandoma-browser). A database that
+// cannot be opened ends the program with exit code 1 and touches no file. When the window closes, the threads that use the
 // state end first, then the exit hook runs, then the state closes (and a restart runs afresh).
 //
 //   tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,10 +18,9 @@
 #include "lib.h"
 #include "util/log.h"
 #include "services/background.h"
-#include "shell/browser_server.h"
 #include "shell/desktop_window.h"
 #include "shell/periodic_backup.h"
-#include "shell/single_instance.h"
+#include "shell/program_start.h"
 
 namespace {
 
@@ -66,6 +66,16 @@ void show_fatal(const std::string& text, bool desktop) {
     gtk_widget_destroy(dialog);
 }
 
+// Browser mode runs in tandoma-browser beside this program, which loads no GTK or WebKit: the
+// same start and the same arguments in a process some 40 MB smaller. Answers only when it cannot
+// be started; browser mode then runs here.
+void hand_to_browser_program(char** argv) {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "tandoma-browser";
+    if (ec) return;
+    execv(program.c_str(), argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,50 +84,18 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();
+    if (!desktop) hand_to_browser_program(argv);
 
-    auto folders = tdm::resolve_folders();
-    if (!folders) {
-        std::cerr << "error while building Tandoma: " << folders.error().display() << "\n";
-        return 1;
-    }
-    // The data folder is locked before anything opens it. The socket a second launch knocks on lives
-    // beside the logs, so that a start that fails leaves the data folder as it was.
-    auto claim = tdm::shell::SingleInstance::acquire(
-        folders->data_dir, folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
-    if (claim.handed_over) {
-        std::printf("Tandoma is already running; its window was brought to the front.\n");
-        return 0;
-    }
-    if (!claim.instance) {
-        show_fatal(tdm::shell::DataFolderLock::busy_text(folders->data_dir), desktop);
-        return 1;
-    }
-    tdm::log::init(folders->log_dir);
-
-    static tdm::Clock clock;
-    auto opened = tdm::init_app_state(folders->data_dir, tdm::kAppVersion, clock);
-    if (!opened) {
-        tdm::log_fatal_start(opened.error());
-        show_fatal(tdm::fatal_message(folders->data_dir / tdm::kDatabaseFileName), desktop);
-        return 1;
-    }
-    // Declared after the state, so the thread is joined before the state is closed on every way out.
-    std::unique_ptr<tdm::AppState> state = std::move(*opened);
-    auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*state);
-    if (!desktop) {
-        int served = tdm::shell::run_browser_mode(*state, options.browser_options, [](const std::string& address) {
-            std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
-            std::fflush(stdout);
-        });
-        periodic.reset();
-        if (served == 0) tdm::background::on_exit(*state);
-        return served;
-    }
-    auto ended = tdm::shell::run_desktop(*state, *claim.instance, options.desktop_options, argc, argv);
+    auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); });
+    if (!started.state) return started.exit_code;
+    if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
+    // Made after the state, so the thread is joined before the state is closed on every way out.
+    auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*started.state);
+    auto ended = tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv);
     periodic.reset();
-    tdm::background::on_exit(*state);
-    state.reset();
-    claim.instance.reset();
+    tdm::background::on_exit(*started.state);
+    started.state.reset();
+    started.instance.reset();
     if (ended == tdm::shell::DesktopEnd::restart) {
         tdm::log::info("tdm_lib::shell", "restarting");
         execv("/proc/self/exe", argv);

@@ -21,7 +21,8 @@ public:
     PeriodicBackup(const PeriodicBackup&) = delete;
     PeriodicBackup& operator=(const PeriodicBackup&) = delete;
 
-    // Ends the thread (a check already running finishes first). Safe to call twice.
+    // Ends the thread (a check already running finishes first; backups still waiting for their
+    // check wait for the next start). Safe to call twice.
     void stop();
 
 private:

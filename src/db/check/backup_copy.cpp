@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kUncheckedSuffix = ".unchecked";
+
 // Closes a backup handle that was not finished (a failure between steps).
 struct BackupHandle {
     sqlite3_backup* handle = nullptr;
@@ -192,6 +194,26 @@ Result<void> sync_and_check(const fs::path& temporary, const SourceFacts& source
     return sync_result;
 }
 
+// Renames a finished copy to `destination` and syncs its folder; whatever is left under the old
+// name goes. The destination is checked again just before the rename: a link, FIFO or device put
+// there meanwhile is never replaced.
+Result<void> move_into_place(const fs::path& from, const fs::path& destination) {
+    if (!exports::is_writable_target(destination)) {
+        remove_side_files(from);
+        return AppError::io("the copy's destination is not a regular file: " + destination.string());
+    }
+    std::error_code ec;
+    fs::rename(from, destination, ec);
+    remove_side_files(from);
+    if (ec) return AppError::io("cannot move the copy to " + destination.string() + ": " + ec.message());
+    if (!exports::sync_folder_of(destination)) {
+        // Not known to be on disk: the copy counts as failed, so it may not stay.
+        fs::remove(destination, ec);
+        return AppError::io("cannot sync the folder of " + destination.string());
+    }
+    return {};
+}
+
 }  // namespace
 
 // Read-only, never creating the file, its schema distrusted before anything reads it.
@@ -213,6 +235,39 @@ void remove_side_files(const fs::path& path) {
     }
 }
 
+fs::path unchecked_copy_path(const fs::path& destination) { return destination.string() + kUncheckedSuffix; }
+
+bool is_unchecked_copy(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const std::size_t suffix = std::strlen(kUncheckedSuffix);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, kUncheckedSuffix) == 0;
+}
+
+fs::path checked_name_of(const fs::path& unchecked) {
+    const std::string name = unchecked.string();
+    return name.substr(0, name.size() - std::strlen(kUncheckedSuffix));
+}
+
+Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
+    const fs::path temporary = temporary_copy_path(destination);
+    remove_side_files(temporary);
+    auto facts = write_temporary(source, temporary, pacing);
+    auto written = facts ? sync_file(temporary) : Result<void>(facts.error());
+    if (!written) {
+        remove_side_files(temporary);
+        return written.error();
+    }
+    return move_into_place(temporary, unchecked_copy_path(destination));
+}
+
+Result<void> name_checked_copy(const fs::path& unchecked) {
+    if (auto checked = check_backup_copy(unchecked, 0); !checked) {
+        remove_side_files(unchecked);
+        return checked.error();
+    }
+    return move_into_place(unchecked, checked_name_of(unchecked));
+}
+
 Result<void> write_backup_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
     if (!exports::is_writable_target(destination)) {
         return AppError::io("the copy's destination is not a regular file: " + destination.string());
@@ -225,22 +280,7 @@ Result<void> write_backup_copy(const SourceAccess& source, const fs::path& desti
         remove_side_files(temporary);
         return written.error();
     }
-    // Checked again just before the rename: a link, FIFO or device put there meanwhile is never
-    // replaced.
-    if (!exports::is_writable_target(destination)) {
-        remove_side_files(temporary);
-        return AppError::io("the copy's destination is not a regular file: " + destination.string());
-    }
-    std::error_code ec;
-    fs::rename(temporary, destination, ec);
-    remove_side_files(temporary);
-    if (ec) return AppError::io("cannot move the copy to " + destination.string() + ": " + ec.message());
-    if (!exports::sync_folder_of(destination)) {
-        // Not known to be on disk: the copy counts as failed, so it may not stay.
-        fs::remove(destination, ec);
-        return AppError::io("cannot sync the folder of " + destination.string());
-    }
-    return {};
+    return move_into_place(temporary, destination);
 }
 
 Result<void> write_backup_copy(Db& source, const fs::path& destination) {

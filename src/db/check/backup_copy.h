@@ -50,6 +50,27 @@ std::filesystem::path temporary_copy_path(const std::filesystem::path& destinati
 // Deletes `path` and its "-wal", "-shm" and "-journal" companions, ignoring every failure.
 void remove_side_files(const std::filesystem::path& path);
 
+// The name a copy waits under once it is written and synced but not yet checked: the destination
+// with ".unchecked" added. It does not end in ".db", so nothing takes it for a backup.
+std::filesystem::path unchecked_copy_path(const std::filesystem::path& destination);
+
+// Whether the file's name is that of a copy waiting for its check.
+bool is_unchecked_copy(const std::filesystem::path& path);
+
+// The destination an unchecked copy is named to once it passes its check.
+std::filesystem::path checked_name_of(const std::filesystem::path& unchecked);
+
+// Writes a copy of the source's main database as write_backup_copy does, synced, but leaves its
+// check for later: the copy ends under unchecked_copy_path(destination). Errors as
+// write_backup_copy's, less the check's.
+Result<void> write_unchecked_copy(const SourceAccess& source, const std::filesystem::path& destination,
+                                  const CopyPacing& pacing = {});
+
+// Checks an unchecked copy (read without a memory map, so the copy's pages never count towards
+// the program's memory) and renames it to checked_name_of(unchecked). A copy that fails its check,
+// or cannot be checked, is removed. Errors as write_backup_copy's check and rename.
+Result<void> name_checked_copy(const std::filesystem::path& unchecked);
+
 // Writes a checked copy of the source's main database to `destination`, replacing a regular file
 // of that name; the folder is synced after the rename. Errors: a database error for a failed open,
 // step or check; validation "errors.backupCorrupt" when the check finds a fault (also one that

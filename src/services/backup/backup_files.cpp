@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
+#include "db/check/backup_copy.h"
 #include "util/private_files.h"
 
 namespace tdm::backup {
@@ -140,9 +142,35 @@ Result<std::vector<BackupInfo>> list_backup_files(const fs::path& folder) {
     return list;
 }
 
+Result<std::vector<fs::path>> list_unchecked_copies(const fs::path& folder) {
+    std::vector<fs::path> copies;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return copies;
+    const std::string suffix = db::unchecked_copy_path(kExtension).string();
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (ends_with(it->path().filename().string(), suffix)) copies.push_back(it->path());
+    }
+    if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
+    std::sort(copies.begin(), copies.end(), std::greater<>());
+    return copies;
+}
+
+Result<std::vector<BackupInfo>> list_backups_with_unchecked(const fs::path& folder) {
+    auto list = TRY(list_backup_files(folder));
+    for (const auto& unchecked : TRY(list_unchecked_copies(folder))) {
+        std::error_code ec;
+        const auto size = fs::file_size(unchecked, ec);
+        list.push_back(describe_entry(fs::directory_entry(db::checked_name_of(unchecked)), ec ? 0 : size));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const BackupInfo& a, const BackupInfo& b) { return a.fileName > b.fileName; });
+    return list;
+}
+
 fs::path unique_backup_path(const fs::path& folder, const std::string& base) {
     fs::path candidate = folder / (base + ".db");
-    for (int n = 2; has_metadata(candidate); ++n) {
+    for (int n = 2; has_metadata(candidate) || has_metadata(db::unchecked_copy_path(candidate)); ++n) {
         candidate = folder / (base + "-" + std::to_string(n) + ".db");
     }
     return candidate;

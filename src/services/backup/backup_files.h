@@ -60,7 +60,17 @@ std::optional<LocalMinute> parse_backup_stamp(std::string_view file_name, std::s
 // one prefix); an empty list when the folder does not exist.
 Result<std::vector<BackupInfo>> list_backup_files(const std::filesystem::path& folder);
 
-// The first of "<base>.db", "<base>-2.db", "<base>-3.db", ... that does not exist in `folder`.
+// The copies in the folder still waiting for their check ("<name>.db.unchecked", see
+// db/check/backup_copy.h), as full paths in descending byte order of their names. They are never
+// listed by list_backup_files: none is a backup until it passes its check.
+Result<std::vector<std::filesystem::path>> list_unchecked_copies(const std::filesystem::path& folder);
+
+// The listing with the unchecked copies counted as the backups they will become: the schedule's
+// view, so that a copy waiting for its check is not taken again.
+Result<std::vector<BackupInfo>> list_backups_with_unchecked(const std::filesystem::path& folder);
+
+// The first of "<base>.db", "<base>-2.db", "<base>-3.db", ... that does not exist in `folder`,
+// neither checked nor waiting for its check.
 std::filesystem::path unique_backup_path(const std::filesystem::path& folder, const std::string& base);
 
 }  // namespace tdm::backup

@@ -45,7 +45,8 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
 
 Result<BackupPreview> inspect_backup_file(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return AppError::validation("errors.backupNotFound");
+    // A copy still waiting for its check is no backup yet, whatever its pages hold.
+    if (!fs::is_regular_file(path, ec) || db::is_unchecked_copy(path)) return AppError::validation("errors.backupNotFound");
     auto opened = db::open_read_only(path);
     if (!opened) return AppError::validation("errors.backupNotDatabase");
     db::Db& db = **opened;

@@ -33,7 +33,8 @@ TDM_DOCS(BackupPreview, "", {"totalSalesPaisa", "Σ total of active invoices, pa
 TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, deletedInvoices, customers, products,
            users, firstDate, lastDate, lastInvoiceAt, totalSalesPaisa)
 
-// The refusals, the first that applies: "errors.backupNotFound" (no regular file),
+// The refusals, the first that applies: "errors.backupNotFound" (no regular file, or a copy still
+// waiting for its check),
 // "errors.backupNotDatabase" (cannot be opened, no SQLite file, version 0 or less, a required
 // table missing), "errors.backupCorrupt" (quick check not "ok"), "errors.backupNewer" (version
 // above db::kSchemaVersion; older ones are migrated after a restore), "errors.backupForeign" (a

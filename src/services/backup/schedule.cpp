@@ -62,20 +62,27 @@ bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view d
     return false;
 }
 
-Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now) {
+Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now,
+                                                    CopyCheck check) {
     const AutoSettings settings = TRY(read_auto_settings(state));
     if (!settings.enabled) return std::optional<fs::path>();
     const auto* zone = TRY(shop_time_zone(state));
+    if (check == CopyCheck::later) {
+        fs::path unchecked = TRY(take_unchecked_backup(shop_source(state), state.data_dir(), now, zone));
+        log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + unchecked.string() +
+                               "; it is checked and named in the background");
+        return std::optional<fs::path>(std::move(unchecked));
+    }
     fs::path path = TRY(make_backup(shop_source(state), state.data_dir(), now, zone));
     log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + path.string());
     if (!text::trim(settings.second_folder).empty()) mirror(state, settings, now, zone);
     return std::optional<fs::path>(std::move(path));
 }
 
-Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant now) {
+Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant now, CopyCheck check) {
     const fs::path folder = TRY(backups_dir(state.data_dir()));
     const auto* zone = TRY(shop_time_zone(state));
-    const auto list = TRY(list_backup_files(folder));
+    const auto list = TRY(list_backups_with_unchecked(folder));
     std::string today;
     {
         auto conn = state.lock_db();
@@ -84,7 +91,32 @@ Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant 
     if (!backup_due(list, local_minute(now, zone)) && has_backup_for_date(list, today)) {
         return std::optional<fs::path>();
     }
-    return run_automatic_backup(state, "scheduled", now);
+    return run_automatic_backup(state, "scheduled", now, check);
+}
+
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping) {
+    auto folder = backups_dir(state.data_dir());
+    auto copies = folder ? list_unchecked_copies(*folder) : Result<std::vector<fs::path>>(folder.error());
+    if (!copies) {
+        log::error(kTarget, "cannot look for unchecked backups: " + copies.error().display());
+        return 0;
+    }
+    int named = 0;
+    for (const auto& unchecked : *copies) {
+        if (stopping()) break;
+        if (auto path = name_checked_backup(unchecked); path) {
+            log::info(kTarget, "backup checked and named " + path->string());
+            ++named;
+        } else {
+            // The copy is gone when it failed its check; a failed prune leaves the named backup.
+            log::error(kTarget, "backup check of " + unchecked.string() + " failed: " + path.error().display());
+        }
+    }
+    if (named == 0) return 0;
+    auto settings = read_auto_settings(state);
+    auto zone = shop_time_zone(state);
+    if (settings && zone && !text::trim(settings->second_folder).empty()) mirror(state, *settings, state.now(), *zone);
+    return named;
 }
 
 }  // namespace tdm::backup

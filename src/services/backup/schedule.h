@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ class AppState;
 
 namespace tdm::backup {
 
+// When a new copy is checked: at once, before it gets its name (where the caller is already off
+// the counter's way), or later on the background thread (at start and at close, which nobody should
+// wait for). A copy left for later counts for the schedule as the backup it will become.
+enum class CopyCheck { at_once, later };
+
 // Whether two hours or more have passed since the newest automatic backup of the listing, it is
 // later than `now` or there is none.
 bool backup_due(const std::vector<BackupInfo>& list, LocalMinute now);
@@ -28,12 +34,22 @@ bool backup_due(const std::vector<BackupInfo>& list, LocalMinute now);
 bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view date);
 
 // Writes an automatic backup and mirrors it to the second folder when one is set (a failed mirror
-// is logged, not returned). Nothing when automatic backups are off. Takes the lock itself.
+// is logged, not returned). Nothing when automatic backups are off. With CopyCheck::later the
+// answer is the unchecked copy, and its mirror waits for name_unchecked_backups. Takes the lock
+// itself.
 Result<std::optional<std::filesystem::path>> run_automatic_backup(AppState& state, std::string_view reason,
-                                                                  Instant now);
+                                                                  Instant now, CopyCheck check = CopyCheck::at_once);
 
 // The scheduled check: runs run_automatic_backup with the reason "scheduled" when a backup is due.
 // Takes the lock itself.
-Result<std::optional<std::filesystem::path>> maybe_scheduled_backup(AppState& state, Instant now);
+Result<std::optional<std::filesystem::path>> maybe_scheduled_backup(AppState& state, Instant now,
+                                                                    CopyCheck check = CopyCheck::at_once);
+
+// Checks and names every copy left unchecked in the backups folder (newest first), prunes, and
+// then mirrors the shop to the second folder when one is set and a copy was named. A copy that
+// fails its check is removed and logged. `stopping` is asked before each copy: once it answers
+// true the rest wait for the next start, so that closing the program waits for one check at most.
+// Answers how many were named. Takes the lock itself.
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping);
 
 }  // namespace tdm::backup

@@ -40,6 +40,20 @@ Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& dat
     return path;
 }
 
+Result<fs::path> take_unchecked_backup(const db::SourceAccess& source, const fs::path& data_dir, Instant at,
+                                       const date::time_zone* zone) {
+    const fs::path folder = TRY(backups_dir(data_dir));
+    const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
+    TRY(db::write_unchecked_copy(source, path));
+    return db::unchecked_copy_path(path);
+}
+
+Result<fs::path> name_checked_backup(const fs::path& unchecked) {
+    TRY(db::name_checked_copy(unchecked));
+    TRY(prune_backups(unchecked.parent_path()));
+    return db::checked_name_of(unchecked);
+}
+
 std::string shop_name_slug(std::string_view shop_name) {
     std::string slug;
     for (char c : shop_name) {

@@ -25,6 +25,17 @@ db::SourceAccess shop_source(AppState& state);
 Result<std::filesystem::path> make_backup(const db::SourceAccess& source, const std::filesystem::path& data_dir,
                                           Instant at, const date::time_zone* zone);
 
+// Writes the same backup as make_backup but leaves its check for later: the copy stays under its
+// unchecked name ("tdm-<stamp>.db.unchecked") until name_checked_backup names it. Answers the
+// unchecked file. Nothing is pruned: the copy is no backup yet.
+Result<std::filesystem::path> take_unchecked_backup(const db::SourceAccess& source,
+                                                    const std::filesystem::path& data_dir, Instant at,
+                                                    const date::time_zone* zone);
+
+// Checks a copy take_unchecked_backup left, names it and prunes its folder; answers the backup's
+// name. A copy that fails its check is removed and the error returned.
+Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked);
+
 // The shop name with every code point that is not an ASCII letter or digit made "-", and the "-"
 // at both ends removed ("Ali's Auto & Tyres" -> "Ali-s-Auto---Tyres").
 std::string shop_name_slug(std::string_view shop_name);

@@ -1,0 +1,60 @@
+#include "shell/program_start.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "lib.h"
+#include "services/background.h"
+#include "shell/periodic_backup.h"
+#include "util/log.h"
+
+namespace tdm::shell {
+
+ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal) {
+    ProgramStart started;
+    auto folders = resolve_folders();
+    if (!folders) {
+        std::cerr << "error while building Tandoma: " << folders.error().display() << "\n";
+        started.exit_code = 1;
+        return started;
+    }
+    // The data folder is locked before anything opens it. The socket a second launch knocks on lives
+    // beside the logs, so that a start that fails leaves the data folder as it was.
+    auto claim = SingleInstance::acquire(folders->data_dir,
+                                         folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
+    if (claim.handed_over) {
+        std::printf("Tandoma is already running; its window was brought to the front.\n");
+        return started;
+    }
+    if (!claim.instance) {
+        show_fatal(DataFolderLock::busy_text(folders->data_dir));
+        started.exit_code = 1;
+        return started;
+    }
+    log::init(folders->log_dir);
+
+    static Clock clock;
+    auto opened = init_app_state(folders->data_dir, kAppVersion, clock);
+    if (!opened) {
+        log_fatal_start(opened.error());
+        show_fatal(fatal_message(folders->data_dir / kDatabaseFileName));
+        started.exit_code = 1;
+        return started;
+    }
+    started.instance = std::move(claim.instance);
+    started.state = std::move(*opened);
+    return started;
+}
+
+int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
+    auto periodic = std::make_unique<PeriodicBackup>(*started.state);
+    int served = run_browser_mode(*started.state, options, [](const std::string& address) {
+        std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
+        std::fflush(stdout);
+    });
+    periodic.reset();
+    if (served == 0) background::on_exit(*started.state);
+    return served;
+}
+
+}  // namespace tdm::shell

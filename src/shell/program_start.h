@@ -1,0 +1,31 @@
+// The start the window and browser mode share (tandoma, and tandoma-browser that browser mode is
+// handed to): the folders, one running copy per data folder, the log and the shop's state; and
+// browser mode from there to its end.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/app_state.h"
+#include "shell/browser_server.h"
+#include "shell/single_instance.h"
+
+namespace tdm::shell {
+
+struct ProgramStart {
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<AppState> state;  // set when the shop is open
+    int exit_code = 0;                // else the program ends with this code
+};
+
+// A database that cannot be opened ends the start with exit code 1 and touches no file; a second
+// launch hands over to the running copy and ends with 0. `show_fatal` shows the texts users see.
+ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal);
+
+// Browser mode on a started program: serves until Ctrl+C or a termination signal, the
+// periodic-backup thread beside it, then closes the shop as closing the window does (the thread
+// ended first, then the exit hook). Answers the exit code.
+int serve_browser_mode(ProgramStart& started, const BrowserOptions& options);
+
+}  // namespace tdm::shell

@@ -1,0 +1,141 @@
+// The backup a start or a close takes is only copied there; its check and its name follow on the
+// background thread. Until then the copy waits under "<name>.db.unchecked": it is never listed,
+// never restored, still counts for the schedule, and one that fails its check is removed and
+// logged.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db/check/backup_copy.h"
+#include "db/damaged_file.h"
+#include "lib.h"
+#include "services/background.h"
+#include "services/backup/backup_files.h"
+#include "services/backup/schedule.h"
+#include "support/shop_fixture.h"
+#include "util/log.h"
+
+namespace tdm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class UncheckedBackups : public ShopFixture {
+protected:
+    fs::path data() { return dir.path() / "data"; }
+    fs::path backups() { return data() / "backups"; }
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        const auto list = backup::list_backup_files(backups()).value();
+        for (const auto& b : list) names.push_back(b.fileName);
+        return names;
+    }
+    void restart() {
+        state.reset();
+        auto opened = init_app_state(data(), kAppVersion, clock);
+        ASSERT_TRUE(opened) << opened.error().display();
+        state = std::move(*opened);
+    }
+    // The background thread's first turn, ended before its first wait.
+    void run_background_once() {
+        background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; });
+    }
+};
+
+// The fixture's start found no backup, so one fell due: the start returned (the first answer can
+// come) with the copy taken but unchecked, and the background thread checks and names it.
+TEST_F(UncheckedBackups, the_start_takes_the_copy_and_the_background_checks_and_names_it) {
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
+    EXPECT_TRUE(listed().empty());
+    sign_in_as(Role::admin);
+    EXPECT_EQ(ok("list_backups")["backups"], Json::array());
+
+    run_background_once();
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
+    EXPECT_EQ(open_db(backups() / "tdm-2026-10-09-1315.db")->query_text("PRAGMA integrity_check").value(), "ok");
+}
+
+// A copy waiting for its check counts as the backup it will become: the schedule does not take it
+// again, and a new backup in the same minute takes the next free name.
+TEST_F(UncheckedBackups, an_unchecked_copy_counts_for_the_schedule_and_keeps_its_name) {
+    auto again = backup::maybe_scheduled_backup(*state, clock.now(), backup::CopyCheck::later);
+    ASSERT_TRUE(again) << again.error().display();
+    EXPECT_FALSE(again->has_value());
+
+    auto written = backup::run_automatic_backup(*state, "app close", clock.now());
+    ASSERT_TRUE(written && *written);
+    EXPECT_EQ((*written)->filename(), "tdm-2026-10-09-1315-2.db");
+    EXPECT_EQ(backup::unique_backup_path(backups(), "tdm-2026-10-09-1315").filename(), "tdm-2026-10-09-1315-3.db");
+}
+
+TEST_F(UncheckedBackups, an_unchecked_copy_can_be_neither_previewed_nor_restored) {
+    sign_in_as(Role::admin);
+    const std::string unchecked = (backups() / "tdm-2026-10-09-1315.db.unchecked").string();
+    for (const char* command : {"restore_preview", "restore_backup"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(error_key(command, {{"path", unchecked}}), "errors.backupNotFound");
+    }
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
+}
+
+TEST_F(UncheckedBackups, a_copy_that_fails_its_check_is_removed_and_logged) {
+    const fs::path logs = dir.path() / "logs";
+    log::init(logs, /*console=*/false);
+    const fs::path unchecked = backups() / "tdm-2026-10-09-1315.db.unchecked";
+    {
+        // A b-tree page overwritten, as a failing disk would leave it.
+        std::fstream file(unchecked, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        const std::string garbage(4096, '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    run_background_once();
+    log::init({}, false);
+    EXPECT_TRUE(fs::is_empty(backups()));
+    const std::string log_text = read_file(logs / log::kFileName);
+    EXPECT_NE(log_text.find("backup check of " + unchecked.string() + " failed"), std::string::npos) << log_text;
+}
+
+// Closing the program while copies wait stops the naming between copies: the one being checked
+// is named, the rest wait for the next start.
+TEST_F(UncheckedBackups, ending_the_thread_leaves_the_copies_not_yet_begun_for_the_next_start) {
+    ASSERT_TRUE(backup::run_automatic_backup(*state, "app close", clock.now(), backup::CopyCheck::later));
+    int asked = 0;
+    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
+    EXPECT_EQ(names_in(backups()),
+              (std::vector<std::string>{"tdm-2026-10-09-1315-2.db.unchecked", "tdm-2026-10-09-1315.db"}));
+}
+
+// Closing only copies; the program can end at once. The next start finds the copy unchecked and
+// its background thread names it, with the start's own copy when one fell due.
+TEST_F(UncheckedBackups, the_copy_on_close_is_checked_after_the_next_start) {
+    run_background_once();
+    advance_ms(5 * 60'000);
+    background::on_exit(*state);
+    EXPECT_EQ(names_in(backups()),
+              (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db.unchecked"}));
+
+    advance_ms(3 * 3'600'000);  // two hours on: the next start takes a backup of its own
+    restart();
+    EXPECT_EQ(listed(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
+    run_background_once();
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db",
+                                                              "tdm-2026-10-09-1620.db"}));
+}
+
+}  // namespace
+}  // namespace tdm::testing
