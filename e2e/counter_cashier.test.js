@@ -35,7 +35,8 @@ async function shootBothSizes(name) {
 }
 
 async function assertNoSeriousViolations(screen) {
-  assert.deepEqual(await seriousViolations(page), [], `${screen}: serious or critical accessibility violations`);
+  const found = await seriousViolations(page);
+  assert.deepEqual(found, [], `${screen}: serious or critical accessibility violations: ${JSON.stringify(found)}`);
 }
 
 before(async () => {

@@ -92,7 +92,8 @@ test('the navigation opens the due list; a later due date brings the service cus
   assert.equal(await selectedTab(), 'Service due (0)');
   assert.deepEqual(await headings(), ['Customer', 'Phone', 'Vehicle / item', 'Due', 'Due at km', 'Last call', 'Call result']);
 
-  const nextYear = `${Number(today.slice(0, 4)) + 1}${today.slice(4)}`;
+  // A year from today, typed as the shop writes dates (DD-MM-YYYY).
+  const nextYear = `${today.slice(8, 10)}-${today.slice(5, 7)}-${Number(today.slice(0, 4)) + 1}`;
   await page.getByLabel('Due by').fill(nextYear);
   await rows().first().waitFor();
   assert.equal(await rows().count(), 1);

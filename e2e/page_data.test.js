@@ -134,11 +134,11 @@ test("a purchase received shows in the counter's item search at once", async () 
   await counter.itemBox().fill('');
 
   const purchases = new Purchases(page);
-  // The purchases screen by its address, without a reload that would empty the cache.
+  // The purchases tab by its address, without a reload that would empty the cache.
   await page.evaluate(() => {
-    window.location.hash = '#/purchases';
+    window.location.hash = '#/inventory?tab=purchases';
   });
-  await page.getByRole('heading', { level: 1, name: 'Purchases' }).waitFor();
+  await page.getByRole('heading', { level: 1, name: 'Inventory' }).waitFor();
   await chooseTab(page, 'Purchases');
   await page.getByTestId('stock-in').click();
   await page.getByRole('heading', { name: 'Stock in' }).waitFor();

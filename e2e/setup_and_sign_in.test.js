@@ -166,7 +166,7 @@ test('an owner adds staff, and each role sees its own navigation', async () => {
   await page.waitForFunction(() => window.location.hash === '#/');
   await shell.goTo('/job-cards');
   await page.waitForFunction(() => window.location.hash === '#/');
-  assert.match(await page.getByRole('button', { name: 'Sara Bibi, Cashier' }).innerText(), /Cashier/);
+  assert.match(await page.getByRole('button', { name: 'Sara Bibi Cashier' }).innerText(), /Cashier/);
 });
 
 test('Ctrl+L locks with a manual sign-out, and the lock screen shows no idle notice', async () => {

@@ -19,6 +19,8 @@ export class Reports {
   }
 
   async reportNames() {
+    // The list fills in once the screen knows which reports the user may see.
+    await this.list().getByRole('button').first().waitFor();
     return this.list().getByRole('button').allTextContents();
   }
 

@@ -31,7 +31,7 @@ export class Shell {
 
   async openUserMenu() {
     // The account button is named by the signed-in user's name and role.
-    await this.page.getByRole('banner').getByRole('button', { expanded: false, name: /,\s*(Owner|Manager|Cashier)/ }).click();
+    await this.page.getByRole('banner').getByRole('button', { expanded: false, name: / (Owner|Manager|Cashier)/ }).click();
   }
 
   async textSize() {

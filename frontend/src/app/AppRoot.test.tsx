@@ -94,7 +94,7 @@ describe('the signed-in shell', () => {
     const invoke = signedInBridge(signedIn());
     renderWithCache(<AppRoot />);
     await screen.findByText('Hello, Imran Khan');
-    fireEvent.click(screen.getByRole('button', { name: /^Imran Khan,\s*Owner \(admin\)$/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Imran Khan Owner (admin)' }));
     fireEvent.click(screen.getByRole('menuitem', { name: /Lock/ }));
     await screen.findByText('Who is at the counter?');
     expect(callsOf(invoke, 'logout')).toEqual([{ reason: 'manual' }]);
@@ -105,7 +105,7 @@ describe('the signed-in shell', () => {
     renderWithCache(<AppRoot />);
     await screen.findByText('Hello, Imran Khan');
     expect(document.documentElement.style.fontSize).toBe('24px');
-    fireEvent.click(screen.getByRole('button', { name: /^Imran Khan,\s*Owner \(admin\)$/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Imran Khan Owner (admin)' }));
     fireEvent.click(screen.getByRole('button', { name: 'Larger text' }));
     expect(screen.getByTestId('text-size').textContent).toBe('150%');
     for (let i = 0; i < 8; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Smaller text' }));
@@ -135,7 +135,7 @@ describe('the signed-in shell', () => {
     await screen.findByText('Hello, Imran Khan');
     expect(screen.getByTestId('shop-name').parentElement?.textContent).toBe('Ali Autos · Gulberg');
     expect(within(screen.getByRole('banner')).getByText('Spare parts')).toBeTruthy();
-    const account = screen.getByRole('button', { name: /^Imran Khan,\s*Owner \(admin\)$/ });
+    const account = screen.getByRole('button', { name: 'Imran Khan Owner (admin)' });
     expect(account.textContent).toContain('IK');
     expect(account.getAttribute('aria-haspopup')).toBe('menu');
   });

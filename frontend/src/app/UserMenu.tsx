@@ -18,8 +18,8 @@ const itemClass = 'flex w-full items-center gap-3 rounded-md px-3 py-2 text-star
 
 /**
  * The account menu of the header: text size, change of one's own secret, and lock. Its button is
- * named by what it shows, the user's name and role (the initials are decoration), so that the name a
- * reader hears holds every word a sighted user sees on it.
+ * named by the words it shows, the user's name and role (the initials are decoration), with no label
+ * of its own that could drift from what a sighted user reads on it.
  */
 export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }: UserMenuProps) {
   const { t } = useTranslation();
@@ -70,9 +70,10 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
         <span className="flex flex-col items-start leading-tight">
           <span dir="auto" className="max-w-36 truncate font-medium" data-testid="user-name">
             {user.name}
+          </span>{' '}
+          <span className="text-sm opacity-80">
+            {t(`roles.${user.role}`)}
           </span>
-          <span className="sr-only">, </span>
-          <span className="text-sm opacity-80">{t(`roles.${user.role}`)}</span>
         </span>
         <ChevronDown className={classNames('h-4 w-4 transition-transform', open && 'rotate-180')} aria-hidden="true" />
       </button>

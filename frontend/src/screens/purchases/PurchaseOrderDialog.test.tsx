@@ -73,7 +73,7 @@ describe('PurchaseOrderDialog', () => {
     const invoke = mount(poView({ items }), ['batches_expiry']);
     await screen.findByText('PO-0007 · Ordered');
     expect(screen.getByLabelText('Batch no.')).toHaveProperty('value', 'B-2611');
-    expect(screen.getByLabelText('Expiry')).toHaveProperty('value', '2027-06-30');
+    expect(screen.getByLabelText('Expiry')).toHaveProperty('value', '30-06-2027');
     fireEvent.click(screen.getByTestId('receive'));
     await waitFor(() => expect(callsOf(invoke, 'receive_purchase_order')).toHaveLength(1));
     expect(callsOf(invoke, 'receive_purchase_order')[0].input).toMatchObject({
