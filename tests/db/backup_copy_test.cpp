@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "db/damaged_file.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -23,22 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::int64_t rows_in(const fs::path& path) {
     auto db = open_db(path);
     auto n = db->query_int("SELECT COUNT(*) FROM t");
     return n && *n ? **n : -1;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class BackupCopy : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "db/connection.h"
 #include "db/replace_database.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -36,13 +37,6 @@ std::string sales(const fs::path& path) {
     auto text = (*db)->query_text("SELECT group_concat(n) FROM sales");
     if (!text) return text.error().display();
     return text->value_or("");
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ReplaceDatabase : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "services/background.h"
 #include "services/backup/backup_files.h"
 #include "services/backup/schedule.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 #include "util/log.h"
 
@@ -19,18 +20,6 @@ namespace tdm::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class UncheckedBackups : public ShopFixture {
 protected:
