@@ -93,7 +93,8 @@ test('a new job card is written up from the board for the customer\'s only car a
   await page.waitForFunction(() => document.querySelector('#job-vehicle')?.selectedOptions[0]?.textContent === 'LEA-1234 · Toyota · Corolla');
 
   await dialog().locator('#job-odometer').fill('45210');
-  await dialog().locator('#job-promised').fill('2026-12-31T17:30');
+  await dialog().locator('#job-promised').fill('31-12-2026');
+  await dialog().getByLabel('Promised time').fill('17:30');
   await dialog().locator('#job-complaints').fill('Brakes squeal when stopping');
   await dialog().getByRole('button', { name: 'Lights: OK' }).click();
   await dialog().getByTestId('item-search').pressSequentially('BP100');

@@ -2175,6 +2175,7 @@ export const en = {
     labourCommission: "Mechanic commission on labour",
     fuel: "Fuel",
     promised: "Promised for",
+    promisedTime: "Promised time",
     complaints: "Customer's complaints",
     checklist: "Checklist",
     checks: {

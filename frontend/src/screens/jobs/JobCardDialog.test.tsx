@@ -159,7 +159,8 @@ describe('JobCardDialog: a new card', () => {
     const d = within(dialog());
     fireEvent.change(d.getByLabelText('Odometer (km)'), { target: { value: '45210' } });
     fireEvent.change(d.getByLabelText('Fuel'), { target: { value: '3/4' } });
-    fireEvent.change(d.getByLabelText('Promised for'), { target: { value: '2026-10-09T14:30' } });
+    fireEvent.change(d.getByLabelText('Promised for'), { target: { value: '09-10-2026' } });
+    fireEvent.change(d.getByLabelText('Promised time'), { target: { value: '14:30' } });
     fireEvent.change(d.getByLabelText("Customer's complaints"), { target: { value: 'Squeal' } });
     fireEvent.change(d.getByLabelText('Bay'), { target: { value: '3x' } });
     fireEvent.change(d.getByLabelText('Notes'), { target: { value: 'Keys in box' } });

@@ -2,11 +2,12 @@ import { useTranslation } from 'react-i18next';
 
 import type { JobCardInput, Vehicle } from '../../bridge/bindings.gen';
 import { useTerm } from '../../app/useTerm';
+import { DateField } from '../../ui/DateField';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { vehicleLabel } from '../counter/vehicleLabel';
-import { digitsOrNull, fuelLevels } from './jobCardForm';
+import { digitsOrNull, fuelLevels, joinPromised, splitPromised } from './jobCardForm';
 
 export interface JobVehicleRowProps {
   form: JobCardInput;
@@ -18,6 +19,7 @@ export interface JobVehicleRowProps {
 export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
   const { t } = useTranslation();
   const term = useTerm();
+  const promised = splitPromised(form.promisedAt);
   return (
     <div className="grid gap-3 md:grid-cols-4">
       <Field id="job-vehicle" label={term('vehicle')}>
@@ -54,12 +56,23 @@ export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
         </NativeSelect>
       </Field>
       <Field id="job-promised" label={t('jobs.promised')}>
-        <Input
-          id="job-promised"
-          type="datetime-local"
-          value={form.promisedAt ?? ''}
-          onChange={(e) => onEdit({ promisedAt: e.target.value === '' ? null : e.target.value })}
-        />
+        {/* The day in the shop's date format; the hour is optional. */}
+        <div className="flex gap-2">
+          <DateField
+            id="job-promised"
+            className="min-w-0 flex-1"
+            value={promised.date}
+            onChange={(date) => onEdit({ promisedAt: joinPromised(date, promised.time) })}
+          />
+          <Input
+            type="time"
+            aria-label={t('jobs.promisedTime')}
+            className="w-36 shrink-0"
+            disabled={promised.date === ''}
+            value={promised.time}
+            onChange={(e) => onEdit({ promisedAt: joinPromised(promised.date, e.target.value) })}
+          />
+        </div>
       </Field>
     </div>
   );

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import i18n from '../../i18n/i18n';
 import { productRow } from '../../testing/productRow';
-import { digitsOrNull, jobCardInput, newJobForm, nextCheckState, partLine } from './jobCardForm';
+import { digitsOrNull, jobCardInput, joinPromised, newJobForm, nextCheckState, partLine, splitPromised } from './jobCardForm';
 import { jobView } from './jobTestKit';
 
 describe('the job card form', () => {
@@ -66,5 +66,18 @@ describe('the job card form', () => {
       pricePaisa: price,
       notes: '',
     });
+  });
+
+  it.each([
+    [null, '', '', null],
+    ['2026-10-09', '2026-10-09', '', '2026-10-09'],
+    ['2026-10-09T14:30', '2026-10-09', '14:30', '2026-10-09T14:30'],
+  ])('splits the promised time %s into its day and hour and joins them back', (stored, date, time, joined) => {
+    expect(splitPromised(stored)).toEqual({ date, time });
+    expect(joinPromised(date, time)).toBe(joined);
+  });
+
+  it('keeps no hour without a day', () => {
+    expect(joinPromised('', '14:30')).toBeNull();
   });
 });

@@ -75,3 +75,15 @@ export function digitsOrNull(text: string): number | null {
 export function isClosed(status: string): boolean {
   return status === 'delivered' || status === 'cancelled';
 }
+
+/** A promised time as its day ("YYYY-MM-DD" or "") and its hour ("HH:MM" or ""). */
+export function splitPromised(promisedAt: string | null): { date: string; time: string } {
+  if (!promisedAt) return { date: '', time: '' };
+  return { date: promisedAt.slice(0, 10), time: promisedAt.slice(11, 16) };
+}
+
+/** The stored promised time: no day is none, a day alone is kept as a date. */
+export function joinPromised(date: string, time: string): string | null {
+  if (date === '') return null;
+  return time === '' ? date : `${date}T${time}`;
+}
