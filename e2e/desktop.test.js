@@ -127,9 +127,11 @@ test('the window shows the first-run page with its styles, as the browser shows 
   const child = await launchStarted();
   try {
     const shot = join(outputDir, 'desktop-first-run.png');
-    // The first frames may still be on their way: read the screen until the title shows, for a while.
+    // The first frames may still be on their way: read the screen until the title shows. The bound
+    // guards against a page that never draws; beside other browser tests its first answer and
+    // paint can take well over a quarter of a minute.
     let text = '';
-    for (const end = Date.now() + 15000; Date.now() < end; await sleep(500)) {
+    for (const end = Date.now() + 60000; Date.now() < end; await sleep(500)) {
       screenshot(shot);
       text = readPicture(shot);
       if (readsAs('set up your shop', 'i').test(text)) break;
