@@ -1,5 +1,5 @@
 // Starts the program in browser mode on a fresh data folder and drives Debian's Chromium at it.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
@@ -97,8 +97,24 @@ export function findChromium() {
   return found;
 }
 
+// Chromium's processes started by this test process.
+function chromiumChildren() {
+  const listing = spawnSync('ps', ['--ppid', String(process.pid), '-o', 'pid=,comm='], { encoding: 'utf8' }).stdout ?? '';
+  return listing
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter(([pid, name]) => pid && name?.startsWith('chromium'))
+    .map(([pid]) => Number(pid));
+}
+
+/**
+ * Debian's Chromium, headless. Its browser process has been seen to stay after its pages had
+ * closed when many browsers close at once, which would hold a test file forever: a close that has
+ * not ended within a minute ends that process.
+ */
 export async function startBrowser() {
-  return chromium.launch({
+  const before = new Set(chromiumChildren());
+  const browser = await chromium.launch({
     executablePath: findChromium(),
     args: [
       '--headless',
@@ -111,4 +127,26 @@ export async function startBrowser() {
       '--disable-sync',
     ],
   });
+  const started = chromiumChildren().filter((pid) => !before.has(pid));
+  const close = browser.close.bind(browser);
+  browser.close = async (...args) => {
+    let timer;
+    const stalled = new Promise((done) => {
+      timer = setTimeout(() => done('stalled'), 60_000);
+    });
+    const closing = close(...args);
+    // A close that ends only once its process was killed must not fail the file afterwards.
+    closing.catch(() => {});
+    const outcome = await Promise.race([closing, stalled]);
+    clearTimeout(timer);
+    if (outcome !== 'stalled') return;
+    for (const pid of started) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
+    }
+  };
+  return browser;
 }
