@@ -115,6 +115,20 @@ describe('FileDialog', () => {
     expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]);
   });
 
+  it('keeps a path typed before the start folder arrives, for the Enter that follows', async () => {
+    let finishStart: () => void = () => undefined;
+    const listFolder = vi.fn((args: ListFolderArgs) =>
+      args.path === '' ? new Promise<FolderListing>((done) => (finishStart = () => void fakeListFolder(args).then(done))) : fakeListFolder(args),
+    );
+    render(<FileDialog kind="open" listFolder={listFolder} onDone={vi.fn()} />);
+    fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
+    await act(async () => finishStart());
+    await waitFor(() => expect(screen.getByTestId('file-dialog').getAttribute('data-folder')).toBe('/home/shop/Documents'));
+    expect(pathBox().value).toBe('/home/shop');
+    fireEvent.keyDown(pathBox(), { key: 'Enter' });
+    await waitFor(() => expect(screen.getByTestId('file-dialog').getAttribute('data-folder')).toBe('/home/shop'));
+  });
+
   it('chooses the folder it shows, listing folders alone', async () => {
     const { onDone, listFolder } = show({ kind: 'folder' });
     await listed('/home/shop/Documents');

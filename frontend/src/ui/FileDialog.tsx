@@ -81,6 +81,8 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   const list = useRef<HTMLUListElement>(null);
   const settled = useRef(false);
   const lastAsked = useRef(0);
+  /** The listing that was the last one asked for when the path box was last typed in. */
+  const typedDuring = useRef(0);
 
   const finish = (path: string | null) => {
     if (settled.current) return;
@@ -104,7 +106,8 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
       const next = await listFolder({ path, ...(kind === 'folder' ? { extensions: [] } : extensions ? { extensions } : {}) });
       if (ticket !== lastAsked.current) return null;
       setListing(next);
-      setPathText(next.folder);
+      // What the user typed while this listing was on its way stays in the box for their Enter.
+      if (typedDuring.current !== ticket) setPathText(next.folder);
       setProblem(null);
       setReplacing(null);
       if (kind === 'open') setName('');
@@ -227,7 +230,10 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
             spellCheck={false}
             autoFocus={kind !== 'save'}
             value={pathText}
-            onChange={(e) => setPathText(e.target.value)}
+            onChange={(e) => {
+              typedDuring.current = lastAsked.current;
+              setPathText(e.target.value);
+            }}
             onKeyDown={(e) => void onPathKey(e)}
           />
         </Field>
