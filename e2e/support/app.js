@@ -140,6 +140,7 @@ export async function startBrowser() {
     const outcome = await Promise.race([closing, stalled]);
     clearTimeout(timer);
     if (outcome !== 'stalled') return;
+    console.error(`Chromium did not close within a minute; killing its processes ${started.join(', ')}`);
     for (const pid of started) {
       try {
         process.kill(pid, 'SIGKILL');

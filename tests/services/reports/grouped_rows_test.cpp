@@ -66,5 +66,14 @@ TEST_F(GroupedRows, a_sum_beyond_64_bits_fails_the_report) {
     ASSERT_FALSE(table);
 }
 
+TEST_F(GroupedRows, a_profit_beyond_64_bits_fails_the_report_though_each_sum_fits) {
+    auto bill = invoice("2026-03-04", {.total = 1});
+    const auto huge = std::numeric_limits<std::int64_t>::max() - 10;
+    line(bill, {.qty = 1000, .lineTotal = huge, .cost = -huge, .description = "x"});
+    auto table = grouped(march);
+    ASSERT_FALSE(table);
+    EXPECT_EQ(table.error().detail(), "errors.amountTooLarge");
+}
+
 }  // namespace
 }  // namespace tdm::testing
