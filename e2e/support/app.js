@@ -47,7 +47,8 @@ export async function startApp() {
   try {
     launchUrl = await new Promise((resolveUrl, reject) => {
       let seen = '';
-      const timer = setTimeout(() => reject(new Error('no launch address: ' + seen)), 15000);
+      // A guard against a program that never starts serving; a busy machine's start is slower.
+      const timer = setTimeout(() => reject(new Error('no launch address: ' + seen)), 60_000);
       child.on('error', (e) => reject(new Error(`cannot start ${program}: ${e.message}`)));
       child.stdout.on('data', (chunk) => {
         seen += chunk;
