@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "services/memory_release.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -170,36 +171,49 @@ double heap_mb() {
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
+// One command of the session as the shell answers it: watched, so that a command that leaves the
+// program much larger hands that memory back at its end.
+bool session_command(benchmark::State& s, AppState& state, const char* command, const Json& args) {
+    memory_release::CommandWatch watch(state);
+    return answered(s, commands::invoke_dispatcher(&state, command, args));
+}
+
 // A day's screens on a shop just opened: resident memory at the start, after the session and
-// after a minute without commands. Run one size per process: memory once taken is not given back
-// to the figures of the next case.
+// after a minute without commands, in which the idle watcher's check runs as the shell runs it.
+// Run one size per process: memory once taken is not given back to the figures of the next case.
 void BM_SessionMemory(benchmark::State& s) {
     const ShopSize& size = size_of(s);
     kept_shop(size);
     for (auto _ : s) {
         auto shop = std::make_unique<OpenShop>(size);
-        AppState* state = &shop->state();
+        AppState& state = shop->state();
         const double start_mb = status_mb("VmRSS");
         const Json month = month_filter(*shop);
         for (const char* q : {"spark plug", "oil filter 4L", "bosch", "tapal danedar", "P100471", "civic brake"}) {
-            if (!answered(s, commands::invoke_dispatcher(state, "search_products", search_filter(q)))) return;
+            if (!session_command(s, state, "search_products", search_filter(q))) return;
         }
-        if (!answered(s, commands::invoke_dispatcher(state, "stock_list", stock_filter(false)))) return;
-        if (!answered(s, commands::invoke_dispatcher(state, "stock_list", stock_filter(true)))) return;
-        if (!answered(s, commands::invoke_dispatcher(state, "due_list", {{"filter", {{"kind", "credit_due"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}}))) return;
+        if (!session_command(s, state, "stock_list", stock_filter(false))) return;
+        if (!session_command(s, state, "stock_list", stock_filter(true))) return;
+        const Json dues{{"filter", {{"kind", "credit_due"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}};
+        if (!session_command(s, state, "due_list", dues)) return;
         for (const char* id : {"sales", "products", "daily", "customers", "stock_value"}) {
-            if (!answered(s, commands::invoke_dispatcher(state, "run_report", with_id(month, id)))) return;
+            if (!session_command(s, state, "run_report", with_id(month, id))) return;
         }
-        if (!answered(s, commands::invoke_dispatcher(state, "dashboard", Json::object()))) return;
+        if (!session_command(s, state, "dashboard", Json::object())) return;
         s.counters["start_rss_mb"] = start_mb;
         s.counters["rss_mb"] = status_mb("VmRSS");
         s.counters["anon_mb"] = status_mb("RssAnon");
         s.counters["file_mb"] = status_mb("RssFile");
         s.counters["hwm_mb"] = status_mb("VmHWM");
         s.counters["heap_mb"] = heap_mb();
-        std::this_thread::sleep_for(std::chrono::seconds(60));
+        const auto idle_from = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - idle_from < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(memory_release::kIdleCheckInterval);
+            memory_release::release_when_idle(state);
+        }
         s.counters["idle_rss_mb"] = status_mb("VmRSS");
         s.counters["idle_anon_mb"] = status_mb("RssAnon");
+        s.counters["idle_file_mb"] = status_mb("RssFile");
         s.counters["idle_heap_mb"] = heap_mb();
     }
     s.SetLabel(size.name);

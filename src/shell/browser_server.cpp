@@ -7,6 +7,7 @@
 
 #include "commands/dispatcher.h"
 #include "services/app_state.h"
+#include "services/memory_release.h"
 #include "shell/assets.h"
 #include "shell/bridge_script.h"
 #include "shell/folder_listing.h"
@@ -139,6 +140,7 @@ private:
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
             text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
         } else {
+            memory_release::CommandWatch watch(state_);
             auto reply = commands::invoke_dispatcher(&state_, name, args);
             const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
                               : reply.outcome == commands::Outcome::error ? "error"

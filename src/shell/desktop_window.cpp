@@ -14,6 +14,7 @@
 #include "lib.h"
 #include "util/answer_text.h"
 #include "util/log.h"
+#include "services/memory_release.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
 #include "shell/call_queue.h"
@@ -263,6 +264,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
     AppState& state = g_desktop->state;
     bool queued = g_desktop->calls.post([pending, &state, name, args = std::move(args)] {
+        memory_release::CommandWatch watch(state);  // its release, if any, follows the reply
         pending->text = answer_text(commands::invoke_dispatcher(&state, name, args));
         // At the main loop's default priority, beside WebKit's own messages: an idle source would
         // wait behind every redraw and layout of the page.

@@ -19,6 +19,7 @@
 #include "util/log.h"
 #include "services/background.h"
 #include "shell/desktop_window.h"
+#include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
 
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.
     auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*started.state);
+    auto idle = std::make_unique<tdm::shell::IdleWatcher>(*started.state);
     auto ended = tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv);
     periodic.reset();
+    idle.reset();
     tdm::background::on_exit(*started.state);
     started.state.reset();
     started.instance.reset();

@@ -5,6 +5,7 @@
 
 #include "lib.h"
 #include "services/background.h"
+#include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "util/log.h"
 
@@ -47,6 +48,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 }
 
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
+    IdleWatcher idle(*started.state);
     auto periodic = std::make_unique<PeriodicBackup>(*started.state);
     int served = run_browser_mode(*started.state, options, [](const std::string& address) {
         std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());

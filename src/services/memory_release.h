@@ -1,0 +1,58 @@
+// Handing memory back between uses. For speed the shop connection keeps every page of the file it
+// has read through its map, and the allocator keeps what was freed for reuse; a report or a list
+// that reads years of rows would leave hundreds of MB resident that way. Two moments hand it back:
+// the end of a command that left the program more than kLargeGrowthBytes larger, and a spell of
+// kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
+//
+// Invariants:
+//  1. A release runs between commands: it takes the connection lock, and an idle release never
+//     starts while a command is being answered.
+//  2. An idle spell gets one release; the next command starts a new spell.
+//  3. Nothing the counter keeps for its answers is dropped (the product index, kept rows): only
+//     pages the system's file cache holds anyway and memory already freed go.
+// The record of commands is the process's own: one program serves one shop.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace tdm {
+class AppState;
+}
+
+namespace tdm::memory_release {
+
+using IdleClock = std::chrono::steady_clock;
+
+inline constexpr std::chrono::seconds kIdleBeforeRelease{30};
+inline constexpr std::chrono::seconds kIdleCheckInterval{10};
+inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
+
+// Hands back the connection's mapped pages and spare cache, then the allocator's free memory.
+// A failure is logged and the program goes on as it was.
+void release(AppState& state);
+
+// One command as the shell answers it, held for the length of the answer: it marks the command
+// running, and at its end notes the time and releases when the command left the program's
+// resident memory more than kLargeGrowthBytes larger (a read of years of rows, not a search).
+// REQUIRES: made and ended without the connection lock held.
+class CommandWatch {
+public:
+    explicit CommandWatch(AppState& state);
+    ~CommandWatch();
+    CommandWatch(const CommandWatch&) = delete;
+    CommandWatch& operator=(const CommandWatch&) = delete;
+
+private:
+    AppState& state_;
+    std::int64_t resident_before_;
+};
+
+// The idle watcher's check: releases, once per idle spell, when no command is running and none has
+// ended within kIdleBeforeRelease before `now`. Answers whether it released.
+bool release_when_idle(AppState& state, IdleClock::time_point now = IdleClock::now());
+
+// The program's resident memory in bytes (its own and the files it maps), 0 when unknown.
+std::int64_t resident_bytes();
+
+}  // namespace tdm::memory_release

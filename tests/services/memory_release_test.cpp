@@ -1,0 +1,85 @@
+// Memory handed back between uses: a command that reads much of the shop file leaves none of its
+// pages resident once answered, the map still serves the reads after it, and an idle spell gets
+// exactly one release, never while a command is being answered.
+#include "services/memory_release.h"
+
+#include <gtest/gtest.h>
+
+#include "support/shop_fixture.h"
+
+namespace tdm::testing {
+namespace {
+
+using MemoryRelease = ShopFixture;
+using memory_release::IdleClock;
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+// Rows of `mib` MiB in all, in the file itself (not the write-ahead log), so that they are read
+// through the map.
+void fill_file(AppState& state, int mib) {
+    auto conn = state.lock_db();
+    ASSERT_TRUE(conn->exec("CREATE TABLE bulk (b BLOB)"));
+    ASSERT_TRUE(conn->run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                          "INSERT INTO bulk (b) SELECT randomblob(65536) FROM n",
+                          mib * 16));
+    ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// Compares every row, so every page of the table is read.
+void read_every_row(AppState& state) {
+    auto conn = state.lock_db();
+    auto rows = conn->query_int("SELECT count(*) FROM bulk WHERE b = zeroblob(65536)");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->value_or(-1), 0);
+}
+
+TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_leaves_none_of_it_resident) {
+    fill_file(*state, 128);
+    const std::int64_t before = memory_release::resident_bytes();
+    std::int64_t during = 0;
+    {
+        memory_release::CommandWatch watch(*state);
+        read_every_row(*state);
+        during = memory_release::resident_bytes();
+    }
+    const std::int64_t after = memory_release::resident_bytes();
+    EXPECT_GT(during - before, 100 * kMiB) << "the rows were not read through the map";
+    EXPECT_LT(after - before, 16 * kMiB);
+
+    // The map is back at its size and serves the next read.
+    EXPECT_EQ(state->lock_db()->query_int("PRAGMA mmap_size")->value_or(0), 1073741824);
+    read_every_row(*state);
+    EXPECT_GT(memory_release::resident_bytes() - after, 100 * kMiB);
+}
+
+TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
+    fill_file(*state, 32);
+    {
+        memory_release::CommandWatch watch(*state);
+        read_every_row(*state);
+    }
+    const std::int64_t kept = memory_release::resident_bytes();
+    read_every_row(*state);
+    EXPECT_LT(memory_release::resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
+}
+
+TEST_F(MemoryRelease, an_idle_spell_gets_one_release_and_none_while_a_command_runs) {
+    const auto start = IdleClock::now();
+    const auto later = [&](int seconds) { return IdleClock::now() + std::chrono::seconds(seconds); };
+    { memory_release::CommandWatch watch(*state); }
+    EXPECT_FALSE(memory_release::release_when_idle(*state, start));
+    {
+        memory_release::CommandWatch running(*state);
+        EXPECT_FALSE(memory_release::release_when_idle(*state, later(3600)));
+    }
+    EXPECT_FALSE(memory_release::release_when_idle(*state, later(10)));
+    EXPECT_TRUE(memory_release::release_when_idle(*state, later(31)));
+    EXPECT_FALSE(memory_release::release_when_idle(*state, later(62)));
+
+    { memory_release::CommandWatch next(*state); }
+    EXPECT_TRUE(memory_release::release_when_idle(*state, later(31)));
+}
+
+}  // namespace
+}  // namespace tdm::testing
