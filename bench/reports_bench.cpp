@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "commands/dispatcher.h"
@@ -319,7 +321,14 @@ private:
     ShopA() {
         log::init({}, false);
         dir_ = std::filesystem::temp_directory_path() / ("tdm-reports-bench-A-" + new_ulid(0));
-        generate_shop(dir_, kShopSizes[1]);
+        // A shop kept by an earlier run is copied, so two builds read the same files.
+        const char* kept = std::getenv("TDM_SCALE_SHOPS");
+        const auto kept_dir = kept ? std::filesystem::path(kept) / kShopSizes[1].name : std::filesystem::path();
+        if (kept && std::filesystem::exists(kept_dir / kDatabaseFileName)) {
+            std::filesystem::copy(kept_dir, dir_, std::filesystem::copy_options::recursive);
+        } else {
+            generate_shop(dir_, kShopSizes[1]);
+        }
         state_ = std::move(init_app_state(dir_, "bench", clock_).value());
         auto conn = state_->lock_db();
         auto admin = conn->query_int("SELECT MIN(id) FROM users WHERE role = 'admin'");
