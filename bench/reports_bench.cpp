@@ -400,6 +400,29 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
 
+// The screen's first step: the first 200 rows under the whole report's totals, written as the
+// window sends them. json_kb is the text's size.
+void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
+    AppState& state = ShopA::get().state();
+    const auto filter = year_on_shop_a();
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
+    std::size_t bytes = 0;
+    for (auto _ : s) {
+        auto reply = commands::invoke_dispatcher(&state, "run_report", args);
+        if (reply.outcome != commands::Outcome::ok) {
+            s.SkipWithError(reply.body.dump().c_str());
+            return;
+        }
+        auto text = window_answer(reply);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    s.counters["json_kb"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tdm::bench
 

@@ -1,4 +1,5 @@
-import { keepPreviousData, useQuery } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
+import { useState } from 'react';
 
 import type { Report, ReportFilter, ReportId } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
@@ -35,19 +36,28 @@ export function useReportInTwoSteps(id: ReportId, filter: ReportFilter): ReportI
     queryKey: [...queryKeys.report(id, filter), 'first'] as const,
     queryFn: () => api.runReport(id, filter, firstRowsCount),
     staleTime: 0,
-    placeholderData: keepPreviousData,
   });
-  const firstSettled = !first.isPlaceholderData && (first.isSuccess || first.isError);
+  const firstSettled = first.isSuccess || first.isError;
   const full = useQuery({
     ...fullReportQuery(id, filter),
-    placeholderData: keepPreviousData,
     enabled: firstSettled,
   });
-  const error = full.isError ? full.error : first.isError && !first.isPlaceholderData ? first.error : null;
+  const error = full.isError ? full.error : first.isError ? first.error : null;
 
-  if (full.data && !full.isPlaceholderData) return { report: full.data, complete: true, stale: false, error };
-  if (first.data && !first.isPlaceholderData) return { report: first.data, complete: false, stale: false, error };
-  // Nothing of the current choice yet: the last answer shown stays, dimmed.
-  if (full.data) return { report: full.data, complete: true, stale: true, error };
-  return { report: first.data, complete: false, stale: first.data !== undefined, error };
+  const current: ShownAnswer | undefined = full.data
+    ? { report: full.data, complete: true }
+    : first.data
+      ? { report: first.data, complete: false }
+      : undefined;
+  // Nothing of the current choice yet: the answer last shown stays, dimmed. (A query's own
+  // placeholder could be older than that: the full answer of two choices back.)
+  const [lastShown, setLastShown] = useState<ShownAnswer | undefined>(undefined);
+  if (current && current.report !== lastShown?.report) setLastShown(current);
+  const shown = current ?? lastShown;
+  return { report: shown?.report, complete: shown?.complete ?? false, stale: !current && shown !== undefined, error };
+}
+
+interface ShownAnswer {
+  report: Report;
+  complete: boolean;
 }
