@@ -141,7 +141,7 @@ async function main() {
     const today = await page.evaluate(() => new Date().toISOString().slice(0, 10));
     const yearAgo = new Date(Date.parse(`${today}T00:00:00Z`) - 365 * 86_400_000).toISOString().slice(0, 10);
     const typed = (iso) => iso.split('-').reverse().join('-');
-    for (const name of ['Sales (bills)', 'Sales by item']) {
+    for (const [n, name] of ['Sales (bills)', 'Sales by item'].entries()) {
       await page.getByRole('navigation', { name: 'Reports' }).getByRole('button', { name, exact: true }).click();
       await page.getByRole('group', { name: 'Dates' }).getByRole('button', { name: 'Dates…', exact: true }).click();
       const runs = [];
@@ -152,8 +152,9 @@ async function main() {
           const match = document.querySelector('[data-testid="report-totals"] td')?.textContent?.match(/\(([\d,]+) rows?\)/);
           return match && Number(match[1].replaceAll(',', '')) <= most;
         }, dayRowsAtMost);
-        // A year starting a day earlier each try: an answer already at hand is never timed.
-        const from = new Date(Date.parse(`${yearAgo}T00:00:00Z`) - i * 86_400_000).toISOString().slice(0, 10);
+        // A year starting a day earlier each try, and other days for each report: an answer
+        // already at hand (the next report opens on the dates of the last try) is never timed.
+        const from = new Date(Date.parse(`${yearAgo}T00:00:00Z`) - (n * TRIES + i) * 86_400_000).toISOString().slice(0, 10);
         runs.push(await timeYear(page, typed(from), dayRowsAtMost));
       }
       console.log(`${name}, a year to ${today}, ${TRIES} tries:`);
