@@ -298,7 +298,8 @@ void register_report_benches() {
 
 // ---- The year's bill list and item sales on shop A, as the window receives them ----
 //
-// Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day).
+// Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day),
+// copied from $TDM_SCALE_SHOPS/1GB when scale_bench keeps one there, else generated afresh.
 // A case runs `run_report` through the dispatcher for the 365 days up to yesterday and writes the
 // answer as the window sends it ({"ok": report} as compact text): the time until the page could be
 // handed its text. The counters split one extra run into the store and row building (build_ms),
