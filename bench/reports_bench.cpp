@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "commands/dispatcher.h"
@@ -296,7 +298,8 @@ void register_report_benches() {
 
 // ---- The year's bill list and item sales on shop A, as the window receives them ----
 //
-// Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day).
+// Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day),
+// copied from $TDM_SCALE_SHOPS/1GB when scale_bench keeps one there, else generated afresh.
 // A case runs `run_report` through the dispatcher for the 365 days up to yesterday and writes the
 // answer as the window sends it ({"ok": report} as compact text): the time until the page could be
 // handed its text. The counters split one extra run into the store and row building (build_ms),
@@ -319,7 +322,14 @@ private:
     ShopA() {
         log::init({}, false);
         dir_ = std::filesystem::temp_directory_path() / ("tdm-reports-bench-A-" + new_ulid(0));
-        generate_shop(dir_, kShopSizes[1]);
+        // A shop kept by an earlier run is copied, so two builds read the same files.
+        const char* kept = std::getenv("TDM_SCALE_SHOPS");
+        const auto kept_dir = kept ? std::filesystem::path(kept) / kShopSizes[1].name : std::filesystem::path();
+        if (kept && std::filesystem::exists(kept_dir / kDatabaseFileName)) {
+            std::filesystem::copy(kept_dir, dir_, std::filesystem::copy_options::recursive);
+        } else {
+            generate_shop(dir_, kShopSizes[1]);
+        }
         state_ = std::move(init_app_state(dir_, "bench", clock_).value());
         auto conn = state_->lock_db();
         auto admin = conn->query_int("SELECT MIN(id) FROM users WHERE role = 'admin'");
@@ -390,6 +400,29 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
 }
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
+
+// The screen's first step: the first 200 rows under the whole report's totals, written as the
+// window sends them. json_kb is the text's size.
+void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
+    AppState& state = ShopA::get().state();
+    const auto filter = year_on_shop_a();
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
+    std::size_t bytes = 0;
+    for (auto _ : s) {
+        auto reply = commands::invoke_dispatcher(&state, "run_report", args);
+        if (reply.outcome != commands::Outcome::ok) {
+            s.SkipWithError(reply.body.dump().c_str());
+            return;
+        }
+        auto text = window_answer(reply);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    s.counters["json_kb"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tdm::bench

@@ -1,6 +1,8 @@
 // Report commands: list_reports, run_report, report_summary, export_report.
 #include "commands/reports.h"
 
+#include <algorithm>
+
 #include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
@@ -65,11 +67,19 @@ Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, co
 }
 
 Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
-                                        repo::ReportFilter filter) {
+                                        repo::ReportFilter filter, std::optional<std::int64_t> firstRows) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
-    auto conn = state.lock_db();
-    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-    return ::tdm::reports::build(*conn, id, filter, may_see_cost);
+    auto report = TRY([&]() -> Result<::tdm::reports::Report> {
+        auto conn = state.lock_db();
+        TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
+        return ::tdm::reports::build(*conn, id, filter, may_see_cost);
+    }());
+    // The totals were taken over every row by build; only the rows sent are cut.
+    if (firstRows) {
+        const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(*firstRows, 0));
+        if (kept < report.rows.size()) report.rows.resize(kept);
+    }
+    return report;
 }
 
 Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, co
 
 // One report as the screen shows it. Errors: ModuleOff, Forbidden (a cost report without the
 // right), "errors.dateFormat", "errors.dateRange".
+// With `firstRows`, only the report's first that many rows (none for a count below 1) and
+// otherwise the same answer: its totals are still those of every row, so a screen can show a long
+// report's top at once and read the rest after. Without it the answer holds every row.
 Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ::tdm::reports::ReportId id,
-                                        repo::ReportFilter filter);
+                                        repo::ReportFilter filter, std::optional<std::int64_t> firstRows);
 
 // The forty figures of the filter's period. Errors: "errors.dateFormat", "errors.dateRange".
 Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);

@@ -111,6 +111,48 @@ TEST_F(ReportCommands, cashier_without_the_right_gets_no_cost_on_screen_or_in_th
     EXPECT_FALSE(ok("run_report", {{"id", "daily"}, {"filter", filter()}})["costHidden"].get<bool>());
 }
 
+// Awkward rows: quotes, commas, a newline, text past ASCII, a walk-in without a name, a line
+// without a product, a negative bill and a bill on each edge of the period.
+TEST_F(ReportCommands, report_answers_as_built_and_first_rows_are_its_prefix_with_the_same_totals) {
+    sell();
+    const auto named = customer("Zainab \"Z\" Khan, Jr.\nLine two", "0300");
+    auto bill = invoice("2026-03-01", {.total = 4500, .tax = 300, .paid = 2000, .credit = 2500, .lineDiscount = 50},
+                        named);
+    line(bill, {.product = product("\u0686\u0627\u0626\u06D2 \u2615", "CH"), .qty = 2000, .lineTotal = 4000, .cost = 900});
+    line(bill, {.kind = "service", .lineTotal = 500, .description = "Labour \\ \"fit\""});
+    invoice("2026-03-31", {.total = -700}, std::nullopt, "Walk\tin");
+    invoice("2026-03-15", {.total = 1}, std::nullopt, "");
+
+    const auto args = [&](const std::string& id) { return Json{{"id", id}, {"filter", filter()}}; };
+    for (auto role : {Role::admin, Role::cashier}) {
+        if (role == Role::cashier) cashier();
+        for (const char* id : {"sales", "products", "daily", "customers", "tax", "discounts"}) {
+            SCOPED_TRACE(id);
+            const auto answered = ok("run_report", args(id));
+            auto id_value = reports::ReportId::sales;
+            ASSERT_TRUE(wire::read(Json(id), id_value).empty());
+            const auto built = build(id_value, period("2026-03-01", "2026-03-31"), role == Role::admin);
+            EXPECT_EQ(answered.dump(), wire::write(built).dump());
+
+            const auto rows = answered["rows"].size();
+            for (std::int64_t first : std::vector<std::int64_t>{-1, 0, 1, 2, static_cast<std::int64_t>(rows),
+                                                                static_cast<std::int64_t>(rows) + 7}) {
+                auto with_first = args(id);
+                with_first["firstRows"] = first;
+                auto cut = ok("run_report", with_first);
+                const auto kept = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(first, 0)), rows);
+                ASSERT_EQ(cut["rows"].size(), kept) << first;
+                for (std::size_t n = 0; n < kept; ++n) EXPECT_EQ(cut["rows"][n], answered["rows"][n]) << first;
+                cut["rows"] = answered["rows"];
+                EXPECT_EQ(cut, answered) << first;  // the totals and everything else as the whole report's
+            }
+            auto unset = args(id);
+            unset["firstRows"] = nullptr;
+            EXPECT_EQ(ok("run_report", unset).dump(), answered.dump());
+        }
+    }
+}
+
 TEST_F(ReportCommands, export_needs_the_download_right_of_the_report_group_and_matching_headers) {
     sell();
     const auto path = dir.path() / "out.csv";

@@ -3416,8 +3416,8 @@ export function analytics(filter: AnalyticsFilter): Promise<CommandResult<Analyt
   return callCommand('analytics', { filter });
 }
 
-export function runReport(id: ReportId, filter: ReportFilter): Promise<CommandResult<Report>> {
-  return callCommand('run_report', { id, filter });
+export function runReport(id: ReportId, filter: ReportFilter, firstRows: number | null): Promise<CommandResult<Report>> {
+  return callCommand('run_report', { id, filter, firstRows });
 }
 
 export function reportSummary(filter: ReportFilter): Promise<CommandResult<Summary>> {

@@ -15,6 +15,12 @@ export interface ReportTableProps {
   loading: boolean;
 }
 
+/** The rows of the whole report, which the totals' first cell carries: an answer may hold only its first rows. */
+export const reportRowCount = (report: Report) => {
+  const counted = report.totals[0]?.text ?? '';
+  return /^\d+$/.test(counted) ? Number(counted) : report.rows.length;
+};
+
 const align = (numeric: boolean) => (numeric ? 'text-end tabular-nums' : 'text-start');
 
 /**
@@ -51,7 +57,7 @@ export function ReportTable({ report, title, headers, loading }: ReportTableProp
       footRowProps={{ 'data-testid': 'report-totals', className: 'border-t font-semibold' }}
       foot={report.columns.map((col, i) => (
         <td key={i} className={classNames('whitespace-nowrap px-3 py-2', align(numeric[i]))}>
-          {i === 0 ? t('reports.totalRows', { count: report.rows.length }) : col.total ? formatCell(report.totals[i], col.kind) : ''}
+          {i === 0 ? t('reports.totalRows', { count: reportRowCount(report) }) : col.total ? formatCell(report.totals[i], col.kind) : ''}
         </td>
       ))}
     />

@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { Printer } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -20,6 +20,7 @@ import { ReportFilterSelects } from './ReportFilterSelects';
 import { reportFilter, reportFilterFields, type FilterChoices } from './reportFilters';
 import { ReportList } from './ReportList';
 import { ReportTable } from './ReportTable';
+import { fullReportQuery, useReportInTwoSteps } from './useReportInTwoSteps';
 
 const shopFreshForMs = 60_000;
 
@@ -51,13 +52,8 @@ export function ReportView({ reports, today }: ReportViewProps) {
   const subtitle = reportSubtitle(t, undated, range, today);
   const filter = reportFilter(id, range, choices);
 
-  const result = useQuery({
-    queryKey: queryKeys.report(id, filter),
-    queryFn: () => api.runReport(id, filter),
-    staleTime: 0,
-    placeholderData: keepPreviousData,
-  });
-  const report: Report | undefined = result.data;
+  const loaded = useReportInTwoSteps(id, filter);
+  const report: Report | undefined = loaded.report;
   const headers = report?.columns.map((c) => t(`reports.cols.${c.key}`)) ?? [];
 
   const choosePreset = (next: DatePreset) => {
@@ -91,14 +87,16 @@ export function ReportView({ reports, today }: ReportViewProps) {
     if (!report) return;
     setMessage(null);
     try {
+      // A printout holds every row: with only the first rows in, it waits for the rest.
+      const whole = loaded.complete ? report : await queryClient.fetchQuery(fullReportQuery(id, filter));
       const shop = await queryClient.fetchQuery({
         queryKey: queryKeys.shopProfile,
         queryFn: () => api.shopProfile(),
         staleTime: shopFreshForMs,
       });
       await print(
-        <ReportPrint report={report} headers={headers} shop={shop.profile} title={title} subtitle={subtitle} />,
-        reportPageSize(report.columns.length),
+        <ReportPrint report={whole} headers={headers} shop={shop.profile} title={title} subtitle={subtitle} />,
+        reportPageSize(whole.columns.length),
       );
     } catch (e) {
       // A printout that fails says so: the shopkeeper would otherwise wait for paper that never comes.
@@ -142,9 +140,9 @@ export function ReportView({ reports, today }: ReportViewProps) {
             {message.text}
           </Alert>
         )}
-        {result.isError && <Alert variant="destructive">{errorText(t, result.error)}</Alert>}
+        {loaded.error != null && <Alert variant="destructive">{errorText(t, loaded.error)}</Alert>}
         {report?.costHidden && <p className="text-sm text-muted-foreground">{t('reports.costHidden')}</p>}
-        {report && <ReportTable report={report} title={title} headers={headers} loading={result.isPlaceholderData} />}
+        {report && <ReportTable report={report} title={title} headers={headers} loading={loaded.stale} />}
         {report && report.rows.length === 0 && <p className="text-muted-foreground">{t('reports.empty')}</p>}
       </section>
     </div>
