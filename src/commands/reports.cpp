@@ -11,6 +11,7 @@
 #include "services/modules.h"
 #include "services/reports/catalogue.h"
 #include "services/reports/engine.h"
+#include "services/reports/kept_report.h"
 
 namespace tdm::commands::reports {
 
@@ -69,17 +70,23 @@ Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, co
 Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
                                         repo::ReportFilter filter, std::optional<std::int64_t> firstRows) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
-    auto report = TRY([&]() -> Result<::tdm::reports::Report> {
-        auto conn = state.lock_db();
-        TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-        return ::tdm::reports::build(*conn, id, filter, may_see_cost);
-    }());
-    // The totals were taken over every row by build; only the rows sent are cut.
-    if (firstRows) {
-        const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(*firstRows, 0));
-        if (kept < report.rows.size()) report.rows.resize(kept);
+    auto conn = state.lock_db();
+    auto& kept = conn->row_cache<::tdm::reports::KeptReport>();
+    if (!firstRows) {
+        if (auto whole = kept.take(id, filter, may_see_cost)) return std::move(*whole);
     }
-    return report;
+    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
+    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
+    if (!firstRows) return report;
+    // The totals were taken over every row by build; only the rows sent are cut. The whole report
+    // waits for the call for every row that the screen makes next.
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(*firstRows, 0));
+    std::vector<::tdm::reports::Row> rows = std::move(report.rows);
+    ::tdm::reports::Report first = report;
+    first.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size())));
+    report.rows = std::move(rows);
+    kept.keep(id, filter, may_see_cost, std::move(report));
+    return first;
 }
 
 Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {

@@ -8,6 +8,7 @@
 
 #include "db/shop_connection.h"
 #include "services/app_state.h"
+#include "services/reports/kept_report.h"
 #include "util/log.h"
 
 namespace tdm::memory_release {
@@ -33,6 +34,7 @@ Activity& activity() {
 void release(AppState& state) {
     {
         auto conn = state.lock_db();
+        conn->row_cache<reports::KeptReport>().clear();
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }

@@ -153,6 +153,19 @@ TEST_F(ReportCommands, report_answers_as_built_and_first_rows_are_its_prefix_wit
     }
 }
 
+TEST_F(ReportCommands, the_whole_report_after_its_first_rows_holds_what_was_written_between) {
+    invoice("2026-03-02", {.total = 1000});
+    const Json first = {{"id", "sales"}, {"filter", filter()}, {"firstRows", 1}};
+    const Json whole = {{"id", "sales"}, {"filter", filter()}};
+    ok("run_report", first);
+    invoice("2026-03-03", {.total = 2000});
+    EXPECT_EQ(ok("run_report", whole)["rows"].size(), 2u);
+
+    ok("run_report", first);
+    EXPECT_EQ(ok("run_report", {{"id", "sales"}, {"filter", filter("2026-03-03", "2026-03-31")}})["rows"].size(), 1u);
+    EXPECT_EQ(ok("run_report", whole)["rows"].size(), 2u);
+}
+
 TEST_F(ReportCommands, export_needs_the_download_right_of_the_report_group_and_matching_headers) {
     sell();
     const auto path = dir.path() / "out.csv";

@@ -37,6 +37,8 @@ struct ReportFilter {
     std::optional<std::int64_t> categoryId;
     std::optional<std::int64_t> brandId;
     std::optional<std::int64_t> supplierId;
+
+    bool operator==(const ReportFilter&) const = default;
 };
 TDM_DOCS(ReportFilter, "The period and restrictions of a report or summary.",
          {"dateFrom", "First business date, \"YYYY-MM-DD\", inclusive."},
