@@ -260,9 +260,9 @@ Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& de
     return move_into_place(temporary, unchecked_copy_path(destination));
 }
 
-Result<void> name_checked_copy(const fs::path& unchecked) {
-    if (auto checked = check_backup_copy(unchecked, 0); !checked) {
-        remove_side_files(unchecked);
+Result<void> name_checked_copy(const fs::path& unchecked, std::stop_token stop) {
+    if (auto checked = check_backup_copy(unchecked, 0, stop); !checked) {
+        if (!stop.stop_requested()) remove_side_files(unchecked);
         return checked.error();
     }
     return move_into_place(unchecked, checked_name_of(unchecked));
