@@ -23,7 +23,7 @@ AppError corrupt() { return AppError::validation("errors.backupCorrupt"); }
 Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::optional<InterruptOnStop> interrupt(std::in_place, stop, InterruptConnection{handle});
+    std::optional<InterruptOnStop> interrupt(std::in_place, handle, stop);
     if (rc == SQLITE_OK) rc = distrust_schema(handle);
     if (rc == SQLITE_OK && mmap_size > 0) {
         rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr, nullptr);

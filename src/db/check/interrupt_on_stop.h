@@ -1,7 +1,8 @@
-// Ties a check's connection to its stop token: a stop requested while the connection lives
-// interrupts the statement it runs (sqlite3_interrupt, which also ends a b-tree's walk inside an
-// integrity check, where no progress handler is called). A statement begun after the stop is not
-// interrupted by it, so a check asks the token before each statement and again at its end.
+// Ties a check's connection to its stop token: a stop requested while the connection lives ends
+// the statement it runs. sqlite3_interrupt ends one already running (also inside a b-tree's walk,
+// where no progress handler is called), and the progress handler, asked at every jump of every
+// statement, ends one begun after the stop (which sqlite3_interrupt would miss: it is forgotten
+// when a statement starts on an idle connection).
 #pragma once
 
 #include <sqlite3.h>
@@ -19,8 +20,26 @@ struct InterruptConnection {
     }
 };
 
-// Lives no longer than the connection it interrupts.
-using InterruptOnStop = std::stop_callback<InterruptConnection>;
+class InterruptOnStop {
+public:
+    // REQUIRES: `handle` outlives this object (or is null).
+    InterruptOnStop(sqlite3* handle, std::stop_token stop)
+        : handle_(handle), stop_(std::move(stop)), interrupt_(stop_, InterruptConnection{handle}) {
+        if (handle_) sqlite3_progress_handler(handle_, 1, &asks_to_stop, &stop_);
+    }
+    ~InterruptOnStop() {
+        if (handle_) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    }
+    InterruptOnStop(const InterruptOnStop&) = delete;
+    InterruptOnStop& operator=(const InterruptOnStop&) = delete;
+
+private:
+    static int asks_to_stop(void* stop) { return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0; }
+
+    sqlite3* handle_;
+    std::stop_token stop_;
+    std::stop_callback<InterruptConnection> interrupt_;
+};
 
 // The error of a check that a stop ended: it has found neither a fault nor soundness.
 inline AppError check_stopped() { return AppError::database("database check stopped before its end"); }

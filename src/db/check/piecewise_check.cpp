@@ -37,7 +37,7 @@ struct Reader {
     std::optional<InterruptOnStop> interrupt;
     Reader(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
         rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        interrupt.emplace(stop, InterruptConnection{handle});
+        interrupt.emplace(handle, stop);
         if (rc == SQLITE_OK) rc = distrust_schema(handle);
         if (rc == SQLITE_OK && mmap_size > 0) {
             const std::string map = "PRAGMA mmap_size = " + std::to_string(mmap_size);
@@ -395,10 +395,9 @@ std::vector<Piece> pieces_of(const Layout& layout, CheckDepth depth) {
     return pieces;
 }
 
-}  // namespace
-
-Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
-                                         CheckConstraints constraints, std::stop_token stop) {
+// The check itself; its verdict means nothing once a stop was requested (check_in_pieces).
+Result<PiecewiseVerdict> check_file(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                    CheckConstraints constraints, std::stop_token stop) {
     std::optional<Layout> layout;
     {
         Reader reader(file, mmap_size, stop);
@@ -409,11 +408,20 @@ Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap
     auto free_pages = std::async(std::launch::async | std::launch::deferred, [&] { return freelist_pages(file, *layout); });
     run_pieces(file, mmap_size, pieces, stop);
     const auto free_list = TRY(free_pages.get());
-    // The pieces not begun found nothing, and an interrupted one may have found a false fault.
-    if (stop.stop_requested()) return check_stopped();
     if (TRY(any_fault(pieces))) return PiecewiseVerdict::faulty;
     if (!free_list || !every_page_owned_once(*layout, pieces, *free_list)) return PiecewiseVerdict::faulty;
     return PiecewiseVerdict::sound;
+}
+
+}  // namespace
+
+Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                         CheckConstraints constraints, std::stop_token stop) {
+    auto verdict = check_file(file, mmap_size, depth, constraints, stop);
+    // Whatever the statements the stop interrupted answered (an error, a false fault), and whatever
+    // the pieces never begun would have found, the check has stopped.
+    if (stop.stop_requested()) return check_stopped();
+    return verdict;
 }
 
 }  // namespace tdm::db
