@@ -9,13 +9,18 @@
 // about half a minute. "warm" starts with the file in the system's file cache, as when the
 // program is closed and opened again; "cold" first drops the file's cached pages
 // (posix_fadvise), as after a reboot. "due" empties the backups folder first, so the start is the
-// first of the day: the scheduled backup falls due and its copy is taken before the first answer.
+// first of the day: the scheduled backup falls due. tdm-script takes its copy before the first
+// answer; tandoma leaves it to its background thread, which copies and then checks it beside the
+// counter.
 //
 //  - BM_Startup: `tdm-script --data DIR`, memory read right after the answer.
 //  - BM_BrowserStart: `tandoma --browser`, the first answer being app_status through the page's
 //    own road (the launch address, its cookie, POST /invoke/app_status); memory read 3 s after
-//    the answer (the background thread's check of a due backup runs meanwhile); then the program
-//    is ended as Ctrl+C ends it and close_s is the time to its exit (the backup on close in it).
+//    the answer (the background thread's copy and check of a due backup run meanwhile); then the
+//    program is ended as Ctrl+C ends it. Two times from that signal: gone_s, until its port
+//    refuses connections (what the user sees: the page stops answering, as the window leaves the
+//    screen), and close_s, until the process has exited (after the backup check it interrupts
+//    and the backup on close, a copy of the whole file, which the next start checks).
 //
 //   startup_bench --benchmark_repetitions=5
 //
@@ -23,18 +28,22 @@
 // build/bench/...); set TDM_SCRIPT and TDM_APP to use others, for example to compare two builds in
 // turn (A, B, A, B). TDM_BENCH_SHOP_1GB (or _70MB) names a shop made before, laid out as
 // <root>/data/pk.tandoma.app, to be used instead of a new one and kept. Targets for the 1 GB shop: a first answer under 2 s (also when the backup is
-// due), resident memory under 60 MB, a close under 2 s; db_mb is the database's size.
+// due), resident memory under 60 MB, gone within 2 s of a close; db_mb is the database's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -126,6 +135,7 @@ struct Launch {
     double rss_mb = 0;
     double hwm_mb = 0;
     double close_seconds = 0;
+    double gone_seconds = 0;
     bool answered = false;
 };
 
@@ -210,8 +220,22 @@ bool first_answer_in_browser(const std::string& launch_address) {
     return answer && answer->status == 200 && answer->body.rfind("{\"ok\":", 0) == 0;
 }
 
+// Whether a connection to the port on this machine is refused (nothing listens there any more).
+bool port_refuses(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
 // Starts `tandoma --browser` on the shop, takes the first answer as the page does, reads its memory
-// 3 s later, then ends it with SIGTERM and times its exit.
+// 3 s later, then ends it with SIGTERM and times how long its port still takes connections and how
+// long until it has exited.
 Launch launch_browser(const GeneratedShop& shop) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
@@ -229,12 +253,19 @@ Launch launch_browser(const GeneratedShop& shop) {
         }
         launch.answered = at != std::string::npos && first_answer_in_browser(line.substr(at));
         launch.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const int port = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + std::strlen("http://127.0.0.1:"));
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
         const auto closing = std::chrono::steady_clock::now();
+        auto since_closing = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count(); };
         kill(child.pid, SIGTERM);
+        int exit_status = 0;
+        while (port > 0 && !port_refuses(port) && waitpid(child.pid, &exit_status, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        launch.gone_seconds = since_closing();
         waitpid(child.pid, nullptr, 0);
-        launch.close_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        launch.close_seconds = since_closing();
     }
     close(child.input);
     close(child.output);
@@ -290,11 +321,13 @@ void BM_BrowserStart(benchmark::State& s) {
         worst.rss_mb = std::max(worst.rss_mb, launch.rss_mb);
         worst.hwm_mb = std::max(worst.hwm_mb, launch.hwm_mb);
         worst.close_seconds = std::max(worst.close_seconds, launch.close_seconds);
+        worst.gone_seconds = std::max(worst.gone_seconds, launch.gone_seconds);
     }
     s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : ""));
     s.counters["rss_mb"] = worst.rss_mb;
     s.counters["hwm_mb"] = worst.hwm_mb;
     s.counters["close_s"] = worst.close_seconds;
+    s.counters["gone_s"] = worst.gone_seconds;
     s.counters["db_mb"] = shop.database_mb();
 }
 BENCHMARK(BM_BrowserStart)

@@ -165,6 +165,11 @@ void log_fatal_start(const AppError& error) { log::error(kTarget, "cannot open d
 
 Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
                                                  Clock& clock) {
+    return init_app_state(data_dir, app_version, clock, StartBackup::before_answering);
+}
+
+Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
+                                                 Clock& clock, StartBackup start_backup) {
     keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
         if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
@@ -200,9 +205,12 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         }
     }
     // Only the copy is taken here; its check and its name follow on the background thread, so the
-    // first answer does not wait for a read of the whole copy.
-    if (auto backed = backup::maybe_scheduled_backup(*state, state->now(), backup::CopyCheck::later); !backed) {
-        log::error(kTarget, "startup backup failed: " + backed.error().display());
+    // first answer does not wait for a read of the whole copy. Where that thread runs it takes the
+    // copy as well, and the first answer waits for neither.
+    if (start_backup == StartBackup::before_answering) {
+        if (auto backed = backup::maybe_scheduled_backup(*state, state->now(), backup::CopyCheck::later); !backed) {
+            log::error(kTarget, "startup backup failed: " + backed.error().display());
+        }
     }
     bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
     if (set_up) {

@@ -48,10 +48,14 @@ void lower_this_thread_priority() {
 }
 
 void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
-                          const std::function<bool()>& stopping) {
+                          const std::function<bool()>& stopping, std::stop_token interrupt) {
     run_guarded("check of unchecked backups", [&] {
         lower_this_thread_priority();
-        backup::name_unchecked_backups(state, stopping);
+        // Copied in one read transaction, so sales go on meanwhile; checked below with the others.
+        if (auto copied = backup::maybe_scheduled_backup(state, state.now(), backup::CopyCheck::later); !copied) {
+            log::error(kTarget, "startup backup failed: " + copied.error().display());
+        }
+        backup::name_unchecked_backups(state, stopping, interrupt);
         // The checks' page caches are freed when they end: handed back, not kept for reuse.
         malloc_trim(0);
     });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 namespace tdm {
 class AppState;
@@ -24,14 +25,17 @@ bool run_guarded(const char* what, const std::function<void()>& task) noexcept;
 // that its work yields to the counter's.
 void lower_this_thread_priority();
 
-// The periodic-backup thread's body: first, at low priority, the check and naming of the backups
-// the start or the last close left unchecked; then a scheduled-backup check after every
-// kBackupCheckInterval.
+// The periodic-backup thread's body: first, at low priority, the scheduled backup's copy when one
+// is due (a start that leaves it to this thread answers before any copy is taken) and the check
+// and naming of the backups left unchecked, that copy's and those of the last close; then a
+// scheduled-backup check after every kBackupCheckInterval.
 // `sleep` waits one interval and answers false to end the loop (when the shell stops the thread).
 // A failed or throwing check is logged and the next one runs as usual.
-// `stopping` answers whether the thread is being ended, so that the naming stops between copies.
+// `stopping` answers whether the thread is being ended, so that the naming stops between copies;
+// a stop requested through `interrupt` also ends the check running (its copy stays unchecked).
 void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
-                          const std::function<bool()>& stopping = [] { return false; });
+                          const std::function<bool()>& stopping = [] { return false; },
+                          std::stop_token interrupt = {});
 
 // The exit hook: one automatic backup with the reason "app close", left unchecked so that the
 // program ends as soon as the copy is written (the next start checks and names it); a failure (or

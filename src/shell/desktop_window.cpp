@@ -115,6 +115,9 @@ Desktop* g_desktop = nullptr;
 void on_window_destroyed(GtkWidget*, gpointer) {
     g_desktop->window = nullptr;
     g_desktop->view = nullptr;
+    // The window leaves the screen now, not at the next turn of a main loop: what follows (the
+    // calls still running, the backup on close) happens after it is gone.
+    gdk_display_flush(gdk_display_get_default());
     gtk_main_quit();
 }
 

@@ -12,12 +12,9 @@ PeriodicBackup::PeriodicBackup(AppState& state)
                   state,
                   [this](std::chrono::seconds interval) {
                       std::unique_lock lock(mutex_);
-                      return !wake_.wait_for(lock, interval, [this] { return stopping_; });
+                      return !wake_.wait_for(lock, interval, [this] { return stop_.stop_requested(); });
                   },
-                  [this] {
-                      std::lock_guard lock(mutex_);
-                      return stopping_;
-                  });
+                  [this] { return stop_.stop_requested(); }, stop_.get_token());
           });
       }) {}
 
@@ -25,8 +22,9 @@ PeriodicBackup::~PeriodicBackup() { stop(); }
 
 void PeriodicBackup::stop() {
     {
+        // Under the lock, so that the wait cannot miss it between its test and its sleep.
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        stop_.request_stop();
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();

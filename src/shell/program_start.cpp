@@ -35,7 +35,8 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     log::init(folders->log_dir);
 
     static Clock clock;
-    auto opened = init_app_state(folders->data_dir, kAppVersion, clock);
+    // Both ways on (the window, browser mode) run the periodic-backup thread, which takes the copy.
+    auto opened = init_app_state(folders->data_dir, kAppVersion, clock, StartBackup::on_background_thread);
     if (!opened) {
         log_fatal_start(opened.error());
         show_fatal(fatal_message(folders->data_dir / kDatabaseFileName));

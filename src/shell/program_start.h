@@ -21,6 +21,7 @@ struct ProgramStart {
 
 // A database that cannot be opened ends the start with exit code 1 and touches no file; a second
 // launch hands over to the running copy and ends with 0. `show_fatal` shows the texts users see.
+// A scheduled backup that fell due is left to the periodic-backup thread the caller starts next.
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal);
 
 // Browser mode on a started program: serves until Ctrl+C or a termination signal, the

@@ -73,8 +73,11 @@ AppError locked_error(int retries) {
 Result<void> copy_snapshot(const SourceFacts& source, Db& destination, const CopyPacing& pacing) {
     auto reader = TRY(Db::open(source.file));
     const auto busy_ms = pacing.busy_wait.count() * pacing.busy_retries;
+    // Read without a memory map: the copy runs beside the counter (at start on the background
+    // thread), and every page a map had read would count towards the program's resident memory
+    // until the copy ends.
     TRY(reader->exec("PRAGMA query_only = 1; PRAGMA busy_timeout = " + std::to_string(busy_ms) +
-                     "; PRAGMA mmap_size = " + std::to_string(source.mmap_size)));
+                     "; PRAGMA mmap_size = 0"));
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", reader->handle(), "main");
     if (!backup) return copy_error(destination.handle(), sqlite3_errcode(destination.handle()));
     const int rc = sqlite3_backup_step(backup, -1);
@@ -260,9 +263,9 @@ Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& de
     return move_into_place(temporary, unchecked_copy_path(destination));
 }
 
-Result<void> name_checked_copy(const fs::path& unchecked) {
-    if (auto checked = check_backup_copy(unchecked, 0); !checked) {
-        remove_side_files(unchecked);
+Result<void> name_checked_copy(const fs::path& unchecked, std::stop_token stop) {
+    if (auto checked = check_backup_copy(unchecked, 0, stop); !checked) {
+        if (!stop.stop_requested()) remove_side_files(unchecked);
         return checked.error();
     }
     return move_into_place(unchecked, checked_name_of(unchecked));

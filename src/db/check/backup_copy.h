@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "core/result.h"
 #include "db/connection.h"
@@ -68,8 +69,9 @@ Result<void> write_unchecked_copy(const SourceAccess& source, const std::filesys
 
 // Checks an unchecked copy (read without a memory map, so the copy's pages never count towards
 // the program's memory) and renames it to checked_name_of(unchecked). A copy that fails its check,
-// or cannot be checked, is removed. Errors as write_backup_copy's check and rename.
-Result<void> name_checked_copy(const std::filesystem::path& unchecked);
+// or cannot be checked, is removed; one whose check `stop` ended stays as it is for a later check.
+// Errors as write_backup_copy's check and rename.
+Result<void> name_checked_copy(const std::filesystem::path& unchecked, std::stop_token stop = {});
 
 // Writes a checked copy of the source's main database to `destination`, replacing a regular file
 // of that name; the folder is synced after the rename. Errors: a database error for a failed open,

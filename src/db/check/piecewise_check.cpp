@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/check/check_clauses.h"
+#include "db/check/interrupt_on_stop.h"
 #include "db/check/untrusted_file.h"
 #include "db/connection.h"
 
@@ -29,12 +30,14 @@ constexpr int kPerTableChecks = 3033000;
 constexpr std::int64_t kPendingByte = 0x40000000;
 constexpr std::size_t kMaxReaders = 8;
 
-// A read-only connection to the file, closed with its owner.
+// A read-only connection to the file, closed with its owner, whose statement a stop interrupts.
 struct Reader {
     sqlite3* handle = nullptr;
     int rc = SQLITE_OK;
-    Reader(const fs::path& file, std::int64_t mmap_size) {
+    std::optional<InterruptOnStop> interrupt;
+    Reader(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
         rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        interrupt.emplace(handle, stop);
         if (rc == SQLITE_OK) rc = distrust_schema(handle);
         if (rc == SQLITE_OK && mmap_size > 0) {
             const std::string map = "PRAGMA mmap_size = " + std::to_string(mmap_size);
@@ -46,7 +49,10 @@ struct Reader {
             rc = sqlite3_exec(handle, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
         }
     }
-    ~Reader() { sqlite3_close_v2(handle); }
+    ~Reader() {
+        interrupt.reset();
+        sqlite3_close_v2(handle);
+    }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -201,12 +207,13 @@ void run_piece(const Reader& reader, Piece& piece) {
 }
 
 // Runs the pieces on up to kMaxReaders connections side by side, each taking the next piece not
-// yet taken. Where no thread can be started the pieces run here, one after another.
-void run_pieces(const fs::path& file, std::int64_t mmap_size, std::vector<Piece>& pieces) {
+// yet taken. Where no thread can be started the pieces run here, one after another. Once a stop
+// is requested no piece is begun.
+void run_pieces(const fs::path& file, std::int64_t mmap_size, std::vector<Piece>& pieces, std::stop_token stop) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        Reader reader(file, mmap_size);
-        for (std::size_t i; (i = next++) < pieces.size();) run_piece(reader, pieces[i]);
+        Reader reader(file, mmap_size, stop);
+        for (std::size_t i; !stop.stop_requested() && (i = next++) < pieces.size();) run_piece(reader, pieces[i]);
     };
     const std::size_t readers =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
@@ -388,23 +395,33 @@ std::vector<Piece> pieces_of(const Layout& layout, CheckDepth depth) {
     return pieces;
 }
 
-}  // namespace
-
-Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
-                                         CheckConstraints constraints) {
+// The check itself; its verdict means nothing once a stop was requested (check_in_pieces).
+Result<PiecewiseVerdict> check_file(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                    CheckConstraints constraints, std::stop_token stop) {
     std::optional<Layout> layout;
     {
-        Reader reader(file, mmap_size);
+        Reader reader(file, mmap_size, stop);
         layout = TRY(layout_of(reader, file, constraints));
     }
     if (!layout) return PiecewiseVerdict::not_in_pieces;
     std::vector<Piece> pieces = pieces_of(*layout, depth);
     auto free_pages = std::async(std::launch::async | std::launch::deferred, [&] { return freelist_pages(file, *layout); });
-    run_pieces(file, mmap_size, pieces);
+    run_pieces(file, mmap_size, pieces, stop);
     const auto free_list = TRY(free_pages.get());
     if (TRY(any_fault(pieces))) return PiecewiseVerdict::faulty;
     if (!free_list || !every_page_owned_once(*layout, pieces, *free_list)) return PiecewiseVerdict::faulty;
     return PiecewiseVerdict::sound;
+}
+
+}  // namespace
+
+Result<PiecewiseVerdict> check_in_pieces(const fs::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                         CheckConstraints constraints, std::stop_token stop) {
+    auto verdict = check_file(file, mmap_size, depth, constraints, stop);
+    // Whatever the statements the stop interrupted answered (an error, a false fault), and whatever
+    // the pieces never begun would have found, the check has stopped.
+    if (stop.stop_requested()) return check_stopped();
+    return verdict;
 }
 
 }  // namespace tdm::db

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 
 #include "core/result.h"
 
@@ -36,8 +37,10 @@ enum class PiecewiseVerdict {
 };
 
 // Checks the file in pieces side by side. `mmap_size` bytes of it are read through a memory map.
-// Errors: a database error when the file cannot be opened or a piece cannot run.
+// Errors: a database error when the file cannot be opened, a piece cannot run or `stop` ended the
+// check (the pieces running are interrupted, the rest are not begun).
 Result<PiecewiseVerdict> check_in_pieces(const std::filesystem::path& file, std::int64_t mmap_size,
-                                         CheckDepth depth, CheckConstraints constraints);
+                                         CheckDepth depth, CheckConstraints constraints,
+                                         std::stop_token stop = {});
 
 }  // namespace tdm::db

@@ -94,7 +94,7 @@ Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant 
     return run_automatic_backup(state, "scheduled", now, check);
 }
 
-int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping) {
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping, std::stop_token interrupt) {
     auto folder = backups_dir(state.data_dir());
     auto copies = folder ? list_unchecked_copies(*folder) : Result<std::vector<fs::path>>(folder.error());
     if (!copies) {
@@ -103,10 +103,12 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
     }
     int named = 0;
     for (const auto& unchecked : *copies) {
-        if (stopping()) break;
-        if (auto path = name_checked_backup(unchecked); path) {
+        if (stopping() || interrupt.stop_requested()) break;
+        if (auto path = name_checked_backup(unchecked, interrupt); path) {
             log::info(kTarget, "backup checked and named " + path->string());
             ++named;
+        } else if (interrupt.stop_requested()) {
+            log::info(kTarget, "backup check of " + unchecked.string() + " stopped; it waits for the next start");
         } else {
             // The copy is gone when it failed its check; a failed prune leaves the named backup.
             log::error(kTarget, "backup check of " + unchecked.string() + " failed: " + path.error().display());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,9 @@ Result<std::optional<std::filesystem::path>> maybe_scheduled_backup(AppState& st
 // Checks and names every copy left unchecked in the backups folder (newest first), prunes, and
 // then mirrors the shop to the second folder when one is set and a copy was named. A copy that
 // fails its check is removed and logged. `stopping` is asked before each copy: once it answers
-// true the rest wait for the next start, so that closing the program waits for one check at most.
+// true the rest wait for the next start. A stop requested through `interrupt` also ends the check
+// running, whose copy then stays unchecked too, so that closing the program waits for no check.
 // Answers how many were named. Takes the lock itself.
-int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping);
+int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping, std::stop_token interrupt = {});
 
 }  // namespace tdm::backup

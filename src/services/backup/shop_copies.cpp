@@ -48,8 +48,8 @@ Result<fs::path> take_unchecked_backup(const db::SourceAccess& source, const fs:
     return db::unchecked_copy_path(path);
 }
 
-Result<fs::path> name_checked_backup(const fs::path& unchecked) {
-    TRY(db::name_checked_copy(unchecked));
+Result<fs::path> name_checked_backup(const fs::path& unchecked, std::stop_token stop) {
+    TRY(db::name_checked_copy(unchecked, stop));
     TRY(prune_backups(unchecked.parent_path()));
     return db::checked_name_of(unchecked);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "db/check/backup_copy.h"
+#include "db/check/backup_copy_check.h"
 #include "db/damaged_file.h"
 #include "lib.h"
 #include "services/background.h"
@@ -14,6 +15,7 @@
 #include "services/backup/schedule.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
+#include "support/stop_at_read.h"
 #include "util/log.h"
 
 namespace tdm::testing {
@@ -31,9 +33,9 @@ protected:
         for (const auto& b : list) names.push_back(b.fileName);
         return names;
     }
-    void restart() {
+    void restart(StartBackup start_backup = StartBackup::before_answering) {
         state.reset();
-        auto opened = init_app_state(data(), kAppVersion, clock);
+        auto opened = init_app_state(data(), kAppVersion, clock, start_backup);
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
     }
@@ -124,6 +126,55 @@ TEST_F(UncheckedBackups, the_copy_on_close_is_checked_after_the_next_start) {
     run_background_once();
     EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db",
                                                               "tdm-2026-10-09-1620.db"}));
+}
+
+// Where the background thread runs, a start on which the backup falls due answers before any copy
+// exists; the thread's first step takes the copy, checks and names it, and the schedule counts it
+// once: neither that step run again nor the next check takes another.
+TEST_F(UncheckedBackups, a_start_that_leaves_the_copy_to_the_background_answers_before_any_copy) {
+    run_background_once();
+    advance_ms(3 * 3'600'000);
+    restart(StartBackup::on_background_thread);
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
+    sign_in_as(Role::admin);
+    EXPECT_EQ(ok("list_backups")["backups"].size(), 1u);
+
+    run_background_once();
+    const std::vector<std::string> both{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1615.db"};
+    EXPECT_EQ(names_in(backups()), both);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"tdm-2026-10-09-1615.db", "tdm-2026-10-09-1315.db"}));
+    EXPECT_EQ(open_db(backups() / "tdm-2026-10-09-1615.db")->query_text("PRAGMA integrity_check").value(), "ok");
+
+    run_background_once();
+    auto again = backup::maybe_scheduled_backup(*state, clock.now());
+    ASSERT_TRUE(again) << again.error().display();
+    EXPECT_FALSE(again->has_value());
+    EXPECT_EQ(names_in(backups()), both);
+}
+
+// Closing the program interrupts the check running on the background thread: its copy stays
+// unchecked (neither removed nor named), and the next start's thread checks and names it.
+TEST_F(UncheckedBackups, a_check_the_close_interrupts_leaves_its_copy_for_the_next_start) {
+    const fs::path unchecked = backups() / "tdm-2026-10-09-1315.db.unchecked";
+    std::int64_t whole = 0;
+    {
+        // A copy of the same file to learn the page reads of its whole check.
+        fs::copy_file(unchecked, dir.path() / "probe.db");
+        StopAtRead counting(0);
+        ASSERT_TRUE(db::check_backup_copy(dir.path() / "probe.db", 0, counting.token()));
+        whole = counting.reads_done();
+    }
+    {
+        StopAtRead closing(whole / 2);
+        background::periodic_backup_loop(
+            *state, [](std::chrono::seconds) { return false; }, [] { return false; }, closing.token());
+        EXPECT_TRUE(closing.token().stop_requested());
+    }
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
+
+    restart(StartBackup::on_background_thread);
+    run_background_once();
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
 }
 
 }  // namespace
