@@ -1,11 +1,13 @@
 #include "db/search/stock_list_order.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <optional>
 #include <tuple>
 
 #include "db/row_reader.h"
+#include "db/search/side_connection.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -22,6 +24,7 @@ constexpr std::string_view kAll = TDM_LISTED_VARIANTS;
 constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
 constexpr std::string_view kVariant = TDM_LISTED_VARIANTS "AND v.id = ?1";
 #undef TDM_LISTED_VARIANTS
+constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_variants";
 
 Result<StockListEntry> entry_of(const db::Stmt& st) {
     db::RowReader r(st);
@@ -40,10 +43,13 @@ Result<StockListEntry> entry_of(const db::Stmt& st) {
 }
 
 Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockListEntry>& out,
-                          std::optional<std::int64_t> id = std::nullopt) {
+                          std::optional<std::int64_t> id = std::nullopt, const std::atomic<bool>* stopping = nullptr) {
     auto st = TRY(db.prepare(sql));
     if (id) st.bind_all(*id);
-    while (TRY(st.step())) out.push_back(TRY(entry_of(st)));
+    while (TRY(st.step())) {
+        if (stopping && stopping->load(std::memory_order_relaxed)) return AppError::internal("stock list read stopped");
+        out.push_back(TRY(entry_of(st)));
+    }
     return {};
 }
 
@@ -53,7 +59,21 @@ bool before(const StockListEntry& a, const StockListEntry& b) {
     return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
 }
 
+Result<std::vector<StockListEntry>> read_sorted(db::Db& db, const std::atomic<bool>* stopping = nullptr) {
+    std::vector<StockListEntry> entries;
+    TRY(read_entries(db, kAll, entries, std::nullopt, stopping));
+    std::sort(entries.begin(), entries.end(), before);
+    return entries;
+}
+
 }  // namespace
+
+StockListOrder::~StockListOrder() = default;
+
+StockListOrder::ReadApart::~ReadApart() {
+    stopping = true;
+    if (done.valid()) done.wait();
+}
 
 void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
     if (read_all_) return;
@@ -67,10 +87,57 @@ void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
     if (stale_products_.size() + stale_variants_.size() > kMostStaleRows) read_all_ = true;
 }
 
-Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
+Result<void> StockListOrder::follow_data_version(db::Db& db) {
     const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     if (data_version != data_version_) read_all_ = true;
     data_version_ = data_version;
+    return {};
+}
+
+Result<bool> StockListOrder::ready(db::Db& db) {
+    TRY(follow_data_version(db));
+    if (reading_) {
+        if (reading_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        TRY(take_read_apart(db));
+    }
+    if (!read_all_) return true;
+    if (TRY(db.query_int(kLargestVariant)).value_or(0) <= read_apart_above_) return true;
+    const auto side = TRY(side_connection(db));
+    if (!side) return false;
+    // From here every row the connection writes is marked stale (row_written), so whatever the
+    // read misses of them is patched in when it is taken.
+    stale_products_.clear();
+    stale_variants_.clear();
+    read_all_ = false;
+    reading_ = std::make_unique<ReadApart>();
+    reading_->done = std::async(std::launch::async, [side = *side, stopping = &reading_->stopping]()
+                                                        -> Result<std::vector<StockListEntry>> {
+        auto reader = TRY(side.open());
+        return read_sorted(*reader, stopping);
+    });
+    return false;
+}
+
+// Takes in a finished read, unless a commit by another connection or too many changed rows made
+// it useless; a read that failed is left to be done on the caller's connection, so that its
+// error reaches the caller.
+Result<void> StockListOrder::take_read_apart(db::Db& db) {
+    std::unique_ptr<ReadApart> read = std::move(reading_);
+    auto fresh = read->done.get();
+    if (!fresh) read_all_ = true;
+    if (read_all_) return {};
+    entries_ = std::move(*fresh);
+    ++generation_;
+    if (!stale_products_.empty() || !stale_variants_.empty()) TRY(patch(db));
+    return {};
+}
+
+Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
+    TRY(follow_data_version(db));
+    if (reading_) {
+        reading_->done.wait();
+        TRY(take_read_apart(db));
+    }
     if (read_all_) {
         TRY(read_all(db));
     } else if (!stale_products_.empty() || !stale_variants_.empty()) {
@@ -82,10 +149,7 @@ Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
 Result<void> StockListOrder::read_all(db::Db& db) {
     stale_products_.clear();
     stale_variants_.clear();
-    std::vector<StockListEntry> entries;
-    TRY(read_entries(db, kAll, entries));
-    std::sort(entries.begin(), entries.end(), before);
-    entries_ = std::move(entries);
+    entries_ = TRY(read_sorted(db));
     ++generation_;
     read_all_ = db.in_transaction();
     return {};

@@ -19,10 +19,18 @@
 //     than kMostStaleRows, has the whole order read again.
 //  4. Texts are kept with their ASCII letters lowered, the way SQLite's LIKE and NOCASE fold
 //     them, so the search and the order here match what the same search and order in SQL give.
+//  5. An order of more than kRowsReadInPlace variants is read whole on a connection of its own
+//     while the caller goes on (ready() starts it; the caller answers from the tables meanwhile).
+//     Rows the connection writes from the moment that read starts are marked stale and patched
+//     in when it is taken, so a write made during the read is never missed; a commit by another
+//     connection meanwhile makes the read useless, and it is done again.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -50,18 +58,43 @@ class StockListOrder : public db::RowCache {
 public:
     // Beyond this many stale rows, reading the whole order again is quicker than patching it.
     static constexpr std::size_t kMostStaleRows = 2000;
+    // Up to this many variants (by largest id) the whole order is read in place when needed.
+    static constexpr std::int64_t kRowsReadInPlace = 200'000;
+
+    StockListOrder() = default;
+    StockListOrder(const StockListOrder&) = delete;
+    StockListOrder& operator=(const StockListOrder&) = delete;
+    // Stops a read in progress and waits for it.
+    ~StockListOrder() override;
 
     void row_written(std::string_view table, std::int64_t rowid) override;
 
-    // The entries in list order, brought up to date first.
+    // Whether entries() answers now without reading the whole order on the caller's connection.
+    // False while a whole read runs apart (invariant 5; started here when one is due), and while
+    // a large order is due inside a transaction: the caller answers from the tables then.
+    Result<bool> ready(db::Db& db);
+    // The entries in list order, brought up to date first (waiting for a read apart, if any).
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
     // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
     std::uint64_t generation() const { return generation_; }
 
+    // Lets a test read small orders apart too.
+    void read_apart_above(std::int64_t rows) { read_apart_above_ = rows; }
+
 private:
+    struct ReadApart {
+        std::atomic<bool> stopping = false;
+        std::future<Result<std::vector<StockListEntry>>> done;
+        ~ReadApart();
+    };
+
+    Result<void> follow_data_version(db::Db& db);
+    Result<void> take_read_apart(db::Db& db);
     Result<void> read_all(db::Db& db);
     Result<void> patch(db::Db& db);
 
+    std::int64_t read_apart_above_ = kRowsReadInPlace;
+    std::unique_ptr<ReadApart> reading_;
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
     std::uint64_t generation_ = 0;
