@@ -125,7 +125,8 @@ TEST_F(StockListFromTables, the_list_answers_alike_before_during_and_after_the_k
         order.read_apart_above(0);
         auto ready = order.ready(*conn);
         ASSERT_TRUE(ready);
-        EXPECT_FALSE(*ready);  // the read apart has started
+        EXPECT_FALSE(*ready);
+        order.start_wanted_read();
     }
     EXPECT_EQ(kept(f), before);
     // A rename made while the read may still run is patched in when it is taken.

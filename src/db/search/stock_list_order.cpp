@@ -102,20 +102,24 @@ Result<bool> StockListOrder::ready(db::Db& db) {
     }
     if (!read_all_) return true;
     if (TRY(db.query_int(kLargestVariant)).value_or(0) <= read_apart_above_) return true;
-    const auto side = TRY(side_connection(db));
-    if (!side) return false;
-    // From here every row the connection writes is marked stale (row_written), so whatever the
-    // read misses of them is patched in when it is taken.
+    wanted_ = TRY(side_connection(db));
+    return false;
+}
+
+// From here every row the connection writes is marked stale (row_written), so whatever the read
+// misses of them is patched in when it is taken.
+void StockListOrder::start_wanted_read() {
+    if (!wanted_ || reading_ || !read_all_) return;
     stale_products_.clear();
     stale_variants_.clear();
     read_all_ = false;
     reading_ = std::make_unique<ReadApart>();
-    reading_->done = std::async(std::launch::async, [side = *side, stopping = &reading_->stopping]()
+    reading_->done = std::async(std::launch::async, [side = *wanted_, stopping = &reading_->stopping]()
                                                         -> Result<std::vector<StockListEntry>> {
         auto reader = TRY(side.open());
         return read_sorted(*reader, stopping);
     });
-    return false;
+    wanted_.reset();
 }
 
 // Takes in a finished read, unless a commit by another connection or too many changed rows made
@@ -139,6 +143,7 @@ Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
         TRY(take_read_apart(db));
     }
     if (read_all_) {
+        wanted_.reset();
         TRY(read_all(db));
     } else if (!stale_products_.empty() || !stale_variants_.empty()) {
         TRY(patch(db));

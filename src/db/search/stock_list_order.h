@@ -20,7 +20,8 @@
 //  4. Texts are kept with their ASCII letters lowered, the way SQLite's LIKE and NOCASE fold
 //     them, so the search and the order here match what the same search and order in SQL give.
 //  5. An order of more than kRowsReadInPlace variants is read whole on a connection of its own
-//     while the caller goes on (ready() starts it; the caller answers from the tables meanwhile).
+//     while the caller goes on (ready() asks for it, start_wanted_read() starts it once the caller
+//     has answered from the tables, so that the read does not slow that answer down).
 //     Rows the connection writes from the moment that read starts are marked stale and patched
 //     in when it is taken, so a write made during the read is never missed; a commit by another
 //     connection meanwhile makes the read useless, and it is done again.
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -38,6 +40,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/search/side_connection.h"
 
 namespace tdm::repo {
 
@@ -70,9 +73,11 @@ public:
     void row_written(std::string_view table, std::int64_t rowid) override;
 
     // Whether entries() answers now without reading the whole order on the caller's connection.
-    // False while a whole read runs apart (invariant 5; started here when one is due), and while
-    // a large order is due inside a transaction: the caller answers from the tables then.
+    // False while a whole read runs apart or is asked for (invariant 5), and while a large order
+    // is due inside a transaction: the caller answers from the tables then.
     Result<bool> ready(db::Db& db);
+    // Starts the whole read the last ready() asked for, if any.
+    void start_wanted_read();
     // The entries in list order, brought up to date first (waiting for a read apart, if any).
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
     // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
@@ -94,6 +99,7 @@ private:
     Result<void> patch(db::Db& db);
 
     std::int64_t read_apart_above_ = kRowsReadInPlace;
+    std::optional<SideConnection> wanted_;  // a read apart asked for and not yet started
     std::unique_ptr<ReadApart> reading_;
     bool read_all_ = true;
     std::int64_t data_version_ = -1;

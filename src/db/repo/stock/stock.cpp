@@ -125,6 +125,7 @@ Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
         Page<StockRow> page;
         page.total = ids.total;
         for (std::int64_t id : ids.variant_ids) page.rows.push_back(TRY(stock_row(db, id, filter.warehouseId)));
+        order.start_wanted_read();
         return page;
     }
     const auto& entries = *TRY(order.entries(db));
