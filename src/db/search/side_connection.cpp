@@ -6,7 +6,7 @@ namespace tdm::repo {
 
 Result<std::unique_ptr<db::Db>> SideConnection::open() const {
     auto reader = TRY(db::Db::open(file));
-    TRY(reader->exec("PRAGMA query_only = 1; PRAGMA mmap_size = " + std::to_string(mmap_size)));
+    TRY(reader->exec("PRAGMA query_only = 1"));
     return reader;
 }
 
@@ -14,8 +14,7 @@ Result<std::optional<SideConnection>> side_connection(db::Db& db) {
     if (db.in_transaction()) return std::optional<SideConnection>();
     const char* file = sqlite3_db_filename(db.handle(), "main");
     if (!file || !*file) return std::optional<SideConnection>();
-    SideConnection side{file, TRY(db.query_int("PRAGMA mmap_size")).value_or(0)};
-    return std::optional<SideConnection>(std::move(side));
+    return std::optional<SideConnection>(SideConnection{file});
 }
 
 }  // namespace tdm::repo

@@ -5,8 +5,10 @@
 //  1. A side connection sees only what is committed: it is offered only outside the caller's
 //     transaction, and never for a database without a file (an in-memory one), whose reads stay
 //     on the caller's connection.
-//  2. A side connection is query-only and maps the file as the caller's does.
-// REQUIRES: the connection lock while side_connection() reads the caller's settings.
+//  2. A side connection is query-only and reads through the file cache without a memory map:
+//     mapping the file afresh for one read costs a page fault per page it touches, several times
+//     what the read itself costs.
+// REQUIRES: the connection lock while side_connection() looks at the caller's connection.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,6 @@ namespace tdm::repo {
 
 struct SideConnection {
     std::string file;
-    std::int64_t mmap_size = 0;
 
     // Opens one; each thread opens its own.
     Result<std::unique_ptr<db::Db>> open() const;
