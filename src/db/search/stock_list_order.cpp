@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -28,16 +29,21 @@ constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_varian
 
 Result<StockListEntry> entry_of(const db::Stmt& st) {
     db::RowReader r(st);
-    StockListEntry entry{r.integer(),
-                         r.integer(),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         r.text(),
-                         r.integer(),
-                         r.integer() == 1,
-                         r.integer()};
+    StockListEntry entry;
+    entry.variant_id = r.integer();
+    entry.product_id = r.integer();
+    for (std::uint32_t& end : entry.ends) {
+        entry.texts += text::ascii_lower(r.text());
+        if (entry.texts.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return AppError::database("stock list texts too long");
+        }
+        end = static_cast<std::uint32_t>(entry.texts.size());
+    }
+    entry.texts += r.text();
+    entry.texts.shrink_to_fit();
+    entry.reorder_point_milli = r.integer();
+    entry.is_active = r.integer() == 1;
+    entry.cost_paisa = r.integer();
     TRY(r.done("stock list entry"));
     return entry;
 }
@@ -56,7 +62,8 @@ Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockLis
 // The list order, that of ORDER BY p.name COLLATE NOCASE, v.id: names lowered as NOCASE folds
 // them compare byte by byte, as NOCASE compares.
 bool before(const StockListEntry& a, const StockListEntry& b) {
-    return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
+    const std::string_view a_name = a.name(), b_name = b.name();
+    return std::tie(a_name, a.variant_id) < std::tie(b_name, b.variant_id);
 }
 
 Result<std::vector<StockListEntry>> read_sorted(db::Db& db, const std::atomic<bool>* stopping = nullptr) {

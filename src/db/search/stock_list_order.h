@@ -44,17 +44,31 @@
 
 namespace tdm::repo {
 
+// One entry per listed variant: a million of them are held at once, so the five texts share one
+// string rather than taking five (with a heap block for each long one).
 struct StockListEntry {
     std::int64_t variant_id = 0;
     std::int64_t product_id = 0;
-    std::string name;     // ASCII-lowered, as every text below
-    std::string name2;
-    std::string code;     // the product's code
-    std::string sku;
-    std::string barcode;  // as stored: compared exactly
     std::int64_t reorder_point_milli = 0;
-    bool is_active = true;  // the product's is_active is 1
     std::int64_t cost_paisa = 0;
+    // The name, second name and product code ASCII-lowered, the SKU too, and the barcode as stored
+    // (compared exactly), one after another; ends[i] is where the i-th of the first four ends.
+    std::string texts;
+    std::uint32_t ends[4] = {};
+    bool is_active = true;  // the product's is_active is 1
+
+    std::string_view name() const { return text(0); }
+    std::string_view name2() const { return text(1); }
+    std::string_view code() const { return text(2); }
+    std::string_view sku() const { return text(3); }
+    std::string_view barcode() const { return text(4); }
+
+private:
+    std::string_view text(int i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        const std::size_t end = i == 4 ? texts.size() : ends[i];
+        return std::string_view(texts).substr(begin, end - begin);
+    }
 };
 
 class StockListOrder : public db::RowCache {

@@ -80,8 +80,8 @@ struct Search {
 };
 
 bool matches(const StockListEntry& e, const Search& s) {
-    return e.name.find(s.lowered) != std::string::npos || e.name2.find(s.lowered) != std::string::npos ||
-           e.code == s.lowered || e.sku == s.lowered || e.barcode == s.exact;
+    return e.name().find(s.lowered) != std::string_view::npos || e.name2().find(s.lowered) != std::string_view::npos ||
+           e.code() == s.lowered || e.sku() == s.lowered || e.barcode() == s.exact;
 }
 
 bool matches(const StockListEntry& e, const StockFilter& filter, const StockTotals& totals) {
