@@ -76,7 +76,7 @@ public:
     // Beyond this many stale rows, reading the whole order again is quicker than patching it.
     static constexpr std::size_t kMostStaleRows = 2000;
     // Up to this many variants (by largest id) the whole order is read in place when needed.
-    static constexpr std::int64_t kRowsReadInPlace = 200'000;
+    static constexpr std::int64_t kRowsReadInPlace = 50'000;
 
     StockListOrder() = default;
     StockListOrder(const StockListOrder&) = delete;
