@@ -52,7 +52,8 @@ protected:
         const auto gone_variant = second_variant(oil, "GONE");
         exec("UPDATE product_variants SET deleted_at = 'x' WHERE id = " + std::to_string(gone_variant));
         item({.name = "Oil change", .kind = "service"});
-        const auto brake = item({.name = "Brake pad 50% off", .code = "BR-1", .barcode = "AbC123", .reorder_point = 3000});
+        const auto brake =
+            item({.name = "Brake pad 50% off", .code = "BR-1", .barcode = "AbC123", .reorder_point = 3000});
         book(brake, 3001, second_wh);
         exec("UPDATE products SET name_2 = 'Bremse' WHERE id = " + std::to_string(product_of(brake)));
         const auto empty = item({.name = "", .code = "E", .reorder_point = -5});
@@ -98,13 +99,27 @@ TEST_F(StockListFromTables, a_page_from_the_tables_is_the_page_of_the_kept_order
         std::int64_t offset;
     };
     const Case cases[] = {
-        {"", false, false, false, 100, 0}, {"", false, false, false, 3, 0},  {"", false, false, false, 3, 2},
-        {"", false, false, false, 4, 40},  {"oil", false, false, false, 100, 0}, {"  OIL ", false, false, false, 2, 1},
-        {"ol-1", false, false, false, 100, 0}, {"oil-b", false, false, false, 100, 0}, {"abc123", false, false, false, 100, 0},
-        {"AbC123", false, false, false, 100, 0}, {"50%", false, false, false, 100, 0}, {"_", false, false, false, 100, 0},
-        {"bremse", false, false, false, 100, 0}, {"", true, false, false, 100, 0}, {"", true, false, true, 100, 0},
-        {"", false, true, false, 100, 0}, {"", false, true, true, 100, 0}, {"", true, true, false, 100, 0},
-        {"zinc", true, false, false, 2, 1}, {"oil", false, true, true, 100, 0},
+        {"", false, false, false, 100, 0},
+        {"", false, false, false, 3, 0},
+        {"", false, false, false, 3, 2},
+        {"", false, false, false, 4, 40},
+        {"oil", false, false, false, 100, 0},
+        {"  OIL ", false, false, false, 2, 1},
+        {"ol-1", false, false, false, 100, 0},
+        {"oil-b", false, false, false, 100, 0},
+        {"oil-sku", false, false, false, 100, 0},
+        {"abc123", false, false, false, 100, 0},
+        {"AbC123", false, false, false, 100, 0},
+        {"50%", false, false, false, 100, 0},
+        {"_", false, false, false, 100, 0},
+        {"bremse", false, false, false, 100, 0},
+        {"", true, false, false, 100, 0},
+        {"", true, false, true, 100, 0},
+        {"", false, true, false, 100, 0},
+        {"", false, true, true, 100, 0},
+        {"", true, true, false, 100, 0},
+        {"zinc", true, false, false, 2, 1},
+        {"oil", false, true, true, 100, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("q '" + c.q + "' low " + std::to_string(c.low) + " negative " + std::to_string(c.negative) +
@@ -142,7 +157,8 @@ TEST_F(StockListFromTables, the_list_answers_alike_before_during_and_after_the_k
         EXPECT_TRUE(*ready);
     }
     EXPECT_EQ(kept(f), after_write);
-    EXPECT_EQ(kept(filter("oil", false, false, std::nullopt, 100, 0)), from_tables(filter("oil", false, false, std::nullopt, 100, 0)));
+    const auto searched = filter("oil", false, false, std::nullopt, 100, 0);
+    EXPECT_EQ(kept(searched), from_tables(searched));
 }
 
 }  // namespace
