@@ -140,13 +140,14 @@ std::vector<Slice> slices_of(std::int64_t largest_id, std::int64_t rows, unsigne
 // thread that reads with it; on the caller's connection (one slice after another) for a database
 // without a file. A side connection may see commits the caller's has not yet seen when the read
 // runs apart from the caller (invariant 6): the rows of those commits are read again afterwards.
+// A side connection reads through the file cache without a memory map of its own: mapping the
+// file afresh for one read costs a page fault per page it touches, several times the read.
 struct SideReader {
     std::string file;  // empty: read on the caller's connection
-    std::int64_t mmap_size = 0;
 
     Result<std::unique_ptr<db::Db>> open() const {
         auto reader = TRY(db::Db::open(file));
-        TRY(reader->exec("PRAGMA query_only = 1; PRAGMA mmap_size = " + std::to_string(mmap_size)));
+        TRY(reader->exec("PRAGMA query_only = 1"));
         return reader;
     }
 
@@ -163,7 +164,6 @@ Result<SideReader> side_reader(db::Db& db) {
     const char* file = sqlite3_db_filename(db.handle(), "main");
     if (!file || !*file) return side;
     side.file = file;
-    side.mmap_size = TRY(db.query_int("PRAGMA mmap_size")).value_or(0);
     return side;
 }
 
@@ -380,7 +380,6 @@ Result<bool> ProductLineIndex::read_everything(db::Db& db) {
     if (dense_) {
         if (auto side = TRY(reader_apart(db))) {
             wanted_file_ = side->file;
-            wanted_mmap_size_ = side->mmap_size;
             return false;
         }
     }
@@ -390,18 +389,18 @@ Result<bool> ProductLineIndex::read_everything(db::Db& db) {
 
 void ProductLineIndex::start_wanted_read(db::Db& db) {
     if (wanted_file_.empty() || reading_ || db.in_transaction()) return;
-    start_read_apart(wanted_file_, wanted_mmap_size_);
+    start_read_apart(wanted_file_);
     wanted_file_.clear();
 }
 
 // From here every row the connection writes is marked stale (row_written), so whatever the read
 // misses of them is read again before the index is used.
-void ProductLineIndex::start_read_apart(const std::string& file, std::int64_t mmap_size) {
+void ProductLineIndex::start_read_apart(const std::string& file) {
     clear();
     reload_all_ = false;
     reading_ = std::make_unique<ReadApart>();
     ProductLineIndex* fresh = reading_->fresh.get();
-    reading_->done = std::async(std::launch::async, [fresh, side = SideReader{file, mmap_size}]() -> Result<void> {
+    reading_->done = std::async(std::launch::async, [fresh, side = SideReader{file}]() -> Result<void> {
         auto reader = TRY(side.open());
         return fresh->load_all(*reader);
     });

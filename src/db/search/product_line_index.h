@@ -163,7 +163,7 @@ private:
 
     Result<void> load_all(db::Db& db);
     Result<bool> read_everything(db::Db& db);
-    void start_read_apart(const std::string& file, std::int64_t mmap_size);
+    void start_read_apart(const std::string& file);
     Result<void> take_read_apart(db::Db& db);
     void adopt(ProductLineIndex& fresh);
     Result<void> read_products(db::Db& db, ProductSlice& slice);
@@ -179,8 +179,7 @@ private:
 
     bool loaded_ = false;
     bool reload_all_ = false;
-    std::string wanted_file_;             // a whole read asked for and not yet started: its file,
-    std::int64_t wanted_mmap_size_ = 0;   // and its connections' memory map size
+    std::string wanted_file_;             // a whole read asked for and not yet started: its file
     std::unique_ptr<ReadApart> reading_;  // a whole read in progress (invariant 6)
     std::atomic<bool> stopping_ = false;  // set on a fresh index whose read is to end early
     std::int64_t data_version_ = 0;

@@ -1,11 +1,14 @@
 #include "db/search/stock_list_order.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <tuple>
 
 #include "db/row_reader.h"
+#include "db/search/side_connection.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -22,38 +25,62 @@ constexpr std::string_view kAll = TDM_LISTED_VARIANTS;
 constexpr std::string_view kOfProduct = TDM_LISTED_VARIANTS "AND p.id = ?1";
 constexpr std::string_view kVariant = TDM_LISTED_VARIANTS "AND v.id = ?1";
 #undef TDM_LISTED_VARIANTS
+constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_variants";
 
 Result<StockListEntry> entry_of(const db::Stmt& st) {
     db::RowReader r(st);
-    StockListEntry entry{r.integer(),
-                         r.integer(),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         text::ascii_lower(r.text()),
-                         r.text(),
-                         r.integer(),
-                         r.integer() == 1,
-                         r.integer()};
+    StockListEntry entry;
+    entry.variant_id = r.integer();
+    entry.product_id = r.integer();
+    for (std::uint32_t& end : entry.ends) {
+        entry.texts += text::ascii_lower(r.text());
+        if (entry.texts.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return AppError::database("stock list texts too long");
+        }
+        end = static_cast<std::uint32_t>(entry.texts.size());
+    }
+    entry.texts += r.text();
+    entry.texts.shrink_to_fit();
+    entry.reorder_point_milli = r.integer();
+    entry.is_active = r.integer() == 1;
+    entry.cost_paisa = r.integer();
     TRY(r.done("stock list entry"));
     return entry;
 }
 
 Result<void> read_entries(db::Db& db, std::string_view sql, std::vector<StockListEntry>& out,
-                          std::optional<std::int64_t> id = std::nullopt) {
+                          std::optional<std::int64_t> id = std::nullopt, const std::atomic<bool>* stopping = nullptr) {
     auto st = TRY(db.prepare(sql));
     if (id) st.bind_all(*id);
-    while (TRY(st.step())) out.push_back(TRY(entry_of(st)));
+    while (TRY(st.step())) {
+        if (stopping && stopping->load(std::memory_order_relaxed)) return AppError::internal("stock list read stopped");
+        out.push_back(TRY(entry_of(st)));
+    }
     return {};
 }
 
 // The list order, that of ORDER BY p.name COLLATE NOCASE, v.id: names lowered as NOCASE folds
 // them compare byte by byte, as NOCASE compares.
 bool before(const StockListEntry& a, const StockListEntry& b) {
-    return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
+    const std::string_view a_name = a.name(), b_name = b.name();
+    return std::tie(a_name, a.variant_id) < std::tie(b_name, b.variant_id);
+}
+
+Result<std::vector<StockListEntry>> read_sorted(db::Db& db, const std::atomic<bool>* stopping = nullptr) {
+    std::vector<StockListEntry> entries;
+    TRY(read_entries(db, kAll, entries, std::nullopt, stopping));
+    std::sort(entries.begin(), entries.end(), before);
+    return entries;
 }
 
 }  // namespace
+
+StockListOrder::~StockListOrder() = default;
+
+StockListOrder::ReadApart::~ReadApart() {
+    stopping = true;
+    if (done.valid()) done.wait();
+}
 
 void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
     if (read_all_) return;
@@ -67,11 +94,63 @@ void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
     if (stale_products_.size() + stale_variants_.size() > kMostStaleRows) read_all_ = true;
 }
 
-Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
+Result<void> StockListOrder::follow_data_version(db::Db& db) {
     const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     if (data_version != data_version_) read_all_ = true;
     data_version_ = data_version;
+    return {};
+}
+
+Result<bool> StockListOrder::ready(db::Db& db) {
+    TRY(follow_data_version(db));
+    if (reading_) {
+        if (reading_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        TRY(take_read_apart(db));
+    }
+    if (!read_all_) return true;
+    if (TRY(db.query_int(kLargestVariant)).value_or(0) <= read_apart_above_) return true;
+    wanted_ = TRY(side_connection(db));
+    return false;
+}
+
+// From here every row the connection writes is marked stale (row_written), so whatever the read
+// misses of them is patched in when it is taken.
+void StockListOrder::start_wanted_read() {
+    if (!wanted_ || reading_ || !read_all_) return;
+    stale_products_.clear();
+    stale_variants_.clear();
+    read_all_ = false;
+    reading_ = std::make_unique<ReadApart>();
+    reading_->done = std::async(std::launch::async, [side = *wanted_, stopping = &reading_->stopping]()
+                                                        -> Result<std::vector<StockListEntry>> {
+        auto reader = TRY(side.open());
+        return read_sorted(*reader, stopping);
+    });
+    wanted_.reset();
+}
+
+// Takes in a finished read, unless a commit by another connection or too many changed rows made
+// it useless; a read that failed is left to be done on the caller's connection, so that its
+// error reaches the caller.
+Result<void> StockListOrder::take_read_apart(db::Db& db) {
+    std::unique_ptr<ReadApart> read = std::move(reading_);
+    auto fresh = read->done.get();
+    if (!fresh) read_all_ = true;
+    if (read_all_) return {};
+    entries_ = std::move(*fresh);
+    ++generation_;
+    if (!stale_products_.empty() || !stale_variants_.empty()) TRY(patch(db));
+    return {};
+}
+
+Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
+    TRY(follow_data_version(db));
+    if (reading_) {
+        reading_->done.wait();
+        TRY(take_read_apart(db));
+    }
     if (read_all_) {
+        wanted_.reset();
         TRY(read_all(db));
     } else if (!stale_products_.empty() || !stale_variants_.empty()) {
         TRY(patch(db));
@@ -82,10 +161,7 @@ Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
 Result<void> StockListOrder::read_all(db::Db& db) {
     stale_products_.clear();
     stale_variants_.clear();
-    std::vector<StockListEntry> entries;
-    TRY(read_entries(db, kAll, entries));
-    std::sort(entries.begin(), entries.end(), before);
-    entries_ = std::move(entries);
+    entries_ = TRY(read_sorted(db));
     ++generation_;
     read_all_ = db.in_transaction();
     return {};

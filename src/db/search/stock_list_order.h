@@ -19,10 +19,20 @@
 //     than kMostStaleRows, has the whole order read again.
 //  4. Texts are kept with their ASCII letters lowered, the way SQLite's LIKE and NOCASE fold
 //     them, so the search and the order here match what the same search and order in SQL give.
+//  5. An order of more than kRowsReadInPlace variants is read whole on a connection of its own
+//     while the caller goes on (ready() asks for it, start_wanted_read() starts it once the caller
+//     has answered from the tables, so that the read does not slow that answer down).
+//     Rows the connection writes from the moment that read starts are marked stale and patched
+//     in when it is taken, so a write made during the read is never missed; a commit by another
+//     connection meanwhile makes the read useless, and it is done again.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,38 +40,81 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/search/side_connection.h"
 
 namespace tdm::repo {
 
+// One entry per listed variant: a million of them are held at once, so the five texts share one
+// string rather than taking five (with a heap block for each long one).
 struct StockListEntry {
     std::int64_t variant_id = 0;
     std::int64_t product_id = 0;
-    std::string name;     // ASCII-lowered, as every text below
-    std::string name2;
-    std::string code;     // the product's code
-    std::string sku;
-    std::string barcode;  // as stored: compared exactly
     std::int64_t reorder_point_milli = 0;
-    bool is_active = true;  // the product's is_active is 1
     std::int64_t cost_paisa = 0;
+    // The name, second name and product code ASCII-lowered, the SKU too, and the barcode as stored
+    // (compared exactly), one after another; ends[i] is where the i-th of the first four ends.
+    std::string texts;
+    std::uint32_t ends[4] = {};
+    bool is_active = true;  // the product's is_active is 1
+
+    std::string_view name() const { return text(0); }
+    std::string_view name2() const { return text(1); }
+    std::string_view code() const { return text(2); }
+    std::string_view sku() const { return text(3); }
+    std::string_view barcode() const { return text(4); }
+
+private:
+    std::string_view text(int i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        const std::size_t end = i == 4 ? texts.size() : ends[i];
+        return std::string_view(texts).substr(begin, end - begin);
+    }
 };
 
 class StockListOrder : public db::RowCache {
 public:
     // Beyond this many stale rows, reading the whole order again is quicker than patching it.
     static constexpr std::size_t kMostStaleRows = 2000;
+    // Up to this many variants (by largest id) the whole order is read in place when needed.
+    static constexpr std::int64_t kRowsReadInPlace = 50'000;
+
+    StockListOrder() = default;
+    StockListOrder(const StockListOrder&) = delete;
+    StockListOrder& operator=(const StockListOrder&) = delete;
+    // Stops a read in progress and waits for it.
+    ~StockListOrder() override;
 
     void row_written(std::string_view table, std::int64_t rowid) override;
 
-    // The entries in list order, brought up to date first.
+    // Whether entries() answers now without reading the whole order on the caller's connection.
+    // False while a whole read runs apart or is asked for (invariant 5), and while a large order
+    // is due inside a transaction: the caller answers from the tables then.
+    Result<bool> ready(db::Db& db);
+    // Starts the whole read the last ready() asked for, if any.
+    void start_wanted_read();
+    // The entries in list order, brought up to date first (waiting for a read apart, if any).
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
     // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
     std::uint64_t generation() const { return generation_; }
 
+    // Lets a test read small orders apart too.
+    void read_apart_above(std::int64_t rows) { read_apart_above_ = rows; }
+
 private:
+    struct ReadApart {
+        std::atomic<bool> stopping = false;
+        std::future<Result<std::vector<StockListEntry>>> done;
+        ~ReadApart();
+    };
+
+    Result<void> follow_data_version(db::Db& db);
+    Result<void> take_read_apart(db::Db& db);
     Result<void> read_all(db::Db& db);
     Result<void> patch(db::Db& db);
 
+    std::int64_t read_apart_above_ = kRowsReadInPlace;
+    std::optional<SideConnection> wanted_;  // a read apart asked for and not yet started
+    std::unique_ptr<ReadApart> reading_;
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
     std::uint64_t generation_ = 0;

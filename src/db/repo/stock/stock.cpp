@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/money.h"
+#include "db/repo/stock/stock_list_tables.h"
 #include "db/row_reader.h"
 #include "db/search/stock_list_order.h"
 #include "db/search/stock_totals.h"
@@ -79,8 +80,8 @@ struct Search {
 };
 
 bool matches(const StockListEntry& e, const Search& s) {
-    return e.name.find(s.lowered) != std::string::npos || e.name2.find(s.lowered) != std::string::npos ||
-           e.code == s.lowered || e.sku == s.lowered || e.barcode == s.exact;
+    return e.name().find(s.lowered) != std::string_view::npos || e.name2().find(s.lowered) != std::string_view::npos ||
+           e.code() == s.lowered || e.sku() == s.lowered || e.barcode() == s.exact;
 }
 
 bool matches(const StockListEntry& e, const StockFilter& filter, const StockTotals& totals) {
@@ -114,14 +115,25 @@ Result<LogRow> log_row(const db::Stmt& st) {
 
 }  // namespace
 
+// While the kept order is read apart, a page near the top is read from the tables; a later one
+// waits for the kept order.
 Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
-    const auto& entries = *TRY(db.row_cache<StockListOrder>().entries(db));
+    const Paging paging = clamp_paging(filter.limit, filter.offset);
+    auto& order = db.row_cache<StockListOrder>();
+    if (!TRY(order.ready(db)) && paging.offset + paging.limit <= kMostRowsFromTables) {
+        const StockPageIds ids = TRY(stock_page_from_tables(db, filter, paging));
+        Page<StockRow> page;
+        page.total = ids.total;
+        for (std::int64_t id : ids.variant_ids) page.rows.push_back(TRY(stock_row(db, id, filter.warehouseId)));
+        order.start_wanted_read();
+        return page;
+    }
+    const auto& entries = *TRY(order.entries(db));
     std::optional<Search> search;
     if (auto trimmed = text::trim(filter.q); !trimmed.empty()) search = Search{text::ascii_lower(trimmed), trimmed};
     auto& totals = db.row_cache<StockTotals>();
     if (filter.lowStock || filter.negative) TRY(totals.refresh(db));
 
-    const Paging paging = clamp_paging(filter.limit, filter.offset);
     std::vector<std::int64_t> shown;
     Page<StockRow> page;
     for (const auto& e : entries) {

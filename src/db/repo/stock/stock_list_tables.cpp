@@ -1,0 +1,153 @@
+#include "db/repo/stock/stock_list_tables.h"
+
+#include <algorithm>
+#include <future>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "db/row_reader.h"
+#include "db/search/side_connection.h"
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+// ?1, ?2: the slice's variant ids [from, to); ?3 the search lowered, ?4 as typed (NULL: none);
+// ?5 low stock, ?6 below zero; ?7 the warehouse whose levels are summed, or NULL for all. Each
+// test is that of the kept path: names contain the text and a code or SKU equals it, ignoring
+// ASCII case (SQLite's lower() folds ASCII only, as the kept texts are lowered); a barcode
+// equals it exactly; the reorder point is tested before any level is summed.
+#define TDM_QTY                                                                                      \
+    "(SELECT COALESCE(SUM(sl.qty_milli), 0) FROM stock_levels sl WHERE sl.variant_id = v.id "        \
+    "AND (?7 IS NULL OR sl.warehouse_id = ?7))"
+constexpr std::string_view kSliceRows =
+    "SELECT v.id, p.name FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' AND v.id >= ?1 AND v.id < ?2 "
+    "AND (?3 IS NULL OR instr(lower(p.name), ?3) > 0 OR instr(lower(p.name_2), ?3) > 0 OR lower(p.code) = ?3 "
+    "OR lower(v.sku) = ?3 OR v.barcode = ?4) "
+    "AND (?5 = 0 OR (p.reorder_point_milli > 0 AND " TDM_QTY " <= p.reorder_point_milli)) "
+    "AND (?6 = 0 OR " TDM_QTY " < 0)";
+#undef TDM_QTY
+constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_variants";
+
+// Slices of about this many variant ids, one per connection.
+constexpr std::int64_t kIdsPerSlice = 50'000;
+constexpr unsigned kMostSlices = 8;
+
+struct Listed {
+    std::string name;  // lowered, as the kept order compares
+    std::int64_t variant_id = 0;
+};
+
+bool before(const Listed& a, const Listed& b) {
+    return std::tie(a.name, a.variant_id) < std::tie(b.name, b.variant_id);
+}
+
+struct SliceRows {
+    std::int64_t count = 0;
+    std::vector<Listed> first;  // the slice's first `keep` in list order, as a heap until sorted
+};
+
+struct Query {
+    std::optional<std::string> lowered;
+    std::optional<std::string> exact;
+    bool low_stock = false;
+    bool negative = false;
+    std::optional<std::int64_t> warehouse_id;
+};
+
+Result<SliceRows> read_slice(db::Db& db, const Query& q, std::int64_t from, std::int64_t to, std::size_t keep) {
+    SliceRows out;
+    auto st = TRY(db.prepare(kSliceRows));
+    st.bind_all(from, to, q.lowered, q.exact, q.low_stock, q.negative, q.warehouse_id);
+    while (TRY(st.step())) {
+        db::RowReader r(st);
+        Listed row;
+        row.variant_id = r.integer();
+        row.name = text::ascii_lower(r.text());
+        TRY(r.done("stock list row"));
+        ++out.count;
+        if (out.first.size() < keep) {
+            out.first.push_back(std::move(row));
+            std::push_heap(out.first.begin(), out.first.end(), before);
+        } else if (keep > 0 && before(row, out.first.front())) {
+            std::pop_heap(out.first.begin(), out.first.end(), before);
+            out.first.back() = std::move(row);
+            std::push_heap(out.first.begin(), out.first.end(), before);
+        }
+    }
+    return out;
+}
+
+struct Slice {
+    std::int64_t from;
+    std::int64_t to;
+};
+
+std::vector<Slice> slices_of(std::int64_t largest, unsigned most) {
+    const auto count = std::clamp<std::int64_t>(largest / kIdsPerSlice, 1, most);
+    std::vector<Slice> slices;
+    for (std::int64_t i = 0; i < count; ++i) {
+        slices.push_back({i == 0 ? std::numeric_limits<std::int64_t>::min() : 1 + largest * i / count,
+                          i + 1 == count ? std::numeric_limits<std::int64_t>::max() : 1 + largest * (i + 1) / count});
+    }
+    return slices;
+}
+
+}  // namespace
+
+Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging) {
+    Query q;
+    if (auto trimmed = text::trim(filter.q); !trimmed.empty()) {
+        q.lowered = text::ascii_lower(trimmed);
+        q.exact = std::string(trimmed);
+    }
+    q.low_stock = filter.lowStock;
+    q.negative = filter.negative;
+    q.warehouse_id = filter.warehouseId;
+    const auto keep = static_cast<std::size_t>(paging.offset + paging.limit);
+
+    const std::int64_t largest = TRY(db.query_int(kLargestVariant)).value_or(0);
+    const auto side = TRY(side_connection(db));
+    const unsigned most = side ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostSlices) : 1u;
+    const auto slices = slices_of(largest, most);
+    std::vector<std::future<Result<SliceRows>>> reads;
+    for (const Slice& slice : slices) {
+        if (side && slices.size() > 1) {
+            reads.push_back(std::async(std::launch::async, [&side, &q, slice, keep]() -> Result<SliceRows> {
+                auto reader = TRY(side->open());
+                return read_slice(*reader, q, slice.from, slice.to, keep);
+            }));
+        } else {
+            reads.push_back(std::async(std::launch::deferred, [&db, &q, slice, keep] {
+                return read_slice(db, q, slice.from, slice.to, keep);
+            }));
+        }
+    }
+
+    StockPageIds page;
+    std::vector<Listed> first;
+    std::optional<AppError> failed;
+    for (auto& read : reads) {
+        auto rows = read.get();
+        if (!rows) {
+            if (!failed) failed = rows.error();
+            continue;
+        }
+        page.total += rows->count;
+        first.insert(first.end(), std::make_move_iterator(rows->first.begin()),
+                     std::make_move_iterator(rows->first.end()));
+    }
+    if (failed) return std::move(*failed);
+    std::sort(first.begin(), first.end(), before);
+    for (std::size_t i = static_cast<std::size_t>(paging.offset); i < first.size() && i < keep; ++i) {
+        page.variant_ids.push_back(first[i].variant_id);
+    }
+    return page;
+}
+
+}  // namespace tdm::repo

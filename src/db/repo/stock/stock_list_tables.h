@@ -1,0 +1,34 @@
+// A page of the stock list read straight from the tables: the variants of the page and the
+// total, the same rows in the same order as list_stock gives from the kept order and sums
+// (db/search/stock_list_order.h, stock_totals.h). It answers the first pages while the kept
+// order is still being read, so that the first stock list after start does not wait for an
+// order of the whole catalogue.
+//
+// The variants are read in slices of their ids, on connections of their own at once where the
+// database has a file and no transaction is open (db/search/side_connection.h), else one after
+// another on the caller's connection; each slice keeps only its first offset + limit variants in
+// list order, so no slice sorts more than a page's worth.
+// REQUIRES: the connection lock, as for every use of the connection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/page.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "db/repo/stock/stock.h"
+
+namespace tdm::repo {
+
+struct StockPageIds {
+    std::int64_t total = 0;
+    std::vector<std::int64_t> variant_ids;  // the page, in list order
+};
+
+// Beyond this offset + limit a page is left to the kept order, which is quicker for it.
+inline constexpr std::int64_t kMostRowsFromTables = 2000;
+
+Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging);
+
+}  // namespace tdm::repo
