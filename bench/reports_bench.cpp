@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "commands/dispatcher.h"
@@ -368,21 +369,29 @@ double ms_since(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
-void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
-    AppState& state = ShopA::get().state();
-    const auto filter = year_on_shop_a();
-    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
+// Times run_report with `args` over the benchmark's iterations, each answer written as the window
+// writes it; answers the last answer's size, or nothing after an error (the run then skipped).
+std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, const Json& args) {
     std::size_t bytes = 0;
     for (auto _ : s) {
         auto reply = commands::invoke_dispatcher(&state, "run_report", args);
         if (reply.outcome != commands::Outcome::ok) {
             s.SkipWithError(reply.body.dump().c_str());
-            return;
+            return std::nullopt;
         }
         auto text = window_answer(reply);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
+    return bytes;
+}
+
+void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
+    AppState& state = ShopA::get().state();
+    const auto filter = year_on_shop_a();
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
+    const auto bytes = timed_answers(s, state, args);
+    if (!bytes) return;
     auto started = std::chrono::steady_clock::now();
     auto report = [&] {
         auto conn = state.lock_db();
@@ -396,7 +405,7 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
     auto text = to_answer_text("ok", body);
     s.counters["text_ms"] = ms_since(started);
     s.counters["rows"] = static_cast<double>(report->rows.size());
-    s.counters["json_mb"] = static_cast<double>(bytes) / 1e6;
+    s.counters["json_mb"] = static_cast<double>(*bytes) / 1e6;
 }
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
@@ -407,18 +416,9 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
     AppState& state = ShopA::get().state();
     const auto filter = year_on_shop_a();
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
-    std::size_t bytes = 0;
-    for (auto _ : s) {
-        auto reply = commands::invoke_dispatcher(&state, "run_report", args);
-        if (reply.outcome != commands::Outcome::ok) {
-            s.SkipWithError(reply.body.dump().c_str());
-            return;
-        }
-        auto text = window_answer(reply);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    s.counters["json_kb"] = static_cast<double>(bytes) / 1e3;
+    const auto bytes = timed_answers(s, state, args);
+    if (!bytes) return;
+    s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
 }
 BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products)
