@@ -5,6 +5,10 @@
 option(TDM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(TDM_SANITIZE)
   set(TDM_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
-  add_compile_options(${TDM_SANITIZERS} -fno-omit-frame-pointer)
-  add_link_options(${TDM_SANITIZERS})
+  # -O1 after the build type's own level: the usual level for sanitizer runs, a fraction of the
+  # compile time of -O3, and still fast enough for the whole suite.
+  add_compile_options(${TDM_SANITIZERS} -fno-omit-frame-pointer -O1)
+  # Not position-independent: the instrumented test program has millions of relative relocations,
+  # and resolving them at every start cost 1.6 s per test process (each test runs in its own).
+  add_link_options(${TDM_SANITIZERS} -no-pie)
 endif()

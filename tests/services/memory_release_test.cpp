@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -26,6 +29,19 @@ void fill_file(AppState& state, int mib) {
     ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
+// The process's resident pages that are backed by files (RssFile), the shop file's map among them.
+// These tests are about the map, so the heap is left out: an allocator that keeps freed blocks
+// back (as the address sanitizer's quarantine does) must not count as file pages left resident.
+std::int64_t file_resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssFile:", 0) == 0) return std::stoll(line.substr(8)) * 1024;
+    }
+    ADD_FAILURE() << "no RssFile line in /proc/self/status";
+    return 0;
+}
+
 // Compares every row, so every page of the table is read.
 void read_every_row(AppState& state) {
     auto conn = state.lock_db();
@@ -36,21 +52,21 @@ void read_every_row(AppState& state) {
 
 TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_leaves_none_of_it_resident) {
     fill_file(*state, 128);
-    const std::int64_t before = memory_release::resident_bytes();
+    const std::int64_t before = file_resident_bytes();
     std::int64_t during = 0;
     {
         memory_release::CommandWatch watch(*state);
         read_every_row(*state);
-        during = memory_release::resident_bytes();
+        during = file_resident_bytes();
     }
-    const std::int64_t after = memory_release::resident_bytes();
+    const std::int64_t after = file_resident_bytes();
     EXPECT_GT(during - before, 100 * kMiB) << "the rows were not read through the map";
     EXPECT_LT(after - before, 16 * kMiB);
 
     // The map is back at its size and serves the next read.
     EXPECT_EQ(state->lock_db()->query_int("PRAGMA mmap_size")->value_or(0), 1073741824);
     read_every_row(*state);
-    EXPECT_GT(memory_release::resident_bytes() - after, 100 * kMiB);
+    EXPECT_GT(file_resident_bytes() - after, 100 * kMiB);
 }
 
 TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
@@ -59,9 +75,9 @@ TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
         memory_release::CommandWatch watch(*state);
         read_every_row(*state);
     }
-    const std::int64_t kept = memory_release::resident_bytes();
+    const std::int64_t kept = file_resident_bytes();
     read_every_row(*state);
-    EXPECT_LT(memory_release::resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
+    EXPECT_LT(file_resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
 }
 
 TEST_F(MemoryRelease, an_idle_spell_gets_one_release_and_none_while_a_command_runs) {
