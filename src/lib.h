@@ -2,9 +2,14 @@
 // fatal path. The shell (src/shell/) calls these; the command runner for tests does too.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "core/result.h"
 #include "services/app_state.h"
@@ -34,9 +39,51 @@ void log_fatal_start(const AppError& error);
 // thread's first step (background.h), so that the first answer waits for no copy.
 enum class StartBackup { before_answering, on_background_thread };
 
-// init_app_state (app_state.h), which takes the backup before answering, with the choice made.
+// Where a start runs the catch-up of a set-up shop (catch_up.h): before the state is handed back,
+// or beside the first answer (StartupCatchUp), so that the first answer waits for no read of the
+// shop's history.
+enum class StartCatchUp { before_answering, beside_first_answer };
+
+// init_app_state (app_state.h), which takes the backup and runs the catch-up before answering,
+// with the choices made.
 Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir,
                                                  const std::string& app_version, Clock& clock,
-                                                 StartBackup start_backup);
+                                                 StartBackup start_backup,
+                                                 StartCatchUp start_catch_up = StartCatchUp::before_answering);
+
+// The catch-up of a start that left it beside the first answer, on a thread of its own.
+//
+// Invariants:
+//  1. It writes through a connection of its own, so the shop's connection stays free for
+//     app_status, the page's first call, which reads nothing the catch-up writes.
+//  2. Every other command waits for it (before_command): none sees the shop before it is caught up,
+//     as at a start that runs it before answering.
+//  3. `then` runs on its thread once it has ended, failed or not: what follows the catch-up in the
+//     start-up order (the periodic-backup thread, whose first step copies a due backup) still
+//     follows it. A failed catch-up is logged and the commands go on, as at any start.
+//  4. Its time is the moment it was made, right after the start, as a start's catch-up takes
+//     the start's time.
+class StartupCatchUp {
+public:
+    // REQUIRES: `state` outlives this object; the state was made with
+    // StartCatchUp::beside_first_answer.
+    StartupCatchUp(AppState& state, std::function<void()> then);
+    // Waits for the catch-up and `then` to end.
+    ~StartupCatchUp();
+    StartupCatchUp(const StartupCatchUp&) = delete;
+    StartupCatchUp& operator=(const StartupCatchUp&) = delete;
+
+    // Called before the command `name` runs: returns at once for app_status, else once the
+    // catch-up has ended.
+    void before_command(std::string_view name);
+
+private:
+    void run(AppState& state, Instant now, const std::function<void()>& then);
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;  // under mutex_
+    std::thread thread_;  // last: it starts once the members above exist
+};
 
 }  // namespace tdm

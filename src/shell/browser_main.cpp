@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; });
+    // The shop's catch-up runs beside the first answer; the server holds every other command back
+    // until it has ended (serve_browser_mode).
+    auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; },
+                                             tdm::StartCatchUp::beside_first_answer);
     if (!started.state) return started.exit_code;
     return tdm::shell::serve_browser_mode(started, options);
 }
