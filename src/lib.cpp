@@ -260,21 +260,16 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     return state;
 }
 
-StartupCatchUp::StartupCatchUp(AppState& state, std::function<void()> then)
-    : thread_([this, &state, now = state.now(), then = std::move(then)] { run(state, now, then); }) {}
+StartupCatchUp::StartupCatchUp(AppState& state) : state_(state), started_(state.now()) {}
 
-StartupCatchUp::~StartupCatchUp() { thread_.join(); }
-
-void StartupCatchUp::run(AppState& state, Instant now, const std::function<void()>& then) {
-    background::run_guarded("start-up catch-up", [&] { catch_up_beside(state.data_dir(), now); });
-    // What the catch-up read and freed goes back to the system, as at the end of a start.
+void StartupCatchUp::run() {
+    background::run_guarded("start-up catch-up", [this] { catch_up_beside(state_.data_dir(), started_); });
     malloc_trim(0);
     {
         std::lock_guard lock(mutex_);
         done_ = true;
     }
     ended_.notify_all();
-    then();
 }
 
 void StartupCatchUp::before_command(std::string_view name) {

@@ -4,12 +4,10 @@
 
 #include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "core/result.h"
 #include "services/app_state.h"
@@ -51,39 +49,37 @@ Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& da
                                                  StartBackup start_backup,
                                                  StartCatchUp start_catch_up = StartCatchUp::before_answering);
 
-// The catch-up of a start that left it beside the first answer, on a thread of its own.
+// The catch-up of a start that left it beside the first answer.
 //
 // Invariants:
 //  1. It writes through a connection of its own, so the shop's connection stays free for
 //     app_status, the page's first call, which reads nothing the catch-up writes.
 //  2. Every other command waits for it (before_command): none sees the shop before it is caught up,
-//     as at a start that runs it before answering.
-//  3. `then` runs on its thread once it has ended, failed or not: what follows the catch-up in the
-//     start-up order (the periodic-backup thread, whose first step copies a due backup) still
-//     follows it. A failed catch-up is logged and the commands go on, as at any start.
-//  4. Its time is the moment it was made, right after the start, as a start's catch-up takes
-//     the start's time.
+//     as at a start that runs it before answering. A failed catch-up is logged and the commands go
+//     on, as at any start.
+//  3. Its time is the moment it was made, right after the start, as a start's catch-up takes the
+//     start's time.
 class StartupCatchUp {
 public:
     // REQUIRES: `state` outlives this object; the state was made with
     // StartCatchUp::beside_first_answer.
-    StartupCatchUp(AppState& state, std::function<void()> then);
-    // Waits for the catch-up and `then` to end.
-    ~StartupCatchUp();
-    StartupCatchUp(const StartupCatchUp&) = delete;
-    StartupCatchUp& operator=(const StartupCatchUp&) = delete;
+    explicit StartupCatchUp(AppState& state);
 
-    // Called before the command `name` runs: returns at once for app_status, else once the
-    // catch-up has ended.
+    // Runs the catch-up on the calling thread, then lets the commands waiting for it go on. Run
+    // on the start's own thread, what it reads and frees goes back to the system at its end
+    // (memory freed by a thread of its own would stay with that thread's allocator arena).
+    void run();
+
+    // Called before the command `name` runs: returns at once for app_status, else once run() has
+    // ended.
     void before_command(std::string_view name);
 
 private:
-    void run(AppState& state, Instant now, const std::function<void()>& then);
-
+    AppState& state_;
+    const Instant started_;
     std::mutex mutex_;
     std::condition_variable ended_;
     bool done_ = false;  // under mutex_
-    std::thread thread_;  // last: it starts once the members above exist
 };
 
 }  // namespace tdm

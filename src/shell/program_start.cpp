@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
-#include <optional>
+#include <thread>
 
 #include "lib.h"
 #include "services/background.h"
@@ -53,21 +53,27 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     AppState& state = *started.state;
     IdleWatcher idle(state);
-    std::unique_ptr<PeriodicBackup> periodic;
-    auto start_periodic = [&] { periodic = std::make_unique<PeriodicBackup>(state); };
-    BrowserOptions serving = options;
-    std::optional<StartupCatchUp> catch_up;
-    if (started.catch_up == StartCatchUp::beside_first_answer) {
-        catch_up.emplace(state, start_periodic);
-        serving.before_command = [&](std::string_view name) { catch_up->before_command(name); };
-    } else {
-        start_periodic();
-    }
-    int served = run_browser_mode(state, serving, [](const std::string& address) {
+    auto on_listening = [](const std::string& address) {
         std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
         std::fflush(stdout);
-    });
-    catch_up.reset();  // it ends before the periodic-backup thread it starts
+    };
+    std::unique_ptr<PeriodicBackup> periodic;
+    int served = 0;
+    if (started.catch_up == StartCatchUp::beside_first_answer) {
+        // The server answers on a thread of its own while this one runs the catch-up; the
+        // periodic-backup thread, whose first step copies a due backup, follows the catch-up as in
+        // the start-up order.
+        StartupCatchUp catch_up(state);
+        BrowserOptions serving = options;
+        serving.before_command = [&](std::string_view name) { catch_up.before_command(name); };
+        std::thread server([&] { served = run_browser_mode(state, serving, on_listening); });
+        catch_up.run();
+        periodic = std::make_unique<PeriodicBackup>(state);
+        server.join();
+    } else {
+        periodic = std::make_unique<PeriodicBackup>(state);
+        served = run_browser_mode(state, options, on_listening);
+    }
     periodic.reset();
     if (served == 0) background::on_exit(state);
     return served;

@@ -1,4 +1,4 @@
-// The start the window and browser mode share (tandoma, and tandoma-browser that browser mode is
+// The start the window and browser mode share (tandoma, and tandoma-window that the window is
 // handed to): the folders, one running copy per data folder, the log and the shop's state; and
 // browser mode from there to its end.
 #pragma once
@@ -30,9 +30,9 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 
 // Browser mode on a started program: serves until Ctrl+C or a termination signal, the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread
-// ended first, then the exit hook). A catch-up left beside the first answer runs first on a thread
-// of its own (StartupCatchUp), commands other than app_status waiting for it, and the
-// periodic-backup thread starts when it has ended. Answers the exit code.
+// ended first, then the exit hook). A catch-up left beside the first answer (StartupCatchUp) runs
+// on this thread while the server answers on another, commands other than app_status waiting for
+// it, and the periodic-backup thread starts when it has ended. Answers the exit code.
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options);
 
 }  // namespace tdm::shell

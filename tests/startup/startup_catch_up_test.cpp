@@ -1,9 +1,9 @@
 // Browser mode's start leaves the shop's catch-up beside the first answer: the start hands the
-// shop back before it, app_status is answered while it runs, every other command waits until it
-// has committed, and what follows it in the start-up order starts after it.
+// shop back before it, app_status is answered while it runs, and every other command waits until
+// it has committed.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <thread>
 
 #include "commands/cashbook_shop.h"
 #include "db/shop_connection.h"
@@ -51,35 +51,29 @@ TEST_F(StartupCatchUpTest, app_status_is_answered_beside_it_and_other_commands_w
     ASSERT_TRUE(db::configure_shop_connection(**writer));
     ASSERT_TRUE((*writer)->exec("BEGIN IMMEDIATE"));
 
-    std::atomic<bool> followed{false};
-    {
-        StartupCatchUp catch_up(*state, [&] { followed = true; });
-        // app_status goes on at once: had it waited for the catch-up, the catch-up would have
-        // given up on the held lock and made no copy.
-        catch_up.before_command("app_status");
-        EXPECT_EQ(ok("app_status"), status_before);
-        EXPECT_EQ(rent_copies(), 0);
-        EXPECT_FALSE(followed);
+    StartupCatchUp catch_up(*state);
+    std::thread running([&] { catch_up.run(); });
+    // app_status goes on at once: had it waited for the catch-up, the catch-up would have given up
+    // on the held lock and made no copy.
+    catch_up.before_command("app_status");
+    EXPECT_EQ(ok("app_status"), status_before);
+    EXPECT_EQ(rent_copies(), 0);
 
-        ASSERT_TRUE((*writer)->exec("COMMIT"));
-        catch_up.before_command("list_expenses");
-        EXPECT_EQ(rent_copies(), 1);
-        // Commands after the catch-up answer as after a start that ran it before answering.
-        EXPECT_EQ(ok("app_status"), status_before);
-    }
-    EXPECT_TRUE(followed);
+    ASSERT_TRUE((*writer)->exec("COMMIT"));
+    catch_up.before_command("list_expenses");
+    EXPECT_EQ(rent_copies(), 1);
+    // Commands after the catch-up answer as after a start that ran it before answering.
+    EXPECT_EQ(ok("app_status"), status_before);
+    running.join();
 }
 
-TEST_F(StartupCatchUpTest, a_shop_not_set_up_is_not_caught_up_and_what_follows_still_starts) {
+TEST_F(StartupCatchUpTest, a_shop_not_set_up_is_not_caught_up) {
     exec("UPDATE shop_settings SET setup_complete = 0");
     restart(StartCatchUp::beside_first_answer);
-    std::atomic<bool> followed{false};
-    {
-        StartupCatchUp catch_up(*state, [&] { followed = true; });
-        catch_up.before_command("list_expenses");
-        EXPECT_EQ(rent_copies(), 0);
-    }
-    EXPECT_TRUE(followed);
+    StartupCatchUp catch_up(*state);
+    catch_up.run();
+    catch_up.before_command("list_expenses");
+    EXPECT_EQ(rent_copies(), 0);
 }
 
 }  // namespace
