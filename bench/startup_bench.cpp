@@ -9,9 +9,10 @@
 // about half a minute. "warm" starts with the file in the system's file cache, as when the
 // program is closed and opened again; "cold" first drops the file's cached pages
 // (posix_fadvise), as after a reboot. "due" empties the backups folder first, so the start is the
-// first of the day: the scheduled backup falls due. tdm-script takes its copy before the first
-// answer; tandoma leaves it to its background thread, which copies and then checks it beside the
-// counter.
+// first of the day: the scheduled backup falls due. tdm-script takes its copy and runs the
+// catch-up (due expenses, points, reminders) before the first answer; tandoma runs the catch-up
+// beside its first answer and then leaves the copy to its background thread, which copies and
+// then checks it beside the counter.
 //
 //  - BM_Startup: `tdm-script --data DIR`, memory read right after the answer.
 //  - BM_BrowserStart: `tandoma --browser`, the first answer being app_status through the page's

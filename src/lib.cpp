@@ -17,6 +17,7 @@
 #include "services/backup/leftovers.h"
 #include "services/backup/schedule.h"
 #include "services/backup/staged_restore.h"
+#include "services/background.h"
 #include "services/catch_up.h"
 #include "services/access/clock_guard.h"
 #include "util/private_files.h"
@@ -134,6 +135,34 @@ Result<void> move_clock_mark(AppState& state) {
     return tx.commit();
 }
 
+void catch_up_set_up_shop(db::Db& conn, Instant now) {
+    if (auto caught = catch_up::catch_up_on_startup(conn, now, instant_text(now)); !caught) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + caught.error().display());
+    }
+}
+
+// The catch-up of StartupCatchUp, through a connection of its own with the shop connection's
+// settings. It is not memory-mapped: the years of bills it reads do not stay in the program's
+// memory.
+void catch_up_beside(const fs::path& data_dir, Instant now) {
+    auto opened = db::Db::open(data_dir / kDatabaseFileName);
+    if (!opened) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + opened.error().display());
+        return;
+    }
+    db::Db& conn = **opened;
+    if (auto configured = db::configure_shop_connection(conn); !configured) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + configured.error().display());
+        return;
+    }
+    auto set_up = repo::is_setup_complete(conn);
+    if (!set_up) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + set_up.error().display());
+        return;
+    }
+    if (*set_up) catch_up_set_up_shop(conn, now);
+}
+
 // The searches allocate and free buffers of a few hundred KiB on every keystroke. By default the
 // allocator hands such memory back to the system at once and faults it in again on the next
 // search, which costs more than the search itself; keeping it for reuse is what a long-running
@@ -169,7 +198,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 }
 
 Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
-                                                 Clock& clock, StartBackup start_backup) {
+                                                 Clock& clock, StartBackup start_backup, StartCatchUp start_catch_up) {
     keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
         if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
@@ -212,11 +241,9 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
             log::error(kTarget, "startup backup failed: " + backed.error().display());
         }
     }
-    bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
-    if (set_up) {
-        if (auto caught = catch_up::catch_up_on_startup(*state, started, instant_text(started)); !caught) {
-            log::warn(kTarget, "recurring expenses / due list not caught up: " + caught.error().display());
-        }
+    if (start_catch_up == StartCatchUp::before_answering) {
+        bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
+        if (set_up) catch_up_set_up_shop(*state->lock_db(), started);
     }
     // Pages are read through a memory map, so the search indexes stay in memory at the counter
     // while SQLite's own page cache stays small: at the end of every write that split a page,
@@ -231,6 +258,24 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     // back once here, the counter starts from its own memory only.
     malloc_trim(0);
     return state;
+}
+
+StartupCatchUp::StartupCatchUp(AppState& state) : state_(state), started_(state.now()) {}
+
+void StartupCatchUp::run() {
+    background::run_guarded("start-up catch-up", [this] { catch_up_beside(state_.data_dir(), started_); });
+    malloc_trim(0);
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_all();
+}
+
+void StartupCatchUp::before_command(std::string_view name) {
+    if (name == "app_status") return;
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return done_; });
 }
 
 std::optional<Session> AppState::session() const {

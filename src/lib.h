@@ -2,9 +2,12 @@
 // fatal path. The shell (src/shell/) calls these; the command runner for tests does too.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 #include "services/app_state.h"
@@ -34,9 +37,49 @@ void log_fatal_start(const AppError& error);
 // thread's first step (background.h), so that the first answer waits for no copy.
 enum class StartBackup { before_answering, on_background_thread };
 
-// init_app_state (app_state.h), which takes the backup before answering, with the choice made.
+// Where a start runs the catch-up of a set-up shop (catch_up.h): before the state is handed back,
+// or beside the first answer (StartupCatchUp), so that the first answer waits for no read of the
+// shop's history.
+enum class StartCatchUp { before_answering, beside_first_answer };
+
+// init_app_state (app_state.h), which takes the backup and runs the catch-up before answering,
+// with the choices made.
 Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir,
                                                  const std::string& app_version, Clock& clock,
-                                                 StartBackup start_backup);
+                                                 StartBackup start_backup,
+                                                 StartCatchUp start_catch_up = StartCatchUp::before_answering);
+
+// The catch-up of a start that left it beside the first answer.
+//
+// Invariants:
+//  1. It writes through a connection of its own, so the shop's connection stays free for
+//     app_status, the page's first call, which reads nothing the catch-up writes.
+//  2. Every other command waits for it (before_command): none sees the shop before it is caught up,
+//     as at a start that runs it before answering. A failed catch-up is logged and the commands go
+//     on, as at any start.
+//  3. Its time is the moment it was made, right after the start, as a start's catch-up takes the
+//     start's time.
+class StartupCatchUp {
+public:
+    // REQUIRES: `state` outlives this object; the state was made with
+    // StartCatchUp::beside_first_answer.
+    explicit StartupCatchUp(AppState& state);
+
+    // Runs the catch-up on the calling thread, then lets the commands waiting for it go on. Run
+    // on the start's own thread, what it reads and frees goes back to the system at its end
+    // (memory freed by a thread of its own would stay with that thread's allocator arena).
+    void run();
+
+    // Called before the command `name` runs: returns at once for app_status, else once run() has
+    // ended.
+    void before_command(std::string_view name);
+
+private:
+    AppState& state_;
+    const Instant started_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;  // under mutex_
+};
 
 }  // namespace tdm

@@ -10,15 +10,19 @@
 namespace tdm::catch_up {
 
 // One transaction for all three, so that a failure of any leaves none of them written.
+Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& now_text) {
+    auto tx = TRY(db::WriteTx::begin(conn));
+    TRY(access::require_trusted_clock(conn, now));
+    const std::string today = TRY(business_date(conn, now));
+    TRY(recurring_expenses::run_recurring_expenses(conn, today, now_text));
+    TRY(loyalty::expire_loyalty_points(conn, today, now_text));
+    TRY(reminders::rebuild_reminder_schedule(conn, std::nullopt, now_text));
+    return tx.commit();
+}
+
 Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text) {
     auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(access::require_trusted_clock(*conn, now));
-    const std::string today = TRY(business_date(*conn, now));
-    TRY(recurring_expenses::run_recurring_expenses(*conn, today, now_text));
-    TRY(loyalty::expire_loyalty_points(*conn, today, now_text));
-    TRY(reminders::rebuild_reminder_schedule(*conn, std::nullopt, now_text));
-    return tx.commit();
+    return catch_up_on_startup(*conn, now, now_text);
 }
 
 }  // namespace tdm::catch_up

@@ -1,33 +1,66 @@
-// tandoma-browser: browser mode alone. tandoma hands browser mode to it (`tandoma --browser`, or a
-// start without a display) because tandoma itself is linked with GTK and WebKit, whose libraries
-// alone keep some 40 MB resident once loaded although browser mode never uses them. It takes
-// tandoma's arguments; those of the window (--print-to, --smoke) mean nothing here.
+// tandoma: the program users start. It is linked without GTK and WebKit, whose libraries take a
+// quarter of a second to load and keep some 40 MB resident although browser mode never uses them:
+// it runs browser mode itself (`--browser`, or a start without a display) and hands the window to
+// tandoma-window beside it with execv, its arguments and all (--print-to and --smoke are the
+// window's).
 //
-//   tandoma-browser [--browser] [--port N] [--print-to DIR] [--smoke DIR]
+//   tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "commands/command_table.h"
 #include "shell/program_start.h"
 
+namespace {
+
+bool has_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// Answers only when the window program cannot be started.
+void hand_to_window_program(char** argv) {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "tandoma-window";
+    if (!ec) execv(program.c_str(), argv);
+    std::cerr << "cannot start " << program.string() << ": " << std::strerror(errno) << "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Built now, so that a command name given twice stops the program here, before any call.
     tdm::commands::command_table();
+    bool browser = false;
     tdm::shell::BrowserOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--browser") continue;
-        if (arg == "--port" && i + 1 < argc) {
+        if (arg == "--browser") {
+            browser = true;
+        } else if (arg == "--port" && i + 1 < argc) {
             options.port = std::atoi(argv[++i]);
         } else if ((arg == "--print-to" || arg == "--smoke") && i + 1 < argc) {
             ++i;
         } else {
-            std::cerr << "usage: tandoma-browser [--browser] [--port N] [--print-to DIR] [--smoke DIR]\n";
+            std::cerr << "usage: tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]\n";
             return 2;
         }
     }
-    auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; });
+    if (!browser && has_display()) {
+        hand_to_window_program(argv);
+        return 1;
+    }
+    // The shop's catch-up runs beside the first answer; the server holds every other command back
+    // until it has ended (serve_browser_mode).
+    auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; },
+                                             tdm::StartCatchUp::beside_first_answer);
     if (!started.state) return started.exit_code;
     return tdm::shell::serve_browser_mode(started, options);
 }

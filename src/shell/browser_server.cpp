@@ -78,7 +78,8 @@ HttpResponse with_body(std::string body, std::string content_type) {
 
 class BrowserServer::Impl {
 public:
-    explicit Impl(AppState& state) : state_(state), token_(random_hex(32)), code_(random_hex(16)) {}
+    Impl(AppState& state, std::function<void(std::string_view)> before_command)
+        : state_(state), before_command_(std::move(before_command)), token_(random_hex(32)), code_(random_hex(16)) {}
 
     bool listen(const BrowserOptions& options) {
         http_ = HttpServer::listen(options.port, {[this](const HttpRequest& req) { return admit(req); },
@@ -140,6 +141,7 @@ private:
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
             text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
         } else {
+            if (before_command_) before_command_(name);
             memory_release::CommandWatch watch(state_);
             auto reply = commands::invoke_dispatcher(&state_, name, args);
             const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
@@ -166,6 +168,7 @@ private:
     }
 
     AppState& state_;
+    std::function<void(std::string_view)> before_command_;
     std::string token_;
     std::string code_;
     std::mutex mutex_;
@@ -177,7 +180,7 @@ private:
 };
 
 std::unique_ptr<BrowserServer> BrowserServer::listen(AppState& state, const BrowserOptions& options) {
-    auto impl = std::make_unique<Impl>(state);
+    auto impl = std::make_unique<Impl>(state, options.before_command);
     if (!impl->listen(options)) return nullptr;
     return std::unique_ptr<BrowserServer>(new BrowserServer(std::move(impl)));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tdm {
 class AppState;
@@ -20,6 +21,9 @@ namespace tdm::shell {
 
 struct BrowserOptions {
     int port = 0;  // 0: any free port
+    // Called with the command's name before each command runs (not before the page's files or the
+    // in-page file dialog's listing, which never reach the shop); may wait.
+    std::function<void(std::string_view command)> before_command;
 };
 
 class BrowserServer {

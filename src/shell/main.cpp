@@ -1,9 +1,10 @@
-// The program's entry: one running copy per data folder, the log, the shop database, then the
-// window (or browser mode where there is no display, handed to tandoma-browser). A database that
+// tandoma-window, the window's program, which tandoma hands the window to (browser_main.cpp): one
+// running copy per data folder, the log, the shop database, then the window (or browser mode where
+// there is no display, or with --browser, run here). A database that
 // cannot be opened ends the program with exit code 1 and touches no file. When the window closes, the threads that use the
 // state end first, then the exit hook runs, then the state closes (and a restart runs afresh).
 //
-//   tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]
+//   tandoma-window [--browser] [--port N] [--print-to DIR] [--smoke DIR]
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.desktop_options.smoke = true;
             options.desktop_options.print_to = argv[++i];
         } else {
-            std::cerr << "usage: tandoma [--browser] [--port N] [--print-to DIR] [--smoke DIR]\n";
+            std::cerr << "usage: tandoma-window [--browser] [--port N] [--print-to DIR] [--smoke DIR]\n";
             return false;
         }
     }
@@ -67,16 +68,6 @@ void show_fatal(const std::string& text, bool desktop) {
     gtk_widget_destroy(dialog);
 }
 
-// Browser mode runs in tandoma-browser beside this program, which loads no GTK or WebKit: the
-// same start and the same arguments in a process some 40 MB smaller. Answers only when it cannot
-// be started; browser mode then runs here.
-void hand_to_browser_program(char** argv) {
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "tandoma-browser";
-    if (ec) return;
-    execv(program.c_str(), argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,9 +76,12 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();
-    if (!desktop) hand_to_browser_program(argv);
 
-    auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); });
+    // The window answers its first call through its own bridge, which holds nothing back: there the
+    // catch-up runs before answering.
+    auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); },
+                                             desktop ? tdm::StartCatchUp::before_answering
+                                                     : tdm::StartCatchUp::beside_first_answer);
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "lib.h"
 #include "services/background.h"
@@ -11,7 +12,7 @@
 
 namespace tdm::shell {
 
-ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal) {
+ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up) {
     ProgramStart started;
     auto folders = resolve_folders();
     if (!folders) {
@@ -36,7 +37,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 
     static Clock clock;
     // Both ways on (the window, browser mode) run the periodic-backup thread, which takes the copy.
-    auto opened = init_app_state(folders->data_dir, kAppVersion, clock, StartBackup::on_background_thread);
+    auto opened = init_app_state(folders->data_dir, kAppVersion, clock, StartBackup::on_background_thread, catch_up);
     if (!opened) {
         log_fatal_start(opened.error());
         show_fatal(fatal_message(folders->data_dir / kDatabaseFileName));
@@ -45,18 +46,36 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     }
     started.instance = std::move(claim.instance);
     started.state = std::move(*opened);
+    started.catch_up = catch_up;
     return started;
 }
 
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
-    IdleWatcher idle(*started.state);
-    auto periodic = std::make_unique<PeriodicBackup>(*started.state);
-    int served = run_browser_mode(*started.state, options, [](const std::string& address) {
+    AppState& state = *started.state;
+    IdleWatcher idle(state);
+    auto on_listening = [](const std::string& address) {
         std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
         std::fflush(stdout);
-    });
+    };
+    std::unique_ptr<PeriodicBackup> periodic;
+    int served = 0;
+    if (started.catch_up == StartCatchUp::beside_first_answer) {
+        // The server answers on a thread of its own while this one runs the catch-up; the
+        // periodic-backup thread, whose first step copies a due backup, follows the catch-up as in
+        // the start-up order.
+        StartupCatchUp catch_up(state);
+        BrowserOptions serving = options;
+        serving.before_command = [&](std::string_view name) { catch_up.before_command(name); };
+        std::thread server([&] { served = run_browser_mode(state, serving, on_listening); });
+        catch_up.run();
+        periodic = std::make_unique<PeriodicBackup>(state);
+        server.join();
+    } else {
+        periodic = std::make_unique<PeriodicBackup>(state);
+        served = run_browser_mode(state, options, on_listening);
+    }
     periodic.reset();
-    if (served == 0) background::on_exit(*started.state);
+    if (served == 0) background::on_exit(state);
     return served;
 }
 

@@ -30,7 +30,7 @@ app=pk.tandoma.app
 
 check "the package unpacks" dpkg-deb -x "$deb" "$root"
 check "the package is version $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
-for program in tandoma tandoma-browser tdm-script; do
+for program in tandoma tandoma-window tdm-script; do
   check "usr/bin/$program is an executable" test -x "$root/usr/bin/$program"
 done
 check "the installed tdm-script runs and prints the command catalogue" \

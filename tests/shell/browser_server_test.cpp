@@ -12,8 +12,10 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "shell/browser_server.h"
 #include "support/shop_fixture.h"
@@ -357,6 +359,50 @@ TEST_F(BrowserServerTest, one_connection_carries_every_call_of_the_page) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->body.rfind("{\"ok\":", 0), 0u);
     EXPECT_EQ(second->body, R"({"refused":"Command no_such_command not found"})");
+}
+
+// The start's hold (browser mode holds commands back until the shop's catch-up has ended) sees every
+// command before it runs, and nothing else: the page's files and the file dialog's listing never
+// reach the shop.
+TEST_F(BrowserServerTest, the_start_up_hold_sees_each_command_before_it_runs) {
+    std::mutex mutex;
+    std::vector<std::string> held;
+    shell::BrowserOptions options;
+    options.before_command = [&](std::string_view name) {
+        std::lock_guard lock(mutex);
+        held.emplace_back(name);
+    };
+    auto holding = shell::BrowserServer::listen(*state, options);
+    ASSERT_TRUE(holding);
+    std::thread serving_holding([&] { holding->serve(); });
+    const std::string& launch = holding->launch_address();
+    const size_t path = launch.find('/', std::string("http://").size());
+    const std::string holding_origin = launch.substr(0, path);
+    const std::string holding_host = holding_origin.substr(std::string("http://").size());
+    const int holding_port = std::stoi(holding_host.substr(holding_host.find(':') + 1));
+    auto request = [&](const std::string& head, const std::string& body) {
+        Socket socket(holding_port);
+        socket.send_text(head + "Host: " + holding_host + "\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\n\r\n" + body);
+        return socket.answer();
+    };
+    auto launched = request("GET " + launch.substr(path) + " HTTP/1.1\r\n", "");
+    ASSERT_TRUE(launched);
+    const std::string set_cookie = launched->header("set-cookie");
+    const std::string call = "Origin: " + holding_origin + "\r\nCookie: " + set_cookie.substr(0, set_cookie.find(';')) +
+                             "\r\nContent-Type: application/json\r\n";
+
+    ASSERT_TRUE(request("GET / HTTP/1.1\r\n", ""));
+    auto listing = request("POST /invoke/shell_list_folder HTTP/1.1\r\n" + call, "{}");
+    auto status = request("POST /invoke/app_status HTTP/1.1\r\n" + call, "{}");
+    auto unknown = request("POST /invoke/no_such_command HTTP/1.1\r\n" + call, "{}");
+    ASSERT_TRUE(listing && status && unknown);
+    EXPECT_EQ(status->body.rfind("{\"ok\":", 0), 0u);
+
+    holding->stop();
+    serving_holding.join();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(held, (std::vector<std::string>{"app_status", "no_such_command"}));
 }
 
 }  // namespace
