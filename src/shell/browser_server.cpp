@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -137,12 +138,13 @@ private:
         Json args = parsed.value ? std::move(*parsed.value) : Json(nullptr);
         std::string name = *command_name(req.path);
         std::string text;
+        std::shared_ptr<memory_release::CommandWatch> watch;
         if (name == kListFolder) {
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
             text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
         } else {
             if (before_command_) before_command_(name);
-            memory_release::CommandWatch watch(state_);
+            watch = std::make_shared<memory_release::CommandWatch>(state_);
             auto reply = commands::invoke_dispatcher(&state_, name, args);
             const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
                               : reply.outcome == commands::Outcome::error ? "error"
@@ -151,6 +153,8 @@ private:
         }
         HttpResponse res = with_body(std::move(text), "application/json");
         res.headers.emplace_back("Cache-Control", "no-store");
+        // The watch's release, if any, follows the answer instead of delaying it.
+        if (watch) res.after_handed_over = [watch = std::move(watch)]() mutable { watch.reset(); };
         return res;
     }
 

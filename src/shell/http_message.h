@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,9 @@ struct HttpResponse {
     HttpHeaders headers;
     std::string body;
     bool close = false;  // the connection ends after this answer
+    // Run on the worker once the answer is on its way out, beside its sending: work that must
+    // follow an answer without delaying it.
+    std::function<void()> after_handed_over;
 };
 
 struct ParsedHead {

@@ -307,11 +307,19 @@ private:
             } catch (...) {
                 response = refusal(500);
             }
+            auto after = std::move(response.after_handed_over);
             {
                 std::lock_guard lock(mutex_);
                 answers_.push_back({job.id, std::move(response)});
             }
             wake(server_.wake_fd_);
+            if (after) {
+                try {
+                    after();
+                } catch (...) {
+                    // The answer has gone; nothing is left to tell.
+                }
+            }
         }
     }
 

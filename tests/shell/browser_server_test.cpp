@@ -1,6 +1,7 @@
 // Browser mode's server against careless and hostile clients on the same computer, over raw
 // sockets: clients that trickle their request, bodies sent without the launch cookie, the headers
-// every answer carries, malformed requests, and one connection kept alive for many calls.
+// every answer carries, malformed requests, one connection kept alive for many calls, and work that
+// follows an answer without delaying it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "shell/browser_server.h"
+#include "shell/http_server.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -403,6 +406,48 @@ TEST_F(BrowserServerTest, the_start_up_hold_sees_each_command_before_it_runs) {
     serving_holding.join();
     std::lock_guard lock(mutex);
     EXPECT_EQ(held, (std::vector<std::string>{"app_status", "no_such_command"}));
+}
+
+// Work handed over with an answer (browser mode gives memory back after a large command) runs once
+// the answer is on its way: the client has the answer while that work is still running.
+TEST(HttpServerAfterWork, runs_beside_the_sending_of_its_answer) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answer_read = false;
+    bool after_saw_answer_read = false;
+    bool after_ended = false;
+    shell::HttpHandler handler;
+    handler.admit = [](const shell::HttpRequest&) { return std::optional<shell::HttpResponse>(); };
+    handler.answer = [&](const shell::HttpRequest&) {
+        shell::HttpResponse response;
+        response.body = "done";
+        response.headers.emplace_back("Content-Type", "text/plain");
+        response.after_handed_over = [&] {
+            std::unique_lock lock(mutex);
+            after_saw_answer_read = changed.wait_for(lock, 10s, [&] { return answer_read; });
+            after_ended = true;
+            changed.notify_all();
+        };
+        return response;
+    };
+    auto http = shell::HttpServer::listen(0, handler);
+    ASSERT_TRUE(http);
+    std::thread serving([&] { http->serve(); });
+    {
+        Socket socket(http->port());
+        socket.send_text("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        auto answer = socket.answer(5'000ms);
+        EXPECT_TRUE(answer && answer->body == "done") << "the answer waited for the work after it";
+    }
+    {
+        std::unique_lock lock(mutex);
+        answer_read = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return after_ended; });
+    }
+    EXPECT_TRUE(after_saw_answer_read) << "the work ran before its answer was sent";
+    http->stop();
+    serving.join();
 }
 
 }  // namespace
