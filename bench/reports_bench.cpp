@@ -18,8 +18,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/dispatcher.h"
+#include "db/repo/reports/sales_line_sums.h"
+#include "db/repo/reports/sales_report_rows.h"
 #include "util/answer_text.h"
 #include "services/modules.h"
 #include "services/reports/engine.h"
@@ -410,8 +413,21 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
 
+// Times one store read for the split counters; false after an error (the run then skipped).
+template <typename Read>
+bool split(benchmark::State& s, const char* counter, Read read) {
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = read();
+    s.counters[counter] = ms_since(started);
+    if (!answer) s.SkipWithError(answer.error().display().c_str());
+    return static_cast<bool>(answer);
+}
+
 // The screen's first step: the first 200 rows under the whole report's totals, written as the
-// window sends them. json_kb is the text's size.
+// window sends them. json_kb is the text's size. One extra run splits the store reads: the bill
+// list's first rows (rows_ms) and its totals' aggregate (sums_ms); item sales' pass over the
+// year's lines (lines_ms) and the products' names (keys_ms), the rest being the ordering of the
+// first rows and the totals.
 void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
     AppState& state = ShopA::get().state();
     const auto filter = year_on_shop_a();
@@ -419,6 +435,17 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
     const auto bytes = timed_answers(s, state, args);
     if (!bytes) return;
     s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
+    auto conn = state.lock_db();
+    if (id == reports::ReportId::sales) {
+        // The bill list's cells: date and texts, six figures, the creator's name.
+        std::vector<reports::Column> cells(10, reports::Column{"", reports::ColKind::text, false});
+        for (std::size_t n = 3; n < 9; ++n) cells[n].kind = reports::ColKind::money;
+        if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
+        split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
+    } else if (id == reports::ReportId::products) {
+        if (!split(s, "lines_ms", [&] { return repo::line_sums_per_product_or_description(*conn, filter); })) return;
+        split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });
+    }
 }
 BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products)

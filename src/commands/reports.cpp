@@ -76,11 +76,15 @@ Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller,
         if (auto whole = kept.take(id, filter, may_see_cost)) return std::move(*whole);
     }
     TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
-    if (!firstRows) return report;
-    // The totals were taken over every row by build; only the rows sent are cut. The whole report
-    // waits for the call for every row that the screen makes next.
+    if (!firstRows) return ::tdm::reports::build(*conn, id, filter, may_see_cost);
     const auto count = static_cast<std::size_t>(std::max<std::int64_t>(*firstRows, 0));
+    if (auto first = TRY(::tdm::reports::build_first_rows(*conn, id, filter, may_see_cost, count))) {
+        return std::move(*first);
+    }
+    // A report without a reader of its first rows is built whole: its totals were taken over every
+    // row, only the rows sent are cut, and the whole report waits for the call for every row that
+    // the screen makes next.
+    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
     std::vector<::tdm::reports::Row> rows = std::move(report.rows);
     ::tdm::reports::Report first = report;
     first.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size())));

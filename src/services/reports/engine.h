@@ -5,6 +5,9 @@
 // REQUIRES: connection locked for both.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
@@ -21,5 +24,11 @@ Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilt
 // "margin", "grossProfit", "netProfit") when the user may not see purchase prices, and with its
 // totals row.
 Result<Report> build(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+
+// The report as build answers it, but with only its first `count` rows, read without building the
+// rest: the totals row still counts and sums every row. Nothing when the report has no reader of
+// its first rows (report_def.h); then only building it whole gives them.
+Result<std::optional<Report>> build_first_rows(db::Db& db, ReportId id, const repo::ReportFilter& filter,
+                                               bool may_see_cost, std::size_t count);
 
 }  // namespace tdm::reports

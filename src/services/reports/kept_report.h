@@ -1,5 +1,6 @@
-// The whole report behind a first-rows answer, kept for the screen's call for every row that
-// follows it, so that a long report is built once, not twice.
+// The whole report behind a first-rows answer of a report that has no reader of its first rows
+// (engine.h, build_first_rows) and so was built whole for them, kept for the screen's call for
+// every row that follows it, so that such a report is built once, not twice.
 //
 // Invariants:
 //  1. What is kept answers only the same report, filter and cost visibility, and only once: the

@@ -1,9 +1,9 @@
 #include "services/reports/product_sales.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tdm::reports {
@@ -25,11 +25,13 @@ Result<void> add_to(LineSums& sums, const LineSums& more) {
 }
 
 using Key = std::optional<std::string>;
+using KeySums = std::unordered_map<Key, LineSums>;
+using KeyEntry = const KeySums::value_type*;
 
-Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
-                                             bool keep_lines_without_product) {
+Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
+                             bool keep_lines_without_product) {
     const auto per_product = TRY(repo::line_sums_per_product(db, filter));
-    std::map<Key, LineSums> per_key;
+    KeySums per_key;
     for (const auto& row : TRY(repo::product_keys(db, filter, key))) {
         auto found = per_product.byProduct.find(row.productId);
         if (found == per_product.byProduct.end()) continue;
@@ -43,25 +45,85 @@ Result<std::map<Key, LineSums>> sums_per_key(db::Db& db, const repo::ReportFilte
     return per_key;
 }
 
-// Sales descending, then the key as SQL orders it: NULL first, then bytewise.
-Table keyed_table(const std::map<Key, LineSums>& per_key, std::string_view label) {
-    std::vector<const std::pair<const Key, LineSums>*> order;
-    for (const auto& entry : per_key) order.push_back(&entry);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto* a, const auto* b) { return a->second.sales > b->second.sales; });
-    Table table;
-    table.columns = {plain(std::string(label), ColKind::text), totalled("qty", ColKind::qty),
-                     totalled("sales", ColKind::money),        totalled("cost", ColKind::money),
-                     totalled("profit", ColKind::money),       plain("margin", ColKind::percent)};
-    table.rows.reserve(order.size());
-    for (const auto* entry : order) {
-        const auto& [key, sums] = *entry;
-        const std::string name = key && !key->empty() ? *key : kEmDash;
-        table.rows.push_back({text_cell(name), value_cell(sums.qty), value_cell(sums.sales), value_cell(sums.cost),
-                              value_cell(sums.sales - sums.cost),
-                              value_cell(basis_points(sums.sales - sums.cost, sums.sales))});
+// The item report's lines summed per "name (code)" of their product, or per description without one.
+Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
+    const auto lines = TRY(repo::line_sums_per_product_or_description(db, filter));
+    KeySums per_key;
+    per_key.reserve(lines.byProduct.size() + lines.byDescription.size());
+    for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
+        auto found = lines.byProduct.find(row.productId);
+        if (found == lines.byProduct.end()) continue;
+        TRY(add_to(per_key[std::move(row.key)], found->second));
     }
+    // A line without a product fails the product filter once any of its restrictions is set.
+    if (!(filter.categoryId || filter.brandId || filter.supplierId)) {
+        for (const auto& [description, sums] : lines.byDescription) TRY(add_to(per_key[description], sums));
+    }
+    return per_key;
+}
+
+// Sales descending, then the key as SQL orders it: NULL first, then bytewise. Keys are unique, so
+// the order is total.
+bool comes_first(KeyEntry a, KeyEntry b) {
+    if (a->second.sales != b->second.sales) return a->second.sales > b->second.sales;
+    return a->first < b->first;
+}
+
+std::vector<KeyEntry> entries(const KeySums& per_key) {
+    std::vector<KeyEntry> all;
+    all.reserve(per_key.size());
+    for (const auto& entry : per_key) all.push_back(&entry);
+    return all;
+}
+
+std::vector<Column> keyed_columns(std::string_view label) {
+    return {plain(std::string(label), ColKind::text), totalled("qty", ColKind::qty),
+            totalled("sales", ColKind::money),        totalled("cost", ColKind::money),
+            totalled("profit", ColKind::money),       plain("margin", ColKind::percent)};
+}
+
+Row keyed_row(KeyEntry entry) {
+    const auto& [key, sums] = *entry;
+    const std::string name = key && !key->empty() ? *key : kEmDash;
+    return {text_cell(name), value_cell(sums.qty), value_cell(sums.sales), value_cell(sums.cost),
+            value_cell(sums.sales - sums.cost), value_cell(basis_points(sums.sales - sums.cost, sums.sales))};
+}
+
+Table keyed_table(const KeySums& per_key, std::string_view label) {
+    auto order = entries(per_key);
+    std::sort(order.begin(), order.end(), &comes_first);
+    Table table;
+    table.columns = keyed_columns(label);
+    table.rows.reserve(order.size());
+    for (auto entry : order) table.rows.push_back(keyed_row(entry));
     return table;
+}
+
+// Only the first rows are ordered and made; the totals add up every key's sums, as the whole
+// table's totals row would.
+TableTop keyed_top(const KeySums& per_key, std::string_view label, std::size_t count) {
+    auto order = entries(per_key);
+    const auto first = std::min(count, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end(), &comes_first);
+    TableTop top;
+    top.table.columns = keyed_columns(label);
+    top.table.rows.reserve(first);
+    for (std::size_t n = 0; n < first; ++n) top.table.rows.push_back(keyed_row(order[n]));
+    std::uint64_t qty = 0, sales = 0, cost = 0, profit = 0;
+    for (const auto& [key, sums] : per_key) {
+        qty += static_cast<std::uint64_t>(sums.qty);
+        sales += static_cast<std::uint64_t>(sums.sales);
+        cost += static_cast<std::uint64_t>(sums.cost);
+        profit += static_cast<std::uint64_t>(sums.sales - sums.cost);
+    }
+    top.rowCount = static_cast<std::int64_t>(per_key.size());
+    top.sums = {0,
+                static_cast<std::int64_t>(qty),
+                static_cast<std::int64_t>(sales),
+                static_cast<std::int64_t>(cost),
+                static_cast<std::int64_t>(profit),
+                0};
+    return top;
 }
 
 }  // namespace
@@ -72,18 +134,11 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
 }
 
 Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter) {
-    const auto lines = TRY(repo::line_sums_per_product_or_description(db, filter));
-    std::map<Key, LineSums> per_key;
-    for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
-        auto found = lines.byProduct.find(row.productId);
-        if (found == lines.byProduct.end()) continue;
-        TRY(add_to(per_key[std::move(row.key)], found->second));
-    }
-    // A line without a product fails the product filter once any of its restrictions is set.
-    if (!(filter.categoryId || filter.brandId || filter.supplierId)) {
-        for (const auto& [description, sums] : lines.byDescription) TRY(add_to(per_key[description], sums));
-    }
-    return keyed_table(per_key, "product");
+    return keyed_table(TRY(item_sums(db, filter)), "product");
+}
+
+Result<TableTop> product_sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
+    return keyed_top(TRY(item_sums(db, filter)), "product", count);
 }
 
 }  // namespace tdm::reports

@@ -8,6 +8,7 @@
 // REQUIRES: connection locked.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/result.h"
@@ -29,5 +30,7 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
 // a product by its description, answering exactly as grouped_sales_rows does with
 // repo::kLinesByProduct (lines are summed per product in one pass, each product's key read once).
 Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter);
+// Its first `count` rows and its totals' figures (report_def.h), with only those rows ordered and made.
+Result<TableTop> product_sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count);
 
 }  // namespace tdm::reports

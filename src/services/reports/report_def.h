@@ -9,10 +9,13 @@
 //      report's own row order. The statements live in the report stores (db/repo/reports/);
 //      read_table() below covers the common "one result row is one report row" case.
 //   2. Add `registry.add(ReportId::my_id, &my_rows);` to the family's register_* function.
+//   3. Only for a report long enough that building it whole keeps the screen waiting: a reader of
+//      its first rows and totals (BuildFirstRows), added with registry.add_first_rows.
 // The builder never hides columns or forms totals: build() does both for every report, so a
 // builder always returns its full table (cost and profit columns included) and needs no rights.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,15 +37,35 @@ struct Table {
 // REQUIRES: connection locked (the lock is held from the access check to the end of build).
 using BuildRows = Result<Table> (*)(db::Db& db, const repo::ReportFilter& filter);
 
-// The builders of the reports, one slot per id.
+// A long report's first rows and what its totals row is made of, read without building the rest.
+// `table` holds the columns (all of them, as the report's builder answers) and the first rows of
+// the builder's table; `rowCount` is the number of rows of the whole table and `sums` holds, for
+// each totalled column, the sum of that column over them (any value for the other columns).
+struct TableTop {
+    Table table;
+    std::int64_t rowCount = 0;
+    std::vector<std::int64_t> sums;
+};
+// `count` is at least 0. REQUIRES: connection locked.
+using BuildFirstRows = Result<TableTop> (*)(db::Db& db, const repo::ReportFilter& filter, std::size_t count);
+
+// The builders of the reports, one slot per id, and for a few long reports a reader of their first
+// rows beside it.
 class ReportRegistry {
 public:
     void add(ReportId id, BuildRows build_rows) { builders_[static_cast<int>(id)] = build_rows; }
+    // The report's first rows answer exactly as its builder's first rows and totals would.
+    void add_first_rows(ReportId id, BuildFirstRows build_first_rows) {
+        first_rows_[static_cast<int>(id)] = build_first_rows;
+    }
     // Null when no builder was registered for the id.
     BuildRows find(ReportId id) const { return builders_[static_cast<int>(id)]; }
+    // Null when the report's first rows are only had by building it whole.
+    BuildFirstRows find_first_rows(ReportId id) const { return first_rows_[static_cast<int>(id)]; }
 
 private:
     BuildRows builders_[kReportCount] = {};
+    BuildFirstRows first_rows_[kReportCount] = {};
 };
 
 // The registry with every family registered, made once.

@@ -1,8 +1,10 @@
 // Sales reports: the bill list, sales by day, by category, item, brand and customer, the discount
 // and tax registers and the credit-note list. Only live invoices and credit notes count, each as
 // it was written (a credit note does not reduce its invoice here).
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/repo/reports/sales_report_rows.h"
 #include "services/reports/grouped_rows.h"
@@ -15,13 +17,27 @@ namespace tdm::reports {
 
 namespace {
 
+std::vector<Column> bill_list_columns() {
+    return {plain("date", ColKind::date),      plain("invoice", ColKind::text),   plain("customer", ColKind::text),
+            totalled("items", ColKind::count), totalled("discount", ColKind::money), totalled("tax", ColKind::money),
+            totalled("total", ColKind::money), totalled("paid", ColKind::money),     totalled("credit", ColKind::money),
+            plain("by", ColKind::text)};
+}
+
 Result<Table> sales_rows(db::Db& db, const repo::ReportFilter& filter) {
-    return read_table(db, filter, &repo::bill_list_rows,
-                      {plain("date", ColKind::date), plain("invoice", ColKind::text),
-                       plain("customer", ColKind::text), totalled("items", ColKind::count),
-                       totalled("discount", ColKind::money), totalled("tax", ColKind::money),
-                       totalled("total", ColKind::money), totalled("paid", ColKind::money),
-                       totalled("credit", ColKind::money), plain("by", ColKind::text)});
+    return read_table(db, filter, &repo::bill_list_rows, bill_list_columns());
+}
+
+// A year's bill list runs to over a hundred thousand rows: its first rows are read through the
+// date index and its totals from one aggregate over the bills.
+Result<TableTop> sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
+    TableTop top;
+    top.table.columns = bill_list_columns();
+    top.table.rows = TRY(repo::bill_list_first_rows(db, filter, top.table.columns, static_cast<std::int64_t>(count)));
+    const auto sums = TRY(repo::bill_list_sums(db, filter));
+    top.rowCount = sums.bills;
+    top.sums = {0, 0, 0, sums.items, sums.discount, sums.tax, sums.total, sums.paid, sums.credit, 0};
+    return top;
 }
 
 // One grouped statement per figure instead of one period summary per day: the same figures, the
@@ -112,9 +128,11 @@ Result<Table> returns_rows(db::Db& db, const repo::ReportFilter& filter) {
 
 void register_sales_reports(ReportRegistry& registry) {
     registry.add(ReportId::sales, &sales_rows);
+    registry.add_first_rows(ReportId::sales, &sales_first_rows);
     registry.add(ReportId::daily, &daily_rows);
     registry.add(ReportId::categories, &categories_rows);
     registry.add(ReportId::products, &product_sales_rows);
+    registry.add_first_rows(ReportId::products, &product_sales_first_rows);
     registry.add(ReportId::brands, &brands_rows);
     registry.add(ReportId::customers, &customers_rows);
     registry.add(ReportId::discounts, &discounts_rows);

@@ -4,9 +4,9 @@
 
 namespace tdm::repo {
 
-Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns) {
-    auto stmt = TRY(prepare_report(db, sql, filter));
+namespace {
+
+Result<std::vector<reports::Row>> read_cells(db::Stmt& stmt, const std::vector<reports::Column>& columns) {
     std::vector<reports::Row> rows;
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);
@@ -20,6 +20,20 @@ Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                                    const std::vector<reports::Column>& columns) {
+    auto stmt = TRY(prepare_report(db, sql, filter));
+    return read_cells(stmt, columns);
+}
+
+Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                                    const std::vector<reports::Column>& columns, std::int64_t limit) {
+    auto stmt = TRY(prepare_report(db, sql, filter, limit));
+    return read_cells(stmt, columns);
 }
 
 }  // namespace tdm::repo

@@ -10,6 +10,7 @@
 // REQUIRES: connection locked.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,8 @@ namespace tdm::repo {
 // per result row, in the statement's order.
 Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                     const std::vector<reports::Column>& columns);
+// The same for a first-rows statement, with `limit` bound to its :limit.
+Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                                    const std::vector<reports::Column>& columns, std::int64_t limit);
 
 }  // namespace tdm::repo

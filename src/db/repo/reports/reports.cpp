@@ -12,8 +12,9 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr std::array<const char*, 8> kParameterNames = {":from",     ":to",    ":customer", ":user",
-                                                        ":staff",    ":category", ":brand", ":supplier"};
+// The filter's eight names, then the row limit of a first-rows statement.
+constexpr std::array<const char*, 9> kParameterNames = {":from",     ":to",       ":customer", ":user",  ":staff",
+                                                        ":category", ":brand",    ":supplier", ":limit"};
 
 // The groups line_groups is adding lines into, while query_line_groups runs its statement.
 class LineGroupCollector {
@@ -58,7 +59,7 @@ public:
 
     bool functions_registered = false;
     LineGroupCollector* collecting = nullptr;
-    std::unordered_map<std::string, std::array<int, 8>> parameters;
+    std::unordered_map<std::string, std::array<int, 9>> parameters;
 };
 
 std::optional<std::int64_t> optional_int(sqlite3_value* value) {
@@ -147,7 +148,7 @@ Result<void> register_functions(db::Db& db, ReportSqlState& state) {
 
 // SQLite's own named-parameter lookup on a private statement of the same text, so the indexes are
 // exactly those of the cached statement.
-Result<std::array<int, 8>> parameter_indexes(db::Db& db, ReportSqlState& state, std::string_view sql) {
+Result<std::array<int, 9>> parameter_indexes(db::Db& db, ReportSqlState& state, std::string_view sql) {
     auto found = state.parameters.find(std::string(sql));
     if (found != state.parameters.end()) return found->second;
     sqlite3_stmt* probe = nullptr;
@@ -156,7 +157,7 @@ Result<std::array<int, 8>> parameter_indexes(db::Db& db, ReportSqlState& state, 
         sqlite3_finalize(probe);
         return db::sqlite_error(rc, sqlite3_errmsg(db.handle()));
     }
-    std::array<int, 8> indexes{};
+    std::array<int, 9> indexes{};
     for (std::size_t n = 0; n < kParameterNames.size(); ++n) {
         indexes[n] = sqlite3_bind_parameter_index(probe, kParameterNames[n]);
     }
@@ -210,6 +211,13 @@ Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFi
     bind_if_used(stmt, indexes[5], filter.categoryId);
     bind_if_used(stmt, indexes[6], filter.brandId);
     bind_if_used(stmt, indexes[7], filter.supplierId);
+    return stmt;
+}
+
+Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter, std::int64_t limit) {
+    auto stmt = TRY(prepare_report(db, sql, filter));
+    const auto indexes = TRY(parameter_indexes(db, db.row_cache<ReportSqlState>(), sql));
+    bind_if_used(stmt, indexes[8], limit);
     return stmt;
 }
 

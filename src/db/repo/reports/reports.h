@@ -137,6 +137,8 @@ Result<std::unordered_set<std::int64_t>> query_id_set(db::Db& db, std::string_vi
 // binds the filter's values to those of :from, :to, :customer, :user, :staff, :category, :brand
 // and :supplier the text names; names it does not use are skipped.
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter);
+// The same, for a statement that reads a report's first rows: `limit` is bound to its :limit.
+Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter, std::int64_t limit);
 
 // Every column of the last row as an integer (NULL reads 0); empty when there is no row.
 Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql, const ReportFilter& filter);

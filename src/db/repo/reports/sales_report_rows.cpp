@@ -11,19 +11,45 @@ constexpr const char* kCustomerName = "COALESCE(c.name, NULLIF(i.walkin_name, ''
 
 bool add_checked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
 
+constexpr const char* kBillLineCount = "(SELECT COUNT(*) FROM invoice_items it WHERE it.invoice_id = i.id)";
+constexpr const char* kBillDiscount =
+    "i.line_discount_paisa + i.invoice_discount_paisa + i.coupon_discount_paisa + i.loyalty_discount_paisa";
+
+const std::string& bill_list_sql() {
+    static const std::string sql = sql_concat(
+        "SELECT i.business_date, i.invoice_no, ", kCustomerName, ", ", kBillLineCount, ", ", kBillDiscount,
+        ", i.tax_paisa, i.total_paisa, i.paid_paisa, i.credit_paisa, COALESCE(u.name, '') "
+        "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id LEFT JOIN users u ON u.id = i.created_by "
+        "WHERE ",
+        kInvoiceFilter, " ORDER BY i.business_date, i.id");
+    return sql;
+}
+
 }  // namespace
 
 Result<std::vector<reports::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
                                                  const std::vector<reports::Column>& columns) {
-    static const std::string sql = sql_concat(
-        "SELECT i.business_date, i.invoice_no, ", kCustomerName,
-        ", (SELECT COUNT(*) FROM invoice_items it WHERE it.invoice_id = i.id), "
-        "i.line_discount_paisa + i.invoice_discount_paisa + i.coupon_discount_paisa + i.loyalty_discount_paisa, "
-        "i.tax_paisa, i.total_paisa, i.paid_paisa, i.credit_paisa, COALESCE(u.name, '') "
-        "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id LEFT JOIN users u ON u.id = i.created_by "
-        "WHERE ",
-        kInvoiceFilter, " ORDER BY i.business_date, i.id");
-    return read_report_cells(db, sql, filter, columns);
+    return read_report_cells(db, bill_list_sql(), filter, columns);
+}
+
+// The date index hands the bills over in the list's order, so the read stops after `limit` bills.
+Result<std::vector<reports::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<reports::Column>& columns,
+                                                       std::int64_t limit) {
+    static const std::string sql = bill_list_sql() + " LIMIT :limit";
+    return read_report_cells(db, sql, filter, columns, limit);
+}
+
+// The customer and creator joins of the list match at most one row each, so the bills alone count.
+Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter) {
+    static const std::string sql =
+        sql_concat("SELECT COUNT(*), SUM(", kBillLineCount, "), SUM(", kBillDiscount,
+                   "), SUM(i.tax_paisa), SUM(i.total_paisa), SUM(i.paid_paisa), SUM(i.credit_paisa) FROM invoices i "
+                   "WHERE ",
+                   kInvoiceFilter);
+    const auto values = TRY(query_int_row(db, sql, filter));
+    if (values.size() != 7) return AppError::database("bill list sums: no row");
+    return BillListSums{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
 
 Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,

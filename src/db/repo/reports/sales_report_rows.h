@@ -26,6 +26,22 @@ namespace tdm::repo {
 // By date, then bill id.
 Result<std::vector<reports::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
                                                  const std::vector<reports::Column>& columns);
+// The first `limit` rows of bill_list_rows (none for a limit below 1), without reading the rest.
+Result<std::vector<reports::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<reports::Column>& columns,
+                                                       std::int64_t limit);
+// The number of bill_list_rows and the sums of its totalled columns, from one aggregate over the
+// bills. A sum past 64 bits fails the read, as SQL's SUM does.
+struct BillListSums {
+    std::int64_t bills = 0;
+    std::int64_t items = 0;
+    std::int64_t discount = 0;
+    std::int64_t tax = 0;
+    std::int64_t total = 0;
+    std::int64_t paid = 0;
+    std::int64_t credit = 0;
+};
+Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter);
 // One row per customer (walk-in bills together), by sales descending.
 Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
                                                       const std::vector<reports::Column>& columns);
