@@ -279,10 +279,9 @@ Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
 Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::int64_t>& ids) {
     clear();
     dense_ = true;
-    if (!ids.empty()) {
-        products_.resize(static_cast<std::size_t>(ids.back()) + 1);
-        key_places_.resize(products_.size());
-    }
+    slot_ids_ = ids;
+    products_.resize(ids.size() + 1);
+    key_places_.resize(products_.size());
     const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads / 2);
     const std::size_t count = std::clamp<std::size_t>(ids.size() / kHitsPerReader, 1, threads);
     std::vector<std::string> lists(count);
@@ -295,8 +294,8 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
             lists[s] += std::to_string(ids[i]);
         }
         lists[s] += ']';
-        slices[s].from = begin < ids.size() ? ids[begin] : 0;
-        slices[s].to = end < ids.size() ? ids[end] : static_cast<std::int64_t>(products_.size());
+        slices[s].from = static_cast<std::int64_t>(begin) + 1;
+        slices[s].to = static_cast<std::int64_t>(end) + 1;
     }
     SideReader side = count > 1 ? TRY(side_reader(db)) : SideReader{};
     auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
@@ -334,7 +333,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
         std::sort(rows.begin(), rows.end(), [](const VariantRow& a, const VariantRow& b) {
             return a.product != b.product ? a.product < b.product : a.variant < b.variant;
         });
-        for (const VariantRow& row : rows) add_variant(row.product, row.variant, row.state);
+        for (const VariantRow& row : rows) add_variant(slot_of(row.product), row.variant, row.state);
     }
     count_lines();
     loaded_ = true;
@@ -435,6 +434,12 @@ void ProductLineIndex::adopt(ProductLineIndex& fresh) {
     lines_changed_ = fresh.lines_changed_;
 }
 
+std::int64_t ProductLineIndex::slot_of(std::int64_t id) const {
+    if (slot_ids_.empty()) return id;
+    const auto at = std::lower_bound(slot_ids_.begin(), slot_ids_.end(), id);
+    return at != slot_ids_.end() && *at == id ? (at - slot_ids_.begin()) + 1 : 0;
+}
+
 const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
     if (id < 1 || id >= static_cast<std::int64_t>(products_.size())) return nullptr;
     const Product& product = products_[static_cast<std::size_t>(id)];
@@ -463,17 +468,20 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
 
 void ProductLineIndex::clear() {
     loaded_ = false;
+    slot_ids_ = {};
     stale_products_.clear();
     stale_variants_.clear();
-    products_.clear();
-    key_places_.clear();
-    keys_.clear();
+    // Given back, not kept for reuse: an index read again is read into arrays of the new size,
+    // and the old ones would stay resident beside it meanwhile.
+    products_ = {};
+    key_places_ = {};
+    keys_ = {};
     unused_key_bytes_ = 0;
-    variant_lines_.clear();
-    by_name_.clear();
-    by_code_.clear();
-    lines_before_active_.clear();
-    lines_before_all_.clear();
+    variant_lines_ = {};
+    by_name_ = {};
+    by_code_ = {};
+    lines_before_active_ = {};
+    lines_before_all_ = {};
     renamed_.clear();
     recoded_.clear();
     lines_changed_ = false;
@@ -556,9 +564,10 @@ Result<void> ProductLineIndex::read_product_rows(db::Db& db, sqlite3_stmt* stmt,
     std::vector<std::uint32_t> ids;
     while (TRY(next_row(db, stmt))) {
         if (stopping_.load(std::memory_order_relaxed)) return read_stopped();
-        auto id = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
-        // Beyond the range measured first: added since, and read again as a changed row.
-        if (id >= products_.size()) continue;
+        auto id = static_cast<std::size_t>(slot_of(sqlite3_column_int64(stmt, 0)));
+        // Beyond the range measured first: added since, and read again as a changed row. (Slot 0:
+        // not one of the products a load_products index reads.)
+        if (id == 0 || id >= products_.size()) continue;
         KeyPlace& place = key_places_[id];
         place.at = static_cast<std::uint32_t>(slice.keys.size());
         place.name_size = append_lower(slice.keys, stmt, 1);
@@ -676,7 +685,7 @@ void ProductLineIndex::count_lines() {
         std::uint32_t lines = 0;
         bool active = false;
     };
-    std::vector<Count> counts(products_.size());
+    IdArray<Count> counts(products_.size());
     for (std::size_t id = 1; id < products_.size(); ++id) {
         counts[id] = {static_cast<std::uint32_t>(line_count(static_cast<std::int64_t>(id))), products_[id].active};
     }
@@ -709,6 +718,11 @@ void ProductLineIndex::drop_unused_keys() {
 Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
     auto slot = static_cast<std::size_t>(id);
     if (slot >= products_.size()) {
+        // Grown by a sixteenth at least: each growth copies the arrays, and all their room is
+        // resident (prefaulted_allocator.h), so neither doubling nor one slot at a time.
+        const std::size_t room = std::max(slot + 1, products_.size() + products_.size() / 16);
+        products_.reserve(room);
+        key_places_.reserve(room);
         products_.resize(slot + 1);
         key_places_.resize(slot + 1);
     }
