@@ -6,6 +6,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "db/search/product_line_index.h"
+#include "db/search/products_row_cache.h"
+#include "db/search/stock_list_order.h"
+#include "db/search/stock_totals.h"
 #include "db/shop_connection.h"
 #include "services/app_state.h"
 #include "services/reports/kept_report.h"
@@ -29,18 +33,30 @@ Activity& activity() {
     return record;
 }
 
-}  // namespace
-
-void release(AppState& state) {
+// The allocator's free memory goes back from every arena, those of the threads that read the
+// kept structures too: malloc_trim walks them all.
+void hand_back(AppState& state, bool kept_structures) {
     {
         auto conn = state.lock_db();
         conn->row_cache<reports::KeptReport>().clear();
+        if (kept_structures) {
+            conn->row_cache<repo::ProductLineIndex>().release();
+            conn->row_cache<repo::ProductRowCache>().release();
+            conn->row_cache<repo::StockListOrder>().release();
+            conn->row_cache<repo::StockTotals>().release();
+        }
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }
     }
     malloc_trim(0);
 }
+
+}  // namespace
+
+void release(AppState& state) { hand_back(state, false); }
+
+void release_all(AppState& state) { hand_back(state, true); }
 
 CommandWatch::CommandWatch(AppState& state) : state_(state), resident_before_(resident_bytes()) {
     auto& record = activity();
@@ -66,7 +82,7 @@ bool release_when_idle(AppState& state, IdleClock::time_point now) {
         if (record.running > 0 || record.released_since || now - record.last_ended < kIdleBeforeRelease) return false;
         record.released_since = true;
     }
-    release(state);
+    release_all(state);
     return true;
 }
 

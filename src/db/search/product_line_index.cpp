@@ -372,6 +372,14 @@ void ProductLineIndex::wait_for_read() {
     if (reading_) reading_->done.wait();
 }
 
+void ProductLineIndex::release() {
+    reading_.reset();  // stops the read and waits for its threads
+    wanted_file_ = {};
+    clear();
+    reload_all_ = false;
+    dense_ = true;
+}
+
 // Everything read again: apart from the caller for a large catalogue (asked for here, started by
 // start_wanted_read; the index declines until that read is taken in), else here. A table whose
 // ids were too sparse to hold is measured here again, which reads no rows while it stays so.
@@ -469,8 +477,8 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
 void ProductLineIndex::clear() {
     loaded_ = false;
     slot_ids_ = {};
-    stale_products_.clear();
-    stale_variants_.clear();
+    stale_products_ = {};
+    stale_variants_ = {};
     // Given back, not kept for reuse: an index read again is read into arrays of the new size,
     // and the old ones would stay resident beside it meanwhile.
     products_ = {};
@@ -482,8 +490,8 @@ void ProductLineIndex::clear() {
     by_code_ = {};
     lines_before_active_ = {};
     lines_before_all_ = {};
-    renamed_.clear();
-    recoded_.clear();
+    renamed_ = {};
+    recoded_ = {};
     lines_changed_ = false;
 }
 

@@ -32,6 +32,7 @@
 //     again before the index is first used, so a write made during the read is never missed; a
 //     commit by another connection, or too many changed rows, meanwhile makes the read useless,
 //     and it is started again.
+//  7. After release() the index is as a new one: nothing held, no read running or asked for.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
@@ -107,6 +108,10 @@ public:
     // Waits until a whole read running on connections of its own (invariant 6) has finished; the
     // next refresh takes it in. Returns at once when none runs.
     void wait_for_read();
+    // Gives back all the index holds, as when the program has gone idle: a whole read running is
+    // stopped and waited for (what it read is thrown away, never taken in), and the next use
+    // reads everything as the first use after start does.
+    void release();
 
     // The product with this id, or null.
     const Product* find(std::int64_t id) const;

@@ -106,6 +106,15 @@ void ProductRowCache::forget_product(std::int64_t product) {
     lines_of_product_.erase(it);
 }
 
+void ProductRowCache::release() {
+    with_costs_ = {};
+    without_costs_ = {};
+    lines_of_product_ = {};
+    for (auto& of_table : sources_) of_table = {};
+    written_products_ = {};
+    for (auto& rows : written_) rows = {};
+}
+
 void ProductRowCache::clear() {
     with_costs_.clear();
     without_costs_.clear();

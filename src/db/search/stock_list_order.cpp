@@ -143,6 +143,16 @@ Result<void> StockListOrder::take_read_apart(db::Db& db) {
     return {};
 }
 
+void StockListOrder::release() {
+    reading_.reset();  // stops the read and waits for its thread
+    wanted_.reset();
+    stale_products_ = {};
+    stale_variants_ = {};
+    entries_ = {};
+    read_all_ = true;
+    ++generation_;
+}
+
 Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
     TRY(follow_data_version(db));
     if (reading_) {

@@ -34,6 +34,14 @@ void StockTotals::row_written(std::string_view table, std::int64_t rowid) {
     if (stale_levels_.size() > kMostStaleRows) read_all_ = true;
 }
 
+void StockTotals::release() {
+    stale_levels_ = {};
+    variant_of_level_ = {};
+    stock_ = {};
+    read_all_ = true;
+    ++generation_;
+}
+
 Result<void> StockTotals::refresh(db::Db& db) {
     const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     if (data_version != data_version_) read_all_ = true;
