@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 #include "db/search/products_key_order.h"
 #include "util/text.h"
 
@@ -374,7 +375,7 @@ void ProductLineIndex::wait_for_read() {
 
 void ProductLineIndex::release() {
     reading_.reset();  // stops the read and waits for its threads
-    wanted_file_ = {};
+    give_back(wanted_file_);
     clear();
     reload_all_ = false;
     dense_ = true;
@@ -476,22 +477,22 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
 
 void ProductLineIndex::clear() {
     loaded_ = false;
-    slot_ids_ = {};
-    stale_products_ = {};
-    stale_variants_ = {};
+    give_back(slot_ids_);
+    give_back(stale_products_);
+    give_back(stale_variants_);
     // Given back, not kept for reuse: an index read again is read into arrays of the new size,
     // and the old ones would stay resident beside it meanwhile.
-    products_ = {};
-    key_places_ = {};
-    keys_ = {};
+    give_back(products_);
+    give_back(key_places_);
+    give_back(keys_);
     unused_key_bytes_ = 0;
-    variant_lines_ = {};
-    by_name_ = {};
-    by_code_ = {};
-    lines_before_active_ = {};
-    lines_before_all_ = {};
-    renamed_ = {};
-    recoded_ = {};
+    give_back(variant_lines_);
+    give_back(by_name_);
+    give_back(by_code_);
+    give_back(lines_before_active_);
+    give_back(lines_before_all_);
+    give_back(renamed_);
+    give_back(recoded_);
     lines_changed_ = false;
 }
 
@@ -608,7 +609,7 @@ void ProductLineIndex::join_slices(std::vector<ProductSlice>& slices) {
             if (products_[id].present) key_places_[id].at += base;
         }
         keys_ += slice.keys;
-        slice.keys = {};
+        give_back(slice.keys);
     }
 }
 
@@ -638,7 +639,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
     auto codes = std::async(slices.size() > 1 ? std::launch::async : std::launch::deferred,
                             [&] { return merged_key_records(code_runs, code_of, parts); });
     auto names = merged_key_records(name_runs, name_of, parts);
-    name_runs = {};
+    give_back(name_runs);
     by_name_.resize(names.size());
     std::uint32_t order = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -646,7 +647,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
         products_[names[i].slot].name_order = order;
         by_name_[i] = names[i].slot;
     }
-    names = {};
+    give_back(names);
     auto code_records = codes.get();
     by_code_.resize(code_records.size());
     for (std::size_t i = 0; i < code_records.size(); ++i) by_code_[i] = code_records[i].slot;

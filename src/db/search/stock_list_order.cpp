@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 #include "db/search/side_connection.h"
 #include "util/text.h"
 
@@ -146,9 +147,9 @@ Result<void> StockListOrder::take_read_apart(db::Db& db) {
 void StockListOrder::release() {
     reading_.reset();  // stops the read and waits for its thread
     wanted_.reset();
-    stale_products_ = {};
-    stale_variants_ = {};
-    entries_ = {};
+    give_back(stale_products_);
+    give_back(stale_variants_);
+    give_back(entries_);
     read_all_ = true;
     ++generation_;
 }

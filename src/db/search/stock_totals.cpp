@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 
 namespace tdm::repo {
 
@@ -35,9 +36,9 @@ void StockTotals::row_written(std::string_view table, std::int64_t rowid) {
 }
 
 void StockTotals::release() {
-    stale_levels_ = {};
-    variant_of_level_ = {};
-    stock_ = {};
+    give_back(stale_levels_);
+    give_back(variant_of_level_);
+    give_back(stock_);
     read_all_ = true;
     ++generation_;
 }
