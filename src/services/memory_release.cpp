@@ -33,18 +33,25 @@ Activity& activity() {
     return record;
 }
 
-// The allocator's free memory goes back from every arena, those of the threads that read the
-// kept structures too: malloc_trim walks them all.
+// The kept structures are mostly built on side threads, in arenas of their own. Memory freed at
+// the top of such an arena goes back to the system only when a free there finds more than the
+// trim threshold on top, and malloc_trim trims no arena's top but the main one's; so they are
+// dropped with no threshold, every large free handing back what lies on top of its arena, and
+// the counter's threshold is put back after.
+void drop_kept_structures(db::Db& conn) {
+    mallopt(M_TRIM_THRESHOLD, 0);
+    conn.row_cache<repo::ProductLineIndex>().release();
+    conn.row_cache<repo::ProductRowCache>().release();
+    conn.row_cache<repo::StockListOrder>().release();
+    conn.row_cache<repo::StockTotals>().release();
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+}
+
 void hand_back(AppState& state, bool kept_structures) {
     {
         auto conn = state.lock_db();
         conn->row_cache<reports::KeptReport>().clear();
-        if (kept_structures) {
-            conn->row_cache<repo::ProductLineIndex>().release();
-            conn->row_cache<repo::ProductRowCache>().release();
-            conn->row_cache<repo::StockListOrder>().release();
-            conn->row_cache<repo::StockTotals>().release();
-        }
+        if (kept_structures) drop_kept_structures(*conn);
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }
