@@ -33,18 +33,17 @@ Activity& activity() {
     return record;
 }
 
-// The kept structures are mostly built on side threads, in arenas of their own. Memory freed at
-// the top of such an arena goes back to the system only when a free there finds more than the
-// trim threshold on top, and malloc_trim trims no arena's top but the main one's; so they are
-// dropped with no threshold, every large free handing back what lies on top of its arena, and
-// the counter's threshold is put back after.
+// Every thread allocates from the one main arena, set before main runs, ahead of every thread.
+// With an arena per thread, what the side threads read (the line index, the stock list's order)
+// is freed into arenas whose tops malloc_trim never hands back: on a 1,000,000-product shop 90 MB
+// stayed resident after the idle release that way, against 5 MB with one arena.
+[[maybe_unused]] const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
+
 void drop_kept_structures(db::Db& conn) {
-    mallopt(M_TRIM_THRESHOLD, 0);
     conn.row_cache<repo::ProductLineIndex>().release();
     conn.row_cache<repo::ProductRowCache>().release();
     conn.row_cache<repo::StockListOrder>().release();
     conn.row_cache<repo::StockTotals>().release();
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 }
 
 void hand_back(AppState& state, bool kept_structures) {

@@ -15,6 +15,8 @@
 //     file cache holds anyway and memory already freed go. An idle release drops those kept
 //     structures too; a read of one running on its own threads is stopped and waited for first,
 //     so none is taken in after the drop.
+//  4. Every thread of the process allocates from one arena (set by this file before main runs), so
+//     that malloc_trim reaches all freed memory, what side threads freed included.
 // The record of commands is the process's own: one program serves one shop.
 #pragma once
 
@@ -32,10 +34,6 @@ using IdleClock = std::chrono::steady_clock;
 inline constexpr std::chrono::seconds kIdleBeforeRelease{30};
 inline constexpr std::chrono::seconds kIdleCheckInterval{10};
 inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
-// The allocator's trim threshold while the counter runs, as the program's start sets it so that
-// freed memory is reused without page faults; an idle release lowers it only while it drops the
-// kept structures.
-inline constexpr std::int64_t kTrimThreshold = std::int64_t{64} << 20;
 
 // Hands back the connection's mapped pages and spare cache, then the allocator's free memory.
 // A failure is logged and the program goes on as it was.
