@@ -3,10 +3,10 @@
 // system call, and that goes back to the system as soon as the array is freed.
 //
 // Filled the usual way, such an array takes a page fault per 4 KB page on first write; on the
-// machines measured a fault costs 10-20 microseconds, so the first search after start (or after
-// the idle release dropped the index) spent about 100 ms only on faults for 30 MB of arrays, and
-// making the pages present at once costs a twentieth of that. Freed, the map is gone at once, so
-// the memory of a dropped index never lingers in the allocator's free lists.
+// machines measured a fault costs 10-20 microseconds, so the 30 MB of arrays of a 1,000,000-product
+// index cost about 95 ms in faults alone, where making the pages present in one call costs 6 ms.
+// Freed, the map is gone at once, so the memory of a dropped index never lingers in the
+// allocator's free lists.
 //
 // Invariants:
 //  1. A block of at least kMappedFrom bytes is a private anonymous map made present at once
