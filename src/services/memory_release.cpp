@@ -6,6 +6,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "db/search/product_line_index.h"
+#include "db/search/products_row_cache.h"
+#include "db/search/stock_list_order.h"
+#include "db/search/stock_totals.h"
 #include "db/shop_connection.h"
 #include "services/app_state.h"
 #include "services/reports/kept_report.h"
@@ -29,18 +33,36 @@ Activity& activity() {
     return record;
 }
 
-}  // namespace
+// Every thread allocates from the one main arena, set before main runs, ahead of every thread.
+// With an arena per thread, what the side threads read (the line index, the stock list's order)
+// is freed into arenas whose tops malloc_trim never hands back: on a 1,000,000-product shop 90 MB
+// stayed resident after the idle release that way, against 5 MB with one arena.
+[[maybe_unused]] const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
 
-void release(AppState& state) {
+void drop_kept_structures(db::Db& conn) {
+    conn.row_cache<repo::ProductLineIndex>().release();
+    conn.row_cache<repo::ProductRowCache>().release();
+    conn.row_cache<repo::StockListOrder>().release();
+    conn.row_cache<repo::StockTotals>().release();
+}
+
+void hand_back(AppState& state, bool kept_structures) {
     {
         auto conn = state.lock_db();
         conn->row_cache<reports::KeptReport>().clear();
+        if (kept_structures) drop_kept_structures(*conn);
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }
     }
     malloc_trim(0);
 }
+
+}  // namespace
+
+void release(AppState& state) { hand_back(state, false); }
+
+void release_all(AppState& state) { hand_back(state, true); }
 
 CommandWatch::CommandWatch(AppState& state) : state_(state), resident_before_(resident_bytes()) {
     auto& record = activity();
@@ -66,7 +88,7 @@ bool release_when_idle(AppState& state, IdleClock::time_point now) {
         if (record.running > 0 || record.released_since || now - record.last_ended < kIdleBeforeRelease) return false;
         record.released_since = true;
     }
-    release(state);
+    release_all(state);
     return true;
 }
 

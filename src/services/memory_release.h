@@ -3,13 +3,20 @@
 // that reads years of rows would leave hundreds of MB resident that way. Two moments hand it back:
 // the end of a command that left the program more than kLargeGrowthBytes larger, and a spell of
 // kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
+// An idle spell also gives back what the counter keeps for its answers (the product line index,
+// the kept product rows, the stock list's order and stock sums): on a large catalogue they are
+// most of the program's memory, and the next use reads them again as the first use after start.
 //
 // Invariants:
 //  1. A release runs between commands: it takes the connection lock, and an idle release never
 //     starts while a command is being answered.
 //  2. An idle spell gets one release; the next command starts a new spell.
-//  3. Nothing the counter keeps for its answers is dropped (the product index, kept rows): only
-//     pages the system's file cache holds anyway and memory already freed go.
+//  3. The end of a command drops nothing the counter keeps for its answers: only pages the system's
+//     file cache holds anyway and memory already freed go. An idle release drops those kept
+//     structures too; a read of one running on its own threads is stopped and waited for first,
+//     so none is taken in after the drop.
+//  4. Every thread of the process allocates from one arena (set by this file before main runs), so
+//     that malloc_trim reaches all freed memory, what side threads freed included.
 // The record of commands is the process's own: one program serves one shop.
 #pragma once
 
@@ -31,6 +38,8 @@ inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 // Hands back the connection's mapped pages and spare cache, then the allocator's free memory.
 // A failure is logged and the program goes on as it was.
 void release(AppState& state);
+// The same, after dropping what the counter keeps for its answers: the release of an idle spell.
+void release_all(AppState& state);
 
 // One command as the shell answers it, held for the length of the answer: it marks the command
 // running, and at its end notes the time and releases when the command left the program's
@@ -48,7 +57,7 @@ private:
     std::int64_t resident_before_;
 };
 
-// The idle watcher's check: releases, once per idle spell, when no command is running and none has
+// The idle watcher's check: releases all (release_all), once per idle spell, when no command is running and none has
 // ended within kIdleBeforeRelease before `now`. Answers whether it released.
 bool release_when_idle(AppState& state, IdleClock::time_point now = IdleClock::now());
 

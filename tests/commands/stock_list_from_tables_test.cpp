@@ -161,5 +161,32 @@ TEST_F(StockListFromTables, the_list_answers_alike_before_during_and_after_the_k
     EXPECT_EQ(kept(searched), from_tables(searched));
 }
 
+// The idle release drops the kept order while its read apart may still run: that read is never
+// taken in, and the next list reads the order again with a write made after the drop in it.
+TEST_F(StockListFromTables, a_release_during_the_read_apart_loses_no_write) {
+    awkward_shop();
+    const auto f = filter("", false, false, std::nullopt, 100, 0);
+    {
+        auto conn = state->lock_db();
+        auto& order = conn->row_cache<repo::StockListOrder>();
+        order.read_apart_above(0);
+        ASSERT_TRUE(order.ready(*conn));
+        order.start_wanted_read();
+        order.release();
+    }
+    const auto renamed = item({.name = "Aaa first"});
+    exec("UPDATE products SET name = 'zzz last' WHERE id = " + std::to_string(product_of(renamed)));
+    const auto expected = from_tables(f);
+    EXPECT_EQ(expected.ids.back(), renamed);
+    EXPECT_EQ(kept(f), expected);  // from the tables again while the order is read apart once more
+    {
+        auto conn = state->lock_db();
+        ASSERT_TRUE(conn->row_cache<repo::StockListOrder>().entries(*conn));
+    }
+    EXPECT_EQ(kept(f), expected);
+    const auto low = filter("", true, false, std::nullopt, 100, 0);
+    EXPECT_EQ(kept(low), from_tables(low));
+}
+
 }  // namespace
 }  // namespace tdm::testing

@@ -359,6 +359,25 @@ TEST_P(LargeCatalogueWritesTest, writes_made_while_the_index_is_read_are_read_ag
 INSTANTIATE_TEST_SUITE_P(Cases, LargeCatalogueWritesTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Range<std::size_t>(0, 4)));
 
+// The idle release drops the index while its whole read may still run: the read is stopped and
+// never taken in, a write made after the drop is in the next answers, and the next search reads
+// the index again as the first one after start does.
+TEST_F(LargeCatalogueIndexTest, a_release_during_the_read_drops_it_and_the_next_search_reads_again) {
+    first_search();
+    ASSERT_TRUE(reading());
+    {
+        auto conn = state->lock_db();
+        auto& index = conn->row_cache<repo::ProductLineIndex>();
+        index.release();
+        EXPECT_FALSE(index.reading());
+        EXPECT_EQ(index.product_count(), 0u);
+    }
+    exec("UPDATE products SET name = 'aaa spark plug after the drop' WHERE id = 40");
+    same("released during the read");
+    wait_for_read();
+    same("read again after the release");
+}
+
 TEST_F(LargeCatalogueIndexTest, a_commit_by_another_connection_during_the_read_makes_it_start_again) {
     first_search();
     ASSERT_TRUE(reading());

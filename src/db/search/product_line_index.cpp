@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 #include "db/search/products_key_order.h"
 #include "util/text.h"
 
@@ -279,10 +280,9 @@ Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
 Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::int64_t>& ids) {
     clear();
     dense_ = true;
-    if (!ids.empty()) {
-        products_.resize(static_cast<std::size_t>(ids.back()) + 1);
-        key_places_.resize(products_.size());
-    }
+    slot_ids_ = ids;
+    products_.resize(ids.size() + 1);
+    key_places_.resize(products_.size());
     const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads / 2);
     const std::size_t count = std::clamp<std::size_t>(ids.size() / kHitsPerReader, 1, threads);
     std::vector<std::string> lists(count);
@@ -295,8 +295,8 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
             lists[s] += std::to_string(ids[i]);
         }
         lists[s] += ']';
-        slices[s].from = begin < ids.size() ? ids[begin] : 0;
-        slices[s].to = end < ids.size() ? ids[end] : static_cast<std::int64_t>(products_.size());
+        slices[s].from = static_cast<std::int64_t>(begin) + 1;
+        slices[s].to = static_cast<std::int64_t>(end) + 1;
     }
     SideReader side = count > 1 ? TRY(side_reader(db)) : SideReader{};
     auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
@@ -334,7 +334,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
         std::sort(rows.begin(), rows.end(), [](const VariantRow& a, const VariantRow& b) {
             return a.product != b.product ? a.product < b.product : a.variant < b.variant;
         });
-        for (const VariantRow& row : rows) add_variant(row.product, row.variant, row.state);
+        for (const VariantRow& row : rows) add_variant(slot_of(row.product), row.variant, row.state);
     }
     count_lines();
     loaded_ = true;
@@ -371,6 +371,14 @@ Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, co
 
 void ProductLineIndex::wait_for_read() {
     if (reading_) reading_->done.wait();
+}
+
+void ProductLineIndex::release() {
+    reading_.reset();  // stops the read and waits for its threads
+    give_back(wanted_file_);
+    clear();
+    reload_all_ = false;
+    dense_ = true;
 }
 
 // Everything read again: apart from the caller for a large catalogue (asked for here, started by
@@ -435,6 +443,12 @@ void ProductLineIndex::adopt(ProductLineIndex& fresh) {
     lines_changed_ = fresh.lines_changed_;
 }
 
+std::int64_t ProductLineIndex::slot_of(std::int64_t id) const {
+    if (slot_ids_.empty()) return id;
+    const auto at = std::lower_bound(slot_ids_.begin(), slot_ids_.end(), id);
+    return at != slot_ids_.end() && *at == id ? (at - slot_ids_.begin()) + 1 : 0;
+}
+
 const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
     if (id < 1 || id >= static_cast<std::int64_t>(products_.size())) return nullptr;
     const Product& product = products_[static_cast<std::size_t>(id)];
@@ -463,19 +477,22 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
 
 void ProductLineIndex::clear() {
     loaded_ = false;
-    stale_products_.clear();
-    stale_variants_.clear();
-    products_.clear();
-    key_places_.clear();
-    keys_.clear();
+    give_back(slot_ids_);
+    give_back(stale_products_);
+    give_back(stale_variants_);
+    // Given back, not kept for reuse: an index read again is read into arrays of the new size,
+    // and the old ones would stay resident beside it meanwhile.
+    give_back(products_);
+    give_back(key_places_);
+    give_back(keys_);
     unused_key_bytes_ = 0;
-    variant_lines_.clear();
-    by_name_.clear();
-    by_code_.clear();
-    lines_before_active_.clear();
-    lines_before_all_.clear();
-    renamed_.clear();
-    recoded_.clear();
+    give_back(variant_lines_);
+    give_back(by_name_);
+    give_back(by_code_);
+    give_back(lines_before_active_);
+    give_back(lines_before_all_);
+    give_back(renamed_);
+    give_back(recoded_);
     lines_changed_ = false;
 }
 
@@ -556,9 +573,10 @@ Result<void> ProductLineIndex::read_product_rows(db::Db& db, sqlite3_stmt* stmt,
     std::vector<std::uint32_t> ids;
     while (TRY(next_row(db, stmt))) {
         if (stopping_.load(std::memory_order_relaxed)) return read_stopped();
-        auto id = static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
-        // Beyond the range measured first: added since, and read again as a changed row.
-        if (id >= products_.size()) continue;
+        auto id = static_cast<std::size_t>(slot_of(sqlite3_column_int64(stmt, 0)));
+        // Beyond the range measured first: added since, and read again as a changed row. (Slot 0:
+        // not one of the products a load_products index reads.)
+        if (id == 0 || id >= products_.size()) continue;
         KeyPlace& place = key_places_[id];
         place.at = static_cast<std::uint32_t>(slice.keys.size());
         place.name_size = append_lower(slice.keys, stmt, 1);
@@ -591,7 +609,7 @@ void ProductLineIndex::join_slices(std::vector<ProductSlice>& slices) {
             if (products_[id].present) key_places_[id].at += base;
         }
         keys_ += slice.keys;
-        slice.keys = {};
+        give_back(slice.keys);
     }
 }
 
@@ -621,7 +639,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
     auto codes = std::async(slices.size() > 1 ? std::launch::async : std::launch::deferred,
                             [&] { return merged_key_records(code_runs, code_of, parts); });
     auto names = merged_key_records(name_runs, name_of, parts);
-    name_runs = {};
+    give_back(name_runs);
     by_name_.resize(names.size());
     std::uint32_t order = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -629,7 +647,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
         products_[names[i].slot].name_order = order;
         by_name_[i] = names[i].slot;
     }
-    names = {};
+    give_back(names);
     auto code_records = codes.get();
     by_code_.resize(code_records.size());
     for (std::size_t i = 0; i < code_records.size(); ++i) by_code_[i] = code_records[i].slot;
@@ -676,7 +694,7 @@ void ProductLineIndex::count_lines() {
         std::uint32_t lines = 0;
         bool active = false;
     };
-    std::vector<Count> counts(products_.size());
+    IdArray<Count> counts(products_.size());
     for (std::size_t id = 1; id < products_.size(); ++id) {
         counts[id] = {static_cast<std::uint32_t>(line_count(static_cast<std::int64_t>(id))), products_[id].active};
     }
@@ -709,6 +727,11 @@ void ProductLineIndex::drop_unused_keys() {
 Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
     auto slot = static_cast<std::size_t>(id);
     if (slot >= products_.size()) {
+        // Grown by a sixteenth at least: each growth copies the arrays, and all their room is
+        // resident (prefaulted_allocator.h), so neither doubling nor one slot at a time.
+        const std::size_t room = std::max(slot + 1, products_.size() + products_.size() / 16);
+        products_.reserve(room);
+        key_places_.reserve(room);
         products_.resize(slot + 1);
         key_places_.resize(slot + 1);
     }

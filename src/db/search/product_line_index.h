@@ -32,6 +32,7 @@
 //     again before the index is first used, so a write made during the read is never missed; a
 //     commit by another connection, or too many changed rows, meanwhile makes the read useless,
 //     and it is started again.
+//  7. After release() the index is as a new one: nothing held, no read running or asked for.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
@@ -48,6 +49,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/search/prefaulted_allocator.h"
 #include "db/search/products_key_order.h"
 
 namespace tdm::repo {
@@ -89,8 +91,14 @@ public:
     // Reads only these products (ascending ids, none repeated; many of them on connections of
     // their own, as load_all reads slices), into an index not otherwise used: it lists their lines
     // and orders them among themselves as the whole index would, which is all a search that hits
-    // only them needs while the whole index is read.
+    // only them needs while the whole index is read. Such an index holds the i-th of `ids` in slot
+    // i + 1 rather than at its id, so that its arrays are as long as the list, not as the largest
+    // id: every call taking or giving a product id takes or gives its slot (slot_of), and since
+    // slots follow id order, whatever is ordered by id is ordered alike by slot.
     Result<void> load_products(db::Db& db, const std::vector<std::int64_t>& ids);
+    // The slot of a product of a load_products index, 0 when it was not read; the id itself for
+    // an index of every product.
+    std::int64_t slot_of(std::int64_t id) const;
     // The ids of the products whose name or code is LIKE `pattern` (as the search's statements test
     // them), ascending: the table read in slices on connections of their own, as a whole read
     // reads it, so that a short text finds its products while the whole index is read.
@@ -100,6 +108,10 @@ public:
     // Waits until a whole read running on connections of its own (invariant 6) has finished; the
     // next refresh takes it in. Returns at once when none runs.
     void wait_for_read();
+    // Gives back all the index holds, as when the program has gone idle: a whole read running is
+    // stopped and waited for (what it read is thrown away, never taken in), and the next use
+    // reads everything as the first use after start does.
+    void release();
 
     // The product with this id, or null.
     const Product* find(std::int64_t id) const;
@@ -128,6 +140,10 @@ public:
     }
 
 private:
+    // An array indexed by product id or by name position, made present at once (prefaulted_allocator.h).
+    template <typename T>
+    using IdArray = std::vector<T, PrefaultedAllocator<T>>;
+
     // Where a product's keys lie in keys_: the name key, then the code key.
     struct KeyPlace {
         std::uint32_t at = 0;
@@ -186,15 +202,17 @@ private:
     bool dense_ = true;  // ids leave few gaps, so a vector indexed by id stays small
     std::unordered_set<std::int64_t> stale_products_;
     std::unordered_set<std::int64_t> stale_variants_;
-    std::vector<Product> products_;   // by id
-    std::vector<KeyPlace> key_places_;  // by id, beside products_
+    // The ids of a load_products index by slot (slot i + 1 holds slot_ids_[i]); empty when slots are ids.
+    std::vector<std::int64_t> slot_ids_;
+    IdArray<Product> products_;       // by id
+    IdArray<KeyPlace> key_places_;    // by id, beside products_
     std::string keys_;                // every key; a product read again appends its keys
     std::size_t unused_key_bytes_ = 0;  // bytes of keys_ that no product points at any more
     std::unordered_map<std::int64_t, std::vector<std::int64_t>> variant_lines_;  // by product id, ascending
     std::vector<std::uint32_t> by_name_;  // product ids in name order
     std::vector<std::uint32_t> by_code_;  // product ids in code order
-    std::vector<std::uint32_t> lines_before_active_;  // by name position, size by_name_.size() + 1
-    std::vector<std::uint32_t> lines_before_all_;
+    IdArray<std::uint32_t> lines_before_active_;  // by name position, size by_name_.size() + 1
+    IdArray<std::uint32_t> lines_before_all_;
     // Products read again since the orders were made whose name or code changed, or that came or went.
     std::vector<std::uint32_t> renamed_;
     std::vector<std::uint32_t> recoded_;

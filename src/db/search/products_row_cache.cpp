@@ -1,5 +1,7 @@
 #include "db/search/products_row_cache.h"
 
+#include "db/search/give_back.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -104,6 +106,15 @@ void ProductRowCache::forget_product(std::int64_t product) {
         without_costs_.erase(variant);
     }
     lines_of_product_.erase(it);
+}
+
+void ProductRowCache::release() {
+    give_back(with_costs_);
+    give_back(without_costs_);
+    give_back(lines_of_product_);
+    for (auto& of_table : sources_) give_back(of_table);
+    give_back(written_products_);
+    for (auto& rows : written_) give_back(rows);
 }
 
 void ProductRowCache::clear() {

@@ -63,6 +63,8 @@ public:
     const ProductRow* find(std::int64_t variant, bool show_costs) const;
     // Keeps rows read together, with the rows of other tables they were made from.
     void keep(const std::vector<ProductRow>& rows, const RowSources& sources, bool show_costs);
+    // Gives back every kept row and the room they took, as when the program has gone idle.
+    void release();
 
 private:
     // The tables whose written rows are looked up to find their product.

@@ -304,6 +304,12 @@ std::vector<std::int64_t> hit_products(const std::vector<Hit>& key_hits, const s
     return ids;
 }
 
+// The hits with their products' slots in an index of only the products hit (load_products).
+std::vector<Hit> in_slots(const ProductLineIndex& hits_only, std::vector<Hit> hits) {
+    for (Hit& hit : hits) hit.id = hits_only.slot_of(hit.id);
+    return hits;
+}
+
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
 // the whole index is read) a text is listed on an index of just the products it hits: those its
 // full-text words find, when they are many (fewer are left to SQL, which lists them quicker), or
@@ -337,7 +343,8 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
         ProductLineIndex hits_only;
         TRY(hits_only.load_products(db, ids));
-        return Listing(list_prefix(hits_only, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
+        return Listing(list_prefix(hits_only, in_slots(hits_only, std::move(key_hits)), text::ascii_lower(prefix),
+                                   include_inactive, paging));
     }
     // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
     // its rows at nearly twice the cost. Its hits are all at rank 2.
@@ -357,7 +364,8 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
     ProductLineIndex hits_only;
     TRY(hits_only.load_products(db, ids));
-    return Listing(list_hits(hits_only, std::move(key_hits), name_hits, include_inactive, paging));
+    for (std::int64_t& id : name_hits) id = hits_only.slot_of(id);
+    return Listing(list_hits(hits_only, in_slots(hits_only, std::move(key_hits)), name_hits, include_inactive, paging));
 }
 
 // "[1,2,3]", for json_each.

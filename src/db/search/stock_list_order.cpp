@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 #include "db/search/side_connection.h"
 #include "util/text.h"
 
@@ -141,6 +142,16 @@ Result<void> StockListOrder::take_read_apart(db::Db& db) {
     ++generation_;
     if (!stale_products_.empty() || !stale_variants_.empty()) TRY(patch(db));
     return {};
+}
+
+void StockListOrder::release() {
+    reading_.reset();  // stops the read and waits for its thread
+    wanted_.reset();
+    give_back(stale_products_);
+    give_back(stale_variants_);
+    give_back(entries_);
+    read_all_ = true;
+    ++generation_;
 }
 
 Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {

@@ -96,6 +96,10 @@ public:
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
     // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
     std::uint64_t generation() const { return generation_; }
+    // Gives back every entry, as when the program has gone idle: a read apart running is stopped
+    // and waited for (never taken in), and the next use reads the whole order as the first use
+    // after start does. The generation goes on from where it was.
+    void release();
 
     // Lets a test read small orders apart too.
     void read_apart_above(std::int64_t rows) { read_apart_above_ = rows; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/row_reader.h"
+#include "db/search/give_back.h"
 
 namespace tdm::repo {
 
@@ -32,6 +33,14 @@ void StockTotals::row_written(std::string_view table, std::int64_t rowid) {
     if (read_all_ || table != "stock_levels") return;
     stale_levels_.insert(rowid);
     if (stale_levels_.size() > kMostStaleRows) read_all_ = true;
+}
+
+void StockTotals::release() {
+    give_back(stale_levels_);
+    give_back(variant_of_level_);
+    give_back(stock_);
+    read_all_ = true;
+    ++generation_;
 }
 
 Result<void> StockTotals::refresh(db::Db& db) {

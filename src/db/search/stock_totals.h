@@ -45,6 +45,8 @@ public:
     std::int64_t quantity(std::int64_t variant_id, std::optional<std::int64_t> warehouse_id) const;
     // Moves on whenever a sum may have changed, so that figures drawn from them can be kept until then.
     std::uint64_t generation() const { return generation_; }
+    // Gives back every sum, as when the program has gone idle; the next refresh reads them all.
+    void release();
 
 private:
     struct WarehouseQty {
