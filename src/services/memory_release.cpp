@@ -33,12 +33,6 @@ Activity& activity() {
     return record;
 }
 
-// Every thread allocates from the one main arena, set before main runs, ahead of every thread.
-// With an arena per thread, what the side threads read (the line index, the stock list's order)
-// is freed into arenas whose tops malloc_trim never hands back: on a 1,000,000-product shop 90 MB
-// stayed resident after the idle release that way, against 5 MB with one arena.
-[[maybe_unused]] const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
-
 void drop_kept_structures(db::Db& conn) {
     conn.row_cache<repo::ProductLineIndex>().release();
     conn.row_cache<repo::ProductRowCache>().release();
