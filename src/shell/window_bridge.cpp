@@ -80,13 +80,29 @@ bool WindowBridge::may_run_at_once(const std::string& name) {
 }
 
 void WindowBridge::call(const std::string& name, Json args, Answer answer) {
-    if (may_run_at_once(name)) {
-        auto start = SteadyClock::now();
-        std::string text = run_command(state_, name, args);
-        last_run_[name] = SteadyClock::now() - start;
-        answer(text);
+    if (running_at_once_) {
+        held_.push_back(HeldCall{name, std::move(args), std::move(answer)});
         return;
     }
+    if (may_run_at_once(name)) {
+        run_at_once(name, args, answer);
+        return;
+    }
+    post(name, std::move(args), std::move(answer));
+}
+
+void WindowBridge::run_at_once(const std::string& name, const Json& args, const Answer& answer) {
+    running_at_once_ = true;
+    auto start = SteadyClock::now();
+    std::string text = run_command(state_, name, args);
+    last_run_[name] = SteadyClock::now() - start;
+    running_at_once_ = false;
+    answer(text);
+    // Calls that came while it ran (a print turns the main loop) follow it, in order, on the worker.
+    for (HeldCall& held : std::exchange(held_, {})) post(held.name, std::move(held.args), std::move(held.answer));
+}
+
+void WindowBridge::post(const std::string& name, Json args, Answer answer) {
     auto* delivery = new Delivery{this, name, std::move(answer), {}, {}};
     AppState& state = state_;
     bool queued = queue_.post([delivery, &state, args = std::move(args)] {

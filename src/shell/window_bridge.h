@@ -8,7 +8,8 @@
 //     queued, running or on its way back, and the same command's last run took under
 //     kAtOnceBudget. This skips two thread hops (worker wake-up, main-loop wake-up) that cost more
 //     than a short command itself; the main thread is then busy no longer than the page would have
-//     waited anyway. A command not yet run, or slow last time, always goes to the worker.
+//     waited anyway. A command not yet run, or slow last time, always goes to the worker. Should
+//     the command turn the main loop (a print), calls arriving meanwhile wait for it to end.
 //
 // Invariants:
 //  1. Commands run in the order the page sent them, and answers reach the page in that order.
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "shell/call_queue.h"
 #include "util/json.h"
@@ -104,15 +106,26 @@ public:
 
 private:
     struct Delivery;
+    struct HeldCall {
+        std::string name;
+        Json args;
+        Answer answer;
+    };
     static gboolean deliver(gpointer data);
 
     bool may_run_at_once(const std::string& name);
+    void run_at_once(const std::string& name, const Json& args, const Answer& answer);
+    void post(const std::string& name, Json args, Answer answer);
 
     AppState& state_;
     const Duration at_once_budget_;
     CallQueue queue_;
-    // Main thread only, as the two below.
+    // Main thread only, as those below.
     bool closed_ = false;
+    // A command is running at once; calls that arrive meanwhile (its run turned the main loop) are
+    // held until it ends.
+    bool running_at_once_ = false;
+    std::vector<HeldCall> held_;
     // Answers posted to the worker and not yet handed to the page.
     int in_flight_ = 0;
     // How long each command's last run took.
