@@ -17,9 +17,15 @@
 //   thread, with a fixed trivial reply. Needs a display: skipped without one.
 // BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
 //   awaits 1,000 calls one after the other; its script-message handler does what the window's
-//   does (JSON from the page, the CallQueue, the dispatcher, the reply on the main thread). Timed
-//   natively between consecutive messages, so a call's time is page -> native -> worker -> main
-//   thread -> page -> next post. Needs a display: skipped without one.
+//   does, with the window's own code (window_bridge.h: the message read, the command run at once
+//   or on the worker, the answer's text handed back). Timed natively between consecutive messages,
+//   so a call's time is page -> native -> command -> page -> next post. Needs a display: skipped
+//   without one.
+// BM_WindowWebViewPaired: the two above in one web view, call for call: the page awaits a floor
+//   call and a window call in turn (the floor on a second handler with the same bridge script), so
+//   both meet the machine at the same moments and a busy machine moves both alike. Counters:
+//   floor_median_ms, floor_p99_ms, median_ms, p99_ms (the window) and median_ratio. /1 is the
+//   window as it is; /0 sends every call to the worker (no call answered at once), for comparison.
 //
 // Build and run:
 //   cmake -S . -B build -G Ninja -DTDM_BENCH=ON && ninja -C build bridge_bench
@@ -47,6 +53,7 @@
 #include "lib.h"
 #include "shell/browser_server.h"
 #include "shell/call_queue.h"
+#include "shell/window_bridge.h"
 #include "util/answer_text.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -309,20 +316,7 @@ void BM_WindowCallQueue(benchmark::State& s) {
 }
 BENCHMARK(BM_WindowCallQueue)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The window's bridge script, and a page that awaits the calls one after the other.
-constexpr const char* kWindowBridge = R"js(
-window.__TDM_IPC__ = Object.freeze({
-  invoke: function (name, args) {
-    return window.webkit.messageHandlers.tdm
-      .postMessage({ name: String(name), args: args === undefined ? {} : args })
-      .then(function (text) {
-        var reply = JSON.parse(text);
-        if ('ok' in reply) return reply.ok;
-        throw 'error' in reply ? reply.error : reply.refused;
-      });
-  },
-});
-)js";
+// A page that awaits the calls one after the other, through the window's bridge script.
 constexpr const char* kCallingPage = R"html(<!doctype html><html><body><script>
 (async function () {
   for (let i = 0; i <= 1000; i++) await window.__TDM_IPC__.invoke('app_status', {});
@@ -332,48 +326,25 @@ constexpr const char* kCallingPage = R"html(<!doctype html><html><body><script>
 
 struct WebViewRun {
     AppState& state;
-    shell::CallQueue calls;
-    std::vector<SteadyClock::time_point> arrivals;
+    shell::WindowBridge::Duration at_once_budget = shell::WindowBridge::kAtOnceBudget;
+    shell::WindowBridge bridge{state, at_once_budget};
+    std::vector<SteadyClock::time_point> arrivals{};
     bool done = false;
 };
 
-struct WebViewReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    std::string text;
-};
-
-// What the window's handler does with a message: JSON out of the page, the call on the queue, the
-// answer back on the main thread.
+// What the window's handler does with a message (desktop_window.cpp): the message read, the call
+// handed to the window's bridge, the answer back to the page.
 gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* run = static_cast<WebViewRun*>(data);
     run->arrivals.push_back(SteadyClock::now());
-    char* text = jsc_value_to_json(value, 0);
-    auto parsed = parse_json_strict(text ? text : "null");
-    g_free(text);
-    std::string name = parsed.value ? parsed.value->value("name", std::string()) : std::string();
-    if (name == "done") {
+    auto message = shell::read_bridge_message(value);
+    if (message && message->name == "done") {
         run->done = true;
         return TRUE;
     }
-    Json args = parsed.value ? (*parsed.value)["args"] : Json::object();
-    auto* pending = new WebViewReply{webkit_script_message_reply_ref(reply),
-                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
-    run->calls.post([run, pending, name, args = std::move(args)] {
-        pending->text = reply_text(commands::invoke_dispatcher(&run->state, name, args));
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                std::unique_ptr<WebViewReply> answer(static_cast<WebViewReply*>(data));
-                JSCValue* value = jsc_value_new_string(answer->context, answer->text.c_str());
-                webkit_script_message_reply_return_value(answer->reply, value);
-                g_object_unref(value);
-                webkit_script_message_reply_unref(answer->reply);
-                g_object_unref(answer->context);
-                return G_SOURCE_REMOVE;
-            },
-            pending, nullptr);
-    });
+    auto page = std::make_shared<shell::PageReply>(reply, jsc_value_get_context(value));
+    run->bridge.call(message ? message->name : std::string(), message ? std::move(message->args) : Json::object(),
+                     [page](const std::string& text) { page->send(text); });
     return TRUE;
 }
 
@@ -408,7 +379,7 @@ void time_web_view(benchmark::State& s, GCallback on_message) {
     WebViewRun run{BenchShop::get().state()};
     for (auto _ : s) {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        WebKitUserScript* bridge = webkit_user_script_new(kWindowBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WebKitUserScript* bridge = webkit_user_script_new(shell::kWindowBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, bridge);
         webkit_user_script_unref(bridge);
@@ -424,7 +395,8 @@ void time_web_view(benchmark::State& s, GCallback on_message) {
         gtk_widget_destroy(window);
         g_object_unref(content);
     }
-    run.calls.stop();
+    run.bridge.close();
+    run.bridge.queue().stop();
     if (!run.done) {
         s.SkipWithError("the page did not finish its calls");
         return;
@@ -440,6 +412,81 @@ BENCHMARK(BM_WindowWebViewFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->
 
 void BM_WindowWebView(benchmark::State& s) { time_web_view(s, G_CALLBACK(on_bench_message)); }
 BENCHMARK(BM_WindowWebView)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor's bridge script: the window's, on the floor's handler and under its own name.
+std::string floor_bridge_script() {
+    std::string script = shell::kWindowBridgeScript;
+    auto swap = [&script](std::string_view from, std::string_view to) {
+        script.replace(script.find(from), from.size(), to);
+    };
+    swap("__TDM_IPC__", "__TDM_FLOOR__");
+    swap("messageHandlers.tdm", "messageHandlers.tdmFloor");
+    return script;
+}
+
+constexpr const char* kPairedPage = R"html(<!doctype html><html><body><script>
+(async function () {
+  for (let i = 0; i <= 1000; i++) {
+    await window.__TDM_FLOOR__.invoke('app_status', {});
+    await window.__TDM_IPC__.invoke('app_status', {});
+  }
+  window.webkit.messageHandlers.tdm.postMessage({ name: 'done' });
+})();
+</script></body></html>)html";
+
+void BM_WindowWebViewPaired(benchmark::State& s) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        s.SkipWithError("needs a display: run under xvfb-run");
+        return;
+    }
+    // Arg 0: every call on the worker, the road before short calls were answered at once.
+    WebViewRun run{BenchShop::get().state(),
+                   s.range(0) == 0 ? shell::WindowBridge::Duration::zero() : shell::WindowBridge::kAtOnceBudget};
+    for (auto _ : s) {
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        for (const std::string& text : {std::string(shell::kWindowBridgeScript), floor_bridge_script()}) {
+            WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+        }
+        g_signal_connect(content, "script-message-with-reply-received::tdm", G_CALLBACK(on_bench_message), &run);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdm", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::tdmFloor", G_CALLBACK(on_floor_message), &run);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdmFloor", nullptr);
+        GtkWidget* window = gtk_offscreen_window_new();
+        auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show_all(window);
+        webkit_web_view_load_html(view, kPairedPage, "about:blank");
+        auto give_up = SteadyClock::now() + 120s;
+        while (!run.done && SteadyClock::now() < give_up) g_main_context_iteration(nullptr, TRUE);
+        gtk_widget_destroy(window);
+        g_object_unref(content);
+    }
+    run.bridge.close();
+    run.bridge.queue().stop();
+    if (!run.done) {
+        s.SkipWithError("the page did not finish its calls");
+        return;
+    }
+    // Arrivals come floor, window, floor, window, ...: the gap after a floor arrival is a floor
+    // call, the gap after a window arrival a window call. The first pair warms up.
+    std::vector<double> floor_ms, window_ms;
+    for (size_t i = 2; i + 1 < run.arrivals.size(); ++i) {
+        (i % 2 == 0 ? floor_ms : window_ms).push_back(ms_between(run.arrivals[i], run.arrivals[i + 1]));
+    }
+    std::sort(floor_ms.begin(), floor_ms.end());
+    std::sort(window_ms.begin(), window_ms.end());
+    auto median = [](const std::vector<double>& ms) { return ms[ms.size() / 2]; };
+    auto p99 = [](const std::vector<double>& ms) { return ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]; };
+    s.counters["floor_median_ms"] = median(floor_ms);
+    s.counters["floor_p99_ms"] = p99(floor_ms);
+    s.counters["median_ms"] = median(window_ms);
+    s.counters["p99_ms"] = p99(window_ms);
+    s.counters["median_ratio"] = median(window_ms) / median(floor_ms);
+}
+BENCHMARK(BM_WindowWebViewPaired)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tdm::bench

@@ -69,6 +69,7 @@ Result<AppStatus> app_status(AppState& state) {
     if (auto signed_in = tdm::access::require_session(state, now)) user = *signed_in;
 
     auto conn = state.lock_db();
+    auto reads = TRY(db::ReadTx::begin(*conn));  // a dozen reads, the file's locks taken once
     AppStatus status;
     auto business = TRY(modules::load_business_profile(*conn));
     status.industry = business.industry;

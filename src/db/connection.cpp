@@ -186,6 +186,16 @@ Result<void> WriteTx::commit() {
     return r;
 }
 
+Result<ReadTx> ReadTx::begin(Db& db) {
+    auto r = db.exec("BEGIN");
+    if (!r) return std::move(r).error();
+    return ReadTx(&db);
+}
+
+ReadTx::~ReadTx() {
+    if (db_ && db_->in_transaction()) (void)db_->exec("COMMIT");
+}
+
 Result<Preview> Preview::begin(Db& db) {
     auto r = db.exec("SAVEPOINT preview");
     if (!r) return std::move(r).error();

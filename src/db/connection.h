@@ -196,6 +196,21 @@ private:
     Db* db_;
 };
 
+// "BEGIN" now; "COMMIT" when dropped. For a run of reads: they share one snapshot, and the file's
+// locks are taken once for all of them instead of once per statement.
+class ReadTx {
+public:
+    static Result<ReadTx> begin(Db& db);
+    ReadTx(ReadTx&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+    ReadTx(const ReadTx&) = delete;
+    ReadTx& operator=(const ReadTx&) = delete;
+    ~ReadTx();
+
+private:
+    explicit ReadTx(Db* db) : db_(db) {}
+    Db* db_;
+};
+
 // "SAVEPOINT preview" now; always "ROLLBACK TO preview; RELEASE preview" when dropped, so a dry
 // run leaves no trace.
 class Preview {

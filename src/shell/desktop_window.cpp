@@ -10,20 +10,18 @@
 #include <future>
 #include <memory>
 
-#include "commands/dispatcher.h"
 #include "lib.h"
 #include "util/answer_text.h"
 #include "util/log.h"
-#include "services/memory_release.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
-#include "shell/call_queue.h"
 #include "shell/desktop_smoke.h"
 #include "shell/main_thread.h"
 #include "shell/print_paper.h"
 #include "shell/print_target.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
+#include "shell/window_bridge.h"
 #include "services/app_state.h"
 
 namespace tdm::shell {
@@ -33,23 +31,6 @@ namespace {
 constexpr const char* kScheme = "tdm";
 constexpr const char* kStartPage = "tdm://app/index.html";
 constexpr const char* kTarget = "tdm_lib::shell";
-
-// Defined before the page's own scripts run; the page's command bridge calls it. An answer comes as
-// its JSON text and is parsed here, in the page: handing WebKit the text costs one copy, where a
-// value built on the native side is parsed there and then copied over field by field.
-constexpr const char* kBridgeScript = R"js(
-window.__TDM_IPC__ = Object.freeze({
-  invoke: function (name, args) {
-    return window.webkit.messageHandlers.tdm
-      .postMessage({ name: String(name), args: args === undefined ? {} : args })
-      .then(function (text) {
-        var reply = JSON.parse(text);
-        if ('ok' in reply) return reply.ok;
-        throw 'error' in reply ? reply.error : reply.refused;
-      });
-  },
-});
-)js";
 
 // Debug builds write the page's console and its uncaught errors to the log, so that a fault of the
 // page is never silent; release builds leave the page's console to itself.
@@ -94,13 +75,13 @@ constexpr const char* kConsoleScript = R"js(
 })();
 )js";
 
-// Read and written on the main thread only, except `state` and `calls`.
+// Read and written on the main thread only, except `state`.
 struct Desktop {
     Desktop(AppState& app_state, const DesktopOptions& desktop_options) : state(app_state), options(desktop_options) {}
 
     AppState& state;
     DesktopOptions options;
-    CallQueue calls;
+    WindowBridge bridge{state};
     // Null from the moment the window is destroyed: nothing touches the window or the page after.
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -147,44 +128,12 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-}
-
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json& body) {
-    reply_text(reply, context, to_answer_text(body));
-}
-
-// A command's answer on its way from the worker back to the page; it holds its own references.
-struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    std::string text;
-};
-
-// Main thread. An answer that arrives after the window closed has no page to go to: dropped.
-gboolean deliver_reply(gpointer data) {
-    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    if (g_desktop && g_desktop->window) reply_text(pending->reply, pending->context, pending->text);
-    webkit_script_message_reply_unref(pending->reply);
-    g_object_unref(pending->context);
-    return G_SOURCE_REMOVE;
+    send_bridge_reply(reply, context, to_answer_text(body));
 }
 
 std::optional<std::string> print_page();
 void close_window();
-
-// The answer's text, written on the worker so that the main thread only hands it over.
-std::string answer_text(const commands::Reply& reply) {
-    switch (reply.outcome) {
-        case commands::Outcome::ok: return to_answer_text("ok", reply.body);
-        case commands::Outcome::error: return to_answer_text("error", reply.body);
-        case commands::Outcome::refused: return to_answer_text("refused", reply.body);
-    }
-    return to_answer_text(Json{{"refused", "bad reply"}});
-}
 
 Json pick_file(bool save, const Json& options) {
     bool directory = options.value("directory", false);
@@ -241,42 +190,30 @@ Json run_shell_call(const std::string& name, const Json& args) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-    char* text = jsc_value_to_json(value, 0);
-    auto parsed = parse_json_strict(text ? text : "null");
-    g_free(text);
     JSCContext* context = jsc_value_get_context(value);
-    if (!parsed.value || !parsed.value->is_object() || !(*parsed.value)["name"].is_string()) {
+    auto message = read_bridge_message(value);
+    if (!message) {
         reply_json(reply, context, Json{{"refused", "malformed bridge message"}});
         return TRUE;
     }
-    std::string name = (*parsed.value)["name"].get<std::string>();
-    Json args = parsed.value->contains("args") ? (*parsed.value)["args"] : Json::object();
-    if (name.rfind(kShellPrefix, 0) == 0) {
-        reply_json(reply, context, run_shell_call(name, args));
+    if (message->name.rfind(kShellPrefix, 0) == 0) {
+        reply_json(reply, context, run_shell_call(message->name, message->args));
         return TRUE;
     }
     // The page's first status call means it has started; the command logs that itself.
-    if (name == "app_status" && !g_desktop->ui_started) {
+    if (message->name == "app_status" && !g_desktop->ui_started) {
         g_desktop->ui_started = true;
         if (g_desktop->options.smoke) {
             start_smoke_check(SmokeWindow{[] { return g_desktop ? g_desktop->view : nullptr; }, print_page, close_window,
-                                          g_desktop->calls},
+                                          g_desktop->bridge.queue()},
                               g_desktop->options.print_to);
         }
     }
-    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
-    AppState& state = g_desktop->state;
-    bool queued = g_desktop->calls.post([pending, &state, name, args = std::move(args)] {
-        memory_release::CommandWatch watch(state);  // its release, if any, follows the reply
-        pending->text = answer_text(commands::invoke_dispatcher(&state, name, args));
-        // At the main loop's default priority, beside WebKit's own messages: an idle source would
-        // wait behind every redraw and layout of the page.
-        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, pending, nullptr);
+    // An answer that comes after the window closed has no page to go to: dropped.
+    auto page = std::make_shared<PageReply>(reply, context);
+    g_desktop->bridge.call(message->name, std::move(message->args), [page](const std::string& text) {
+        if (g_desktop && g_desktop->window) page->send(text);
     });
-    if (!queued) {
-        pending->text = to_answer_text(Json{{"refused", "the program is closing"}});
-        deliver_reply(pending);
-    }
     return TRUE;
 }
 
@@ -440,7 +377,7 @@ WebKitWebView* make_view() {
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kScheme);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* bridge = webkit_user_script_new(kWindowBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
@@ -473,7 +410,7 @@ void close_window() {
 // queues a mark behind every answer already on its way; those answers are dropped.
 void finish_calls() {
     bool drained = false;
-    bool queued = g_desktop->calls.post([&drained] {
+    bool queued = g_desktop->bridge.queue().post([&drained] {
         g_idle_add(
             [](gpointer data) -> gboolean {
                 *static_cast<bool*>(data) = true;
@@ -481,9 +418,9 @@ void finish_calls() {
             },
             &drained);
     });
-    g_desktop->calls.close();
+    g_desktop->bridge.close();
     while (queued && !drained) g_main_context_iteration(nullptr, TRUE);
-    g_desktop->calls.stop();
+    g_desktop->bridge.queue().stop();
 }
 
 gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {

@@ -44,6 +44,18 @@ TEST_F(Connection, a_second_commit_and_a_moved_from_commit_are_errors_not_crashe
     EXPECT_EQ(*db->query_int("SELECT count(*) FROM t"), 1);
 }
 
+TEST_F(Connection, a_read_transaction_spans_its_scope_once_and_keeps_what_was_written) {
+    {
+        auto reads = db::ReadTx::begin(*db);
+        ASSERT_TRUE(reads);
+        db::ReadTx moved = std::move(*reads);
+        EXPECT_TRUE(db->in_transaction());
+        ASSERT_TRUE(db->run("INSERT INTO t VALUES (7)"));
+    }  // the moved-from guard ends nothing; the other one commits
+    EXPECT_FALSE(db->in_transaction());
+    EXPECT_EQ(db->query_int("SELECT x FROM t").value(), 7);
+}
+
 TEST_F(Connection, a_scope_left_without_commit_leaves_nothing) {
     // Each case writes 2 inside the scope under test, after 1 is already in the table.
     struct Case {
