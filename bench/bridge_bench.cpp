@@ -17,15 +17,14 @@
 //   thread, with a fixed trivial reply. Needs a display: skipped without one.
 // BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
 //   awaits 1,000 calls one after the other; its script-message handler does what the window's
-//   does, with the window's own code (window_bridge.h: the message read, the command run at once
-//   or on the worker, the answer's text handed back). Timed natively between consecutive messages,
+//   does, with the window's own code (window_bridge.h: the message read, the command run on the
+//   worker, the answer's text handed back). Timed natively between consecutive messages,
 //   so a call's time is page -> native -> command -> page -> next post. Needs a display: skipped
 //   without one.
 // BM_WindowWebViewPaired: the two above in one web view, call for call: the page awaits a floor
 //   call and a window call in turn (the floor on a second handler with the same bridge script), so
 //   both meet the machine at the same moments and a busy machine moves both alike. Counters:
-//   floor_median_ms, floor_p99_ms, median_ms, p99_ms (the window) and median_ratio. /1 is the
-//   window as it is; /0 sends every call to the worker (no call answered at once), for comparison.
+//   floor_median_ms, floor_p99_ms, median_ms, p99_ms (the window) and median_ratio.
 //
 // Build and run:
 //   cmake -S . -B build -G Ninja -DTDM_BENCH=ON && ninja -C build bridge_bench
@@ -326,8 +325,7 @@ constexpr const char* kCallingPage = R"html(<!doctype html><html><body><script>
 
 struct WebViewRun {
     AppState& state;
-    shell::WindowBridge::Duration at_once_budget = shell::WindowBridge::kAtOnceBudget;
-    shell::WindowBridge bridge{state, at_once_budget};
+    shell::WindowBridge bridge{state};
     std::vector<SteadyClock::time_point> arrivals{};
     bool done = false;
 };
@@ -439,9 +437,7 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
         s.SkipWithError("needs a display: run under xvfb-run");
         return;
     }
-    // Arg 0: every call on the worker, the road before short calls were answered at once.
-    WebViewRun run{BenchShop::get().state(),
-                   s.range(0) == 0 ? shell::WindowBridge::Duration::zero() : shell::WindowBridge::kAtOnceBudget};
+    WebViewRun run{BenchShop::get().state()};
     for (auto _ : s) {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         for (const std::string& text : {std::string(shell::kWindowBridgeScript), floor_bridge_script()}) {
@@ -486,7 +482,7 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
     s.counters["p99_ms"] = p99(window_ms);
     s.counters["median_ratio"] = median(window_ms) / median(floor_ms);
 }
-BENCHMARK(BM_WindowWebViewPaired)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowWebViewPaired)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tdm::bench

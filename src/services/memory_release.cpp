@@ -1,9 +1,10 @@
 #include "services/memory_release.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstdio>
 #include <mutex>
 
 #include "db/search/product_line_index.h"
@@ -86,10 +87,18 @@ bool release_when_idle(AppState& state, IdleClock::time_point now) {
     return true;
 }
 
+// Read with plain system calls: every command reads it twice, and a stream costs more than the
+// reading itself.
 std::int64_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0, resident = 0;
-    if (!(statm >> size >> resident)) return 0;
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    long long size = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return 0;
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 

@@ -18,11 +18,6 @@ bool CallQueue::post(Job job) {
     return true;
 }
 
-bool CallQueue::idle() {
-    std::lock_guard lock(mutex_);
-    return jobs_.empty() && !running_;
-}
-
 void CallQueue::close() {
     {
         std::lock_guard lock(mutex_);
@@ -41,12 +36,10 @@ void CallQueue::run() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            running_ = false;
             wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
-            running_ = true;
         }
         job();
     }

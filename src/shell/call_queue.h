@@ -22,9 +22,6 @@ public:
 
     // Queues `job` behind those already posted; answers false (and drops the job) once closed.
     bool post(Job job);
-    // No job is waiting or running. Another thread's post may change that at once: the answer is
-    // only firm for a caller that is the queue's only poster.
-    bool idle();
     // Refuses new jobs from now on; those already queued still run, then the worker ends.
     void close();
     // Closes, waits for the queued jobs, and joins the worker. Safe to call twice.
@@ -37,7 +34,6 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool closed_ = false;
-    bool running_ = false;
     std::thread worker_;  // last: it starts once the members above exist
 };
 

@@ -3,8 +3,8 @@
 // policy; the page reaches the native side only through the bridge object that a document-start
 // script defines, and the shell facilities it is granted (open and save dialogs, restart, the
 // URL opener limited to the maker's site); everything else is refused by name. The page's commands
-// go through the window's bridge (window_bridge.h): in the order sent, a short one with nothing
-// ahead of it at once on the main thread, the rest one at a time on the window's worker.
+// go through the window's bridge (window_bridge.h): one at a time on the window's worker, in the
+// order sent.
 #pragma once
 
 #include <filesystem>

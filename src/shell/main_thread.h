@@ -1,7 +1,5 @@
 // Running work on the GTK main thread from another thread and waiting for its answer: GTK and
-// WebKit may only be touched from the main thread. Called on the main thread itself (a command the
-// window's bridge answers at once), the work runs there directly: waiting for a turn of the loop
-// that is waiting would never end.
+// WebKit may only be touched from the main thread.
 #pragma once
 
 #include <glib.h>
@@ -14,7 +12,6 @@ namespace tdm::shell {
 template <typename F>
 auto on_main_thread(F work) -> decltype(work()) {
     using R = decltype(work());
-    if (g_main_context_is_owner(g_main_context_default())) return work();
     auto* task = new std::packaged_task<R()>(std::move(work));
     auto future = task->get_future();
     g_idle_add(

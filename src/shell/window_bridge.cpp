@@ -13,8 +13,6 @@ namespace tdm::shell {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 std::string answer_text(const commands::Reply& reply) {
     switch (reply.outcome) {
         case commands::Outcome::ok: return to_answer_text("ok", reply.body);
@@ -22,12 +20,6 @@ std::string answer_text(const commands::Reply& reply) {
         case commands::Outcome::refused: return to_answer_text("refused", reply.body);
     }
     return to_answer_text(Json{{"refused", "bad reply"}});
-}
-
-// The command's answer as the page receives it, written on whichever thread runs it.
-std::string run_command(AppState& state, const std::string& name, const Json& args) {
-    memory_release::CommandWatch watch(state);  // its release, if any, follows the answer's text
-    return answer_text(commands::invoke_dispatcher(&state, name, args));
 }
 
 }  // namespace
@@ -58,57 +50,20 @@ PageReply::~PageReply() {
 
 // An answer on its way from the worker back to the main thread.
 struct WindowBridge::Delivery {
-    WindowBridge* bridge;
-    std::string name;
     Answer answer;
     std::string text;
-    Duration took{};
 };
 
-WindowBridge::WindowBridge(AppState& state, Duration at_once_budget)
-    : state_(state), at_once_budget_(at_once_budget) {}
+WindowBridge::WindowBridge(AppState& state) : state_(state) {}
 
-void WindowBridge::close() {
-    closed_ = true;
-    queue_.close();
-}
-
-bool WindowBridge::may_run_at_once(const std::string& name) {
-    if (closed_ || in_flight_ > 0 || !queue_.idle()) return false;
-    auto last = last_run_.find(name);
-    return last != last_run_.end() && last->second < at_once_budget_;
-}
+void WindowBridge::close() { queue_.close(); }
 
 void WindowBridge::call(const std::string& name, Json args, Answer answer) {
-    if (running_at_once_) {
-        held_.push_back(HeldCall{name, std::move(args), std::move(answer)});
-        return;
-    }
-    if (may_run_at_once(name)) {
-        run_at_once(name, args, answer);
-        return;
-    }
-    post(name, std::move(args), std::move(answer));
-}
-
-void WindowBridge::run_at_once(const std::string& name, const Json& args, const Answer& answer) {
-    running_at_once_ = true;
-    auto start = SteadyClock::now();
-    std::string text = run_command(state_, name, args);
-    last_run_[name] = SteadyClock::now() - start;
-    running_at_once_ = false;
-    answer(text);
-    // Calls that came while it ran (a print turns the main loop) follow it, in order, on the worker.
-    for (HeldCall& held : std::exchange(held_, {})) post(held.name, std::move(held.args), std::move(held.answer));
-}
-
-void WindowBridge::post(const std::string& name, Json args, Answer answer) {
-    auto* delivery = new Delivery{this, name, std::move(answer), {}, {}};
+    auto* delivery = new Delivery{std::move(answer), {}};
     AppState& state = state_;
-    bool queued = queue_.post([delivery, &state, args = std::move(args)] {
-        auto start = SteadyClock::now();
-        delivery->text = run_command(state, delivery->name, args);
-        delivery->took = SteadyClock::now() - start;
+    bool queued = queue_.post([delivery, &state, name, args = std::move(args)] {
+        memory_release::CommandWatch watch(state);  // its release, if any, follows the handing over
+        delivery->text = answer_text(commands::invoke_dispatcher(&state, name, args));
         // At the main loop's default priority, beside WebKit's own messages: an idle source would
         // wait behind every redraw and layout of the page.
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
@@ -116,16 +71,11 @@ void WindowBridge::post(const std::string& name, Json args, Answer answer) {
     if (!queued) {
         std::unique_ptr<Delivery> refused(delivery);
         refused->answer(to_answer_text(Json{{"refused", "the program is closing"}}));
-        return;
     }
-    ++in_flight_;
 }
 
 gboolean WindowBridge::deliver(gpointer data) {
     std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-    WindowBridge& bridge = *delivery->bridge;
-    --bridge.in_flight_;
-    bridge.last_run_[delivery->name] = delivery->took;
     delivery->answer(delivery->text);
     return G_SOURCE_REMOVE;
 }

@@ -1,33 +1,24 @@
 // The desktop window's command channel: a command the page sends as a script message runs through
 // the dispatcher and its answer, as JSON text, goes back to the page on the main thread.
 //
-// Where a command runs:
-//  1. On the window's worker (call_queue.h), one at a time in the order sent; the answer's text is
-//     written there too, so the main thread only hands it over.
-//  2. At once on the main thread, in the message's own handler, when nothing sent earlier is still
-//     queued, running or on its way back, and the same command's last run took under
-//     kAtOnceBudget. This skips two thread hops (worker wake-up, main-loop wake-up) that cost more
-//     than a short command itself; the main thread is then busy no longer than the page would have
-//     waited anyway. A command not yet run, or slow last time, always goes to the worker. Should
-//     the command turn the main loop (a print), calls arriving meanwhile wait for it to end.
+// Every command runs on the window's worker (call_queue.h), one at a time in the order sent; the
+// answer's text is written there too, so the main thread only hands it over.
 //
 // Invariants:
 //  1. Commands run in the order the page sent them, and answers reach the page in that order.
 //  2. Every call's `answer` runs exactly once, on the main thread; after close() it runs at once
 //     with a refusal.
-//  3. The page's api is unchanged: the answers are the same text whichever thread ran the command.
+//  3. A command's memory release (memory_release.h), if any, follows its answer on the worker,
+//     beside the answer's handing over.
 // REQUIRES: call(), close() and the answers run on the thread that turns the default GLib main
 // context (the GTK main thread).
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "shell/call_queue.h"
 #include "util/json.h"
@@ -86,12 +77,8 @@ private:
 class WindowBridge {
 public:
     using Answer = std::function<void(const std::string& text)>;
-    using Duration = std::chrono::steady_clock::duration;
 
-    static constexpr Duration kAtOnceBudget = std::chrono::milliseconds(1);
-
-    // `at_once_budget`: how short a command's last run must have been for it to run at once.
-    explicit WindowBridge(AppState& state, Duration at_once_budget = kAtOnceBudget);
+    explicit WindowBridge(AppState& state);
     WindowBridge(const WindowBridge&) = delete;
     WindowBridge& operator=(const WindowBridge&) = delete;
 
@@ -106,30 +93,10 @@ public:
 
 private:
     struct Delivery;
-    struct HeldCall {
-        std::string name;
-        Json args;
-        Answer answer;
-    };
     static gboolean deliver(gpointer data);
 
-    bool may_run_at_once(const std::string& name);
-    void run_at_once(const std::string& name, const Json& args, const Answer& answer);
-    void post(const std::string& name, Json args, Answer answer);
-
     AppState& state_;
-    const Duration at_once_budget_;
     CallQueue queue_;
-    // Main thread only, as those below.
-    bool closed_ = false;
-    // A command is running at once; calls that arrive meanwhile (its run turned the main loop) are
-    // held until it ends.
-    bool running_at_once_ = false;
-    std::vector<HeldCall> held_;
-    // Answers posted to the worker and not yet handed to the page.
-    int in_flight_ = 0;
-    // How long each command's last run took.
-    std::unordered_map<std::string, Duration> last_run_;
 };
 
 }  // namespace tdm::shell

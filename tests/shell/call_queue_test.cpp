@@ -54,23 +54,5 @@ TEST(CallQueue, a_closed_queue_refuses_new_calls_and_still_runs_the_queued_ones)
     EXPECT_FALSE(ran_after_close);
 }
 
-TEST(CallQueue, is_idle_only_with_no_job_waiting_or_running) {
-    CallQueue queue;
-    EXPECT_TRUE(queue.idle());
-    std::promise<void> started, release;
-    std::shared_future<void> gate = release.get_future().share();
-    ASSERT_TRUE(queue.post([&started, gate] {
-        started.set_value();
-        gate.wait();
-    }));
-    ASSERT_TRUE(queue.post([] {}));
-    started.get_future().wait();
-    EXPECT_FALSE(queue.idle());  // one running, one waiting
-    release.set_value();
-    while (!queue.idle()) std::this_thread::yield();
-    queue.stop();
-    EXPECT_TRUE(queue.idle());
-}
-
 }  // namespace
 }  // namespace tdm::shell

@@ -1,7 +1,6 @@
 // The window's command bridge without the web view: answers come on the thread that turns the GLib
-// main loop, in the order the calls were sent, whole, the same text whichever thread ran the
-// command; a short command with nothing ahead of it is answered at once, anything else waits its
-// turn on the worker; a closed bridge refuses at once and still answers what was sent before.
+// main loop, in the order the calls were sent, whole, as the dispatcher answers; a closed bridge
+// refuses at once and still answers what was sent before.
 #include "shell/window_bridge.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Budgets that make every run short (or none short), so that no test hangs on the machine's speed.
-constexpr shell::WindowBridge::Duration kEveryRunShort = 1h;
-constexpr shell::WindowBridge::Duration kNoRunShort = 0s;
-
 class WindowBridgeTest : public ShopFixture {
 protected:
     void SetUp() override {
         ShopFixture::SetUp();
-        bridge = std::make_unique<shell::WindowBridge>(*state, kEveryRunShort);
-    }
-    void use_budget(shell::WindowBridge::Duration budget) {
-        bridge = std::make_unique<shell::WindowBridge>(*state, budget);
+        bridge = std::make_unique<shell::WindowBridge>(*state);
     }
     void TearDown() override {
         bridge->close();
@@ -95,25 +87,9 @@ protected:
     bool answered_while_sending = false;
 };
 
-TEST_F(WindowBridgeTest, a_short_command_with_nothing_ahead_is_answered_at_once_and_alike) {
-    EXPECT_FALSE(send("app_status"));  // never run yet: the worker
-    turn_until(1);
-    EXPECT_TRUE(send("app_status"));  // short last time, nothing ahead
-    EXPECT_EQ(answers[1], answers[0]);
-    EXPECT_EQ(answers[0], expected("app_status"));
-
-    // Something ahead of it on the worker: it waits its turn.
-    auto release = hold_worker();
-    EXPECT_FALSE(send("app_status"));
-    release.set_value();
-    turn_until(3);
-    EXPECT_EQ(answers[2], answers[0]);
-}
-
 TEST_F(WindowBridgeTest, answers_reach_the_page_in_the_order_sent_with_their_outcome) {
     sign_in_as(Role::admin);
-    // Legend: command, arguments; each is sent once before the worker is held (so that the short
-    // ones are known short), then all again behind a held worker and after a call still on its way.
+    // Legend: command, arguments; each is sent once, then all again behind a held worker.
     const std::vector<std::pair<std::string, Json>> calls = {
         {"app_status", Json::object()},
         {"no_such_command", Json::object()},                                          // refused
@@ -139,22 +115,7 @@ TEST_F(WindowBridgeTest, answers_reach_the_page_in_the_order_sent_with_their_out
     EXPECT_EQ(answers[2].rfind(R"({"error":)", 0), 0u) << answers[2];
 }
 
-TEST_F(WindowBridgeTest, a_short_command_does_not_overtake_an_answer_on_its_way) {
-    send("app_status");
-    turn_until(1);
-    // The worker has answered, but its answer has not reached the main loop's turn yet.
-    auto release = hold_worker();
-    EXPECT_FALSE(send("app_status"));
-    release.set_value();
-    bridge->queue().post([] {});  // the worker is done with the call once this ran
-    while (!bridge->queue().idle()) std::this_thread::yield();
-    EXPECT_FALSE(send("app_status"));
-    turn_until(3);
-    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2}));
-}
-
-TEST_F(WindowBridgeTest, a_large_answer_arrives_whole_and_a_slow_command_stays_on_the_worker) {
-    use_budget(kNoRunShort);
+TEST_F(WindowBridgeTest, a_large_answer_arrives_whole) {
     sign_in_as(Role::admin);
     insert(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
@@ -164,18 +125,7 @@ TEST_F(WindowBridgeTest, a_large_answer_arrives_whole_and_a_slow_command_stays_o
     ASSERT_GT(whole.size(), 4'000'000u);
     EXPECT_FALSE(send("list_brands"));
     turn_until(1);
-    EXPECT_FALSE(send("list_brands"));  // longer than the budget last time
-    turn_until(2);
     EXPECT_EQ(answers[0], whole);
-    EXPECT_EQ(answers[1], whole);
-
-    // Within the budget, the same answer comes at once.
-    use_budget(kEveryRunShort);
-    EXPECT_FALSE(send("list_brands"));
-    turn_until(3);
-    EXPECT_TRUE(send("list_brands"));
-    EXPECT_EQ(answers[2], whole);
-    EXPECT_EQ(answers[3], whole);
 }
 
 TEST_F(WindowBridgeTest, a_closed_bridge_refuses_at_once_and_still_answers_what_was_sent) {
@@ -190,7 +140,7 @@ TEST_F(WindowBridgeTest, a_closed_bridge_refuses_at_once_and_still_answers_what_
     turn_until(3);
     EXPECT_EQ(answers[1], answers[0]);
 
-    // Nothing left ahead of it: a short command is still refused, not run.
+    // Nothing left ahead of it: still refused, not run.
     EXPECT_TRUE(send("app_status"));
     EXPECT_EQ(answers[3], answers[2]);
 }
