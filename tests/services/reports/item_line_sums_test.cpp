@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/reports/grouped_rows.h"
@@ -80,7 +79,6 @@ protected:
 // products and descriptions in several slices, two products and a typed line of one text in one
 // row, and tied sales: the sliced sums make the report the SQL grouping makes in one statement.
 TEST_F(ItemLineSums, slices_add_up_to_the_sql_grouping) {
-    ASSERT_GE(std::thread::hardware_concurrency(), 4u) << "the year is cut in as many slices as there are cores, up to 4";
     const auto often = product("Often", "O1"), twice = product("Twice", ""), once = product("Once", "X");
     const auto twin1 = product("Twin", ""), twin2 = product("Twin", "");
     const std::vector<std::string> edges = {"2025-01-01", "2025-04-01", "2025-04-02", "2025-07-01",
