@@ -26,6 +26,7 @@
 #include "util/answer_text.h"
 #include "services/modules.h"
 #include "services/reports/engine.h"
+#include "services/reports/item_line_sums.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_def.h"
 #include "support/generated_shop.h"
@@ -425,8 +426,8 @@ bool split(benchmark::State& s, const char* counter, Read read) {
 
 // The screen's first step: the first 200 rows under the whole report's totals, written as the
 // window sends them. json_kb is the text's size. One extra run splits the store reads: the bill
-// list's first rows (rows_ms) and its totals' aggregate (sums_ms); item sales' pass over the
-// year's lines (lines_ms) and the products' names (keys_ms), the rest being the ordering of the
+// list's first rows (rows_ms) and its totals' aggregate (sums_ms); item sales' read of the year's
+// lines in slices (lines_ms) and the products' names (keys_ms), the rest being the ordering of the
 // first rows and the totals.
 void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
     AppState& state = ShopA::get().state();
@@ -443,7 +444,7 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
         if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
         split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
     } else if (id == reports::ReportId::products) {
-        if (!split(s, "lines_ms", [&] { return repo::line_sums_per_product_or_description(*conn, filter); })) return;
+        if (!split(s, "lines_ms", [&] { return reports::item_line_sums(*conn, filter); })) return;
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });
     }
 }

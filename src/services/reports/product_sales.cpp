@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/reports/item_line_sums.h"
+
 namespace tdm::reports {
 
 namespace {
@@ -47,7 +49,7 @@ Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo:
 
 // The item report's lines summed per "name (code)" of their product, or per description without one.
 Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
-    const auto lines = TRY(repo::line_sums_per_product_or_description(db, filter));
+    const auto lines = TRY(item_line_sums(db, filter));
     KeySums per_key;
     per_key.reserve(lines.byProduct.size() + lines.byDescription.size());
     for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {

@@ -26,8 +26,7 @@ std::string_view invoice_lines_join(LineWalk walk) {
 }
 
 Result<std::string_view> walk_sql(db::Db& db, const ReportFilter& filter, const WalkSql& sql) {
-    return TRY(choose_line_walk(db, filter)) == LineWalk::all_lines ? std::string_view(sql.allLines)
-                                                                     : std::string_view(sql.byInvoiceDate);
+    return sql.of(TRY(choose_line_walk(db, filter)));
 }
 
 }  // namespace tdm::repo

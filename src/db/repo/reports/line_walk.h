@@ -33,6 +33,8 @@ std::string_view invoice_lines_join(LineWalk walk);
 struct WalkSql {
     std::string byInvoiceDate;
     std::string allLines;
+
+    std::string_view of(LineWalk walk) const { return walk == LineWalk::all_lines ? allLines : byInvoiceDate; }
 };
 template <typename Make>
 WalkSql sql_for_walks(Make make) {

@@ -99,8 +99,13 @@ Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& fi
 }
 
 Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter) {
+    return line_sums_per_product_or_description(db, filter, TRY(choose_line_walk(db, filter)));
+}
+
+Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter,
+                                                                          LineWalk walk) {
     static const WalkSql sql = sql_for_walks(&product_or_description_line_sql);
-    auto stmt = TRY(prepare_report(db, TRY(walk_sql(db, filter, sql)), filter));
+    auto stmt = TRY(prepare_report(db, sql.of(walk), filter));
     ProductOrDescriptionLineSums sums;
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);

@@ -23,6 +23,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/reports/line_walk.h"
 #include "db/repo/reports/reports.h"
 
 namespace tdm::repo {
@@ -81,6 +82,10 @@ struct ProductOrDescriptionLineSums {
     std::unordered_map<std::string, LineSums> byDescription;
 };
 Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter);
+// The same over the walk given: a part of a period read on its own walks as the whole period does
+// (choose_line_walk for the whole), so that the parts together read each line once.
+Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter,
+                                                                          LineWalk walk);
 
 // A key that depends on the line's product alone.
 enum class ProductKey {
