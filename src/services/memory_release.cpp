@@ -29,18 +29,21 @@ Activity& activity() {
     return record;
 }
 
-}  // namespace
-
-void release(AppState& state) {
+// The release after a large command leaves the kept report: the screen is still reading it.
+void release_pages(AppState& state, bool drop_kept_report) {
     {
         auto conn = state.lock_db();
-        conn->row_cache<reports::KeptReport>().clear();
+        if (drop_kept_report) conn->row_cache<reports::KeptReport>().clear();
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }
     }
     malloc_trim(0);
 }
+
+}  // namespace
+
+void release(AppState& state) { release_pages(state, true); }
 
 CommandWatch::CommandWatch(AppState& state) : state_(state), resident_before_(resident_bytes()) {
     auto& record = activity();
@@ -56,7 +59,7 @@ CommandWatch::~CommandWatch() {
         --record.running;
         record.last_ended = IdleClock::now();
     }
-    if (resident_bytes() - resident_before_ > kLargeGrowthBytes) release(state_);
+    if (resident_bytes() - resident_before_ > kLargeGrowthBytes) release_pages(state_, false);
 }
 
 bool release_when_idle(AppState& state, IdleClock::time_point now) {

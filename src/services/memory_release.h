@@ -28,13 +28,16 @@ inline constexpr std::chrono::seconds kIdleBeforeRelease{30};
 inline constexpr std::chrono::seconds kIdleCheckInterval{10};
 inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 
-// Hands back the connection's mapped pages and spare cache, then the allocator's free memory.
+// Hands back the kept report, the connection's mapped pages and spare cache, then the allocator's
+// free memory.
 // A failure is logged and the program goes on as it was.
 void release(AppState& state);
 
 // One command as the shell answers it, held for the length of the answer: it marks the command
 // running, and at its end notes the time and releases when the command left the program's
 // resident memory more than kLargeGrowthBytes larger (a read of years of rows, not a search).
+// That release leaves the kept report (services/reports/kept_report.h): the command was likely
+// the one that built it, and the screen reads it next; only the idle release drops it.
 // REQUIRES: made and ended without the connection lock held.
 class CommandWatch {
 public:
