@@ -58,7 +58,9 @@ TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_leaves_none_of_it_re
 // release drops it.
 TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
     fill_file(*state, 128);
-    const repo::ReportFilter filter{.dateFrom = "2026-03-01", .dateTo = "2026-03-31"};
+    repo::ReportFilter filter;
+    filter.dateFrom = "2026-03-01";
+    filter.dateTo = "2026-03-31";
     const auto kept = [&] {
         return state->lock_db()->row_cache<reports::KeptReport>().find(reports::ReportId::sales, filter, true) != nullptr;
     };
