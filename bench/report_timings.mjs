@@ -63,7 +63,7 @@ async function watchPage(page) {
     const send = ipc.invoke.bind(ipc);
     window.__calls = [];
     ipc.invoke = (name, args) => {
-      const call = { name, firstRows: args?.firstRows ?? null, start: performance.now(), end: null };
+      const call = { name, firstRows: args?.firstRows ?? null, from: args?.from ?? null, start: performance.now(), end: null };
       window.__calls.push(call);
       return send(name, args).finally(() => (call.end = performance.now()));
     };
@@ -106,7 +106,7 @@ async function timeYear(page, from, atLeast) {
             first,
             all: performance.now() - t0,
             longTasks: window.__longTasks.slice(tasks).map((t) => Math.round(t.ms)),
-            calls: window.__calls.slice(calls).map((c) => ({ firstRows: c.firstRows, wait: Math.round(c.start - t0), trip: c.end === null ? null : Math.round(c.end - c.start) })),
+            calls: window.__calls.slice(calls).map((c) => ({ name: c.name, firstRows: c.firstRows, from: c.from, wait: Math.round(c.start - t0), trip: c.end === null ? null : Math.round(c.end - c.start) })),
           })));
         };
         requestAnimationFrame(tick);
@@ -161,7 +161,13 @@ async function main() {
       console.log(`  first rows on screen: median ${median(runs.map((r) => r.first)).toFixed(0)} ms (${runs.map((r) => r.first.toFixed(0)).join(', ')})`);
       console.log(`  every row in:         median ${median(runs.map((r) => r.all)).toFixed(0)} ms (${runs.map((r) => r.all.toFixed(0)).join(', ')})`);
       console.log(`  longest main-thread task: ${runs.map((r) => Math.max(0, ...r.longTasks)).join(', ')} ms; long tasks: ${runs.map((r) => r.longTasks.length).join(', ')}`);
-      for (const run of runs) console.log(`  report calls (ms from the input): ${JSON.stringify(run.calls)}`);
+      for (const run of runs) {
+        // A report read in stretches makes many calls: the first two and the number and time of the rest.
+        const rest = run.calls.slice(2);
+        const restTrips = rest.reduce((sum, c) => sum + (c.trip ?? 0), 0);
+        console.log(`  report calls (ms from the input): ${JSON.stringify(run.calls.slice(0, 2))}` +
+          (rest.length ? ` and ${rest.length} more, ${restTrips} ms of round trips in all` : ''));
+      }
     }
     await context.close();
   } finally {

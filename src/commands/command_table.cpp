@@ -220,6 +220,8 @@ std::vector<CommandEntry> build_table() {
         bind_command<&dashboard::analytics>("analytics", needs(Permission::canSeeAnalytics), {"filter"}),
         bind_command<&reports::run_report>("run_report", needs(Permission::canSeeReports),
                                            {"id", "filter", "firstRows"}),
+        bind_command<&reports::report_rows>("report_rows", needs(Permission::canSeeReports),
+                                            {"id", "filter", "from", "count"}),
         bind_command<&reports::report_summary>("report_summary", needs(Permission::canSeeReports), {"filter"}),
         bind_command<&reports::export_report>("export_report", needs(Permission::canSeeReports), {"id", "filter", "format", "labels", "path"}),
         bind_command<&purchases::stock_in>("stock_in", needs(Permission::canAddInventory), {"input", "pay"}),

@@ -1,4 +1,4 @@
-// Report commands: list_reports, run_report, report_summary, export_report.
+// Report commands: list_reports, run_report, report_rows, report_summary, export_report.
 #include "commands/reports.h"
 
 #include <algorithm>
@@ -91,6 +91,23 @@ Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller,
     report.rows = std::move(rows);
     kept.keep(id, filter, may_see_cost, std::move(report));
     return first;
+}
+
+Result<ReportRows> report_rows(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
+                               std::int64_t from, std::int64_t count) {
+    const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
+    auto conn = state.lock_db();
+    auto& kept = conn->row_cache<::tdm::reports::KeptReport>();
+    const auto* report = kept.find(id, filter, may_see_cost);
+    if (!report) {
+        TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
+        kept.keep(id, filter, may_see_cost, TRY(::tdm::reports::build(*conn, id, filter, may_see_cost)));
+        report = kept.find(id, filter, may_see_cost);
+    }
+    const auto size = static_cast<std::int64_t>(report->rows.size());
+    const auto begin = std::clamp<std::int64_t>(from, 0, size);
+    const auto end = std::clamp<std::int64_t>(begin + std::max<std::int64_t>(count, 0), begin, size);
+    return ReportRows{{report->rows.begin() + begin, report->rows.begin() + end}, report->totals, size, kept.build()};
 }
 
 Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {

@@ -1,4 +1,4 @@
-// Report commands: list_reports, run_report, report_summary, export_report. All four stand behind
+// Report commands: list_reports, run_report, report_rows, report_summary, export_report. All stand behind
 // canSeeReports (the table's guard), only read, and open no transaction.
 //
 // The purchase-price right (an admin, or a user holding canAddInventory) decides what a report
@@ -20,6 +20,17 @@
 
 namespace tdm::commands::reports {
 
+// Rows [from, from + count) of one built report, with that build's totals and its number of rows.
+// `build` names the build they were cut from: rows of two answers with the same `build` belong to
+// one report; a write in between starts a new build with a new number.
+struct ReportRows {
+    std::vector<::tdm::reports::Row> rows;
+    std::vector<::tdm::reports::Cell> totals;
+    std::int64_t rowCount = 0;
+    std::int64_t build = 0;
+};
+TDM_RECORD(ReportRows, rows, totals, rowCount, build)
+
 // The reports the user may open, in catalogue order: a report whose module is off (or whose
 // switch cannot be read) is left out, and so are the three cost reports without the right.
 Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, const Caller& caller);
@@ -31,6 +42,13 @@ Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, co
 // report's top at once and read the rest after. Without it the answer holds every row.
 Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ::tdm::reports::ReportId id,
                                         repo::ReportFilter filter, std::optional<std::int64_t> firstRows);
+
+// A stretch of the report run_report answers whole, read from the report kept on the connection
+// (built and kept by the first such call, dropped by any row written), so that a screen can read a
+// year's report in short answers instead of one long one. Rows past the end are left out (none
+// for a count below 1). Errors: those of run_report.
+Result<ReportRows> report_rows(AppState& state, const Caller& caller, ::tdm::reports::ReportId id,
+                               repo::ReportFilter filter, std::int64_t from, std::int64_t count);
 
 // The forty figures of the filter's period. Errors: "errors.dateFormat", "errors.dateRange".
 Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);

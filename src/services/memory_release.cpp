@@ -35,16 +35,18 @@ Activity& activity() {
 }
 
 void drop_kept_structures(db::Db& conn) {
+    conn.row_cache<reports::KeptReport>().clear();
     conn.row_cache<repo::ProductLineIndex>().release();
     conn.row_cache<repo::ProductRowCache>().release();
     conn.row_cache<repo::StockListOrder>().release();
     conn.row_cache<repo::StockTotals>().release();
 }
 
+// After a large command the kept structures stay (that command likely built the report the screen
+// reads next); an idle spell drops them too.
 void hand_back(AppState& state, bool kept_structures) {
     {
         auto conn = state.lock_db();
-        conn->row_cache<reports::KeptReport>().clear();
         if (kept_structures) drop_kept_structures(*conn);
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());

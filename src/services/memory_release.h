@@ -3,9 +3,10 @@
 // that reads years of rows would leave hundreds of MB resident that way. Two moments hand it back:
 // the end of a command that left the program more than kLargeGrowthBytes larger, and a spell of
 // kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
-// An idle spell also gives back what the counter keeps for its answers (the product line index,
-// the kept product rows, the stock list's order and stock sums): on a large catalogue they are
-// most of the program's memory, and the next use reads them again as the first use after start.
+// An idle spell also gives back what the screens keep for their answers (the product line index,
+// the kept product rows, the stock list's order and stock sums, the kept report): on a large
+// catalogue they are most of the program's memory, and the next use reads them again as the first
+// use after start.
 //
 // Invariants:
 //  1. A release runs between commands: it takes the connection lock, and an idle release never
@@ -35,8 +36,8 @@ inline constexpr std::chrono::seconds kIdleBeforeRelease{30};
 inline constexpr std::chrono::seconds kIdleCheckInterval{10};
 inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 
-// Hands back the connection's mapped pages and spare cache, then the allocator's free memory.
-// A failure is logged and the program goes on as it was.
+// Hands back the connection's mapped pages and spare cache, then the allocator's free memory. A
+// failure is logged and the program goes on as it was.
 void release(AppState& state);
 // The same, after dropping what the counter keeps for its answers: the release of an idle spell.
 void release_all(AppState& state);
@@ -44,6 +45,8 @@ void release_all(AppState& state);
 // One command as the shell answers it, held for the length of the answer: it marks the command
 // running, and at its end notes the time and releases when the command left the program's
 // resident memory more than kLargeGrowthBytes larger (a read of years of rows, not a search).
+// That release leaves the kept report (services/reports/kept_report.h): the command was likely
+// the one that built it, and the screen reads it next; only the idle release drops it.
 // REQUIRES: made and ended without the connection lock held.
 class CommandWatch {
 public:

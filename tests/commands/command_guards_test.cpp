@@ -186,6 +186,7 @@ const std::map<std::string, commands::Guard> kExpected = {
     {"dashboard", kSession},
     {"analytics", needs(Permission::canSeeAnalytics)},
     {"run_report", needs(Permission::canSeeReports)},
+    {"report_rows", needs(Permission::canSeeReports)},
     {"report_summary", needs(Permission::canSeeReports)},
     {"export_report", needs(Permission::canSeeReports)},
     {"stock_in", needs(Permission::canAddInventory)},

@@ -166,6 +166,55 @@ TEST_F(ReportCommands, the_whole_report_after_its_first_rows_holds_what_was_writ
     EXPECT_EQ(ok("run_report", whole)["rows"].size(), 2u);
 }
 
+// A report read in stretches joins up to the whole answer's rows, each stretch with its totals and
+// row count; a write between stretches starts a new build, read afresh.
+TEST_F(ReportCommands, report_rows_join_up_to_the_whole_report_and_a_write_starts_a_new_build) {
+    sell();
+    for (int day = 1; day <= 9; ++day) invoice("2026-03-0" + std::to_string(day), {.total = 100 * day});
+    for (const char* id : {"sales", "products", "daily"}) {
+        SCOPED_TRACE(id);
+        const auto whole = ok("run_report", {{"id", id}, {"filter", filter()}});
+        const auto size = static_cast<std::int64_t>(whole["rows"].size());
+        ASSERT_GE(size, 2);
+        const auto rows = [&](std::int64_t from, std::int64_t count) {
+            return ok("report_rows", {{"id", id}, {"filter", filter()}, {"from", from}, {"count", count}});
+        };
+        for (std::int64_t step : {1, 2, 3, 1000}) {
+            Json joined = Json::array();
+            std::int64_t build = -1;
+            for (std::int64_t from = 0; from < size; from += step) {
+                const auto part = rows(from, step);
+                EXPECT_EQ(part["rowCount"], size);
+                EXPECT_EQ(part["totals"], whole["totals"]);
+                if (build == -1) build = part["build"].get<std::int64_t>();
+                EXPECT_EQ(part["build"], build) << "the kept report was built again";
+                for (const auto& row : part["rows"]) joined.push_back(row);
+            }
+            EXPECT_EQ(joined, whole["rows"]) << step;
+        }
+        // Past the end, a count below 1, a start below 0.
+        EXPECT_TRUE(rows(size, 5)["rows"].empty());
+        EXPECT_TRUE(rows(size + 9, 5)["rows"].empty());
+        EXPECT_TRUE(rows(0, 0)["rows"].empty());
+        EXPECT_TRUE(rows(0, -3)["rows"].empty());
+        EXPECT_EQ(rows(-4, 1)["rows"][0], whole["rows"][0]);
+        EXPECT_EQ(rows(size - 1, 5)["rows"].size(), 1u);
+    }
+
+    const Json first = {{"id", "sales"}, {"filter", filter()}, {"from", 0}, {"count", 1}};
+    const auto before = ok("report_rows", first);
+    invoice("2026-03-10", {.total = 5000});
+    const auto after = ok("report_rows", first);
+    EXPECT_NE(after["build"], before["build"]);
+    EXPECT_EQ(after["rowCount"].get<std::int64_t>(), before["rowCount"].get<std::int64_t>() + 1);
+    EXPECT_NE(after["totals"], before["totals"]);
+    // Another choice between stretches is built and kept on its own, never answered from the other.
+    const auto narrow = ok("report_rows", {{"id", "sales"}, {"filter", filter("2026-03-10", "2026-03-10")},
+                                           {"from", 0}, {"count", 100}});
+    EXPECT_EQ(narrow["rowCount"], 1);
+    EXPECT_EQ(ok("report_rows", first)["rowCount"], after["rowCount"]);
+}
+
 TEST_F(ReportCommands, export_needs_the_download_right_of_the_report_group_and_matching_headers) {
     sell();
     const auto path = dir.path() / "out.csv";

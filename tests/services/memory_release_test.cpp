@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "services/reports/kept_report.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -67,6 +68,29 @@ TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_leaves_none_of_it_re
     EXPECT_EQ(state->lock_db()->query_int("PRAGMA mmap_size")->value_or(0), 1073741824);
     read_every_row(*state);
     EXPECT_GT(file_resident_bytes() - after, 100 * kMiB);
+}
+
+// The release after a large command leaves the kept report for the screen's next call; the idle
+// release drops it.
+TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
+    fill_file(*state, 128);
+    repo::ReportFilter filter;
+    filter.dateFrom = "2026-03-01";
+    filter.dateTo = "2026-03-31";
+    const auto kept = [&] {
+        return state->lock_db()->row_cache<reports::KeptReport>().find(reports::ReportId::sales, filter, true) != nullptr;
+    };
+    const std::int64_t before = file_resident_bytes();
+    {
+        memory_release::CommandWatch watch(*state);
+        read_every_row(*state);
+        state->lock_db()->row_cache<reports::KeptReport>().keep(reports::ReportId::sales, filter, true, {});
+    }
+    ASSERT_LT(file_resident_bytes() - before, 16 * kMiB) << "no release after the large command";
+    EXPECT_TRUE(kept()) << "dropped by the release after a large command";
+    const auto later = IdleClock::now() + std::chrono::seconds(31);
+    ASSERT_TRUE(memory_release::release_when_idle(*state, later));
+    EXPECT_FALSE(kept());
 }
 
 TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {

@@ -1999,6 +1999,13 @@ export interface ReportInfo {
   undated: boolean;
 }
 
+export interface ReportRows {
+  rows: Cell[][];
+  totals: Cell[];
+  rowCount: number;
+  build: number;
+}
+
 export interface ResolvedLine {
   description: string;
   name2: string;
@@ -3420,6 +3427,10 @@ export function runReport(id: ReportId, filter: ReportFilter, firstRows: number 
   return callCommand('run_report', { id, filter, firstRows });
 }
 
+export function reportRows(id: ReportId, filter: ReportFilter, from: number, count: number): Promise<CommandResult<ReportRows>> {
+  return callCommand('report_rows', { id, filter, from, count });
+}
+
 export function reportSummary(filter: ReportFilter): Promise<CommandResult<Summary>> {
   return callCommand('report_summary', { filter });
 }
@@ -3685,6 +3696,7 @@ export const commands = {
   dashboard,
   analytics,
   runReport,
+  reportRows,
   reportSummary,
   exportReport,
   stockIn,
@@ -3873,6 +3885,7 @@ export const commandNames = [
   'dashboard',
   'analytics',
   'run_report',
+  'report_rows',
   'report_summary',
   'export_report',
   'stock_in',

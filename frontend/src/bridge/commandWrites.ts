@@ -221,6 +221,7 @@ export const commandWrites = {
   dashboard: 'reads',
   analytics: 'reads',
   run_report: 'reads',
+  report_rows: 'reads',
   report_summary: 'reads',
   export_report: 'reads',
   stock_in: PURCHASE,

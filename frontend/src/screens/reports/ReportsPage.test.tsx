@@ -72,6 +72,11 @@ const baseHandlers = (reports: Partial<Record<ReportId, Report>> = {}): Record<s
   pos_context: () => ({ today }),
   list_reports: () => reportList,
   run_report: (args) => reports[args.id as ReportId] ?? report(args.id as ReportId, [['date', 'date', false]], [], [text('')]),
+  report_rows: (args) => {
+    const whole = reports[args.id as ReportId] ?? report(args.id as ReportId, [['date', 'date', false]], [], [text('')]);
+    const from = args.from as number;
+    return { rows: whole.rows.slice(from, from + (args.count as number)), totals: whole.totals, rowCount: whole.rows.length, build: 1 };
+  },
   search_customers: () => ({ rows: [{ id: 7, name: 'Bilal Ahmed' }], total: 1 }),
   list_staff: () => [{ id: 3, data: { name: 'Asif' }, userName: null }],
   product_lookups: () => ({
