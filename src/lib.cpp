@@ -163,18 +163,15 @@ void catch_up_beside(const fs::path& data_dir, Instant now) {
     if (*set_up) catch_up_set_up_shop(conn, now);
 }
 
-// The allocator as a long-running counter program wants it:
-//  - The searches allocate and free buffers of a few hundred KiB on every keystroke. By default
-//    the allocator hands such memory back to the system at once and faults it in again on the next
-//    search, which costs more than the search itself; it is kept for reuse instead.
-//  - Every thread allocates from the one main arena. With an arena per thread, what the side
-//    threads read (the line index, the stock list's order) is freed into arenas whose tops
-//    malloc_trim never hands back: on a 1,000,000-product shop 90 MB stayed resident after the idle
-//    release that way, against 5 MB with one arena. Set before the shop's threads start.
-void tune_allocator() {
+// The searches allocate and free buffers of a few hundred KiB on every keystroke. By default the
+// allocator hands such memory back to the system at once and faults it in again on the next
+// search, which costs more than the search itself; keeping it for reuse is what a long-running
+// counter program wants. (One arena for every thread would let the idle release hand back what
+// side threads freed, but it makes the reads split over side threads, the first stock list page
+// and a year's item sales, wait on one another's allocations: up to twice as slow.)
+void keep_freed_memory_for_reuse() {
     mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace
@@ -204,7 +201,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 
 Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
                                                  Clock& clock, StartBackup start_backup, StartCatchUp start_catch_up) {
-    tune_allocator();
+    keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
         if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());

@@ -16,8 +16,6 @@
 //     file cache holds anyway and memory already freed go. An idle release drops those kept
 //     structures too; a read of one running on its own threads is stopped and waited for first,
 //     so none is taken in after the drop.
-//  4. malloc_trim reaches the memory side threads freed too, since every thread allocates from one
-//     arena (init_app_state sets the allocator so).
 // The record of commands is the process's own: one program serves one shop.
 #pragma once
 
