@@ -19,8 +19,15 @@ constexpr unsigned kMostSlices = 4;
 using repo::LineSums;
 using repo::ProductOrDescriptionLineSums;
 
-// SQL's SUM fails on an overflow; so does adding up the slices.
-Result<void> add_to(LineSums& sums, const LineSums& more) {
+Result<void> add_to(ProductOrDescriptionLineSums& sums, const ProductOrDescriptionLineSums& more) {
+    for (const auto& [product, line] : more.byProduct) TRY(add_line_sums(sums.byProduct[product], line));
+    for (const auto& [description, line] : more.byDescription) TRY(add_line_sums(sums.byDescription[description], line));
+    return {};
+}
+
+}  // namespace
+
+Result<void> add_line_sums(LineSums& sums, const LineSums& more) {
     if (__builtin_add_overflow(sums.qty, more.qty, &sums.qty) ||
         __builtin_add_overflow(sums.sales, more.sales, &sums.sales) ||
         __builtin_add_overflow(sums.cost, more.cost, &sums.cost)) {
@@ -28,14 +35,6 @@ Result<void> add_to(LineSums& sums, const LineSums& more) {
     }
     return {};
 }
-
-Result<void> add_to(ProductOrDescriptionLineSums& sums, const ProductOrDescriptionLineSums& more) {
-    for (const auto& [product, line] : more.byProduct) TRY(add_to(sums.byProduct[product], line));
-    for (const auto& [description, line] : more.byDescription) TRY(add_to(sums.byDescription[description], line));
-    return {};
-}
-
-}  // namespace
 
 std::vector<repo::ReportFilter> period_slices(const repo::ReportFilter& filter, unsigned most) {
     const auto from = parse_report_date(filter.dateFrom);

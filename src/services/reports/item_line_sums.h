@@ -32,6 +32,9 @@ inline constexpr int kLeastDaysPerSlice = 28;
 // the filter with its dates narrowed; the runs meet without a gap or an overlap.
 std::vector<repo::ReportFilter> period_slices(const repo::ReportFilter& filter, unsigned most);
 
+// Adds `more` into `sums`; a sum past 64 bits fails as SQL's SUM does.
+Result<void> add_line_sums(repo::LineSums& sums, const repo::LineSums& more);
+
 Result<repo::ProductOrDescriptionLineSums> item_line_sums(db::Db& db, const repo::ReportFilter& filter);
 
 }  // namespace tdm::reports

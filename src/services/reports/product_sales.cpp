@@ -16,16 +16,6 @@ constexpr const char* kEmDash = "\u2014";
 
 using repo::LineSums;
 
-// SQL's SUM fails on an overflow; so do these sums.
-Result<void> add_to(LineSums& sums, const LineSums& more) {
-    if (__builtin_add_overflow(sums.qty, more.qty, &sums.qty) ||
-        __builtin_add_overflow(sums.sales, more.sales, &sums.sales) ||
-        __builtin_add_overflow(sums.cost, more.cost, &sums.cost)) {
-        return db::sqlite_error(SQLITE_ERROR, "integer overflow");
-    }
-    return {};
-}
-
 using Key = std::optional<std::string>;
 using KeySums = std::unordered_map<Key, LineSums>;
 using KeyEntry = const KeySums::value_type*;
@@ -37,12 +27,12 @@ Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo:
     for (const auto& row : TRY(repo::product_keys(db, filter, key))) {
         auto found = per_product.byProduct.find(row.productId);
         if (found == per_product.byProduct.end()) continue;
-        TRY(add_to(per_key[row.key], found->second));
+        TRY(add_line_sums(per_key[row.key], found->second));
     }
     // A line without a product fails the product filter once any of its restrictions is set.
     const bool product_restricted = filter.categoryId || filter.brandId || filter.supplierId;
     if (keep_lines_without_product && per_product.withoutProduct && !product_restricted) {
-        TRY(add_to(per_key[std::nullopt], *per_product.withoutProduct));
+        TRY(add_line_sums(per_key[std::nullopt], *per_product.withoutProduct));
     }
     return per_key;
 }
@@ -55,11 +45,11 @@ Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
     for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
         auto found = lines.byProduct.find(row.productId);
         if (found == lines.byProduct.end()) continue;
-        TRY(add_to(per_key[std::move(row.key)], found->second));
+        TRY(add_line_sums(per_key[std::move(row.key)], found->second));
     }
     // A line without a product fails the product filter once any of its restrictions is set.
     if (!(filter.categoryId || filter.brandId || filter.supplierId)) {
-        for (const auto& [description, sums] : lines.byDescription) TRY(add_to(per_key[description], sums));
+        for (const auto& [description, sums] : lines.byDescription) TRY(add_line_sums(per_key[description], sums));
     }
     return per_key;
 }
