@@ -77,7 +77,8 @@ INSERT INTO invoice_items (uuid, invoice_id, line_no, kind, product_id, variant_
                            unit_price_paisa, charged_price_paisa, line_total_paisa, cost_paisa)
 SELECT printf('BL%09d%d', i.id, l.j), i.id, l.j, 'product', 1 + (i.id * 7 + l.j * 131) % {PRODUCTS},
        1 + (i.id * 7 + l.j * 131) % {PRODUCTS}, 'Product line ' || l.j, 1, 1000, 4500, 4500, 4500, 3600
-FROM invoices i JOIN l ON l.j <= 1 + i.id % 8;
+FROM invoices i JOIN l ON l.j <= 1 + i.id % 8
+ORDER BY i.id, l.j;
 
 INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, created_at)
 SELECT 'BY' || substr(uuid, 3), id, (SELECT id FROM payment_types WHERE code = 'cash'), total_paisa, created_at
