@@ -27,6 +27,9 @@ struct Activity {
     int running = 0;
     IdleClock::time_point last_ended{};
     bool released_since = false;
+    // The least resident figure since the last release (0 before the first command): growth is
+    // counted from here, so that many small reads add up as one large one would.
+    std::int64_t resident_floor = 0;
 };
 
 Activity& activity() {
@@ -61,21 +64,30 @@ void release(AppState& state) { hand_back(state, false); }
 
 void release_all(AppState& state) { hand_back(state, true); }
 
-CommandWatch::CommandWatch(AppState& state) : state_(state), resident_before_(resident_bytes()) {
+CommandWatch::CommandWatch(AppState& state) : state_(state) {
+    const std::int64_t before = resident_bytes();
     auto& record = activity();
     std::lock_guard lock(record.mutex);
     ++record.running;
     record.released_since = false;
+    if (record.resident_floor == 0 || before < record.resident_floor) record.resident_floor = before;
 }
 
 CommandWatch::~CommandWatch() {
+    auto& record = activity();
+    const std::int64_t after = resident_bytes();
+    bool grown = false;
     {
-        auto& record = activity();
         std::lock_guard lock(record.mutex);
         --record.running;
         record.last_ended = IdleClock::now();
+        grown = after - record.resident_floor > kLargeGrowthBytes;
     }
-    if (resident_bytes() - resident_before_ > kLargeGrowthBytes) release(state_);
+    if (!grown) return;
+    release(state_);
+    const std::int64_t released = resident_bytes();
+    std::lock_guard lock(record.mutex);
+    record.resident_floor = released;
 }
 
 bool release_when_idle(AppState& state, IdleClock::time_point now) {

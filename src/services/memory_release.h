@@ -1,8 +1,9 @@
 // Handing memory back between uses. For speed the shop connection keeps every page of the file it
 // has read through its map, and the allocator keeps what was freed for reuse; a report or a list
-// that reads years of rows would leave hundreds of MB resident that way. Two moments hand it back:
-// the end of a command that left the program more than kLargeGrowthBytes larger, and a spell of
-// kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
+// that reads years of rows would leave hundreds of MB resident that way, and a busy day of small
+// reads, a page here and there, the same in time. Two moments hand it back: the end of a command
+// after which the program is more than kLargeGrowthBytes larger than after the last release, and
+// a spell of kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
 // An idle spell also gives back what the screens keep for their answers (the product line index,
 // the kept product rows, the stock list's order and stock sums, the kept report): on a large
 // catalogue they are most of the program's memory, and the next use reads them again as the first
@@ -41,8 +42,9 @@ void release(AppState& state);
 void release_all(AppState& state);
 
 // One command as the shell answers it, held for the length of the answer: it marks the command
-// running, and at its end notes the time and releases when the command left the program's
-// resident memory more than kLargeGrowthBytes larger (a read of years of rows, not a search).
+// running, and at its end notes the time and releases when the program's resident memory is more
+// than kLargeGrowthBytes larger than its least figure since the last release (one read of years
+// of rows, or a day's searches and saves adding up; never one search).
 // That release leaves the kept report (services/reports/kept_report.h): the command was likely
 // the one that built it, and the screen reads it next; only the idle release drops it.
 // REQUIRES: made and ended without the connection lock held.
@@ -55,7 +57,6 @@ public:
 
 private:
     AppState& state_;
-    std::int64_t resident_before_;
 };
 
 // The idle watcher's check: releases all (release_all), once per idle spell, when no command is running and none has

@@ -1,5 +1,5 @@
 // Memory handed back between uses: a command that reads much of the shop file leaves none of its
-// pages resident once answered, the map still serves the reads after it, and an idle spell gets
+// pages resident once answered, nor do many commands that read a little each, the map still serves the reads after it, and an idle spell gets
 // exactly one release, never while a command is being answered.
 #include "services/memory_release.h"
 
@@ -91,6 +91,24 @@ TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
     const auto later = IdleClock::now() + std::chrono::seconds(31);
     ASSERT_TRUE(memory_release::release_when_idle(*state, later));
     EXPECT_FALSE(kept());
+}
+
+// A busy counter reads a little with every command and is never idle: the reads add up.
+TEST_F(MemoryRelease, many_commands_that_each_read_a_little_leave_no_more_than_one_large_one) {
+    fill_file(*state, 128);
+    const std::int64_t before = file_resident_bytes();
+    std::int64_t read = 0;
+    for (int slice = 0; slice < 8; ++slice) {
+        memory_release::CommandWatch watch(*state);
+        const std::int64_t start = file_resident_bytes();
+        auto rows = state->lock_db()->query_int(
+            "SELECT count(*) FROM bulk WHERE rowid > ?1 AND rowid <= ?2 AND b = zeroblob(65536)", slice * 256,
+            (slice + 1) * 256);
+        ASSERT_TRUE(rows);
+        read += file_resident_bytes() - start;
+    }
+    EXPECT_GT(read, 100 * kMiB) << "the rows were not read through the map";
+    EXPECT_LT(file_resident_bytes() - before, memory_release::kLargeGrowthBytes + 24 * kMiB);
 }
 
 TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {

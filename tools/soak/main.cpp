@@ -1,7 +1,8 @@
 // A busy counter kept running on a grown shop, to see whether memory grows or answers slow down
 // over hours: every second a product search, a preview of a three-line sale and its save; every
 // minute a report over the last month (in turn: sales, daily, products, customers, profit and
-// loss); every hour a backup made now. The background thread runs beside it as in the program
+// loss); every hour a backup made now. Each command runs as the program answers one, under its
+// memory watch (services/memory_release.h). The background thread runs beside it as in the program
 // (the check of the start's backup, then the scheduled backups).
 //
 // Every minute one line: the minute, resident memory and the allocator's heap in use (MB), and the
@@ -32,6 +33,7 @@
 #include "commands/dispatcher.h"
 #include "lib.h"
 #include "services/background.h"
+#include "services/memory_release.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -110,9 +112,15 @@ public:
     // Runs a command as the signed-in admin; answers its time in milliseconds.
     double timed(const char* name, const Json& args) {
         state_.set_session(Session{UserPublic{admin_, "Soak", "soak", Role::admin, AuthKind::pin}, state_.now()});
-        const auto started = SteadyClock::now();
-        auto reply = commands::invoke_dispatcher(&state_, name, args);
-        const double took = ms_since(started);
+        commands::Reply reply;
+        double took = 0;
+        {
+            // As the program answers a command: its memory release, if any, follows the answer.
+            memory_release::CommandWatch watch(state_);
+            const auto started = SteadyClock::now();
+            reply = commands::invoke_dispatcher(&state_, name, args);
+            took = ms_since(started);
+        }
         if (reply.outcome != commands::Outcome::ok) {
             std::fprintf(stderr, "%s failed: %s\n", name, reply.body.dump().c_str());
             std::exit(1);
