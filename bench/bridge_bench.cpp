@@ -8,6 +8,8 @@
 //   N other connections meanwhile trickle a request one byte a second (re-opened when the server
 //   cuts them off): the page must still answer.
 // BM_BrowserPage/N: the same for GET / (the page itself) with N trickling connections.
+// BM_AppStatusCommand: the command alone on the calling thread, its answer's text included: what the
+//   window's worker spends on each call.
 // BM_WindowCallQueue: the desktop window's road behind its script message without the web view:
 //   the call posted to a CallQueue, run by the dispatcher on the queue's worker, its answer turned
 //   into JSON text and handed back to the GLib main loop at default priority; timed from posting to the
@@ -284,6 +286,21 @@ std::string reply_text(const commands::Reply& reply) {
                                                                   : "refused";
     return to_answer_text(key, reply.body);
 }
+
+void BM_AppStatusCommand(benchmark::State& s) {
+    AppState& state = BenchShop::get().state();
+    std::vector<double> ms;
+    for (auto _ : s) {
+        for (int i = 0; i < kCalls; ++i) {
+            auto start = SteadyClock::now();
+            std::string text = reply_text(commands::invoke_dispatcher(&state, "app_status", Json::object()));
+            benchmark::DoNotOptimize(text);
+            ms.push_back(ms_between(start, SteadyClock::now()));
+        }
+    }
+    report(s, std::move(ms));
+}
+BENCHMARK(BM_AppStatusCommand)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowCallQueue(benchmark::State& s) {
     AppState& state = BenchShop::get().state();

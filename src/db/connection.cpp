@@ -186,14 +186,16 @@ Result<void> WriteTx::commit() {
     return r;
 }
 
+// Both ends run as cached statements: a run of reads is often short (a status call), and parsing
+// "BEGIN" and "COMMIT" afresh each time would cost as much as some of its reads.
 Result<ReadTx> ReadTx::begin(Db& db) {
-    auto r = db.exec("BEGIN");
+    auto r = db.run("BEGIN");
     if (!r) return std::move(r).error();
     return ReadTx(&db);
 }
 
 ReadTx::~ReadTx() {
-    if (db_ && db_->in_transaction()) (void)db_->exec("COMMIT");
+    if (db_ && db_->in_transaction()) (void)db_->run("COMMIT");
 }
 
 Result<Preview> Preview::begin(Db& db) {

@@ -101,14 +101,13 @@ bool release_when_idle(AppState& state, IdleClock::time_point now) {
     return true;
 }
 
-// Read with plain system calls: every command reads it twice, and a stream costs more than the
-// reading itself.
+// Read with one plain system call on a file kept open: every command reads it twice, and opening
+// the file (its path walked through /proc each time) costs more than the reading itself.
 std::int64_t resident_bytes() {
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     char text[128];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     if (n <= 0) return 0;
     text[n] = '\0';
     long long size = 0, resident = 0;

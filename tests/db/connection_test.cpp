@@ -54,6 +54,26 @@ TEST_F(Connection, a_read_transaction_spans_its_scope_once_and_keeps_what_was_wr
     }  // the moved-from guard ends nothing; the other one commits
     EXPECT_FALSE(db->in_transaction());
     EXPECT_EQ(db->query_int("SELECT x FROM t").value(), 7);
+
+    // Its ends are kept statements: a later one begins and ends the same way, and one begun inside
+    // a write transaction fails without ending that transaction.
+    for (int round = 0; round < 3; ++round) {
+        {
+            auto reads = db::ReadTx::begin(*db);
+            ASSERT_TRUE(reads);
+            EXPECT_TRUE(db->in_transaction());
+        }
+        EXPECT_FALSE(db->in_transaction());
+    }
+    auto writes = db::WriteTx::begin(*db);
+    ASSERT_TRUE(writes);
+    auto nested = db::ReadTx::begin(*db);
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error().kind(), ErrorKind::Database);
+    EXPECT_TRUE(db->in_transaction());
+    ASSERT_TRUE(db->run("INSERT INTO t VALUES (8)"));
+    ASSERT_TRUE(writes->commit());
+    EXPECT_EQ(db->query_int("SELECT count(*) FROM t").value(), 2);
 }
 
 TEST_F(Connection, a_scope_left_without_commit_leaves_nothing) {
