@@ -43,9 +43,9 @@ Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
     KeySums per_key;
     per_key.reserve(lines.byProduct.size() + lines.byDescription.size());
     for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
-        auto found = lines.byProduct.find(row.productId);
-        if (found == lines.byProduct.end()) continue;
-        TRY(add_line_sums(per_key[std::move(row.key)], found->second));
+        const auto* found = lines.byProduct.find(row.productId);
+        if (!found) continue;
+        TRY(add_line_sums(per_key[std::move(row.key)], *found));
     }
     // A line without a product fails the product filter once any of its restrictions is set.
     if (!(filter.categoryId || filter.brandId || filter.supplierId)) {
