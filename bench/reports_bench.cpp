@@ -24,7 +24,9 @@
 #include "db/repo/reports/sales_line_sums.h"
 #include "db/repo/reports/sales_report_rows.h"
 #include "util/answer_text.h"
+#include "services/memory_release.h"
 #include "services/modules.h"
+#include "services/reports/bill_list_sums.h"
 #include "services/reports/engine.h"
 #include "services/reports/item_line_sums.h"
 #include "services/reports/period_summary.h"
@@ -375,9 +377,17 @@ double ms_since(std::chrono::steady_clock::time_point from) {
 
 // Times run_report with `args` over the benchmark's iterations, each answer written as the window
 // writes it; answers the last answer's size, or nothing after an error (the run then skipped).
-std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, const Json& args) {
+// `handed_back`: the memory is handed back before each answer, as the program does after a large
+// answer (memory_release.h), so the answer reads the file through a fresh map and a cold cache.
+std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, const Json& args,
+                                         bool handed_back = false) {
     std::size_t bytes = 0;
     for (auto _ : s) {
+        if (handed_back) {
+            s.PauseTiming();
+            memory_release::release_all(state);
+            s.ResumeTiming();
+        }
         auto reply = commands::invoke_dispatcher(&state, "run_report", args);
         if (reply.outcome != commands::Outcome::ok) {
             s.SkipWithError(reply.body.dump().c_str());
@@ -429,11 +439,11 @@ bool split(benchmark::State& s, const char* counter, Read read) {
 // list's first rows (rows_ms) and its totals' aggregate (sums_ms); item sales' read of the year's
 // lines in slices (lines_ms) and the products' names (keys_ms), the rest being the ordering of the
 // first rows and the totals.
-void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
+void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id, bool handed_back) {
     AppState& state = ShopA::get().state();
     const auto filter = year_on_shop_a();
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
-    const auto bytes = timed_answers(s, state, args);
+    const auto bytes = timed_answers(s, state, args, handed_back);
     if (!bytes) return;
     s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
     auto conn = state.lock_db();
@@ -442,14 +452,19 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id) {
         std::vector<reports::Column> cells(10, reports::Column{"", reports::ColKind::text, false});
         for (std::size_t n = 3; n < 9; ++n) cells[n].kind = reports::ColKind::money;
         if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
-        split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
+        split(s, "sums_ms", [&] { return reports::bill_list_sums(*conn, filter); });
     } else if (id == reports::ReportId::products) {
         if (!split(s, "lines_ms", [&] { return reports::item_line_sums(*conn, filter); })) return;
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });
     }
 }
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products)
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products, false)
+    ->Unit(benchmark::kMillisecond);
+// As the screen meets them after the page's last large answer handed the memory back.
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales_after_release, reports::ReportId::sales, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products_after_release, reports::ReportId::products, true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

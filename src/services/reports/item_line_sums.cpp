@@ -20,7 +20,11 @@ using repo::LineSums;
 using repo::ProductOrDescriptionLineSums;
 
 Result<void> add_to(ProductOrDescriptionLineSums& sums, const ProductOrDescriptionLineSums& more) {
-    for (const auto& [product, line] : more.byProduct) TRY(add_line_sums(sums.byProduct[product], line));
+    Result<void> added;
+    more.byProduct.for_each([&](std::int64_t product, const LineSums& line) {
+        if (added) added = add_line_sums(sums.byProduct.at(product), line);
+    });
+    TRY(added);
     for (const auto& [description, line] : more.byDescription) TRY(add_line_sums(sums.byDescription[description], line));
     return {};
 }

@@ -1,11 +1,14 @@
 #include "services/reports/product_sales.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "db/search/side_connection.h"
 #include "services/reports/item_line_sums.h"
 
 namespace tdm::reports {
@@ -37,15 +40,39 @@ Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo:
     return per_key;
 }
 
+// The products' "name (code)": read on a side connection of its own while the caller's reads the
+// lines (a catalogue's keys cost a fifth of a year's lines), else after them.
+Result<std::vector<repo::ProductKeyRow>> item_keys_beside(db::Db& db, const repo::ReportFilter& filter,
+                                                          const std::function<Result<void>()>& meanwhile) {
+    const auto side = TRY(repo::side_connection(db));
+    if (!side) {
+        TRY(meanwhile());
+        return repo::product_keys(db, filter, repo::ProductKey::name_and_code);
+    }
+    auto keys = std::async(std::launch::async, [&side, &filter]() -> Result<std::vector<repo::ProductKeyRow>> {
+        auto reader = TRY(side->open());
+        return repo::product_keys(*reader, filter, repo::ProductKey::name_and_code);
+    });
+    // The keys' thread is waited for before `filter` and `side` go out of scope, also on a failure.
+    auto done = meanwhile();
+    auto rows = keys.get();
+    TRY(done);
+    return rows;
+}
+
 // The item report's lines summed per "name (code)" of their product, or per description without one.
 Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
-    const auto lines = TRY(item_line_sums(db, filter));
+    repo::ProductOrDescriptionLineSums lines;
+    auto keys = TRY(item_keys_beside(db, filter, [&]() -> Result<void> {
+        lines = TRY(item_line_sums(db, filter));
+        return {};
+    }));
     KeySums per_key;
     per_key.reserve(lines.byProduct.size() + lines.byDescription.size());
-    for (auto& row : TRY(repo::product_keys(db, filter, repo::ProductKey::name_and_code))) {
-        auto found = lines.byProduct.find(row.productId);
-        if (found == lines.byProduct.end()) continue;
-        TRY(add_line_sums(per_key[std::move(row.key)], found->second));
+    for (auto& row : keys) {
+        const auto* found = lines.byProduct.find(row.productId);
+        if (!found) continue;
+        TRY(add_line_sums(per_key[std::move(row.key)], *found));
     }
     // A line without a product fails the product filter once any of its restrictions is set.
     if (!(filter.categoryId || filter.brandId || filter.supplierId)) {

@@ -113,7 +113,7 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
         auto description = r.opt_text();
         const LineSums line{r.integer(), r.integer(), r.integer()};
         TRY(r.done("report lines per product or description"));
-        LineSums& into = product ? sums.byProduct[*product] : sums.byDescription[description.value_or("")];
+        LineSums& into = product ? sums.byProduct.at(*product) : sums.byDescription[description.value_or("")];
         if (!add_to(into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
     }
     return sums;

@@ -23,16 +23,12 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/reports/line_sums.h"
 #include "db/repo/reports/line_walk.h"
+#include "db/repo/reports/per_product_sums.h"
 #include "db/repo/reports/reports.h"
 
 namespace tdm::repo {
-
-struct LineSums {
-    std::int64_t qty = 0;
-    std::int64_t sales = 0;
-    std::int64_t cost = 0;
-};
 
 // How lines `it` of invoices `i`, with products `p` LEFT JOINed, are grouped: `key` is an SQL
 // text expression (NULL and '' are separate groups), `join` comes after the fixed joins and
@@ -78,7 +74,7 @@ Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& fi
 // Every line of the filter's live invoices (no product filter) in one pass: summed per product,
 // and the lines without a product summed per description.
 struct ProductOrDescriptionLineSums {
-    std::unordered_map<std::int64_t, LineSums> byProduct;
+    PerProductSums byProduct;
     std::unordered_map<std::string, LineSums> byDescription;
 };
 Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter);
