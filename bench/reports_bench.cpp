@@ -26,7 +26,6 @@
 #include "util/answer_text.h"
 #include "services/memory_release.h"
 #include "services/modules.h"
-#include "services/reports/bill_list_sums.h"
 #include "services/reports/engine.h"
 #include "services/reports/item_line_sums.h"
 #include "services/reports/period_summary.h"
@@ -452,7 +451,7 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id, bo
         std::vector<reports::Column> cells(10, reports::Column{"", reports::ColKind::text, false});
         for (std::size_t n = 3; n < 9; ++n) cells[n].kind = reports::ColKind::money;
         if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
-        split(s, "sums_ms", [&] { return reports::bill_list_sums(*conn, filter); });
+        split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
     } else if (id == reports::ReportId::products) {
         if (!split(s, "lines_ms", [&] { return reports::item_line_sums(*conn, filter); })) return;
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });

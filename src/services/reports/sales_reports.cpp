@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "db/repo/reports/sales_report_rows.h"
-#include "services/reports/bill_list_sums.h"
 #include "services/reports/grouped_rows.h"
 #include "services/reports/product_sales.h"
 #include "services/reports/report_dates.h"
@@ -30,12 +29,12 @@ Result<Table> sales_rows(db::Db& db, const repo::ReportFilter& filter) {
 }
 
 // A year's bill list runs to over a hundred thousand rows: its first rows are read through the
-// date index and its totals from an aggregate over the bills in slices read at once (bill_list_sums.h).
+// date index and its totals from one aggregate over the bills.
 Result<TableTop> sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
     TableTop top;
     top.table.columns = bill_list_columns();
     top.table.rows = TRY(repo::bill_list_first_rows(db, filter, top.table.columns, static_cast<std::int64_t>(count)));
-    const auto sums = TRY(reports::bill_list_sums(db, filter));
+    const auto sums = TRY(repo::bill_list_sums(db, filter));
     top.rowCount = sums.bills;
     top.sums = {0, 0, 0, sums.items, sums.discount, sums.tax, sums.total, sums.paid, sums.credit, 0};
     return top;
