@@ -7,8 +7,8 @@
 //  1. A product has an entry once any line was added for it, even one whose sums are all zero,
 //     and only then.
 //  2. Ids from 0 below kMostSlots sit in the vector, which grows to the largest such id added; any
-//     other id (a shop whose ids run past it, which no counter's catalogue reaches) in a map
-//     beside it, so a far id costs no vector of its size.
+//     other id (a catalogue past a quarter of a million products) in a map beside it, so a far id
+//     costs no vector of its size.
 #pragma once
 
 #include <cstddef>
