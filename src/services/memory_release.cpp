@@ -9,6 +9,7 @@
 #include <cstring>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -98,31 +99,28 @@ public:
     TrimEverything& operator=(const TrimEverything&) = delete;
 };
 
-void hand_back_connection_memory(AppState& state, bool kept_structures) {
-    auto conn = state.lock_db();
-    if (kept_structures) drop_kept_structures(*conn);
-    if (auto released = db::release_memory(*conn); !released) {
-        log::warn(kTarget, "memory not released: " + released.error().display());
+// After a large command the kept structures and the arenas' tops stay (that command likely built
+// the report the screen reads next, and the next read reuses the tops); an idle spell hands those
+// back too. The frees of the dropped structures trim the tops of the arenas they came from.
+void hand_back(AppState& state, bool idle) {
+    std::optional<TrimEverything> lowered;
+    if (idle) lowered.emplace();
+    {
+        auto conn = state.lock_db();
+        if (idle) drop_kept_structures(*conn);
+        if (auto released = db::release_memory(*conn); !released) {
+            log::warn(kTarget, "memory not released: " + released.error().display());
+        }
     }
+    if (idle) free_in_unheld_arenas();
+    malloc_trim(0);
 }
 
 }  // namespace
 
-// After a large command the kept structures and the arenas' tops stay (that command likely built
-// the report the screen reads next, and the next read reuses the tops); an idle spell hands those
-// back too. The frees of the dropped structures trim the tops of the arenas they came from.
-void release(AppState& state) {
-    hand_back_connection_memory(state, false);
-    malloc_trim(0);
-}
+void release(AppState& state) { hand_back(state, false); }
 
-void release_all(AppState& state) {
-    TrimEverything lowered;
-    hand_back_connection_memory(state, true);
-    free_in_unheld_arenas();
-    malloc_trim(0);
-}
-
+void release_all(AppState& state) { hand_back(state, true); }
 
 CommandWatch::CommandWatch(AppState& state) : state_(state), resident_before_(resident_bytes()) {
     auto& record = activity();

@@ -1,7 +1,6 @@
 // Memory handed back between uses: a command that reads much of the shop file leaves none of its
-// pages resident once answered, the map still serves the reads after it, an idle spell hands back
-// what ended side threads freed, and an idle spell gets exactly one release, never while a command
-// is being answered.
+// pages resident once answered, the map still serves the reads after it, and an idle spell gets
+// exactly one release, never while a command is being answered.
 #include "services/memory_release.h"
 
 #include <gtest/gtest.h>
