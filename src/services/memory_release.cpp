@@ -67,7 +67,9 @@ int thread_arenas() {
 // A free in every arena no thread holds, so that each trims its top while the threshold is low
 // (invariant 4). A thread's first allocation takes an arena no other thread holds, so while all of
 // these threads hold a block each, each has an arena of its own. A free of at least 64 KB is the
-// one after which the allocator looks at the arena's top.
+// one after which the allocator looks at the arena's top. The count takes in the arenas that live
+// threads hold (the command worker's, the idle watcher's), so as many of these threads get new
+// ones instead: a new arena holds a few pages, and the allocator makes at most eight per core.
 void free_in_unheld_arenas() {
     constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
     const int count = thread_arenas();
