@@ -6,7 +6,8 @@
 // memory (VmRSS, and of it the program's own RssAnon and the mapped file's RssFile) and the heap
 // in use after a session of searches, the stock list, the due list, five reports and the
 // dashboard (A under 250 MB, B under 500 MB), and again after a minute idle (under 1.5 times the
-// figure at start).
+// figure at start). BM_StockListAfterIdle and BM_SearchAfterIdle time the first answer after an
+// idle release, which reads again what the release dropped (as the first answer after start does).
 //
 // A shop is generated once into $TDM_SCALE_SHOPS (default: the temporary folder) and kept there,
 // so that two builds can be measured on the same files one after the other; every run copies it
@@ -148,9 +149,30 @@ void first(benchmark::State& s, const char* command, const Json& args) {
     s.SetLabel(size_of(s).name);
 }
 
+// The first answer of a command after an idle release, on a shop that had answered a search and
+// the stock list before it; the release drops what those kept, so the answer reads it again.
+void after_idle(benchmark::State& s, const char* command, const Json& args) {
+    for (auto _ : s) {
+        s.PauseTiming();
+        auto shop = std::make_unique<OpenShop>(size_of(s));
+        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "search_products", search_filter("bosch")))) return;
+        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "stock_list", stock_filter(false)))) return;
+        memory_release::release_all(shop->state());
+        s.ResumeTiming();
+        const auto reply = commands::invoke_dispatcher(&shop->state(), command, args);
+        s.PauseTiming();
+        if (!answered(s, reply)) return;
+        shop.reset();
+        s.ResumeTiming();
+    }
+    s.SetLabel(size_of(s).name);
+}
+
 void BM_FirstStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(false)); }
 void BM_FirstLowStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(true)); }
 void BM_FirstSearch(benchmark::State& s) { first(s, "search_products", search_filter("spark plug")); }
+void BM_StockListAfterIdle(benchmark::State& s) { after_idle(s, "stock_list", stock_filter(false)); }
+void BM_SearchAfterIdle(benchmark::State& s) { after_idle(s, "search_products", search_filter("spark plug")); }
 
 double status_mb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -251,6 +273,8 @@ TDM_ON_BOTH_SHOPS(BM_PeriodSummaryMonth)->Unit(benchmark::kMillisecond)->Iterati
 TDM_ON_BOTH_SHOPS(BM_FirstStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_FirstLowStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+TDM_ON_BOTH_SHOPS(BM_StockListAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+TDM_ON_BOTH_SHOPS(BM_SearchAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_SessionMemory)->Unit(benchmark::kSecond)->Iterations(1);
 #undef TDM_ON_BOTH_SHOPS
 
