@@ -5,7 +5,9 @@
 // list and the first search after start each under 300 ms. BM_SessionMemory reports resident
 // memory (VmRSS, and of it the program's own RssAnon and the mapped file's RssFile) and the heap
 // in use after a session of searches, the stock list, the due list, five reports and the
-// dashboard (A under 250 MB, B under 500 MB), and again after a minute idle.
+// dashboard (A under 250 MB, B under 500 MB), and again after a minute idle (under 1.5 times the
+// figure at start). BM_StockListAfterIdle and BM_SearchAfterIdle time the first answer after an
+// idle release, which reads again what the release dropped (as the first answer after start does).
 //
 // A shop is generated once into $TDM_SCALE_SHOPS (default: the temporary folder) and kept there,
 // so that two builds can be measured on the same files one after the other; every run copies it
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -146,9 +149,30 @@ void first(benchmark::State& s, const char* command, const Json& args) {
     s.SetLabel(size_of(s).name);
 }
 
+// The first answer of a command after an idle release, on a shop that had answered a search and
+// the stock list before it; the release drops what those kept, so the answer reads it again.
+void after_idle(benchmark::State& s, const char* command, const Json& args) {
+    for (auto _ : s) {
+        s.PauseTiming();
+        auto shop = std::make_unique<OpenShop>(size_of(s));
+        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "search_products", search_filter("bosch")))) return;
+        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "stock_list", stock_filter(false)))) return;
+        memory_release::release_all(shop->state());
+        s.ResumeTiming();
+        const auto reply = commands::invoke_dispatcher(&shop->state(), command, args);
+        s.PauseTiming();
+        if (!answered(s, reply)) return;
+        shop.reset();
+        s.ResumeTiming();
+    }
+    s.SetLabel(size_of(s).name);
+}
+
 void BM_FirstStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(false)); }
 void BM_FirstLowStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(true)); }
 void BM_FirstSearch(benchmark::State& s) { first(s, "search_products", search_filter("spark plug")); }
+void BM_StockListAfterIdle(benchmark::State& s) { after_idle(s, "stock_list", stock_filter(false)); }
+void BM_SearchAfterIdle(benchmark::State& s) { after_idle(s, "search_products", search_filter("spark plug")); }
 
 double status_mb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -178,8 +202,29 @@ bool session_command(benchmark::State& s, AppState& state, const char* command, 
     return answered(s, commands::invoke_dispatcher(&state, command, args));
 }
 
+// The day's screens: searches, the stock list, the due list, five reports and the dashboard.
+// Answers whether every command was answered.
+bool run_session(benchmark::State& s, OpenShop& shop) {
+    AppState& state = shop.state();
+    const Json month = month_filter(shop);
+    for (const char* q : {"spark plug", "oil filter 4L", "bosch", "tapal danedar", "P100471", "civic brake"}) {
+        if (!session_command(s, state, "search_products", search_filter(q))) return false;
+    }
+    if (!session_command(s, state, "stock_list", stock_filter(false))) return false;
+    if (!session_command(s, state, "stock_list", stock_filter(true))) return false;
+    const Json dues{{"filter", {{"kind", "credit_due"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}};
+    if (!session_command(s, state, "due_list", dues)) return false;
+    for (const char* id : {"sales", "products", "daily", "customers", "stock_value"}) {
+        if (!session_command(s, state, "run_report", with_id(month, id))) return false;
+    }
+    return session_command(s, state, "dashboard", Json::object());
+}
+
 // A day's screens on a shop just opened: resident memory at the start, after the session and
 // after a minute without commands, in which the idle watcher's check runs as the shell runs it.
+// The commands are answered on a thread of their own that lives on through the idle minute, as
+// the window's worker answers them: what they freed sits in that thread's arena, which the
+// allocator treats otherwise than the main thread's.
 // Run one size per process: memory once taken is not given back to the figures of the next case.
 void BM_SessionMemory(benchmark::State& s) {
     const ShopSize& size = size_of(s);
@@ -188,33 +233,35 @@ void BM_SessionMemory(benchmark::State& s) {
         auto shop = std::make_unique<OpenShop>(size);
         AppState& state = shop->state();
         const double start_mb = status_mb("VmRSS");
-        const Json month = month_filter(*shop);
-        for (const char* q : {"spark plug", "oil filter 4L", "bosch", "tapal danedar", "P100471", "civic brake"}) {
-            if (!session_command(s, state, "search_products", search_filter(q))) return;
+        bool answered_all = false;
+        std::latch session_over(1);
+        std::latch idle_over(1);
+        std::thread worker([&] {
+            answered_all = run_session(s, *shop);
+            session_over.count_down();
+            idle_over.wait();
+        });
+        session_over.wait();
+        if (answered_all) {
+            s.counters["start_rss_mb"] = start_mb;
+            s.counters["rss_mb"] = status_mb("VmRSS");
+            s.counters["anon_mb"] = status_mb("RssAnon");
+            s.counters["file_mb"] = status_mb("RssFile");
+            s.counters["hwm_mb"] = status_mb("VmHWM");
+            s.counters["heap_mb"] = heap_mb();
+            const auto idle_from = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - idle_from < std::chrono::seconds(60)) {
+                std::this_thread::sleep_for(memory_release::kIdleCheckInterval);
+                memory_release::release_when_idle(state);
+            }
+            s.counters["idle_rss_mb"] = status_mb("VmRSS");
+            s.counters["idle_anon_mb"] = status_mb("RssAnon");
+            s.counters["idle_file_mb"] = status_mb("RssFile");
+            s.counters["idle_heap_mb"] = heap_mb();
         }
-        if (!session_command(s, state, "stock_list", stock_filter(false))) return;
-        if (!session_command(s, state, "stock_list", stock_filter(true))) return;
-        const Json dues{{"filter", {{"kind", "credit_due"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}};
-        if (!session_command(s, state, "due_list", dues)) return;
-        for (const char* id : {"sales", "products", "daily", "customers", "stock_value"}) {
-            if (!session_command(s, state, "run_report", with_id(month, id))) return;
-        }
-        if (!session_command(s, state, "dashboard", Json::object())) return;
-        s.counters["start_rss_mb"] = start_mb;
-        s.counters["rss_mb"] = status_mb("VmRSS");
-        s.counters["anon_mb"] = status_mb("RssAnon");
-        s.counters["file_mb"] = status_mb("RssFile");
-        s.counters["hwm_mb"] = status_mb("VmHWM");
-        s.counters["heap_mb"] = heap_mb();
-        const auto idle_from = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - idle_from < std::chrono::seconds(60)) {
-            std::this_thread::sleep_for(memory_release::kIdleCheckInterval);
-            memory_release::release_when_idle(state);
-        }
-        s.counters["idle_rss_mb"] = status_mb("VmRSS");
-        s.counters["idle_anon_mb"] = status_mb("RssAnon");
-        s.counters["idle_file_mb"] = status_mb("RssFile");
-        s.counters["idle_heap_mb"] = heap_mb();
+        idle_over.count_down();
+        worker.join();
+        if (!answered_all) return;
     }
     s.SetLabel(size.name);
 }
@@ -226,6 +273,8 @@ TDM_ON_BOTH_SHOPS(BM_PeriodSummaryMonth)->Unit(benchmark::kMillisecond)->Iterati
 TDM_ON_BOTH_SHOPS(BM_FirstStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_FirstLowStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+TDM_ON_BOTH_SHOPS(BM_StockListAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+TDM_ON_BOTH_SHOPS(BM_SearchAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 TDM_ON_BOTH_SHOPS(BM_SessionMemory)->Unit(benchmark::kSecond)->Iterations(1);
 #undef TDM_ON_BOTH_SHOPS
 

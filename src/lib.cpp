@@ -19,6 +19,7 @@
 #include "services/backup/staged_restore.h"
 #include "services/background.h"
 #include "services/catch_up.h"
+#include "services/memory_release.h"
 #include "services/access/clock_guard.h"
 #include "util/private_files.h"
 #include "util/ulid.h"
@@ -169,9 +170,11 @@ void catch_up_beside(const fs::path& data_dir, Instant now) {
 // counter program wants. (One arena for every thread would let the idle release hand back what
 // side threads freed, but it makes the reads split over side threads, the first stock list page
 // and a year's item sales, wait on one another's allocations: up to twice as slow.)
+// What a long spell without commands leaves is handed back by the idle release
+// (services/memory_release.h).
 void keep_freed_memory_for_reuse() {
-    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, memory_release::kOwnMapFromBytes);
+    mallopt(M_TRIM_THRESHOLD, memory_release::kKeptFreeTopBytes);
 }
 
 }  // namespace

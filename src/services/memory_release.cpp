@@ -5,7 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <latch>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "db/search/product_line_index.h"
 #include "db/search/products_row_cache.h"
@@ -45,16 +53,71 @@ void drop_kept_structures(db::Db& conn) {
     conn.row_cache<repo::StockTotals>().release();
 }
 
-// After a large command the kept structures stay (that command likely built the report the screen
-// reads next); an idle spell drops them too.
-void hand_back(AppState& state, bool kept_structures) {
+// The allocator's arenas other than the main one, counted from its own report.
+int thread_arenas() {
+    char* report = nullptr;
+    std::size_t length = 0;
+    FILE* out = open_memstream(&report, &length);
+    if (!out) return 0;
+    malloc_info(0, out);
+    std::fclose(out);
+    int arenas = 0;
+    for (const char* at = report; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at) ++arenas;
+    std::free(report);
+    return arenas > 0 ? arenas - 1 : 0;
+}
+
+// A free in every arena no thread holds, so that each trims its top while the threshold is low
+// (invariant 4). A thread's first allocation takes an arena no other thread holds, so while all of
+// these threads hold a block each, each has an arena of its own. A free of at least 64 KB is the
+// one after which the allocator looks at the arena's top. The count takes in the arenas that live
+// threads hold (the command worker's, the idle watcher's), so as many of these threads get new
+// ones instead: a new arena holds a few pages, and the allocator makes at most eight per core.
+void free_in_unheld_arenas() {
+    constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+    const int count = thread_arenas();
+    std::latch all_holding(count);
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    try {
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([&all_holding] {
+                auto* block = static_cast<volatile char*>(std::malloc(kBlockBytes));
+                if (block) block[0] = 0;  // a block only freed again could be left out by the compiler
+                all_holding.arrive_and_wait();
+                std::free(const_cast<char*>(block));
+            });
+        }
+    } catch (const std::system_error& e) {
+        all_holding.count_down(count - static_cast<int>(threads.size()));
+        log::warn(kTarget, std::string("arena tops not handed back: ") + e.what());
+    }
+    for (auto& thread : threads) thread.join();
+}
+
+// The trim threshold lowered to nothing for the length of an idle release, then set back.
+class TrimEverything {
+public:
+    TrimEverything() { mallopt(M_TRIM_THRESHOLD, 0); }
+    ~TrimEverything() { mallopt(M_TRIM_THRESHOLD, kKeptFreeTopBytes); }
+    TrimEverything(const TrimEverything&) = delete;
+    TrimEverything& operator=(const TrimEverything&) = delete;
+};
+
+// After a large command the kept structures and the arenas' tops stay (that command likely built
+// the report the screen reads next, and the next read reuses the tops); an idle spell hands those
+// back too. The frees of the dropped structures trim the tops of the arenas they came from.
+void hand_back(AppState& state, bool idle) {
+    std::optional<TrimEverything> lowered;
+    if (idle) lowered.emplace();
     {
         auto conn = state.lock_db();
-        if (kept_structures) drop_kept_structures(*conn);
+        if (idle) drop_kept_structures(*conn);
         if (auto released = db::release_memory(*conn); !released) {
             log::warn(kTarget, "memory not released: " + released.error().display());
         }
     }
+    if (idle) free_in_unheld_arenas();
     malloc_trim(0);
 }
 

@@ -17,6 +17,11 @@
 //     file cache holds anyway and memory already freed go. An idle release drops those kept
 //     structures too; a read of one running on its own threads is stopped and waited for first,
 //     so none is taken in after the drop.
+//  4. After an idle release no arena of the allocator keeps a free top beyond its pad: the top of
+//     a thread's arena goes back only on a free in that arena while the top is over the trim
+//     threshold, and malloc_trim trims the main arena's top alone, so each side thread's arena
+//     would keep what its last read freed (tens of MB each on a large shop). The release lowers
+//     the threshold for its length and makes a free in every arena no thread holds.
 // The record of commands is the process's own: one program serves one shop.
 #pragma once
 
@@ -34,6 +39,13 @@ using IdleClock = std::chrono::steady_clock;
 inline constexpr std::chrono::seconds kIdleBeforeRelease{30};
 inline constexpr std::chrono::seconds kIdleCheckInterval{10};
 inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
+
+// The allocator's settings between idle releases (set once at start): a block from
+// kOwnMapFromBytes up is a map of its own, given back when freed; below that, freed memory stays
+// in the arenas, and an arena's free top is given back only beyond kKeptFreeTopBytes, so keystroke
+// searches and repeated reads do not fault their memory in again every time.
+inline constexpr int kOwnMapFromBytes = 16 << 20;
+inline constexpr int kKeptFreeTopBytes = 64 << 20;
 
 // Hands back the connection's mapped pages and spare cache, then the allocator's free memory. A
 // failure is logged and the program goes on as it was.

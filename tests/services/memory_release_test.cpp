@@ -4,9 +4,14 @@
 #include "services/memory_release.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "services/reports/kept_report.h"
 #include "support/shop_fixture.h"
@@ -30,18 +35,21 @@ void fill_file(AppState& state, int mib) {
     ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-// The process's resident pages that are backed by files (RssFile), the shop file's map among them.
-// These tests are about the map, so the heap is left out: an allocator that keeps freed blocks
-// back (as the address sanitizer's quarantine does) must not count as file pages left resident.
-std::int64_t file_resident_bytes() {
+// One of the process's resident figures in /proc/self/status ("RssFile:", "RssAnon:").
+std::int64_t resident_bytes_of(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("RssFile:", 0) == 0) return std::stoll(line.substr(8)) * 1024;
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size())) * 1024;
     }
-    ADD_FAILURE() << "no RssFile line in /proc/self/status";
+    ADD_FAILURE() << "no " << field << " line in /proc/self/status";
     return 0;
 }
+
+// The process's resident pages that are backed by files (RssFile), the shop file's map among them.
+// These tests are about the map, so the heap is left out: an allocator that keeps freed blocks
+// back (as the address sanitizer's quarantine does) must not count as file pages left resident.
+std::int64_t file_resident_bytes() { return resident_bytes_of("RssFile:"); }
 
 // Compares every row, so every page of the table is read.
 void read_every_row(AppState& state) {
@@ -120,6 +128,34 @@ TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
     const std::int64_t kept = file_resident_bytes();
     read_every_row(*state);
     EXPECT_LT(file_resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
+}
+
+// A side thread that ended leaves what it freed as its arena's top, under the trim threshold the
+// program starts with. The release after a large command keeps it for the next read; the idle
+// release hands it back.
+TEST_F(MemoryRelease, only_the_idle_release_hands_back_what_an_ended_side_thread_freed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator has no per-thread arenas";
+#endif
+    mallopt(M_MMAP_THRESHOLD, memory_release::kOwnMapFromBytes);
+    mallopt(M_TRIM_THRESHOLD, memory_release::kKeptFreeTopBytes);
+    constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+    constexpr int kBlocks = 160;  // 40 MiB: one heap of a thread's arena holds up to 64 MiB
+    std::thread([] {
+        std::vector<char*> blocks;
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+            std::memset(blocks.back(), 1, kBlockBytes);
+        }
+        for (char* block : blocks) std::free(block);
+    }).join();
+    const std::int64_t freed = resident_bytes_of("RssAnon:");
+
+    memory_release::release(*state);
+    EXPECT_GT(resident_bytes_of("RssAnon:"), freed - 8 * kMiB) << "the top went back after a command";
+
+    memory_release::release_all(*state);
+    EXPECT_LT(resident_bytes_of("RssAnon:"), freed - 32 * kMiB);
 }
 
 TEST_F(MemoryRelease, an_idle_spell_gets_one_release_and_none_while_a_command_runs) {
