@@ -1,6 +1,7 @@
 // Memory handed back between uses: a command that reads much of the shop file leaves none of its
-// pages resident once answered, nor do many commands that read a little each, the map still serves the reads after it, and an idle spell gets
-// exactly one release, never while a command is being answered.
+// pages resident once answered, nor do many commands that read a little each; the map still serves
+// the reads after it; an idle spell gets exactly one release, never while a command is being
+// answered, and it hands back what the side threads' arenas keep.
 #include "services/memory_release.h"
 
 #include <gtest/gtest.h>
