@@ -4,7 +4,9 @@
 //  - every row in (the first frame whose table holds as many rows as its totals row counts),
 // with the page's long tasks (over 50 ms on the main thread) meanwhile and the commands sent.
 // Medians over TRIES tries, for the bill list and for item sales. Nothing is asserted: these are
-// figures to read.
+// figures to read. The copied shop has no backup of the day, so the program's start takes one and
+// checks it beside the counter; the timings wait for that, as an owner's reports meet any hour of
+// the day but the first minute (--during-backup times them beside it).
 //
 // Run from the repository root once the program is built (with the front end embedded) and the
 // e2e packages are installed (cd e2e && npm install), on a shop made by the benches' generator
@@ -12,7 +14,7 @@
 //   TDM_PROGRAM=build/tandoma node bench/report_timings.mjs --shop=/work/shops/1GB [--tries=3]
 // The generator's shop signs in as "Bilal Ahmed" with the PIN 1234.
 import { spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { program, startBrowser, stopProgram } from '../e2e/support/app.js';
@@ -22,6 +24,7 @@ import { Shell } from '../e2e/pages/shell.js';
 const argument = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.split('=')[1] ?? fallback;
 const SHOP = argument('shop', join(process.env.TDM_SCALE_SHOPS ?? join(tmpdir(), 'tdm-scale-shops'), '1GB'));
 const TRIES = Number(argument('tries', 3));
+const DURING_BACKUP = process.argv.includes('--during-backup');
 const owner = { name: 'Bilal Ahmed', pin: '1234' };
 // A day of the shop has fewer rows than this in either report; its year has many more.
 const dayRowsAtMost = 5000;
@@ -49,6 +52,16 @@ function copyShop(home) {
   mkdirSync(into, { recursive: true });
   for (const name of ['tdm.db', 'tdm.db-wal', 'tdm.db-shm']) {
     if (existsSync(join(SHOP, name))) copyFileSync(join(SHOP, name), join(into, name));
+  }
+}
+
+/** Resolves once the start's backup in `home` has been checked and named (".db", not ".db.unchecked"). */
+async function backupChecked(home) {
+  const folder = join(home, 'data', 'pk.tandoma.app', 'backups');
+  const giveUp = Date.now() + 180_000;
+  while (!(existsSync(folder) && readdirSync(folder).some((name) => name.endsWith('.db')))) {
+    if (Date.now() > giveUp) throw new Error('the start\'s backup was not checked within 3 minutes');
+    await new Promise((resolve) => setTimeout(resolve, 250));
   }
 }
 
@@ -136,6 +149,7 @@ async function main() {
     await new Shell(page).waitForHome(owner.name);
     await page.getByTestId('main-nav').getByRole('link', { name: 'Reports' }).click();
     await page.getByTestId('report-table').waitFor();
+    if (!DURING_BACKUP) await backupChecked(home);
     await watchPage(page);
 
     const today = await page.evaluate(() => new Date().toISOString().slice(0, 10));
