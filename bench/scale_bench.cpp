@@ -134,30 +134,21 @@ void BM_PeriodSummaryMonth(benchmark::State& s) {
     warm(s, "report_summary", month_filter(warm_shop(size_of(s))));
 }
 
-// The first answer of a command on a shop just opened; opening it is not timed.
-void first(benchmark::State& s, const char* command, const Json& args) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        auto shop = std::make_unique<OpenShop>(size_of(s));
-        s.ResumeTiming();
-        const auto reply = commands::invoke_dispatcher(&shop->state(), command, args);
-        s.PauseTiming();
-        if (!answered(s, reply)) return;
-        shop.reset();
-        s.ResumeTiming();
-    }
-    s.SetLabel(size_of(s).name);
-}
+// What a shop just opened does before the timed command.
+enum class Before { nothing, idle_release };
 
-// The first answer of a command after an idle release, on a shop that had answered a search and
-// the stock list before it; the release drops what those kept, so the answer reads it again.
-void after_idle(benchmark::State& s, const char* command, const Json& args) {
+// The first answer of a command on a shop just opened; opening it is not timed. After an idle
+// release the shop had answered a search and the stock list before it; the release drops what
+// those kept, so the answer reads it again.
+void first(benchmark::State& s, const char* command, const Json& args, Before before = Before::nothing) {
     for (auto _ : s) {
         s.PauseTiming();
         auto shop = std::make_unique<OpenShop>(size_of(s));
-        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "search_products", search_filter("bosch")))) return;
-        if (!answered(s, commands::invoke_dispatcher(&shop->state(), "stock_list", stock_filter(false)))) return;
-        memory_release::release_all(shop->state());
+        if (before == Before::idle_release) {
+            if (!answered(s, commands::invoke_dispatcher(&shop->state(), "search_products", search_filter("bosch")))) return;
+            if (!answered(s, commands::invoke_dispatcher(&shop->state(), "stock_list", stock_filter(false)))) return;
+            memory_release::release_all(shop->state());
+        }
         s.ResumeTiming();
         const auto reply = commands::invoke_dispatcher(&shop->state(), command, args);
         s.PauseTiming();
@@ -171,8 +162,10 @@ void after_idle(benchmark::State& s, const char* command, const Json& args) {
 void BM_FirstStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(false)); }
 void BM_FirstLowStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(true)); }
 void BM_FirstSearch(benchmark::State& s) { first(s, "search_products", search_filter("spark plug")); }
-void BM_StockListAfterIdle(benchmark::State& s) { after_idle(s, "stock_list", stock_filter(false)); }
-void BM_SearchAfterIdle(benchmark::State& s) { after_idle(s, "search_products", search_filter("spark plug")); }
+void BM_StockListAfterIdle(benchmark::State& s) { first(s, "stock_list", stock_filter(false), Before::idle_release); }
+void BM_SearchAfterIdle(benchmark::State& s) {
+    first(s, "search_products", search_filter("spark plug"), Before::idle_release);
+}
 
 double status_mb(const char* field) {
     std::ifstream in("/proc/self/status");
