@@ -43,9 +43,11 @@ inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 // The allocator's settings between idle releases (set once at start): a block from
 // kOwnMapFromBytes up is a map of its own, given back when freed; below that, freed memory stays
 // in the arenas, and an arena's free top is given back only beyond kKeptFreeTopBytes, so keystroke
-// searches and repeated reads do not fault their memory in again every time.
+// searches and repeated reads do not fault their memory in again every time. Every side thread's
+// arena may keep that much, so it stays small: at 64 MB a day's screens on a million products
+// left over 500 MB resident.
 inline constexpr int kOwnMapFromBytes = 16 << 20;
-inline constexpr int kKeptFreeTopBytes = 64 << 20;
+inline constexpr int kKeptFreeTopBytes = 16 << 20;
 
 // Hands back the connection's mapped pages and spare cache, then the allocator's free memory. A
 // failure is logged and the program goes on as it was.

@@ -131,15 +131,14 @@ TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
     EXPECT_LT(file_resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
 }
 
-// A side thread that ended leaves what it freed as its arena's top, under the trim threshold the
-// program starts with. The release after a large command keeps it for the next read; the idle
-// release hands it back.
+// A side thread that ended leaves what it freed as its arena's top, under the trim threshold. The
+// release after a large command keeps it for the next read; the idle release hands it back.
 TEST_F(MemoryRelease, only_the_idle_release_hands_back_what_an_ended_side_thread_freed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator has no per-thread arenas";
 #endif
     mallopt(M_MMAP_THRESHOLD, memory_release::kOwnMapFromBytes);
-    mallopt(M_TRIM_THRESHOLD, memory_release::kKeptFreeTopBytes);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);  // over the thread's top below, so that only a release hands it back
     constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
     constexpr int kBlocks = 160;  // 40 MiB: one heap of a thread's arena holds up to 64 MiB
     std::thread([] {
