@@ -32,11 +32,7 @@ Result<void> add_to(ProductOrDescriptionLineSums& sums, const ProductOrDescripti
 }  // namespace
 
 Result<void> add_line_sums(LineSums& sums, const LineSums& more) {
-    if (__builtin_add_overflow(sums.qty, more.qty, &sums.qty) ||
-        __builtin_add_overflow(sums.sales, more.sales, &sums.sales) ||
-        __builtin_add_overflow(sums.cost, more.cost, &sums.cost)) {
-        return db::sqlite_error(SQLITE_ERROR, "integer overflow");
-    }
+    if (!repo::add_within_range(sums, more)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
     return {};
 }
 

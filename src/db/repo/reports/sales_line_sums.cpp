@@ -25,13 +25,6 @@ std::string keyed_line_sql(const LineGrouping& grouping) {
     return sql;
 }
 
-// SQL's SUM fails on an overflow; so do these sums.
-bool add_to(LineSums& sums, const LineSums& more) {
-    return !__builtin_add_overflow(sums.qty, more.qty, &sums.qty) &&
-           !__builtin_add_overflow(sums.sales, more.sales, &sums.sales) &&
-           !__builtin_add_overflow(sums.cost, more.cost, &sums.cost);
-}
-
 std::string product_line_sql(LineWalk walk) {
     return sql_concat("SELECT it.product_id, it.qty_milli, it.line_total_paisa, ", line_cost_sql(), " FROM ",
                       invoice_lines_join(walk), " WHERE ", kInvoiceFilter);
@@ -72,7 +65,7 @@ Result<KeyedLineSums> line_sums_by_key(db::Db& db, const ReportFilter& filter, c
         auto key = r.opt_text();
         const LineSums line{r.opt_integer().value_or(0), r.opt_integer().value_or(0), r.opt_integer().value_or(0)};
         TRY(r.done("report lines by key"));
-        if (!add_to(groups[std::move(key)], line)) return AppError::database("report: integer overflow");
+        if (!add_within_range(groups[std::move(key)], line)) return AppError::database("report: integer overflow");
     }
     return groups;
 }
@@ -93,7 +86,7 @@ Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& fi
             if (!sums.withoutProduct) sums.withoutProduct = LineSums{};
             into = &*sums.withoutProduct;
         }
-        if (!add_to(*into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+        if (!add_within_range(*into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
     }
     return sums;
 }
@@ -114,7 +107,7 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
         const LineSums line{r.integer(), r.integer(), r.integer()};
         TRY(r.done("report lines per product or description"));
         LineSums& into = product ? sums.byProduct.at(*product) : sums.byDescription[description.value_or("")];
-        if (!add_to(into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+        if (!add_within_range(into, line)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
     }
     return sums;
 }
