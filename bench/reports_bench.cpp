@@ -423,6 +423,18 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
 
+// Yesterday's report on shop A, whole, as the screen asks for a day: a day sells a sliver of the
+// catalogue.
+void BM_DayReportOnShopA(benchmark::State& s, reports::ReportId id) {
+    AppState& state = ShopA::get().state();
+    auto filter = year_on_shop_a();
+    filter.dateFrom = filter.dateTo;
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
+    if (const auto bytes = timed_answers(s, state, args)) s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
+}
+BENCHMARK_CAPTURE(BM_DayReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DayReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
+
 // Times one store read for the split counters; false after an error (the run then skipped).
 template <typename Read>
 bool split(benchmark::State& s, const char* counter, Read read) {

@@ -37,17 +37,15 @@ Result<void> add_line_sums(LineSums& sums, const LineSums& more) {
 }
 
 std::vector<repo::ReportFilter> period_slices(const repo::ReportFilter& filter, unsigned most) {
-    const auto from = parse_report_date(filter.dateFrom);
-    const auto to = parse_report_date(filter.dateTo);
-    if (!from || !to) return {filter};
-    const auto first = date::sys_days{*from};
-    const auto days = (date::sys_days{*to} - first).count() + 1;
-    const auto count = std::clamp<std::int64_t>(days / kLeastDaysPerSlice, 1, std::max(most, 1u));
+    const auto days = period_day_count(filter);
+    if (!days) return {filter};
+    const auto first = date::sys_days{*parse_report_date(filter.dateFrom)};
+    const auto count = std::clamp<std::int64_t>(*days / kLeastDaysPerSlice, 1, std::max(most, 1u));
     std::vector<repo::ReportFilter> slices;
     for (std::int64_t n = 0; n < count; ++n) {
         auto slice = filter;
-        slice.dateFrom = report_date_text(date::year_month_day{first + date::days{days * n / count}});
-        slice.dateTo = report_date_text(date::year_month_day{first + date::days{days * (n + 1) / count - 1}});
+        slice.dateFrom = report_date_text(date::year_month_day{first + date::days{*days * n / count}});
+        slice.dateTo = report_date_text(date::year_month_day{first + date::days{*days * (n + 1) / count - 1}});
         slices.push_back(std::move(slice));
     }
     return slices;

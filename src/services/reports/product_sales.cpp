@@ -10,6 +10,7 @@
 
 #include "db/search/side_connection.h"
 #include "services/reports/item_line_sums.h"
+#include "services/reports/report_dates.h"
 
 namespace tdm::reports {
 
@@ -26,8 +27,11 @@ using KeyEntry = const KeySums::value_type*;
 Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                              bool keep_lines_without_product) {
     const auto per_product = TRY(repo::line_sums_per_product(db, filter));
+    std::vector<std::int64_t> sold;
+    sold.reserve(per_product.byProduct.size());
+    for (const auto& [product, sums] : per_product.byProduct) sold.push_back(product);
     KeySums per_key;
-    for (const auto& row : TRY(repo::product_keys(db, filter, key))) {
+    for (const auto& row : TRY(repo::product_keys_of(db, filter, key, sold))) {
         auto found = per_product.byProduct.find(row.productId);
         if (found == per_product.byProduct.end()) continue;
         TRY(add_line_sums(per_key[row.key], found->second));
@@ -60,13 +64,33 @@ Result<std::vector<repo::ProductKeyRow>> item_keys_beside(db::Db& db, const repo
     return rows;
 }
 
+// A period this long sells a large part of even a large catalogue (a month of a busy shop, half of
+// 100,000 products), so its products' keys are all read, beside its lines.
+constexpr std::int64_t kDaysSellingMuch = 28;
+
+// The keys of the products the period's lines name, with the lines read into `lines`: a long
+// period's read beside the lines, a short one's after them, so that only the products it sold are
+// looked up when they are few (a day's keys cost a tenth of the whole catalogue's).
+Result<std::vector<repo::ProductKeyRow>> item_keys(db::Db& db, const repo::ReportFilter& filter,
+                                                   repo::ProductOrDescriptionLineSums& lines) {
+    const auto read_lines = [&]() -> Result<void> {
+        lines = TRY(item_line_sums(db, filter));
+        return {};
+    };
+    if (period_day_count(filter).value_or(kDaysSellingMuch) >= kDaysSellingMuch) {
+        return item_keys_beside(db, filter, read_lines);
+    }
+    TRY(read_lines());
+    std::vector<std::int64_t> sold;
+    sold.reserve(lines.byProduct.size());
+    lines.byProduct.for_each([&](std::int64_t product, const LineSums&) { sold.push_back(product); });
+    return repo::product_keys_of(db, filter, repo::ProductKey::name_and_code, sold);
+}
+
 // The item report's lines summed per "name (code)" of their product, or per description without one.
 Result<KeySums> item_sums(db::Db& db, const repo::ReportFilter& filter) {
     repo::ProductOrDescriptionLineSums lines;
-    auto keys = TRY(item_keys_beside(db, filter, [&]() -> Result<void> {
-        lines = TRY(item_line_sums(db, filter));
-        return {};
-    }));
+    auto keys = TRY(item_keys(db, filter, lines));
     KeySums per_key;
     per_key.reserve(lines.byProduct.size() + lines.byDescription.size());
     for (auto& row : keys) {

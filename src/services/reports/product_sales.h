@@ -19,7 +19,7 @@
 
 namespace tdm::reports {
 
-// `key` is read for the products the product filter lets through (repo::product_keys); a product
+// `key` is read for the products the product filter lets through (repo::product_keys_of); a product
 // without a key row has its lines left out. Lines without a product count under a NULL key
 // when `keep_lines_without_product` and no product restriction is set. Columns and order as
 // grouped_sales_rows: label, qty, sales, cost, profit, margin; sales descending, then key.
@@ -29,8 +29,8 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
 // The item sales report: the filter's lines grouped by the product's "name (code)", a line without
 // a product by its description, answering exactly as grouped_sales_rows does with
 // repo::kLinesByProduct (lines are summed per product, a long period in slices read at once
-// (item_line_sums.h), each product's key read once, beside the lines where a side connection can be
-// opened).
+// (item_line_sums.h); each product's key is read once: a long period's beside its lines where a side
+// connection can be opened, a short period's after them, by id when it sold few of the catalogue).
 Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter);
 // Its first `count` rows and its totals' figures (report_def.h), with only those rows ordered and made.
 Result<TableTop> product_sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count);

@@ -49,4 +49,11 @@ Result<std::vector<std::string>> filter_days(const repo::ReportFilter& filter) {
     return days;
 }
 
+std::optional<std::int64_t> period_day_count(const repo::ReportFilter& filter) {
+    const auto from = parse_report_date(filter.dateFrom);
+    const auto to = parse_report_date(filter.dateTo);
+    if (!from || !to) return std::nullopt;
+    return (date::sys_days{*to} - date::sys_days{*from}).count() + 1;
+}
+
 }  // namespace tdm::reports

@@ -3,6 +3,7 @@
 
 #include <date/date.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,8 @@ std::string report_date_text(date::year_month_day day);
 // Every day from dateFrom to dateTo, both included, ascending, written "YYYY-MM-DD"; empty when
 // dateTo is before dateFrom; "errors.dateFormat" when either is not a date.
 Result<std::vector<std::string>> filter_days(const repo::ReportFilter& filter);
+// The number of days from dateFrom to dateTo, both included (not above 0 when dateTo is before
+// dateFrom); none when either is not a date.
+std::optional<std::int64_t> period_day_count(const repo::ReportFilter& filter);
 
 }  // namespace tdm::reports

@@ -11,7 +11,18 @@
 namespace tdm::testing {
 namespace {
 
-class ProductSales : public ReportShop {};
+class ProductSales : public ReportShop {
+protected:
+    // Products nobody bought, enough to make the period's few products be looked up one by one
+    // instead of read with the whole catalogue. Half sit in `category`, so that the restriction
+    // still has products to leave out.
+    void grow_catalogue(std::int64_t category) {
+        for (int n = 0; n < 60; ++n) {
+            product("Shelf " + std::to_string(n), "S" + std::to_string(n),
+                    n % 2 == 0 ? std::optional<std::int64_t>(category) : std::nullopt);
+        }
+    }
+};
 
 std::vector<std::vector<std::string>> texts(const reports::Table& table) {
     std::vector<std::vector<std::string>> out;
@@ -65,25 +76,29 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     filters[5].dateTo = "2025-03-02";
     filters[6].categoryId = other;
     filters[7] = period("2025-03-02", "2025-03-02");
-    for (std::size_t n = 0; n < filters.size(); ++n) {
-        SCOPED_TRACE(n);
-        auto conn = state->lock_db();
-        auto by_supplier = reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::preferred_supplier, true,
-                                                         "supplier");
-        auto supplier_sql = reports::grouped_sales_rows(
-            *conn, filters[n],
-            repo::LineGrouping{"s.company_name", "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", ""},
-            "supplier");
-        ASSERT_TRUE(by_supplier && supplier_sql);
-        EXPECT_EQ(texts(*by_supplier), texts(*supplier_sql));
-        auto by_size = reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::tyre_size, false, "tyreSize");
-        auto size_sql = reports::grouped_sales_rows(
-            *conn, filters[n],
-            repo::LineGrouping{"ts.width || '/' || ts.profile || 'R' || ts.rim",
-                               "JOIN tyre_specs ts ON ts.product_id = it.product_id", ""},
-            "tyreSize");
-        ASSERT_TRUE(by_size && size_sql);
-        EXPECT_EQ(texts(*by_size), texts(*size_sql));
+    for (const bool grown : {false, true}) {
+        if (grown) grow_catalogue(parent);
+        for (std::size_t n = 0; n < filters.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
+            auto conn = state->lock_db();
+            auto by_supplier = reports::product_keyed_sales_rows(
+                *conn, filters[n], repo::ProductKey::preferred_supplier, true, "supplier");
+            auto supplier_sql = reports::grouped_sales_rows(
+                *conn, filters[n],
+                repo::LineGrouping{"s.company_name", "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", ""},
+                "supplier");
+            ASSERT_TRUE(by_supplier && supplier_sql);
+            EXPECT_EQ(texts(*by_supplier), texts(*supplier_sql));
+            auto by_size =
+                reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::tyre_size, false, "tyreSize");
+            auto size_sql = reports::grouped_sales_rows(
+                *conn, filters[n],
+                repo::LineGrouping{"ts.width || '/' || ts.profile || 'R' || ts.rim",
+                                   "JOIN tyre_specs ts ON ts.product_id = it.product_id", ""},
+                "tyreSize");
+            ASSERT_TRUE(by_size && size_sql);
+            EXPECT_EQ(texts(*by_size), texts(*size_sql));
+        }
     }
     // The grouping itself, so that both cannot be wrong alike: Alpha and Beta tie on sales and go
     // by name; the labour lines and the unsupplied product share the NULL key, and the supplier
@@ -118,18 +133,38 @@ TEST_F(ProductSales, item_sales_answer_as_the_sql_grouping_does) {
         line(bill, {.kind = "service", .lineTotal = 40, .description = ""});
     }
     for (int n = 0; n < 12; ++n) line(invoice("2025-04-01", {}), {.product = coded, .lineTotal = 5});
-    std::vector<repo::ReportFilter> filters(5, period("2025-03-01", "2025-04-30"));
+    std::vector<repo::ReportFilter> filters(7, period("2025-03-01", "2025-04-30"));
     filters[0] = period("2025-03-01", "2025-03-31");
     filters[1].categoryId = oils;
     filters[2].brandId = make;
     filters[3] = period("2025-03-02", "2025-03-02");
-    for (std::size_t n = 0; n < filters.size(); ++n) {
-        SCOPED_TRACE(n);
+    // Short periods read their products after their lines: restricted too.
+    filters[5] = period("2025-03-01", "2025-03-03");
+    filters[5].categoryId = oils;
+    filters[6] = filters[3];
+    filters[6].brandId = make;
+    for (const bool grown : {false, true}) {
+        if (grown) grow_catalogue(oils);
+        for (std::size_t n = 0; n < filters.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
+            auto conn = state->lock_db();
+            auto summed = reports::product_sales_rows(*conn, filters[n]);
+            auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
+            ASSERT_TRUE(summed && sql);
+            EXPECT_EQ(texts(*summed), texts(*sql));
+        }
+    }
+    {
+        // Inside a transaction the products are looked up in it, and see its writes.
         auto conn = state->lock_db();
-        auto summed = reports::product_sales_rows(*conn, filters[n]);
-        auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
+        ASSERT_TRUE(conn->exec("UPDATE products SET name = 'Filter, renamed' WHERE id = " + std::to_string(coded)));
+        auto summed = reports::product_sales_rows(*conn, filters[0]);
+        auto sql = reports::grouped_sales_rows(*conn, filters[0], repo::kLinesByProduct, "product");
         ASSERT_TRUE(summed && sql);
         EXPECT_EQ(texts(*summed), texts(*sql));
+        EXPECT_EQ(texts(*summed)[1][0], "Filter, renamed (F1)");
     }
     auto conn = state->lock_db();
     auto march = reports::product_sales_rows(*conn, filters[0]);

@@ -12,9 +12,13 @@ namespace tdm::repo {
 
 namespace {
 
-// The filter's eight names, then the row limit of a first-rows statement.
-constexpr std::array<const char*, 9> kParameterNames = {":from",     ":to",       ":customer", ":user",  ":staff",
-                                                        ":category", ":brand",    ":supplier", ":limit"};
+// The filter's eight names, then the row limit of a first-rows statement and the product of a
+// one-product statement.
+constexpr std::array<const char*, 10> kParameterNames = {":from",     ":to",    ":customer", ":user",  ":staff",
+                                                         ":category", ":brand", ":supplier", ":limit", ":product"};
+constexpr std::size_t kLimitParameter = 8;
+constexpr std::size_t kProductParameter = 9;
+using ParameterIndexes = std::array<int, kParameterNames.size()>;
 
 // The groups line_groups is adding lines into, while query_line_groups runs its statement.
 class LineGroupCollector {
@@ -59,7 +63,7 @@ public:
 
     bool functions_registered = false;
     LineGroupCollector* collecting = nullptr;
-    std::unordered_map<std::string, std::array<int, 9>> parameters;
+    std::unordered_map<std::string, ParameterIndexes> parameters;
 };
 
 std::optional<std::int64_t> optional_int(sqlite3_value* value) {
@@ -148,7 +152,7 @@ Result<void> register_functions(db::Db& db, ReportSqlState& state) {
 
 // SQLite's own named-parameter lookup on a private statement of the same text, so the indexes are
 // exactly those of the cached statement.
-Result<std::array<int, 9>> parameter_indexes(db::Db& db, ReportSqlState& state, std::string_view sql) {
+Result<ParameterIndexes> parameter_indexes(db::Db& db, ReportSqlState& state, std::string_view sql) {
     auto found = state.parameters.find(std::string(sql));
     if (found != state.parameters.end()) return found->second;
     sqlite3_stmt* probe = nullptr;
@@ -157,7 +161,7 @@ Result<std::array<int, 9>> parameter_indexes(db::Db& db, ReportSqlState& state, 
         sqlite3_finalize(probe);
         return db::sqlite_error(rc, sqlite3_errmsg(db.handle()));
     }
-    std::array<int, 9> indexes{};
+    ParameterIndexes indexes{};
     for (std::size_t n = 0; n < kParameterNames.size(); ++n) {
         indexes[n] = sqlite3_bind_parameter_index(probe, kParameterNames[n]);
     }
@@ -169,6 +173,15 @@ Result<std::array<int, 9>> parameter_indexes(db::Db& db, ReportSqlState& state, 
 template <typename T>
 void bind_if_used(db::Stmt& stmt, int index, const T& value) {
     if (index > 0) stmt.bind(index, value);
+}
+
+// A report statement with one more value bound: the one of the parameter kParameterNames[slot].
+Result<db::Stmt> prepare_report_with(db::Db& db, std::string_view sql, const ReportFilter& filter, std::size_t slot,
+                                     std::int64_t value) {
+    auto stmt = TRY(prepare_report(db, sql, filter));
+    const auto indexes = TRY(parameter_indexes(db, db.row_cache<ReportSqlState>(), sql));
+    bind_if_used(stmt, indexes[slot], value);
+    return stmt;
 }
 
 }  // namespace
@@ -215,10 +228,12 @@ Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFi
 }
 
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter, std::int64_t limit) {
-    auto stmt = TRY(prepare_report(db, sql, filter));
-    const auto indexes = TRY(parameter_indexes(db, db.row_cache<ReportSqlState>(), sql));
-    bind_if_used(stmt, indexes[8], limit);
-    return stmt;
+    return prepare_report_with(db, sql, filter, kLimitParameter, limit);
+}
+
+Result<db::Stmt> prepare_product_report(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                        std::int64_t product) {
+    return prepare_report_with(db, sql, filter, kProductParameter, product);
 }
 
 Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql, const ReportFilter& filter) {

@@ -139,6 +139,9 @@ Result<std::unordered_set<std::int64_t>> query_id_set(db::Db& db, std::string_vi
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter);
 // The same, for a statement that reads a report's first rows: `limit` is bound to its :limit.
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter, std::int64_t limit);
+// The same, for a statement that reads one product's row: `product` is bound to its :product.
+Result<db::Stmt> prepare_product_report(db::Db& db, std::string_view sql, const ReportFilter& filter,
+                                        std::int64_t product);
 
 // Every column of the last row as an integer (NULL reads 0); empty when there is no row.
 Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql, const ReportFilter& filter);

@@ -55,6 +55,24 @@ const std::string& product_keys_sql(ProductKey key) {
     return by_supplier;
 }
 
+// Looking one product's key up by its id costs about as much as reading this many products' keys
+// in a pass over the catalogue.
+constexpr std::int64_t kScanRowsPerLookup = 4;
+
+Result<bool> few_beside_catalogue(db::Db& db, std::size_t products) {
+    const auto largest_id = TRY(db.query_int("SELECT MAX(id) FROM products")).value_or(0);
+    return static_cast<std::int64_t>(products) * kScanRowsPerLookup < largest_id;
+}
+
+Result<ProductKeyRow> read_key_row(db::Stmt& stmt) {
+    db::RowReader r(stmt);
+    ProductKeyRow row;
+    row.productId = r.integer();
+    row.key = r.opt_text();
+    TRY(r.done("report product keys"));
+    return row;
+}
+
 }  // namespace
 
 Result<KeyedLineSums> line_sums_by_key(db::Db& db, const ReportFilter& filter, const LineGrouping& grouping) {
@@ -115,13 +133,22 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
     auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
     std::vector<ProductKeyRow> rows;
-    while (TRY(stmt.step())) {
-        db::RowReader r(stmt);
-        ProductKeyRow row;
-        row.productId = r.integer();
-        row.key = r.opt_text();
-        TRY(r.done("report product keys"));
-        rows.push_back(std::move(row));
+    while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
+    return rows;
+}
+
+Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
+                                                   const std::vector<std::int64_t>& products) {
+    if (!TRY(few_beside_catalogue(db, products.size()))) return product_keys(db, filter, key);
+    // The file's locks taken once for all the lookups, not once for each.
+    std::optional<db::ReadTx> one_read;
+    if (!db.in_transaction()) one_read.emplace(TRY(db::ReadTx::begin(db)));
+    const std::string one_product = product_keys_sql(key) + " AND p.id = :product";
+    std::vector<ProductKeyRow> rows;
+    rows.reserve(products.size());
+    for (const auto product : products) {
+        auto stmt = TRY(prepare_product_report(db, one_product, filter, product));
+        while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
     }
     return rows;
 }

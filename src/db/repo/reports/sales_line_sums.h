@@ -95,5 +95,10 @@ struct ProductKeyRow {
 };
 // The key of each product the product filter lets through, in no set order.
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key);
+// The key of each of `products` the product filter lets through, in no set order: each looked up
+// by its id when they are few beside the catalogue (a short period's sales on a large catalogue),
+// else read in one pass as product_keys does, which answers the other products too.
+Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
+                                                   const std::vector<std::int64_t>& products);
 
 }  // namespace tdm::repo
