@@ -105,5 +105,21 @@ TEST(PiecewiseCheck, a_file_it_cannot_cut_into_pieces_is_left_to_the_full_pragma
     }
 }
 
+// The shop's own file is checked at start in write-ahead mode: a piece's connection closing looks
+// for whether it is the file's last, and for that moment another piece's connection opening finds
+// the file locked. That must not end the check.
+TEST(PiecewiseCheck, pieces_opening_while_others_close_still_check) {
+    TempDir dir;
+    make_damageable(dir.path() / "shop.db", "NONE");
+    auto shop = open_db(dir.path() / "shop.db");
+    ASSERT_TRUE(shop->exec("PRAGMA journal_mode = WAL"));
+    for (int n = 0; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(verdict_name(db::check_in_pieces(dir.path() / "shop.db", 0, db::CheckDepth::quick,
+                                                   db::CheckConstraints::checked)),
+                  "sound");
+    }
+}
+
 }  // namespace
 }  // namespace tdm::testing

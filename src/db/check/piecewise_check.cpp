@@ -16,6 +16,7 @@
 #include "db/check/interrupt_on_stop.h"
 #include "db/check/untrusted_file.h"
 #include "db/connection.h"
+#include "db/sqlite_setup.h"
 
 namespace tdm::db {
 
@@ -29,6 +30,7 @@ constexpr int kPerTableChecks = 3033000;
 // The page holding the byte SQLite locks on belongs to nothing and is never written.
 constexpr std::int64_t kPendingByte = 0x40000000;
 constexpr std::size_t kMaxReaders = 8;
+constexpr int kBusyWaitMs = 5000;
 
 // A read-only connection to the file, closed with its owner, whose statement a stop interrupts.
 struct Reader {
@@ -36,8 +38,12 @@ struct Reader {
     int rc = SQLITE_OK;
     std::optional<InterruptOnStop> interrupt;
     Reader(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
+        set_up_sqlite();
         rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         interrupt.emplace(handle, stop);
+        // Another piece's connection closing holds the file's lock for a moment while it looks for
+        // whether it is the last one; this one waits for it instead of failing the check.
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(handle, kBusyWaitMs);
         if (rc == SQLITE_OK) rc = distrust_schema(handle);
         if (rc == SQLITE_OK && mmap_size > 0) {
             const std::string map = "PRAGMA mmap_size = " + std::to_string(mmap_size);
