@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include "db/sqlite_setup.h"
+
 namespace tdm::db {
 
 Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool* in_use) : db_(db), stmt_(stmt), in_use_(in_use) {}
@@ -106,6 +108,7 @@ AppError sqlite_error(int code, std::string message) {
 }
 
 Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
+    set_up_sqlite();
     sqlite3* handle = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.string().c_str(), &handle, flags, nullptr);

@@ -9,6 +9,7 @@
 #include "db/check/interrupt_on_stop.h"
 #include "db/check/piecewise_check.h"
 #include "db/check/untrusted_file.h"
+#include "db/sqlite_setup.h"
 
 namespace tdm::db {
 
@@ -21,6 +22,7 @@ AppError corrupt() { return AppError::validation("errors.backupCorrupt"); }
 }  // namespace
 
 Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
+    set_up_sqlite();
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::optional<InterruptOnStop> interrupt(std::in_place, handle, stop);
