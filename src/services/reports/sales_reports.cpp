@@ -11,6 +11,7 @@
 #include "services/reports/product_sales.h"
 #include "services/reports/report_dates.h"
 #include "services/reports/report_def.h"
+#include "services/reports/sliced_read.h"
 #include "services/reports/trading_days.h"
 
 namespace tdm::reports {
@@ -28,13 +29,20 @@ Result<Table> sales_rows(db::Db& db, const repo::ReportFilter& filter) {
     return read_table(db, filter, &repo::bill_list_rows, bill_list_columns());
 }
 
+Result<void> add_bill_list_sums(repo::BillListSums& sums, const repo::BillListSums& more) {
+    if (!repo::add_within_range(sums, more)) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
+    return {};
+}
+
 // A year's bill list runs to over a hundred thousand rows: its first rows are read through the
-// date index and its totals from one aggregate over the bills.
+// date index and its totals from one aggregate over the bills, a long period's in slices at once
+// (counting a year's lines bill by bill costs three times reading the bills).
 Result<TableTop> sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
     TableTop top;
     top.table.columns = bill_list_columns();
     top.table.rows = TRY(repo::bill_list_first_rows(db, filter, top.table.columns, static_cast<std::int64_t>(count)));
-    const auto sums = TRY(repo::bill_list_sums(db, filter));
+    const auto sums = TRY(read_in_slices<repo::BillListSums>(db, TRY(reading_slices(db, filter)), &repo::bill_list_sums,
+                                                            &add_bill_list_sums));
     top.rowCount = sums.bills;
     top.sums = {0, 0, 0, sums.items, sums.discount, sums.tax, sums.total, sums.paid, sums.credit, 0};
     return top;

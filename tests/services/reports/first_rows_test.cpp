@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,13 +54,17 @@ protected:
     }
 
     std::vector<repo::ReportFilter> filters() const {
-        std::vector<repo::ReportFilter> all(7, period("2026-03-01", "2026-03-31"));
+        std::vector<repo::ReportFilter> all(9, period("2026-03-01", "2026-03-31"));
         all[1].customerId = named;
         all[2].userId = admin;
         all[3].categoryId = parent;
         all[4].brandId = make;
         all[5] = period("2026-03-02", "2026-03-02");
         all[6] = period("2026-01-01", "2026-01-31");  // nothing sold
+        // Long enough to be read in slices at once, some of them empty.
+        all[7] = period("2025-11-01", "2026-03-31");
+        all[8] = all[7];
+        all[8].customerId = named;
         return all;
     }
 
@@ -105,6 +111,23 @@ TEST_F(FirstRows, the_shop_holds_ties_merges_and_bills_without_lines) {
     const auto bills = build(reports::ReportId::sales, period("2026-03-01", "2026-03-31"));
     EXPECT_EQ(bills.rows.size(), 8u);
     EXPECT_EQ(bills.totals[3].value, 37);  // six bills of six lines and one of one
+}
+
+// The bill list's totals past 64 bits fail its first rows whether the bills that overflow fall in one
+// slice of the period or in two, as the one aggregate over the period fails.
+TEST_F(FirstRows, bill_totals_past_64_bits_fail_in_one_slice_or_across_slices) {
+    const auto big = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+    const auto year = period("2025-04-01", "2026-03-31");
+    for (const auto& days : {std::vector<std::string>{"2025-05-01", "2025-05-02"},
+                             std::vector<std::string>{"2025-05-01", "2026-03-20"}}) {
+        SCOPED_TRACE(days.back());
+        exec("UPDATE invoices SET deleted_at = created_at WHERE total_paisa = " + std::to_string(big));
+        for (const auto& day : days) invoice(day, {.total = big});
+        auto conn = state->lock_db();
+        auto first = reports::build_first_rows(*conn, reports::ReportId::sales, year, true, 10);
+        ASSERT_FALSE(first);
+        EXPECT_NE(first.error().detail().find("integer overflow"), std::string::npos) << first.error().detail();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "services/reports/grouped_rows.h"
 #include "services/reports/item_line_sums.h"
+#include "services/reports/sliced_read.h"
 #include "services/reports/product_sales.h"
 #include "services/reports/report_shop.h"
 

@@ -42,6 +42,16 @@ struct BillListSums {
     std::int64_t credit = 0;
 };
 Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter);
+// Adds `more` into `sums`; false when a sum would pass 64 bits (the sums are then unusable).
+inline bool add_within_range(BillListSums& sums, const BillListSums& more) {
+    return !__builtin_add_overflow(sums.bills, more.bills, &sums.bills) &&
+           !__builtin_add_overflow(sums.items, more.items, &sums.items) &&
+           !__builtin_add_overflow(sums.discount, more.discount, &sums.discount) &&
+           !__builtin_add_overflow(sums.tax, more.tax, &sums.tax) &&
+           !__builtin_add_overflow(sums.total, more.total, &sums.total) &&
+           !__builtin_add_overflow(sums.paid, more.paid, &sums.paid) &&
+           !__builtin_add_overflow(sums.credit, more.credit, &sums.credit);
+}
 // One row per customer (walk-in bills together), by sales descending.
 Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
                                                       const std::vector<reports::Column>& columns);
