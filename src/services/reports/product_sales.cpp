@@ -5,11 +5,11 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/search/side_connection.h"
 #include "services/reports/item_line_sums.h"
+#include "services/reports/key_sums.h"
 #include "services/reports/report_dates.h"
 
 namespace tdm::reports {
@@ -20,9 +20,7 @@ constexpr const char* kEmDash = "\u2014";
 
 using repo::LineSums;
 
-using Key = std::optional<std::string>;
-using KeySums = std::unordered_map<Key, LineSums>;
-using KeyEntry = const KeySums::value_type*;
+using KeyEntry = const KeySums::Entry*;
 
 Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                              bool keep_lines_without_product) {
