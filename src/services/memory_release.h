@@ -45,9 +45,10 @@ inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 // in the arenas, and an arena's free top is given back only beyond kKeptFreeTopBytes, so keystroke
 // searches and repeated reads do not fault their memory in again every time. Every side thread's
 // arena may keep that much, so it stays small: at 64 MB a day's screens on a million products
-// left over 500 MB resident.
+// left over 500 MB resident, at 16 MB 490-498 MB, at 8 MB 461 MB, with searches and first lists as
+// fast (a search's buffers are a few hundred KB).
 inline constexpr int kOwnMapFromBytes = 16 << 20;
-inline constexpr int kKeptFreeTopBytes = 16 << 20;
+inline constexpr int kKeptFreeTopBytes = 8 << 20;
 
 // Hands back the connection's mapped pages and spare cache, then the allocator's free memory. A
 // failure is logged and the program goes on as it was.
