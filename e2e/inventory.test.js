@@ -177,6 +177,8 @@ test('the reorder list is exported and turned into a purchase order for its firs
   const { page, inventory, shoot, must } = gulberg;
   await inventory.open('Reorder');
   assert.deepEqual(await page.getByRole('tab', { selected: true }).allInnerTexts(), ['Reorder']);
+  // The table stands with its headings alone until the list's answer is in.
+  await page.getByTestId('reorder-list').locator('tbody tr').first().waitFor();
   const rows = await inventory.tableTexts('reorder-list');
   assert.deepEqual(rows[0], ['Name', 'Supplier', 'In stock', 'Reorder at', 'Order', 'Cost']);
   const listed = await must('reorder_list', { supplierId: null });
