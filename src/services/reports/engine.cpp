@@ -102,11 +102,9 @@ Report report_of(ReportId id, const repo::ReportFilter& filter, Table table, std
 Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost) {
     if (auto module = report_module(id)) TRY(modules::require_module(db, *module));
     if (report_needs_cost_right(id) && !may_see_cost) return AppError::forbidden();
-    auto from = parse_report_date(filter.dateFrom);
-    if (!from) return AppError::validation("errors.dateFormat");
-    auto to = parse_report_date(filter.dateTo);
-    if (!to) return AppError::validation("errors.dateFormat");
-    auto span = (date::sys_days{*to} - date::sys_days{*from}).count();
+    const auto days = period_day_count(filter);
+    if (!days) return AppError::validation("errors.dateFormat");
+    const auto span = *days - 1;
     if (span < 0 || span > kMaxSpanDays) return AppError::validation("errors.dateRange");
     return {};
 }

@@ -37,7 +37,7 @@ public:
 private:
     static std::size_t hash(const Key& key);
     // The slot holding `key`'s position, or the empty slot where it would go.
-    std::size_t slot_of(const Key& key, std::size_t hashed) const;
+    std::size_t slot_of(const Key& key) const;
     void grow_table(std::size_t slots);
 
     std::vector<Entry> entries_;
