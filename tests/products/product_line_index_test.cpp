@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "core/page.h"
 #include "db/search/product_line_index.h"
@@ -105,11 +108,12 @@ protected:
                         f.offset = paging.offset;
                         auto indexed = repo::search_product_rows(*conn, f, show_costs);
                         auto by_sql = repo::search_product_rows_by_sql(*conn, f, show_costs);
-                        ASSERT_TRUE(indexed && by_sql);
                         std::string context = when + ": \"" + text + "\" inactive=" + std::to_string(inactive) +
                                               " limit=" + std::to_string(paging.limit.value_or(-1)) +
                                               " offset=" + std::to_string(paging.offset.value_or(-1)) +
                                               " costs=" + std::to_string(show_costs);
+                        ASSERT_TRUE(indexed) << context << ": " << indexed.error().display();
+                        ASSERT_TRUE(by_sql) << context << ": " << by_sql.error().display();
                         ASSERT_EQ(outline(*indexed), outline(*by_sql)) << context;
                         ASSERT_TRUE(rows_json(*indexed) == rows_json(*by_sql)) << context;
                     }
@@ -304,6 +308,38 @@ TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_ans
         expect_same_as_sql("while read", {text}, {{{}, {}}, {7, 9990}});
         wait_for_read();
     }
+}
+
+// The scan's slices open connections of their own while others close theirs: a connection closing
+// holds the file's lock for a moment, and a slice opening then must wait for it, not fail.
+TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_close) {
+    std::string file;
+    {
+        auto conn = state->lock_db();
+        file = sqlite3_db_filename(conn->handle(), "main");
+    }
+    std::atomic<bool> done = false;
+    std::vector<std::thread> churning;
+    for (int t = 0; t < 4; ++t) {
+        churning.emplace_back([&] {
+            while (!done) {
+                auto other = db::Db::open(file);
+                if (other) (void)(*other)->query_int("SELECT COUNT(*) FROM users");
+            }
+        });
+    }
+    int failed = 0;
+    std::string first_failure;
+    {
+        auto conn = state->lock_db();
+        for (int n = 0; n < 40; ++n) {
+            auto scanned = repo::ProductLineIndex::products_like(*conn, "p17%");
+            if (!scanned && failed++ == 0) first_failure = scanned.error().display();
+        }
+    }
+    done = true;
+    for (auto& thread : churning) thread.join();
+    EXPECT_EQ(failed, 0) << first_failure;
 }
 
 struct WritesDuringRead {

@@ -13,6 +13,7 @@
 #include "db/row_reader.h"
 #include "db/search/give_back.h"
 #include "db/search/products_key_order.h"
+#include "db/search/side_connection.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -137,47 +138,33 @@ std::vector<Slice> slices_of(std::int64_t largest_id, std::int64_t rows, unsigne
     return slices;
 }
 
-// Where slices are read: on connections of their own to the database file, each opened by the
-// thread that reads with it; on the caller's connection (one slice after another) for a database
+// Where slices are read: on side connections, each opened by the thread that reads with it; on
+// the caller's connection (one slice after another) inside its transaction or for a database
 // without a file. A side connection may see commits the caller's has not yet seen when the read
 // runs apart from the caller (invariant 6): the rows of those commits are read again afterwards.
-// A side connection reads through the file cache without a memory map of its own: mapping the
-// file afresh for one read costs a page fault per page it touches, several times the read.
 struct SideReader {
-    std::string file;  // empty: read on the caller's connection
+    std::optional<SideConnection> side;  // none: read on the caller's connection
 
-    Result<std::unique_ptr<db::Db>> open() const {
-        auto reader = TRY(db::Db::open(file));
-        TRY(reader->exec("PRAGMA query_only = 1"));
-        return reader;
-    }
+    bool apart() const { return side.has_value(); }
 
     template <typename Read>
     Result<void> read(db::Db& db, const Read& read_with) const {
-        if (file.empty()) return read_with(db);
-        auto reader = TRY(open());
+        if (!side) return read_with(db);
+        auto reader = TRY(side->open());
         return read_with(*reader);
     }
 };
 
-Result<SideReader> side_reader(db::Db& db) {
-    SideReader side;
-    const char* file = sqlite3_db_filename(db.handle(), "main");
-    if (!file || !*file) return side;
-    side.file = file;
-    return side;
-}
+Result<SideReader> side_reader(db::Db& db) { return SideReader{TRY(side_connection(db))}; }
 
 // Where a whole read runs apart from the caller (invariant 6): a catalogue of more than one slice
 // of a table, in a database file that other connections can open. Nothing for a smaller one, which
 // is read quicker on the caller's connection than by opening others.
-Result<std::optional<SideReader>> reader_apart(db::Db& db) {
+Result<std::optional<SideConnection>> reader_apart(db::Db& db) {
     std::int64_t largest = std::max(TRY(db.query_int(kLargestProduct)).value_or(0),
                                     TRY(db.query_int(kLargestVariant)).value_or(0));
-    if (largest <= 2 * kRowsPerReader) return std::optional<SideReader>();
-    SideReader side = TRY(side_reader(db));
-    if (side.file.empty()) return std::optional<SideReader>();
-    return std::optional<SideReader>(std::move(side));
+    if (largest <= 2 * kRowsPerReader) return std::optional<SideConnection>();
+    return side_connection(db);
 }
 
 AppError read_stopped() { return AppError::internal("product line index read stopped"); }
@@ -299,7 +286,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
         slices[s].to = static_cast<std::int64_t>(end) + 1;
     }
     SideReader side = count > 1 ? TRY(side_reader(db)) : SideReader{};
-    auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
+    auto launch = side.apart() ? std::launch::async : std::launch::deferred;
     std::vector<std::vector<VariantRow>> variants(count);
     std::vector<std::future<Result<void>>> reads;
     for (std::size_t s = 0; s < count; ++s) {
@@ -346,9 +333,8 @@ Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, co
     std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
     auto slices = slices_of(largest, count, std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
     slices.front().from = std::numeric_limits<std::int64_t>::min();  // every id, as the statements scan
-    // Other connections cannot see what an open transaction of the caller's wrote.
-    SideReader side = slices.size() > 1 && !db.in_transaction() ? TRY(side_reader(db)) : SideReader{};
-    auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
+    SideReader side = slices.size() > 1 ? TRY(side_reader(db)) : SideReader{};
+    auto launch = side.apart() ? std::launch::async : std::launch::deferred;
     std::vector<std::vector<std::int64_t>> found(slices.size());
     std::vector<std::future<Result<void>>> reads;
     for (std::size_t i = 0; i < slices.size(); ++i) {
@@ -408,7 +394,7 @@ void ProductLineIndex::start_read_apart(const std::string& file) {
     reload_all_ = false;
     reading_ = std::make_unique<ReadApart>();
     ProductLineIndex* fresh = reading_->fresh.get();
-    reading_->done = std::async(std::launch::async, [fresh, side = SideReader{file}]() -> Result<void> {
+    reading_->done = std::async(std::launch::async, [fresh, side = SideConnection{file}]() -> Result<void> {
         auto reader = TRY(side.open());
         return fresh->load_all(*reader);
     });
@@ -519,7 +505,7 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
     // A catalogue read in one slice per table is read quicker on this connection than by opening
     // others (each new connection first reads the whole schema).
     SideReader side = product_slices.size() + variant_slices.size() > 2 ? TRY(side_reader(db)) : SideReader{};
-    auto launch = side.file.empty() ? std::launch::deferred : std::launch::async;
+    auto launch = side.apart() ? std::launch::async : std::launch::deferred;
 
     std::vector<std::future<Result<void>>> product_reads;
     for (ProductSlice& slice : product_slices) {
