@@ -99,6 +99,24 @@ describe('DateField', () => {
     expect(box.value).toBe('02-01-2027');
   });
 
+  // A list's first answer can set the box's date while the cashier has begun typing one.
+  it('leaves a date being typed when one is set from outside, and selects one set into the focused box', () => {
+    const { box, onChange } = mount('');
+    box.focus();
+    fireEvent.change(box, { target: { value: '1' } });
+    fireEvent.click(screen.getByRole('button', { name: 'outside' }));
+    expect(box.value).toBe('1');
+    fireEvent.change(box, { target: { value: '16-12-2027' } });
+    expect(onChange).toHaveBeenLastCalledWith('2027-12-16');
+    cleanup();
+
+    const empty = mount('').box;
+    empty.focus();
+    fireEvent.click(screen.getByRole('button', { name: 'outside' }));
+    expect(empty.value).toBe('02-01-2027');
+    expect([empty.selectionStart, empty.selectionEnd]).toEqual([0, 10]);
+  });
+
   it.each([
     ['ArrowUp', '2026-12-16'],
     ['ArrowDown', '2026-12-14'],

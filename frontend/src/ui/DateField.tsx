@@ -1,5 +1,5 @@
 import { CalendarDays } from 'lucide-react';
-import { forwardRef, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { forwardRef, useCallback, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { formatDate } from '../i18n/dates';
@@ -34,7 +34,8 @@ const within = (iso: string, min?: string, max?: string) => (!min || iso >= min)
  * small calendar (Alt+Arrow down or the button opens it). Arrow up and down move the date by a
  * day, Page up and down by a month. A text that is no date of the calendar (or an empty box that
  * is required) is marked with an error line when the box is left, and leaves the caller's date as
- * it was.
+ * it was. A date set from outside while a date is being typed (a list's first answer landing)
+ * leaves the typing alone; in a box with the focus it comes selected, so typing goes over it.
  */
 export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
   { id, value, onChange, min, max, disabled, required, className, 'aria-label': ariaLabel, 'data-testid': testId },
@@ -47,19 +48,39 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
   const [shownValue, setShownValue] = useState(value);
   const [invalid, setInvalid] = useState(false);
   const [open, setOpen] = useState(false);
+  const [focused, setFocused] = useState(false);
+  // Bumped when a date set from outside replaces the text of the focused box: the text is selected.
+  const [shownWhileFocused, setShownWhileFocused] = useState(0);
   const ownId = useId();
   const toggle = useRef<HTMLButtonElement>(null);
+  const box = useRef<HTMLInputElement | null>(null);
+  const setBox = useCallback(
+    (node: HTMLInputElement | null) => {
+      box.current = node;
+      if (typeof ref === 'function') ref(node);
+      else if (ref) ref.current = node;
+    },
+    [ref],
+  );
 
-  // A date set from outside replaces the text, unless the text already reads as that date.
+  const accepted = (iso: string | null): iso is string => iso !== null && (iso !== '' || !required);
+
+  // A date set from outside replaces the text, unless the text already reads as that date or is
+  // a date still being typed.
   if (value !== shownValue) {
     setShownValue(value);
-    if (readDateText(text, dateFormat) !== value) {
+    const read = readDateText(text, dateFormat);
+    const typing = focused && !accepted(read);
+    if (!typing && read !== value) {
       setText(formatDate(value));
       setInvalid(false);
+      if (focused) setShownWhileFocused((n) => n + 1);
     }
   }
 
-  const accepted = (iso: string | null): iso is string => iso !== null && (iso !== '' || !required);
+  useLayoutEffect(() => {
+    if (shownWhileFocused > 0 && document.activeElement === box.current) box.current?.select();
+  }, [shownWhileFocused]);
 
   const type = (typed: string) => {
     setText(typed);
@@ -114,7 +135,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     <div className={classNames('relative flex flex-col gap-1', className)} data-testid={testId}>
       <div className="flex items-center gap-1">
         <Input
-          ref={ref}
+          ref={setBox}
           id={id}
           inputMode="numeric"
           autoComplete="off"
@@ -126,7 +147,11 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
           aria-invalid={invalid ? 'true' : undefined}
           aria-describedby={describedBy}
           onChange={(e) => type(e.target.value)}
-          onBlur={settle}
+          onFocus={() => setFocused(true)}
+          onBlur={() => {
+            setFocused(false);
+            settle();
+          }}
           onKeyDown={onKeyDown}
           className="min-w-0 flex-1"
         />
