@@ -255,14 +255,13 @@ protected:
         auto conn = state->lock_db();
         return conn->row_cache<repo::ProductLineIndex>().reading();
     }
+    std::string database_file() {
+        auto conn = state->lock_db();
+        return sqlite3_db_filename(conn->handle(), "main");
+    }
     // A commit by another connection to the database file.
     void write_elsewhere(const std::string& sql) {
-        std::string file;
-        {
-            auto conn = state->lock_db();
-            file = sqlite3_db_filename(conn->handle(), "main");
-        }
-        auto other = db::Db::open(file);
+        auto other = db::Db::open(database_file());
         ASSERT_TRUE(other);
         ASSERT_TRUE((*other)->exec(sql));
     }
@@ -313,11 +312,7 @@ TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_ans
 // The scan's slices open connections of their own while others close theirs: a connection closing
 // holds the file's lock for a moment, and a slice opening then must wait for it, not fail.
 TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_close) {
-    std::string file;
-    {
-        auto conn = state->lock_db();
-        file = sqlite3_db_filename(conn->handle(), "main");
-    }
+    const std::string file = database_file();
     std::atomic<bool> done = false;
     std::vector<std::thread> churning;
     for (int t = 0; t < 4; ++t) {
