@@ -78,8 +78,6 @@ export const en = {
     lockKeys: "Ctrl+L",
     changeSecret: "Change my PIN or password",
     textSize: "Text size",
-    smaller: "Smaller text",
-    larger: "Larger text",
     sales: "Invoices",
     due: "Due list",
   },
