@@ -2332,6 +2332,9 @@ export const en = {
     previousMonth: "Previous month",
     nextMonth: "Next month",
     invalid: "Not a date of the calendar. Type it as {{format}}.",
+    between: "Choose a date from {{min}} to {{max}}.",
+    notBefore: "Choose a date on or after {{min}}.",
+    notAfter: "Choose a date on or before {{max}}.",
   },
   region: {
     title: "Region & currency",
