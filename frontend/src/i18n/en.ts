@@ -2336,6 +2336,9 @@ export const en = {
     notBefore: "Choose a date on or after {{min}}.",
     notAfter: "Choose a date on or before {{max}}.",
   },
+  timeField: {
+    invalid: "Not a time. Type it as HH:MM, from 00:00 to 23:59.",
+  },
   region: {
     title: "Region & currency",
     intro: "How money, numbers and dates look on screens, bills and reports, the shop's time zone, and the words used for tax and ID numbers. Amounts already saved do not change.",
