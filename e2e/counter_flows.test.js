@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
-import { cutSelects, pngSize } from './support/geometry.js';
+import { cutPlaceholders, cutSelects, pngSize } from './support/geometry.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
@@ -243,6 +243,8 @@ test('a tax invoice adds the tax; a split payment in cash and card is stored as 
   await page.getByText('Fully paid').waitFor();
   await counter.waitForSettled();
   await page.screenshot({ path: join(outputDir, 'counter-gst-split.png') });
+  // The payment rows stand in the side column: their boxes show what they ask for whole.
+  assert.deepEqual(await cutPlaceholders(page.locator('aside')), []);
 
   await counter.save();
   const stored = await lastInvoice();

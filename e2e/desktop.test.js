@@ -1,6 +1,7 @@
 // The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
-// a second launch hands over and exits, closing runs the exit hook, the page's policy holds inside
-// the window, and every paper size prints on its own paper.
+// its controls show the page's focus ring and its search boxes one clear button; a second launch
+// hands over and exits, closing runs the exit hook, the page's policy holds inside the window, and
+// every paper size prints on its own paper.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -93,6 +94,52 @@ function screenshot(file) {
   execFileSync('import', ['-display', display, '-window', 'root', file]);
 }
 
+/** Reads the screen until it shows `words`; the bound guards against a page that never draws them. */
+async function screenShowing(file, words, ms = 60000) {
+  let text = '';
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(500)) {
+    screenshot(file);
+    text = readPicture(file);
+    if (readsAs(words, 'i').test(text)) return text;
+  }
+  assert.fail(`the window does not show "${words}"; it shows: ${text}`);
+}
+
+/** Key presses and typing into the focused window, as a keyboard user gives them. */
+function press(...keys) {
+  execFileSync('xdotool', ['key', '--delay', '100', ...keys], { env: env() });
+}
+
+function typeText(text) {
+  execFileSync('xdotool', ['type', '--delay', '60', text], { env: env() });
+}
+
+// The focus ring's colour (the ring token, hsl(230 70% 50%)), which nothing else on the page uses.
+const ringColour = 'rgb(38,68,217)';
+
+/** The pixels of `file` in the ring's colour, as a white-on-black mask (one ImageMagick argument list). */
+const ringMask = (file) => [file, '-fuzz', '7%', '-fill', 'black', '+opaque', ringColour, '-fill', 'white', '-opaque', ringColour];
+
+function ringPixels(file) {
+  return Number(execFileSync('convert', [...ringMask(file), '-format', '%[fx:round(mean*w*h)]', 'info:'], { encoding: 'utf8' }));
+}
+
+/** The box the focus ring encloses: {x, y, w, h} in screen pixels. */
+function ringBox(file) {
+  const geometry = execFileSync('convert', [...ringMask(file), '-trim', '-format', '%w %h %X %Y', 'info:'], { encoding: 'utf8' });
+  const [w, h, x, y] = geometry.split(' ').map(Number);
+  return { x, y, w, h };
+}
+
+/** Pixels darker than mid-grey in a part of `file`: the strokes of an icon or a letter. */
+function darkPixels(file, { x, y, w, h }) {
+  const crop = `${w}x${h}+${x}+${y}`;
+  const out = execFileSync('convert', [file, '-crop', crop, '-colorspace', 'gray', '-threshold', '50%', '-negate', '-format', '%[fx:round(mean*w*h)]', 'info:'], {
+    encoding: 'utf8',
+  });
+  return Number(out);
+}
+
 // Root-mean-square difference of two pictures, 0 (same) to 1, on 32-pixel blocks of grey: what
 // the styles lay out counts, how two engines draw the letters does not.
 function difference(a, b) {
@@ -127,22 +174,76 @@ test('the window shows the first-run page with its styles, as the browser shows 
   const child = await launchStarted();
   try {
     const shot = join(outputDir, 'desktop-first-run.png');
-    // The first frames may still be on their way: read the screen until the title shows. The bound
-    // guards against a page that never draws; beside other browser tests its first answer and
+    // The first frames may still be on their way: beside other browser tests its first answer and
     // paint can take well over a quarter of a minute.
-    let text = '';
-    for (const end = Date.now() + 60000; Date.now() < end; await sleep(500)) {
-      screenshot(shot);
-      text = readPicture(shot);
-      if (readsAs('set up your shop', 'i').test(text)) break;
-    }
-    assert.match(text, readsAs('set up your shop', 'i'), 'the window shows no first-run title; it shows: ' + text);
+    await screenShowing(shot, 'set up your shop');
     assert.equal(execFileSync('identify', ['-format', '%wx%h', shot], { encoding: 'utf8' }), '1366x768');
 
     const browserShot = join(outputDir, 'browser-first-run.png');
     await browserRendering(browserShot);
     const apart = difference(shot, browserShot);
     assert.ok(apart < 0.05, `the window's picture is ${apart} away from the browser's`);
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+// WebKitGTK draws select boxes, check boxes and switches as GTK's own controls, on which the page's
+// ring never showed; every control a Tab reaches must show it.
+test('in the window each control the Tab key reaches shows the focus ring', async () => {
+  const child = await launchStarted();
+  try {
+    const shot = join(outputDir, 'desktop-focus.png');
+    await screenShowing(shot, 'set up your shop');
+    assert.equal(ringPixels(shot), 0, 'a ring shows before any key is pressed');
+    // The country step: two select boxes, two text boxes, two select boxes, a switch, two select boxes.
+    const unringed = [];
+    for (let stop = 1; stop <= 9; stop += 1) {
+      press('Tab');
+      const file = join(outputDir, `desktop-focus-${stop}.png`);
+      let pixels = 0;
+      for (const end = Date.now() + 5000; pixels < 40 && Date.now() < end; await sleep(250)) {
+        screenshot(file);
+        pixels = ringPixels(file);
+      }
+      if (pixels < 40) unringed.push(`stop ${stop} (${file})`);
+    }
+    assert.deepEqual(unringed, [], 'the focused control shows no ring');
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+// WebKit draws a clear button of its own in a search box, beside the page's.
+test("in the window a search box with text shows one clear button, the page's", async () => {
+  const child = await launchStarted();
+  try {
+    const shot = join(outputDir, 'desktop-search.png');
+    await screenShowing(shot, 'set up your shop');
+    // Country step to Currency code, whose Enter goes on; the shop's name; then the business
+    // type, whose search box has the focus.
+    press('Tab', 'Tab', 'Tab', 'Return');
+    await screenShowing(shot, 'step 2 of');
+    typeText('Ali Autos');
+    press('Return');
+    await screenShowing(shot, 'step 3 of');
+    typeText('oil');
+    await sleep(1000);
+    screenshot(shot);
+    // Inside the ring: the page's button sits in the last 40 pixels; from there back to well past
+    // the typed word nothing is drawn.
+    const box = ringBox(shot);
+    const right = box.x + box.w - 4;
+    const middle = { y: box.y + 8, h: box.h - 16 };
+    assert.ok(darkPixels(shot, { x: right - 36, w: 36, ...middle }) > 10, "the page's clear button does not show");
+    assert.equal(darkPixels(shot, { x: right - 120, w: 82, ...middle }), 0, 'a second clear button shows beside the page\'s');
+    // And the button there is the page's: the next Tab stop, ringed at the box's end.
+    press('Tab');
+    await sleep(500);
+    screenshot(shot);
+    const button = ringBox(shot);
+    assert.ok(button.w < 50 && button.x > right - 50 && button.x + button.w < right + 12, `the next stop is not the clear button: ${JSON.stringify(button)}`);
+    assert.ok(button.y > box.y && button.y + button.h < box.y + box.h, `the next stop is not the clear button: ${JSON.stringify(button)}`);
   } finally {
     await stopProgram(child);
   }

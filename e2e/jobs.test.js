@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Counter } from './pages/counter.js';
-import { boxOf, inWindow } from './support/geometry.js';
+import { boxOf, cutPlaceholders, inWindow } from './support/geometry.js';
 import { shootWindow } from './support/screenshots.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
@@ -95,6 +95,12 @@ test('a new job card is written up from the board for the customer\'s only car a
   await dialog().locator('#job-odometer').fill('45210');
   await dialog().locator('#job-promised').fill('31-12-2026');
   await dialog().getByLabel('Promised time').fill('17:30');
+  // In the smallest window the promised box still holds a whole date, and the hour box its format.
+  await page.setViewportSize({ width: 1280, height: 720 });
+  assert.deepEqual(await cutPlaceholders(dialog()), []);
+  const promised = dialog().locator('#job-promised');
+  assert.ok(await promised.evaluate((box) => box.scrollWidth <= box.clientWidth), 'the promised date is cut');
+  await page.setViewportSize({ width: 1366, height: 768 });
   await dialog().locator('#job-complaints').fill('Brakes squeal when stopping');
   await dialog().getByRole('button', { name: 'Lights: OK' }).click();
   await dialog().getByTestId('item-search').pressSequentially('BP100');

@@ -264,7 +264,7 @@ test('a customer filter narrows the bills; another report drops it and coming ba
   await page.waitForFunction(() => document.querySelectorAll('[data-testid="report-table"] tbody tr').length === 2);
 });
 
-test('yesterday has no bills; a reversed custom range is refused with its message', async () => {
+test('yesterday has no bills; a reversed custom range is refused at the date box, before any request', async () => {
   await reports.preset('Yesterday');
   await page.getByText('Nothing in these dates.').waitFor();
   assert.equal((await reports.totals())[0], 'Total (0 rows)');
@@ -273,10 +273,16 @@ test('yesterday has no bills; a reversed custom range is refused with its messag
   await reports.preset('Dates…');
   const yesterday = new Date(Date.parse(`${today}T00:00:00Z`) - 86_400_000).toISOString().slice(0, 10);
   // the boxes read the shop's DD-MM-YYYY
-  await page.getByLabel('To', { exact: true }).fill(yesterday.split('-').reverse().join('-'));
-  await reports.message().filter({ hasText: 'Check the dates.' }).waitFor();
+  const shown = (iso) => iso.split('-').reverse().join('-');
+  const to = page.getByLabel('To', { exact: true });
+  await to.fill(shown(yesterday));
+  await to.blur();
+  await page.getByText(`Choose a date from ${shown(today)} to ${shown(today)}.`).waitFor();
+  assert.equal(await to.getAttribute('aria-invalid'), 'true');
+  assert.equal(await to.inputValue(), shown(yesterday));
+  assert.equal(await page.getByText('Check the dates.').count(), 0);
   await shoot('reports-reversed-range.png');
-  await page.getByLabel('To', { exact: true }).fill(today.split('-').reverse().join('-'));
+  await to.fill(shown(today));
   await page.waitForFunction(() => document.querySelectorAll('[data-testid="report-table"] tbody tr').length === 2);
   assert.equal(await page.getByText('Check the dates.').count(), 0);
   await shoot('reports-sales-today.png');

@@ -39,7 +39,7 @@ export class Shell {
   }
 
   async biggerText() {
-    await this.page.getByRole('button', { name: 'Larger text' }).click();
+    await this.page.getByRole('button', { name: 'Text size +' }).click();
   }
 
   async changeMyPin(current, next) {

@@ -22,6 +22,20 @@ export async function cutSelects(root) {
   );
 }
 
+/** The text boxes under `root` whose placeholder is wider than the room inside them. */
+export async function cutPlaceholders(root) {
+  return root.evaluate((container) =>
+    [...container.querySelectorAll('input[placeholder]')].flatMap((input) => {
+      const style = getComputedStyle(input);
+      const pen = document.createElement('canvas').getContext('2d');
+      pen.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const needs = pen.measureText(input.placeholder).width;
+      const has = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      return has + 0.5 < needs ? [{ placeholder: input.placeholder, has: Math.round(has), needs: Math.round(needs) }] : [];
+    }),
+  );
+}
+
 /**
  * The labels of text boxes and selects under `root` that wrap onto a second line, and the rows of
  * such fields whose boxes do not stand level (fields grouped by the top of their label).

@@ -106,9 +106,9 @@ describe('the signed-in shell', () => {
     await screen.findByText('Hello, Imran Khan');
     expect(document.documentElement.style.fontSize).toBe('24px');
     fireEvent.click(screen.getByRole('button', { name: 'Imran Khan Owner (admin)' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Larger text' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Text size +' }));
     expect(screen.getByTestId('text-size').textContent).toBe('150%');
-    for (let i = 0; i < 8; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Smaller text' }));
+    for (let i = 0; i < 8; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Text size \u2212' }));
     expect(screen.getByTestId('text-size').textContent).toBe('80%');
     expect(document.documentElement.style.fontSize).toBe('12.8px');
     expect(callsOf(invoke, 'set_font_scale').map((a) => a.pct)).toEqual([150, 140, 130, 120, 110, 100, 90, 80, 80]);

@@ -87,7 +87,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
             <span className="flex items-center gap-1">
               <button
                 type="button"
-                aria-label={t('nav.smaller')}
+                aria-label={`${t('nav.textSize')} \u2212`}
                 onClick={() => onTextSize(textSize - 10)}
                 className="rounded-md border p-1 hover:bg-accent"
               >
@@ -98,7 +98,7 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
               </span>
               <button
                 type="button"
-                aria-label={t('nav.larger')}
+                aria-label={`${t('nav.textSize')} +`}
                 onClick={() => onTextSize(textSize + 10)}
                 className="rounded-md border p-1 hover:bg-accent"
               >

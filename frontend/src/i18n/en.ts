@@ -78,8 +78,6 @@ export const en = {
     lockKeys: "Ctrl+L",
     changeSecret: "Change my PIN or password",
     textSize: "Text size",
-    smaller: "Smaller text",
-    larger: "Larger text",
     sales: "Invoices",
     due: "Due list",
   },
@@ -2334,6 +2332,12 @@ export const en = {
     previousMonth: "Previous month",
     nextMonth: "Next month",
     invalid: "Not a date of the calendar. Type it as {{format}}.",
+    between: "Choose a date from {{min}} to {{max}}.",
+    notBefore: "Choose a date on or after {{min}}.",
+    notAfter: "Choose a date on or before {{max}}.",
+  },
+  timeField: {
+    invalid: "Not a time. Type it as HH:MM, from 00:00 to 23:59.",
   },
   region: {
     title: "Region & currency",

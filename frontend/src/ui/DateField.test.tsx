@@ -128,12 +128,31 @@ describe('DateField', () => {
     expect(onChange).toHaveBeenLastCalledWith(iso);
   });
 
-  it('the arrows stop at the first and last date allowed', () => {
-    const { box, onChange } = mount('2026-12-15', { max: '2026-12-15' });
+  it('the arrows and Page keys stop at the first and last date allowed', () => {
+    const { box, onChange } = mount('2026-12-15', { min: '2026-11-20', max: '2026-12-15' });
     key(box, 'ArrowUp');
     expect(onChange).not.toHaveBeenCalled();
     key(box, 'ArrowDown');
     expect(onChange).toHaveBeenLastCalledWith('2026-12-14');
+    key(box, 'PageUp');
+    expect(onChange).toHaveBeenLastCalledWith('2026-12-15');
+    key(box, 'PageDown');
+    expect(onChange).toHaveBeenLastCalledWith('2026-11-20');
+  });
+
+  it.each([
+    [{ min: '2026-12-01', max: '2026-12-31' }, '28-02-2027', 'Choose a date from 01-12-2026 to 31-12-2026.'],
+    [{ max: '2026-12-16' }, '17-12-2026', 'Choose a date on or before 16-12-2026.'],
+    [{ min: '2026-12-10' }, '09-12-2026', 'Choose a date on or after 10-12-2026.'],
+  ])('refuses a date typed outside %j with the field error, keeping the text and the last date', (limits, typed, said) => {
+    const { box, onChange } = mount('2026-12-15', limits);
+    box.focus();
+    fireEvent.change(box, { target: { value: typed } });
+    fireEvent.blur(box);
+    expect(onChange).not.toHaveBeenCalled();
+    expect(box.value).toBe(typed);
+    expect(box.getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(box.getAttribute('aria-describedby')!.split(' ')[0])?.textContent).toBe(said);
   });
 
   it('picks from the calendar by keyboard: arrows by day and week, Page keys by month, Enter picks', () => {

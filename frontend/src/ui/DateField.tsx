@@ -17,7 +17,7 @@ export interface DateFieldProps {
   value: string;
   /** Called with each date the box comes to read: "YYYY-MM-DD", or "" once it is emptied. */
   onChange: (iso: string) => void;
-  /** The first and last dates the calendar offers and the arrow keys reach ("YYYY-MM-DD"); a typed date is the screen's to judge. */
+  /** The first and last dates allowed ("YYYY-MM-DD"): the calendar offers only those, the keys stop at them, a typed date outside is refused. */
   min?: string;
   max?: string;
   disabled?: boolean;
@@ -29,12 +29,15 @@ export interface DateFieldProps {
 
 const within = (iso: string, min?: string, max?: string) => (!min || iso >= min) && (!max || iso <= max);
 
+/** What is wrong with the box's text, for its error line. */
+type Fault = 'date' | 'range' | null;
+
 /**
  * A business date in the shop's own format, typed (with or without separators) or picked from a
  * small calendar (Alt+Arrow down or the button opens it). Arrow up and down move the date by a
- * day, Page up and down by a month. A text that is no date of the calendar (or an empty box that
- * is required) is marked with an error line when the box is left, and leaves the caller's date as
- * it was. A date set from outside while a date is being typed (a list's first answer landing)
+ * day, Page up and down by a month, stopping at the limits. A text that is no date of the calendar,
+ * a date outside the limits (or an empty box that is required) is marked with an error line when
+ * the box is left; the text stays as typed and the caller's date as it was. A date set from outside while a date is being typed (a list's first answer landing)
  * leaves the typing alone; in a box with the focus it comes selected, so typing goes over it.
  */
 export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
@@ -46,7 +49,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
   const fieldLine = useFieldDescription();
   const [text, setText] = useState(() => formatDate(value));
   const [shownValue, setShownValue] = useState(value);
-  const [invalid, setInvalid] = useState(false);
+  const [fault, setFault] = useState<Fault>(null);
   const [open, setOpen] = useState(false);
   const [focused, setFocused] = useState(false);
   // Bumped when a date set from outside replaces the text of the focused box: the text is selected.
@@ -63,7 +66,9 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     [ref],
   );
 
-  const accepted = (iso: string | null): iso is string => iso !== null && (iso !== '' || !required);
+  const accepted = (iso: string | null): iso is string =>
+    iso !== null && (iso === '' ? !required : within(iso, min, max));
+  const faultOf = (iso: string | null): Fault => (accepted(iso) ? null : iso ? 'range' : 'date');
 
   // A date set from outside replaces the text, unless the text already reads as that date or is
   // a date still being typed.
@@ -73,7 +78,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     const typing = focused && !accepted(read);
     if (!typing && read !== value) {
       setText(formatDate(value));
-      setInvalid(false);
+      setFault(null);
       if (focused) setShownWhileFocused((n) => n + 1);
     }
   }
@@ -86,26 +91,31 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     setText(typed);
     const iso = readDateText(typed, dateFormat);
     if (accepted(iso)) {
-      setInvalid(false);
+      setFault(null);
       if (iso !== value) onChange(iso);
     }
   };
 
-  /**
-   * Leaving the box shows the screen's date in the shop's format (a screen may have moved the
-   * date typed, such as a from-date past the to-date), or marks a text that is no date.
-   */
+  /** Leaving the box shows the screen's date in the shop's format, or marks what is wrong with the text. */
   const settle = () => {
-    if (accepted(readDateText(text, dateFormat))) setText(formatDate(value));
-    else setInvalid(true);
+    const wrong = faultOf(readDateText(text, dateFormat));
+    if (wrong === null) setText(formatDate(value));
+    setFault(wrong);
   };
 
   const choose = (date: CalendarDate) => {
     const iso = isoOf(date);
     if (!within(iso, min, max)) return;
     setText(formatDate(iso));
-    setInvalid(false);
+    setFault(null);
     if (iso !== value) onChange(iso);
+  };
+
+  // A key step past a limit lands on the limit.
+  const clamped = (date: CalendarDate): CalendarDate => {
+    const iso = isoOf(date);
+    const limit = min && iso < min ? min : max && iso > max ? max : null;
+    return limit === null ? date : (calendarDateOf(limit) ?? date);
   };
 
   const start = (): CalendarDate => calendarDateOf(value) ?? todayIn(timezone);
@@ -122,14 +132,22 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
       setOpen(true);
     } else if (step[e.key] && !disabled) {
       e.preventDefault();
-      choose(step[e.key](start()));
+      choose(clamped(step[e.key](start())));
     } else if (e.key === 'Enter') {
       settle();
     }
   };
 
   const errorId = `${id ?? ownId}-date-error`;
-  const describedBy = [invalid ? errorId : undefined, fieldLine].filter(Boolean).join(' ') || undefined;
+  const describedBy = [fault ? errorId : undefined, fieldLine].filter(Boolean).join(' ') || undefined;
+  const faultText =
+    fault === 'date'
+      ? t('dateField.invalid', { format: dateFormat })
+      : min && max
+        ? t('dateField.between', { min: formatDate(min), max: formatDate(max) })
+        : min
+          ? t('dateField.notBefore', { min: formatDate(min) })
+          : t('dateField.notAfter', { max: formatDate(max ?? '') });
 
   return (
     <div className={classNames('relative flex flex-col gap-1', className)} data-testid={testId}>
@@ -144,7 +162,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
           disabled={disabled}
           required={required}
           aria-label={ariaLabel}
-          aria-invalid={invalid ? 'true' : undefined}
+          aria-invalid={fault ? 'true' : undefined}
           aria-describedby={describedBy}
           onChange={(e) => type(e.target.value)}
           onFocus={() => setFocused(true)}
@@ -168,9 +186,9 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
           <CalendarDays className="h-4 w-4" aria-hidden="true" />
         </button>
       </div>
-      {invalid && (
+      {fault && (
         <p id={errorId} className="text-sm text-destructive">
-          {t('dateField.invalid', { format: dateFormat })}
+          {faultText}
         </p>
       )}
       {open && (

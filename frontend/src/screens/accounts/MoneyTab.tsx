@@ -59,14 +59,14 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-end gap-2">
         <SearchInput className="w-72" value={search} onChange={setSearch} placeholder={t('money.search')} />
-        <label className="flex flex-col text-sm">
-          {t('sales.from')}
-          <DateField required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
-        </label>
-        <label className="flex flex-col text-sm">
-          {t('sales.to')}
-          <DateField required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
-        </label>
+        <div className="flex flex-col text-sm">
+          <label htmlFor="money-from">{t('sales.from')}</label>
+          <DateField id="money-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
+        </div>
+        <div className="flex flex-col text-sm">
+          <label htmlFor="money-to">{t('sales.to')}</label>
+          <DateField id="money-to" required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
+        </div>
         <NativeSelect
           aria-label={t('money.category')}
           className="w-52"

@@ -26,14 +26,14 @@ export function RecoveryTab({ today }: { today: string }) {
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-end gap-2">
-        <label className="flex flex-col text-sm">
-          {t('sales.from')}
-          <DateField required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
-        </label>
-        <label className="flex flex-col text-sm">
-          {t('sales.to')}
-          <DateField required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
-        </label>
+        <div className="flex flex-col text-sm">
+          <label htmlFor="recovery-from">{t('sales.from')}</label>
+          <DateField id="recovery-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
+        </div>
+        <div className="flex flex-col text-sm">
+          <label htmlFor="recovery-to">{t('sales.to')}</label>
+          <DateField id="recovery-to" required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
+        </div>
         <p data-testid="recovered" className="ms-auto text-xl font-semibold">
           {t('money.recovered', { amount: formatMoney(received) })}
         </p>

@@ -79,6 +79,26 @@ describe('counter: the focus', () => {
   });
 });
 
+describe('counter: removing a line by keyboard', () => {
+  it('leaves the focus on the row above, then in the item box once the bill is empty', async () => {
+    counter = mountCounter();
+    await scan(oil.code);
+    await scan(filter.code);
+    await waitFor(() => expect(lineCount()).toBe(2));
+    const pressRemove = async (name: string) => {
+      const button = await screen.findByRole('button', { name: `Remove ${name}` });
+      button.focus();
+      fireEvent.click(button);
+    };
+    await pressRemove('Oil filter');
+    await waitFor(() => expect(lineCount()).toBe(1));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Remove Engine oil 4L' }));
+    await pressRemove('Engine oil 4L');
+    await waitFor(() => expect(lineCount()).toBe(0));
+    expect(document.activeElement).toBe(itemBox());
+  });
+});
+
 describe('counter: line boxes', () => {
   it('are named with their item', async () => {
     counter = mountCounter({ settings: { itemizedDiscounts: true } });

@@ -211,6 +211,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           settings={settings}
           around={{ staff: activeStaff, vehicleType: chosenVehicle?.data.vehicleType, memberships: visit ? visit.memberships : null }}
           onLines={bill.setLines}
+          onEmptied={focusItemBox}
         />
         <DetailsSection
           cart={cart}

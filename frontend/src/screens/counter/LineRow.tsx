@@ -36,10 +36,11 @@ export interface LineRowProps {
   around: LineSurroundings;
   onChange: (line: DraftLine) => void;
   onRemove: () => void;
+  removeRef: (button: HTMLButtonElement | null) => void;
 }
 
 /** One row of the bill: every figure but the typed ones is the preview's. */
-export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, around, onChange, onRemove }: LineRowProps) {
+export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, around, onChange, onRemove, removeRef }: LineRowProps) {
   const { t } = useTranslation();
   const n = index + 1;
   // The line's boxes are named with its item, so that a screen reader tells the lines apart.
@@ -157,7 +158,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
         {totals ? formatMoney(totals.lineTotalPaisa) : '…'}
       </td>
       <td className="py-2">
-        <Button variant="ghost" size="icon" aria-label={t('pos.removeItem', { item })} onClick={onRemove}>
+        <Button ref={removeRef} variant="ghost" size="icon" aria-label={t('pos.removeItem', { item })} onClick={onRemove}>
           <X className="h-4 w-4" aria-hidden="true" />
         </Button>
       </td>

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { DraftLine, InvoicePreview, InvoiceSettings } from '../../bridge/bindings.gen';
@@ -10,11 +11,28 @@ export interface LinesTableProps {
   settings: InvoiceSettings;
   around: LineSurroundings;
   onLines: (lines: DraftLine[]) => void;
+  /** Takes the focus when the last line is removed. */
+  onEmptied: () => void;
 }
 
 /** The bill's lines with their editors; the preview's lines match the cart's by position. */
-export function LinesTable({ lines, preview, settings, around, onLines }: LinesTableProps) {
+export function LinesTable({ lines, preview, settings, around, onLines, onEmptied }: LinesTableProps) {
   const { t } = useTranslation();
+  // Rows are keyed by position, so removing the bottom row unmounts the button that had the focus:
+  // it goes to the row above's remove button, or to the item box once the bill is empty.
+  const removeButtons = useRef<(HTMLButtonElement | null)[]>([]);
+  const focusAfterRemoval = useRef<number | null>(null);
+  useEffect(() => {
+    const row = focusAfterRemoval.current;
+    if (row === null) return;
+    focusAfterRemoval.current = null;
+    if (row < 0) onEmptied();
+    else removeButtons.current[row]?.focus();
+  }, [lines, onEmptied]);
+  const remove = (i: number) => {
+    if (i === lines.length - 1) focusAfterRemoval.current = i - 1;
+    onLines(lines.filter((_, j) => j !== i));
+  };
   const warningsOf = (line: number) => (preview?.warnings ?? []).filter((w) => w.line === line).map((w) => w.key);
   const itemized = settings.itemizedDiscounts;
 
@@ -45,7 +63,8 @@ export function LinesTable({ lines, preview, settings, around, onLines }: LinesT
               itemizedDiscounts={itemized}
               around={around}
               onChange={(changed) => onLines(lines.map((l, j) => (j === i ? changed : l)))}
-              onRemove={() => onLines(lines.filter((_, j) => j !== i))}
+              onRemove={() => remove(i)}
+              removeRef={(el) => (removeButtons.current[i] = el)}
             />
           ))}
         </tbody>

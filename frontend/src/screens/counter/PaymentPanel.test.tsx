@@ -149,9 +149,9 @@ describe('PaymentPanel promise date', () => {
   it('shows the promise in the shop format, steps no earlier than today, and an emptied box is no promise', () => {
     render(<Harness creditAllowed settled={settledWith(5000)} start={[]} />);
     expect(byId('promissory').value).toBe('20-10-2026');
-    // Page down steps a month back, which is before today: the promise stays
+    // Page down steps a month back, which is before today: the promise stops at today
     fireEvent.keyDown(byId('promissory'), { key: 'PageDown' });
-    expect(state.promise).toBe('2026-10-20');
+    expect(state.promise).toBe('2026-10-09');
     typeIn(byId('promissory'), '');
     expect(state.promise).toBeNull();
   });

@@ -25,7 +25,9 @@ export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps
 ) {
   const { t } = useTranslation();
   return (
-    <div className="grid grid-cols-[1fr_8rem_6rem_auto] items-center gap-2">
+    // The reference has a line of its own under the type and the amount: beside them in the side
+    // column it had no room for its placeholder.
+    <div className="grid grid-cols-[minmax(0,1fr)_8rem_auto] items-center gap-2">
       <NativeSelect
         aria-label={t('pos.paymentType')}
         autoFocus={focusType}
@@ -47,13 +49,14 @@ export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps
         onChange={(paisa) => onChange({ ...line, amountPaisa: paisa ?? 0 })}
       />
       <Input
+        className="col-span-2 col-start-1 row-start-2"
         aria-label={t('pos.reference')}
         placeholder={t('pos.reference')}
         dir="auto"
         value={line.reference}
         onChange={(e) => onChange({ ...line, reference: e.target.value })}
       />
-      <Button variant="ghost" size="icon" aria-label={t('common.delete')} onClick={onDelete}>
+      <Button variant="ghost" size="icon" className="col-start-3 row-start-1" aria-label={t('common.delete')} onClick={onDelete}>
         <Trash2 className="h-4 w-4" aria-hidden="true" />
       </Button>
     </div>

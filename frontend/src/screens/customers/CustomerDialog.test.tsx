@@ -177,7 +177,10 @@ describe('VehicleDialog inside the customer form', () => {
     expect(document.activeElement?.id).toBe('v-reg');
     const save = within(dialog).getByRole('button', { name: 'Save' });
     expect(isDisabled(save)).toBe(true);
+    // Off, and saying why.
+    expect(document.getElementById(save.getAttribute('aria-describedby') ?? '')?.textContent).toBe('Enter the registration number.');
     type('v-reg', 'leb-9');
+    expect(save.getAttribute('aria-describedby')).toBeNull();
     type('v-year', 'new');
     type('v-odo', '42,000');
     fireEvent.click(within(dialog).getByRole('button', { name: '5k' }));

@@ -65,7 +65,8 @@ export function VehicleDialog({ customerId, vehicle, onClose, onSaved }: Vehicle
     save.reset();
   };
 
-  const ready = form.regNo.trim() !== '' && !save.isPending;
+  const regMissing = form.regNo.trim() === '';
+  const ready = !regMissing && !save.isPending;
   const submit = (e: FormEvent) => {
     e.preventDefault();
     if (ready) save.mutate(form);
@@ -135,13 +136,24 @@ export function VehicleDialog({ customerId, vehicle, onClose, onSaved }: Vehicle
                 {errorText(t, save.error)}
               </Alert>
             )}
-            <div className="flex gap-2 sm:col-span-2">
+            <div className="flex items-center gap-2 sm:col-span-2">
               {vehicle && (
                 <Button variant="destructive" onClick={() => setDeleting(true)}>
                   {t('common.delete')}
                 </Button>
               )}
-              <Button type="submit" className="ms-auto" disabled={!ready}>
+              {/* Save stays off without a registration; it says so, to the eye and to a screen reader. */}
+              {regMissing && (
+                <p id="v-save-missing" className="ms-auto text-sm text-muted-foreground">
+                  {t('errors.regRequired')}
+                </p>
+              )}
+              <Button
+                type="submit"
+                className={regMissing ? undefined : 'ms-auto'}
+                disabled={!ready}
+                aria-describedby={regMissing ? 'v-save-missing' : undefined}
+              >
                 {t('common.save')}
               </Button>
             </div>

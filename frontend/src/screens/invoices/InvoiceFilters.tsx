@@ -6,7 +6,7 @@ import { CheckRow } from '../../ui/CheckRow';
 import { DateField } from '../../ui/DateField';
 import { Label } from '../../ui/Label';
 import { SearchInput } from '../../ui/SearchInput';
-import { chosenFrom, chosenTo, type ListFields } from './invoiceList';
+import type { ListFields } from './invoiceList';
 
 export interface InvoiceFiltersProps {
   fields: ListFields;
@@ -39,7 +39,7 @@ export function InvoiceFilters({ fields, onChange, onSearchKeyDown }: InvoiceFil
           className="w-48"
           value={fields.dateFrom}
           max={fields.dateTo}
-          onChange={(iso) => onChange({ dateFrom: chosenFrom(iso, fields.dateFrom, fields.dateTo) })}
+          onChange={(iso) => iso && onChange({ dateFrom: iso })}
         />
       </div>
       <div className="grid gap-1">
@@ -50,7 +50,7 @@ export function InvoiceFilters({ fields, onChange, onSearchKeyDown }: InvoiceFil
           className="w-48"
           value={fields.dateTo}
           min={fields.dateFrom}
-          onChange={(iso) => onChange({ dateTo: chosenTo(iso, fields.dateTo, fields.dateFrom) })}
+          onChange={(iso) => iso && onChange({ dateTo: iso })}
         />
       </div>
       {admin && (

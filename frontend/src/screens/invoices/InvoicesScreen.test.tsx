@@ -141,7 +141,10 @@ describe('invoices list', () => {
     const from = (await screen.findByLabelText('From')) as HTMLInputElement;
     fireEvent.change(from, { target: { value: '12-10-2026' } });
     fireEvent.blur(from);
-    expect(from.value).toBe('09-10-2026');
+    // A from-date after the to-date is refused as typed, not replaced by another date.
+    expect(from.value).toBe('12-10-2026');
+    expect(from.getAttribute('aria-invalid')).toBe('true');
+    expect(filters(invoke).every((f) => f.dateFrom <= f.dateTo)).toBe(true);
     fireEvent.change(from, { target: { value: '01102026' } });
     await waitFor(() => expect(filters(invoke).at(-1)).toMatchObject({ dateFrom: '2026-10-01', dateTo: '2026-10-09' }));
     await waitFor(() => expect(tableText(screen.getByTestId('invoice-list'))[1][1]).toMatch(/2026|Oct/));

@@ -115,11 +115,24 @@ describe('return dialog', () => {
     expect((within(dialog).getByLabelText('Reason') as HTMLInputElement).value).toBe('Changed mind');
   });
 
-  it('needs a reason of three characters before anything is sent', () => {
-    const { dialog } = mount(invoiceView({ items }));
-    qty(dialog, 'Engine oil 5W-30', '1');
-    fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: ' ab ' } });
-    expect(within(dialog).getByRole('button', { name: 'Return everything' })).toHaveProperty('disabled', true);
-    expect(within(dialog).getByRole('button', { name: 'Return 1 item' })).toHaveProperty('disabled', true);
-  });
+  it.each(['Return everything', 'Return 1 item'])(
+    'needs a reason of three characters: "%s" pressed without one goes to the reason box, marked, and sends nothing',
+    async (button) => {
+      const { dialog, invoke } = mount(invoiceView({ items }));
+      qty(dialog, 'Engine oil 5W-30', '1');
+      const reason = within(dialog).getByLabelText('Reason');
+      fireEvent.change(reason, { target: { value: ' ab ' } });
+      fireEvent.click(within(dialog).getByRole('button', { name: button }));
+      expect(document.activeElement).toBe(reason);
+      expect(reason.getAttribute('aria-invalid')).toBe('true');
+      expect(document.getElementById(reason.getAttribute('aria-describedby')!)?.textContent).toBe(
+        'Please type a reason (at least 3 characters).',
+      );
+      fireEvent.change(reason, { target: { value: 'Faulty' } });
+      expect(reason.getAttribute('aria-invalid')).toBeNull();
+      expect(callsOf(invoke, 'create_return')).toEqual([]);
+      fireEvent.click(within(dialog).getByRole('button', { name: button }));
+      await waitFor(() => expect(callsOf(invoke, 'create_return')).toHaveLength(1));
+    },
+  );
 });

@@ -1,5 +1,5 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
@@ -45,6 +45,9 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
   const [method, setMethod] = useState<RefundMethod>(() => startingRefundMethod(view));
   const [paymentTypeId, setPaymentTypeId] = useState<number | null>(null);
   const [reason, setReason] = useState('');
+  // The buttons stay pressable without a reason: a press says so at the reason box and goes there.
+  const [reasonPressed, setReasonPressed] = useState(false);
+  const reasonBox = useRef<HTMLInputElement>(null);
 
   const send = useMutation({
     mutationFn: async ({ lines, refundMethod, paymentTypeId: typeId, reason: trimmed }: Omit<ReturnInput, 'invoiceId'>) => {
@@ -73,8 +76,18 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
 
   const lines = returnLines(items, entries);
   const invalid = anyInvalid(items, entries);
-  const reasonOk = reason.trim().length >= MIN_REASON && !send.isPending;
+  const reasonShort = reason.trim().length < MIN_REASON;
+  const reasonOk = !reasonShort && !send.isPending;
   const selectedOk = reasonOk && !invalid && lines.length > 0;
+  const reasonMarked = reasonPressed && reasonShort;
+  const press = (chosen: ReturnLine[]) => {
+    if (reasonShort) {
+      setReasonPressed(true);
+      reasonBox.current?.focus();
+      return;
+    }
+    sendLines(chosen);
+  };
   const setQty = (itemId: number, text: string) => setEntries((e) => ({ ...e, qty: { ...e.qty, [itemId]: text } }));
   const setRestock = (itemId: number, on: boolean) => setEntries((e) => ({ ...e, restock: { ...e.restock, [itemId]: on } }));
 
@@ -120,9 +133,11 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
             onPaymentType={setPaymentTypeId}
           />
         )}
-        <Field id="return-reason" label={t('reason.label')}>
+        <Field id="return-reason" label={t('reason.label')} error={reasonMarked ? t('errors.reasonRequired') : undefined}>
           <Input
+            ref={reasonBox}
             id="return-reason"
+            aria-invalid={reasonMarked ? 'true' : undefined}
             dir="auto"
             autoComplete="off"
             placeholder={t('returns.reasonHint')}
@@ -138,10 +153,10 @@ export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDi
         {send.isError && <Alert variant="destructive">{errorText(t, send.error)}</Alert>}
         {/* The chosen lines come first: the reason's next stop is the usual action, as its Enter is. */}
         <div className="flex justify-end gap-2">
-          <Button disabled={!selectedOk} onClick={() => sendLines(lines)}>
+          <Button disabled={invalid || lines.length === 0 || send.isPending} onClick={() => press(lines)}>
             {t(exchangeMode ? 'returns.exchangeSelected' : 'returns.selected', { count: lines.length })}
           </Button>
-          <Button variant="outline" disabled={!reasonOk} onClick={() => sendLines([])}>
+          <Button variant="outline" disabled={send.isPending} onClick={() => press([])}>
             {t(exchangeMode ? 'returns.exchangeAll' : 'returns.all')}
           </Button>
         </div>

@@ -29,15 +29,3 @@ export function invoiceFilter(fields: ListFields): InvoiceFilter {
 export function netSalesPaisa(rows: readonly InvoiceRow[]): number {
   return rows.filter((r) => !r.deleted).reduce((sum, r) => sum + r.totalPaisa - r.returnedPaisa, 0);
 }
-
-/** A typed from-date: emptied keeps the previous one; never after the to-date. */
-export function chosenFrom(typed: string, previous: string, to: string): string {
-  if (typed === '') return previous;
-  return typed > to ? to : typed;
-}
-
-/** A typed to-date: emptied keeps the previous one; never before the from-date. */
-export function chosenTo(typed: string, previous: string, from: string): string {
-  if (typed === '') return previous;
-  return typed < from ? from : typed;
-}

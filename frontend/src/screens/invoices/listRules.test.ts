@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import type { InvoiceRow } from '../../bridge/bindings.gen';
 import { storedItem } from '../../testing/invoiceView';
-import { chosenFrom, chosenTo, netSalesPaisa } from './invoiceList';
+import { netSalesPaisa } from './invoiceList';
 import { pickListItems } from './pickList';
 import { nextStatus, shownStatus } from './warrantyStatus';
 
@@ -11,16 +11,6 @@ const row = (totalPaisa: number, returnedPaisa: number, deleted = false) => ({ t
 describe('invoice list rules', () => {
   it('sums net sales of the shown rows, net of returns and without deleted invoices', () => {
     expect(netSalesPaisa([row(100000, 0), row(50000, 20000), row(70000, 0, true)])).toBe(130000);
-  });
-
-  it.each([
-    ['from: a date within the range', chosenFrom, '2026-10-05', '2026-10-01', '2026-10-09', '2026-10-05'],
-    ['from: after the to-date stops at it', chosenFrom, '2026-10-12', '2026-10-01', '2026-10-09', '2026-10-09'],
-    ['from: emptied keeps the previous', chosenFrom, '', '2026-10-01', '2026-10-09', '2026-10-01'],
-    ['to: before the from-date stops at it', chosenTo, '2026-09-30', '2026-10-09', '2026-10-01', '2026-10-01'],
-    ['to: emptied keeps the previous', chosenTo, '', '2026-10-09', '2026-10-01', '2026-10-09'],
-  ] as const)('%s', (_, choose, typed, previous, other, expected) => {
-    expect(choose(typed, previous, other)).toBe(expected);
   });
 
   it('orders a pick list by rack, items without a rack last, then by name; goods only', () => {

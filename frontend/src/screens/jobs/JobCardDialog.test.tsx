@@ -160,7 +160,16 @@ describe('JobCardDialog: a new card', () => {
     fireEvent.change(d.getByLabelText('Odometer (km)'), { target: { value: '45210' } });
     fireEvent.change(d.getByLabelText('Fuel'), { target: { value: '3/4' } });
     fireEvent.change(d.getByLabelText('Promised for'), { target: { value: '09-10-2026' } });
-    fireEvent.change(d.getByLabelText('Promised time'), { target: { value: '14:30' } });
+    // The hour in the shop's 24-hour format, not the browser's own time box.
+    const time = d.getByLabelText('Promised time') as HTMLInputElement;
+    expect([time.type, time.placeholder]).toEqual(['text', 'HH:MM']);
+    fireEvent.change(time, { target: { value: '2:30 PM' } });
+    fireEvent.blur(time);
+    expect(time.getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(time.getAttribute('aria-describedby')!)?.textContent).toBe('Not a time. Type it as HH:MM, from 00:00 to 23:59.');
+    fireEvent.change(time, { target: { value: '1430' } });
+    fireEvent.blur(time);
+    expect([time.value, time.getAttribute('aria-invalid')]).toEqual(['14:30', null]);
     fireEvent.change(d.getByLabelText("Customer's complaints"), { target: { value: 'Squeal' } });
     fireEvent.change(d.getByLabelText('Bay'), { target: { value: '3x' } });
     fireEvent.change(d.getByLabelText('Notes'), { target: { value: 'Keys in box' } });

@@ -6,6 +6,7 @@ import { DateField } from '../../ui/DateField';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
+import { TimeField } from '../../ui/TimeField';
 import { vehicleLabel } from '../counter/vehicleLabel';
 import { digitsOrNull, fuelLevels, joinPromised, splitPromised } from './jobCardForm';
 
@@ -21,7 +22,8 @@ export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
   const term = useTerm();
   const promised = splitPromised(form.promisedAt);
   return (
-    <div className="grid gap-3 md:grid-cols-4">
+    // The promised box takes the widest column: a whole date, its calendar button and the hour.
+    <div className="grid gap-3 md:grid-cols-[2fr_1fr_1fr_3fr]">
       <Field id="job-vehicle" label={term('vehicle')}>
         <NativeSelect
           id="job-vehicle"
@@ -56,21 +58,20 @@ export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
         </NativeSelect>
       </Field>
       <Field id="job-promised" label={t('jobs.promised')}>
-        {/* The day in the shop's date format; the hour is optional. */}
-        <div className="flex gap-2">
+        {/* The day in the shop's date format; the hour, in its time format, is optional. */}
+        <div className="flex items-start gap-2">
           <DateField
             id="job-promised"
             className="min-w-0 flex-1"
             value={promised.date}
             onChange={(date) => onEdit({ promisedAt: joinPromised(date, promised.time) })}
           />
-          <Input
-            type="time"
+          <TimeField
             aria-label={t('jobs.promisedTime')}
-            className="w-36 shrink-0"
+            className="w-24 shrink-0"
             disabled={promised.date === ''}
             value={promised.time}
-            onChange={(e) => onEdit({ promisedAt: joinPromised(promised.date, e.target.value) })}
+            onChange={(time) => onEdit({ promisedAt: joinPromised(promised.date, time) })}
           />
         </div>
       </Field>

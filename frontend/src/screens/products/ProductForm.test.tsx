@@ -116,6 +116,21 @@ describe('ProductForm', () => {
     expect((await saveAndRead(invoke)).input.data.membership).toEqual({ kind: 'count', washes: 10, days: 90 });
   });
 
+  it('neither checks nor sends the sections of a kind chosen and left, and keeps them for a return to it', async () => {
+    const { invoke } = open({ modules: ['wash_packages'] });
+    type('Name', 'Car polish');
+    const kind = screen.getByRole('combobox', { name: 'Type' });
+    fireEvent.change(kind, { target: { value: 'membership' } });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Plan' }), { target: { value: 'count' } });
+    fireEvent.change(kind, { target: { value: 'package' } });
+    type('Bike', '-5');
+    fireEvent.change(kind, { target: { value: 'stock' } });
+    const sent = (await saveAndRead(invoke)).input.data;
+    expect([sent.kind, sent.membership, sent.packagePrices]).toEqual(['stock', null, []]);
+    fireEvent.change(kind, { target: { value: 'membership' } });
+    expect((screen.getByRole('combobox', { name: 'Plan' }) as HTMLSelectElement).value).toBe('count');
+  });
+
   it('stores a commission percent in basis points and resets the value when the kind changes', async () => {
     const { invoke } = open({ modules: ['commission'] });
     type('Name', 'Filter');

@@ -21,7 +21,7 @@ import { MembershipSection } from './MembershipSection';
 import { PackagePricesSection } from './PackagePricesSection';
 import { PackageSuppliesSection } from './PackageSuppliesSection';
 import { PartNumbersSection } from './PartNumbersSection';
-import { emptyProduct } from './productForm';
+import { amountBoxShown, emptyProduct, recordForKind } from './productForm';
 import { ProductMainFields } from './ProductMainFields';
 import { ProductPictureField } from './ProductPictureField';
 import { ProductPriceFields } from './ProductPriceFields';
@@ -40,8 +40,9 @@ export interface ProductFormProps {
 
 /**
  * Adds or edits a product with all its parts; what shows follows the kind, the modules and the
- * industry's fields. Hidden fields keep their values and are sent as they are: the native side
- * checks the whole record, the form only the amounts and the name.
+ * industry's fields. Hidden fields keep their values; those of a section the kind has not are
+ * neither checked nor sent. The native side checks the whole record, the form only the amounts
+ * and the name.
  */
 export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   const { t } = useTranslation();
@@ -69,7 +70,7 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
 
   const stock = data.kind === 'stock';
   const nameMissing = data.name.trim() === '';
-  const boxesInvalid = !Object.values(validity).every(Boolean);
+  const boxesInvalid = Object.entries(validity).some(([box, valid]) => !valid && amountBoxShown(data.kind, box));
   const showProblem = pressed && boxesInvalid;
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -79,7 +80,7 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
       formRef.current?.querySelector<HTMLElement>(nameMissing ? '#product-name' : '[aria-invalid="true"]')?.focus();
       return;
     }
-    save.mutate({ data, image });
+    save.mutate({ data: recordForKind(data), image });
   };
   const props = { data, onChange: change };
 

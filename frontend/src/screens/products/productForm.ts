@@ -87,6 +87,29 @@ export function withKind(data: ProductData, kind: ProductKind): ProductData {
   return { ...data, kind, packagePrices: [{ vehicleType: 'car', pricePaisa: data.retailPricePaisa }] };
 }
 
+/**
+ * The record as sent. Sections that follow the kind keep their values in the form while another
+ * kind is chosen (so switching back restores them), but are not sent with a kind that has none.
+ */
+export function recordForKind(data: ProductData): ProductData {
+  const { kind } = data;
+  return {
+    ...data,
+    membership: kind === 'membership' ? data.membership : null,
+    packagePrices: kind === 'package' ? data.packagePrices : [],
+    packageSupplies: kind === 'package' ? data.packageSupplies : [],
+    options: kind === 'stock' ? data.options : [],
+    variants: kind === 'stock' ? data.variants : [],
+  };
+}
+
+/** Whether an amount box is on the form for a kind: a hidden box keeps its text but is not checked. */
+export function amountBoxShown(kind: ProductKind, box: string): boolean {
+  if (box.startsWith('package-price-')) return kind === 'package';
+  if (box === 'cost' || box === 'commission') return kind === 'stock';
+  return true;
+}
+
 export type MembershipKind = 'count' | 'period';
 
 /** The plan after choosing its kind ("" for none), keeping what still applies of the current one. */

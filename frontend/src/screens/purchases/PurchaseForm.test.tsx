@@ -118,8 +118,17 @@ describe('PurchaseForm order', () => {
     expect(screen.getByRole('button', { name: button })).toHaveProperty('disabled', true);
     await scan('A100');
     await screen.findByText('Engine oil 4L');
+    // Without a supplier the press goes to the supplier box, marked, and sends nothing.
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    const supplier = document.getElementById('po-supplier')!;
+    expect(document.activeElement).toBe(supplier);
+    expect(supplier.getAttribute('aria-invalid')).toBe('true');
+    expect(document.getElementById(supplier.getAttribute('aria-describedby')!)?.textContent).toBe('Choose the supplier.');
+    expect(callsOf(invoke, 'save_purchase_order')).toEqual([]);
+    await chooseSupplier('2');
+    expect(supplier.getAttribute('aria-invalid')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: button }));
     await waitFor(() => expect(onSaved).toHaveBeenCalled());
-    expect(callsOf(invoke, 'save_purchase_order')[0]).toMatchObject({ id: null, ordered });
+    expect(callsOf(invoke, 'save_purchase_order')[0]).toMatchObject({ id: null, ordered, input: { supplierId: 2 } });
   });
 });

@@ -1,5 +1,5 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -53,6 +53,9 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
   const warehousesOn = useModule('warehouses');
   const [form, setForm] = useState(() => initialForm(start, editing));
   const [notice, setNotice] = useState<string | null>(null);
+  // An order goes to a supplier: a press without one marks the box and goes there.
+  const [supplierMissing, setSupplierMissing] = useState(false);
+  const supplierBox = useRef<HTMLSelectElement>(null);
   const set = (patch: Partial<PurchaseFormState>) => setForm((f) => ({ ...f, ...patch }));
 
   const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
@@ -86,7 +89,14 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
       onSaved(view);
     },
   });
-  const send = (ordered: boolean) => save.mutate({ sent: form, ordered });
+  const send = (ordered: boolean) => {
+    if (mode === 'order' && form.supplierId === null) {
+      setSupplierMissing(true);
+      supplierBox.current?.focus();
+      return;
+    }
+    save.mutate({ sent: form, ordered });
+  };
   const blocked = form.lines.length === 0 || save.isPending;
 
   const title = mode === 'stockIn' ? t('purchases.stockInTitle') : editing ? t('purchases.editOrder', { no: editing.poNo }) : t('purchases.newOrder');
@@ -99,8 +109,17 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
         <p className="text-muted-foreground">{t(mode === 'stockIn' ? 'purchases.stockInIntro' : 'purchases.orderIntro')}</p>
       </div>
       <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
-        <Field id="po-supplier" label={t('purchases.supplier')}>
-          <NativeSelect id="po-supplier" value={form.supplierId ?? ''} onChange={(e) => set({ supplierId: e.target.value === '' ? null : Number(e.target.value) })}>
+        <Field id="po-supplier" label={t('purchases.supplier')} error={supplierMissing ? t('errors.supplierRequired') : undefined}>
+          <NativeSelect
+            ref={supplierBox}
+            id="po-supplier"
+            aria-invalid={supplierMissing ? 'true' : undefined}
+            value={form.supplierId ?? ''}
+            onChange={(e) => {
+              setSupplierMissing(false);
+              set({ supplierId: e.target.value === '' ? null : Number(e.target.value) });
+            }}
+          >
             <option value="">{mode === 'stockIn' ? t('purchases.noSupplier') : '—'}</option>
             {suppliers.map((s) => (
               <option key={s.id} value={s.id}>

@@ -102,6 +102,19 @@ describe('AnalyticsView', () => {
   });
 
   it.each([
+    ['To', '10-10-2026'],
+    ['From', '10-10-2026'],
+  ])('sends no range with %s typed past its limit (%s), and marks the box', async (label, typed) => {
+    const invoke = open({ analytics: () => figures() });
+    await screen.findByTestId('analytics-months');
+    const box = screen.getByLabelText(label);
+    fireEvent.change(box, { target: { value: typed } });
+    fireEvent.blur(box);
+    expect(box.getAttribute('aria-invalid')).toBe('true');
+    expect(callsOf(invoke, 'analytics').map((a) => a.filter)).toEqual([{ dateFrom: '2025-11-01', dateTo: '2026-10-09' }]);
+  });
+
+  it.each([
     [2350, '23.5%'],
     [0, '0.0%'],
     [10000, '100.0%'],

@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { DateField } from '../../ui/DateField';
@@ -9,19 +10,23 @@ export interface DateRangeInputsProps {
   onChange: (range: DateRange) => void;
 }
 
-/** From and To boxes that keep their order; a cleared box keeps its date. */
+/**
+ * From and To boxes that keep their order; a cleared box keeps its date. The labels name their
+ * boxes by id rather than around them, so that a box's error line is not read as part of its name.
+ */
 export function DateRangeInputs({ range, today, onChange }: DateRangeInputsProps) {
   const { t } = useTranslation();
+  const id = useId();
   return (
-    <div className="flex items-center gap-2">
-      <label className="flex items-center gap-2 text-sm">
+    <div className="flex items-start gap-2">
+      <label htmlFor={`${id}-from`} className="flex h-10 items-center text-sm">
         {t('sales.from')}
-        <DateField required className="w-48" value={range.from} max={range.to} onChange={(iso) => iso && onChange({ ...range, from: iso })} />
       </label>
-      <label className="flex items-center gap-2 text-sm">
+      <DateField id={`${id}-from`} required className="w-48" value={range.from} max={range.to} onChange={(iso) => iso && onChange({ ...range, from: iso })} />
+      <label htmlFor={`${id}-to`} className="flex h-10 items-center text-sm">
         {t('sales.to')}
-        <DateField required className="w-48" value={range.to} min={range.from} max={today} onChange={(iso) => iso && onChange({ ...range, to: iso })} />
       </label>
+      <DateField id={`${id}-to`} required className="w-48" value={range.to} min={range.from} max={today} onChange={(iso) => iso && onChange({ ...range, to: iso })} />
     </div>
   );
 }

@@ -22,7 +22,9 @@ export interface ReportListProps {
 export function ReportList({ reports, selected, onSelect }: ReportListProps) {
   const { t } = useTranslation();
   return (
-    <nav aria-label={t('reports.list')} className="flex shrink-0 flex-col gap-3 overflow-y-auto pe-2 2xl:flex-row 2xl:gap-4">
+    // Scrolls up and down only: where the scroll bar takes room (the desktop window), the list's
+    // fixed-width columns would otherwise bring a sideways bar as well.
+    <nav aria-label={t('reports.list')} className="flex shrink-0 flex-col gap-3 overflow-y-auto overflow-x-hidden pe-2 2xl:flex-row 2xl:gap-4">
       {groupColumns.map((column) => (
         <div key={column[0]} className="flex w-56 flex-col gap-3">
           {column.map((group) => {

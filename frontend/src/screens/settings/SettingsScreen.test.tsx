@@ -230,6 +230,21 @@ describe('SettingsScreen', () => {
     expect(byId(id).getAttribute('aria-invalid')).toBeNull();
   });
 
+  it('keeps the "Saved" note through logo and idle-lock edits, and hides it when a text changes', async () => {
+    installBridge({ shop_profile: () => shop, save_shop_profile: () => shop });
+    open('/settings');
+    await screen.findByDisplayValue('Ali Autos');
+    fireEvent.submit(byId('sp-shopName').form!);
+    await screen.findByText('Saved');
+    typeInto('sp-idleLockMinutes', '15');
+    fireEvent.change(byId('sp-logo'), { target: { files: [new File([new Uint8Array(10)], 'logo.png', { type: 'image/png' })] } });
+    await screen.findByTestId('logo-thumb');
+    fireEvent.click(screen.getByRole('button', { name: /Remove/ }));
+    expect(screen.getByText('Saved')).toBeTruthy();
+    typeInto('sp-city', 'Multan');
+    expect(screen.queryByText('Saved')).toBeNull();
+  });
+
   it('gives every shop text box the length the native side stores and its direction from its content', async () => {
     installBridge({ shop_profile: () => shop });
     open('/settings');

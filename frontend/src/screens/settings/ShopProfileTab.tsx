@@ -69,8 +69,9 @@ export function ShopProfileTab() {
     save: (d) => api.saveShopProfile({ profile: d.profile, logo: d.logo, idleLockMinutes: wholeNumber(d.idleText) }),
     // The header shows the shop's name and the idle lock runs on its minutes, both from the status record.
   });
+  // The logo and the idle lock are not shop texts: changing them leaves the "Saved" note.
   const picker = useLogoPicker((dataUrl) =>
-    record.edit((d) => ({ ...d, logo: { kind: 'set', dataUrl }, preview: dataUrl })),
+    record.edit((d) => ({ ...d, logo: { kind: 'set', dataUrl }, preview: dataUrl }), true),
   );
 
   if (record.loadError) return <Alert variant="destructive">{errorText(t, record.loadError)}</Alert>;
@@ -108,7 +109,7 @@ export function ShopProfileTab() {
               error={picker.error ? t(picker.error) : undefined}
               invalid={marked('sp-logo') !== undefined}
               onChoose={(e) => void picker.choose(e)}
-              onRemove={() => record.edit((d) => ({ ...d, logo: { kind: 'remove' }, preview: null }))}
+              onRemove={() => record.edit((d) => ({ ...d, logo: { kind: 'remove' }, preview: null }), true)}
             />
             <Field id="sp-idleLockMinutes" label={t('settings.idleLock')}>
               <Input
@@ -116,7 +117,7 @@ export function ShopProfileTab() {
                 inputMode="numeric"
                 aria-invalid={marked('sp-idleLockMinutes')}
                 value={draft.idleText}
-                onChange={(e) => record.edit((d) => ({ ...d, idleText: digitsOnly(e.target.value) }))}
+                onChange={(e) => record.edit((d) => ({ ...d, idleText: digitsOnly(e.target.value) }), true)}
               />
             </Field>
           </div>

@@ -14,7 +14,8 @@ export interface SettingsRecordOptions<T, D> {
  * The load-edit-save cycle of one settings record. The form shows the stored record until the
  * user changes something; from then on the copy is dirty and the form shows it, whatever a reload
  * of the record brings. A save stores the answer in the cache and the form starts over from it;
- * any change hides the last save's outcome (its "Saved" note or its error).
+ * a change hides the last save's outcome (its "Saved" note or its error), unless it asks to keep
+ * the note.
  */
 export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save }: SettingsRecordOptions<T, D>) {
   const queryClient = useQueryClient();
@@ -32,10 +33,11 @@ export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save }: Setti
   const stored = loaded.data;
   const draft = changed ?? (stored === undefined ? undefined : toDraft(stored));
 
-  const edit = (change: (draft: D) => D) => {
+  /** `keepSaved`: the edit leaves a last save's "Saved" note showing (an error still goes). */
+  const edit = (change: (draft: D) => D, keepSaved = false) => {
     if (stored === undefined) return;
     setChanged((copy) => change(copy ?? toDraft(stored)));
-    saving.reset();
+    if (!(keepSaved && saving.isSuccess)) saving.reset();
   };
 
   const submit = (e: FormEvent) => {

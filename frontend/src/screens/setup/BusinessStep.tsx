@@ -1,10 +1,10 @@
-import { Search } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { IndustryCard } from '../../bridge/bindings.gen';
 import { classNames } from '../../ui/classNames';
 import { IndustryIcon } from '../../ui/IndustryIcon';
+import { SearchInput } from '../../ui/SearchInput';
 import { industryMatches } from './setupForm';
 import type { StepProps } from './stepProps';
 
@@ -27,22 +27,7 @@ export function BusinessStep({ form, errors, industries, onChoose }: BusinessSte
   return (
     <div className="flex flex-col gap-4">
       <p className="text-muted-foreground">{t('setup.businessIntro')}</p>
-      <div className="relative">
-        <Search
-          className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
-          aria-hidden="true"
-        />
-        <input
-          type="search"
-          dir="auto"
-          autoFocus
-          aria-label={t('setup.searchIndustry')}
-          placeholder={t('setup.searchIndustry')}
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          className="flex h-10 w-full rounded-md border border-input bg-background py-2 pe-3 ps-9 text-base placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
-        />
-      </div>
+      <SearchInput autoFocus value={search} onChange={setSearch} placeholder={t('setup.searchIndustry')} />
       {errors.industry && (
         <p id="setup-industry-error" className="text-sm text-destructive">
           {t(errors.industry)}

@@ -118,6 +118,24 @@ describe('SetupWizard', () => {
     expect(screen.getByText('No business type matches. Try "Other retail".')).toBeTruthy();
   });
 
+  it('takes the focus to the first control of each new step, so Space works a switch on Features', async () => {
+    installBridge({ industry_catalog: () => catalog });
+    renderWithCache(<SetupWizard />);
+    await onStep('Country & currency');
+    next();
+    await onStep('Shop');
+    expect(document.activeElement).toBe(field('setup-shopName'));
+    type('setup-shopName', 'Ali Autos');
+    next();
+    await onStep('Business type');
+    fireEvent.click(await screen.findByTestId('industry-oil_change'));
+    // A mouse press leaves the focus on the page's body in the desktop window.
+    (document.activeElement as HTMLElement).blur();
+    next();
+    await onStep('Features');
+    expect(document.activeElement).toBe(screen.getAllByRole('switch')[0]);
+  });
+
   it('walks every step and sends the whole form once, then shows the recovery code', async () => {
     const invoke = installBridge({
       industry_catalog: () => catalog,

@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { IndustryCard } from '../../bridge/bindings.gen';
@@ -57,6 +57,19 @@ export function SetupWizard() {
     if (complete.isError) complete.reset();
   };
   const step = setupSteps[stepIndex];
+  // A new step takes the focus to its first control (unless the step placed it itself): the
+  // button pressed may have been a click that left the focus nowhere, where Space scrolls the page.
+  const stepBox = useRef<HTMLDivElement>(null);
+  const firstStep = useRef(true);
+  useEffect(() => {
+    if (firstStep.current) {
+      firstStep.current = false;
+      return;
+    }
+    const box = stepBox.current;
+    if (!box || box.contains(document.activeElement)) return;
+    box.querySelector<HTMLElement>('input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled])')?.focus();
+  }, [stepIndex]);
   const last = stepIndex === setupSteps.length - 1;
   const industries = catalog.data?.industries ?? [];
   const card = industries.find((c) => c.id === form.industry);
@@ -115,15 +128,17 @@ export function SetupWizard() {
             <CardDescription>{t('setup.stepOf', { step: stepIndex + 1, total: setupSteps.length })}</CardDescription>
           </CardHeader>
           <CardContent className="flex flex-col gap-4">
-            {step === 'region' && <RegionStep {...stepProps} />}
-            {step === 'shop' && <ShopStep {...stepProps} />}
-            {step === 'business' && (
-              <BusinessStep {...stepProps} industries={industries} onChoose={chooseIndustry} />
-            )}
-            {step === 'modules' && catalog.data && card && <ModulesStep {...stepProps} modules={catalog.data.modules} />}
-            {step === 'admin' && <AdminStep {...stepProps} />}
-            {step === 'invoice' && <InvoiceStep {...stepProps} />}
-            {step === 'data' && card && <StartingDataStep {...stepProps} card={card} />}
+            <div ref={stepBox} className="contents">
+              {step === 'region' && <RegionStep {...stepProps} />}
+              {step === 'shop' && <ShopStep {...stepProps} />}
+              {step === 'business' && (
+                <BusinessStep {...stepProps} industries={industries} onChoose={chooseIndustry} />
+              )}
+              {step === 'modules' && catalog.data && card && <ModulesStep {...stepProps} modules={catalog.data.modules} />}
+              {step === 'admin' && <AdminStep {...stepProps} />}
+              {step === 'invoice' && <InvoiceStep {...stepProps} />}
+              {step === 'data' && card && <StartingDataStep {...stepProps} card={card} />}
+            </div>
             {complete.isError && <Alert variant="destructive">{errorText(t, complete.error)}</Alert>}
           </CardContent>
           <CardFooter className="justify-between">
