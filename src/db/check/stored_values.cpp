@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/entry_bounds.h"
+#include "db/check/backup_copy.h"
 
 namespace tdm::db {
 
@@ -24,6 +29,8 @@ constexpr FullTextIndex kFullTextIndexes[] = {
 };
 // The tables FTS5 keeps an index in, by their suffix to the index's name.
 constexpr std::string_view kShadowSuffixes[] = {"_data", "_idx", "_docsize", "_config"};
+// The side connections a file is checked on at most.
+constexpr std::size_t kMaxReaders = 8;
 // The copies' names in the temporary database, never those of the main one.
 constexpr std::string_view kCopyPrefix = "check_";
 
@@ -99,11 +106,26 @@ Result<std::optional<std::string>> full_text_fault(Db& db, const FullTextIndex& 
     return fault;
 }
 
-Result<std::optional<std::string>> foreign_key_fault(Db& db) {
-    auto stmt = TRY(db.prepare("PRAGMA foreign_key_check"));
-    if (!TRY(stmt.step())) return std::optional<std::string>();
-    return std::optional<std::string>(stmt.get_text(0) + ": row " + stmt.get_text(1) + " points at a missing " +
-                                      stmt.get_text(2) + " row");
+// The first column of the first row `sql` answers; prepared here, not through the connection's
+// cache of constant statements, since each of these runs once.
+Result<std::optional<std::string>> first_text(Db& db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    std::optional<std::string> first;
+    if (rc == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        first = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    const std::string message = sqlite3_errmsg(db.handle());
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite_error(rc, message);
+    return first;
+}
+
+Result<std::optional<std::string>> foreign_key_fault(Db& db, const std::string& table) {
+    if (!TRY(first_text(db, "PRAGMA foreign_key_check(" + in_quotes(table) + ")"))) return std::optional<std::string>();
+    return std::optional<std::string>(table + ": a row points at a row that is not there");
 }
 
 struct Column {
@@ -154,32 +176,104 @@ Result<std::optional<std::string>> column_fault(Db& db, const std::string& table
     if (which == "CASE") return std::optional<std::string>();
     const std::string sql = "SELECT bad FROM (SELECT " + which + " END AS bad FROM main." + in_quotes(table) +
                             ") WHERE bad IS NOT NULL LIMIT 1";
-    // Prepared here, not through the connection's cache of constant statements: each runs once.
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    const auto bad = TRY(first_text(db, sql));
+    if (!bad) return std::optional<std::string>();
+    return std::optional<std::string>(table + ": a value of the wrong type or out of range in " + *bad);
+}
+
+// One part of the check, and what it found.
+struct Piece {
+    enum class Kind { full_text, foreign_keys, columns } kind = Kind::columns;
+    const FullTextIndex* index = nullptr;
+    std::string table;
+    std::int64_t rows = 0;  // the table's largest row id: enough to begin with the biggest
     std::optional<std::string> fault;
-    if (rc == SQLITE_ROW) {
-        fault = table + ": a value of the wrong type or out of range in " +
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::optional<AppError> error;
+};
+
+std::int64_t largest_row_id(Db& db, const std::string& table) {
+    auto largest = first_text(db, "SELECT max(rowid) FROM main." + in_quotes(table));
+    // A table without row ids has none to read, and is begun last.
+    return largest && *largest && !(*largest)->empty() ? std::stoll(**largest) : 0;
+}
+
+// The full-text indexes first, then each table's foreign keys and columns, the biggest first.
+Result<std::vector<Piece>> pieces_of(Db& db) {
+    auto piece = [](Piece::Kind kind, const FullTextIndex* index, const std::string& table, std::int64_t rows) {
+        Piece out;
+        out.kind = kind;
+        out.index = index;
+        out.table = table;
+        out.rows = rows;
+        return out;
+    };
+    std::vector<Piece> pieces;
+    for (const FullTextIndex& index : kFullTextIndexes) pieces.push_back(piece(Piece::Kind::full_text, &index, "", 0));
+    std::vector<Piece> per_table;
+    for (const std::string& table : TRY(ordinary_tables(db))) {
+        const std::int64_t rows = largest_row_id(db, table);
+        per_table.push_back(piece(Piece::Kind::foreign_keys, nullptr, table, rows));
+        per_table.push_back(piece(Piece::Kind::columns, nullptr, table, rows));
     }
-    const std::string message = sqlite3_errmsg(db.handle());
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite_error(rc, message);
-    return fault;
+    std::stable_sort(per_table.begin(), per_table.end(), [](const Piece& a, const Piece& b) { return a.rows > b.rows; });
+    pieces.insert(pieces.end(), per_table.begin(), per_table.end());
+    return pieces;
+}
+
+void run_piece(Db& db, Piece& piece) {
+    Result<std::optional<std::string>> found = std::optional<std::string>();
+    switch (piece.kind) {
+        case Piece::Kind::full_text: found = full_text_fault(db, *piece.index); break;
+        case Piece::Kind::foreign_keys: found = foreign_key_fault(db, piece.table); break;
+        case Piece::Kind::columns: found = column_fault(db, piece.table); break;
+    }
+    if (found) piece.fault = *found;
+    else piece.error = found.error();
+}
+
+// The first piece that could not run, else the first fault, in the pieces' order.
+Result<std::optional<std::string>> first_fault(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        if (piece.error) return *piece.error;
+    }
+    for (const Piece& piece : pieces) {
+        if (piece.fault) return piece.fault;
+    }
+    return std::optional<std::string>();
 }
 
 }  // namespace
 
 Result<std::optional<std::string>> stored_value_fault(Db& db) {
-    for (const FullTextIndex& index : kFullTextIndexes) {
-        if (auto fault = TRY(full_text_fault(db, index))) return fault;
+    auto pieces = TRY(pieces_of(db));
+    for (Piece& piece : pieces) {
+        run_piece(db, piece);
+        if (piece.error || piece.fault) break;
     }
-    if (auto fault = TRY(foreign_key_fault(db))) return fault;
-    for (const std::string& table : TRY(ordinary_tables(db))) {
-        if (auto fault = TRY(column_fault(db, table))) return fault;
-    }
-    return std::optional<std::string>();
+    return first_fault(pieces);
+}
+
+Result<std::optional<std::string>> stored_value_fault(const std::filesystem::path& file) {
+    auto pieces = TRY(pieces_of(*TRY(open_read_only(file))));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> found{false};
+    auto work = [&] {
+        auto opened = open_read_only(file);
+        for (std::size_t i; !found && (i = next++) < pieces.size();) {
+            if (!opened) {
+                pieces[i].error = opened.error();
+            } else {
+                run_piece(**opened, pieces[i]);
+            }
+            if (pieces[i].error || pieces[i].fault) found = true;
+        }
+    };
+    const std::size_t readers =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
+    std::vector<std::future<void>> running;
+    for (std::size_t i = 0; i < readers; ++i) running.push_back(std::async(std::launch::async | std::launch::deferred, work));
+    for (auto& r : running) r.get();
+    return first_fault(pieces);
 }
 
 }  // namespace tdm::db

@@ -15,6 +15,7 @@
 // them before it answers; it never writes the main database.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,9 +24,16 @@
 
 namespace tdm::db {
 
-// The first fault found, in words for the log ("products: a value of the wrong type in
-// retail_price_paisa"), or nothing for a sound file. Errors: a database error when a query cannot
-// run for another reason than the fault itself.
+// The first fault found, in words for the log ("products: a value of the wrong type or out of range
+// in retail_price_paisa"), or nothing for a sound file; the parts run one after another on `db`,
+// whose own uncommitted rows they see. Errors: a database error when a query cannot run for another
+// reason than the fault itself.
 Result<std::optional<std::string>> stored_value_fault(Db& db);
+
+// The same check of the file at `file`, its parts (each full-text index, each table's foreign keys,
+// each table's columns) run side by side on up to eight read-only connections of their own, the
+// biggest tables first; once one finds a fault no other is begun. On a grown shop's file one
+// connection takes several times as long. Errors: as above, also when the file cannot be opened.
+Result<std::optional<std::string>> stored_value_fault(const std::filesystem::path& file);
 
 }  // namespace tdm::db

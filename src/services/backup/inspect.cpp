@@ -44,7 +44,7 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
     if (!TRY(repo::holds_shop_tables(db))) return AppError::validation("errors.backupNotDatabase");
     TRY(db::check_schema_matches(db, static_cast<int>(p.schemaVersion)));
     // Sound pages and the program's schema can still hold values the program would fail on.
-    if (auto fault = TRY(db::stored_value_fault(db))) {
+    if (auto fault = TRY(db::stored_value_fault(fs::path(p.path)))) {
         log::warn(kTarget, "backup refused: " + *fault);
         return AppError::validation("errors.backupCorrupt");
     }
