@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ constexpr FullTextIndex kFullTextIndexes[] = {
 constexpr std::string_view kShadowSuffixes[] = {"_data", "_idx", "_docsize", "_config"};
 // The side connections a file is checked on at most.
 constexpr std::size_t kMaxReaders = 8;
+// The rows of a table whose columns are read as one part of the check.
+constexpr std::int64_t kRowsPerSlice = 250'000;
+constexpr std::int64_t kMostSlices = 8;
 // The copies' names in the temporary database, never those of the main one.
 constexpr std::string_view kCopyPrefix = "check_";
 
@@ -166,7 +170,13 @@ std::string broken_when(const std::string& table, const Column& column) {
 }
 
 // One pass over the table: the first column, in declared order, that a row breaks.
-Result<std::optional<std::string>> column_fault(Db& db, const std::string& table) {
+// A part of a table's rows by row id, both ends included; none for the whole table.
+struct RowRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+Result<std::optional<std::string>> column_fault(Db& db, const std::string& table, std::optional<RowRange> rows) {
     const auto columns = TRY(columns_of(db, table));
     std::string which = "CASE";
     for (const Column& column : columns) {
@@ -174,7 +184,9 @@ Result<std::optional<std::string>> column_fault(Db& db, const std::string& table
         if (!condition.empty()) which += " WHEN " + condition + " THEN " + in_quotes(column.name, '\'');
     }
     if (which == "CASE") return std::optional<std::string>();
-    const std::string sql = "SELECT bad FROM (SELECT " + which + " END AS bad FROM main." + in_quotes(table) +
+    std::string where;
+    if (rows) where = " WHERE rowid BETWEEN " + std::to_string(rows->first) + " AND " + std::to_string(rows->last);
+    const std::string sql = "SELECT bad FROM (SELECT " + which + " END AS bad FROM main." + in_quotes(table) + where +
                             ") WHERE bad IS NOT NULL LIMIT 1";
     const auto bad = TRY(first_text(db, sql));
     if (!bad) return std::optional<std::string>();
@@ -187,6 +199,7 @@ struct Piece {
     const FullTextIndex* index = nullptr;
     std::string table;
     std::int64_t rows = 0;  // the table's largest row id: enough to begin with the biggest
+    std::optional<RowRange> range;  // for a part of a big table's columns
     std::optional<std::string> fault;
     std::optional<AppError> error;
 };
@@ -213,7 +226,19 @@ Result<std::vector<Piece>> pieces_of(Db& db) {
     for (const std::string& table : TRY(ordinary_tables(db))) {
         const std::int64_t rows = largest_row_id(db, table);
         per_table.push_back(piece(Piece::Kind::foreign_keys, nullptr, table, rows));
-        per_table.push_back(piece(Piece::Kind::columns, nullptr, table, rows));
+        // Reading every column of a big table is the longest part: its row ids are cut in a few
+        // slices (row ids may be sparse, as those of full-text data are, so never more than a few).
+        const std::int64_t slices = std::clamp<std::int64_t>(rows / kRowsPerSlice, 1, kMostSlices);
+        const std::int64_t width = rows / slices + 1;
+        for (std::int64_t i = 0; i < slices; ++i) {
+            Piece slice = piece(Piece::Kind::columns, nullptr, table, rows);
+            if (slices > 1) {
+                const std::int64_t first = i == 0 ? std::numeric_limits<std::int64_t>::min() : i * width;
+                const std::int64_t last = i == slices - 1 ? std::numeric_limits<std::int64_t>::max() : (i + 1) * width - 1;
+                slice.range = RowRange{first, last};
+            }
+            per_table.push_back(std::move(slice));
+        }
     }
     std::stable_sort(per_table.begin(), per_table.end(), [](const Piece& a, const Piece& b) { return a.rows > b.rows; });
     pieces.insert(pieces.end(), per_table.begin(), per_table.end());
@@ -225,7 +250,7 @@ void run_piece(Db& db, Piece& piece) {
     switch (piece.kind) {
         case Piece::Kind::full_text: found = full_text_fault(db, *piece.index); break;
         case Piece::Kind::foreign_keys: found = foreign_key_fault(db, piece.table); break;
-        case Piece::Kind::columns: found = column_fault(db, piece.table); break;
+        case Piece::Kind::columns: found = column_fault(db, piece.table, piece.range); break;
     }
     if (found) piece.fault = *found;
     else piece.error = found.error();
