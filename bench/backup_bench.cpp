@@ -8,7 +8,8 @@
 // wait for) and the background thread's check and naming of it (BM_NameCheckedBackup, read without
 // a memory map); the check alone (BM_CheckOfCopy: "full" is one `PRAGMA integrity_check`,
 // "parallel" the check a backup runs, both reading through the memory map the program uses); and
-// how long a sale waits for the connection while a backup runs.
+// how long a sale waits for the connection while a backup runs; and the check of a file chosen to
+// restore (BM_RestoreCheck), whole and its check of stored values alone.
 //
 // Each shop is set up once per run and removed at exit; "blobs" is filled with set-based inserts
 // and no journal. "Sale" runs a writer beside the backup that saves a 10-row transaction under the
@@ -22,14 +23,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include "db/check/backup_copy.h"
 #include "db/check/backup_copy_check.h"
+#include "db/check/stored_values.h"
 #include "lib.h"
 #include "services/backup/backup_files.h"
+#include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
@@ -68,6 +73,16 @@ public:
         fs::remove_all(dir, ec);
     }
     fs::path database() const { return dir / kDatabaseFileName; }
+    // A copy in the backup's own form: the shop's last commits in it, one file, no companions.
+    void copy_to(const fs::path& target) {
+        auto copy = std::move(db::Db::open(target).value());
+        (void)copy->exec("PRAGMA journal_mode = OFF");
+        auto conn = state->lock_db();
+        sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", conn->handle(), "main");
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        (void)copy->query_text("PRAGMA journal_mode = DELETE");
+    }
 
     fs::path dir;
     Clock clock;
@@ -129,16 +144,7 @@ void BM_CheckOfCopy(benchmark::State& st) {
     Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     const bool full = st.range(1) == 0;
     const fs::path target = shop.dir / "checked-copy.db";
-    {
-        // A copy in the backup's own form: the shop's last commits in it, one file, no companions.
-        auto copy = std::move(db::Db::open(target).value());
-        (void)copy->exec("PRAGMA journal_mode = OFF");
-        auto conn = shop.state->lock_db();
-        sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", conn->handle(), "main");
-        sqlite3_backup_step(backup, -1);
-        sqlite3_backup_finish(backup);
-        (void)copy->query_text("PRAGMA journal_mode = DELETE");
-    }
+    shop.copy_to(target);
     constexpr std::int64_t kMapped = 1073741824;
     for (auto _ : st) {
         Result<void> checked = full ? db::full_integrity_check(target, kMapped) : db::check_backup_copy(target, kMapped);
@@ -153,6 +159,34 @@ BENCHMARK(BM_CheckOfCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The check of a file chosen to restore, on a copy of the grown shop. Argument: 0 for the whole
+// check a preview, a restore request and the start that applies it run (inspect_backup_file), 1 for
+// its check of stored values alone (full-text indexes, foreign keys, column types and bounds).
+void BM_RestoreCheck(benchmark::State& st) {
+    Shop& shop = Shop::get(kGrownShop);
+    const bool whole = st.range(0) == 0;
+    const fs::path target = shop.dir / "chosen.db";
+    shop.copy_to(target);
+    // The bench's own table is no part of the program's schema, which a file to restore must match.
+    (void)db::Db::open(target).value()->exec("DROP TABLE bench_sales");
+    // The check runs on several threads, and the benchmark's CPU time counts only this one.
+    const std::clock_t cpu_before = std::clock();
+    for (auto _ : st) {
+        if (whole) {
+            auto checked = backup::inspect_backup_file(target);
+            if (!checked) st.SkipWithError(checked.error().display().c_str());
+        } else {
+            auto fault = db::stored_value_fault(target);
+            if (!fault || *fault) st.SkipWithError(fault ? fault->value().c_str() : fault.error().display().c_str());
+        }
+    }
+    st.counters["process_cpu_s"] = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    fs::remove(target);
+    st.counters["db_mb"] = static_cast<double>(fs::file_size(shop.database())) / 1e6;
+    st.SetLabel(whole ? "inspect_backup_file" : "stored values");
+}
+BENCHMARK(BM_RestoreCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_MakeBackup(benchmark::State& st) {
     Shop& shop = Shop::get(static_cast<int>(st.range(0)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/write.h"
+#include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/text_checks.h"
 #include "services/access/clock_guard.h"
@@ -76,6 +77,7 @@ Result<repo::PaymentReceipt> receive_payment(AppState& state, const Caller& call
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PaymentReceipt> {
         TRY(ledger::require_customer(w.db, input.customerId));
         if (input.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
+        TRY(money::require_entry_amount(input.amountPaisa));
         return book_payment(w, CustomerPaymentKind::receipt, input);
     });
 }
@@ -96,6 +98,7 @@ Result<ledger::CustomerAccount> adjust_balance(AppState& state, const Caller& ca
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CustomerAccount> {
         TRY(ledger::require_customer(w.db, input.customerId));
         if (input.amountPaisa == 0) return AppError::validation("errors.paymentAmount");
+        TRY(money::require_entry_amount(input.amountPaisa));
         const std::string day = TRY(business_date(w.db, w.now));
         const std::int64_t before = TRY(balance::customer_balance(w.db, input.customerId));
         TRY(ledger::insert_customer_payment(w.db, {.customerId = input.customerId,
@@ -120,6 +123,7 @@ Result<ledger::CustomerAccount> add_opening_balance(AppState& state, const Calle
         auto as_of = calendar_date(text::trim(input.asOfDate));
         if (!as_of) return AppError::validation("errors.dateFormat");
         if (input.amountPaisa == 0) return AppError::validation("errors.openingBalance");
+        TRY(money::require_entry_amount(input.amountPaisa));
         const std::string today = TRY(business_date(w.db, w.now));
         const std::string as_of_text = reminders::date_text(*as_of);
         if (as_of_text > today) return AppError::validation("errors.openingBalance");

@@ -3,6 +3,7 @@
 #include "commands/write.h"
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/repo/access/users.h"
 #include "db/repo/jobcards/jobcards.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
@@ -140,6 +141,8 @@ Result<ledger::CashDay> end_shift(AppState& state, const Caller& caller, EndShif
             if (s.id == shift->id) expected = s.expectedPaisa;
         }
         const std::string note = TRY(require_max_len(input.note, text_limits::kShiftNote));
+        // Any user may take the drawer over, an inactive one too, but only one that exists.
+        if (input.handedToUserId) TRY(repo::user_auth_row(w.db, *input.handedToUserId));
         TRY(repo::end_shift(w.db, {.id = shift->id,
                                    .at = w.at,
                                    .expectedPaisa = expected,

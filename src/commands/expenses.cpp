@@ -1,6 +1,7 @@
 #include "commands/expenses.h"
 
 #include "commands/write.h"
+#include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/page.h"
 #include "core/text_checks.h"
@@ -36,6 +37,7 @@ Result<repo::MoneyWrite> checked_money(WriteScope& w, MoneyKind kind, const Mone
     const std::string today = TRY(business_date(w.db, w.now));
     m.businessDate = TRY(money_date(input.businessDate, today));
     if (input.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
+    TRY(money::require_entry_amount(input.amountPaisa));
     if (!TRY(repo::category_is_usable(w.db, input.categoryId, kind))) return AppError::validation("errors.categoryGone");
     m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(invoice::cash_payment_type_id(w.db));
     if (!TRY(repo::payment_type_usable(w.db, m.paymentTypeId))) return AppError::validation("errors.paymentType");

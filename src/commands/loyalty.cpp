@@ -3,6 +3,7 @@
 #include "commands/write.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/repo/ledger/accounts.h"
 #include "db/repo/settings.h"
 #include "services/invoice/coupon.h"
 #include "services/invoice/rewards.h"
@@ -29,6 +30,12 @@ Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id) {
     return view;
 }
 
+// NotFound for a customer id that names no customer, deleted ones included.
+Result<void> require_customer(db::Db& db, std::int64_t customer_id) {
+    if (!TRY(repo::customer_exists(db, customer_id))) return AppError::not_found();
+    return {};
+}
+
 bool adjustment_allowed(std::int64_t points, std::int64_t balance) {
     if (points == 0 || points > kMostAdjustPoints || points < -kMostAdjustPoints) return false;
     return static_cast<__int128>(balance) + points >= 0;
@@ -39,6 +46,7 @@ bool adjustment_allowed(std::int64_t points, std::int64_t balance) {
 Result<LoyaltyView> loyalty_account(AppState& state, std::int64_t customerId) {
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::loyalty));
+    TRY(require_customer(*conn, customerId));
     return loyalty_view(*conn, customerId);
 }
 
@@ -46,6 +54,7 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
                                      std::string cardNo) {
     const std::string card_no = TRY(require_max_len(cardNo, text_limits::kLoyaltyCardNo));
     return run_write(state, caller, Module::loyalty, [&](WriteScope& w) -> Result<LoyaltyView> {
+        TRY(require_customer(w.db, customerId));
         if (TRY(repo::loyalty_card_taken(w.db, card_no, customerId))) return AppError::validation("errors.loyaltyCard");
         // Clearing the number also makes the account: the customer's loyalty box then exists.
         const std::int64_t account = TRY(invoice::ensure_loyalty_account(w.db, customerId, w.at));
@@ -58,6 +67,7 @@ Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::i
                                    std::int64_t points, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::loyalty, [&](WriteScope& w) -> Result<LoyaltyView> {
+        TRY(require_customer(w.db, customerId));
         const std::int64_t balance = TRY(invoice::customer_loyalty_points(w.db, customerId));
         if (!adjustment_allowed(points, balance)) return AppError::validation("errors.loyaltyPoints");
         const std::int64_t account = TRY(invoice::ensure_loyalty_account(w.db, customerId, w.at));

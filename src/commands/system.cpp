@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "db/check/stored_values.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/repo/access/users.h"
@@ -144,6 +145,10 @@ Result<IntegrityReport> check_integrity(AppState& state) {
     auto message = TRY(db::integrity_check(*conn));
     if (!message) return AppError::database("integrity_check answered no row");
     report.databaseMessage = *message;
+    // Rows the pages' check passes can still hold what the program cannot use.
+    if (report.databaseMessage == "ok") {
+        if (auto fault = TRY(db::stored_value_fault(*conn))) report.databaseMessage = *fault;
+    }
     report.databaseOk = report.databaseMessage == "ok";
     report.audit = TRY(audit::verify_audit_chain(*conn));
     return report;

@@ -87,7 +87,10 @@ Result<std::int64_t> next_sequence(db::Db& db, Document document) {
     const auto& n = numbering_of(document);
     std::int64_t counter = read_counter(TRY(repo::read_app_meta(db, n.counter_key)));
     std::int64_t stored = TRY(repo::largest_stored_seq(db, n.table));
-    std::int64_t next = std::max(counter, stored) + 1;
+    const std::int64_t last = std::max(counter, stored);
+    // Past the largest number the counter would wrap to a negative one and repeat numbers.
+    if (last == std::numeric_limits<std::int64_t>::max()) return AppError::validation("errors.numbersUsedUp");
+    const std::int64_t next = last + 1;
     TRY(repo::write_app_meta(db, n.counter_key, std::to_string(next)));
     return next;
 }

@@ -30,7 +30,8 @@ struct DocumentNumbering {
 };
 const DocumentNumbering& numbering_of(Document document);
 
-// The next sequence number of `document`, stored back as its counter.
+// The next sequence number of `document`, stored back as its counter. "errors.numbersUsedUp" once
+// the counter or a stored seq holds the largest int64.
 // REQUIRES: connection locked, inside the creating command's write transaction.
 Result<std::int64_t> next_sequence(db::Db& db, Document document);
 

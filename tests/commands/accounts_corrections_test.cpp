@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commands/accounts_shop.h"
+#include "core/entry_bounds.h"
 
 namespace tdm::testing {
 namespace {
@@ -100,41 +101,45 @@ TEST_F(AccountCorrections, opening_balances_take_a_past_or_todays_date_and_every
     EXPECT_EQ(count("SELECT COUNT(*) FROM customer_opening_balances"), 2);
 }
 
-// A balance at the edge of the int64 range: the next money row that would pass it is refused
-// with the amount key, nothing of it stored, and the account still reads.
+// A balance at the edge of the int64 range (no single entry may carry such an amount, so the rows
+// of a file from elsewhere put it there): the next money row that would pass it is refused with
+// the amount key, nothing of it stored, and the account still reads.
 TEST_F(AccountCorrections, a_balance_past_the_money_range_is_refused_and_nothing_stored) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    const Json receipt = {{"input", payment_input(customer, kMax)}};
-    const Json raise = {{"input", {{"customerId", customer}, {"amountPaisa", kMax}, {"reason", "counted again"}}}};
-    const Json raise_one = {{"input", {{"customerId", customer}, {"amountPaisa", 1}, {"reason", "counted again"}}}};
-    // Legend: case, the command that brings the balance to the edge, the one that passes it.
+    const std::int64_t bound = money::kLargestEntryPaisa;
+    auto adjusting = [&](std::int64_t amount) {
+        return Json{{"input", {{"customerId", customer}, {"amountPaisa", amount}, {"reason", "counted again"}}}};
+    };
+    // Legend: case, the row that brings the balance to the edge (kind, amount), the command that
+    // passes it.
     struct Case {
         const char* name;
-        const char* first;
-        Json first_args;
+        const char* row_kind;
+        std::int64_t row_amount;
         const char* next;
         Json next_args;
     } cases[] = {
-        {"two receipts", "receive_payment", receipt, "receive_payment", receipt},
-        {"receipt then a lowering", "receive_payment", receipt, "adjust_balance",
-         {{"input", {{"customerId", customer}, {"amountPaisa", -kMax}, {"reason", "counted again"}}}}},
-        {"two raises", "adjust_balance", raise, "adjust_balance", raise_one},
-        {"raise then an opening", "adjust_balance", raise, "add_opening_balance", opening_input(customer, 5, "2026-10-09")},
-        {"opening then a raise", "add_opening_balance", opening_input(customer, kMax, "2026-10-09"), "adjust_balance",
-         raise_one},
+        {"receipt past a receipt", "receipt", kMax, "receive_payment", {{"input", payment_input(customer, bound)}}},
+        {"lowering past a receipt", "receipt", kMax, "adjust_balance", adjusting(-bound)},
+        {"raise past a raise", "adjustment", kMax, "adjust_balance", adjusting(1)},
+        {"opening past a raise", "adjustment", kMax, "add_opening_balance", opening_input(customer, 5, "2026-10-09")},
+        {"raise past an opening", "opening", kMax, "adjust_balance", adjusting(1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM customer_payments");
         exec("DELETE FROM customer_opening_balances");
-        ok(c.first, c.first_args);
-        const auto rows = count("SELECT (SELECT COUNT(*) FROM customer_payments) + "
-                                "(SELECT COUNT(*) FROM customer_opening_balances)");
+        if (std::string(c.row_kind) == "opening") {
+            opening(customer, "2026-10-09", c.row_amount);
+        } else {
+            payment(customer, "2026-10-09", c.row_kind, c.row_amount);
+        }
+        store_balance(customer);
         const auto balance = stored_balance(customer);
         EXPECT_EQ(error_key(c.next, c.next_args), "errors.amountTooLarge");
         EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM customer_payments) + "
                         "(SELECT COUNT(*) FROM customer_opening_balances)"),
-                  rows);
+                  1);
         EXPECT_EQ(stored_balance(customer), balance);
         EXPECT_EQ(account(customer)["balancePaisa"], balance);
     }

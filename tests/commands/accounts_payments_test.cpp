@@ -151,7 +151,7 @@ TEST_F(AccountPayments, a_reprint_shows_the_balance_of_now_and_deleted_or_bare_p
     EXPECT_EQ(printed["paymentType"], "");
     EXPECT_EQ(printed["receivedBy"], "");
     EXPECT_EQ(printed["amountPaisa"], -20);
-    EXPECT_EQ(error_code("payment_receipt", {{"id", 987654}}), "internal");
+    EXPECT_EQ(error_code("payment_receipt", {{"id", 987654}}), "not_found");
 }
 
 TEST_F(AccountPayments, the_business_date_is_the_shops_day_not_the_computers) {

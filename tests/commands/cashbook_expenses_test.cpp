@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/cashbook_shop.h"
+#include "core/entry_bounds.h"
 
 namespace tdm::testing {
 namespace {
@@ -122,6 +123,52 @@ TEST_F(Expenses, a_save_is_checked_in_order_and_the_first_failure_decides) {
     EXPECT_TRUE(income["staffId"].is_null());
     EXPECT_EQ(income["recurring"], "none");
     EXPECT_EQ(line(cash_day()["summary"], "revenue")["amountPaisa"], 500);
+}
+
+// Each entry of money is bounded so that no sum of entries can pass what 64 bits hold: an amount
+// past the bound is refused with nothing written, and entries at the bound add up wherever they
+// are summed. Legend: the command, its arguments.
+TEST_F(Expenses, entries_past_the_bound_are_refused_and_entries_at_it_add_up_everywhere) {
+    const std::int64_t bound = money::kLargestEntryPaisa;
+    const std::int64_t huge = std::int64_t{1} << 62;
+    const auto asad = add_customer("Asad");
+    const auto scrap = category("Scrap sale");
+    const auto rent = category("Rent");
+    auto adjust = [&](std::int64_t amount) {
+        return Json{{"input", {{"customerId", asad}, {"amountPaisa", amount}, {"reason", "counted again"}}}};
+    };
+    const struct {
+        const char* command;
+        Json args;
+    } refused[] = {
+        {"save_money", save("revenue", money(scrap, huge))},
+        {"save_money", save("expense", money(rent, bound + 1))},
+        {"receive_payment", {{"input", payment_input(asad, huge)}}},
+        {"adjust_balance", adjust(huge)},
+        {"adjust_balance", adjust(-bound - 1)},
+        {"add_opening_balance",
+         {{"input", {{"customerId", asad}, {"amountPaisa", huge}, {"asOfDate", kToday}, {"note", ""}}}}},
+    };
+    for (const auto& c : refused) EXPECT_EQ(error_key(c.command, c.args), "errors.amountTooLarge") << c.args.dump();
+    EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM expenses) + (SELECT COUNT(*) FROM revenues) + "
+                    "(SELECT COUNT(*) FROM customer_payments) + (SELECT COUNT(*) FROM customer_opening_balances)"),
+              0);
+
+    for (int i = 0; i < 3; ++i) {
+        ok("save_money", save("revenue", money(scrap, bound)));
+        ok("save_money", save("expense", money(rent, bound)));
+        ok("receive_payment", {{"input", payment_input(asad, bound)}});
+        ok("adjust_balance", adjust(-bound));
+    }
+    EXPECT_EQ(line(cash_day()["summary"], "revenue")["amountPaisa"], 3 * bound);
+    EXPECT_EQ(account(asad)["balancePaisa"], -6 * bound);
+    ok("dashboard");
+    const Json today{{"dateFrom", kToday}, {"dateTo", kToday}};
+    for (const char* id : {"cash", "profit_loss", "revenue", "expenses", "receivables", "daily"}) {
+        ok("run_report", {{"id", id}, {"filter", today}});
+    }
+    ok("report_summary", {{"filter", today}});
+    ok("close_day", close_input(0));
 }
 
 TEST_F(Expenses, a_new_recurring_expense_makes_its_copies_due_up_to_today_at_once) {

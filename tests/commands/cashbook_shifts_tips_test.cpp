@@ -42,6 +42,7 @@ TEST_F(ShiftsAndTips, one_shift_is_open_in_the_whole_shop_and_only_its_owner_or_
         {end(0, {{"note", std::string(201, 'n')}}), "errors.tooLong"},
     };
     for (const auto& r : refused) EXPECT_EQ(error_key("end_shift", r.input), r.key) << r.input.dump();
+    EXPECT_EQ(error_code("end_shift", end(0, {{"handedToUserId", 987654}})), "not_found");
     auto day = ok("end_shift", end(10'000'000'000, {{"handedToUserId", cashier}, {"note", " " + std::string(200, 'x') + " "}}));
     const auto& shift = day["shifts"][0];
     EXPECT_EQ(shift["userId"], manager);

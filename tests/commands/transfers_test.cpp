@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock.h"
@@ -348,6 +350,8 @@ TEST_F(Transfers, a_failed_export_leaves_no_file_and_books_nothing) {
         {"branch of 81", export_args(Json::array({line(oil, 1000)}), "new.json", std::string(81, 'b')),
          "errors.branchName"},
         {"no lines", export_args(Json::array(), "new.json"), "errors.noLines"},
+        {"unknown variant", export_args(Json::array({line(oil, 1000), line(987654, 1000)}), "new.json"),
+         "errors.productGone"},
         {"no code, no barcode", export_args(Json::array({line(oil, 1000), line(nameless, 1000)}), "new.json"),
          "errors.transferNeedsCode"},
         {"more than held", export_args(Json::array({line(oil, 2000)}), "old.json"), "errors.outOfStock"},
@@ -550,6 +554,60 @@ TEST_F(Transfers, import_refusals_leave_nothing) {
     EXPECT_EQ(error_key("preview_branch_transfer", {{"path", tampered}}), "errors.transferChecksum");
     EXPECT_EQ(error_key("import_branch_transfer", {{"path", tampered}}), "errors.transferChecksum");
     EXPECT_EQ(error_key("import_branch_transfer", {{"path", path("none.json")}}), "errors.transferFile");
+}
+
+// A sound checksum says only that nothing changed since the file was written: each value is
+// judged as the same field typed on a form, at preview as at import, and a refused file books
+// nothing. Legend: what is wrong, the change made to a sound one-line file.
+TEST_F(Transfers, hostile_values_are_refused_at_preview_and_import) {
+    auto oil = add_product("Oil", {.code = "OIL", .cost = 100});
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        std::function<void(stock::TransferFile&)> change;
+    } cases[] = {
+        {"quantity at the int64 limit", [](auto& f) { f.lines[0].qtyMilli = kLargest; }},
+        {"quantity past a line's limit", [](auto& f) { f.lines[0].qtyMilli = 1'000'000'001; }},
+        {"zero quantity", [](auto& f) { f.lines[0].qtyMilli = 0; }},
+        {"unit cost at the int64 limit", [](auto& f) { f.lines[0].unitCostPaisa = kLargest; }},
+        {"unit cost past an entry's limit", [](auto& f) { f.lines[0].unitCostPaisa = 100'000'000'001; }},
+        {"negative unit cost", [](auto& f) { f.lines[0].unitCostPaisa = -1; }},
+        {"expiry 9999-99-99", [](auto& f) { f.lines[0].expiryDate = "9999-99-99"; }},
+        {"made on 30 February", [](auto& f) { f.lines[0].mfgDate = "2026-02-30"; }},
+        {"business date 2026-13-45", [](auto& f) { f.businessDate = "2026-13-45"; }},
+        {"business date with time", [](auto& f) { f.businessDate = "2026-10-01T00"; }},
+        {"empty file id", [](auto& f) { f.fileId = ""; }},
+        {"blank file id", [](auto& f) { f.fileId = "   "; }},
+        {"file id holding NUL", [](auto& f) { f.fileId = std::string("01JF\0ILE", 8); }},
+        {"empty transfer number", [](auto& f) { f.transferNo = ""; }},
+        {"name holding NUL", [](auto& f) { f.lines[0].name = std::string("Oil\0x", 5); }},
+        {"serial holding NUL", [](auto& f) { f.lines[0].serials = {std::string("S\01", 3)}; }},
+        {"code of 41", [](auto& f) { f.lines[0].code = std::string(41, 'C'); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        stock::TransferFile f;
+        f.format = "tdm-transfer/1";
+        f.fileId = "01JFILE0000000000000000H" + std::to_string(++n);
+        f.fromShop = "Far Shop";
+        f.toBranch = "Here";
+        f.transferNo = "TR-2610-00042";
+        f.businessDate = "2026-10-01";
+        f.lines = {file_line("OIL", "", 1000)};
+        c.change(f);
+        f.checksum = stock::transfer_checksum(f);
+        const std::string name = "h" + std::to_string(n) + ".json";
+        std::ofstream(dir.path() / name, std::ios::binary) << stock::printed_text(f);
+        EXPECT_EQ(error_key("preview_branch_transfer", {{"path", path(name)}}), "errors.transferFile") << c.what;
+        EXPECT_EQ(error_key("import_branch_transfer", {{"path", path(name)}}), "errors.transferFile") << c.what;
+        expect_nothing_booked();
+    }
+    // At the limits themselves the goods come in, and the stock list adds them up.
+    ok("import_branch_transfer", {{"path", write_file({file_line("OIL", "", 1'000'000'000, 100'000'000'000)})}});
+    EXPECT_EQ(level(oil, main_wh), 1'000'000'000);
+    const Json all{{"q", ""}, {"warehouseId", nullptr}, {"lowStock", false}, {"negative", false},
+                   {"limit", nullptr}, {"offset", nullptr}};
+    EXPECT_EQ(ok("stock_list", {{"filter", all}})["rows"].size(), 1u);
 }
 
 TEST_F(Transfers, imported_serials_and_batches_find_their_rows) {

@@ -40,8 +40,18 @@ TEST_F(LoyaltyAccounts, a_customer_without_an_account_shows_nothing_and_gets_non
     insert("UPDATE shop_settings SET loyalty_min_redeem_points = 40 WHERE id = 1");
     EXPECT_EQ(view(asad), (Json{{"customerId", asad}, {"cardNo", ""}, {"points", 0}, {"valuePaisa", 0},
                                 {"minRedeemPoints", 40}, {"history", Json::array()}}));
-    EXPECT_EQ(view(999)["points"], 0);  // no such customer: the same empty view
     EXPECT_EQ(accounts(), 0);
+}
+
+// An id that names no customer is no customer without points: every command of the three says so
+// and nothing is written.
+TEST_F(LoyaltyAccounts, an_unknown_customer_is_not_found) {
+    EXPECT_EQ(error_code("loyalty_account", {{"customerId", 987654}}), "not_found");
+    EXPECT_EQ(error_code("adjust_loyalty", adjust_args(987654, 10)), "not_found");
+    EXPECT_EQ(error_code("set_loyalty_card", card_args(987654, "C-1")), "not_found");
+    EXPECT_EQ(error_code("set_loyalty_card", card_args(987654, "")), "not_found");
+    EXPECT_EQ(accounts(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM loyalty_transactions"), 0);
 }
 
 TEST_F(LoyaltyAccounts, the_view_sums_the_rows_values_the_points_and_lists_the_latest_two_hundred) {
@@ -141,7 +151,7 @@ TEST_F(LoyaltyAccounts, adjustments_are_bounded_and_refusals_write_nothing) {
     EXPECT_EQ(error_key("adjust_loyalty", adjust_args(bilal, 5, " ab ")), "errors.reasonRequired");
     EXPECT_EQ(error_key("adjust_loyalty", adjust_args(bilal, 5, std::string(201, 'r'))), "errors.reasonRequired");
     EXPECT_EQ(accounts(), 1);  // a refused adjustment makes no account
-    EXPECT_EQ(error_code("adjust_loyalty", adjust_args(999, 5)), "internal");  // no such customer
+    EXPECT_EQ(error_code("adjust_loyalty", adjust_args(999, 5)), "not_found");  // no such customer
 
     sign_in_as(Role::manager);
     EXPECT_EQ(error_code("adjust_loyalty", adjust_args(bilal, 5)), "forbidden");

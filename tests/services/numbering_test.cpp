@@ -1,6 +1,9 @@
 // Document numbers: the counter never repeats a number, and patterns fill only their own fields.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "db/repo/settings.h"
 #include "services/numbering.h"
 #include "support/shop_fixture.h"
@@ -90,6 +93,28 @@ TEST_F(Numbering, the_next_number_is_above_both_counter_and_stored_seq) {
         set_counter("seq_transfer", c.counter);
         EXPECT_EQ(next(Document::stock_transfer), c.expected) << '"' << c.counter << '"';
         EXPECT_EQ(counter("seq_transfer"), std::to_string(c.expected));
+    }
+}
+
+// At the largest number the counter refuses instead of wrapping to a negative number that would
+// repeat; the number below it is still given. Legend: stored seq, stored counter, expected.
+TEST_F(Numbering, the_largest_number_is_the_last_one_given) {
+    const std::string largest = std::to_string(std::numeric_limits<std::int64_t>::max());
+    const std::string below = std::to_string(std::numeric_limits<std::int64_t>::max() - 1);
+    set_counter("seq_transfer", below);
+    EXPECT_EQ(next(Document::stock_transfer), std::numeric_limits<std::int64_t>::max());
+    struct Case {
+        std::optional<std::int64_t> seq;
+        std::string counter;
+    } cases[] = {{std::nullopt, largest}, {std::numeric_limits<std::int64_t>::max(), "1"}};
+    for (const auto& c : cases) {
+        if (c.seq) add_transfer(*c.seq);
+        set_counter("seq_transfer", c.counter);
+        auto conn = state->lock_db();
+        auto seq = next_sequence(*conn, Document::stock_transfer);
+        ASSERT_FALSE(seq) << *seq;
+        EXPECT_EQ(seq.error().detail(), "errors.numbersUsedUp");
+        EXPECT_EQ(*repo::read_app_meta(*conn, "seq_transfer"), c.counter);
     }
 }
 

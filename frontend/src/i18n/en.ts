@@ -621,6 +621,7 @@ export const en = {
     brandNotEmpty: "Products still use this brand.",
     priceNegative: "Prices and quantities cannot be negative.",
     amountTooLarge: "Amount too large",
+    numbersUsedUp: "The document numbers have reached their largest value. No further number can be given.",
     discountedPrice: "The discounted price must not be higher than the sale price.",
     tyreSize: "Check the tyre size (e.g. 185/65 R15).",
     tyreDot: "Check the DOT week (1–53) and year.",

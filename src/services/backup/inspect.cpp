@@ -2,16 +2,20 @@
 
 #include "db/check/backup_copy.h"
 #include "db/check/schema_match.h"
+#include "db/check/stored_values.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/repo/access/users.h"
 #include "db/repo/shop_summary.h"
+#include "util/log.h"
 
 namespace tdm::backup {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kTarget = "tdm_lib::services::backup";
 
 void take_invoice_stats(const repo::InvoiceStats& stats, BackupPreview& p) {
     p.invoices = stats.live;
@@ -38,7 +42,13 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
     if (p.schemaVersion <= 0) return AppError::validation("errors.backupNotDatabase");
     if (p.schemaVersion > db::kSchemaVersion) return AppError::validation("errors.backupNewer");
     if (!TRY(repo::holds_shop_tables(db))) return AppError::validation("errors.backupNotDatabase");
-    return db::check_schema_matches(db, static_cast<int>(p.schemaVersion));
+    TRY(db::check_schema_matches(db, static_cast<int>(p.schemaVersion)));
+    // Sound pages and the program's schema can still hold values the program would fail on.
+    if (auto fault = TRY(db::stored_value_fault(fs::path(p.path)))) {
+        log::warn(kTarget, "backup refused: " + *fault);
+        return AppError::validation("errors.backupCorrupt");
+    }
+    return {};
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, del
 // The refusals, the first that applies: "errors.backupNotFound" (no regular file, or a copy still
 // waiting for its check),
 // "errors.backupNotDatabase" (cannot be opened, no SQLite file, version 0 or less, a required
-// table missing), "errors.backupCorrupt" (quick check not "ok"), "errors.backupNewer" (version
+// table missing), "errors.backupCorrupt" (quick check not "ok", or after the schema check
+// a stored value the program cannot use: db/check/stored_values.h), "errors.backupNewer" (version
 // above db::kSchemaVersion; older ones are migrated after a restore), "errors.backupForeign" (a
 // schema other than the one this program creates for that version: db/check/schema_match.h);
 // other read failures are database faults.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/entry_bounds.h"
 #include "db/repo/invoice/invoices.h"
 #include "core/money.h"
 
 namespace tdm::invoice {
 namespace {
 
-constexpr std::int64_t kMaxQtyMilli = 1'000'000'000;
 constexpr std::int64_t kFullRateBp = 10'000;
 
 AppError invalid(const char* key) { return AppError::validation(key); }
@@ -18,7 +18,7 @@ Result<std::int64_t> qty_times_price(std::int64_t qty_milli, std::int64_t price_
 }
 
 Result<LineTotals> line_totals(const LineAmounts& line) {
-    if (line.qtyMilli == 0 || line.qtyMilli > kMaxQtyMilli || line.qtyMilli < -kMaxQtyMilli) {
+    if (line.qtyMilli == 0 || line.qtyMilli > money::kLargestLineQtyMilli || line.qtyMilli < -money::kLargestLineQtyMilli) {
         return invalid("errors.quantity");
     }
     if (line.unitPricePaisa < 0 || (line.discountedPricePaisa && *line.discountedPricePaisa < 0) ||

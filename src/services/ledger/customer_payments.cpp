@@ -35,7 +35,7 @@ Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& 
 
 Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payment_id) {
     auto stored = TRY(repo::stored_receipt(db, payment_id));
-    if (!stored) return AppError::database("no customer payment with id " + std::to_string(payment_id));
+    if (!stored) return AppError::not_found();
     stored->receipt.balanceAfterPaisa = TRY(balance::customer_balance(db, stored->customerId));
     return std::move(stored->receipt);
 }

@@ -34,8 +34,8 @@ struct CustomerPayment {
 // Checks the two texts ("errors.tooLong", the reference first), writes the row and answers its id.
 Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& payment);
 
-// The payment (deleted ones too) with the customer's live balance as balanceAfterPaisa; an id of
-// no payment is a database fault.
+// The payment (deleted ones too) with the customer's live balance as balanceAfterPaisa; NotFound
+// for an id of no payment.
 Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payment_id);
 
 }  // namespace tdm::ledger

@@ -1,5 +1,6 @@
 #include "services/ledger/supplier_payments.h"
 
+#include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
@@ -9,6 +10,7 @@ namespace tdm::ledger {
 
 Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, const PaymentContext& context) {
     if (pay.amountPaisa < 1) return AppError::validation("errors.paymentAmount");
+    TRY(money::require_entry_amount(pay.amountPaisa));
     const std::int64_t type_id = pay.paymentTypeId ? *pay.paymentTypeId : TRY(repo::supplier_cash_type_id(db));
     if (!TRY(repo::supplier_payment_type_usable(db, type_id))) return AppError::validation("errors.paymentType");
     repo::SupplierPaymentRecord row;

@@ -93,6 +93,8 @@ Result<BranchExport> send_to_branch(db::Db& db, const std::string& branch, const
         TRY(insert_transfer(db, {"branch_out", from_warehouse, std::nullopt, branch, file_id, input.notes}, ctx));
     FileLines lines;
     for (const auto& line : input.lines) {
+        // A variant that is gone or moves no stock is refused before anything of it is read.
+        TRY(load_stock_facts(db, line.variantId));
         const auto product = TRY(repo::load_transfer_product(db, line.variantId));
         // The receiving shop finds its product by code or barcode; with neither it never could.
         if (product.code.empty() && product.barcode.empty()) return AppError::validation("errors.transferNeedsCode");

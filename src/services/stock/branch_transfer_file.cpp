@@ -2,11 +2,16 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
+#include "core/entry_bounds.h"
+#include "core/text_checks.h"
+#include "services/reminders.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace tdm::stock {
 
@@ -34,6 +39,48 @@ std::string sha256_hex(std::string_view bytes) {
 // the writer's texts come from the database, where invalid bytes would make dump() throw, so the
 // callers' throw becomes an internal error on the command road.
 Json as_json(const TransferFile& file) { return wire::write(file); }
+
+// The longest file id or transfer number a sending shop writes (its own ULID and TR number).
+constexpr std::size_t kLongestFileId = 64;
+
+bool is_calendar_date(std::string_view text) {
+    const auto date = reminders::leading_date(text);
+    return text.size() == 10 && date && reminders::date_text(*date) == text;
+}
+
+bool is_optional_date(const std::optional<std::string>& text) { return !text || is_calendar_date(*text); }
+
+// A text with no NUL and at most `max_chars` characters once trimmed; `required` also refuses one
+// that trims to nothing.
+bool text_fits(std::string_view text, std::size_t max_chars, bool required = false) {
+    if (contains_nul(text)) return false;
+    const std::string trimmed = text::trim(text);
+    return (!required || !trimmed.empty()) && text::char_count(trimmed) <= max_chars;
+}
+
+// A line holds what the same line typed on a form could: goods coming in at a cost, within the
+// program's limits, with real dates and texts of the form's lengths.
+bool line_values_sound(const FileLine& line) {
+    if (line.qtyMilli < 1 || line.qtyMilli > money::kLargestLineQtyMilli) return false;
+    if (line.unitCostPaisa < 0 || line.unitCostPaisa > money::kLargestEntryPaisa) return false;
+    if (!is_optional_date(line.mfgDate) || !is_optional_date(line.expiryDate)) return false;
+    if (!text_fits(line.code, text_limits::kProductCode) || !text_fits(line.barcode, text_limits::kBarcode) ||
+        !text_fits(line.name, text_limits::kProductName) || !text_fits(line.batchNo, text_limits::kBatchNo)) {
+        return false;
+    }
+    // A serial's length and letters are the import's to judge, where the product takes serials.
+    return std::none_of(line.serials.begin(), line.serials.end(), [](const std::string& s) { return contains_nul(s); });
+}
+
+// The file's own values as a form would take them; the notes' length is the import's to judge.
+bool file_values_sound(const TransferFile& file) {
+    if (!text_fits(file.fileId, kLongestFileId, true) || !text_fits(file.transferNo, kLongestFileId, true) ||
+        !text_fits(file.fromShop, text_limits::kShopName) || !text_fits(file.toBranch, text_limits::kBranchName) ||
+        contains_nul(file.notes) || !is_calendar_date(file.businessDate)) {
+        return false;
+    }
+    return std::all_of(file.lines.begin(), file.lines.end(), line_values_sound);
+}
 
 }  // namespace
 
@@ -68,7 +115,10 @@ Result<TransferFile> read_transfer_file(const std::string& path) {
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
     if (std::ferror(in.get())) return AppError::validation("errors.transferFile");
-    return parse_transfer_file(bytes);
+    auto file = TRY(parse_transfer_file(bytes));
+    // A sound checksum says only that nothing changed since the file was written, not who wrote it.
+    if (!file_values_sound(file)) return AppError::validation("errors.transferFile");
+    return file;
 }
 
 }  // namespace tdm::stock

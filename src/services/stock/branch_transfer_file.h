@@ -64,7 +64,12 @@ std::string printed_text(const TransferFile& file);
 // Parses and checks a file's bytes: "errors.transferFile" for anything that is not a transfer file
 // of this format, "errors.transferChecksum" when its values were changed after export.
 Result<TransferFile> parse_transfer_file(std::string_view bytes);
-// Reads the whole file at `path`, then parse_transfer_file. Touches no database.
+// Reads the whole file at `path`, then parse_transfer_file, then "errors.transferFile" for a value
+// the same field typed on a form would not take: an id or transfer number empty, a date that is no
+// calendar date, a quantity below one milli-unit or above money::kLargestLineQtyMilli, a unit cost
+// below 0 or above money::kLargestEntryPaisa, a text holding a NUL or longer than its form field.
+// The preview and the import both read through here, so a file the import would refuse for its
+// values is never previewed. Touches no database.
 Result<TransferFile> read_transfer_file(const std::string& path);
 
 }  // namespace tdm::stock

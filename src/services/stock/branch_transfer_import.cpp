@@ -68,9 +68,6 @@ Result<std::int64_t> receive_serial(db::Db& db, std::int64_t variant_id, const s
 Result<void> receive_line(db::Db& db, const FileLine& line, std::int64_t variant_id, const Switches& on,
                           const Arrival& a) {
     const auto facts = TRY(load_stock_facts(db, variant_id));
-    // The reader does not judge values; a sender's file that takes stock away or books it at a
-    // negative cost is no transfer of goods.
-    if (line.qtyMilli <= 0 || line.unitCostPaisa < 0) return AppError::validation("errors.transferFile");
     std::optional<std::int64_t> batch;
     if (on.batches && facts.has_batches) {
         batch = TRY(find_or_create_batch(db, variant_id, line.batchNo, line.mfgDate, line.expiryDate,

@@ -49,10 +49,10 @@ TDM_RECORD(TransferPreview, fileId, fromShop, toBranch, transferNo, businessDate
 Result<TransferPreview> build_transfer_preview(db::Db& db, const TransferFile& file);
 
 // Books the file into `warehouse_id` (none: the main warehouse) with its audit entry; answers the
-// new transfer's id. Refusals: "errors.transferImported", "errors.transferMissing",
-// "errors.warehouse", "errors.tooLong", "errors.productGone", "errors.transferFile" (a quantity not
-// above zero, or a negative unit cost), "errors.serialsCount", "errors.serialInvalid" (a serial
-// with no letters or digits, or over 40 characters), "errors.serialInStock".
+// new transfer's id. REQUIRES: `file` came through read_transfer_file, which judged its values.
+// Refusals: "errors.transferImported", "errors.transferMissing", "errors.warehouse",
+// "errors.tooLong", "errors.productGone", "errors.serialsCount", "errors.serialInvalid" (a serial
+// with no letters or digits), "errors.serialInStock".
 Result<std::int64_t> receive_from_branch(db::Db& db, const TransferFile& file, std::optional<std::int64_t> warehouse_id,
                                          const TransferContext& ctx);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/check/backup_copy.h"
+#include "db/database_file.h"
 #include "db/migrations.h"
 #include "lib.h"
 #include "services/backup/inspect.h"
@@ -132,6 +133,60 @@ TEST_F(StagedRestore, a_backup_with_a_foreign_schema_is_refused_before_anything_
     EXPECT_EQ(shop_name(), "Current");
     EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), customers);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('evil', 'lock_out', 'invoices_by_total')"), 0);
+}
+
+// Each file is a copy of the shop with sound pages and the program's own schema, and one kind of
+// value in it the program would fail on or misread. None may be previewed or staged, and the same
+// damage in the shop itself is what the integrity check reports. Legend: what is damaged, the SQL.
+TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused) {
+    sign_in_as(Role::admin);
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        insert("INSERT INTO products (uuid, kind, name, code, created_at, updated_at) VALUES (?1, 'stock', ?2, ?3, 'x', 'x')",
+               "p-" + n, "Engine oil grade " + n, "OIL-" + n);
+        insert("INSERT INTO customers (uuid, name, created_at, updated_at) VALUES (?1, ?2, 'x', 'x')", "c-" + n,
+               "Customer number " + n);
+    }
+    insert("INSERT INTO product_variants (uuid, product_id, is_default, created_at, updated_at) VALUES ('v-1', 1, 1, 'x', 'x')");
+    insert("INSERT INTO customer_payments (uuid, customer_id, business_date, amount_paisa, created_at, updated_at) "
+           "VALUES ('pay-1', 1, '2026-10-09', 500, 'x', 'x')");
+    const fs::path sound = backup_to(dir.path() / "sound.db");
+    ASSERT_TRUE(backup::inspect_backup_file(sound)) << "the undamaged copy must pass";
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"search-index-bytes.db", "UPDATE products_fts_data SET block = randomblob(length(block)) WHERE id > 1"},
+        {"customer-index-bytes.db", "UPDATE customers_fts_data SET block = randomblob(length(block)) WHERE id > 1"},
+        {"price-as-text.db", "UPDATE product_variants SET retail_price_paisa = 'free'"},
+        {"paid-as-real.db", "UPDATE customer_payments SET amount_paisa = 1e300"},
+        {"name-as-blob.db", "UPDATE shop_settings SET shop_name = x'41'"},
+        {"payment-past-the-bound.db", "UPDATE customer_payments SET amount_paisa = 4611686018427387904"},
+        {"payment-of-no-customer.db", "PRAGMA foreign_keys = OFF; UPDATE customer_payments SET customer_id = 987654"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
+        fs::copy_file(sound, path);
+        edit(path, c.sql);
+        auto quick = db::open_read_only(path);
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(db::quick_check(**quick)->value_or(""), "ok");  // the pages themselves are sound
+        quick->reset();
+        EXPECT_EQ(error_key("restore_preview", {{"path", path.string()}}), "errors.backupCorrupt");
+        EXPECT_EQ(error_key("restore_backup", {{"path", path.string()}}), "errors.backupCorrupt");
+        EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
+
+        // The shop's foreign keys are on, so its broken reference waits for the commit that never comes.
+        exec(std::string("SAVEPOINT damage; PRAGMA defer_foreign_keys = ON; ") + c.sql);
+        const Json report = ok("check_integrity");
+        exec("ROLLBACK TO damage; RELEASE damage");
+        EXPECT_EQ(report["databaseOk"], false);
+        EXPECT_NE(report["databaseMessage"], "ok");
+    }
+    const Json report = ok("check_integrity");
+    EXPECT_EQ(report["databaseOk"], true) << report.dump();
 }
 
 // A staged copy changed after its request passed the check is refused again at start.

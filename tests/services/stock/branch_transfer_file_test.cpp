@@ -197,7 +197,13 @@ TEST(BranchTransferFile, a_file_that_cannot_be_read_is_no_transfer_file) {
     TempDir dir;
     EXPECT_EQ(key_of(stock::read_transfer_file((dir.path() / "missing.json").string())), "errors.transferFile");
     EXPECT_EQ(key_of(stock::read_transfer_file(dir.path().string())), "errors.transferFile");
-    std::ofstream(dir.path() / "ok.json", std::ios::binary) << kGoldenPrinted;
+    // The golden file reads, but its line at a negative cost is no goods a form would take in.
+    std::ofstream(dir.path() / "golden.json", std::ios::binary) << kGoldenPrinted;
+    EXPECT_EQ(key_of(stock::read_transfer_file((dir.path() / "golden.json").string())), "errors.transferFile");
+    TransferFile sound = golden_file();
+    sound.lines[1].unitCostPaisa = 0;
+    sound.checksum = stock::transfer_checksum(sound);
+    std::ofstream(dir.path() / "ok.json", std::ios::binary) << stock::printed_text(sound);
     EXPECT_EQ(key_of(stock::read_transfer_file((dir.path() / "ok.json").string())), "ok");
 }
 

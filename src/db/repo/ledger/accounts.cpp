@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kCustomerContact =
     "SELECT name, phone, credit_limit_paisa FROM customers WHERE id = ?1";
 
+constexpr const char* kCustomerExists = "SELECT EXISTS(SELECT 1 FROM customers WHERE id = ?1)";
 constexpr const char* kCustomerIsLive = "SELECT EXISTS(SELECT 1 FROM customers WHERE id = ?1 AND deleted_at IS NULL)";
 
 constexpr const char* kPaymentTypeUsable =
@@ -81,6 +82,10 @@ Result<std::optional<CustomerContact>> customer_contact(db::Db& db, std::int64_t
     contact.creditLimitPaisa = r.opt_integer();
     TRY(r.done("customers"));
     return std::optional<CustomerContact>(std::move(contact));
+}
+
+Result<bool> customer_exists(db::Db& db, std::int64_t customer_id) {
+    return TRY(db.query_int(kCustomerExists, customer_id)).value_or(0) != 0;
 }
 
 Result<bool> customer_is_live(db::Db& db, std::int64_t customer_id) {

@@ -26,6 +26,8 @@ struct CustomerContact {
     std::optional<std::int64_t> creditLimitPaisa;
 };
 Result<std::optional<CustomerContact>> customer_contact(db::Db& db, std::int64_t customer_id);
+// True when a customer row with that id exists, deleted or not.
+Result<bool> customer_exists(db::Db& db, std::int64_t customer_id);
 // True when a customer row with that id exists and is not deleted.
 Result<bool> customer_is_live(db::Db& db, std::int64_t customer_id);
 // True when the payment type exists, is active and is not the store-credit type.
