@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
+import { screenshot as shootScreen, startScreen } from './support/screen.js';
 
 let display;
 let xvfb;
@@ -59,25 +60,6 @@ async function launchStarted() {
   return child;
 }
 
-/**
- * A virtual screen of the window's own size, so that the screen's picture is the window's. Xvfb
- * picks a free display and writes its number once it takes connections.
- */
-function startScreen() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  return new Promise((ready, fail) => {
-    let said = '';
-    child.stdio[3].on('data', (chunk) => {
-      said += chunk;
-      if (said.includes('\n')) ready({ child, display: ':' + said.trim() });
-    });
-    child.on('error', (e) => fail(new Error('cannot start Xvfb: ' + e.message)));
-    child.on('exit', (code) => fail(new Error('Xvfb ended with ' + code)));
-  });
-}
-
 before(async () => {
   home = mkdtempSync(join(tmpdir(), 'tdm-desktop-'));
   ({ child: xvfb, display } = await startScreen());
@@ -89,9 +71,7 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-function screenshot(file) {
-  execFileSync('import', ['-display', display, '-window', 'root', file]);
-}
+const screenshot = (file) => shootScreen(display, file);
 
 // Root-mean-square difference of two pictures, 0 (same) to 1, on 32-pixel blocks of grey: what
 // the styles lay out counts, how two engines draw the letters does not.
