@@ -128,7 +128,7 @@ async function walkToThePrints(browser) {
     if (await page.getByTestId('user-tile').count()) {
       await click(page.getByTestId('user-tile').filter({ hasText: owner.name }), 'Enter PIN');
     }
-    await type(owner.pin, 'Job cards');
+    await type(owner.pin, 'Hello');
     const nav = page.getByTestId('main-nav');
     await nav.getByRole('link', { name: 'Invoices' }).waitFor();
     await click(nav.getByRole('link', { name: 'Invoices' }), invoiceNo);
@@ -141,7 +141,8 @@ async function walkToThePrints(browser) {
     await click(view.getByRole('button', { name: 'Receipt (80 mm)' }), { pdf: 2 });
     await key('Escape', null);
     await view.waitFor({ state: 'detached' });
-    await click(nav.getByRole('link', { name: 'Job cards' }), jobNo);
+    // The reader takes the job's number ("JC-") for other signs: wait for the board's columns.
+    await click(nav.getByRole('link', { name: 'Job cards' }), 'In progress');
     const tile = page.getByTestId('job-tile').filter({ hasText: jobNo });
     await tile.waitFor();
     await click(tile, 'Print job card');
@@ -228,20 +229,23 @@ test('the window prints the invoice from its view, on the roll, and the job card
   }
 
   const [invoice, roll, jobCard] = files.map((file) => ({ file, ...readPdf(file) }));
-  const flat = (pdf) => pdf.text.replace(/\s+/g, ' ');
+  // The window's PDFs name no letters for some of the font's signs (hyphens, brackets), which
+  // poppler then reads as gaps: words are compared without them.
+  const plain = (text) => text.replace(/[-()]/g, ' ').replace(/\s+/g, ' ');
+  const flat = (pdf) => plain(pdf.text);
   // The invoice on the shop's A5, the dialog's buttons nowhere on it.
   assert.deepEqual([invoice.size, invoice.pages], [[420, 595], 1]);
-  for (const words of [invoiceNo, SHOP, 'Brake pads', 'Rs. 14,000']) assert.ok(flat(invoice).includes(words), `the invoice lacks "${words}": ${flat(invoice)}`);
-  for (const words of ['Pick list', 'Receipt (80 mm)', 'Correct', 'Delete']) assert.ok(!flat(invoice).includes(words), `the dialog's "${words}" is on the invoice`);
+  for (const words of [invoiceNo, SHOP, 'Brake pads', 'Rs. 14,000']) assert.ok(flat(invoice).includes(plain(words)), `the invoice lacks "${words}": ${flat(invoice)}`);
+  for (const words of ['Pick list', 'Receipt (80 mm)', 'Correct', 'Delete']) assert.ok(!flat(invoice).includes(plain(words)), `the dialog's "${words}" is on the invoice`);
   // The roll: 80 mm wide, one page as long as the receipt.
   assert.equal(roll.size[0], 227);
   assert.equal(roll.pages, 1);
-  for (const words of [invoiceNo, SHOP, 'Rs. 14,000']) assert.ok(flat(roll).includes(words), `the roll lacks "${words}": ${flat(roll)}`);
+  for (const words of [invoiceNo, SHOP, 'Rs. 14,000']) assert.ok(flat(roll).includes(plain(words)), `the roll lacks "${words}": ${flat(roll)}`);
   assert.ok(!flat(roll).includes('Pick list'), "the dialog's buttons are on the roll");
   // The job card on A4.
   assert.deepEqual([jobCard.size, jobCard.pages], [[595, 842], 1]);
-  for (const words of ['Job card', jobNo, SHOP, 'Rs. 8,500']) assert.ok(flat(jobCard).includes(words), `the job card lacks "${words}": ${flat(jobCard)}`);
-  for (const words of ['Make bill', 'Print estimate', 'Cancel job']) assert.ok(!flat(jobCard).includes(words), `the dialog's "${words}" is on the job card`);
+  for (const words of ['Job card', jobNo, SHOP, 'Rs. 8,500']) assert.ok(flat(jobCard).includes(plain(words)), `the job card lacks "${words}": ${flat(jobCard)}`);
+  for (const words of ['Make bill', 'Print estimate', 'Cancel job']) assert.ok(!flat(jobCard).includes(plain(words)), `the dialog's "${words}" is on the job card`);
   for (const pdf of [invoice, roll, jobCard]) {
     execFileSync('pdftoppm', ['-png', '-r', '60', pdf.file, join(outputDir, `desktop-print-${pdf.file.split('/').pop().replace(/\.pdf$/, '')}`)]);
   }
