@@ -15,6 +15,7 @@ import { readPdf } from './support/pdf.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
+import { addSanaWithCar, brakeJobCard, saleDraft } from './support/workshop.js';
 import { Invokes } from './pages/invokes.js';
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
@@ -43,12 +44,6 @@ function env() {
   return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') };
 }
 
-const customer = {
-  kind: 'individual', name: 'Sana Malik', companyName: '', phone: '0321-7654321', phone2: '', email: '', address: '',
-  area: '', city: '', cnic: '', ntn: '', gstNumber: '', salesPersonId: null, discountKind: 'none', maxDiscountValue: 0,
-  creditLimitPaisa: null, notes: '', isActive: true,
-};
-
 /** The shop, its invoice and its job card, stocked through the bridge. */
 async function stockShop(browser) {
   const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, keepHome: home });
@@ -58,35 +53,12 @@ async function stockShop(browser) {
     const pads = await must('save_product', {
       id: null, input: { data: stockProduct({ name: 'Brake pads', code: 'BP7', retailPricePaisa: 700_000 }), image: { kind: 'keep' } },
     });
-    const sana = await must('save_customer', { id: null, input: customer });
-    const car = await must('save_vehicle', {
-      id: null,
-      input: {
-        customerId: sana.id, regNo: 'LEA-1234', vehicleType: 'car', make: 'Toyota', model: 'Corolla', modelYear: null,
-        color: '', lastOdometerKm: null, intervalKm: null, notes: '', isActive: true,
-      },
-    });
+    const { sana, car } = await addSanaWithCar(must);
     const settings = await must('invoice_settings');
     await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
-    const line = { kind: 'product', variantId: pads.variantId, freeServiceId: null, qtyMilli: 2000, unitPricePaisa: 700_000, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null };
-    const sold = await must('save_invoice', {
-      draft: {
-        layout: 'service', customerId: sana.id, walkinName: '', walkinPhone: '', vehicleId: car.id, odometerKm: null, intervalKm: null,
-        gstInvoice: false, gstInvoiceNo: '', lines: [line], invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0,
-        shippingPaisa: 0, payments: [], payInFull: true, cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null,
-        promissoryDate: null, salesPersonId: null, serviceMen: [], dockStation: null, additionalText: '', notes: '',
-      },
-    });
+    const sold = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000, 2000]], { customerId: sana.id, vehicleId: car.id }) });
     invoiceNo = sold.invoice.invoiceNo;
-    const job = await must('save_job_card', {
-      id: null,
-      input: {
-        customerId: sana.id, vehicleId: car.id, odometerKm: 45_210, fuelLevel: 'half', complaints: 'Brakes squeal',
-        checklist: [], parts: [{ variantId: pads.variantId, qtyMilli: 1000, pricePaisa: 700_000, notes: '' }],
-        labour: [{ description: 'Fit brake pads', mechanicStaffId: null, hoursMilli: 1500, amountPaisa: 150_000 }],
-        mechanicStaffId: null, bay: null, promisedAt: null, notes: '',
-      },
-    });
+    const job = await must('save_job_card', { id: null, input: brakeJobCard(sana, car, pads.variantId) });
     jobNo = job.jobNo;
   } finally {
     await page.context().close();

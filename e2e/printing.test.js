@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
+import { addSanaWithCar, brakeJobCard, saleDraft } from './support/workshop.js';
 import { readPdf } from './support/pdf.js';
 import { Counter } from './pages/counter.js';
 import { Invoices } from './pages/invoices.js';
@@ -31,27 +32,6 @@ const must = (name, args) => invokes.must(name, args);
 
 /** The stored records the documents print. */
 const doc = {};
-
-const customer = {
-  kind: 'individual', name: 'Sana Malik', companyName: '', phone: '0321-7654321', phone2: '', email: '', address: '',
-  area: '', city: '', cnic: '', ntn: '', gstNumber: '', salesPersonId: null, discountKind: 'none', maxDiscountValue: 0,
-  creditLimitPaisa: null, notes: '', isActive: true,
-};
-
-function sale(lines, over) {
-  return {
-    layout: 'service', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
-    gstInvoice: false, gstInvoiceNo: '',
-    lines: lines.map(([variantId, pricePaisa]) => ({
-      kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: pricePaisa, discountedPricePaisa: null,
-      lineDiscountPaisa: 0, vehicleType: null,
-    })),
-    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
-    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
-    serviceMen: [], dockStation: null, additionalText: '', notes: '',
-    ...over,
-  };
-}
 
 async function addProduct(name, code, pricePaisa, more = {}) {
   const saved = await must('save_product', { id: null, input: { data: stockProduct({ name, code, retailPricePaisa: pricePaisa, ...more }), image: { kind: 'keep' } } });
@@ -211,19 +191,12 @@ before(async () => {
       id: null, option1: size, option2: 'Red', sku: '', barcode: '', retailPricePaisa: 120_000, discountedPricePaisa: null, isActive: true,
     })),
   });
-  const sana = await must('save_customer', { id: null, input: customer });
-  const car = await must('save_vehicle', {
-    id: null,
-    input: {
-      customerId: sana.id, regNo: 'LEA-1234', vehicleType: 'car', make: 'Toyota', model: 'Corolla', modelYear: null,
-      color: '', lastOdometerKm: null, intervalKm: null, notes: '', isActive: true,
-    },
-  });
+  const { sana, car } = await addSanaWithCar(must);
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
 
   // Brake pads and the Urdu-named oil, for Sana's car; the oil comes back on a credit note.
-  const first = await must('save_invoice', { draft: sale([[pads.variantId, 700_000], [oil.variantId, 250_000]], { customerId: sana.id, vehicleId: car.id }) });
+  const first = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000], [oil.variantId, 250_000]], { customerId: sana.id, vehicleId: car.id }) });
   doc.invoice = await must('get_invoice', { id: first.invoice.id });
   const oilLine = doc.invoice.items.find((i) => i.code === 'EO1');
   doc.creditNote = await must('create_return', {
@@ -231,18 +204,10 @@ before(async () => {
   });
   doc.invoice = await must('get_invoice', { id: doc.invoice.invoice.id });
   // Brake pads alone, to be exchanged.
-  const second = await must('save_invoice', { draft: sale([[pads.variantId, 700_000]], { customerId: sana.id, vehicleId: car.id }) });
+  const second = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000]], { customerId: sana.id, vehicleId: car.id }) });
   doc.exchanged = await must('get_invoice', { id: second.invoice.id });
   doc.receipt = await must('receive_payment', { input: { customerId: sana.id, amountPaisa: 150_000, paymentTypeId: null, reference: '', note: 'part payment' } });
-  doc.job = await must('save_job_card', {
-    id: null,
-    input: {
-      customerId: sana.id, vehicleId: car.id, odometerKm: 45_210, fuelLevel: 'half', complaints: 'Brakes squeal when stopping',
-      checklist: [], parts: [{ variantId: pads.variantId, qtyMilli: 1000, pricePaisa: 700_000, notes: '' }],
-      labour: [{ description: 'Fit brake pads', mechanicStaffId: null, hoursMilli: 1500, amountPaisa: 150_000 }],
-      mechanicStaffId: null, bay: null, promisedAt: null, notes: '',
-    },
-  });
+  doc.job = await must('save_job_card', { id: null, input: brakeJobCard(sana, car, pads.variantId) });
   await useInvoicePaper('a5');
 });
 
