@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
+import { screenshot as shootScreen, startScreen } from './support/screen.js';
 
 let display;
 let xvfb;
@@ -60,25 +61,6 @@ async function launchStarted() {
   return child;
 }
 
-/**
- * A virtual screen of the window's own size, so that the screen's picture is the window's. Xvfb
- * picks a free display and writes its number once it takes connections.
- */
-function startScreen() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  return new Promise((ready, fail) => {
-    let said = '';
-    child.stdio[3].on('data', (chunk) => {
-      said += chunk;
-      if (said.includes('\n')) ready({ child, display: ':' + said.trim() });
-    });
-    child.on('error', (e) => fail(new Error('cannot start Xvfb: ' + e.message)));
-    child.on('exit', (code) => fail(new Error('Xvfb ended with ' + code)));
-  });
-}
-
 before(async () => {
   home = mkdtempSync(join(tmpdir(), 'tdm-desktop-'));
   ({ child: xvfb, display } = await startScreen());
@@ -90,9 +72,7 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-function screenshot(file) {
-  execFileSync('import', ['-display', display, '-window', 'root', file]);
-}
+const screenshot = (file) => shootScreen(display, file);
 
 /** Reads the screen until it shows `words`; the bound guards against a page that never draws them. */
 async function screenShowing(file, words, ms = 60000) {

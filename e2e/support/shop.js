@@ -11,8 +11,8 @@ import { Shell } from '../pages/shell.js';
  * A set-up that fails stops the program again: a test file whose before hook failed gets no `app`
  * to stop, and the program's pipes would keep its process waiting for ever.
  */
-export async function setUpShop(browser, { shopName, industry, owner }) {
-  const app = await startApp();
+export async function setUpShop(browser, { shopName, industry, owner, keepHome }) {
+  const app = await startApp({ keepHome });
   try {
     const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
     const page = await context.newPage();

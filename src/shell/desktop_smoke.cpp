@@ -33,9 +33,11 @@ return {
 
 constexpr const char* kSizes[] = {"a4", "a4l", "a5", "a6", "thermal80", "sticker", "label"};
 
+// A print root as the page mounts one: the print rules draw nothing else on paper.
 std::string mount_print_root(const std::string& size) {
     return "(() => { document.querySelectorAll('[data-testid=print-root]').forEach((e) => e.remove());"
            "const root = document.createElement('div');"
+           "root.className = 'print-root print-" + size + "';"
            "root.dataset.testid = 'print-root'; root.dataset.size = '" + size + "';"
            "root.textContent = 'Smoke print " + size + "';"
            "document.body.appendChild(root); return 'ok'; })()";

@@ -100,6 +100,24 @@ TEST_F(ProductLabels, come_grouped_by_variant_in_the_order_given) {
     EXPECT_EQ(labels({}, 3), Json::array());
 }
 
+TEST_F(ProductLabels, name_a_variant_by_its_option_values_after_the_product) {
+    auto plain = add_item({.name = "Cap"});
+    exec("UPDATE product_variants SET is_default = 1 WHERE id = " + std::to_string(plain));
+    auto product = insert("INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+                          uuid(), "T-shirt", "TS", now_text());
+    auto variant = [&](bool is_default, const std::string& option1, const std::string& option2) {
+        return insert("INSERT INTO product_variants (uuid, product_id, is_default, option1_value, option2_value, "
+                      "retail_price_paisa, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 120000, ?6, ?6)",
+                      uuid(), product, is_default ? 1 : 0, option1, option2, now_text());
+    };
+    auto base = variant(true, "", "");
+    auto small_red = variant(false, "S", "Red");
+    auto medium_red = variant(false, "M", "Red");
+    auto large = variant(false, "L", "");
+    EXPECT_EQ(names(labels({plain, base, small_red, medium_red, large}, 1)),
+              (std::vector<std::string>{"Cap", "T-shirt", "T-shirt (S / Red)", "T-shirt (M / Red)", "T-shirt (L)"}));
+}
+
 TEST_F(ProductLabels, are_limited_to_500_variants_and_1_to_100_copies) {
     auto id = add_item({});
     // Checked before anything is read: ids that do not exist still get the count refusal.

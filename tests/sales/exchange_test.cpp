@@ -59,20 +59,22 @@ TEST_F(Exchanges, value_of_the_goods_back) {
 
 TEST_F(Exchanges, settlement_table) {
     // Legend: shirts on the new bill (two come back), input settlement, stored settlement,
-    // difference, change of Ali's balance.
+    // difference, change of Ali's balance, the credit note's value used by the new bill and left over.
     struct Case {
         std::int64_t new_shirts;
         std::string asked;
         std::string settled;
         std::int64_t difference;
         std::int64_t balance_change;
+        std::int64_t used;
+        std::int64_t left;
     };
     const std::vector<Case> cases = {
-        {2, "refunded", "none", 0, 0},
-        {3, "refunded", "collected", 1000, 0},
-        {3, "store_credit", "collected", 1000, 0},
-        {1, "refunded", "refunded", -1000, 0},
-        {1, "store_credit", "store_credit", -1000, -1000},
+        {2, "refunded", "none", 0, 0, 2000, 0},
+        {3, "refunded", "collected", 1000, 0, 2000, 0},
+        {3, "store_credit", "collected", 1000, 0, 2000, 0},
+        {1, "refunded", "refunded", -1000, 0, 1000, 1000},
+        {1, "store_credit", "store_credit", -1000, -1000, 1000, 1000},
     };
     for (const auto& c : cases) {
         auto sale = sale_of(2, ali);
@@ -86,6 +88,10 @@ TEST_F(Exchanges, settlement_table) {
         EXPECT_EQ(result["creditNote"]["exchangeInvoiceNo"], result["invoice"]["invoice"]["invoiceNo"]) << label;
         EXPECT_EQ(result["invoice"]["invoice"]["totalPaisa"], c.new_shirts * 1000) << label;
         EXPECT_EQ(balance_of(ali) - before, c.balance_change) << label;
+        // The credit note tells what the new bill took and what went back, and how.
+        EXPECT_EQ(result["creditNote"]["exchangeUsedPaisa"], c.used) << label;
+        EXPECT_EQ(result["creditNote"]["exchangeLeftPaisa"], c.left) << label;
+        EXPECT_EQ(result["creditNote"]["exchangeSettlement"], c.settled) << label;
     }
     EXPECT_EQ(number("SELECT COUNT(*) FROM returns WHERE refund_method = 'exchange'"), 5);
     // 20 in; five bills of 2 out and back in; 2 + 3 + 3 + 1 + 1 out on the new bills.
@@ -180,6 +186,8 @@ TEST_F(Exchanges, the_new_bill_is_locked_and_the_original_has_a_credit_note) {
     EXPECT_EQ(notes[0]["refundMethod"], "cash");
     // A reprint from the original invoice still names the bill the goods back paid for.
     EXPECT_EQ(notes[0]["exchangeInvoiceNo"], result["invoice"]["invoice"]["invoiceNo"]);
+    EXPECT_EQ(notes[0]["exchangeUsedPaisa"], 2000);
+    EXPECT_EQ(notes[0]["exchangeLeftPaisa"], 0);
 }
 
 }  // namespace

@@ -2071,6 +2071,11 @@ export interface ReturnView {
   totalPaisa: number;
   taxPaisa: number;
   exchangeInvoiceNo: string | null;
+  /**  Exchange: the part of the value the new bill used. */
+  exchangeUsedPaisa: number;
+  /**  Exchange: the rest, given back as exchangeSettlement says. */
+  exchangeLeftPaisa: number;
+  exchangeSettlement: string | null;
 }
 
 export type Role =

@@ -1283,6 +1283,7 @@ export const en = {
     exchangeGiveBack: "To give back",
     exchangeSettlement: "Settle the difference",
     exchangeStoreCredit: "Keep as store credit",
+    exchangeKeptAsCredit: "Kept as store credit {{amount}}",
     exchangeToPay: "To pay",
     pointsAvailable_one: "{{count}} point available",
     pointsAvailable_other: "{{count}} points available",

@@ -64,7 +64,9 @@ export function CashReportPrint({ day, shop }: CashReportPrintProps) {
             <tr key={i}>
               <td>{formatTime(move.at)}</td>
               <td>{t(`money.kinds.${move.kind}`)}</td>
-              <td dir="auto">{[move.reference, move.party].filter(Boolean).join(' · ')}</td>
+              <td>
+                <bdi>{[move.reference, move.party].filter(Boolean).join(' · ')}</bdi>
+              </td>
               <td style={{ textAlign: 'end' }}>{formatMoney(move.amountPaisa)}</td>
             </tr>
           ))}

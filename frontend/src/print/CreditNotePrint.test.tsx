@@ -61,13 +61,29 @@ describe('CreditNotePrint', () => {
     expect(totals).toEqual([['Refund (Cash back)', 'Rs. 2,500']]);
   });
 
+  const exchange = (usedPaisa: number, settlement: string) => ({
+    refundMethod: 'cash' as const,
+    exchangeInvoiceNo: 'INV-00043',
+    exchangeUsedPaisa: usedPaisa,
+    exchangeLeftPaisa: 250000 - usedPaisa,
+    exchangeSettlement: settlement,
+  });
   it.each([
-    ['cash back', { refundMethod: 'cash' as const, exchangeInvoiceNo: null }, 'Refund (Cash back)'],
-    ['store credit', { refundMethod: 'store_credit' as const, exchangeInvoiceNo: null }, 'Refund (Store credit)'],
-    ['an exchange', { refundMethod: 'cash' as const, exchangeInvoiceNo: 'INV-00043' }, 'Used for exchange: INV-00043'],
-  ])('%s: the last line says where the value went', (_, over, words) => {
-    const { totals, root } = creditNote(returnView(over), false);
-    expect(totals).toEqual([[words, 'Rs. 2,500']]);
-    if (over.exchangeInvoiceNo !== null) expect(root.textContent).not.toMatch(/Refund|Cash back/);
+    ['cash back', { refundMethod: 'cash' as const }, [['Refund (Cash back)', 'Rs. 2,500']]],
+    ['store credit', { refundMethod: 'store_credit' as const }, [['Refund (Store credit)', 'Rs. 2,500']]],
+    ['an exchange the new bill used whole', exchange(250000, 'collected'), [['Used for exchange: INV-00043', 'Rs. 2,500']]],
+    [
+      'an exchange with cash given back',
+      exchange(40000, 'refunded'),
+      [['Used for exchange: INV-00043', 'Rs. 400'], ['Refund (Cash back)', 'Rs. 2,100'], ['Total', 'Rs. 2,500']],
+    ],
+    [
+      'an exchange with the rest kept as store credit',
+      exchange(40000, 'store_credit'),
+      [['Used for exchange: INV-00043', 'Rs. 400'], ['Refund (Store credit)', 'Rs. 2,100'], ['Total', 'Rs. 2,500']],
+    ],
+  ])('%s: the last lines say where the value went', (_, over, rows) => {
+    const { totals } = creditNote(returnView(over), false);
+    expect(totals).toEqual(rows);
   });
 });

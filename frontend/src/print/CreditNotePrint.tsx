@@ -13,9 +13,24 @@ export interface CreditNotePrintProps {
   thermal: boolean;
 }
 
+/** A label and an amount; the note's total bold and larger. */
+function MoneyRow({ label, paisa, total = false }: { label: string; paisa: number; total?: boolean }) {
+  return (
+    <tr style={total ? { fontWeight: 'bold', fontSize: '1.1em' } : undefined}>
+      <td>{label}</td>
+      <td style={{ textAlign: 'end' }}>{formatMoney(paisa)}</td>
+    </tr>
+  );
+}
+
+/** How an exchange's left-over value went back: kept by the customer as store credit, else cash. */
+const settlementMethod = (settlement: string | null) =>
+  settlement === 'store_credit' ? 'print.refundMethods.store_credit' : 'print.refundMethods.cash';
+
 /**
  * The credit note of a return: what came back, against which invoice, and how it was refunded;
- * an exchange's value paid for the new bill, so its note names that bill instead of a refund.
+ * an exchange's value paid for the new bill, so its note names that bill, and when the bill cost
+ * less, also what went back to the customer and how; the parts add up to the note's total.
  */
 export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
   const { t } = useTranslation();
@@ -40,11 +55,15 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
           </tr>
           <tr>
             <td style={label}>{t('print.customer')}</td>
-            <td dir="auto">{ret.customerName ?? t('print.walkin')}</td>
+            <td>
+              <bdi>{ret.customerName ?? t('print.walkin')}</bdi>
+            </td>
           </tr>
           <tr>
             <td style={label}>{t('print.reason')}</td>
-            <td dir="auto">{ret.reason}</td>
+            <td>
+              <bdi>{ret.reason}</bdi>
+            </td>
           </tr>
         </tbody>
       </table>
@@ -59,8 +78,8 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
         <tbody>
           {ret.items.map((item, index) => (
             <tr key={index}>
-              <td dir="auto">
-                {item.description}
+              <td>
+                <bdi>{item.description}</bdi>
                 {!item.restock && <span style={{ fontSize: '0.85em' }}> ({t('print.notRestocked')})</span>}
               </td>
               <td style={{ textAlign: 'center' }}>{formatQtyWithUnit(item.qtyMilli, item.unitCode)}</td>
@@ -71,20 +90,24 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
       </table>
       <table className="receipt" style={{ marginTop: 4 }}>
         <tbody>
-          {ret.taxPaisa !== 0 && (
-            <tr>
-              <td>{t('print.tax')}</td>
-              <td style={{ textAlign: 'end' }}>{formatMoney(ret.taxPaisa)}</td>
-            </tr>
+          {ret.taxPaisa !== 0 && <MoneyRow label={t('print.tax')} paisa={ret.taxPaisa} />}
+          {ret.exchangeInvoiceNo !== null && ret.exchangeLeftPaisa !== 0 ? (
+            <>
+              <MoneyRow label={t('print.usedForExchange', { no: ret.exchangeInvoiceNo })} paisa={ret.exchangeUsedPaisa} />
+              <MoneyRow label={`${t('print.refund')} (${t(settlementMethod(ret.exchangeSettlement))})`} paisa={ret.exchangeLeftPaisa} />
+              <MoneyRow label={t('print.totals.total')} paisa={ret.totalPaisa} total />
+            </>
+          ) : (
+            <MoneyRow
+              label={
+                ret.exchangeInvoiceNo !== null
+                  ? t('print.usedForExchange', { no: ret.exchangeInvoiceNo })
+                  : `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`
+              }
+              paisa={ret.totalPaisa}
+              total
+            />
           )}
-          <tr style={{ fontWeight: 'bold', fontSize: '1.1em' }}>
-            <td>
-              {ret.exchangeInvoiceNo !== null
-                ? t('print.usedForExchange', { no: ret.exchangeInvoiceNo })
-                : `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`}
-            </td>
-            <td style={{ textAlign: 'end' }}>{formatMoney(ret.totalPaisa)}</td>
-          </tr>
         </tbody>
       </table>
     </div>

@@ -40,8 +40,8 @@ export function DebitNotePrint({ ret, shop }: DebitNotePrintProps) {
         <tbody>
           {ret.items.map((item, i) => (
             <tr key={i}>
-              <td dir="auto">
-                {itemName(item)}
+              <td>
+                <bdi>{itemName(item)}</bdi>
                 {item.serial && <div style={{ fontFamily: 'monospace' }}>{item.serial}</div>}
               </td>
               <td style={{ textAlign: 'center' }}>{formatQty(item.qtyMilli)}</td>

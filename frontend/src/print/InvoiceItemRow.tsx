@@ -24,10 +24,14 @@ export function InvoiceItemRow({ item, columns }: { item: StoredItem; columns: I
   return (
     <tr>
       <td style={{ textAlign: 'center' }}>{item.lineNo}</td>
-      <td dir="auto">
-        {itemDescription(item, t)}
+      <td>
+        <bdi>{itemDescription(item, t)}</bdi>
         {columns.roomy && item.code && <span style={{ fontSize: '0.8em' }}> ({item.code})</span>}
-        {item.name2 && <div style={{ fontSize: '0.85em' }}>{item.name2}</div>}
+        {item.name2 && (
+          <div style={{ fontSize: '0.85em' }}>
+            <bdi>{item.name2}</bdi>
+          </div>
+        )}
         <PrintItemExtras item={item} />
       </td>
       <td style={{ textAlign: 'center', whiteSpace: 'nowrap' }}>

@@ -46,9 +46,13 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
         <tbody>
           <tr>
             <td style={cell}>{t('jobs.print.customer')}</td>
-            <td dir="auto" style={{ ...cell, fontWeight: 'bold' }}>{`${job.customer} ${job.phone}`.trim()}</td>
+            <td style={{ ...cell, fontWeight: 'bold' }}>
+              <bdi>{`${job.customer} ${job.phone}`.trim()}</bdi>
+            </td>
             <td style={cell}>{t('jobs.print.vehicle')}</td>
-            <td dir="auto" style={{ ...cell, fontWeight: 'bold' }}>{`${job.regNo} ${job.vehicle}`.trim()}</td>
+            <td style={{ ...cell, fontWeight: 'bold' }}>
+              <bdi>{`${job.regNo} ${job.vehicle}`.trim()}</bdi>
+            </td>
           </tr>
           <tr>
             <td style={cell}>{t('pos.odometer')}</td>
@@ -59,7 +63,9 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
           {(job.mechanic || job.promisedAt) && (
             <tr>
               <td style={cell}>{t('jobs.mechanic')}</td>
-              <td dir="auto" style={cell}>{job.mechanic ?? ''}</td>
+              <td style={cell}>
+                <bdi>{job.mechanic ?? ''}</bdi>
+              </td>
               <td style={cell}>{t('jobs.promised')}</td>
               <td style={cell}>{job.promisedAt?.replace('T', ' ') ?? ''}</td>
             </tr>
@@ -98,7 +104,9 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
         <tbody>
           {job.parts.map((part, i) => (
             <tr key={`p${i}`}>
-              <td dir="auto" style={cell}>{part.name}</td>
+              <td style={cell}>
+                <bdi>{part.name}</bdi>
+              </td>
               {!estimate && <td style={cell}>{part.rackLocation}</td>}
               <td style={end}>{formatQty(part.qtyMilli)}</td>
               <td style={end}>{formatMoney(part.pricePaisa)}</td>
@@ -107,7 +115,9 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
           ))}
           {job.labour.map((line, i) => (
             <tr key={`l${i}`}>
-              <td dir="auto" style={cell}>{line.mechanic ? `${line.description} (${line.mechanic})` : line.description}</td>
+              <td style={cell}>
+                <bdi>{line.mechanic ? `${line.description} (${line.mechanic})` : line.description}</bdi>
+              </td>
               {!estimate && <td style={cell} />}
               <td style={end}>{line.hoursMilli !== 0 ? `${formatQty(line.hoursMilli)} h` : ''}</td>
               <td style={end} />

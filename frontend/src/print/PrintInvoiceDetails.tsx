@@ -69,8 +69,8 @@ export function PrintInvoiceDetails({ view, options }: PrintInvoiceDetailsProps)
         {detailRows(view, options, t).map(([label, value]) => (
           <tr key={label}>
             <td style={{ whiteSpace: 'nowrap', paddingInlineEnd: 12, width: '1%' }}>{label}</td>
-            <td dir="auto" style={{ fontWeight: 600 }}>
-              {value}
+            <td style={{ fontWeight: 600 }}>
+              <bdi>{value}</bdi>
             </td>
           </tr>
         ))}

@@ -110,10 +110,10 @@ describe('PrintProvider', () => {
   });
 
   it.each([
-    ['a4', '@page { size: A4 portrait; margin: 10mm; }'],
-    ['a4l', '@page { size: A4 landscape; margin: 8mm; }'],
-    ['a5', '@page { size: A5 portrait; margin: 8mm; }'],
-    ['a6', '@page { size: A6 portrait; margin: 5mm; }'],
+    ['a4', '@page { size: 210mm 297mm; margin: 10mm; }'],
+    ['a4l', '@page { size: 297mm 210mm; margin: 8mm; }'],
+    ['a5', '@page { size: 148mm 210mm; margin: 8mm; }'],
+    ['a6', '@page { size: 105mm 148mm; margin: 5mm; }'],
     ['sticker', '@page { size: 70mm 50mm; margin: 2mm; }'],
     ['label', '@page { size: 50mm 30mm; margin: 1mm; }'],
   ] as const)('prints %s on its fixed sheet without measuring the printout', async (size, rule) => {

@@ -86,7 +86,9 @@ export function PrintTotals({ view, options }: PrintTotalsProps) {
           )}
           {rows.map((row) => (
             <tr key={row.key} style={row.bold ? { fontWeight: 'bold' } : undefined}>
-              <td dir="auto">{row.label}</td>
+              <td>
+                <bdi>{row.label}</bdi>
+              </td>
               <td style={amountCell}>{formatMoney(row.paisa)}</td>
             </tr>
           ))}

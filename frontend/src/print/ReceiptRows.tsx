@@ -16,8 +16,8 @@ export function ReceiptRows({ rows }: ReceiptRowsProps) {
         {rows.map((row, i) => (
           <tr key={i} style={row.bold ? { fontWeight: 'bold' } : undefined}>
             <td style={{ paddingInlineEnd: 8 }}>{row.label}</td>
-            <td dir="auto" style={{ textAlign: 'end' }}>
-              {row.value}
+            <td style={{ textAlign: 'end' }}>
+              <bdi>{row.value}</bdi>
             </td>
           </tr>
         ))}

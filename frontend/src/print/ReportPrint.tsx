@@ -50,8 +50,8 @@ export function ReportPrint({ report, headers, shop, title, subtitle }: ReportPr
           {report.rows.map((row, r) => (
             <tr key={r}>
               {report.columns.map((col, i) => (
-                <td key={i} dir="auto" style={cellStyle(numeric[i])}>
-                  {formatCell(row[i], col.kind)}
+                <td key={i} style={cellStyle(numeric[i])}>
+                  <bdi>{formatCell(row[i], col.kind)}</bdi>
                 </td>
               ))}
             </tr>

@@ -26,8 +26,8 @@ export function ServiceStickerPrint({ view, shop }: ServiceStickerPrintProps) {
           {view.vehicle && (
             <tr>
               <td>{t('print.vehicle')}</td>
-              <td dir="auto" style={{ fontWeight: 'bold' }}>
-                {view.vehicle.regNo}
+              <td style={{ fontWeight: 'bold' }}>
+                <bdi>{view.vehicle.regNo}</bdi>
               </td>
             </tr>
           )}
@@ -41,7 +41,9 @@ export function ServiceStickerPrint({ view, shop }: ServiceStickerPrintProps) {
           {product && (
             <tr>
               <td>{t('print.sticker.product')}</td>
-              <td dir="auto">{product.description}</td>
+              <td>
+                <bdi>{product.description}</bdi>
+              </td>
             </tr>
           )}
           {inv.nextDueKm !== null && (

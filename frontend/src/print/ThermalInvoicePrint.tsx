@@ -35,8 +35,8 @@ export function ThermalInvoicePrint({ view, shop, options }: ThermalInvoicePrint
         <tbody>
           {view.items.map((item) => (
             <tr key={item.id}>
-              <td dir="auto">
-                {itemDescription(item, t)}
+              <td>
+                <bdi>{itemDescription(item, t)}</bdi>
                 <PrintItemExtras item={item} />
                 <div style={{ fontSize: '0.9em' }}>
                   {formatQtyWithUnit(item.saleQtyMilli, item.saleUnitCode)}

@@ -128,6 +128,9 @@ export function returnView(over: Partial<ReturnView> = {}): ReturnView {
     totalPaisa: 250000,
     taxPaisa: 0,
     exchangeInvoiceNo: null,
+    exchangeUsedPaisa: 0,
+    exchangeLeftPaisa: 0,
+    exchangeSettlement: null,
     ...over,
   };
 }

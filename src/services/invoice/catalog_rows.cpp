@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
+#include "core/variant_name.h"
 #include "db/repo/invoice/sale_catalog_rows.h"
-#include "util/text.h"
 
 namespace tdm::invoice {
 namespace {
-
-// The product's name; another variant than the default one shows its options in parentheses.
-std::string display_name(const std::string& name, bool is_default, const std::string& option1,
-                         const std::string& option2) {
-    if (is_default) return name;
-    const std::string options =
-        !option1.empty() && !option2.empty() ? option1 + " / " + option2 : option1 + option2;
-    return name + " (" + text::trim(options) + ")";
-}
 
 // The distinct variant ids of the lines as a JSON array, "[3,7]".
 std::string variant_list(const std::vector<DraftLine>& lines) {
@@ -37,7 +28,7 @@ CatalogRow row_of(const repo::SaleCatalogRow& stored) {
     CatalogRow row;
     row.productId = stored.productId;
     row.productKind = stored.productKind;
-    row.displayName = display_name(stored.name, stored.isDefault, stored.option1, stored.option2);
+    row.displayName = variant_display_name(stored.name, stored.isDefault, stored.option1, stored.option2);
     row.name2 = stored.name2;
     row.code = stored.code;
     row.unitId = stored.unitId;

@@ -1,6 +1,7 @@
 #include "services/labels/product_labels.h"
 
 #include "core/code128.h"
+#include "core/variant_name.h"
 #include "db/repo/catalog/variant_labels.h"
 
 namespace tdm::labels {
@@ -10,7 +11,7 @@ Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
     // An id the caller typed or kept from an earlier page: one that names no variant is not found.
     if (!row) return AppError::not_found();
     Label label;
-    label.name = std::move(row->name);
+    label.name = variant_display_name(row->name, row->isDefault, row->option1, row->option2);
     label.name2 = std::move(row->name2);
     label.code = std::move(row->code);
     label.barcodeText = row->barcode.empty() ? label.code : std::move(row->barcode);

@@ -177,6 +177,22 @@ describe('counter: the new bill of an exchange', () => {
     await waitFor(() => expect((previews().at(-1)?.draft as InvoiceDraft).exchangeCreditPaisa).toBe(0));
   });
 
+  it.each([
+    ['refunded', 'Give back Rs. 590'],
+    ['store_credit', 'Kept as store credit Rs. 590'],
+    ['collected', null],
+  ])('an exchange settled as %s says what the customer gets back', async (settlement, words) => {
+    const settled = { ...done, differencePaisa: settlement === 'collected' ? 11000 : -59000, settlement };
+    mount({ entry: { pathname: '/pos', state: { exchange: handOver } }, handlers: { exchange: () => settled } });
+    await screen.findByRole('heading', { name: 'Exchange for INV-00012' });
+    await scan('F200');
+    await waitFor(() => expect(previews().at(-1)?.draft).toMatchObject({ exchangeCreditPaisa: 250000 }));
+    fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
+    const banner = (await screen.findByTestId('last-saved')).textContent ?? '';
+    if (words) expect(banner).toContain(words);
+    else expect(banner).not.toMatch(/Give back|store credit/);
+  });
+
   it('clearing the bill leaves the exchange without writing anything', async () => {
     mount({ entry: { pathname: '/pos', state: { exchange: handOver } } });
     await screen.findByRole('heading', { name: 'Exchange for INV-00012' });

@@ -176,6 +176,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           <LastSavedBanner
             view={lastSaved}
             paidDifferencePaisa={saver.paidDifferencePaisa}
+            storeCreditPaisa={saver.storeCreditPaisa}
             pageSize={settings.pageSize}
             onPrint={(size) => saver.print(lastSaved, size)}
           />

@@ -8,8 +8,10 @@ import { Button } from '../../ui/Button';
 
 export interface LastSavedBannerProps {
   view: InvoiceView;
-  /** After a correction: + to collect from the customer, − to give back; null after a sale. */
+  /** After a correction: + to collect from the customer, − to give back; after an exchange the cash to give back (−); else null. */
   paidDifferencePaisa: number | null;
+  /** After an exchange: what the customer keeps as store credit; else null. */
+  storeCreditPaisa: number | null;
   pageSize: PageSize;
   onPrint: (size: InvoicePrintSize) => void;
 }
@@ -18,9 +20,9 @@ const OTHER_PAPERS = ['a4', 'a5', 'thermal80'] as const;
 
 /**
  * The bill just saved here, with the cash to hand over (change after a sale, the difference
- * after a correction) and reprints on any paper.
+ * after a correction, what an exchange gives back) and reprints on any paper.
  */
-export function LastSavedBanner({ view, paidDifferencePaisa, pageSize, onPrint }: LastSavedBannerProps) {
+export function LastSavedBanner({ view, paidDifferencePaisa, storeCreditPaisa, pageSize, onPrint }: LastSavedBannerProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { invoice } = view;
@@ -39,6 +41,9 @@ export function LastSavedBanner({ view, paidDifferencePaisa, pageSize, onPrint }
             amount: formatMoney(Math.abs(paidDifferencePaisa)),
           })}
         </span>
+      )}
+      {storeCreditPaisa !== null && storeCreditPaisa > 0 && (
+        <span className="font-semibold">{t('pos.exchangeKeptAsCredit', { amount: formatMoney(storeCreditPaisa) })}</span>
       )}
       <span className="ms-auto flex flex-wrap gap-2">
         <Button size="sm" onClick={() => onPrint(pageSize)}>

@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import type { InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
+import type { ExchangeResult, InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
 import type { InvoicePrintSize } from '../../print/documentPrinter';
 import { usePrintInvoice } from '../../print/usePrintInvoice';
 import type { CounterDraft } from './useCounterDraft';
@@ -30,8 +30,13 @@ export interface CounterSave {
   reasonOpen: boolean;
   closeReason: () => void;
   lastSaved: InvoiceView | null;
-  /** After a correction: what it paid more (to collect) or less (to give back) than before; else null. */
+  /**
+   * After a correction: what it paid more (to collect) or less (to give back) than before; after an
+   * exchange whose goods back were worth more than the new bill, the cash to give back; else null.
+   */
   paidDifferencePaisa: number | null;
+  /** After an exchange whose left-over value the customer keeps as store credit: that value; else null. */
+  storeCreditPaisa: number | null;
   print: (view: InvoiceView, size?: InvoicePrintSize) => void;
 }
 
@@ -48,6 +53,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
   const [reasonOpen, setReasonOpen] = useState(false);
   const [lastSaved, setLastSaved] = useState<InvoiceView | null>(null);
   const [paidBefore, setPaidBefore] = useState<number | null>(null);
+  const [exchanged, setExchanged] = useState<Pick<ExchangeResult, 'differencePaisa' | 'settlement'> | null>(null);
   // Set synchronously: a second Ctrl+Enter in the same instant must find the save already running.
   const savingNow = useRef(false);
   // A key pressed between the answer and the next render still sees the stored bill: never send it again.
@@ -69,6 +75,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     if (!exchange) return api.saveInvoice(draft);
     const done = await api.exchange({ invoiceId: exchange.invoiceId, lines: exchange.lines, reason: exchange.reason, draft, settlement: bill.settlement });
     printer.creditNote(done.creditNote).catch(sayError);
+    setExchanged(done);
     return done.invoice;
   };
 
@@ -82,6 +89,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     setSaving(true);
     setSaveError(null);
     setPaidBefore(null);
+    setExchanged(null);
     try {
       afterSaved(await store(), false);
     } catch (e) {
@@ -96,10 +104,13 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     if (!correction) return;
     const corrected = await api.editInvoice(correction.id, draft, reason);
     setPaidBefore(correction.paidPaisa);
+    setExchanged(null);
     afterSaved(corrected, true);
   };
 
-  const paidDifferencePaisa = lastSaved && paidBefore !== null ? lastSaved.invoice.paidPaisa - paidBefore : null;
+  const correctedBy = lastSaved && paidBefore !== null ? lastSaved.invoice.paidPaisa - paidBefore : null;
+  const paidDifferencePaisa = exchanged?.settlement === 'refunded' ? exchanged.differencePaisa : correctedBy;
+  const storeCreditPaisa = exchanged?.settlement === 'store_credit' ? -exchanged.differencePaisa : null;
   return {
     save,
     saveCorrection,
@@ -109,6 +120,7 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
     closeReason: () => setReasonOpen(false),
     lastSaved,
     paidDifferencePaisa,
+    storeCreditPaisa,
     print,
   };
 }

@@ -30,7 +30,9 @@ export function PickListPrint({ view }: { view: InvoiceView }) {
           {pickListItems(view.items).map((item) => (
             <tr key={item.id}>
               <td style={{ fontWeight: 700 }}>{item.rackLocation.trim() || '—'}</td>
-              <td dir="auto">{item.description}</td>
+              <td>
+                <bdi>{item.description}</bdi>
+              </td>
               <td style={{ fontFamily: 'monospace' }}>{item.code}</td>
               <td style={end}>{formatQtyWithUnit(item.saleQtyMilli, item.saleUnitCode)}</td>
               <td style={tickBox} />

@@ -7,7 +7,8 @@ namespace tdm::repo {
 namespace {
 
 constexpr const char* kVariantLabel =
-    "SELECT p.name, p.name_2, p.code, v.barcode, v.retail_price_paisa, v.discounted_price_paisa, p.rack_location\n"
+    "SELECT p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, v.barcode, v.retail_price_paisa,\n"
+    "v.discounted_price_paisa, p.rack_location\n"
     "FROM product_variants v JOIN products p ON p.id = v.product_id WHERE v.id = ?1";
 
 }  // namespace
@@ -19,6 +20,9 @@ Result<std::optional<VariantLabelRow>> find_variant_label_row(db::Db& db, std::i
     db::RowReader r(st);
     VariantLabelRow row;
     row.name = r.text();
+    row.isDefault = r.flag();
+    row.option1 = r.text();
+    row.option2 = r.text();
     row.name2 = r.text();
     row.code = r.text();
     row.barcode = r.text();

@@ -13,7 +13,10 @@
 namespace tdm::repo {
 
 struct VariantLabelRow {
-    std::string name;
+    std::string name;  // the product's
+    bool isDefault = true;
+    std::string option1;
+    std::string option2;
     std::string name2;
     std::string code;     // the product's code
     std::string barcode;  // the variant's; may be empty

@@ -1,5 +1,7 @@
 #include "db/repo/invoice/returns.h"
 
+#include <algorithm>
+
 #include "core/instant.h"
 #include "db/row_reader.h"
 #include "util/ulid.h"
@@ -16,8 +18,9 @@ constexpr std::string_view kReturnItems =
     "SELECT it.description, ri.qty_milli, u.code, ri.refund_paisa, ri.restock FROM return_items ri "
     "JOIN invoice_items it ON it.id = ri.invoice_item_id LEFT JOIN units u ON u.id = it.unit_id "
     "WHERE ri.return_id = ?1 ORDER BY it.line_no, ri.id";
-constexpr std::string_view kExchangeInvoiceNo =
-    "SELECT i.invoice_no FROM exchanges e JOIN invoices i ON i.id = e.new_invoice_id WHERE e.return_id = ?1";
+constexpr std::string_view kExchangeOfReturn =
+    "SELECT i.invoice_no, e.difference_paisa, e.settlement FROM exchanges e JOIN invoices i ON i.id = e.new_invoice_id "
+    "WHERE e.return_id = ?1";
 constexpr std::string_view kLiveReturnIds =
     "SELECT id FROM returns WHERE invoice_id = ?1 AND deleted_at IS NULL ORDER BY id";
 
@@ -91,12 +94,17 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
         TRY(r.done("return_items"));
         view.items.push_back(std::move(item));
     }
-    auto exchange = TRY(db.prepare(kExchangeInvoiceNo));
+    auto exchange = TRY(db.prepare(kExchangeOfReturn));
     exchange.bind_all(return_id);
     if (TRY(exchange.step())) {
         db::RowReader r(exchange);
         view.exchangeInvoiceNo = r.text();
+        const std::int64_t difference = r.integer();  // new bill total minus this note's total
+        view.exchangeSettlement = r.text();
         TRY(r.done("exchanges"));
+        // The bill took the value up to its own total, as it was paid when the exchange was saved.
+        view.exchangeUsedPaisa = std::clamp<std::int64_t>(view.totalPaisa + difference, 0, view.totalPaisa);
+        view.exchangeLeftPaisa = view.totalPaisa - view.exchangeUsedPaisa;
     }
     return view;
 }

@@ -60,9 +60,17 @@ struct ReturnView {
     // The new bill an exchange's credit note paid for; none for every other credit note, whose
     // value went back as its refund method says.
     std::optional<std::string> exchangeInvoiceNo;
+    // An exchange's value splits into what the new bill used and what was left over, settled as
+    // `exchangeSettlement` says ("refunded": cash back, "store_credit"; "none" or "collected" when
+    // the bill used it all). Both amounts add up to the total; 0 and none for other credit notes.
+    std::int64_t exchangeUsedPaisa = 0;
+    std::int64_t exchangeLeftPaisa = 0;
+    std::optional<std::string> exchangeSettlement;
 };
+TDM_DOCS(ReturnView, "", {"exchangeUsedPaisa", "Exchange: the part of the value the new bill used."},
+         {"exchangeLeftPaisa", "Exchange: the rest, given back as exchangeSettlement says."})
 TDM_RECORD(ReturnView, id, returnNo, businessDate, createdAt, invoiceNo, customerName, refundMethod, reason, items,
-           totalPaisa, taxPaisa, exchangeInvoiceNo)
+           totalPaisa, taxPaisa, exchangeInvoiceNo, exchangeUsedPaisa, exchangeLeftPaisa, exchangeSettlement)
 
 // Reads the credit note whatever its, its invoice's or its customer's deletion; a missing credit
 // note is an internal fault.
