@@ -1,6 +1,7 @@
-// A restore through the page against the real program in browser mode, nothing faked: the program
-// restarts itself on the same address, applies the staged backup as a start does, and the same
-// tab comes back on the restored shop at sign-in, with no error shown on the way.
+// A restore through the page against the real program in browser mode, nothing faked: confirmed
+// by typing RESTORE, the program restarts itself on the same address, applies the staged backup as
+// a start does, and the same tab comes back on the restored shop at sign-in, with no error shown
+// on the way.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -74,8 +75,12 @@ test('a restore restarts the program and the same tab comes back on the restored
   await page.getByTestId('backups').locator('tr').filter({ hasText: backup }).getByRole('button', { name: 'Restore…' }).click();
   const dialog = page.getByRole('dialog');
   await dialog.getByTestId('preview-shop').filter({ hasText: 'Ali Lube' }).waitFor();
-  await dialog.getByLabel('Type RESTORE to confirm').fill('RESTORE');
-  await dialog.getByRole('button', { name: 'Restore and restart' }).click();
+  const confirm = dialog.getByRole('button', { name: 'Restore and restart' });
+  assert.equal(await confirm.isDisabled(), true);
+  await dialog.getByLabel('Type RESTORE to confirm').fill(' restore ');
+  assert.equal(await confirm.isDisabled(), false);
+  await page.screenshot({ path: join(outputDir, 'settings-restore.png') });
+  await confirm.click();
   await dialog.getByText('Restoring… the app will restart.').waitFor();
   // The dialog stays while the program restarts: Esc does not take it away.
   await page.keyboard.press('Escape');
