@@ -224,7 +224,8 @@ describe('the shell dialogs in browser mode', () => {
     await listed('/home/shop/Documents');
     fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
     fireEvent.keyDown(pathBox(), { key: 'Enter' });
-    await listed('/home/shop');
+    // The box holds the typed path at once; the listing comes after.
+    await waitFor(() => expect(screen.getByTestId('file-dialog').dataset.folder).toBe('/home/shop'));
     fireEvent.click(screen.getByRole('button', { name: 'Choose this folder' }));
     expect(await picking).toBe('/home/shop');
     await closed();
