@@ -87,8 +87,8 @@ export async function pickFolder(): Promise<string | null> {
 }
 
 /** How often the page asks whether the restarted program answers, and for how long at most. */
-export const RESTART_POLL_MS = 500;
-export const RESTART_WAIT_MS = 120_000;
+const RESTART_POLL_MS = 500;
+const RESTART_WAIT_MS = 120_000;
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
