@@ -1,16 +1,19 @@
 // The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
-// hands over and exits, closing runs the exit hook, the page's policy holds inside the window, and
-// every paper size prints on its own paper.
+// hands over and exits, closing runs the exit hook, the page's policy holds inside the window,
+// every paper size prints on its own paper, and a restore through the page restarts the window on
+// the restored shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
+import { stockProduct } from './support/products.js';
 import { screenshot as shootScreen, startScreen } from './support/screen.js';
+import { openNewShop } from './support/shop.js';
 
 let display;
 let xvfb;
@@ -276,4 +279,114 @@ test('inside the window the policy refuses foreign scripts and requests, and eac
     assert.match(info, new RegExp('Page size:\\s+' + expected[entry.size] + ' pts'), entry.size);
   }
   assert.equal(report.printed.length, 7);
+});
+
+/**
+ * Where `words` stand on the screen (the first place, or the last with `last`), or null: the
+ * reader's boxes of the words on one line.
+ */
+function findOnScreen(words, { last = false } = {}) {
+  const shot = join(outputDir, 'desktop-find.png');
+  screenshot(shot);
+  const tsv = execFileSync('tesseract', [shot, 'stdout', 'tsv'], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, OMP_THREAD_LIMIT: '1' },
+  });
+  // level, page, block, paragraph, line, word, left, top, width, height, confidence, text
+  const boxes = tsv
+    .split('\n')
+    .slice(1)
+    .map((line) => line.split('\t'))
+    .filter((cells) => cells.length === 12 && cells[11].trim() !== '');
+  const bare = (word) => word.replace(/[….]+$/, '');
+  const wanted = words.split(' ').map(bare);
+  let found = null;
+  for (let i = 0; i + wanted.length <= boxes.length && !(found && !last); i++) {
+    const run = boxes.slice(i, i + wanted.length);
+    const sameLine = run.every((b) => b.slice(1, 5).join() === run[0].slice(1, 5).join());
+    if (!sameLine || !run.every((b, k) => bare(b[11]) === wanted[k])) continue;
+    const left = Math.min(...run.map((b) => +b[6]));
+    const right = Math.max(...run.map((b) => +b[6] + +b[8]));
+    const top = Math.min(...run.map((b) => +b[7]));
+    const bottom = Math.max(...run.map((b) => +b[7] + +b[9]));
+    found = { x: Math.round((left + right) / 2), y: Math.round((top + bottom) / 2) };
+  }
+  return found;
+}
+
+function xdotool(...args) {
+  execFileSync('xdotool', args, { env: env() });
+}
+
+/** Clicks `words` once the window shows them. */
+async function clickOnScreen(words, { ms = 60_000, last = false } = {}) {
+  let at = null;
+  for (const end = Date.now() + ms; !at && Date.now() < end; ) {
+    at = findOnScreen(words, { last });
+    if (!at) await sleep(500);
+  }
+  assert.ok(at, `the window never showed "${words}"; it shows: ${readPicture(join(outputDir, 'desktop-find.png'))}`);
+  xdotool('mousemove', String(at.x), String(at.y), 'click', '1');
+}
+
+async function screenShows(pattern, what, ms = 60_000) {
+  const shot = join(outputDir, 'desktop-read.png');
+  let text = '';
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(500)) {
+    screenshot(shot);
+    text = readPicture(shot);
+    if (pattern.test(text)) return text;
+  }
+  assert.fail(`the window never showed ${what}; it shows: ${text}`);
+}
+
+test('a restore through the page restarts the window on the restored shop, with no error shown', async () => {
+  // The shop, its backup and a product added after it, made in browser mode on the window's folders.
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  const shop = await openNewShop({ shopName: 'Ali Lube', industry: 'oil_change', owner, home });
+  const dataDir = join(home, 'data', 'pk.tandoma.app');
+  let backup;
+  try {
+    // No automatic copy beside the one made here: the backups list then holds it alone.
+    await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, backupFolder: '' } });
+    backup = await shop.invokes.must('backup_now');
+    await shop.invokes.must('save_product', {
+      id: null,
+      input: { data: stockProduct({ name: 'Gear oil 1L', code: 'GO1', retailPricePaisa: 150_000 }), image: { kind: 'keep' } },
+    });
+  } finally {
+    await shop.browser.close();
+    await shop.app.stop();
+  }
+  const backups = join(dataDir, 'backups');
+  for (const name of readdirSync(backups)) if (join(backups, name) !== backup) rmSync(join(backups, name));
+  const gearOil = () =>
+    execFileSync('sqlite3', ['-readonly', join(dataDir, 'tdm.db'), "SELECT count(*) FROM products WHERE name = 'Gear oil 1L'"], {
+      encoding: 'utf8',
+    }).trim();
+  assert.equal(gearOil(), '1');
+
+  const child = await launchStarted();
+  try {
+    const before = logText().length;
+    await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in');
+    xdotool('mousemove', '683', '20');
+    xdotool('type', '--delay', '100', owner.pin);
+    await clickOnScreen('Settings');
+    await clickOnScreen('Backup');
+    // The backup's row, below the button that opens a file.
+    await clickOnScreen('Restore…', { last: true });
+    await screenShows(readsAs('Type RESTORE to confirm', 'i'), 'the restore dialog');
+    xdotool('type', '--delay', '100', 'RESTORE');
+    xdotool('key', 'Return');
+    // The same process runs the window again, on the restored data, at the sign-in.
+    await waitFor(() => logText().slice(before).includes('restored database from'), 'the restore at the restart', 120_000);
+    const text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 120_000);
+    assert.doesNotMatch(text, /went wrong/i);
+    assert.equal(child.exitCode, null, 'the program runs on');
+  } finally {
+    await stopProgram(child);
+  }
+  assert.equal(gearOil(), '0', 'the product added after the backup is gone');
 });

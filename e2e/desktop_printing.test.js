@@ -46,7 +46,7 @@ function env() {
 
 /** The shop, its invoice and its job card, stocked through the bridge. */
 async function stockShop(browser) {
-  const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, keepHome: home });
+  const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, home });
   try {
     const invokes = new Invokes(page);
     const must = (name, args) => invokes.must(name, args);
@@ -73,7 +73,7 @@ async function stockShop(browser) {
  * before its next step.
  */
 async function walkToThePrints(browser) {
-  const app = await startApp({ keepHome: home });
+  const app = await startApp({ home });
   try {
     const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
     const page = await context.newPage();

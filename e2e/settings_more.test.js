@@ -1,10 +1,10 @@
 // The owner's remaining settings against the real program: reminders, retail, coupons (one used
-// at the counter), sales targets, About's checks, and backups made now and onto a stick, then a
-// restore with its typed confirmation. One shop for the whole file, so the tests run in order and
-// the restore, which stages the backup for the next start, comes last.
+// at the counter), sales targets, About's checks, and backups made now and onto a stick (the
+// restore, which restarts the program, has a file of its own). One shop for the whole file, so the
+// tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { answerFileDialogs } from './support/fileDialogs.js';
@@ -19,8 +19,6 @@ let page;
 let invokes;
 let shell;
 let oilVariant;
-/** The file name of the backup made with "Back up now". */
-let madeNow;
 
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
@@ -45,28 +43,6 @@ async function shoot(name) {
 
 async function openTab(name) {
   await chooseTab(page, name);
-}
-
-/**
- * The page's file dialogs answer the path set last, and the shell's restart is recorded instead of
- * done. The page's bridge is wrapped once.
- */
-async function fakeShell(path) {
-  await answerFileDialogs(page, path);
-  await page.evaluate(() => {
-    const ipc = window.__TDM_IPC__;
-    if (ipc.__shell) return;
-    const send = ipc.invoke.bind(ipc);
-    window.__restarts = 0;
-    ipc.invoke = (name, args) => {
-      if (name === 'shell_restart') {
-        window.__restarts += 1;
-        return Promise.resolve(null);
-      }
-      return send(name, args);
-    };
-    ipc.__shell = true;
-  });
 }
 
 before(async () => {
@@ -187,12 +163,12 @@ test('a backup is made now and another onto a stick', async () => {
   await page.getByText(/^Folder: /).waitFor();
   const stick = join(app.home, 'usb');
   mkdirSync(stick);
-  await fakeShell(stick);
+  await answerFileDialogs(page, stick);
 
   await page.getByRole('button', { name: 'Back up now' }).click();
   const message = page.getByTestId('backup-message');
   await message.filter({ hasText: /^Backup saved: .+\.db$/ }).waitFor();
-  madeNow = (await message.innerText()).split('/').at(-1);
+  const madeNow = (await message.innerText()).split('/').at(-1);
   const row = page.getByTestId('backups').locator('tr').filter({ hasText: madeNow });
   await row.waitFor();
   assert.match(await row.innerText(), /\d\d:\d\d\s+Other|\d\d:\d\d\s+Automatic/);
@@ -202,24 +178,4 @@ test('a backup is made now and another onto a stick', async () => {
   await message.filter({ hasText: `Backup saved: ${stick}` }).waitFor();
   assert.equal(readdirSync(stick).filter((f) => f.endsWith('.db')).length, 1);
   await shoot('settings-backup.png');
-});
-
-test('a backup is restored only after RESTORE is typed, and the program is asked to restart', async () => {
-  const row = page.getByTestId('backups').locator('tr').filter({ hasText: madeNow });
-  await row.getByRole('button', { name: 'Restore…' }).click();
-  const dialog = page.getByRole('dialog');
-  await dialog.getByTestId('preview-shop').filter({ hasText: 'Ali Lube' }).waitFor();
-  const confirm = dialog.getByRole('button', { name: 'Restore and restart' });
-  assert.equal(await confirm.isDisabled(), true);
-  await dialog.getByLabel('Type RESTORE to confirm').fill(' restore ');
-  assert.equal(await confirm.isDisabled(), false);
-  await shoot('settings-restore.png');
-  await confirm.click();
-  await dialog.getByText('Restoring… the app will restart.').waitFor();
-  await page.waitForFunction(() => window.__restarts === 1);
-  const [sent] = await invokes.sent('restore_backup');
-  assert.match(sent.args.path, /\.db$/);
-  // The native side staged the backup beside the database for the next start.
-  const { dataDir } = await must('about');
-  assert.ok(existsSync(join(dataDir, 'pending-restore.db')));
 });

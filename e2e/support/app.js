@@ -32,17 +32,19 @@ export async function stopProgram(child) {
   clearTimeout(timer);
 }
 
-// The program with an empty data folder; resolves once it prints its launch address. Given a
-// `keepHome`, the program keeps its data there, and the folder stays when it stops.
-export async function startApp({ keepHome } = {}) {
-  const home = keepHome ?? mkdtempSync(join(tmpdir(), 'tdm-e2e-'));
+/**
+ * The program with an empty data folder, or with the folders under `home` when given (which then
+ * stay when it stops); resolves once it prints its launch address.
+ */
+export async function startApp({ home: given } = {}) {
+  const home = given ?? mkdtempSync(join(tmpdir(), 'tdm-e2e-'));
   const child = spawn(program, ['--browser'], {
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const stop = async () => {
     await stopProgram(child);
-    if (!keepHome) rmSync(home, { recursive: true, force: true });
+    if (!given) rmSync(home, { recursive: true, force: true });
   };
   let launchUrl;
   try {

@@ -7,12 +7,13 @@ import { SignIn } from '../pages/signIn.js';
 import { Shell } from '../pages/shell.js';
 
 /**
- * Starts the program, sets the shop up in a new page of `browser` and signs the owner in at home.
+ * Starts the program (on the folders under `home` when given), sets the shop up in a new page of
+ * `browser` and signs the owner in at home.
  * A set-up that fails stops the program again: a test file whose before hook failed gets no `app`
  * to stop, and the program's pipes would keep its process waiting for ever.
  */
-export async function setUpShop(browser, { shopName, industry, owner, keepHome }) {
-  const app = await startApp({ keepHome });
+export async function setUpShop(browser, { shopName, industry, owner, home }) {
+  const app = await startApp({ home });
   try {
     const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
     const page = await context.newPage();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "shell/browser_restart.h"
 #include "shell/program_start.h"
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
             browser = true;
         } else if (arg == "--port" && i + 1 < argc) {
             options.port = std::atoi(argv[++i]);
+        } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
+            // Only a restart passes it, always with --browser (browser_restart.h).
+            options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
         } else if ((arg == "--print-to" || arg == "--smoke") && i + 1 < argc) {
             ++i;
         } else {

@@ -79,24 +79,40 @@ HttpResponse with_body(std::string body, std::string content_type) {
 
 class BrowserServer::Impl {
 public:
-    Impl(AppState& state, std::function<void(std::string_view)> before_command)
-        : state_(state), before_command_(std::move(before_command)), token_(random_hex(32)), code_(random_hex(16)) {}
+    // A restarted process keeps the token the open tab's cookie carries, and has no launch code
+    // to give away.
+    Impl(AppState& state, const BrowserOptions& options)
+        : state_(state),
+          before_command_(options.before_command),
+          can_restart_(options.can_restart),
+          token_(options.handover ? options.handover->token : random_hex(32)),
+          code_(random_hex(16)),
+          code_used_(options.handover.has_value()) {}
 
     bool listen(const BrowserOptions& options) {
-        http_ = HttpServer::listen(options.port, {[this](const HttpRequest& req) { return admit(req); },
-                                                  [this](const HttpRequest& req) { return answer(req); }});
+        HttpHandler handler{[this](const HttpRequest& req) { return admit(req); },
+                            [this](const HttpRequest& req) { return answer(req); }};
+        http_ = options.handover ? HttpServer::adopt(options.handover->listen_fd, std::move(handler))
+                                 : HttpServer::listen(options.port, std::move(handler));
         if (!http_) {
-            log::error("tdm_lib::shell", "browser mode cannot listen on 127.0.0.1:" + std::to_string(options.port));
+            log::error("tdm_lib::shell", options.handover ? std::string("browser mode cannot serve on the handed socket")
+                                                          : "browser mode cannot listen on 127.0.0.1:" +
+                                                                std::to_string(options.port));
             return false;
         }
         host_ = "127.0.0.1:" + std::to_string(http_->port());
         origin_ = "http://" + host_;
-        launch_address_ = origin_ + "/launch?code=" + code_;
+        launch_address_ = options.handover ? origin_ + "/" : origin_ + "/launch?code=" + code_;
         return true;
     }
 
     const std::string& launch_address() const { return launch_address_; }
     HttpServer& http() { return *http_; }
+
+    std::optional<BrowserHandover> restart_handover() const {
+        if (!restarting_) return std::nullopt;
+        return BrowserHandover{http_->inheritable_listener(), token_};
+    }
 
 private:
     // Judged from the head alone, so that nothing of a refused request's body is read.
@@ -112,6 +128,9 @@ private:
         if (req.header("origin") != origin_ || !equal_constant_time(pair_value(req.header("cookie"), ';', kCookie), token_)) {
             return refusal(403);
         }
+        // Between the restart's answer and the end of serving no command may reach the closing
+        // shop; the page asks again and reaches the new process.
+        if (restarting_) return refusal(503);
         return std::nullopt;
     }
 
@@ -139,6 +158,7 @@ private:
         std::string name = *command_name(req.path);
         std::string text;
         std::shared_ptr<memory_release::CommandWatch> watch;
+        if (name == kRestart) return restart();
         if (name == kListFolder) {
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
             text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
@@ -158,6 +178,18 @@ private:
         return res;
     }
 
+    // The answer is the server's last: serving ends once it has been sent, and the caller starts
+    // the program afresh with restart_handover().
+    HttpResponse restart() {
+        if (!can_restart_) return with_body(to_answer_text(Json{{"refused", refused_shell_call_text(kRestart)}}), "application/json");
+        if (restarting_.exchange(true)) return refusal(503);
+        log::info("tdm_lib::shell", "restart asked for by the page");
+        HttpResponse res = with_body(to_answer_text("ok", Json(nullptr)), "application/json");
+        res.headers.emplace_back("Cache-Control", "no-store");
+        res.last = true;
+        return res;
+    }
+
     HttpResponse page(const HttpRequest& req) const {
         if (req.path == kBridgeScriptPath) return with_body(std::string(kBridgeScript), "text/javascript; charset=utf-8");
         auto asset = serve_asset(req.path);
@@ -173,10 +205,12 @@ private:
 
     AppState& state_;
     std::function<void(std::string_view)> before_command_;
+    bool can_restart_;
+    std::atomic<bool> restarting_ = false;
     std::string token_;
     std::string code_;
     std::mutex mutex_;
-    bool code_used_ = false;  // under mutex_
+    bool code_used_;  // under mutex_
     std::string host_;
     std::string origin_;
     std::string launch_address_;
@@ -184,7 +218,7 @@ private:
 };
 
 std::unique_ptr<BrowserServer> BrowserServer::listen(AppState& state, const BrowserOptions& options) {
-    auto impl = std::make_unique<Impl>(state, options.before_command);
+    auto impl = std::make_unique<Impl>(state, options);
     if (!impl->listen(options)) return nullptr;
     return std::unique_ptr<BrowserServer>(new BrowserServer(std::move(impl)));
 }
@@ -199,6 +233,8 @@ void BrowserServer::serve() { impl_->http().serve(); }
 
 void BrowserServer::stop() { impl_->http().stop(); }
 
+std::optional<BrowserHandover> BrowserServer::restart_handover() const { return impl_->restart_handover(); }
+
 namespace {
 
 // The server a termination signal stops; stop() only stores a flag and writes to an eventfd, both
@@ -211,10 +247,10 @@ void stop_on_signal(int) {
 
 }  // namespace
 
-int run_browser_mode(AppState& state, const BrowserOptions& options,
-                     const std::function<void(const std::string&)>& on_listening) {
+BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,
+                            const std::function<void(const std::string&)>& on_listening) {
     auto server = BrowserServer::listen(state, options);
-    if (!server) return 1;
+    if (!server) return {1, std::nullopt};
     g_serving = server.get();
     struct sigaction action {};
     action.sa_handler = stop_on_signal;
@@ -226,7 +262,7 @@ int run_browser_mode(AppState& state, const BrowserOptions& options,
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     g_serving = nullptr;
-    return 0;
+    return {0, server->restart_handover()};
 }
 
 }  // namespace tdm::shell

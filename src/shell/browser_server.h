@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,22 @@ class AppState;
 
 namespace tdm::shell {
 
+// What a restarted process needs to go on serving the open tab (browser_restart.h): the listening
+// socket, so that the tab's address stays and its requests meanwhile wait, and the per-launch
+// token that the tab's cookie carries.
+struct BrowserHandover {
+    int listen_fd = -1;
+    std::string token;
+};
+
 struct BrowserOptions {
     int port = 0;  // 0: any free port
+    // Set in a process that a restart started: it serves on the handed socket with the handed
+    // token, and has no launch code (the open tab holds its cookie already).
+    std::optional<BrowserHandover> handover;
+    // Whether the page's `shell_restart` is served; false, it is refused and the page says the
+    // restore waits for the next start.
+    bool can_restart = false;
     // Called with the command's name before each command runs (not before the page's files or the
     // in-page file dialog's listing, which never reach the shop); may wait.
     std::function<void(std::string_view command)> before_command;
@@ -32,11 +47,15 @@ public:
     static std::unique_ptr<BrowserServer> listen(AppState& state, const BrowserOptions& options);
     ~BrowserServer();
 
-    // The address to open: the server's origin and the one-time launch code.
+    // The address to open: the server's origin and the one-time launch code; the origin alone in a
+    // restarted process.
     const std::string& launch_address() const;
-    // Answers requests until stop() is called from another thread.
+    // Answers requests until stop() is called from another thread, or until the answer to the
+    // page's `shell_restart` has been sent.
     void serve();
     void stop();
+    // After serve(): what the new process needs, when the page asked for a restart.
+    std::optional<BrowserHandover> restart_handover() const;
 
 private:
     class Impl;
@@ -45,9 +64,15 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Serves until SIGINT or SIGTERM, then answers 0 so the caller can close the shop as the window
-// does. `on_listening` receives the launch address.
-int run_browser_mode(AppState& state, const BrowserOptions& options,
-                     const std::function<void(const std::string&)>& on_listening);
+struct BrowserEnd {
+    int exit_code = 0;
+    std::optional<BrowserHandover> restart;  // set when the page asked for a restart
+};
+
+// Serves until SIGINT or SIGTERM, or until the page's restart has been answered, then answers
+// exit code 0 so the caller can close the shop as the window does (and, for a restart, start the
+// program afresh with the handover). `on_listening` receives the launch address.
+BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,
+                            const std::function<void(const std::string&)>& on_listening);
 
 }  // namespace tdm::shell

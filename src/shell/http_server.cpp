@@ -1,6 +1,7 @@
 #include "shell/http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -87,6 +88,7 @@ private:
         std::string out;
         std::size_t sent = 0;
         bool close_after = false;
+        bool stops_server = false;  // it carries the server's last answer
     };
 
     struct Job {
@@ -189,7 +191,8 @@ private:
     }
 
     void reply(Connection& c, HttpResponse response) {
-        c.close_after = response.close;
+        c.close_after = response.close || response.last;
+        c.stops_server = response.last;
         c.out = serialize_response(response);
         c.sent = 0;
         c.phase = Phase::sending;
@@ -206,6 +209,7 @@ private:
             c.sent += static_cast<std::size_t>(n);
         }
         c.out = {};
+        if (c.stops_server) server_.stopping_ = true;
         auto now = SteadyClock::now();
         if (c.close_after) {
             shutdown(c.fd, SHUT_WR);
@@ -287,6 +291,8 @@ private:
     }
 
     void drop(Connection& c) {
+        // A last answer that cannot be delivered still ends the serving.
+        if (c.stops_server) server_.stopping_ = true;
         close(c.fd);
         connections_.erase(c.id);
     }
@@ -355,6 +361,25 @@ std::unique_ptr<HttpServer> HttpServer::listen(int port, HttpHandler handler) {
     return std::unique_ptr<HttpServer>(new HttpServer(fd, wake_fd, ntohs(address.sin_port), std::move(handler)));
 }
 
+std::unique_ptr<HttpServer> HttpServer::adopt(int listen_fd, HttpHandler handler) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    int wake_fd = -1;
+    const bool usable = getsockopt(listen_fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening &&
+                        getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+                        address.sin_family == AF_INET && address.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
+                        fcntl(listen_fd, F_SETFD, FD_CLOEXEC) == 0 &&
+                        fcntl(listen_fd, F_SETFL, fcntl(listen_fd, F_GETFL) | O_NONBLOCK) == 0 &&
+                        (wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) >= 0;
+    if (!usable) {
+        close(listen_fd);
+        return nullptr;
+    }
+    return std::unique_ptr<HttpServer>(new HttpServer(listen_fd, wake_fd, ntohs(address.sin_port), std::move(handler)));
+}
+
 HttpServer::HttpServer(int listen_fd, int wake_fd, int port, HttpHandler handler)
     : listen_fd_(listen_fd), wake_fd_(wake_fd), port_(port), handler_(std::move(handler)) {}
 
@@ -372,5 +397,7 @@ void HttpServer::stop() {
     stopping_ = true;
     wake(wake_fd_);
 }
+
+int HttpServer::inheritable_listener() const { return dup(listen_fd_); }
 
 }  // namespace tdm::shell

@@ -27,6 +27,9 @@ class HttpServer {
 public:
     // Listens on 127.0.0.1:`port` (0: any free port); null when it cannot.
     static std::unique_ptr<HttpServer> listen(int port, HttpHandler handler);
+    // Serves on a listening socket bound to 127.0.0.1 that an earlier process handed on; takes it
+    // over (closes it on failure); null when it is not one.
+    static std::unique_ptr<HttpServer> adopt(int listen_fd, HttpHandler handler);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -36,6 +39,10 @@ public:
     void serve();
     // From any thread.
     void stop();
+    // A second descriptor of the listening socket that stays open across exec, for a new process
+    // of the program to go on listening on the same port: connections made meanwhile wait in the
+    // socket's queue. -1 when none can be had.
+    int inheritable_listener() const;
 
 private:
     class Loop;

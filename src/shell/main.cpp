@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "lib.h"
 #include "util/log.h"
 #include "services/background.h"
+#include "shell/browser_restart.h"
 #include "shell/desktop_window.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
@@ -39,6 +42,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.browser = true;
         } else if (arg == "--port" && i + 1 < argc) {
             options.browser_options.port = std::atoi(argv[++i]);
+        } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
+            options.browser_options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
         } else if (arg == "--print-to" && i + 1 < argc) {
             options.desktop_options.print_to = argv[++i];
         } else if (arg == "--smoke" && i + 1 < argc) {
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
     if (ended == tdm::shell::DesktopEnd::restart) {
         tdm::log::info("tdm_lib::shell", "restarting");
         execv("/proc/self/exe", argv);
+        // The staged restore is still applied at the next start.
+        tdm::log::error("tdm_lib::shell", std::string("cannot restart: ") + std::strerror(errno));
     }
     return 0;
 }

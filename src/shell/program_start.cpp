@@ -6,6 +6,7 @@
 
 #include "lib.h"
 #include "services/background.h"
+#include "shell/browser_restart.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "util/log.h"
@@ -53,30 +54,42 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     AppState& state = *started.state;
     IdleWatcher idle(state);
-    auto on_listening = [](const std::string& address) {
-        std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
+    auto on_listening = [restarted = options.handover.has_value()](const std::string& address) {
+        if (restarted) {
+            std::printf("Tandoma restarted in browser mode at %s; the open tab goes on there.\n", address.c_str());
+        } else {
+            std::printf("Tandoma is running in browser mode: open %s\n", address.c_str());
+        }
         std::fflush(stdout);
     };
+    BrowserOptions serving = options;
+    serving.can_restart = can_restart_program();
     std::unique_ptr<PeriodicBackup> periodic;
-    int served = 0;
+    BrowserEnd ended;
     if (started.catch_up == StartCatchUp::beside_first_answer) {
         // The server answers on a thread of its own while this one runs the catch-up; the
         // periodic-backup thread, whose first step copies a due backup, follows the catch-up as in
         // the start-up order.
         StartupCatchUp catch_up(state);
-        BrowserOptions serving = options;
         serving.before_command = [&](std::string_view name) { catch_up.before_command(name); };
-        std::thread server([&] { served = run_browser_mode(state, serving, on_listening); });
+        std::thread server([&] { ended = run_browser_mode(state, serving, on_listening); });
         catch_up.run();
         periodic = std::make_unique<PeriodicBackup>(state);
         server.join();
     } else {
         periodic = std::make_unique<PeriodicBackup>(state);
-        served = run_browser_mode(state, options, on_listening);
+        ended = run_browser_mode(state, serving, on_listening);
     }
     periodic.reset();
-    if (served == 0) background::on_exit(state);
-    return served;
+    if (ended.exit_code == 0) background::on_exit(state);
+    if (!ended.restart) return ended.exit_code;
+    // As the window restarts: the shop closed and the data folder free, then the program runs
+    // afresh and applies a staged restore as every start does.
+    idle.stop();
+    started.state.reset();
+    started.instance.reset();
+    restart_in_browser_mode(*ended.restart);
+    return 1;
 }
 
 }  // namespace tdm::shell

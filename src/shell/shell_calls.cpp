@@ -12,8 +12,4 @@ bool url_allowed(std::string_view url) {
     return url.size() > site.size() && url.substr(0, site.size()) == site && url[site.size()] == '/';
 }
 
-std::string refused_shell_call_text(std::string_view name) {
-    return "shell call " + std::string(name) + " is not allowed";
-}
-
 }  // namespace tdm::shell

@@ -18,6 +18,9 @@ inline constexpr std::string_view kListFolder = "shell_list_folder";
 // The maker's site and every address under it (a setting of the build).
 bool url_allowed(std::string_view url);
 
-std::string refused_shell_call_text(std::string_view name);
+// Inline: browser mode, built without the window's part of the shell, refuses with it too.
+inline std::string refused_shell_call_text(std::string_view name) {
+    return "shell call " + std::string(name) + " is not allowed";
+}
 
 }  // namespace tdm::shell

@@ -29,12 +29,13 @@ using BrowserModeClose = ShopFixture;
 
 TEST_F(BrowserModeClose, the_port_refuses_connections_once_browser_mode_has_ended) {
     int port = 0;
-    const int served = shell::run_browser_mode(*state, {}, [&](const std::string& address) {
+    const auto ended = shell::run_browser_mode(*state, {}, [&](const std::string& address) {
         port = std::atoi(address.c_str() + std::strlen("http://127.0.0.1:"));
         EXPECT_TRUE(connects(port));
         std::raise(SIGTERM);  // as Ctrl+C or the end of the session ends it
     });
-    EXPECT_EQ(served, 0);
+    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_FALSE(ended.restart);
     ASSERT_GT(port, 0);
     EXPECT_FALSE(connects(port));
 }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/browser_restart.h"
 #include "shell/browser_server.h"
 #include "shell/http_server.h"
 #include "support/shop_fixture.h"
@@ -141,9 +142,12 @@ class BrowserServerTest : public ShopFixture {
 protected:
     void SetUp() override {
         ShopFixture::SetUp();
-        server = shell::BrowserServer::listen(*state, {});
+        server = shell::BrowserServer::listen(*state, options);
         ASSERT_TRUE(server);
-        serving = std::thread([this] { server->serve(); });
+        serving = std::thread([this] {
+            server->serve();
+            served_out = true;
+        });
         const std::string& launch = server->launch_address();
         size_t path = launch.find('/', std::string("http://").size());
         origin = launch.substr(0, path);
@@ -179,8 +183,25 @@ protected:
                "\r\n\r\n" + body;
     }
 
+    // A server to answer queued connections, on the thread of the fixture's server.
+    void serve_instead(std::unique_ptr<shell::BrowserServer> next) {
+        serving.join();
+        server = std::move(next);
+        serving = std::thread([this] { server->serve(); });
+    }
+
+    // True once serve() has ended by itself within `wait`.
+    bool ends_serving_within(std::chrono::milliseconds wait) {
+        for (auto end = SteadyClock::now() + wait; SteadyClock::now() < end; std::this_thread::sleep_for(10ms)) {
+            if (served_out) return true;
+        }
+        return false;
+    }
+
+    shell::BrowserOptions options;
     std::unique_ptr<shell::BrowserServer> server;
     std::thread serving;
+    std::atomic<bool> served_out = false;
     std::string origin, host, launch_path;
     int port = 0;
 };
@@ -362,6 +383,95 @@ TEST_F(BrowserServerTest, one_connection_carries_every_call_of_the_page) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->body.rfind("{\"ok\":", 0), 0u);
     EXPECT_EQ(second->body, R"({"refused":"Command no_such_command not found"})");
+}
+
+TEST_F(BrowserServerTest, a_restart_is_refused_where_none_can_be_done_and_serving_goes_on) {
+    std::string cookie = "Cookie: " + take_cookie() + "\r\n";
+    Socket socket(port);
+    socket.send_text(invoke_request("shell_restart", cookie));
+    auto refused = socket.answer();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->body, R"({"refused":"shell call shell_restart is not allowed"})");
+    Socket next(port);
+    next.send_text(invoke_request("app_status", cookie));
+    auto status = next.answer();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->body.rfind("{\"ok\":", 0), 0u);
+    EXPECT_FALSE(server->restart_handover());
+}
+
+class BrowserRestartTest : public BrowserServerTest {
+protected:
+    void SetUp() override {
+        options.can_restart = true;
+        BrowserServerTest::SetUp();
+    }
+};
+
+// The restarted program's server takes over the socket and the token: a call the tab sends while
+// the old server has ended waits in the socket's queue and is answered by the new one, with the
+// cookie the tab already holds; the new server hands out no launch code.
+TEST_F(BrowserRestartTest, the_restart_is_the_last_answer_and_the_next_server_keeps_the_address_and_the_cookie) {
+    std::string cookie = take_cookie();
+    Socket asking(port);
+    asking.send_text(invoke_request("shell_restart", "Cookie: " + cookie + "\r\n"));
+    auto answer = asking.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"({"ok":null})");
+    ASSERT_TRUE(ends_serving_within(10'000ms)) << "the server goes on serving after the restart's answer";
+
+    Socket waiting(port);  // taken into the socket's queue, not yet accepted
+    waiting.send_text(invoke_request("app_status", "Cookie: " + cookie + "\r\n"));
+    auto handover = server->restart_handover();
+    ASSERT_TRUE(handover);
+    EXPECT_EQ("tdm_token=" + handover->token, cookie);
+    shell::BrowserOptions restarted;
+    restarted.handover = handover;
+    auto next = shell::BrowserServer::listen(*state, restarted);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->launch_address(), origin + "/");
+    serve_instead(std::move(next));
+
+    auto status = waiting.answer();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status, 200);
+    EXPECT_EQ(status->body.rfind("{\"ok\":", 0), 0u);
+    Socket launching(port);
+    launching.send_text("GET " + launch_path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    auto launch = launching.answer();
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->status, 403);
+}
+
+TEST(BrowserHandover, is_read_from_its_pipe_and_nothing_else_counts) {
+    const std::string token(64, 'a');
+    struct Case {
+        const char* legend;
+        std::string written;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"socket and token", "9 " + token, true},
+        {"no token", "9 ", false},
+        {"a short token", "9 " + token.substr(1), false},
+        {"upper-case hex", "9 " + std::string(64, 'A'), false},
+        {"no descriptor", " " + token, false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], c.written.data(), c.written.size()), static_cast<ssize_t>(c.written.size()));
+        close(fds[1]);
+        auto handover = shell::receive_handover(fds[0]);
+        EXPECT_EQ(handover.has_value(), c.usable) << c.legend;
+        if (handover) {
+            EXPECT_EQ(handover->listen_fd, 9);
+            EXPECT_EQ(handover->token, token);
+        }
+    }
+    EXPECT_FALSE(shell::receive_handover(0)) << "standard input is never a handover";
 }
 
 // The start's hold (browser mode holds commands back until the shop's catch-up has ended) sees every

@@ -557,6 +557,7 @@ export const en = {
     typeConfirm: "Type RESTORE to confirm",
     confirm: "Restore and restart",
     restarting: "Restoring… the app will restart.",
+    staged: "The backup is ready. It takes the place of the current data when the app is next started: close the app and start it again.",
   },
   validation: {
     required: "Required",

@@ -12,6 +12,7 @@ afterEach(() => {
   cleanup();
   delete window.__BROWSER_BRIDGE__;
   delete window.__TDM_IPC__;
+  window.localStorage.clear();
 });
 
 const file = (name: string, size = 10): FolderEntry => ({ name, folder: false, size, modified: 1_765_800_000 });
@@ -201,5 +202,58 @@ describe('the shell dialogs in browser mode', () => {
     expect(await picking).toBeNull();
 
     expect(invoke.mock.calls.map(([name]) => name).filter((n) => n !== 'shell_list_folder')).toEqual([]);
+  });
+
+  it('open each kind of file in the folder it was last chosen in, and the start folder once that is gone', async () => {
+    window.__BROWSER_BRIDGE__ = true;
+    installBridge({ shell_list_folder: (args) => fakeListFolder(args as unknown as ListFolderArgs) });
+    const backupFile = { directory: false, multiple: false, filters: [{ name: 'Backup', extensions: ['db'] }] };
+    const closed = () => waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    // A restore chosen from the Backups folder.
+    let opening = openFileDialog(backupFile);
+    await listed('/home/shop/Documents');
+    fireEvent.click(screen.getByRole('option', { name: /Backups/ }));
+    await listed('/home/shop/Documents/Backups');
+    fireEvent.doubleClick(screen.getByRole('option', { name: /shop\.db/ }));
+    expect(await opening).toBe('/home/shop/Documents/Backups/shop.db');
+    await closed();
+
+    // A folder picked for a backup to the stick.
+    const picking = pickFolder();
+    await listed('/home/shop/Documents');
+    fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
+    fireEvent.keyDown(pathBox(), { key: 'Enter' });
+    // The box holds the typed path at once; the listing comes after.
+    await waitFor(() => expect(screen.getByTestId('file-dialog').dataset.folder).toBe('/home/shop'));
+    fireEvent.click(screen.getByRole('button', { name: 'Choose this folder' }));
+    expect(await picking).toBe('/home/shop');
+    await closed();
+
+    // The next restore opens where the last one came from, the next folder where the last was
+    // picked; an export of another kind still opens in the start folder.
+    opening = openFileDialog(backupFile);
+    await listed('/home/shop/Documents/Backups');
+    fireEvent.keyDown(pathBox(), { key: 'Escape' });
+    expect(await opening).toBeNull();
+    await closed();
+    const picking2 = pickFolder();
+    await listed('/home/shop');
+    fireEvent.keyDown(pathBox(), { key: 'Escape' });
+    expect(await picking2).toBeNull();
+    await closed();
+    const saving = saveFileDialog({ defaultPath: 'report.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] });
+    await listed('/home/shop/Documents');
+    fireEvent.keyDown(pathBox(), { key: 'Escape' });
+    expect(await saving).toBeNull();
+    await closed();
+
+    // A remembered folder that has gone (the stick taken out) gives way to the start folder.
+    window.localStorage.setItem('tdm.dialogFolders', JSON.stringify({ db: '/media/usb/gone' }));
+    opening = openFileDialog(backupFile);
+    await listed('/home/shop/Documents');
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.keyDown(pathBox(), { key: 'Escape' });
+    expect(await opening).toBeNull();
   });
 });

@@ -23,7 +23,7 @@ export interface FileDialogRequest {
   extensions?: string[];
   /** The file name a save proposes. */
   proposedName?: string;
-  /** The folder to open in; left out, the shell's start folder (documents, else the data folder). */
+  /** The folder to open in; left out or gone, the shell's start folder (documents, else the data folder). */
   startPath?: string;
 }
 
@@ -121,9 +121,13 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
     }
   };
 
-  // The start folder once; every later listing is the user's.
+  // The start folder once; every later listing is the user's. A folder asked for that is gone (a
+  // USB stick taken out) gives way to the shell's start folder.
   useEffect(() => {
-    void showFolder(startPath ?? '');
+    void (async () => {
+      const found = await showFolder(startPath ?? '', startPath !== undefined);
+      if (startPath !== undefined && found !== null && 'failed' in found) await showFolder('');
+    })();
   }, []);
 
   const rows: Row[] = listing

@@ -7,6 +7,7 @@
 import { invokeCommand } from '../bridge/invoke';
 import { shellCalls } from '../bridge/shellCalls';
 import type { FileDialogRequest } from './FileDialog';
+import { fileKind, lastFolder, rememberFolder } from './dialogFolders';
 import { askInPage } from './inPageFileDialog';
 
 export interface FileFilter {
@@ -46,10 +47,21 @@ function splitDefaultPath(defaultPath: string | undefined): Pick<FileDialogReque
   return { startPath: defaultPath.slice(0, slash) || '/', proposedName: defaultPath.slice(slash + 1) };
 }
 
+/**
+ * The page's dialog, opened in the default path's folder when it names one, else in the folder
+ * this kind of file was last chosen in; a chosen path becomes that kind's folder.
+ */
+async function askInPageRemembering(request: FileDialogRequest): Promise<string | null> {
+  const kindOfFile = fileKind(request.kind, request.extensions);
+  const chosen = await askInPage({ ...request, startPath: request.startPath ?? lastFolder(kindOfFile) });
+  if (chosen !== null) rememberFolder(kindOfFile, chosen, request.kind === 'folder');
+  return chosen;
+}
+
 /** A path, a list of paths for a multiple choice, or null when the user cancels. */
 export async function openFileDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
   if (inBrowserMode()) {
-    const chosen = await askInPage({
+    const chosen = await askInPageRemembering({
       kind: options.directory ? 'folder' : 'open',
       title: options.title,
       extensions: extensionsOf(options.filters),
@@ -63,7 +75,7 @@ export async function openFileDialog(options: OpenDialogOptions = {}): Promise<s
 /** The chosen path, or null when the user cancels. */
 export function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
   if (inBrowserMode()) {
-    return askInPage({ kind: 'save', title: options.title, extensions: extensionsOf(options.filters), ...splitDefaultPath(options.defaultPath) });
+    return askInPageRemembering({ kind: 'save', title: options.title, extensions: extensionsOf(options.filters), ...splitDefaultPath(options.defaultPath) });
   }
   return invokeCommand(shellCalls.saveDialog, { options: Object.freeze(options) }) as Promise<string | null>;
 }
@@ -74,9 +86,37 @@ export async function pickFolder(): Promise<string | null> {
   return typeof chosen === 'string' ? chosen : null;
 }
 
-/** Ends the program and starts it again. */
+/** How often the page asks whether the restarted program answers, and for how long at most. */
+const RESTART_POLL_MS = 500;
+const RESTART_WAIT_MS = 120_000;
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Browser mode: waits until the restarted program answers at the same address (with the tab's
+ * cookie), then opens the page afresh there. Until the old program has ended its answers are
+ * refusals, so the first answer comes from the new one. Rejects when none came in time.
+ */
+async function reconnectAfterRestart(): Promise<void> {
+  for (const end = Date.now() + RESTART_WAIT_MS; Date.now() < end; await pause(RESTART_POLL_MS)) {
+    try {
+      await invokeCommand('app_status');
+    } catch {
+      continue;
+    }
+    window.location.replace('/');
+    return;
+  }
+  throw new Error('the restarted program did not answer');
+}
+
+/**
+ * Ends the program and starts it again: the window goes with it; in browser mode the same tab
+ * comes back on the new program, at its start. Rejects when the program could not restart.
+ */
 export async function restartApp(): Promise<void> {
   await invokeCommand(shellCalls.restart);
+  if (inBrowserMode()) await reconnectAfterRestart();
 }
 
 /** Copies a text; falls back to a hidden text area where the clipboard interface is refused. */

@@ -127,6 +127,23 @@ describe('BackupTab', () => {
   });
 
   it.each([
+    ['refused', () => Promise.reject('shell call shell_restart is not allowed')],
+    ['not served', undefined],
+  ])('says the backup waits for the next start, never an error, when the restart is %s', async (_how, restart) => {
+    const invoke = openBackup({ restore_preview: () => preview, restore_backup: () => preview, ...(restart ? { shell_restart: restart } : {}) });
+    fireEvent.click((await screen.findAllByRole('button', { name: 'Restore…' }))[0]);
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(within(dialog).getByLabelText('Type RESTORE to confirm'), { target: { value: 'RESTORE' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Restore and restart' }));
+    expect((await within(dialog).findByTestId('restore-staged')).textContent).toMatch(/when the app is next started/);
+    expect(within(dialog).queryByText(/Something went wrong/)).toBeNull();
+    expect(within(dialog).queryByText('Restoring… the app will restart.')).toBeNull();
+    expect(callsOf(invoke, 'restore_backup')).toHaveLength(1);
+    // Staged once: no second restore from the same dialog.
+    expect((within(dialog).getByRole('button', { name: 'Restore and restart' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it.each([
     ['RESTORE', true],
     ['  restore  ', true],
     ['restor', false],

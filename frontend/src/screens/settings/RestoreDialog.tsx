@@ -40,16 +40,23 @@ function rangeText(p: BackupPreview): string {
 export function RestoreDialog({ preview, onClose }: RestoreDialogProps) {
   const { t } = useTranslation();
   const [typed, setTyped] = useState('');
+  // Once `restore_backup` has answered the backup is staged: a restart that cannot be done only
+  // puts it off to the next start, and is never shown as a failure.
   const restore = useMutation({
-    mutationFn: async () => {
+    mutationFn: async (): Promise<'restarting' | 'staged'> => {
       await api.restoreBackup(preview.path);
-      await restartApp();
+      return restartApp().then(
+        () => 'restarting' as const,
+        () => 'staged' as const,
+      );
     },
   });
+  const staged = restore.data === 'staged';
+  const running = restore.isPending || restore.data === 'restarting';
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (confirmsRestore(typed) && !restore.isPending) restore.mutate();
+    if (confirmsRestore(typed) && !running && !staged) restore.mutate();
   };
 
   const facts: [string, string, string?][] = [
@@ -65,7 +72,7 @@ export function RestoreDialog({ preview, onClose }: RestoreDialogProps) {
 
   // While the restore runs the dialog cannot be dismissed: the program is about to restart.
   const close = (open: boolean) => {
-    if (!open && !restore.isPending && !restore.isSuccess) onClose();
+    if (!open && !running) onClose();
   };
 
   return (
@@ -93,18 +100,15 @@ export function RestoreDialog({ preview, onClose }: RestoreDialogProps) {
               autoFocus
               autoComplete="off"
               value={typed}
-              disabled={restore.isPending || restore.isSuccess}
+              disabled={running || staged}
               onChange={(e) => setTyped(e.target.value)}
             />
           </div>
-          {(restore.isPending || restore.isSuccess) && <Alert>{t('backup.restarting')}</Alert>}
+          {running && <Alert>{t('backup.restarting')}</Alert>}
+          {staged && <Alert data-testid="restore-staged">{t('backup.staged')}</Alert>}
           {restore.isError && <Alert variant="destructive">{errorText(t, restore.error)}</Alert>}
           <div className="flex justify-end">
-            <Button
-              type="submit"
-              variant="destructive"
-              disabled={!confirmsRestore(typed) || restore.isPending || restore.isSuccess}
-            >
+            <Button type="submit" variant="destructive" disabled={!confirmsRestore(typed) || running || staged}>
               {t('backup.confirm')}
             </Button>
           </div>
