@@ -1,8 +1,9 @@
 // The grown shops of shop_generator.h, generated once into $TDM_SCALE_SHOPS (default: the
 // temporary folder) and kept there, so that two builds can be measured on the same files one after
-// the other; a run never writes to them. A run brings a copy of each to this build's schema once
-// (a migration is no part of a start being timed), and every OpenShop is a copy of that copy,
-// opened as the program opens it and signed in as its admin.
+// the other; a run never writes to them. A run copies each once and brings the copy to this
+// build's schema (a migration is no part of a start being timed); every OpenShop opens that copy
+// afresh, as the program opens its file when started again: a new connection with nothing read
+// yet, the file's pages in the system's cache as a restart finds them.
 #pragma once
 
 #include <cstdlib>
@@ -68,20 +69,17 @@ inline const std::filesystem::path& migrated_shop(const ShopSize& size) {
     return copy->path();
 }
 
-// A copy of the shop, opened as the program opens it and signed in as its admin.
+// The run's copy of the shop, opened as the program opens it and signed in as its admin.
 class OpenShop {
 public:
-    explicit OpenShop(const ShopSize& size)
-        : dir_(std::filesystem::temp_directory_path() / ("tdm-bench-" + std::string(size.name) + "-" + new_ulid(0))) {
-        std::filesystem::copy(migrated_shop(size), dir_.path(), std::filesystem::copy_options::recursive);
+    explicit OpenShop(const ShopSize& size) {
         clock_.freeze(clock_.now());
-        state_ = std::move(init_app_state(dir_.path(), "bench", clock_).value());
+        state_ = std::move(init_app_state(migrated_shop(size), "bench", clock_).value());
         auto conn = state_->lock_db();
         const auto admin = conn->query_int("SELECT id FROM users WHERE username = 'bilal'");
         if (!admin || !*admin) std::abort();
         state_->set_session(Session{UserPublic{**admin, "Bilal Ahmed", "bilal", Role::admin, AuthKind::pin}, clock_.now()});
     }
-    ~OpenShop() { state_.reset(); }
     OpenShop(const OpenShop&) = delete;
     OpenShop& operator=(const OpenShop&) = delete;
 
@@ -89,7 +87,6 @@ public:
     std::string today() const { return instant_text(clock_.now()).substr(0, 10); }
 
 private:
-    RunFolder dir_;
     Clock clock_;
     std::unique_ptr<AppState> state_;
 };

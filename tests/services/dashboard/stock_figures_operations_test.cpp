@@ -39,7 +39,9 @@ TEST_F(StockFiguresOperations, stored_figures_equal_a_count_from_scratch_after_e
     const auto oil = product("Engine Oil 4L", 4500, 5000);
     const auto filter = product("Oil Filter", 333, 2000);
     const auto plug = product("Spark Plug", 1234, 0);
+    set_module("warehouses", true);
     std::int64_t sale = 0;
+    std::int64_t voided = 0;
     std::int64_t low_seen = 0;
     struct Operation {
         const char* name;
@@ -49,10 +51,13 @@ TEST_F(StockFiguresOperations, stored_figures_equal_a_count_from_scratch_after_e
         {"a purchase that takes in new costs",
          [&] {
              stock_in_order(supplier, Json::array({po_line(oil, 8000, 5001, {{"updatePrices", true}}),
-                                                   po_line(filter, 1500, 333), po_line(plug, 2499, 1299)}));
+                                                   po_line(filter, 1000, 333), po_line(plug, 2000, 1299)}));
          }},
         {"a sale under the reorder point and below zero",
-         [&] { sale = save_sale(draft(Json::array({line(oil, 4000, 9000), line(plug, 3000, 2500)}))); }},
+         [&] {
+             sale = save_sale(draft(Json::array({line(oil, 4000, 9000), line(plug, 3000, 2500)})));
+             voided = save_sale(draft(Json::array({line(filter, 1000, 700)})));
+         }},
         {"a return put back on the shelf",
          [&] {
              const auto item = number("SELECT id FROM invoice_items WHERE invoice_id = ?1 AND variant_id = ?2", sale, oil);
@@ -64,7 +69,7 @@ TEST_F(StockFiguresOperations, stored_figures_equal_a_count_from_scratch_after_e
          }},
         {"a count and a damaged unit",
          [&] {
-             ok("adjust_stock", {{"input", {{"variantId", filter}, {"mode", "count"}, {"qtyMilli", 500},
+             ok("adjust_stock", {{"input", {{"variantId", filter}, {"mode", "count"}, {"qtyMilli", 3000},
                                             {"reason", "shelf check"}, {"serials", Json::array()}}}});
              ok("adjust_stock", {{"input", {{"variantId", oil}, {"mode", "damage"}, {"qtyMilli", 1000},
                                             {"reason", "leaking"}, {"serials", Json::array()}}}});
@@ -79,7 +84,7 @@ TEST_F(StockFiguresOperations, stored_figures_equal_a_count_from_scratch_after_e
         {"a new cost, price and reorder point",
          [&] { ok("save_product", product_args("Engine Oil 4L", 7777, 9000, true, product_of(oil))); }},
         {"a product made inactive", [&] { ok("save_product", product_args("Oil Filter", 333, 2000, false, product_of(filter))); }},
-        {"a bill voided", [&] { ok("delete_invoice", {{"id", sale}, {"reason", "typed twice"}}); }},
+        {"a bill voided", [&] { ok("delete_invoice", {{"id", voided}, {"reason", "typed twice"}}); }},
         {"a product deleted", [&] { ok("delete_product", {{"id", product_of(plug)}, {"reason", "discontinued"}}); }},
     };
     expect_as_counted("new products");
