@@ -30,8 +30,9 @@
 #include "services/reports/item_line_sums.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_def.h"
+#include "support/command_road.h"
 #include "support/generated_shop.h"
-#include "support/shop_generator.h"
+#include "support/kept_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -302,54 +303,23 @@ void register_report_benches() {
     }
 }
 
-// ---- The year's bill list and item sales on shop A, as the window receives them ----
+// ---- The year's bill list and item sales on shops A and B, as the window receives them ----
 //
 // Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day),
-// copied from $TDM_SCALE_SHOPS/1GB when scale_bench keeps one there, else generated afresh.
-// A case runs `run_report` through the dispatcher for the 365 days up to yesterday and writes the
+// B its "1M" (1,000,000 products, 30 days), kept as support/kept_shop.h keeps them.
+// BM_YearReportOnShopA and BM_DayReportOnShopA run `run_report` through the dispatcher for the 365 days up to yesterday and writes the
 // answer as the window sends it ({"ok": report} as compact text): the time until the page could be
 // handed its text. The counters split one extra run into the store and row building (build_ms),
 // the answer's JSON value (wire_ms) and its text (text_ms); json_mb is the text's size.
 
-class ShopA {
-public:
-    static ShopA& get() {
-        static ShopA shop;
-        return shop;
-    }
-    AppState& state() { return *state_; }
-    ~ShopA() {
-        state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+// Shop A, opened once for the cases that time it warm.
+OpenShop& shop_a() {
+    static OpenShop shop(kShopSizes[1]);
+    return shop;
+}
 
-private:
-    ShopA() {
-        log::init({}, false);
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-reports-bench-A-" + new_ulid(0));
-        // A shop kept by an earlier run is copied, so two builds read the same files.
-        const char* kept = std::getenv("TDM_SCALE_SHOPS");
-        const auto kept_dir = kept ? std::filesystem::path(kept) / kShopSizes[1].name : std::filesystem::path();
-        if (kept && std::filesystem::exists(kept_dir / kDatabaseFileName)) {
-            std::filesystem::copy(kept_dir, dir_, std::filesystem::copy_options::recursive);
-        } else {
-            generate_shop(dir_, kShopSizes[1]);
-        }
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        auto admin = conn->query_int("SELECT MIN(id) FROM users WHERE role = 'admin'");
-        if (!admin || !*admin) std::abort();
-        state_->set_session(Session{UserPublic{**admin, "Bench", "bench", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-
-    Clock clock_;
-    std::filesystem::path dir_;
-    std::unique_ptr<AppState> state_;
-};
-
-// The 365 business days up to yesterday, where shop A's bills end.
-repo::ReportFilter year_on_shop_a() {
+// The 365 business days up to yesterday, where the grown shops' bills end.
+repo::ReportFilter year_up_to_yesterday() {
     using namespace std::chrono;
     const auto today = floor<days>(system_clock::now());
     auto text = [](sys_days day) {
@@ -376,17 +346,9 @@ double ms_since(std::chrono::steady_clock::time_point from) {
 
 // Times run_report with `args` over the benchmark's iterations, each answer written as the window
 // writes it; answers the last answer's size, or nothing after an error (the run then skipped).
-// `handed_back`: the memory is handed back before each answer, as the program does after a large
-// answer (memory_release.h), so the answer reads the file through a fresh map and a cold cache.
-std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, const Json& args,
-                                         bool handed_back = false) {
+std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, const Json& args) {
     std::size_t bytes = 0;
     for (auto _ : s) {
-        if (handed_back) {
-            s.PauseTiming();
-            memory_release::release_all(state);
-            s.ResumeTiming();
-        }
         auto reply = commands::invoke_dispatcher(&state, "run_report", args);
         if (reply.outcome != commands::Outcome::ok) {
             s.SkipWithError(reply.body.dump().c_str());
@@ -400,8 +362,8 @@ std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, c
 }
 
 void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
-    AppState& state = ShopA::get().state();
-    const auto filter = year_on_shop_a();
+    AppState& state = shop_a().state();
+    const auto filter = year_up_to_yesterday();
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
     const auto bytes = timed_answers(s, state, args);
     if (!bytes) return;
@@ -426,8 +388,8 @@ BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->
 // Yesterday's report on shop A, whole, as the screen asks for a day: a day sells a sliver of the
 // catalogue.
 void BM_DayReportOnShopA(benchmark::State& s, reports::ReportId id) {
-    AppState& state = ShopA::get().state();
-    auto filter = year_on_shop_a();
+    AppState& state = shop_a().state();
+    auto filter = year_up_to_yesterday();
     filter.dateFrom = filter.dateTo;
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
     if (const auto bytes = timed_answers(s, state, args)) s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
@@ -445,18 +407,10 @@ bool split(benchmark::State& s, const char* counter, Read read) {
     return static_cast<bool>(answer);
 }
 
-// The screen's first step: the first 200 rows under the whole report's totals, written as the
-// window sends them. json_kb is the text's size. One extra run splits the store reads: the bill
-// list's first rows (rows_ms) and its totals' aggregate (sums_ms); item sales' read of the year's
-// lines in slices (lines_ms) and the products' names (keys_ms), the rest being the ordering of the
-// first rows and the totals.
-void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id, bool handed_back) {
-    AppState& state = ShopA::get().state();
-    const auto filter = year_on_shop_a();
-    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
-    const auto bytes = timed_answers(s, state, args, handed_back);
-    if (!bytes) return;
-    s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
+// One extra run splits the store reads: the bill list's first rows (rows_ms) and its totals'
+// aggregate (sums_ms); item sales' read of the year's lines in slices (lines_ms) and the products'
+// names (keys_ms), the rest being the ordering of the first rows and the totals.
+void split_store_reads(benchmark::State& s, AppState& state, reports::ReportId id, const repo::ReportFilter& filter) {
     auto conn = state.lock_db();
     if (id == reports::ReportId::sales) {
         // The bill list's cells: date and texts, six figures, the creator's name.
@@ -469,14 +423,60 @@ void BM_YearReportFirstRowsOnShopA(benchmark::State& s, reports::ReportId id, bo
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });
     }
 }
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales, reports::ReportId::sales, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products, reports::ReportId::products, false)
-    ->Unit(benchmark::kMillisecond);
-// As the screen meets them after the page's last large answer handed the memory back.
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, sales_after_release, reports::ReportId::sales, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReportFirstRowsOnShopA, products_after_release, reports::ReportId::products, true)
-    ->Unit(benchmark::kMillisecond);
+
+// When the year's first rows are asked for (the case's second argument), every command going
+// through the shell's road with its memory release (support/command_road.h).
+enum class Moment {
+    after_start,         // the first command on a shop just opened
+    after_idle_release,  // the first after the idle release that followed the same report
+    warm,                // after the same report, again and again (the first answer not timed)
+};
+
+// The screen's first step on shop A or B (the case's first argument, a kShopSizes index): the
+// first 200 rows of the 365 days up to yesterday under the whole report's totals, answered as the
+// window answers it. The time is the wall time to the answer, cpu_ms the process's CPU time beside
+// it. Budget: under 300 ms at every moment.
+void BM_YearReportFirstRows(benchmark::State& s, reports::ReportId id) {
+    const ShopSize& size = kShopSizes[s.range(0)];
+    const auto moment = static_cast<Moment>(s.range(1));
+    const auto filter = year_up_to_yesterday();
+    const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}, {"firstRows", 200}};
+    RoadTimes times;
+    std::unique_ptr<OpenShop> warm;
+    if (moment == Moment::warm) {
+        warm = std::make_unique<OpenShop>(size);
+        if (!answer_on_road(s, warm->state(), "run_report", args)) return;
+    }
+    for (auto _ : s) {
+        std::unique_ptr<OpenShop> opened;
+        if (!warm) {
+            opened = std::make_unique<OpenShop>(size);
+            if (moment == Moment::after_idle_release) {
+                if (!answer_on_road(s, opened->state(), "run_report", args)) return;
+                memory_release::release_all(opened->state());
+            }
+        }
+        OpenShop& shop = warm ? *warm : *opened;
+        const auto timing = answer_on_road(s, shop.state(), "run_report", args);
+        if (!timing) return;
+        times.add(s, *timing);
+    }
+    times.report(s);
+    if (warm) split_store_reads(s, warm->state(), id, filter);
+    s.SetLabel(std::string(size.name) + (moment == Moment::after_start          ? " after start"
+                                         : moment == Moment::after_idle_release ? " after idle release"
+                                                                                : " warm"));
+}
+#define TDM_AT_EACH_MOMENT(name, id)                                     \
+    BENCHMARK_CAPTURE(BM_YearReportFirstRows, name, id)                  \
+        ->ArgsProduct({{1, 2}, {0, 1, 2}})                               \
+        ->ArgNames({"size", "moment"})                                   \
+        ->UseManualTime()                                                \
+        ->Unit(benchmark::kMillisecond)                                  \
+        ->Iterations(3)
+TDM_AT_EACH_MOMENT(sales, reports::ReportId::sales);
+TDM_AT_EACH_MOMENT(products, reports::ReportId::products);
+#undef TDM_AT_EACH_MOMENT
 
 }  // namespace
 }  // namespace tdm::bench

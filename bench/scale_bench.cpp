@@ -1,19 +1,20 @@
-// The screens a shop opens through the day, timed through the command layer on the two grown
-// shops of bench/support/shop_generator.h: A ("1GB", 100,000 products and three years of trade)
-// and B ("1M", 1,000,000 products and 30 days). Targets: the dashboard under 150 ms and one
-// month's period summary under 100 ms on both; on B the first stock list, the first low-stock
-// list and the first search after start each under 300 ms. BM_SessionMemory reports resident
-// memory (VmRSS, and of it the program's own RssAnon and the mapped file's RssFile) and the heap
-// in use after a session of searches, the stock list, the due list, five reports and the
-// dashboard (A under 250 MB, B under 500 MB), and again after a minute idle (under 1.5 times the
-// figure at start). BM_StockListAfterIdle and BM_SearchAfterIdle time the first answer after an
-// idle release, which reads again what the release dropped (as the first answer after start does).
+// The screens a shop opens through the day, timed through the command road with its memory
+// release (support/command_road.h), first answers included, on the two grown shops of
+// bench/support/shop_generator.h: A ("1GB", 100,000 products and three years of trade) and B
+// ("1M", 1,000,000 products and 30 days). Each case runs at three moments (its "moment"
+// argument): the first answer on a shop just opened, the first after the idle release that
+// follows a few screens, and warm. Targets at every moment on both shops: the dashboard under
+// 150 ms and one month's period summary under 100 ms; the stock list, the low-stock list and a
+// search under 300 ms after start and after an idle release. Each case's time is the wall time to
+// the answer; cpu_ms beside it is the process's CPU time over the same stretch.
+// BM_SessionMemory reports resident memory (VmRSS, and of it the program's own RssAnon and the
+// mapped file's RssFile) and the heap in use after a session of searches, the stock list, the due
+// list, five reports and the dashboard (A under 250 MB, B under 500 MB), and again after a minute
+// idle (under 1.5 times the figure at start).
 //
-// A shop is generated once into $TDM_SCALE_SHOPS (default: the temporary folder) and kept there,
-// so that two builds can be measured on the same files one after the other; every run copies it
-// first, so a migration of one build never reaches the files the other one opens.
+// The shops are generated once and kept (support/kept_shop.h); every case opens a copy.
 //
-//   scale_bench --benchmark_filter='BM_(Dashboard|PeriodSummaryMonth|First)' --benchmark_repetitions=5
+//   scale_bench --benchmark_filter='BM_(Dashboard|PeriodSummaryMonth)' --benchmark_repetitions=5
 //   scale_bench --benchmark_filter='BM_SessionMemory/size:1'    # one shop per process
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -28,64 +29,11 @@
 #include <thread>
 
 #include "services/memory_release.h"
-#include "support/shop_generator.h"
-#include "util/log.h"
-#include "util/ulid.h"
+#include "support/command_road.h"
+#include "support/kept_shop.h"
 
 namespace tdm::bench {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path kept_shops() {
-    const char* dir = std::getenv("TDM_SCALE_SHOPS");
-    return dir ? fs::path(dir) : fs::temp_directory_path() / "tdm-scale-shops";
-}
-
-// The generated shop of this size, made on first use and kept for later runs.
-const fs::path& kept_shop(const ShopSize& size) {
-    static std::map<std::string, fs::path> made;
-    auto& dir = made[size.name];
-    if (!dir.empty()) return dir;
-    dir = kept_shops() / size.name;
-    if (!fs::exists(dir / kDatabaseFileName)) {
-        fs::remove_all(dir);
-        fs::create_directories(dir.parent_path());
-        generate_shop(dir, size);
-    }
-    return dir;
-}
-
-// A copy of a kept shop, opened as the program opens it and signed in as its admin.
-class OpenShop {
-public:
-    explicit OpenShop(const ShopSize& size) {
-        log::init({}, false);
-        dir_ = fs::temp_directory_path() / ("tdm-scale-bench-" + std::string(size.name) + "-" + new_ulid(0));
-        fs::copy(kept_shop(size), dir_, fs::copy_options::recursive);
-        clock_.freeze(clock_.now());
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
-        auto conn = state_->lock_db();
-        const auto admin = conn->query_int("SELECT id FROM users WHERE username = 'bilal'");
-        if (!admin || !*admin) std::abort();
-        state_->set_session(Session{UserPublic{**admin, "Bilal Ahmed", "bilal", Role::admin, AuthKind::pin}, clock_.now()});
-    }
-    ~OpenShop() {
-        state_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    OpenShop(const OpenShop&) = delete;
-    OpenShop& operator=(const OpenShop&) = delete;
-
-    AppState& state() { return *state_; }
-    std::string today() const { return instant_text(clock_.now()).substr(0, 10); }
-
-private:
-    Clock clock_;
-    fs::path dir_;
-    std::unique_ptr<AppState> state_;
-};
 
 const ShopSize& size_of(const benchmark::State& s) { return kShopSizes[s.range(0)]; }
 
@@ -119,52 +67,68 @@ Json search_filter(const std::string& q) {
     return {{"filter", {{"q", q}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
 }
 
-// A command answered on the warm shop: the first answer is left out of the timing.
-void warm(benchmark::State& s, const char* command, const Json& args) {
-    auto& shop = warm_shop(size_of(s));
-    if (!answered(s, commands::invoke_dispatcher(&shop.state(), command, args))) return;
-    for (auto _ : s) {
-        if (!answered(s, commands::invoke_dispatcher(&shop.state(), command, args))) return;
-    }
-    s.SetLabel(size_of(s).name);
+// When a case's command is answered, every command of the case going through the shell's road
+// (command_road.h) with its memory release.
+enum class Moment {
+    after_start,         // the first command on a shop just opened
+    after_idle_release,  // the first after the idle release that followed a few screens
+    warm,                // after the same command, again and again (the first answer not timed)
+};
+
+// The screens the shop showed before it went idle: what the idle release then drops.
+bool screens_before_idle(benchmark::State& s, OpenShop& shop) {
+    AppState& state = shop.state();
+    return answer_on_road(s, state, "search_products", search_filter("bosch")) &&
+           answer_on_road(s, state, "stock_list", stock_filter(false)) &&
+           answer_on_road(s, state, "dashboard", Json::object()) &&
+           answer_on_road(s, state, "report_summary", month_filter(shop));
 }
 
-void BM_Dashboard(benchmark::State& s) { warm(s, "dashboard", Json::object()); }
-void BM_PeriodSummaryMonth(benchmark::State& s) {
-    warm(s, "report_summary", month_filter(warm_shop(size_of(s))));
-}
-
-// What a shop just opened does before the timed command.
-enum class Before { nothing, idle_release };
-
-// The first answer of a command on a shop just opened; opening it is not timed. After an idle
-// release the shop had answered a search and the stock list before it; the release drops what
-// those kept, so the answer reads it again.
-void first(benchmark::State& s, const char* command, const Json& args, Before before = Before::nothing) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        auto shop = std::make_unique<OpenShop>(size_of(s));
-        if (before == Before::idle_release) {
-            if (!answered(s, commands::invoke_dispatcher(&shop->state(), "search_products", search_filter("bosch")))) return;
-            if (!answered(s, commands::invoke_dispatcher(&shop->state(), "stock_list", stock_filter(false)))) return;
-            memory_release::release_all(shop->state());
+// Times `command` at the case's moment (its second argument) on the case's shop (its first),
+// through the road; `arguments` makes the command's arguments for the shop.
+template <typename Arguments>
+void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
+    const auto moment = static_cast<Moment>(s.range(1));
+    RoadTimes times;
+    if (moment == Moment::warm) {
+        auto& shop = warm_shop(size_of(s));
+        const Json args = arguments(shop);
+        if (!answer_on_road(s, shop.state(), command, args)) return;
+        for (auto _ : s) {
+            const auto timing = answer_on_road(s, shop.state(), command, args);
+            if (!timing) return;
+            times.add(s, *timing);
         }
-        s.ResumeTiming();
-        const auto reply = commands::invoke_dispatcher(&shop->state(), command, args);
-        s.PauseTiming();
-        if (!answered(s, reply)) return;
-        shop.reset();
-        s.ResumeTiming();
+    } else {
+        for (auto _ : s) {
+            auto shop = std::make_unique<OpenShop>(size_of(s));
+            if (moment == Moment::after_idle_release) {
+                if (!screens_before_idle(s, *shop)) return;
+                memory_release::release_all(shop->state());
+            }
+            const auto timing = answer_on_road(s, shop->state(), command, arguments(*shop));
+            if (!timing) return;
+            times.add(s, *timing);
+        }
     }
-    s.SetLabel(size_of(s).name);
+    times.report(s);
+    s.SetLabel(std::string(size_of(s).name) + (moment == Moment::after_start          ? " after start"
+                                               : moment == Moment::after_idle_release ? " after idle release"
+                                                                                      : " warm"));
 }
 
-void BM_FirstStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(false)); }
-void BM_FirstLowStockList(benchmark::State& s) { first(s, "stock_list", stock_filter(true)); }
-void BM_FirstSearch(benchmark::State& s) { first(s, "search_products", search_filter("spark plug")); }
-void BM_StockListAfterIdle(benchmark::State& s) { first(s, "stock_list", stock_filter(false), Before::idle_release); }
-void BM_SearchAfterIdle(benchmark::State& s) {
-    first(s, "search_products", search_filter("spark plug"), Before::idle_release);
+Json no_arguments(const OpenShop&) { return Json::object(); }
+
+void BM_Dashboard(benchmark::State& s) { at_moment(s, "dashboard", no_arguments); }
+void BM_PeriodSummaryMonth(benchmark::State& s) { at_moment(s, "report_summary", month_filter); }
+void BM_StockList(benchmark::State& s) {
+    at_moment(s, "stock_list", [](const OpenShop&) { return stock_filter(false); });
+}
+void BM_LowStockList(benchmark::State& s) {
+    at_moment(s, "stock_list", [](const OpenShop&) { return stock_filter(true); });
+}
+void BM_Search(benchmark::State& s) {
+    at_moment(s, "search_products", [](const OpenShop&) { return search_filter("spark plug"); });
 }
 
 double status_mb(const char* field) {
@@ -261,13 +225,22 @@ void BM_SessionMemory(benchmark::State& s) {
 
 // Sizes 1 and 2 of kShopSizes: shops A and B.
 #define TDM_ON_BOTH_SHOPS(bench) BENCHMARK(bench)->DenseRange(1, 2)->ArgName("size")
-TDM_ON_BOTH_SHOPS(BM_Dashboard)->Unit(benchmark::kMillisecond)->Iterations(10);
-TDM_ON_BOTH_SHOPS(BM_PeriodSummaryMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
-TDM_ON_BOTH_SHOPS(BM_FirstStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
-TDM_ON_BOTH_SHOPS(BM_FirstLowStockList)->Unit(benchmark::kMillisecond)->Iterations(3);
-TDM_ON_BOTH_SHOPS(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
-TDM_ON_BOTH_SHOPS(BM_StockListAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
-TDM_ON_BOTH_SHOPS(BM_SearchAfterIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+// On both shops at each moment; a first answer needs a shop opened afresh, so few of those.
+#define TDM_AT_EACH_MOMENT(bench, moments, first_runs)                                                  \
+    BENCHMARK(bench)                                                                                    \
+        ->ArgsProduct({{1, 2}, moments})                                                                \
+        ->ArgNames({"size", "moment"})                                                                  \
+        ->UseManualTime()                                                                               \
+        ->Unit(benchmark::kMillisecond)                                                                 \
+        ->Iterations(first_runs)
+TDM_AT_EACH_MOMENT(BM_Dashboard, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_StockList, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_LowStockList, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_Search, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_Dashboard, {2}, 10);
+TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, {2}, 10);
+#undef TDM_AT_EACH_MOMENT
 TDM_ON_BOTH_SHOPS(BM_SessionMemory)->Unit(benchmark::kSecond)->Iterations(1);
 #undef TDM_ON_BOTH_SHOPS
 

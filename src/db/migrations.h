@@ -14,7 +14,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 10;
+inline constexpr int kSchemaVersion = 12;
 
 struct Migration {
     int number;

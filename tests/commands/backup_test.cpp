@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "db/migrations.h"
 #include "services/backup/schedule.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
@@ -188,7 +189,7 @@ TEST_F(BackupCommands, the_preview_describes_what_the_backup_holds) {
     advance_ms(60'000);
     Json preview = ok("restore_preview", {{"path", ok("backup_now").get<std::string>()}});
     EXPECT_EQ(preview["shopName"], "Ali Autos");
-    EXPECT_EQ(preview["schemaVersion"], 10);
+    EXPECT_EQ(preview["schemaVersion"], db::kSchemaVersion);
     EXPECT_EQ(preview["invoices"], 2);
     EXPECT_EQ(preview["deletedInvoices"], 1);
     EXPECT_EQ(preview["firstDate"], "2026-10-01");
@@ -235,7 +236,7 @@ TEST_F(BackupCommands, the_support_folder_holds_the_logs_and_info) {
                     "  \"invoices\": 0,\n"
                     "  \"modules\": [],\n"
                     "  \"os\": \"" + os + "\",\n"
-                    "  \"schemaVersion\": 10\n"
+                    "  \"schemaVersion\": " + std::to_string(db::kSchemaVersion) + "\n"
                     "}");
     EXPECT_EQ(error_key("export_support_bundle", {{"folder", (dir.path() / "missing").string()}}),
               "errors.backupFolder");

@@ -11,14 +11,15 @@ namespace {
 class Migrations : public ShopFixture {};
 
 TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
-    EXPECT_EQ(count("PRAGMA user_version"), 10);
+    EXPECT_EQ(count("PRAGMA user_version"), 12);
     // The full-text tables' own shadow tables are SQLite's, not the schema's.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                     "AND name NOT GLOB '*_fts_*'"),
-              80);
+              81);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%VIRTUAL TABLE%'"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"), 104);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 11);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"), 107);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 19);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 2);
 
     struct Seed {
         const char* sql;
@@ -36,6 +37,8 @@ TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
         {"SELECT count(*) FROM reminder_rules", 5},
         {"SELECT count(*) FROM shop_settings WHERE id = 1", 1},
         {"SELECT count(*) FROM business_profile WHERE id = 1", 1},
+        {"SELECT count(*) FROM stock_figures WHERE id = 1 AND low_stock = 0 AND below_zero = 0 AND value_paisa = 0 "
+         "AND value_exact = 1", 1},
     };
     for (const auto& s : seeds) EXPECT_EQ(count(s.sql), s.expected) << s.sql;
 }

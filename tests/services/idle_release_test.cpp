@@ -11,6 +11,7 @@
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
 #include "db/search/stock_list_order.h"
+#include "db/search/stock_totals.h"
 #include "services/memory_release.h"
 
 namespace tdm::testing {
@@ -73,7 +74,7 @@ protected:
         auto figures = repo::stock_figures(*conn);
         EXPECT_TRUE(figures);
         text += "figures " + std::to_string(figures->lowStock) + " " + std::to_string(figures->belowZero) + " " +
-                std::to_string(figures->valuePaisa) + "\n";
+                std::to_string(figures->valuePaisa.value_or(-1)) + "\n";
         return {text};
     }
 
@@ -138,6 +139,22 @@ TEST_F(IdleRelease, a_write_between_the_drop_and_the_next_use_is_in_its_answers)
     auto figures = repo::stock_figures(*conn);
     ASSERT_TRUE(figures);
     EXPECT_EQ(figures->belowZero, 1);
+}
+
+// The dashboard's stock figures are stored: after the drop they cost no read of the kept stock
+// list or its sums, which on a large catalogue is a pass over every variant.
+TEST_F(IdleRelease, the_dashboard_after_the_drop_reads_neither_the_stock_list_nor_its_sums) {
+    kept_answers();
+    memory_release::release_all(*state);
+    auto generations = [this] {
+        auto conn = state->lock_db();
+        return std::pair(conn->row_cache<repo::StockListOrder>().generation(),
+                         conn->row_cache<repo::StockTotals>().generation());
+    };
+    const auto before = generations();
+    ok("dashboard");
+    ok("report_summary", {{"filter", {{"dateFrom", today()}, {"dateTo", today()}}}});
+    EXPECT_EQ(generations(), before);
 }
 
 }  // namespace

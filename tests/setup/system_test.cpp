@@ -2,6 +2,7 @@
 // and the about and integrity reports.
 #include <gtest/gtest.h>
 
+#include "db/migrations.h"
 #include "services/access/secrets.h"
 #include "setup/setup_fixture.h"
 #include "util/ulid.h"
@@ -176,7 +177,7 @@ TEST_F(SystemStatus, about_counts_live_rows) {
     exec("UPDATE products SET deleted_at = 'x' WHERE uuid = 'p2'");
     auto info = ok("about");
     EXPECT_EQ(info["appVersion"], state->app_version());
-    EXPECT_EQ(info["schemaVersion"], 10);
+    EXPECT_EQ(info["schemaVersion"], db::kSchemaVersion);
     EXPECT_EQ(info["invoices"], 0);
     EXPECT_EQ(info["products"], 1);
     EXPECT_TRUE(info["firstDate"].is_null());

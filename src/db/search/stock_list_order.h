@@ -1,8 +1,6 @@
 // The stock list's variants in list order, kept in memory: every live variant of a live stock
 // product, by product name ignoring ASCII case and then variant id, with the texts the list's
 // search looks at, the product's reorder point and whether it is active, and the variant's cost.
-// With the kept stock sums (stock_totals.h) these also answer the whole-shop stock figures (the
-// dashboard's attention counts, the stock value) without a statement over every variant.
 //
 // Ordering 100,000 names in SQL for every page costs many times a page's own rows; with this
 // order a page is a stretch of a vector and a search a pass over it. A product or variant saved

@@ -1,31 +1,18 @@
-// The dashboard's stock attention counts and the period summary's stock value are read from the
-// kept stock list and stock sums. Both must give what one statement over every variant gives, on
-// a shop with awkward rows (deleted and inactive products, deleted variants, services, variants
-// without a level, zero and negative stock, levels in two warehouses and in batches, damaged
-// stock), fresh and after each kind of write.
+// The dashboard's stock attention counts and the period summary's stock value are read from their
+// stored row, which triggers move with every write. Both must give what one statement over every
+// variant gives, on a shop with awkward rows (deleted and inactive products, deleted variants,
+// services, variants without a level, zero and negative stock, levels in two warehouses and in
+// batches, damaged stock), fresh and after each kind of write, and on a file of the schema before
+// the stored row, once it is brought forward.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include "db/repo/reports/dashboard.h"
-#include "db/repo/reports/period_summary_sums.h"
-#include "db/row_reader.h"
 #include "support/shop_fixture.h"
+#include "support/stock_figures_by_sql.h"
 
 namespace tdm::testing {
 namespace {
-
-// The statements the figures were read with before they were kept: the answers to match.
-constexpr const char* kAttentionBySql =
-    "SELECT COALESCE(SUM(rp > 0 AND q <= rp), 0), COALESCE(SUM(q < 0), 0) FROM ("
-    "SELECT COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
-    "p.reorder_point_milli AS rp FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.kind = 'stock' AND p.is_active = 1 AND p.deleted_at IS NULL AND v.deleted_at IS NULL)";
-constexpr const char* kStockValueBySql =
-    "SELECT SUM(CASE WHEN q > 0 THEN round_milli((q), (cost)) ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
-    "COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q "
-    "FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.kind = 'stock' AND p.deleted_at IS NULL AND v.deleted_at IS NULL)";
 
 enum class By { self, rolled_back, other };
 
@@ -71,21 +58,7 @@ protected:
 
     void expect_same_as_sql(const std::string& when) { expect_same_as_sql(*state->lock_db(), when); }
 
-    void expect_same_as_sql(db::Db& db, const std::string& when) {
-        db::Db* conn = &db;
-        const auto attention = repo::stock_attention(*conn);
-        ASSERT_TRUE(attention) << when;
-        auto st = conn->prepare(kAttentionBySql);
-        ASSERT_TRUE(st && *st->step()) << when;
-        db::RowReader r(*st);
-        EXPECT_EQ(attention->lowStock, r.integer()) << when << ": low stock";
-        EXPECT_EQ(attention->belowZero, r.integer()) << when << ": below zero";
-
-        const auto value = repo::stock_value_now(*conn, repo::ReportFilter{});
-        const auto by_sql = repo::query_int(*conn, kStockValueBySql, repo::ReportFilter{});
-        ASSERT_TRUE(value && by_sql) << when;
-        EXPECT_EQ(*value, *by_sql) << when << ": stock value";
-    }
+    void expect_same_as_sql(db::Db& db, const std::string& when) { expect_stock_figures_as_counted(db, when); }
 
     void run_write(const Write& write) {
         if (write.by == By::other) {
@@ -108,7 +81,7 @@ protected:
             auto tx = db::WriteTx::begin(*conn);
             ASSERT_TRUE(tx);
             for (const auto& sql : write.sql) ASSERT_TRUE(conn->exec(sql)) << sql;
-            // Inside the transaction the figures are those of the uncommitted rows, and not kept.
+            // Inside the transaction the figures are those of the uncommitted rows.
             expect_same_as_sql(*conn, std::string(write.name) + ", inside the transaction");
         }
     }
@@ -141,6 +114,9 @@ TEST_F(StockFiguresTest, kept_figures_are_the_statements_answers_after_each_kind
          {"UPDATE stock_levels SET qty_milli = -77000 WHERE variant_id = 15",
           "UPDATE products SET reorder_point_milli = 0 WHERE id = 1",
           "UPDATE product_variants SET cost_paisa = 1 WHERE id = 2"}},
+        {"a cost whose value passes 64 bits, then back", By::self,
+         {"UPDATE product_variants SET cost_paisa = 4000000000000000000 WHERE id = 5",
+          "UPDATE product_variants SET cost_paisa = 100 WHERE id = 5"}},
         {"stock and products written by another connection", By::other,
          {"UPDATE stock_levels SET qty_milli = qty_milli - 1500", "UPDATE products SET is_active = 0 WHERE id = 1"}},
     };

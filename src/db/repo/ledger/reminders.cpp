@@ -188,10 +188,11 @@ constexpr const char* kDueOrder =
     "  (SELECT MAX(id) FROM reminder_outcomes WHERE schedule_id = q.schedule_id) "
     "ORDER BY q.due_date, q.customer, q.schedule_id";
 
-// One pass over the table: the index on (due_date, status) would fetch every row due by the bound
-// only to read its kind, which is most rows of the schedule and costs several times the scan.
+// Counted in the open reminders' index by kind and date, without reading the rows; the index on
+// (due_date, status) would fetch every row due by the bound only to read its kind.
 constexpr const char* kCountOpenDue =
-    "SELECT COUNT(*) FROM reminder_schedule NOT INDEXED WHERE kind = ?1 AND status = 'open' AND due_date <= ?2";
+    "SELECT COUNT(*) FROM reminder_schedule INDEXED BY idx_reminder_open_kind "
+    "WHERE kind = ?1 AND status = 'open' AND due_date <= ?2";
 
 constexpr const char* kTouchReminder =
     "UPDATE reminder_schedule SET updated_at = ?3, status = CASE WHEN ?2 THEN 'dismissed' ELSE status END "

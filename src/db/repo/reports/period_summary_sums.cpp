@@ -189,12 +189,14 @@ Result<std::int64_t> payables_now(db::Db& db, const ReportFilter& filter) {
     return query_int(db, kPayables, filter);
 }
 
-// Without a product restriction the value is the kept stock figures' (stock_figures.h).
+// Without a product restriction the value is the stored stock figures' (stock_figures.h), unless
+// they no longer keep it.
 Result<std::int64_t> stock_value_now(db::Db& db, const ReportFilter& filter) {
-    if (filter.categoryId || filter.brandId || filter.supplierId) return query_int(db, kStockValue, filter);
-    const auto figures = TRY(stock_figures(db));
-    if (figures.valueOverflowed) return db::sqlite_error(SQLITE_ERROR, "integer overflow");
-    return figures.valuePaisa;
+    if (!filter.categoryId && !filter.brandId && !filter.supplierId) {
+        const auto figures = TRY(stock_figures(db));
+        if (figures.valuePaisa) return *figures.valuePaisa;
+    }
+    return query_int(db, kStockValue, filter);
 }
 
 }  // namespace tdm::repo
