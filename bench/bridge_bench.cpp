@@ -25,8 +25,8 @@
 //   consecutive messages, so a call's time is page -> native -> command -> page -> next post. Needs
 //   a display: skipped without one.
 // BM_WindowWebViewPaired/N: the window bridge against WebKit's floor for the same real command
-//   (kRealCalls[N]: app_status, a search, the stock list's first page, the dashboard) in one web
-//   view, call for call: the page awaits a floor call and a window call in turn, so both meet the
+//   (kRealCalls[N]: 1,000 pairs of app_status, 200 each of a search, the stock list's first page
+//   and the dashboard) in one web view, call for call: the page awaits a floor call and a window call in turn, so both meet the
 //   machine at the same moments and a busy machine moves both alike. The floor's handler reads the
 //   message and answers the command at once on the main thread; the window's road adds its worker,
 //   queue, memory watch and hand-back. Counters: floor_median_ms, floor_p99_ms, median_ms, p99_ms
@@ -478,25 +478,29 @@ std::string floor_bridge_script() {
     return script;
 }
 
-// The commands the paired case calls: a screen's real reads over the real shop.
+// The commands the paired case calls: a screen's real reads over the real shop, each a number of
+// times that fits the page's time (a search on B takes tens of ms).
 struct RealCall {
     const char* name;
     const char* args;  // JSON text
+    int pairs;
 };
 constexpr RealCall kRealCalls[] = {
-    {"app_status", "{}"},
-    {"search_products", R"({"filter":{"q":"spark plug","includeInactive":false,"lowStock":false,"quickSale":false}})"},
-    {"stock_list", R"({"filter":{"q":"","warehouseId":null,"lowStock":false,"negative":false,"offset":0}})"},
-    {"dashboard", "{}"},
+    {"app_status", "{}", 1000},
+    {"search_products", R"({"filter":{"q":"spark plug","includeInactive":false,"lowStock":false,"quickSale":false}})",
+     200},
+    {"stock_list", R"({"filter":{"q":"","warehouseId":null,"lowStock":false,"negative":false,"offset":0}})", 200},
+    {"dashboard", "{}", 200},
 };
 
-// A page that awaits a floor call and a window call of the same command in turn, 1,000 pairs.
+// A page that awaits a floor call and a window call of the same command in turn.
 std::string paired_page(const RealCall& call) {
     const std::string invoke = std::string("('") + call.name + "', " + call.args + ")";
-    return std::string(R"html(<!doctype html><html><body><script>
+    return R"html(<!doctype html><html><body><script>
 (async function () {
-  for (let i = 0; i <= 1000; i++) {
-    await window.__TDM_FLOOR__.invoke)html") +
+  for (let i = 0; i <= )html" +
+           std::to_string(call.pairs) + R"html(; i++) {
+    await window.__TDM_FLOOR__.invoke)html" +
            invoke + R"html(;
     await window.__TDM_IPC__.invoke)html" + invoke + R"html(;
   }
@@ -545,7 +549,7 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
         webkit_web_view_load_html(view, paired_page(call).c_str(), "about:blank");
-        auto give_up = SteadyClock::now() + 120s;
+        auto give_up = SteadyClock::now() + 600s;
         while (!run.done && SteadyClock::now() < give_up) g_main_context_iteration(nullptr, TRUE);
         gtk_widget_destroy(window);
         g_object_unref(content);

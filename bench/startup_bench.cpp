@@ -253,7 +253,9 @@ bool sign_in_through_browser(const std::string& launch_address, OnStatus status_
     const auto login = login_args(status->body);
     if (!login) return false;
     auto signed_in = client.Post("/invoke/login", headers, login->dump(), "application/json");
-    return signed_in && signed_in->status == 200 && signed_in->body.rfind("{\"ok\":", 0) == 0;
+    if (signed_in && signed_in->status == 200 && signed_in->body.rfind("{\"ok\":", 0) == 0) return true;
+    std::fprintf(stderr, "sign-in answered: %s\n", signed_in ? signed_in->body.c_str() : "nothing");
+    return false;
 }
 
 // Whether a connection to the port on this machine is refused (nothing listens there any more).
