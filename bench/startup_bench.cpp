@@ -243,12 +243,20 @@ bool sign_in_through_browser(const std::string& launch_address, OnStatus status_
     const auto host_end = launch_address.find('/', std::string("http://").size());
     const std::string origin = launch_address.substr(0, host_end);
     httplib::Client client(origin);
+    // A start's first answers may take longer than the client's default of 5 s on a busy machine.
+    client.set_read_timeout(std::chrono::seconds(120));
     auto launched = client.Get(launch_address.substr(host_end));
-    if (!launched || launched->status != 302) return false;
+    if (!launched || launched->status != 302) {
+        std::fprintf(stderr, "the launch address was not answered\n");
+        return false;
+    }
     const std::string cookie = launched->get_header_value("Set-Cookie");
     const httplib::Headers headers{{"Origin", origin}, {"Cookie", cookie.substr(0, cookie.find(';'))}};
     auto status = client.Post("/invoke/app_status", headers, "{}", "application/json");
-    if (!status || status->status != 200) return false;
+    if (!status || status->status != 200) {
+        std::fprintf(stderr, "app_status answered: %s\n", status ? status->body.c_str() : "nothing");
+        return false;
+    }
     status_answered();
     const auto login = login_args(status->body);
     if (!login) return false;
