@@ -1,8 +1,9 @@
-// The page's command channel, one call at a time: `app_status` from sending the call to having
-// its answer, 1,000 calls per case, each timed alone; the counters median_ms and p99_ms are the
-// figures to read (the Time column is the whole run of 1,000).
+// The page's command channel, one call at a time, over a copy of a real grown shop (A, 100,000
+// products and three years of trade, unless TDM_BRIDGE_SHOP=1M names B), signed in as its admin:
+// from sending the call to having its answer, 1,000 calls per case, each timed alone; the
+// counters median_ms and p99_ms are the figures to read (the Time column is the whole run of 1,000).
 //
-// BM_BrowserCall/N: browser mode, served by this process on 127.0.0.1, the calls sent one after
+// BM_BrowserCall/N: browser mode, served by this process on 127.0.0.1, `app_status` sent one after
 //   the other over one kept-alive connection the way a browser's fetch sends them (the request in
 //   one write, TCP_NODELAY on). A connection the server closes is opened again, as a browser does.
 //   N other connections meanwhile trickle a request one byte a second (re-opened when the server
@@ -14,19 +15,24 @@
 //   the call posted to a CallQueue, run by the dispatcher on the queue's worker, its answer turned
 //   into JSON text and handed back to the GLib main loop at default priority; timed from posting to the
 //   reply callback on the main thread. Needs no display.
-// BM_WindowWebViewFloor: WebKit's floor for the same road: a bare web view with the same page and
-//   bridge script, whose script-message handler answers each message at once, on the main
-//   thread, with a fixed trivial reply. Needs a display: skipped without one.
+// BM_WindowWebViewFloor: WebKit's bare floor: a web view with the same page and bridge script,
+//   whose script-message handler answers each message at once, on the main thread, with a fixed
+//   trivial reply. Needs a display: skipped without one.
 // BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
 //   awaits 1,000 calls one after the other; its script-message handler does what the window's
 //   does, with the window's own code (window_bridge.h: the message read, the command run on the
-//   worker, the answer's text handed back). Timed natively between consecutive messages,
-//   so a call's time is page -> native -> command -> page -> next post. Needs a display: skipped
-//   without one.
-// BM_WindowWebViewPaired: the two above in one web view, call for call: the page awaits a floor
-//   call and a window call in turn (the floor on a second handler with the same bridge script), so
-//   both meet the machine at the same moments and a busy machine moves both alike. Counters:
-//   floor_median_ms, floor_p99_ms, median_ms, p99_ms (the window) and median_ratio.
+//   worker under its memory watch, the answer's text handed back). Timed natively between
+//   consecutive messages, so a call's time is page -> native -> command -> page -> next post. Needs
+//   a display: skipped without one.
+// BM_WindowWebViewPaired/N: the window bridge against WebKit's floor for the same real command
+//   (kRealCalls[N]: 1,000 pairs of app_status, 200 each of a search, the stock list's first page
+//   and the dashboard) in one web view, call for call: the page awaits a floor call and a window call in turn, so both meet the
+//   machine at the same moments and a busy machine moves both alike. The floor's handler reads the
+//   message and answers the command at once on the main thread; the window's road adds its worker,
+//   queue, memory watch and hand-back. Counters: floor_median_ms, floor_p99_ms, median_ms, p99_ms
+//   (the window), median_ratio (target at most 1.5), first_floor_ms and first_window_ms (the
+//   first pair, on the shop as opened), cpu_ms_per_call (this process's CPU time over all calls;
+//   the web view's own process is not counted).
 //
 // Build and run:
 //   cmake -S . -B build -G Ninja -DTDM_BENCH=ON && ninja -C build bridge_bench
@@ -37,6 +43,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -44,9 +51,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,7 +66,7 @@
 #include "shell/window_bridge.h"
 #include "util/answer_text.h"
 #include "util/log.h"
-#include "util/ulid.h"
+#include "support/kept_shop.h"
 
 namespace tdm::bench {
 namespace {
@@ -71,12 +80,32 @@ double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// This process's CPU time, all threads, in ms (the web view's own process is not counted).
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void report(benchmark::State& s, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     s.counters["median_ms"] = ms[ms.size() / 2];
     s.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     s.counters["max_ms"] = ms.back();
+}
+
+// The shop the calls are answered on: a copy of a kept grown shop (bench/support/kept_shop.h),
+// A ("1GB") unless TDM_BRIDGE_SHOP names another size ("1M" for B), signed in as its admin.
+const ShopSize& bridge_shop_size() {
+    const char* named = std::getenv("TDM_BRIDGE_SHOP");
+    const std::string_view name = named && *named ? named : "1GB";
+    for (const auto& size : kShopSizes) {
+        if (size.name == name) return size;
+    }
+    std::fprintf(stderr, "TDM_BRIDGE_SHOP names no shop size\n");
+    std::abort();
 }
 
 // One shop and its browser-mode server for the whole run.
@@ -87,16 +116,16 @@ public:
         return shop;
     }
     AppState& state() { return *state_; }
+    const char* size_name() const { return size_.name; }
     int port() const { return port_; }
     const std::string& host() const { return host_; }
     const std::string& launch_path() const { return launch_path_; }
 
 private:
-    BenchShop() {
+    BenchShop() : size_(bridge_shop_size()), copy_(size_, "bridge-bench") {
         log::init({}, false);
-        dir_ = std::filesystem::temp_directory_path() / ("tdm-bridge-bench-" + new_ulid(0));
-        std::filesystem::create_directories(dir_);
-        state_ = std::move(init_app_state(dir_, "bench", clock_).value());
+        state_ = std::move(init_app_state(copy_.dir(), "bench", clock_).value());
+        sign_in();
         server_ = shell::BrowserServer::listen(*state_, {});
         if (!server_) std::abort();
         serving_ = std::thread([this] { server_->serve(); });
@@ -111,12 +140,22 @@ private:
         serving_.join();
         server_.reset();
         state_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
+    // The generator's admin, with the PIN it set.
+    void sign_in() {
+        const auto status = commands::invoke_dispatcher(state_.get(), "app_status", Json::object());
+        for (const auto& user : status.body["users"]) {
+            if (user["username"] != "bilal") continue;
+            const auto login = commands::invoke_dispatcher(state_.get(), "login", {{"userId", user["id"]}, {"secret", "1234"}});
+            if (login.outcome == commands::Outcome::ok) return;
+        }
+        std::abort();
+    }
+
+    const ShopSize& size_;
+    KeptShopCopy copy_;
     Clock clock_;
-    std::filesystem::path dir_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<shell::BrowserServer> server_;
     std::thread serving_;
@@ -439,22 +478,59 @@ std::string floor_bridge_script() {
     return script;
 }
 
-constexpr const char* kPairedPage = R"html(<!doctype html><html><body><script>
+// The commands the paired case calls: a screen's real reads over the real shop, each a number of
+// times that fits the page's time (a search on B takes tens of ms).
+struct RealCall {
+    const char* name;
+    const char* args;  // JSON text
+    int pairs;
+};
+constexpr RealCall kRealCalls[] = {
+    {"app_status", "{}", 1000},
+    {"search_products", R"({"filter":{"q":"spark plug","includeInactive":false,"lowStock":false,"quickSale":false}})",
+     200},
+    {"stock_list", R"({"filter":{"q":"","warehouseId":null,"lowStock":false,"negative":false,"offset":0}})", 200},
+    {"dashboard", "{}", 200},
+};
+
+// A page that awaits a floor call and a window call of the same command in turn.
+std::string paired_page(const RealCall& call) {
+    const std::string invoke = std::string("('") + call.name + "', " + call.args + ")";
+    return R"html(<!doctype html><html><body><script>
 (async function () {
-  for (let i = 0; i <= 1000; i++) {
-    await window.__TDM_FLOOR__.invoke('app_status', {});
-    await window.__TDM_IPC__.invoke('app_status', {});
+  for (let i = 0; i <= )html" +
+           std::to_string(call.pairs) + R"html(; i++) {
+    await window.__TDM_FLOOR__.invoke)html" +
+           invoke + R"html(;
+    await window.__TDM_IPC__.invoke)html" + invoke + R"html(;
   }
   window.webkit.messageHandlers.tdm.postMessage({ name: 'done' });
 })();
 </script></body></html>)html";
+}
+
+// WebKit's floor for a real command: the message read as the window reads it and the command
+// answered at once on the main thread, with no worker, queue or memory watch between; what the
+// window's road adds is the rest.
+gboolean on_floor_command_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) {
+    auto* run = static_cast<WebViewRun*>(data);
+    run->arrivals.push_back(SteadyClock::now());
+    auto message = shell::read_bridge_message(value);
+    if (!message) return TRUE;
+    const std::string text = reply_text(commands::invoke_dispatcher(&run->state, message->name, message->args));
+    shell::send_bridge_reply(reply, jsc_value_get_context(value), text);
+    return TRUE;
+}
 
 void BM_WindowWebViewPaired(benchmark::State& s) {
+    const RealCall& call = kRealCalls[s.range(0)];
     if (!gtk_init_check(nullptr, nullptr)) {
         s.SkipWithError("needs a display: run under xvfb-run");
         return;
     }
     WebViewRun run{BenchShop::get().state()};
+    const double cpu_started = process_cpu_ms();
     for (auto _ : s) {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         for (const std::string& text : {std::string(shell::kWindowBridgeScript), floor_bridge_script()}) {
@@ -465,24 +541,31 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
         }
         g_signal_connect(content, "script-message-with-reply-received::tdm", G_CALLBACK(on_bench_message), &run);
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdm", nullptr);
-        g_signal_connect(content, "script-message-with-reply-received::tdmFloor", G_CALLBACK(on_floor_message), &run);
+        g_signal_connect(content, "script-message-with-reply-received::tdmFloor", G_CALLBACK(on_floor_command_message),
+                         &run);
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "tdmFloor", nullptr);
         GtkWidget* window = gtk_offscreen_window_new();
         auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
-        webkit_web_view_load_html(view, kPairedPage, "about:blank");
-        auto give_up = SteadyClock::now() + 120s;
+        webkit_web_view_load_html(view, paired_page(call).c_str(), "about:blank");
+        auto give_up = SteadyClock::now() + 600s;
         while (!run.done && SteadyClock::now() < give_up) g_main_context_iteration(nullptr, TRUE);
         gtk_widget_destroy(window);
         g_object_unref(content);
     }
+    const double cpu_ms = process_cpu_ms() - cpu_started;
     run.bridge.close();
     run.bridge.queue().stop();
     if (!run.done) {
         s.SkipWithError("the page did not finish its calls");
         return;
     }
+    // The first pair meets the shop as opened: the first floor call pays for what the command
+    // reads first.
+    s.counters["first_floor_ms"] = ms_between(run.arrivals[0], run.arrivals[1]);
+    s.counters["first_window_ms"] = ms_between(run.arrivals[1], run.arrivals[2]);
+    s.counters["cpu_ms_per_call"] = cpu_ms / static_cast<double>(run.arrivals.size() - 1);
     // Arrivals come floor, window, floor, window, ...: the gap after a floor arrival is a floor
     // call, the gap after a window arrival a window call. The first pair warms up.
     std::vector<double> floor_ms, window_ms;
@@ -498,8 +581,9 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
     s.counters["median_ms"] = median(window_ms);
     s.counters["p99_ms"] = p99(window_ms);
     s.counters["median_ratio"] = median(window_ms) / median(floor_ms);
+    s.SetLabel(std::string(call.name) + " on " + BenchShop::get().size_name());
 }
-BENCHMARK(BM_WindowWebViewPaired)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowWebViewPaired)->DenseRange(0, std::size(kRealCalls) - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tdm::bench

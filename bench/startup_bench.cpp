@@ -1,35 +1,32 @@
-// Start-up on a grown shop: the time from launching the program to its answer to the first
-// command (`app_status`, which opens, checks and readies the database), and the program's
-// resident memory (VmRSS, and its peak VmHWM, in MB).
+// Start-up on the grown shops A ("1GB": 100,000 products, three years) and B ("1M": 1,000,000
+// products, 30 days) of bench/support/shop_generator.h, kept in $TDM_SCALE_SHOPS (each launch
+// opens a copy): the time from launching the program to the answer to sign-in, the first command
+// a user waits on (the sign-in screen's `app_status`, then `login` with the admin's PIN), with the
+// program's CPU time until then (cpu_s) and its resident memory (VmRSS, and its peak VmHWM, in
+// MB). status_s is the time to the `app_status` answer alone.
 //
-// Two shops are generated, each once per run: "70MB" (100,000 products and three weeks of sales)
-// and "1GB" (the same catalogue, 40,000 customers and three years of a busy shop: about 370 bills
-// a day, each with one to eight lines, its payment, stock movements and audit entry). The rows are
-// made with set-based INSERT ... SELECT statements without a journal, so the 1 GB shop takes
-// about half a minute. "warm" starts with the file in the system's file cache, as when the
-// program is closed and opened again; "cold" first drops the file's cached pages
-// (posix_fadvise), as after a reboot. "due" empties the backups folder first, so the start is the
-// first of the day: the scheduled backup falls due. tdm-script takes its copy and runs the
-// catch-up (due expenses, points, reminders) before the first answer; tandoma runs the catch-up
-// beside its first answer and then leaves the copy to its background thread, which copies and
-// then checks it beside the counter.
+// "warm" starts with the file in the system's file cache, as when the program is closed and
+// opened again; "cold" first drops the file's cached pages (posix_fadvise), as after a reboot.
+// "due" empties the backups folder first, so the start is the first of the day: the scheduled
+// backup falls due. tdm-script takes its copy and runs the catch-up (due expenses, points,
+// reminders) before the first answer; tandoma runs the catch-up beside its first answer and then
+// leaves the copy to its background thread, which copies and then checks it beside the counter.
 //
-//  - BM_Startup: `tdm-script --data DIR`, memory read right after the answer.
-//  - BM_BrowserStart: `tandoma --browser`, the first answer being app_status through the page's
-//    own road (the launch address, its cookie, POST /invoke/app_status); memory read 3 s after
-//    the answer (the background thread's copy and check of a due backup run meanwhile); then the
-//    program is ended as Ctrl+C ends it. Two times from that signal: gone_s, until its port
-//    refuses connections (what the user sees: the page stops answering, as the window leaves the
-//    screen), and close_s, until the process has exited (after the backup check it interrupts
-//    and the backup on close, a copy of the whole file, which the next start checks).
+//  - BM_Startup: `tdm-script --data DIR`, memory read right after the sign-in's answer.
+//  - BM_BrowserStart: `tandoma --browser`, the calls going through the page's own road (the launch
+//    address, its cookie, POST /invoke/<command>); memory read 3 s after the sign-in's answer (the
+//    background thread's copy and check of a due backup run meanwhile); then the program is ended
+//    as Ctrl+C ends it. close_s is the time from that signal until the process has exited (after
+//    the backup check it interrupts and the backup on close, a copy of the whole file): until then
+//    the program holds its single-instance claim. port_refused_s is the time until its port
+//    refuses connections (the page stops answering), which comes earlier.
 //
 //   startup_bench --benchmark_repetitions=5
 //
 // tdm-script and tandoma are looked for beside the bench's folder (build/tdm-script for
 // build/bench/...); set TDM_SCRIPT and TDM_APP to use others, for example to compare two builds in
-// turn (A, B, A, B). TDM_BENCH_SHOP_1GB (or _70MB) names a shop made before, laid out as
-// <root>/data/pk.tandoma.app, to be used instead of a new one and kept. Targets for the 1 GB shop: a first answer under 2 s (also when the backup is
-// due), resident memory under 60 MB, gone within 2 s of a close; db_mb is the database's size.
+// turn (A, B, A, B). Targets on A and B: sign-in answered under 2 s (also when the backup is due),
+// resident memory under 60 MB; db_mb is the database's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,6 +38,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,11 +46,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib.h"
-#include "support/shop_generator.h"
+#include "support/kept_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"
 
@@ -63,21 +64,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A set-up shop of the given size, made on first use and removed at exit. It lies where the program
-// looks for it under XDG_DATA_HOME = <root>/data, so tdm-script and tandoma open the same folder.
-class GeneratedShop {
+// A copy of the kept shop of the given size, made on first use and removed at exit. It lies where
+// the program looks for it under XDG_DATA_HOME = <root>/data, so tdm-script and tandoma open the
+// same folder.
+class StartShop {
 public:
-    static const GeneratedShop& get(const ShopSize& size) {
-        static std::map<std::string, std::unique_ptr<GeneratedShop>> shops;
+    static const StartShop& get(const ShopSize& size) {
+        static std::map<std::string, std::unique_ptr<StartShop>> shops;
         auto& shop = shops[size.name];
-        if (!shop) shop.reset(new GeneratedShop(size));
+        if (!shop) shop.reset(new StartShop(size));
         return *shop;
     }
-    ~GeneratedShop() {
-        if (!kept_) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
+    ~StartShop() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
     }
     const fs::path& root() const { return root_; }
     fs::path dir() const { return root_ / "data" / kAppIdentifier; }
@@ -87,20 +87,14 @@ public:
     void before_start(bool cold, bool backup_due) const;
 
 private:
-    explicit GeneratedShop(const ShopSize& size) {
+    explicit StartShop(const ShopSize& size)
+        : root_(fs::temp_directory_path() / ("tdm-startup-bench-" + std::string(size.name) + "-" + new_ulid(0))) {
         log::init({}, false);
-        const std::string variable = std::string("TDM_BENCH_SHOP_") + size.name;
-        if (const char* made = std::getenv(variable.c_str()); made && *made) {
-            root_ = made;
-            kept_ = true;
-            return;
-        }
-        root_ = fs::temp_directory_path() / ("tdm-startup-bench-" + std::string(size.name) + "-" + new_ulid(0));
-        generate_shop(dir(), size);
+        fs::create_directories(dir().parent_path());
+        fs::copy(kept_shop(size), dir(), fs::copy_options::recursive);
     }
 
     fs::path root_;
-    bool kept_ = false;  // a shop made before, named by TDM_BENCH_SHOP_<size>
 };
 
 fs::path beside_bench(const char* variable, const char* name) {
@@ -116,7 +110,7 @@ void drop_cached_pages(const fs::path& file) {
     ::close(fd);
 }
 
-void GeneratedShop::before_start(bool cold, bool backup_due) const {
+void StartShop::before_start(bool cold, bool backup_due) const {
     if (backup_due) {
         std::error_code ec;
         fs::remove_all(dir() / "backups", ec);
@@ -132,11 +126,13 @@ double status_mb(const std::string& status, const std::string& name) {
 }
 
 struct Launch {
-    double seconds = 0;
+    double seconds = 0;         // until sign-in was answered
+    double status_seconds = 0;  // until app_status was answered
+    double cpu_seconds = 0;     // the program's CPU time until sign-in was answered
     double rss_mb = 0;
     double hwm_mb = 0;
     double close_seconds = 0;
-    double gone_seconds = 0;
+    double port_refused_seconds = 0;
     bool answered = false;
 };
 
@@ -145,6 +141,31 @@ void read_memory(pid_t pid, Launch& launch) {
     const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     launch.rss_mb = status_mb(status, "VmRSS");
     launch.hwm_mb = status_mb(status, "VmHWM");
+}
+
+// The user and system CPU time of a running process, all its threads, in seconds.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    // After the name: state, then fields 4 to 13, then utime and stime (fields 14 and 15).
+    std::istringstream fields(stat.substr(after_name + 2));
+    std::string skipped;
+    for (int field = 3; field <= 13; ++field) fields >> skipped;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The sign-in screen's choice: the admin the shop generator made, whose PIN is 1234.
+std::optional<Json> login_args(const std::string& status_answer) {
+    const Json status = Json::parse(status_answer, nullptr, false);
+    if (status.is_discarded() || !status.contains("ok")) return std::nullopt;
+    for (const auto& user : status["ok"]["users"]) {
+        if (user["username"] == "bilal") return Json{{"userId", user["id"]}, {"secret", "1234"}};
+    }
+    return std::nullopt;
 }
 
 // A child with its standard input and output on pipes.
@@ -186,19 +207,26 @@ std::string read_line(int fd) {
     return line;
 }
 
-// Starts tdm-script on the folder, asks for app_status and waits for the answer; then reads the
-// program's memory while it still runs, and ends it by closing its input.
+// Starts tdm-script on the folder, asks for app_status and signs in, timing until sign-in's
+// answer; then reads the program's memory while it still runs, and ends it by closing its input.
 Launch launch_script(const fs::path& dir) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
+    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     Child child = spawn({beside_bench("TDM_SCRIPT", "tdm-script").string(), "--data", dir.string()}, {});
+    const auto ask = [&child](const Json& line) {
+        const std::string text = line.dump() + "\n";
+        if (write(child.input, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return std::string();
+        return read_line(child.output);
+    };
     if (child.started) {
-        const std::string line = "{\"cmd\": \"app_status\"}\n";
-        if (write(child.input, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
-            const std::string answer = read_line(child.output);
-            launch.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            launch.answered = answer.rfind("{\"ok\":", 0) == 0;
+        const std::string status = ask({{"cmd", "app_status"}});
+        launch.status_seconds = since_start();
+        if (const auto login = login_args(status)) {
+            launch.answered = ask({{"cmd", "login"}, {"args", *login}}).rfind("{\"ok\":", 0) == 0;
         }
+        launch.seconds = since_start();
+        launch.cpu_seconds = cpu_seconds(child.pid);
         read_memory(child.pid, launch);
     }
     close(child.input);
@@ -207,18 +235,35 @@ Launch launch_script(const fs::path& dir) {
     return launch;
 }
 
-// The page's first call in browser mode: the launch address gives the cookie, with which
-// app_status is invoked. Answers whether it was answered.
-bool first_answer_in_browser(const std::string& launch_address) {
+// The page's calls in browser mode: the launch address gives the cookie, with which app_status
+// and then login are invoked. Answers whether sign-in was answered; `status_answered` is called
+// when app_status was.
+template <typename OnStatus>
+bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered) {
     const auto host_end = launch_address.find('/', std::string("http://").size());
     const std::string origin = launch_address.substr(0, host_end);
     httplib::Client client(origin);
+    // A start's first answers may take longer than the client's default of 5 s on a busy machine.
+    client.set_read_timeout(std::chrono::seconds(120));
     auto launched = client.Get(launch_address.substr(host_end));
-    if (!launched || launched->status != 302) return false;
+    if (!launched || launched->status != 302) {
+        std::fprintf(stderr, "the launch address was not answered\n");
+        return false;
+    }
     const std::string cookie = launched->get_header_value("Set-Cookie");
-    auto answer = client.Post("/invoke/app_status", {{"Origin", origin}, {"Cookie", cookie.substr(0, cookie.find(';'))}},
-                              "{}", "application/json");
-    return answer && answer->status == 200 && answer->body.rfind("{\"ok\":", 0) == 0;
+    const httplib::Headers headers{{"Origin", origin}, {"Cookie", cookie.substr(0, cookie.find(';'))}};
+    auto status = client.Post("/invoke/app_status", headers, "{}", "application/json");
+    if (!status || status->status != 200) {
+        std::fprintf(stderr, "app_status answered: %s\n", status ? status->body.c_str() : "nothing");
+        return false;
+    }
+    status_answered();
+    const auto login = login_args(status->body);
+    if (!login) return false;
+    auto signed_in = client.Post("/invoke/login", headers, login->dump(), "application/json");
+    if (signed_in && signed_in->status == 200 && signed_in->body.rfind("{\"ok\":", 0) == 0) return true;
+    std::fprintf(stderr, "sign-in answered: %s\n", signed_in ? signed_in->body.c_str() : "nothing");
+    return false;
 }
 
 // Whether a connection to the port on this machine is refused (nothing listens there any more).
@@ -234,12 +279,13 @@ bool port_refuses(int port) {
     return refused;
 }
 
-// Starts `tandoma --browser` on the shop, takes the first answer as the page does, reads its memory
-// 3 s later, then ends it with SIGTERM and times how long its port still takes connections and how
-// long until it has exited.
-Launch launch_browser(const GeneratedShop& shop) {
+// Starts `tandoma --browser` on the shop, signs in as the page does, reads its memory 3 s later,
+// then ends it with SIGTERM and times how long until its port refuses connections and until it
+// has exited.
+Launch launch_browser(const StartShop& shop) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
+    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     Child child = spawn({beside_bench("TDM_APP", "tandoma").string(), "--browser"},
                         {"XDG_DATA_HOME=" + (shop.root() / "data").string(),
                          "XDG_STATE_HOME=" + (shop.root() / "state").string(), "DISPLAY=", "WAYLAND_DISPLAY="});
@@ -252,8 +298,10 @@ Launch launch_browser(const GeneratedShop& shop) {
             if (line.empty()) break;
             at = line.find("http://127.0.0.1:");
         }
-        launch.answered = at != std::string::npos && first_answer_in_browser(line.substr(at));
-        launch.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        launch.answered = at != std::string::npos &&
+                          sign_in_through_browser(line.substr(at), [&] { launch.status_seconds = since_start(); });
+        launch.seconds = since_start();
+        launch.cpu_seconds = cpu_seconds(child.pid);
         const int port = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + std::strlen("http://127.0.0.1:"));
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
@@ -261,11 +309,12 @@ Launch launch_browser(const GeneratedShop& shop) {
         auto since_closing = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count(); };
         kill(child.pid, SIGTERM);
         int exit_status = 0;
-        while (port > 0 && !port_refuses(port) && waitpid(child.pid, &exit_status, WNOHANG) == 0) {
+        bool exited = false;
+        while (port > 0 && !port_refuses(port) && !(exited = waitpid(child.pid, &exit_status, WNOHANG) == child.pid)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        launch.gone_seconds = since_closing();
-        waitpid(child.pid, nullptr, 0);
+        launch.port_refused_seconds = since_closing();
+        if (!exited) waitpid(child.pid, nullptr, 0);
         launch.close_seconds = since_closing();
     }
     close(child.input);
@@ -273,66 +322,71 @@ Launch launch_browser(const GeneratedShop& shop) {
     return launch;
 }
 
+// Each figure's median, least and greatest over a case's launches.
+class Spread {
+public:
+    void add(double value) { values_.push_back(value); }
+    void report(benchmark::State& s, const std::string& name) {
+        if (values_.empty()) return;
+        std::sort(values_.begin(), values_.end());
+        s.counters[name] = values_[values_.size() / 2];
+        s.counters[name + "_min"] = values_.front();
+        s.counters[name + "_max"] = values_.back();
+    }
+
+private:
+    std::vector<double> values_;
+};
+
 // Arguments: the shop size (index into kShopSizes), whether the file's pages are dropped first and
-// whether the scheduled backup falls due.
-void BM_Startup(benchmark::State& s) {
+// whether the scheduled backup falls due. `browser`: tandoma in browser mode, else tdm-script.
+void time_starts(benchmark::State& s, bool browser) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const bool cold = s.range(1) != 0;
     const bool due = s.range(2) != 0;
-    const auto& shop = GeneratedShop::get(size);
-    Launch worst;
+    const auto& shop = StartShop::get(size);
+    Spread signed_in, status, cpu, rss, hwm, close, port_refused;
     for (auto _ : s) {
         shop.before_start(cold, due);
-        const Launch launch = launch_script(shop.dir());
+        const Launch launch = browser ? launch_browser(shop) : launch_script(shop.dir());
         if (!launch.answered) {
-            s.SkipWithError("tdm-script did not answer app_status");
-            break;
+            s.SkipWithError("sign-in was not answered");
+            return;
         }
         s.SetIterationTime(launch.seconds);
-        worst.rss_mb = std::max(worst.rss_mb, launch.rss_mb);
-        worst.hwm_mb = std::max(worst.hwm_mb, launch.hwm_mb);
+        signed_in.add(launch.seconds);
+        status.add(launch.status_seconds);
+        cpu.add(launch.cpu_seconds);
+        rss.add(launch.rss_mb);
+        hwm.add(launch.hwm_mb);
+        close.add(launch.close_seconds);
+        port_refused.add(launch.port_refused_seconds);
     }
     s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : ""));
-    s.counters["rss_mb"] = worst.rss_mb;
-    s.counters["hwm_mb"] = worst.hwm_mb;
+    signed_in.report(s, "signed_in_s");
+    status.report(s, "status_s");
+    cpu.report(s, "cpu_s");
+    rss.report(s, "rss_mb");
+    hwm.report(s, "hwm_mb");
+    if (browser) {
+        close.report(s, "close_s");
+        port_refused.report(s, "port_refused_s");
+    }
     s.counters["db_mb"] = shop.database_mb();
 }
+
+void BM_Startup(benchmark::State& s) { time_starts(s, false); }
 BENCHMARK(BM_Startup)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "cold", "due"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The same arguments, for the program in browser mode; rss_mb is read 3 s after the first answer.
-void BM_BrowserStart(benchmark::State& s) {
-    const ShopSize& size = kShopSizes[s.range(0)];
-    const bool cold = s.range(1) != 0;
-    const bool due = s.range(2) != 0;
-    const auto& shop = GeneratedShop::get(size);
-    Launch worst;
-    for (auto _ : s) {
-        shop.before_start(cold, due);
-        const Launch launch = launch_browser(shop);
-        if (!launch.answered) {
-            s.SkipWithError("tandoma --browser did not answer app_status");
-            break;
-        }
-        s.SetIterationTime(launch.seconds);
-        worst.rss_mb = std::max(worst.rss_mb, launch.rss_mb);
-        worst.hwm_mb = std::max(worst.hwm_mb, launch.hwm_mb);
-        worst.close_seconds = std::max(worst.close_seconds, launch.close_seconds);
-        worst.gone_seconds = std::max(worst.gone_seconds, launch.gone_seconds);
-    }
-    s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : ""));
-    s.counters["rss_mb"] = worst.rss_mb;
-    s.counters["hwm_mb"] = worst.hwm_mb;
-    s.counters["close_s"] = worst.close_seconds;
-    s.counters["gone_s"] = worst.gone_seconds;
-    s.counters["db_mb"] = shop.database_mb();
-}
+// The same arguments, for the program in browser mode; rss_mb is read 3 s after sign-in's answer.
+void BM_BrowserStart(benchmark::State& s) { time_starts(s, true); }
 BENCHMARK(BM_BrowserStart)
-    ->ArgsProduct({{1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "cold", "due"})
     ->UseManualTime()
     ->Iterations(3)

@@ -20,7 +20,7 @@ namespace tdm::bench {
 
 inline std::filesystem::path kept_shops() {
     const char* dir = std::getenv("TDM_SCALE_SHOPS");
-    return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "tdm-scale-shops";
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "tdm-scale-shops";
 }
 
 // The generated shop of this size, made on first use and kept for later runs.
@@ -52,6 +52,23 @@ public:
 
 private:
     std::filesystem::path dir_;
+};
+
+// A copy of the kept shop of this size in a new folder under the temporary folder, named after
+// `purpose`, as the kept shop holds it (not migrated); removed when the copy ends.
+class KeptShopCopy {
+public:
+    KeptShopCopy(const ShopSize& size, const std::string& purpose)
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("tdm-" + purpose + "-" + std::string(size.name) + "-" + new_ulid(0))) {
+        std::filesystem::copy(kept_shop(size), folder_.path(), std::filesystem::copy_options::recursive);
+    }
+
+    // The shop's data folder.
+    const std::filesystem::path& dir() const { return folder_.path(); }
+
+private:
+    RunFolder folder_;
 };
 
 // This run's copy of the kept shop, brought to this build's schema.

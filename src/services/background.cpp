@@ -13,6 +13,7 @@
 #include "util/log.h"
 #include "services/backup/schedule.h"
 #include "services/app_state.h"
+#include "services/memory_release.h"
 
 namespace tdm::background {
 
@@ -51,6 +52,9 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
                           const std::function<bool()>& stopping, std::stop_token interrupt) {
     run_guarded("check of unchecked backups", [&] {
         lower_this_thread_priority();
+        // Busy as a command is: no idle release while the checks run, and one after them, which
+        // hands back what their threads freed into their arenas (memory_release.h).
+        memory_release::CommandWatch busy(state);
         // Copied in one read transaction, so sales go on meanwhile; checked below with the others.
         if (auto copied = backup::maybe_scheduled_backup(state, state.now(), backup::CopyCheck::later); !copied) {
             log::error(kTarget, "startup backup failed: " + copied.error().display());
@@ -61,6 +65,7 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
     });
     while (sleep(kBackupCheckInterval)) {
         run_guarded("periodic backup", [&] {
+            memory_release::CommandWatch busy(state);
             if (auto checked = backup::maybe_scheduled_backup(state, state.now()); !checked) {
                 log::error(kTarget, "periodic backup failed: " + checked.error().display());
             }

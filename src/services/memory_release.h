@@ -12,7 +12,10 @@
 // Invariants:
 //  1. A release runs between commands: it takes the connection lock, and an idle release never
 //     starts while a command is being answered.
-//  2. An idle spell gets one release; the next command starts a new spell.
+//  2. An idle spell gets one release; the next command starts a new spell. Background work (a
+//     backup and its check) counts as a command: its checks' threads free what they read into
+//     arenas of their own, and a check that ended after the spell's release would leave that
+//     resident until the next command.
 //  3. The end of a command drops nothing the counter keeps for its answers: only pages the system's
 //     file cache holds anyway and memory already freed go. An idle release drops those kept
 //     structures too; a read of one running on its own threads is stopped and waited for first,
@@ -56,9 +59,9 @@ void release(AppState& state);
 // The same, after dropping what the counter keeps for its answers: the release of an idle spell.
 void release_all(AppState& state);
 
-// One command as the shell answers it, held for the length of the answer: it marks the command
-// running, and at its end notes the time and releases when the program's resident memory is more
-// than kLargeGrowthBytes larger than its least figure since the last release (one read of years
+// One command as the shell answers it (or one piece of background work), held for its length: it
+// marks the command running, and at its end notes the time and releases when the program's
+// resident memory is more than kLargeGrowthBytes larger than its least figure since the last release (one read of years
 // of rows, or a day's searches and saves adding up; never one search).
 // That release leaves the kept report (services/reports/kept_report.h): the command was likely
 // the one that built it, and the screen reads it next; only the idle release drops it.

@@ -1,7 +1,8 @@
 // Memory handed back between uses: a command that reads much of the shop file leaves none of its
 // pages resident once answered, nor do many commands that read a little each; the map still serves
 // the reads after it; an idle spell gets exactly one release, never while a command is being
-// answered, and it hands back what the side threads' arenas keep.
+// answered, and it hands back what the side threads' arenas keep; background work (a backup and its
+// check) counts as a command does.
 #include "services/memory_release.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/background.h"
 #include "services/reports/kept_report.h"
 #include "support/shop_fixture.h"
 
@@ -173,6 +175,18 @@ TEST_F(MemoryRelease, an_idle_spell_gets_one_release_and_none_while_a_command_ru
 
     { memory_release::CommandWatch next(*state); }
     EXPECT_TRUE(memory_release::release_when_idle(*state, later(31)));
+}
+
+// The check of a backup frees what its threads read into their arenas; when it runs after the
+// idle spell's release, only another release hands that back.
+TEST_F(MemoryRelease, a_backup_after_the_idle_release_gets_a_release_of_its_own) {
+    { memory_release::CommandWatch last(*state); }
+    EXPECT_TRUE(memory_release::release_when_idle(*state, IdleClock::now() + std::chrono::seconds(31)));
+
+    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; });
+    const auto ended = IdleClock::now();
+    EXPECT_FALSE(memory_release::release_when_idle(*state, ended + std::chrono::seconds(10)));
+    EXPECT_TRUE(memory_release::release_when_idle(*state, ended + std::chrono::seconds(31)));
 }
 
 }  // namespace
