@@ -12,7 +12,8 @@
 
 namespace tdm::shell {
 
-ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up) {
+ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up,
+                           const WaitingNotice& waiting) {
     ProgramStart started;
     auto folders = resolve_folders();
     if (!folders) {
@@ -22,8 +23,17 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     }
     // The data folder is locked before anything opens it. The socket a second launch knocks on lives
     // beside the logs, so that a start that fails leaves the data folder as it was.
-    auto claim = SingleInstance::acquire(folders->data_dir,
-                                         folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
+    const auto socket_folder = folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path();
+    auto claim = SingleInstance::acquire(folders->data_dir, socket_folder);
+    if (claim.other_closing) {
+        // The running copy's window is gone; it ends once its backups are checked.
+        const std::string text = "Finishing the last backup...";
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        if (waiting.show) waiting.show(text);
+        claim = SingleInstance::acquire_when_closed(folders->data_dir, socket_folder, waiting.between_asks);
+        if (waiting.hide) waiting.hide();
+    }
     if (claim.handed_over) {
         std::printf("Tandoma is already running; its window was brought to the front.\n");
         return started;
@@ -74,9 +84,25 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         periodic = std::make_unique<PeriodicBackup>(state);
         served = run_browser_mode(state, options, on_listening);
     }
-    periodic.reset();
-    if (served == 0) background::on_exit(state);
+    if (served == 0) {
+        close_program(*started.instance, state, *periodic, ProgramEnd::close);
+    } else {
+        periodic.reset();
+    }
     return served;
+}
+
+void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
+    instance.announce_closing();
+    log::info("tdm_lib", end == ProgramEnd::restart ? "restarting: backup on close"
+                                                    : "closing: backup on close, then every copy checked");
+    if (end == ProgramEnd::restart) {
+        periodic.stop();
+    } else {
+        periodic.finish();
+    }
+    background::on_exit(state);
+    if (end == ProgramEnd::close) background::check_waiting_backups(state);
 }
 
 }  // namespace tdm::shell

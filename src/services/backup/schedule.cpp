@@ -70,7 +70,7 @@ Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::strin
     if (check == CopyCheck::later) {
         fs::path unchecked = TRY(take_unchecked_backup(shop_source(state), state.data_dir(), now, zone));
         log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + unchecked.string() +
-                               "; it is checked and named in the background");
+                               "; it is listed once it has passed its check");
         return std::optional<fs::path>(std::move(unchecked));
     }
     fs::path path = TRY(make_backup(shop_source(state), state.data_dir(), now, zone));
@@ -101,6 +101,10 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
         log::error(kTarget, "cannot look for unchecked backups: " + copies.error().display());
         return 0;
     }
+    if (!copies->empty()) {
+        log::info(kTarget, "checking " + std::to_string(copies->size()) +
+                               (copies->size() == 1 ? " backup copy" : " backup copies") + ", oldest first");
+    }
     int named = 0;
     for (const auto& unchecked : *copies) {
         if (stopping() || interrupt.stop_requested()) break;
@@ -108,7 +112,7 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
             log::info(kTarget, "backup checked and named " + path->string());
             ++named;
         } else if (interrupt.stop_requested()) {
-            log::info(kTarget, "backup check of " + unchecked.string() + " stopped; it waits for the next start");
+            log::info(kTarget, "backup check of " + unchecked.string() + " stopped; it waits for the close or the next start");
         } else {
             // The copy is gone when it failed its check; a failed prune leaves the named backup.
             log::error(kTarget, "backup check of " + unchecked.string() + " failed: " + path.error().display());
