@@ -41,7 +41,8 @@ int run_script(const TempDir& dir, const fs::path& data, const std::vector<std::
 
 std::vector<std::string> listed(const fs::path& backups) {
     std::vector<std::string> names;
-    for (const auto& b : backup::list_backup_files(backups).value()) names.push_back(b.fileName);
+    const auto list = backup::list_backup_files(backups).value();
+    for (const auto& b : list) names.push_back(b.fileName);
     return names;
 }
 
@@ -65,8 +66,9 @@ TEST(ScriptModeBackups, a_copy_a_killed_start_left_unchecked_is_checked_and_list
     const fs::path data = dir.path() / "data";
     ASSERT_EQ(run_script(dir, data, {kMorning, kStatus}), 0);
     // What a start killed between its copy and its check leaves.
-    fs::rename(data / "backups" / "tdm-2026-10-09-1315.db", data / "backups" / "tdm-2026-10-09-1315.db.unchecked");
-    ASSERT_TRUE(listed(data / "backups").empty());
+    const fs::path checked = data / "backups" / "tdm-2026-10-09-1315.db";
+    if (fs::exists(checked)) fs::rename(checked, data / "backups" / "tdm-2026-10-09-1315.db.unchecked");
+    ASSERT_EQ(names_in(data / "backups"), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
 
     ASSERT_EQ(run_script(dir, data, {R"({"clock": "2026-10-09T08:25:00.000Z"})", kStatus}), 0);
     EXPECT_EQ(names_in(data / "backups"), std::vector<std::string>{"tdm-2026-10-09-1315.db"});

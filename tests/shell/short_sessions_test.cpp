@@ -66,7 +66,8 @@ TEST_F(ShortSessions, ten_short_sessions_each_leave_their_close_copy_checked_and
         shell::close_program(*claim.instance, *state, periodic, shell::ProgramEnd::close);
     }
     std::vector<std::string> listed;
-    for (const auto& b : backup::list_backup_files(backups()).value()) listed.push_back(b.fileName);
+    const auto list = backup::list_backup_files(backups()).value();
+    for (const auto& b : list) listed.push_back(b.fileName);
     for (const auto& name : close_copies) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not listed";
     }

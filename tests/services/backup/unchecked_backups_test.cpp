@@ -29,7 +29,9 @@ protected:
     // killed before its check leaves it.
     void SetUp() override {
         ShopFixture::SetUp();
-        fs::rename(backups() / "tdm-2026-10-09-1315.db", backups() / "tdm-2026-10-09-1315.db.unchecked");
+        const fs::path checked = backups() / "tdm-2026-10-09-1315.db";
+        if (fs::exists(checked)) fs::rename(checked, backups() / "tdm-2026-10-09-1315.db.unchecked");
+        ASSERT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
     }
     fs::path data() { return dir.path() / "data"; }
     fs::path backups() { return data() / "backups"; }
