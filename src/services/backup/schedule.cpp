@@ -112,7 +112,7 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
             log::info(kTarget, "backup checked and named " + path->string());
             ++named;
         } else if (interrupt.stop_requested()) {
-            log::info(kTarget, "backup check of " + unchecked.string() + " stopped; it waits for the close or the next start");
+            log::info(kTarget, "backup check of " + unchecked.string() + " stopped; it waits for the next start");
         } else {
             // The copy is gone when it failed its check; a failed prune leaves the named backup.
             log::error(kTarget, "backup check of " + unchecked.string() + " failed: " + path.error().display());
