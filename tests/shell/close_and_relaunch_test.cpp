@@ -3,8 +3,6 @@
 // port gone, its backups still being checked) waits for it and then serves.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "services/backup/backup_files.h"
 #include "support/child_process.h"
 #include "support/folder_files.h"
+#include "support/loopback_port.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -79,17 +78,6 @@ std::map<std::string, std::string> folders(const TempDir& dir) {
     return {{"XDG_DATA_HOME", (dir.path() / "data").string()}, {"XDG_STATE_HOME", (dir.path() / "state").string()}};
 }
 
-bool connects(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
 // Reads the program's lines up to its launch address; answers the port (0 when none came) and
 // keeps the lines before it.
 int read_to_address(ChildProcess& app, std::vector<std::string>& before) {
@@ -124,7 +112,7 @@ TEST(RelaunchDuringClose, a_launch_while_the_program_closes_waits_for_it_and_the
     ASSERT_GT(first_port, 0);
 
     ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
-    while (connects(first_port)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (loopback_port_answers(first_port)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ChildProcess second({TDM_APP_PATH, "--browser"}, folders(dir));
     Moment first_ended;
     int first_exit = -1;
