@@ -1,8 +1,8 @@
 // The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
-// hands over and exits, closing runs the exit hook, the page's policy holds inside the window,
-// every paper size prints on its own paper, and a restore through the page restarts the window on
-// the restored shop.
+// hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
+// opens, the page's policy holds inside the window, every paper size prints on its own paper, and
+// a restore through the page restarts the window on the restored shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -247,6 +247,67 @@ test('a second launch hands over to the first, and closing runs the exit hook', 
   first.kill('SIGTERM');
   assert.equal(await firstExit, 0);
   assert.match(logText(), /(backup on close failed|automatic backup \(app close\))/);
+});
+
+// The sizes of the visible windows titled "Tandoma" on the screen.
+function windowsShown() {
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tandoma$'], {
+    env: env(),
+    encoding: 'utf8',
+  });
+  return found.stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((id) => {
+      const geometry = spawnSync('xdotool', ['getwindowgeometry', id], { env: env(), encoding: 'utf8' }).stdout;
+      const size = geometry.match(/Geometry: (\d+)x(\d+)/);
+      return size ? { width: Number(size[1]), height: Number(size[2]) } : { width: 0, height: 0 };
+    });
+}
+
+test('a launch while the window closes waits for it, then opens its own window', async () => {
+  const first = await launchStarted();
+  const firstExit = exited(first);
+  let firstEnded = 0;
+  firstExit.then(() => (firstEnded = Date.now()));
+  // A shop of some size, so that the close's copy and its check take a while.
+  execFileSync('sqlite3', [
+    join(home, 'data', 'pk.tandoma.app', 'tdm.db'),
+    '.timeout 10000',
+    'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) ' +
+      'INSERT INTO customers (uuid, kind, name, created_at, updated_at) ' +
+      "SELECT lower(hex(randomblob(16))), 'individual', 'Customer ' || hex(randomblob(120)), " +
+      "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z' FROM n",
+  ]);
+  const before = logText().length;
+  first.kill('SIGTERM');
+  await waitFor(() => logText().slice(before).includes('closing: backup on close'), 'the window to close', 30000);
+
+  const second = launch([], ['ignore', 'pipe', 'ignore']);
+  let said = '';
+  second.stdout.on('data', (c) => (said += c));
+  // While it waits, the launch says so in a small window of its own (the old window is gone).
+  let noticeShown = false;
+  while (!firstEnded) {
+    noticeShown ||= windowsShown().some((w) => w.width > 0 && w.width < 1280);
+    await sleep(50);
+  }
+  assert.equal(await firstExit, 0);
+  let windowShown = 0;
+  for (const end = Date.now() + 90_000; !windowShown && Date.now() < end; await sleep(20)) {
+    if (windowsShown().some((w) => w.width >= 1280)) windowShown = Date.now();
+  }
+  try {
+    assert.match(said, /Finishing the last backup\.\.\./);
+    assert.doesNotMatch(said, /already running/);
+    assert.ok(noticeShown, 'no notice was shown while the launch waited');
+    assert.ok(windowShown, 'the second launch shows no window');
+    assert.equal(second.exitCode, null, 'the second copy runs its window');
+    // The figure for the record (benches time budgets, not this test).
+    console.log(`relaunch during a close: the window showed ${windowShown - firstEnded} ms after the old process ended`);
+  } finally {
+    await stopProgram(second);
+  }
 });
 
 test('inside the window the policy refuses foreign scripts and requests, and each paper size prints', async () => {

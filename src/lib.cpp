@@ -238,13 +238,13 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
             log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
         }
     }
-    // Only the copy is taken here; its check and its name follow on the background thread, so the
-    // first answer does not wait for a read of the whole copy. Where that thread runs it takes the
-    // copy as well, and the first answer waits for neither.
+    // Where no background thread runs, no one else would check the copy, nor the copies an earlier
+    // run left unchecked (a start killed before its check): all are checked here, oldest first.
     if (start_backup == StartBackup::before_answering) {
         if (auto backed = backup::maybe_scheduled_backup(*state, state->now(), backup::CopyCheck::later); !backed) {
             log::error(kTarget, "startup backup failed: " + backed.error().display());
         }
+        background::check_waiting_backups(*state);
     }
     if (start_catch_up == StartCatchUp::before_answering) {
         bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));

@@ -32,9 +32,10 @@ std::string fatal_message(const std::filesystem::path& database_path);
 // Logs "cannot open database: {}" for a failed start.
 void log_fatal_start(const AppError& error);
 
-// Where a start takes the scheduled backup that has fallen due: before the state is handed back
-// (where no background thread runs: tdm-script and the tests), or left to the periodic-backup
-// thread's first step (background.h), so that the first answer waits for no copy.
+// Where a start takes the scheduled backup that has fallen due: before the state is handed back,
+// checked and named there with every copy an earlier run left unchecked (where no background
+// thread runs: tdm-script and the tests), or left to the periodic-backup thread's first step
+// (background.h), which also checks the copies left, so that the first answer waits for no copy.
 enum class StartBackup { before_answering, on_background_thread };
 
 // Where a start runs the catch-up of a set-up shop (catch_up.h): before the state is handed back,

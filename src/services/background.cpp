@@ -81,4 +81,8 @@ void on_exit(AppState& state) {
     });
 }
 
+void check_waiting_backups(AppState& state) {
+    run_guarded("check of unchecked backups", [&] { backup::name_unchecked_backups(state, [] { return false; }); });
+}
+
 }  // namespace tdm::background

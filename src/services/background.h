@@ -1,5 +1,6 @@
 // The work that runs outside any command: the periodic-backup loop (run on a thread the shell
-// owns and joins, which also checks the backups left unchecked) and the exit hook. Both reach
+// owns and joins, which also checks the backups left unchecked), the exit hook and the check of
+// the copies the close leaves. Both reach
 // the database only through the application state; the backup calls take the connection lock
 // themselves, so neither holds a lock while it waits.
 #pragma once
@@ -37,9 +38,15 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
                           const std::function<bool()>& stopping = [] { return false; },
                           std::stop_token interrupt = {});
 
-// The exit hook: one automatic backup with the reason "app close", left unchecked so that the
-// program ends as soon as the copy is written (the next start checks and names it); a failure (or
-// a throw) is logged and the program still exits.
+// The exit hook: one automatic backup with the reason "app close", left unchecked so that it
+// costs the close no more than the copy (check_waiting_backups checks it before the process
+// ends); a failure (or a throw) is logged and the program still exits.
 void on_exit(AppState& state);
+
+// Checks and names every copy still unchecked, oldest first, on the calling thread: what a process
+// that runs no background thread does before its first answer (tdm-script), and what the program
+// does after its window is gone and before the process ends, so that each copy a session took
+// ends a listed backup however short the session. A failure (or a throw) is logged.
+void check_waiting_backups(AppState& state);
 
 }  // namespace tdm::background

@@ -481,7 +481,7 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     });
 
     gtk_main();
-    instance.on_present(nullptr);
+    instance.announce_closing();
     finish_calls();
     g_desktop = nullptr;
     return desktop.restart ? DesktopEnd::restart : DesktopEnd::closed;

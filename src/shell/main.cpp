@@ -2,7 +2,8 @@
 // running copy per data folder, the log, the shop database, then the window (or browser mode where
 // there is no display, or with --browser, run here). A database that
 // cannot be opened ends the program with exit code 1 and touches no file. When the window closes, the threads that use the
-// state end first, then the exit hook runs, then the state closes (and a restart runs afresh).
+// state end first, then the exit hook runs and the backups are checked (close_program), then the
+// state closes (and a restart runs afresh).
 //
 //   tandoma-window [--browser] [--port N] [--print-to DIR] [--smoke DIR]
 #include <gtk/gtk.h>
@@ -20,7 +21,6 @@
 #include "commands/command_table.h"
 #include "lib.h"
 #include "util/log.h"
-#include "services/background.h"
 #include "shell/browser_restart.h"
 #include "shell/desktop_window.h"
 #include "shell/idle_watcher.h"
@@ -73,6 +73,32 @@ void show_fatal(const std::string& text, bool desktop) {
     gtk_widget_destroy(dialog);
 }
 
+// A small window saying what the launch waits for, while a closing copy finishes its backups:
+// without it a user who clicked the icon would see nothing for seconds and click again.
+tdm::shell::WaitingNotice waiting_window(bool desktop) {
+    if (!desktop) return {};
+    static GtkWidget* notice = nullptr;
+    return {
+        [](const std::string& text) {
+            if (!gtk_init_check(nullptr, nullptr)) return;
+            notice = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+                                            text.c_str());
+            gtk_window_set_title(GTK_WINDOW(notice), tdm::kProductName);
+            // Closed by the user: the pointer is cleared, and the wait goes on.
+            g_signal_connect(notice, "destroy", G_CALLBACK(gtk_widget_destroyed), &notice);
+            gtk_widget_show_all(notice);
+        },
+        [] {
+            while (notice && gtk_events_pending()) gtk_main_iteration();
+        },
+        [] {
+            if (!notice) return;
+            gtk_widget_destroy(notice);
+            while (gtk_events_pending()) gtk_main_iteration();
+        },
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,16 +112,19 @@ int main(int argc, char** argv) {
     // catch-up runs before answering.
     auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); },
                                              desktop ? tdm::StartCatchUp::before_answering
-                                                     : tdm::StartCatchUp::beside_first_answer);
+                                                     : tdm::StartCatchUp::beside_first_answer,
+                                             waiting_window(desktop));
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.
     auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*started.state);
     auto idle = std::make_unique<tdm::shell::IdleWatcher>(*started.state);
     auto ended = tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv);
-    periodic.reset();
     idle.reset();
-    tdm::background::on_exit(*started.state);
+    tdm::shell::close_program(*started.instance, *started.state, *periodic, ended == tdm::shell::DesktopEnd::restart
+                                                      ? tdm::shell::ProgramEnd::restart
+                                                      : tdm::shell::ProgramEnd::close);
+    periodic.reset();
     started.state.reset();
     started.instance.reset();
     if (ended == tdm::shell::DesktopEnd::restart) {

@@ -14,13 +14,18 @@ PeriodicBackup::PeriodicBackup(AppState& state)
                       std::unique_lock lock(mutex_);
                       return !wake_.wait_for(lock, interval, [this] { return stop_.stop_requested(); });
                   },
-                  [this] { return stop_.stop_requested(); }, stop_.get_token());
+                  [this] { return stop_.stop_requested(); }, interrupt_.get_token());
           });
       }) {}
 
 PeriodicBackup::~PeriodicBackup() { stop(); }
 
 void PeriodicBackup::stop() {
+    interrupt_.request_stop();
+    finish();
+}
+
+void PeriodicBackup::finish() {
     {
         // Under the lock, so that the wait cannot miss it between its test and its sleep.
         std::lock_guard lock(mutex_);

@@ -13,7 +13,8 @@
 
 namespace tdm::shell {
 
-ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up) {
+ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up,
+                           const WaitingNotice& waiting) {
     ProgramStart started;
     auto folders = resolve_folders();
     if (!folders) {
@@ -23,8 +24,17 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     }
     // The data folder is locked before anything opens it. The socket a second launch knocks on lives
     // beside the logs, so that a start that fails leaves the data folder as it was.
-    auto claim = SingleInstance::acquire(folders->data_dir,
-                                         folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path());
+    const auto socket_folder = folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path();
+    auto claim = SingleInstance::acquire(folders->data_dir, socket_folder);
+    if (claim.other_closing) {
+        // The running copy's window is gone; it ends once its backups are checked.
+        const std::string text = "Finishing the last backup...";
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        if (waiting.show) waiting.show(text);
+        claim = SingleInstance::acquire_when_closed(folders->data_dir, socket_folder, waiting.between_asks);
+        if (waiting.hide) waiting.hide();
+    }
     if (claim.handed_over) {
         std::printf("Tandoma is already running; its window was brought to the front.\n");
         return started;
@@ -80,9 +90,13 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         periodic = std::make_unique<PeriodicBackup>(state);
         ended = run_browser_mode(state, serving, on_listening);
     }
+    if (ended.exit_code != 0) {
+        periodic.reset();
+        return ended.exit_code;
+    }
+    close_program(*started.instance, state, *periodic, ended.restart ? ProgramEnd::restart : ProgramEnd::close);
     periodic.reset();
-    if (ended.exit_code == 0) background::on_exit(state);
-    if (!ended.restart) return ended.exit_code;
+    if (!ended.restart) return 0;
     // As the window restarts: the shop closed and the data folder free, then the program runs
     // afresh and applies a staged restore as every start does.
     idle.stop();
@@ -90,6 +104,19 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     started.instance.reset();
     restart_in_browser_mode(*ended.restart);
     return 1;
+}
+
+void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
+    instance.announce_closing();
+    log::info("tdm_lib", end == ProgramEnd::restart ? "restarting: backup on close"
+                                                    : "closing: backup on close, then every copy checked");
+    if (end == ProgramEnd::restart) {
+        periodic.stop();
+    } else {
+        periodic.finish();
+    }
+    background::on_exit(state);
+    if (end == ProgramEnd::close) background::check_waiting_backups(state);
 }
 
 }  // namespace tdm::shell

@@ -10,6 +10,7 @@
 #include "lib.h"
 #include "services/app_state.h"
 #include "shell/browser_server.h"
+#include "shell/periodic_backup.h"
 #include "shell/single_instance.h"
 
 namespace tdm::shell {
@@ -21,12 +22,22 @@ struct ProgramStart {
     int exit_code = 0;                // else the program ends with this code
 };
 
+// What a launch shows while it waits for a closing copy to end, beside the line on standard
+// output; each may be left empty.
+struct WaitingNotice {
+    std::function<void(const std::string&)> show;  // once, as the wait begins
+    std::function<void()> between_asks;            // every 50 ms while it lasts
+    std::function<void()> hide;                    // when it ends
+};
+
 // A database that cannot be opened ends the start with exit code 1 and touches no file; a second
-// launch hands over to the running copy and ends with 0. `show_fatal` shows the texts users see.
+// launch hands over to the running copy and ends with 0, or, when that copy is closing, says
+// "Finishing the last backup..." and opens once it has ended. `show_fatal` shows the texts users see.
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
 // the catch-up runs where `catch_up` says (browser mode runs it beside the first answer).
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal,
-                           StartCatchUp catch_up = StartCatchUp::before_answering);
+                           StartCatchUp catch_up = StartCatchUp::before_answering,
+                           const WaitingNotice& waiting = {});
 
 // Browser mode on a started program: serves until Ctrl+C or a termination signal, the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread
@@ -36,5 +47,14 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 // closes the shop the same way, releases the data folder and runs the program afresh on the same
 // socket (browser_restart.h); it answers only when it could not. Answers the exit code.
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options);
+
+enum class ProgramEnd { close, restart };
+
+// The close both ways share once the window (or the port) is gone, before the state is closed:
+// later launches are told the program is closing (they wait for the process to end); the
+// periodic-backup thread ends; the exit hook takes the backup on close; and on a close, every copy
+// still unchecked, that one included, is checked and named before the process ends. A restart
+// interrupts the check running and leaves them all to its own start.
+void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end);
 
 }  // namespace tdm::shell

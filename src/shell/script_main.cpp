@@ -7,7 +7,8 @@
 //   tdm-script --catalog       prints the command and record catalogue as JSON.
 //
 // The application state is opened when the first command line arrives, so a clock line before it
-// governs the start-up too. One session lives across lines, as in the running program. The data
+// governs the start-up too. No thread runs beside the lines, so that start takes a backup that fell
+// due and checks and names it, with any copy an earlier run left unchecked, before the first answer. One session lives across lines, as in the running program. The data
 // folder is held from the start to the end (see shell/data_folder_lock.h): a folder in use by the
 // program or another script is refused with a message on standard error and exit code 1.
 #include <cstdio>

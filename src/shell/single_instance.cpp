@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "util/private_files.h"
@@ -20,19 +21,36 @@ sockaddr_un socket_address(const std::filesystem::path& path) {
     return addr;
 }
 
-// Answers whether a running copy took the request.
-bool ask_to_present(const std::filesystem::path& socket_path) {
+enum class Answer { presented, closing, none };
+
+constexpr char kPresentRequest[] = "present\n";
+constexpr char kPresented[] = "presented\n";
+constexpr char kClosing[] = "closing\n";
+
+// Asks a running copy to present its window. A copy that takes the request and says nothing more
+// (an earlier version) counts as presented.
+Answer ask_to_present(const std::filesystem::path& socket_path) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return Answer::none;
     auto addr = socket_address(socket_path);
-    bool sent = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const char message[] = "present\n";
-        sent = write(fd, message, sizeof message - 1) == static_cast<ssize_t>(sizeof message - 1);
+    Answer answer = Answer::none;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, kPresentRequest, sizeof kPresentRequest - 1, MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(sizeof kPresentRequest - 1)) {
+        timeval timeout{2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char reply[16] = {};
+        ssize_t n = recv(fd, reply, sizeof reply - 1, 0);
+        answer = n > 0 && std::strcmp(reply, kClosing) == 0 ? Answer::closing : Answer::presented;
     }
     close(fd);
-    return sent;
+    return answer;
 }
+
+constexpr auto kAskEvery = std::chrono::milliseconds(50);
+// Between a closing copy's end and the next copy's socket, the folder is held by no one who
+// answers for a moment only; longer means a process that never answers holds it.
+constexpr auto kLongestSilence = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -40,11 +58,31 @@ InstanceClaim SingleInstance::acquire(const std::filesystem::path& data_dir,
                                       const std::filesystem::path& socket_folder) {
     auto socket_path = socket_folder / "instance.sock";
     auto lock = DataFolderLock::take(data_dir);
-    if (!lock) return InstanceClaim{nullptr, ask_to_present(socket_path)};
+    if (!lock) {
+        const Answer answer = ask_to_present(socket_path);
+        return InstanceClaim{nullptr, answer == Answer::presented, answer == Answer::closing};
+    }
     (void)files::make_private_folder(socket_folder);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_path));
     instance->listen();
     return InstanceClaim{std::move(instance), false};
+}
+
+InstanceClaim SingleInstance::acquire_when_closed(const std::filesystem::path& data_dir,
+                                                  const std::filesystem::path& socket_folder,
+                                                  const std::function<void()>& between_asks) {
+    auto last_answer = std::chrono::steady_clock::now();
+    while (true) {
+        std::this_thread::sleep_for(kAskEvery);
+        if (between_asks) between_asks();
+        auto claim = acquire(data_dir, socket_folder);
+        if (!claim.other_closing) {
+            if (claim.instance || claim.handed_over) return claim;
+            if (std::chrono::steady_clock::now() - last_answer > kLongestSilence) return claim;
+        } else {
+            last_answer = std::chrono::steady_clock::now();
+        }
+    }
 }
 
 SingleInstance::SingleInstance(std::unique_ptr<DataFolderLock> lock, std::filesystem::path socket_path)
@@ -63,6 +101,12 @@ SingleInstance::~SingleInstance() {
 void SingleInstance::on_present(std::function<void()> present) {
     std::lock_guard lock(mutex_);
     present_ = std::move(present);
+}
+
+void SingleInstance::announce_closing() {
+    std::lock_guard lock(mutex_);
+    present_ = nullptr;
+    closing_ = true;
 }
 
 // Without a socket the program still runs; later launches are then refused as "in use".
@@ -92,14 +136,21 @@ void SingleInstance::serve() {
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         char buffer[16];
         ssize_t n = read(client, buffer, sizeof buffer);
-        close(client);
-        if (n <= 0) continue;
+        if (n <= 0) {
+            close(client);
+            continue;
+        }
         std::function<void()> present;
+        bool closing = false;
         {
             std::lock_guard lock(mutex_);
             present = present_;
+            closing = closing_;
         }
         if (present) present();
+        const char* reply = closing ? kClosing : kPresented;
+        (void)send(client, reply, std::strlen(reply), MSG_NOSIGNAL);
+        close(client);
     }
 }
 

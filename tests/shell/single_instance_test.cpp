@@ -1,5 +1,6 @@
-// One running copy per data folder: a second launch hands over to the first, and a folder held by
-// another process that does not answer (a tdm-script run) refuses the launch.
+// One running copy per data folder: a second launch hands over to the first, or waits for a first
+// that is closing, and a folder held by another process that does not answer (a tdm-script run)
+// refuses the launch.
 #include "shell/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,50 @@ TEST_F(SingleInstanceTest, a_second_launch_asks_the_first_to_present_itself) {
     first.instance.reset();
     EXPECT_FALSE(std::filesystem::exists(sockets / "instance.sock"));
     EXPECT_TRUE(SingleInstance::acquire(data, sockets).instance);
+}
+
+// A first copy whose window is gone is not asked to present it: the launch waits for its end and
+// then owns the folder.
+TEST_F(SingleInstanceTest, a_launch_while_the_first_closes_waits_for_it_and_then_owns_the_folder) {
+    auto first = SingleInstance::acquire(data, sockets);
+    ASSERT_TRUE(first.instance);
+    std::atomic<int> presented{0};
+    first.instance->on_present([&] { ++presented; });
+    first.instance->announce_closing();
+
+    auto second = SingleInstance::acquire(data, sockets);
+    EXPECT_FALSE(second.instance);
+    EXPECT_FALSE(second.handed_over);
+    EXPECT_TRUE(second.other_closing);
+
+    std::thread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.instance.reset();
+    });
+    int asks = 0;
+    auto after = SingleInstance::acquire_when_closed(data, sockets, [&] { ++asks; });
+    closing.join();
+    EXPECT_TRUE(after.instance);
+    EXPECT_GE(asks, 1);
+    EXPECT_EQ(presented, 0);
+}
+
+// Two launches wait for the same closing copy: the first to find the folder free opens, and the
+// other is handed over to it.
+TEST_F(SingleInstanceTest, of_two_launches_waiting_for_a_close_one_opens_and_the_other_hands_over) {
+    auto first = SingleInstance::acquire(data, sockets);
+    ASSERT_TRUE(first.instance);
+    first.instance->announce_closing();
+    first.instance.reset();
+    auto quicker = SingleInstance::acquire(data, sockets);
+    ASSERT_TRUE(quicker.instance);
+    std::atomic<int> presented{0};
+    quicker.instance->on_present([&] { ++presented; });
+
+    auto slower = SingleInstance::acquire_when_closed(data, sockets, {});
+    EXPECT_FALSE(slower.instance);
+    EXPECT_TRUE(slower.handed_over);
+    EXPECT_EQ(presented, 1);
 }
 
 TEST_F(SingleInstanceTest, a_folder_held_by_a_process_without_a_window_refuses_the_launch) {

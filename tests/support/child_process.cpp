@@ -55,13 +55,14 @@ int ChildProcess::wait() {
     int status = 0;
     // A program that does not end within a minute is a failure, not a hung test run; the bound is a
     // guard against a hang, wide enough for a machine busy with other builds.
-    for (int waited_ms = 0; waitpid(pid_, &status, WNOHANG) == 0; waited_ms += 50) {
+    // Asked every 5 ms, so that the moment of the end is known that closely.
+    for (int waited_ms = 0; waitpid(pid_, &status, WNOHANG) == 0; waited_ms += 5) {
         if (waited_ms >= 60'000) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             break;
         }
-        usleep(50'000);
+        usleep(5'000);
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -25,6 +25,7 @@ public:
     void kill_now();
     // Sends SIGTERM and answers as wait() does.
     int terminate();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

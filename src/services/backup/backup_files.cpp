@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "db/check/backup_copy.h"
 #include "util/private_files.h"
@@ -64,6 +63,16 @@ BackupInfo describe_entry(const fs::directory_entry& entry, std::uintmax_t size)
         info.takenAt = taken_at_text(*safety_at);
     }
     return info;
+}
+
+// Between two copies' names: by their stamps, then a plain name before its numbered twins
+// ("...0815.db" before "...0815-2.db" before "...0815-10.db"), as they were taken.
+bool taken_earlier(const fs::path& a, const fs::path& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    const std::size_t stamp_end = kAutoPrefix.size() + kStampLength;
+    if (x.compare(0, stamp_end, y, 0, stamp_end) != 0) return x < y;
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
 }
 
 }  // namespace
@@ -152,7 +161,8 @@ Result<std::vector<fs::path>> list_unchecked_copies(const fs::path& folder) {
         if (ends_with(it->path().filename().string(), suffix)) copies.push_back(it->path());
     }
     if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
-    std::sort(copies.begin(), copies.end(), std::greater<>());
+    // Oldest first: a copy waits at most as long as the checks of the copies taken before it.
+    std::sort(copies.begin(), copies.end(), taken_earlier);
     return copies;
 }
 

@@ -61,7 +61,7 @@ std::optional<LocalMinute> parse_backup_stamp(std::string_view file_name, std::s
 Result<std::vector<BackupInfo>> list_backup_files(const std::filesystem::path& folder);
 
 // The copies in the folder still waiting for their check ("<name>.db.unchecked", see
-// db/check/backup_copy.h), as full paths in descending byte order of their names. They are never
+// db/check/backup_copy.h), as full paths in ascending byte order of their names (oldest first). They are never
 // listed by list_backup_files: none is a backup until it passes its check.
 Result<std::vector<std::filesystem::path>> list_unchecked_copies(const std::filesystem::path& folder);
 

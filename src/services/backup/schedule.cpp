@@ -70,7 +70,7 @@ Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::strin
     if (check == CopyCheck::later) {
         fs::path unchecked = TRY(take_unchecked_backup(shop_source(state), state.data_dir(), now, zone));
         log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + unchecked.string() +
-                               "; it is checked and named in the background");
+                               "; it is listed once it has passed its check");
         return std::optional<fs::path>(std::move(unchecked));
     }
     fs::path path = TRY(make_backup(shop_source(state), state.data_dir(), now, zone));
@@ -100,6 +100,10 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
     if (!copies) {
         log::error(kTarget, "cannot look for unchecked backups: " + copies.error().display());
         return 0;
+    }
+    if (!copies->empty()) {
+        log::info(kTarget, "checking " + std::to_string(copies->size()) +
+                               (copies->size() == 1 ? " backup copy" : " backup copies") + ", oldest first");
     }
     int named = 0;
     for (const auto& unchecked : *copies) {

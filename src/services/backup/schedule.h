@@ -46,11 +46,11 @@ Result<std::optional<std::filesystem::path>> run_automatic_backup(AppState& stat
 Result<std::optional<std::filesystem::path>> maybe_scheduled_backup(AppState& state, Instant now,
                                                                     CopyCheck check = CopyCheck::at_once);
 
-// Checks and names every copy left unchecked in the backups folder (newest first), prunes, and
+// Checks and names every copy left unchecked in the backups folder, oldest first, prunes, and
 // then mirrors the shop to the second folder when one is set and a copy was named. A copy that
 // fails its check is removed and logged. `stopping` is asked before each copy: once it answers
-// true the rest wait for the next start. A stop requested through `interrupt` also ends the check
-// running, whose copy then stays unchecked too, so that closing the program waits for no check.
+// true the rest stay for whoever checks next (the close, or the next start). A stop requested
+// through `interrupt` also ends the check running, whose copy then stays unchecked too.
 // Answers how many were named. Takes the lock itself.
 int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping, std::stop_token interrupt = {});
 

@@ -1,7 +1,7 @@
-// The backup a start or a close takes is only copied there; its check and its name follow on the
-// background thread. Until then the copy waits under "<name>.db.unchecked": it is never listed,
+// A backup a start or a close takes is first only copied; its check and its name follow off the
+// answer's path. Until then the copy waits under "<name>.db.unchecked": it is never listed,
 // never restored, still counts for the schedule, and one that fails its check is removed and
-// logged.
+// logged. Copies are checked oldest first, and every run checks what earlier runs left.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,6 +25,14 @@ namespace fs = std::filesystem;
 
 class UncheckedBackups : public ShopFixture {
 protected:
+    // The fixture's start found no backup, so it took one; here it stays as a start that was
+    // killed before its check leaves it.
+    void SetUp() override {
+        ShopFixture::SetUp();
+        const fs::path checked = backups() / "tdm-2026-10-09-1315.db";
+        if (fs::exists(checked)) fs::rename(checked, backups() / "tdm-2026-10-09-1315.db.unchecked");
+        ASSERT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
+    }
     fs::path data() { return dir.path() / "data"; }
     fs::path backups() { return data() / "backups"; }
     std::vector<std::string> listed() {
@@ -45,10 +53,9 @@ protected:
     }
 };
 
-// The fixture's start found no backup, so one fell due: the start returned (the first answer can
-// come) with the copy taken but unchecked, and the background thread checks and names it.
-TEST_F(UncheckedBackups, the_start_takes_the_copy_and_the_background_checks_and_names_it) {
-    EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db.unchecked"});
+// Where the background thread runs, the start answers with the copy taken but unchecked, and the
+// thread checks and names it.
+TEST_F(UncheckedBackups, the_background_thread_checks_and_names_the_copy) {
     EXPECT_TRUE(listed().empty());
     sign_in_as(Role::admin);
     EXPECT_EQ(ok("list_backups")["backups"], Json::array());
@@ -57,6 +64,23 @@ TEST_F(UncheckedBackups, the_start_takes_the_copy_and_the_background_checks_and_
     EXPECT_EQ(names_in(backups()), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
     EXPECT_EQ(listed(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
     EXPECT_EQ(open_db(backups() / "tdm-2026-10-09-1315.db")->query_text("PRAGMA integrity_check").value(), "ok");
+}
+
+// Where no thread runs after the start (tdm-script), the start checks and names its own copy and
+// those an earlier run left, before its first answer, and the log says so.
+TEST_F(UncheckedBackups, a_start_without_a_background_thread_checks_every_copy_before_answering) {
+    const fs::path logs = dir.path() / "logs";
+    log::init(logs, /*console=*/false);
+    advance_ms(3 * 3'600'000);  // a backup falls due again
+    restart();
+    log::init({}, false);
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1615.db"}));
+    const std::string log_text = read_file(logs / log::kFileName);
+    const auto first = log_text.find("backup checked and named " + (backups() / "tdm-2026-10-09-1315.db").string());
+    const auto second = log_text.find("backup checked and named " + (backups() / "tdm-2026-10-09-1615.db").string());
+    EXPECT_NE(first, std::string::npos) << log_text;
+    EXPECT_NE(second, std::string::npos) << log_text;
+    EXPECT_LT(first, second) << "oldest first";
 }
 
 // A copy waiting for its check counts as the backup it will become: the schedule does not take it
@@ -111,9 +135,9 @@ TEST_F(UncheckedBackups, ending_the_thread_leaves_the_copies_not_yet_begun_for_t
               (std::vector<std::string>{"tdm-2026-10-09-1315-2.db.unchecked", "tdm-2026-10-09-1315.db"}));
 }
 
-// Closing only copies; the program can end at once. The next start finds the copy unchecked and
-// its background thread names it, with the start's own copy when one fell due.
-TEST_F(UncheckedBackups, the_copy_on_close_is_checked_after_the_next_start) {
+// The copy of a close that did not finish its check (the process was killed after its window
+// closed) waits for the next start, whose background thread checks it before its own copy.
+TEST_F(UncheckedBackups, a_close_copy_left_unchecked_is_checked_first_at_the_next_start) {
     run_background_once();
     advance_ms(5 * 60'000);
     background::on_exit(*state);
@@ -121,11 +145,13 @@ TEST_F(UncheckedBackups, the_copy_on_close_is_checked_after_the_next_start) {
               (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db.unchecked"}));
 
     advance_ms(3 * 3'600'000);  // two hours on: the next start takes a backup of its own
-    restart();
+    restart(StartBackup::on_background_thread);
     EXPECT_EQ(listed(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
-    run_background_once();
+    // Stopped after its first copy: the older one was that copy.
+    int asked = 0;
+    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
     EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db",
-                                                              "tdm-2026-10-09-1620.db"}));
+                                                              "tdm-2026-10-09-1620.db.unchecked"}));
 }
 
 // Where the background thread runs, a start on which the backup falls due answers before any copy
