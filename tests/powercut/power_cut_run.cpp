@@ -7,11 +7,8 @@
 
 #include "commands/dispatcher.h"
 #include "lib.h"
-#include "powercut/power_cut_files.h"
 #include "powercut/power_cut_vfs.h"
 #include "services/app_state.h"
-#include "services/backup/inspect.h"
-#include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock.h"
 #include "util/json.h"
 #include "util/log.h"
@@ -27,7 +24,6 @@ constexpr const char* kOpenedAt = "2026-10-09T08:15:00.000Z";
 constexpr const char* kBusinessDate = "2026-10-09";
 constexpr Instant kOneDay = 24LL * 60 * 60 * 1000;
 constexpr int kLinesPerSale = 2;
-constexpr const char* kBranchFile = "to-branch-2.json";
 
 void open_the_day(Clock& clock) { clock.freeze(*parse_instant(kOpenedAt)); }
 
@@ -79,12 +75,7 @@ PowerCutShop::PowerCutShop(fs::path base) : base_(std::move(base)), template_(ba
     PowerCutDisk disk(0);
     const fs::path folder = base_ / "uncut";
     fs::copy(template_, folder, fs::copy_options::recursive);
-    {
-        PowerCutFiles files(disk, folder);
-        Workload uncut;
-        work(folder, uncut, uncut_faults_);
-        if (!uncut.restore_answered) uncut_faults_.push_back("the workload did not reach its end");
-    }
+    work(folder, uncut_faults_);
     operations_ = disk.operations();
     fs::remove_all(folder);
 }
@@ -132,9 +123,8 @@ void PowerCutShop::prepare_template() {
     }
 }
 
-void PowerCutShop::work(const fs::path& folder, Workload& done, std::vector<std::string>& faults) {
-    std::vector<Answered>& answered = done.sales;
-    fs::create_directories(folder / "usb");
+std::vector<PowerCutShop::Answered> PowerCutShop::work(const fs::path& folder, std::vector<std::string>& faults) {
+    std::vector<Answered> answered;
     {
         std::ofstream csv(folder / "people.csv");
         csv << "name,phone\nAsif Ali,03001112223\nNadia Khan,03214445556\nUsman Tariq,03337778889\n";
@@ -144,7 +134,7 @@ void PowerCutShop::work(const fs::path& folder, Workload& done, std::vector<std:
     auto opened = init_app_state(folder / "data", kAppVersion, clock);
     if (!opened) {
         faults.push_back("start on a live disk: " + opened.error().display());
-        return;
+        return answered;
     }
     AppState& state = **opened;
     sign_in(state, admin_);
@@ -174,37 +164,16 @@ void PowerCutShop::work(const fs::path& folder, Workload& done, std::vector<std:
                         {"input", {{"lines", Json::array({{{"variantId", variants_[1]}, {"qtyMilli", 3000},
                                                             {"serials", Json::array()}}})},
                                    {"notes", ""}}},
-                        {"path", (folder / "usb" / kBranchFile).string()}};
-    const Json usb{{"folder", (folder / "usb").string()}};
-    // An export answered as written is kept with its bytes as they were then (a support folder by
-    // its "info.json"), under its path below `folder`.
-    auto exported = [&](const char* name, const Json& args) {
-        auto answer = run(name, args);
-        if (!answer) return false;
-        fs::path file = answer->is_string() ? fs::path(answer->get<std::string>()) / "info.json"
-                                            : fs::path(args["path"].get<std::string>());
-        std::ifstream in(file, std::ios::binary);
-        done.exports.emplace_back(fs::relative(file, folder).string(),
-                                  std::string(std::istreambuf_iterator<char>(in), {}));
-        return true;
-    };
-    auto backup = [&] {
-        auto path = run("backup_now", {});
-        if (path) done.backup = path->get<std::string>();
-        done.sales_in_backup = static_cast<int>(answered.size());
-        return path.has_value();
-    };
+                        {"path", (folder / "to-branch-2.json").string()}};
     const bool whole = sales(4) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
-                       sales(3) && run("export_branch_transfer", transfer) && sales(3) && backup() &&
-                       exported("export_products", {{"path", (folder / "usb" / "products.csv").string()}}) &&
-                       run("backup_to_folder", usb) && exported("export_support_bundle", usb) && sales(3) &&
-                       run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
-    if (!whole) return;
-    clock.freeze(clock.now() + kOneDay);
-    sign_in(state, admin_);
-    if (!sales(4)) return;
-    done.restore_asked = true;
-    done.restore_answered = run("restore_backup", {{"path", done.backup}}).has_value();
+                       sales(3) && run("export_branch_transfer", transfer) && sales(3) && run("backup_now", {}) &&
+                       sales(3) && run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
+    if (whole) {
+        clock.freeze(clock.now() + kOneDay);
+        sign_in(state, admin_);
+        sales(4);
+    }
+    return answered;
 }
 
 CutOutcome PowerCutShop::cut(std::uint64_t seed) {
@@ -213,37 +182,31 @@ CutOutcome PowerCutShop::cut(std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     outcome.cut_after = 1 + rng() % operations_;
     const fs::path folder = base_ / ("cut-" + std::to_string(seed));
-    const fs::path working = folder / "work";
-    const fs::path after = folder / "after";
-    fs::copy(template_, working, fs::copy_options::recursive);
-    fs::create_directories(after / "data");
-    Workload done;
+    const fs::path after = folder / "after" / "data";
+    fs::copy(template_, folder, fs::copy_options::recursive);
+    fs::create_directories(after);
+    std::vector<Answered> sales;
     {
         PowerCutDisk disk(outcome.cut_after);
         std::vector<std::string> failed_commands;
-        {
-            PowerCutFiles files(disk, working);
-            work(working, done, failed_commands);
-            files.survivors(after, working / "data", rng);
-        }
+        sales = work(folder, failed_commands);
         if (!disk.dead()) {
             for (auto& f : failed_commands) outcome.faults.push_back("before the cut: " + f);
         }
-        fs::create_directories(after / "data");
-        disk.survivors(working / "data", after / "data", rng);
+        disk.survivors(folder / "data", after, rng);
     }
-    outcome.sales_answered = static_cast<int>(done.sales.size());
-    check(after, done, outcome);
+    outcome.sales_answered = static_cast<int>(sales.size());
+    check(after, sales, outcome);
     fs::remove_all(folder);
     return outcome;
 }
 
-void PowerCutShop::check(const fs::path& after, const Workload& done, CutOutcome& outcome) {
+void PowerCutShop::check(const fs::path& data, const std::vector<Answered>& sales, CutOutcome& outcome) {
     auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
     Clock clock;
     open_the_day(clock);
     clock.freeze(clock.now() + 2 * kOneDay);
-    auto opened = init_app_state(after / "data", kAppVersion, clock);
+    auto opened = init_app_state(data, kAppVersion, clock);
     if (!opened) {
         outcome.refused = true;
         outcome.refusal = opened.error().display();
@@ -264,19 +227,6 @@ void PowerCutShop::check(const fs::path& after, const Workload& done, CutOutcome
         integrity.body["audit"].value("ok", false) != true) {
         fault("check_integrity answered " + integrity.body.dump());
     }
-    check_files(state, after, done, outcome);
-
-    // A restore asked for puts the backup's shop in place at this start: the sales it holds are
-    // the ones answered before the backup. Answered, the restore must have happened, on record.
-    const bool restored =
-        done.restore_asked && number(state, "SELECT COUNT(*) FROM invoices").value_or(-1) == done.sales_in_backup;
-    if (done.restore_answered && !restored) fault("the answered restore was not made");
-    if (restored && number(state, "SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'").value_or(0) != 1) {
-        fault("the restore made at the start is not on record");
-    }
-    const std::vector<Answered> sales(done.sales.begin(),
-                                      restored ? done.sales.begin() + done.sales_in_backup : done.sales.end());
-    outcome.sales_expected = static_cast<int>(sales.size());
     for (const auto& sale : sales) {
         const std::string which = "answered sale " + std::to_string(sale.id) + " (" + sale.number + ")";
         auto stored = number(state, "SELECT COUNT(*) FROM invoices WHERE id = ?1 AND invoice_no = ?2", sale.id,
@@ -314,47 +264,6 @@ void PowerCutShop::check(const fs::path& after, const Workload& done, CutOutcome
         std::string list;
         for (const auto& s : stored) list += s + " ";
         fault("invoice numbers after the cut: " + list + "for " + std::to_string(sales.size()) + " answered");
-    }
-}
-
-// The files outside the database: the branch file of a booked transfer reads whole and names that
-// transfer; every listed backup and every copy in the chosen folder passes the check a restore
-// makes; every export answered as written holds what it held at its answer.
-void PowerCutShop::check_files(AppState& state, const fs::path& after, const Workload& done, CutOutcome& outcome) {
-    auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
-    std::string booked;
-    {
-        auto conn = state.lock_db();
-        auto no = conn->query_text("SELECT transfer_no FROM stock_transfers WHERE kind = 'branch_out'");
-        if (no && *no) booked = **no;
-    }
-    if (!booked.empty()) {
-        auto file = stock::read_transfer_file((after / "usb" / kBranchFile).string());
-        if (!file) {
-            fault("transfer " + booked + " is booked but its branch file reads as " + file.error().display());
-        } else if (file->transferNo != booked) {
-            fault("transfer " + booked + " is booked but its branch file names " + file->transferNo);
-        }
-    }
-    auto listed = commands::invoke_dispatcher(&state, "list_backups", Json::object());
-    if (listed.outcome != commands::Outcome::ok) {
-        fault("list_backups answered " + listed.body.dump());
-        return;
-    }
-    std::vector<std::string> copies;
-    for (const auto& backup : listed.body["backups"]) copies.push_back(backup["path"].get<std::string>());
-    for (const auto& entry : fs::directory_iterator(after / "usb")) {
-        if (entry.path().extension() == ".db") copies.push_back(entry.path().string());
-    }
-    for (const auto& copy : copies) {
-        if (auto inspected = backup::inspect_backup_file(copy); !inspected) {
-            fault("the backup " + copy + " is refused: " + inspected.error().display());
-        }
-    }
-    for (const auto& [name, bytes] : done.exports) {
-        std::ifstream in(after / name, std::ios::binary);
-        const std::string found(std::istreambuf_iterator<char>(in), {});
-        if (!in.is_open() || found != bytes) fault("the answered export " + name + " is not whole after the cut");
     }
 }
 

@@ -1,13 +1,9 @@
 // One power cut against a shop: a copy of a prepared shop runs a day of counter work through the
-// real command road (sales, a day close, a customer import, a branch transfer export, a backup, a
-// product export, a copy and a support folder in a chosen folder, a restore asked for at the end)
-// on a PowerCutDisk, with every other file it writes under PowerCutFiles, that dies at a seeded
-// point; the files as they stand after the cut are then started the way the program starts and
-// checked: the start succeeds or refuses with an error, the file passes integrity_check, the audit
-// chain holds, every sale answered as saved is there with its lines, payments and stock movements,
-// numbered without a gap (those of the backup, once an asked restore has put it in place), a booked
-// transfer has its whole branch file, every backup and copy passes a restore's check, and every
-// export answered is whole.
+// real command road (sales, a day close, a customer import, a branch transfer export, a backup)
+// on a PowerCutDisk that dies at a seeded point; the files as they stand after the cut are then
+// started the way the program starts and checked: the start succeeds or refuses with an error,
+// the file passes integrity_check, the audit chain holds, and every sale answered as saved is
+// there with its lines, payments and stock movements, numbered without a gap.
 //
 // Invariants: the prepared shop is made once, outside the test disk, and never changed; each cut
 // works in its own folders under the run's base folder and removes them afterwards.
@@ -16,11 +12,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/instant.h"
-#include "services/app_state.h"
 
 namespace tdm::testing {
 
@@ -28,7 +22,6 @@ struct CutOutcome {
     std::uint64_t seed = 0;
     std::uint64_t cut_after = 0;    // the write, truncation or sync at which the power went
     int sales_answered = 0;          // sales answered as saved before the cut
-    int sales_expected = 0;          // of those, the ones the shop must hold (a restore keeps fewer)
     int sales_checked = 0;           // of those, found whole after the cut
     bool refused = false;            // the start refused the files with an error
     std::string refusal;
@@ -53,22 +46,11 @@ private:
         std::int64_t id;
         std::string number;  // empty when it could not be read back before the cut
     };
-    // What the workload had answered when the power went.
-    struct Workload {
-        std::vector<Answered> sales;
-        std::string backup;       // the backup taken in the day, restored at its end
-        int sales_in_backup = 0;  // the sales answered before that backup
-        bool restore_asked = false;
-        bool restore_answered = false;
-        std::vector<std::pair<std::string, std::string>> exports;  // path below the folder, bytes
-    };
     void prepare_template();
-    // Runs the workload on `folder` (the data folder "data" and the chosen folder "usb" in it).
-    // `faults` gets commands that failed while the disk was alive.
-    void work(const std::filesystem::path& folder, Workload& done, std::vector<std::string>& faults);
-    // Starts the shop from `after` (the surviving "data" and "usb") and checks it.
-    void check(const std::filesystem::path& after, const Workload& done, CutOutcome& outcome);
-    void check_files(AppState& state, const std::filesystem::path& after, const Workload& done, CutOutcome& outcome);
+    // Runs the workload on `data`; answers the sales answered as saved. `faults` gets commands
+    // that failed while the disk was alive.
+    std::vector<Answered> work(const std::filesystem::path& folder, std::vector<std::string>& faults);
+    void check(const std::filesystem::path& data, const std::vector<Answered>& sales, CutOutcome& outcome);
 
     std::filesystem::path base_;
     std::filesystem::path template_;

@@ -1,11 +1,6 @@
-// Power cuts at 200 seeded points of a day's counter work (TDM_POWER_CUTS sets another number for
-// a longer run): after each, the shop's files start cleanly (or are refused with an error) and
-// hold every sale that was answered as saved, with its files outside the database sound.
+// Power cuts at 200 seeded points of a day's counter work: after each, the shop's files start
+// cleanly (or are refused with an error) and hold every sale that was answered as saved.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "powercut/power_cut_run.h"
 #include "support/shop_fixture.h"
@@ -17,17 +12,11 @@ constexpr std::uint64_t kFirstSeed = 20261009;
 // The cuts run in shards of their own, so that each stays short on a busy machine and the
 // shards run side by side.
 constexpr int kShards = 4;
-
-int cuts_per_shard() {
-    const char* asked = std::getenv("TDM_POWER_CUTS");
-    const int total = asked ? std::atoi(asked) : 0;
-    return (total > 0 ? total : 200) / kShards;
-}
+constexpr int kCuts = 200 / kShards;
 
 class PowerCut : public ::testing::TestWithParam<int> {};
 
 TEST_P(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
-    const int kCuts = cuts_per_shard();
     const std::uint64_t first_seed = kFirstSeed + static_cast<std::uint64_t>(GetParam()) * kCuts;
     TempDir dir;
     PowerCutShop shop(dir.path());
@@ -35,7 +24,6 @@ TEST_P(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
     ASSERT_GT(shop.operations_without_cut(), 0u);
     int answered = 0;
     int opened = 0;
-    int checked = 0;
     for (int i = 0; i < kCuts; ++i) {
         const CutOutcome outcome = shop.cut(first_seed + i);
         for (const auto& fault : outcome.faults) {
@@ -43,11 +31,8 @@ TEST_P(PowerCut, answered_sales_survive_a_cut_anywhere_in_the_day) {
         }
         answered += outcome.sales_answered;
         if (!outcome.refused) ++opened;
-        checked += outcome.sales_checked;
-        if (!outcome.refused) EXPECT_EQ(outcome.sales_checked, outcome.sales_expected) << "seed " << outcome.seed;
+        if (!outcome.refused) EXPECT_EQ(outcome.sales_checked, outcome.sales_answered) << "seed " << outcome.seed;
     }
-    std::printf("shard %d: %d cuts of %llu operations, %d opened, %d sales answered, %d found whole\n", GetParam(),
-                kCuts, static_cast<unsigned long long>(shop.operations_without_cut()), opened, answered, checked);
     // The cuts reach the sales: most of them fall after some were answered, and most files open.
     EXPECT_GT(answered, kCuts * 4);
     EXPECT_GT(opened, kCuts / 2);

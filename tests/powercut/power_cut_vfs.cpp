@@ -4,8 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "powercut/power_cut_files.h"
-
 namespace tdm::testing {
 
 namespace fs = std::filesystem;
@@ -156,9 +154,7 @@ int cut_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     cut->tracked = nullptr;
     if (is_dead()) return SQLITE_IOERR;
     sqlite3_file* real = real_of(file);
-    database_open_begins();  // the file is this layer's, not the plain files' (power_cut_files.h)
     int rc = g_disk->real()->xOpen(g_disk->real(), name, real, flags, out_flags);
-    database_open_ends();
     if (rc != SQLITE_OK) return rc;
     if (name) {
         std::lock_guard lock(g_disk->lock());
