@@ -1,6 +1,7 @@
 #include "commands/backup.h"
 
 #include "commands/write.h"
+#include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/backup/backup_settings.h"
 #include "services/backup/shop_copies.h"
@@ -38,6 +39,12 @@ Result<void> audit_restore_request(AppState& state, const Caller& caller, const 
         return audit::append_audit(w.db, audit::AuditRecord{w.at, w.user_id, "restore_requested", "system",
                                                             std::nullopt, std::nullopt, after, std::nullopt});
     });
+}
+
+// The chosen file's check; a path with a NUL in it would be cut short there and name another file.
+Result<bk::BackupPreview> inspect_chosen_file(const std::string& path) {
+    if (contains_nul(path)) return AppError::validation("errors.backupNotFound");
+    return bk::inspect_backup_file(path);
 }
 
 }  // namespace
@@ -86,10 +93,10 @@ Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std:
     return path.string();
 }
 
-Result<bk::BackupPreview> restore_preview(AppState&, std::string path) { return bk::inspect_backup_file(path); }
+Result<bk::BackupPreview> restore_preview(AppState&, std::string path) { return inspect_chosen_file(path); }
 
 Result<bk::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {
-    auto preview = TRY(bk::inspect_backup_file(path));
+    auto preview = TRY(inspect_chosen_file(path));
     const fs::path safety = TRY(write_safety_backup(state, caller.now));
     TRY(audit_restore_request(state, caller, path, safety));
     const bk::RestoreMarker marker{path, caller.user.id, instant_text(caller.now), safety.string()};

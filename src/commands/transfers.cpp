@@ -22,6 +22,12 @@ Result<::tdm::stock::TransferContext> context_of(WriteScope& w) {
     return ::tdm::stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
 }
 
+// A path with a NUL in it would be cut short by the system and name another file.
+Result<::tdm::stock::TransferFile> read_chosen_file(const std::string& path) {
+    if (contains_nul(path)) return AppError::validation("errors.transferFile");
+    return ::tdm::stock::read_transfer_file(path);
+}
+
 }  // namespace
 
 Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input) {
@@ -66,14 +72,14 @@ Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& 
 }
 
 Result<::tdm::stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path) {
-    const auto file = TRY(::tdm::stock::read_transfer_file(path));
+    const auto file = TRY(read_chosen_file(path));
     auto conn = state.lock_db();
     return ::tdm::stock::build_transfer_preview(*conn, file);
 }
 
 Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& caller, std::string path,
                                                  std::optional<std::int64_t> warehouseId) {
-    const auto file = TRY(::tdm::stock::read_transfer_file(path));
+    const auto file = TRY(read_chosen_file(path));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
         const auto ctx = TRY(context_of(w));
         const auto id = TRY(::tdm::stock::receive_from_branch(w.db, file, warehouseId, ctx));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -16,12 +17,14 @@ namespace {
 
 AppError export_failed() { return AppError::validation("errors.exportFailed"); }
 
-// A name no other export of the same target picks at the same time, in the target's folder so
-// that the rename stays on one file system.
+// A name no other export picks at the same time, in the target's folder so that the rename stays
+// on one file system. It is short and of a fixed length, whatever the target's name: a name near
+// the system's limit of 255 bytes must still have room for its temporary twin.
 fs::path temporary_beside(const fs::path& target) {
     std::random_device random;
-    const auto tag = std::to_string(random()) + std::to_string(random());
-    return target.parent_path() / ("." + target.filename().string() + "." + tag + ".part");
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
+    return target.parent_path() / (std::string(".tdm-") + tag + ".part");
 }
 
 }  // namespace
@@ -33,15 +36,17 @@ bool is_writable_target(const fs::path& target) {
     return S_ISREG(info.st_mode);
 }
 
-bool write_all_and_sync(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
+
+bool write_all_and_sync(int fd, std::string_view bytes) { return write_all(fd, bytes) && ::fsync(fd) == 0; }
 
 bool sync_folder_of(const fs::path& file) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
@@ -53,7 +58,8 @@ bool sync_folder_of(const fs::path& file) {
 
 Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view bytes) {
     if (!is_writable_target(target)) return export_failed();
-    StagedFile staged(temporary_beside(target), target);
+    const fs::path temporary = temporary_beside(target);
+    StagedFile staged(temporary, target, files::UnfinishedWrite(temporary));
     const int fd = ::open(staged.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         staged.temporary_.clear();  // nothing was made: nothing to remove, and never another's file
@@ -65,7 +71,7 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view by
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_)) {
+    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_)), recorded_(std::move(other.recorded_)) {
     other.temporary_.clear();
 }
 

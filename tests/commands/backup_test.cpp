@@ -2,9 +2,11 @@
 // settings with their audit entry, the scheduled and automatic backups with the mirror, the
 // restore preview's figures and the support folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "db/migrations.h"
@@ -240,6 +242,66 @@ TEST_F(BackupCommands, the_support_folder_holds_the_logs_and_info) {
                     "}");
     EXPECT_EQ(error_key("export_support_bundle", {{"folder", (dir.path() / "missing").string()}}),
               "errors.backupFolder");
+}
+
+// The system reads a path only up to a NUL: the backup named before it must not be taken instead.
+TEST_F(BackupCommands, a_path_with_a_nul_is_refused_not_cut_short) {
+    sign_in_as(Role::admin);
+    const fs::path backup = ok("backup_now").get<std::string>();
+    const std::string cut = backup.string() + std::string("\0-old.db", 8);
+    EXPECT_EQ(error_key("restore_preview", {{"path", cut}}), "errors.backupNotFound");
+    EXPECT_EQ(error_key("restore_backup", {{"path", cut}}), "errors.backupNotFound");
+    EXPECT_EQ(names_in(backups()), std::vector<std::string>{backup.filename().string()});  // no safety backup
+}
+
+// The support folder's name is known to the minute: anything already under it, a link into another
+// folder above all, is left alone and a folder of its own is made beside it.
+TEST_F(BackupCommands, the_support_folder_never_writes_into_what_is_already_there) {
+    sign_in_as(Role::cashier);
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::permissions(elsewhere, fs::perms(0755));
+    { std::ofstream(elsewhere / "info.json") << "theirs"; }
+    fs::create_directory_symlink(elsewhere, chosen() / "tdm-support-2026-10-09-1315");
+
+    const fs::path made = ok("export_support_bundle", {{"folder", chosen().string()}}).get<std::string>();
+    EXPECT_EQ(made, chosen() / "tdm-support-2026-10-09-1315-2");
+    EXPECT_EQ(names_in(made), std::vector<std::string>{"info.json"});
+    EXPECT_TRUE(fs::is_symlink(chosen() / "tdm-support-2026-10-09-1315"));
+    EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(read_file(elsewhere / "info.json"), "theirs");
+    EXPECT_EQ(names_in(elsewhere), std::vector<std::string>{"info.json"});
+
+    // A second request in the same minute takes the next name as well.
+    EXPECT_EQ(ok("export_support_bundle", {{"folder", chosen().string()}}), (chosen() / "tdm-support-2026-10-09-1315-3").string());
+}
+
+// A folder that cannot be written to, and a disk that fills up in the middle of the copy (here the
+// process's limit on file sizes, which fails a write as a full disk does): the export failed, and
+// no half-made support folder stays.
+TEST_F(BackupCommands, a_support_folder_that_cannot_be_written_whole_leaves_nothing) {
+    sign_in_as(Role::cashier);
+    if (fs::is_directory("/sys") && ::mkdir("/sys/tdm-probe", 0700) != 0) {  // read-only, even for the superuser
+        EXPECT_EQ(error_key("export_support_bundle", {{"folder", "/sys"}}), "errors.exportFailed");
+    }
+
+    const fs::path logs = dir.path() / "logs";
+    fs::create_directories(logs);
+    { std::ofstream(logs / "big.log") << std::string(64 * 1024, 'x'); }
+    log::init(logs, /*console=*/false);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto reply = run("export_support_bundle", {{"folder", chosen().string()}});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    log::init({}, false);
+    ASSERT_EQ(reply.outcome, commands::Outcome::error) << reply.body.dump();
+    EXPECT_EQ(reply.body["messageKey"], "errors.exportFailed");
+    EXPECT_TRUE(fs::is_empty(chosen()));
 }
 
 }  // namespace

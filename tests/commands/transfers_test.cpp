@@ -610,6 +610,16 @@ TEST_F(Transfers, hostile_values_are_refused_at_preview_and_import) {
     EXPECT_EQ(ok("stock_list", {{"filter", all}})["rows"].size(), 1u);
 }
 
+// The system reads a path only up to a NUL: the file named before it must not be read instead.
+TEST_F(Transfers, a_path_with_a_nul_is_refused_not_cut_short) {
+    auto oil = add_product("Oil", {.code = "OIL"});
+    const std::string cut = write_file({file_line("OIL", "", 2000)}) + std::string("\0.old", 5);
+    EXPECT_EQ(error_key("preview_branch_transfer", {{"path", cut}}), "errors.transferFile");
+    EXPECT_EQ(error_key("import_branch_transfer", {{"path", cut}, {"warehouseId", nullptr}}), "errors.transferFile");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_transfers"), 0);
+    EXPECT_EQ(level(oil, main_wh), 0);
+}
+
 TEST_F(Transfers, imported_serials_and_batches_find_their_rows) {
     set_module("serials", true);
     set_module("batches_expiry", true);

@@ -44,5 +44,16 @@ TEST(StagedFile, a_target_that_became_a_link_is_refused_at_the_rename) {
     EXPECT_TRUE(std::filesystem::is_symlink(target));
 }
 
+// A file name may take up to 255 bytes; the temporary name beside it must fit as well.
+TEST(StagedFile, a_name_near_the_limit_is_exported) {
+    TempDir dir;
+    const auto target = dir.path() / (std::string(236, 'r') + ".csv");
+    auto staged = exports::StagedFile::write(target, "bytes");
+    ASSERT_TRUE(staged) << staged.error().display();
+    ASSERT_TRUE(staged->put_in_place());
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace tdm::testing

@@ -18,6 +18,7 @@
 #include "db/check/untrusted_file.h"
 #include "export/staged_file.h"
 #include "util/private_files.h"
+#include "util/unfinished_writes.h"
 
 namespace tdm::db {
 
@@ -253,6 +254,7 @@ fs::path checked_name_of(const fs::path& unchecked) {
 
 Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
     const fs::path temporary = temporary_copy_path(destination);
+    const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
     remove_side_files(temporary);
     auto facts = write_temporary(source, temporary, pacing);
     auto written = facts ? sync_file(temporary) : Result<void>(facts.error());
@@ -276,6 +278,7 @@ Result<void> write_backup_copy(const SourceAccess& source, const fs::path& desti
         return AppError::io("the copy's destination is not a regular file: " + destination.string());
     }
     const fs::path temporary = temporary_copy_path(destination);
+    const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
     remove_side_files(temporary);
     auto facts = write_temporary(source, temporary, pacing);
     auto written = facts ? sync_and_check(temporary, *facts) : Result<void>(facts.error());

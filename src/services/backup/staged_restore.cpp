@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "db/check/backup_copy.h"
+#include "export/staged_file.h"
 #include "services/app_state.h"
 #include "services/audit.h"
 #include "services/backup/inspect.h"
 #include "util/log.h"
-#include "util/private_files.h"
 
 namespace tdm::backup {
 
@@ -16,12 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Synced and in place before the copy is: a staged copy found at a start always has its marker,
+// so a restore made then is on record, even after a power cut.
 Result<void> write_marker(const fs::path& path, const RestoreMarker& marker) {
-    if (auto ec = files::make_private_file(path)) return AppError::io("cannot write " + path.string() + ": " + ec.message());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << wire::write(marker).dump(2);
-    out.close();
-    if (!out) return AppError::io("cannot write " + path.string());
+    auto staged = exports::StagedFile::write(path, wire::write(marker).dump(2));
+    if (!staged || !staged->put_in_place()) return AppError::io("cannot write " + path.string());
     return {};
 }
 
@@ -49,11 +48,14 @@ void set_aside(const fs::path& data_dir, const AppError& why) {
 
 Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, const RestoreMarker& marker) {
     TRY(inspect_backup_file(source));
-    {
-        auto chosen = TRY(db::open_read_only(source));
-        TRY(db::write_backup_copy(*chosen, data_dir / kStagedCopy));
+    TRY(write_marker(data_dir / kStagedMarker, marker));
+    auto chosen = db::open_read_only(source);
+    auto copied = chosen ? db::write_backup_copy(**chosen, data_dir / kStagedCopy) : Result<void>(chosen.error());
+    if (!copied) {
+        std::error_code ec;
+        fs::remove(data_dir / kStagedMarker, ec);
     }
-    return write_marker(data_dir / kStagedMarker, marker);
+    return copied;
 }
 
 Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {

@@ -33,8 +33,9 @@ inline constexpr const char* kStagedCopy = "pending-restore.db";
 inline constexpr const char* kStagedMarker = "pending-restore.json";
 inline constexpr const char* kInvalidCopy = "pending-restore.invalid.db";
 
-// Checks `source` again, copies it (checked) to the staged name and writes the marker; both
-// replace what an earlier request staged.
+// Checks `source` again, writes the marker (synced and in place) and then copies `source`
+// (checked) to the staged name; both replace what an earlier request staged. A failed copy takes
+// its marker away again.
 Result<void> stage_restore(const std::filesystem::path& source, const std::filesystem::path& data_dir,
                            const RestoreMarker& marker);
 

@@ -5,14 +5,13 @@
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "db/repo/shop_summary.h"
-#include "export/staged_file.h"
+#include "export/fresh_folder.h"
 #include "services/app_state.h"
 #include "services/audit.h"
 #include "services/backup/backup_files.h"
 #include "services/business_day.h"
 #include "services/modules.h"
 #include "util/log.h"
-#include "util/private_files.h"
 #include "util/text.h"
 
 namespace tdm::backup {
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies every regular file lying directly in the log folder; a missing folder copies nothing.
-Result<void> copy_logs(const fs::path& target) {
+Result<void> copy_logs(exports::FreshFolder& target) {
     const fs::path logs = log::folder();
     std::error_code ec;
     if (logs.empty() || !fs::is_directory(logs, ec)) return {};
@@ -32,8 +31,7 @@ Result<void> copy_logs(const fs::path& target) {
         if (ec) return AppError::io("cannot read " + logs.string() + ": " + ec.message());
         std::error_code entry_ec;
         if (!it->is_regular_file(entry_ec)) continue;
-        fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::overwrite_existing, entry_ec);
-        if (entry_ec) return AppError::io("cannot copy " + it->path().string() + ": " + entry_ec.message());
+        TRY(target.copy_in(it->path().filename().string(), it->path()));
     }
     return {};
 }
@@ -74,16 +72,14 @@ Result<fs::path> export_support_folder(AppState& state, const fs::path& folder, 
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
     const auto* zone = TRY(shop_time_zone(state));
-    const fs::path target = folder / ("tdm-support-" + backup_stamp(now, zone));
-    // The logs and the summary are the shop's own: private like everything else it writes.
-    if (auto failed = files::make_private_folder(target)) {
-        return AppError::io("cannot create " + target.string() + ": " + failed.message());
-    }
+    // A folder of its own, never one already there: a name the stamp makes guessable could have
+    // been set up beforehand as a link into somewhere else. Whatever fails, nothing stays.
+    auto target = TRY(exports::FreshFolder::make(folder, "tdm-support-" + backup_stamp(now, zone)));
     TRY(copy_logs(target));
     const SortedJson info = TRY(build_info(state, now));
-    auto staged = TRY(exports::StagedFile::write(target / "info.json", info.dump(2)));
-    TRY(staged.put_in_place());
-    return target;
+    TRY(target.write_in("info.json", info.dump(2)));
+    TRY(target.finish());
+    return target.path();
 }
 
 }  // namespace tdm::backup

@@ -24,7 +24,9 @@ struct Platform {
 Platform running_platform();
 
 // Writes the support folder into `folder` (an existing folder, "errors.backupFolder" otherwise)
-// and answers its path. Takes the connection lock itself, from the integrity check to the count
+// and answers its path: "tdm-support-<stamp>", numbered "-2", "-3", ... when that name is taken
+// by anything. A support folder that cannot be made or written whole is "errors.exportFailed" and
+// leaves nothing behind. Takes the connection lock itself, from the integrity check to the count
 // of backups.
 Result<std::filesystem::path> export_support_folder(AppState& state, const std::filesystem::path& folder, Instant now);
 

@@ -3,10 +3,15 @@
 #include "services/backup/leftovers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
+#include "db/check/backup_copy.h"
+#include "export/staged_file.h"
 #include "lib.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -45,6 +50,40 @@ TEST(Leftovers, a_start_removes_the_programs_own_temporaries_and_keeps_everythin
     ASSERT_TRUE(state) << state.error().display();
     for (const auto& c : cases) EXPECT_EQ(fs::exists(data / c.file), !c.removed) << c.file;
     EXPECT_TRUE(fs::exists(dir.path() / "elsewhere" / "tdm-2026-10-09-0815.db.tmp"));
+}
+
+// A kill in the middle of a copy into a chosen folder and of an export there: the next start removes
+// what the killed process left in that folder, and nothing else in it, however alike its name.
+TEST(Leftovers, a_start_removes_what_a_killed_write_left_in_a_chosen_folder) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const fs::path usb = dir.path() / "usb";
+    fs::create_directories(usb);
+    const std::vector<std::string> others = {".stock.json.1234.part", "notes.db.tmp", "tdm-2026-10-09-0815.db"};
+    for (const auto& name : others) std::ofstream(usb / name) << "another program's";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Clock clock;
+        auto state = init_app_state(data, kAppVersion, clock);
+        if (!state) ::_exit(2);
+        auto staged = exports::StagedFile::write(usb / "stock.json", "half an export");
+        if (!staged) ::_exit(3);
+        // The process dies as the copy starts reading the shop: its temporary file is made.
+        auto killed = [](const std::function<void(db::Db&)>&) { ::_exit(0); };
+        (void)db::write_backup_copy(killed, usb / "tdm-2026-10-09-1315.db");
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(names_in(usb).size(), others.size() + 2);  // the export's and the copy's temporary files
+
+    Clock clock;
+    auto state = init_app_state(data, kAppVersion, clock);
+    ASSERT_TRUE(state) << state.error().display();
+    EXPECT_EQ(names_in(usb), others);
 }
 
 }  // namespace
