@@ -130,7 +130,7 @@ test('an Urdu name sits with its code and is drawn at the size of the Latin text
   await shootBothSizes('counter-after-sale');
 });
 
-test("an exchange's credit note names the new bill instead of a refund", async () => {
+test("an exchange's credit note names the new bill and the cash given back", async () => {
   await page.keyboard.press('Control+Enter');
   await page.getByPlaceholder('Registration, name or phone').waitFor();
   await page.getByPlaceholder('Registration, name or phone').pressSequentially('Bilal');
@@ -167,8 +167,8 @@ test("an exchange's credit note names the new bill instead of a refund", async (
   const newNumber = (await counter.save()).match(/^Saved (\S+)/)[1];
   await page.waitForFunction((n) => window.__printed.length === n + 2, before);
   const note = (await printed()).slice(before).find((p) => p.doc === 'credit-note-print');
-  assert.match(note.text, new RegExp(`Used for exchange: ${newNumber}Rs\\. 7,000$`));
-  assert.doesNotMatch(note.text, /Refund|Cash back/);
+  // Brake pads of 7,000 went back: 1,100 paid the new bill, 5,900 went back in cash.
+  assert.match(note.text, new RegExp(`Used for exchange: ${newNumber}Rs\\. 1,100Refund \\(Cash back\\)Rs\\. 5,900TotalRs\\. 7,000$`));
 
   // The same note printed again from the original bill, looked at as it comes out.
   await invoices.open();
