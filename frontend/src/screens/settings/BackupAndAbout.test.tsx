@@ -126,6 +126,20 @@ describe('BackupTab', () => {
     expect(callsOf(invoke, 'restore_backup')).toEqual([{ path: '/data/backups/a.db' }]);
   });
 
+  it('holds every restore button while a backup is checked, so a second click starts no second check', async () => {
+    let answer: (p: BackupPreview) => void = () => {};
+    const invoke = openBackup({ restore_preview: () => new Promise<BackupPreview>((resolve) => (answer = resolve)) });
+    const rowButtons = await screen.findAllByRole('button', { name: 'Restore…' });
+    fireEvent.click(rowButtons[0]);
+    const held = [...rowButtons, screen.getByRole('button', { name: 'Restore from a file…' })] as HTMLButtonElement[];
+    await waitFor(() => expect(held.every((b) => b.disabled)).toBe(true));
+    fireEvent.click(rowButtons[1]);
+    answer(preview);
+    expect(await screen.findByRole('dialog')).toBeTruthy();
+    expect(callsOf(invoke, 'restore_preview')).toEqual([{ path: '/data/backups/a.db' }]);
+    expect(held.every((b) => !b.disabled)).toBe(true);
+  });
+
   it.each([
     ['refused', () => Promise.reject('shell call shell_restart is not allowed')],
     ['not served', undefined],

@@ -6,11 +6,13 @@ import { kilobytes, takenAtText } from './backupFigures';
 
 export interface BackupListProps {
   backups: readonly BackupInfo[];
+  /** A backup is being checked for its preview: no other restore starts meanwhile. */
+  checking: boolean;
   onRestore: (backup: BackupInfo) => void;
 }
 
 /** The backups in the folder, newest first, each with a way to restore it. */
-export function BackupList({ backups, onRestore }: BackupListProps) {
+export function BackupList({ backups, checking, onRestore }: BackupListProps) {
   const { t } = useTranslation();
   if (backups.length === 0) return <p className="text-muted-foreground">{t('backup.empty')}</p>;
   return (
@@ -23,7 +25,7 @@ export function BackupList({ backups, onRestore }: BackupListProps) {
             <td className="py-2 pe-3">{t(`backup.kinds.${b.kind}`)}</td>
             <td className="py-2 pe-3 text-end tabular whitespace-nowrap">{kilobytes(b.sizeBytes)}</td>
             <td className="py-2 text-end">
-              <Button size="sm" variant="outline" onClick={() => onRestore(b)}>
+              <Button size="sm" variant="outline" disabled={checking} onClick={() => onRestore(b)}>
                 {t('backup.restore')}
               </Button>
             </td>

@@ -46,11 +46,17 @@ export function BackupTab() {
     return folder ? command(folder) : null;
   };
 
+  // The check of a large backup takes seconds: the restore buttons wait for it, so that a second
+  // click does not queue another check behind the first.
+  const [checking, setChecking] = useState(false);
   const openPreview = async (path: string) => {
+    setChecking(true);
     try {
       setPreview(await api.restorePreview(path));
     } catch (e) {
       fail(e);
+    } finally {
+      setChecking(false);
     }
   };
 
@@ -71,7 +77,7 @@ export function BackupTab() {
         <Button variant="outline" onClick={() => void write(inFolder(api.backupToFolder), 'backup.saved')}>
           {t('backup.toUsb')}
         </Button>
-        <Button variant="outline" onClick={() => void restoreFromFile()}>
+        <Button variant="outline" disabled={checking} onClick={() => void restoreFromFile()}>
           {t('backup.restoreFile')}
         </Button>
         <Button variant="outline" onClick={() => void write(inFolder(api.exportSupportBundle), 'backup.supportSaved')}>
@@ -92,7 +98,7 @@ export function BackupTab() {
         </CardHeader>
         <CardContent>
           {overview.isError && <Alert variant="destructive">{errorText(t, overview.error)}</Alert>}
-          {overview.data && <BackupList backups={overview.data.backups} onRestore={(b) => void openPreview(b.path)} />}
+          {overview.data && <BackupList backups={overview.data.backups} checking={checking} onRestore={(b) => void openPreview(b.path)} />}
         </CardContent>
       </Card>
       {preview && <RestoreDialog preview={preview} onClose={() => setPreview(null)} />}
