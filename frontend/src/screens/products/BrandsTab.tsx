@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { Brand } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -21,7 +22,7 @@ export function BrandsTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const canEdit = usePermission('canAddInventory');
-  const list = useQuery({ queryKey: queryKeys.brands, queryFn: () => api.listBrands() });
+  const list = useQuery(queries.brands());
   const [name, setName] = useState('');
   const [deleting, setDeleting] = useState<Brand | null>(null);
 

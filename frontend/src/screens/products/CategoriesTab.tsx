@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { Category } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -22,7 +23,7 @@ export function CategoriesTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const canEdit = usePermission('canAddInventory');
-  const list = useQuery({ queryKey: queryKeys.categories, queryFn: () => api.listCategories() });
+  const list = useQuery(queries.categories());
   const [editing, setEditing] = useState<Category | 'new' | null>(null);
   const [deleting, setDeleting] = useState<Category | null>(null);
 

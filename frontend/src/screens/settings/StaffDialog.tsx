@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { StaffData, StaffMember, StaffRole } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
@@ -34,7 +35,7 @@ const newMember: StaffData = {
 export function StaffDialog({ member, onClose }: { member: StaffMember | null; onClose: () => void }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const users = useQuery({ queryKey: queryKeys.users, queryFn: () => api.listUsers() });
+  const users = useQuery(queries.users());
   const [data, setData] = useState<StaffData>(member?.data ?? newMember);
   const set = <K extends keyof StaffData>(field: K, value: StaffData[K]) => setData((d) => ({ ...d, [field]: value }));
 
