@@ -12,8 +12,9 @@ import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { ReasonDialog } from '../../ui/ReasonDialog';
-import { treeOrder } from './categoryTree';
 import { CategoryForm } from './CategoryForm';
+import { treeOrder } from './categoryTree';
+import { RowActions } from './RowActions';
 import { usePermission } from './usePermission';
 
 const cell = 'px-3 py-2';
@@ -74,18 +75,14 @@ export function CategoriesTab() {
                 </td>
                 <td className={cell}>{c.allowPurchase ? t('common.yes') : ''}</td>
                 <td className={`${cell} text-end tabular`}>{c.products}</td>
-                <td className="px-3 py-1">
-                  {canEdit && (
-                    <div className="flex justify-end gap-1">
-                      <Button variant="ghost" size="sm" onClick={() => setEditing(c)}>
-                        {t('common.edit')}
-                      </Button>
-                      <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(c)}>
-                        {t('common.delete')}
-                      </Button>
-                    </div>
-                  )}
-                </td>
+                <RowActions shown={canEdit}>
+                  <Button variant="ghost" size="sm" onClick={() => setEditing(c)}>
+                    {t('common.edit')}
+                  </Button>
+                  <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(c)}>
+                    {t('common.delete')}
+                  </Button>
+                </RowActions>
               </tr>
             );
           })}
