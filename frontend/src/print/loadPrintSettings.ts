@@ -4,9 +4,8 @@
 
 import type { QueryClient } from '@tanstack/react-query';
 
-import { api } from '../bridge/api';
 import type { InvoiceSettings, ShopProfileView } from '../bridge/bindings.gen';
-import { queryKeys } from '../bridge/queryKeys';
+import { queries } from '../bridge/queries';
 
 export interface PrintSettings {
   shop: ShopProfileView;
@@ -17,8 +16,8 @@ const freshFor = 60_000;
 
 export async function loadPrintSettings(client: QueryClient): Promise<PrintSettings> {
   const [shop, settings] = await Promise.all([
-    client.fetchQuery({ queryKey: queryKeys.shopProfile, queryFn: () => api.shopProfile(), staleTime: freshFor }),
-    client.fetchQuery({ queryKey: queryKeys.invoiceSettings, queryFn: () => api.invoiceSettings(), staleTime: freshFor }),
+    client.fetchQuery({ ...queries.shopProfile(), staleTime: freshFor }),
+    client.fetchQuery({ ...queries.invoiceSettings(), staleTime: freshFor }),
   ]);
   return { shop, settings };
 }

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../bridge/api';
 import type { Fits, ProductFilter, ProductRow } from '../bridge/bindings.gen';
-import { queryKeys } from '../bridge/queryKeys';
+import { queries } from '../bridge/queries';
 import { ItemSuggestion } from './ItemSuggestion';
 import { parseQtyCode } from './parseQtyCode';
 import { pickExactMatch } from './pickExactMatch';
@@ -51,12 +51,7 @@ export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function
   const typed = parseQtyCode(text);
   const debouncedCode = useDebounced(typed.code, 150);
   const filter = filterFor(debouncedCode, SUGGESTIONS, fits);
-  const search = useQuery({
-    queryKey: queryKeys.products(filter),
-    queryFn: () => api.searchProducts(filter),
-    enabled: debouncedCode !== '',
-    placeholderData: keepPreviousData,
-  });
+  const search = useQuery({ ...queries.products(filter), enabled: debouncedCode !== '', placeholderData: keepPreviousData });
   const shown = text.trim() !== '' && debouncedCode !== '';
   const rows = shown && !search.isError ? (search.data?.rows ?? []) : [];
 

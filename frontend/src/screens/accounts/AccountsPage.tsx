@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router-dom';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { TabBar } from '../../ui/TabBar';
@@ -37,7 +36,7 @@ export function AccountsPage() {
   const [params, setParams] = useSearchParams();
   const tab = tabFromParam(params.get('tab'));
   // Only for the shop's business date, which is the "today" of every tab.
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+  const context = useQuery(queries.posContext());
 
   let body;
   if (context.isError) body = <Alert variant="destructive">{errorText(t, context.error)}</Alert>;

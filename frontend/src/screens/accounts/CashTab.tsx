@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { CashDay, CashEntry, CashKind } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { formatDate } from '../../i18n/dates';
@@ -35,11 +35,11 @@ export function CashTab() {
   const role = status?.session?.role;
   const [date, setDate] = useState<string | null>(null);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
-  const key = queryKeys.cashDay(date);
-  const day = useQuery({ queryKey: key, queryFn: () => api.cashDay(date), staleTime: 0 });
+  const { queryKey } = queries.cashDay(date);
+  const day = useQuery({ ...queries.cashDay(date), staleTime: 0 });
 
   // Every command of this tab answers the day; what it answers is what shows.
-  const show = (answer: CashDay) => queryClient.setQueryData(key, answer);
+  const show = (answer: CashDay) => queryClient.setQueryData(queryKey, answer);
   const done = (answer: CashDay) => {
     show(answer);
     setDialog(null);

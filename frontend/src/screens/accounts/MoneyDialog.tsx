@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { MoneyCategory, MoneyInput, MoneyKind, MoneyRow, PaymentType } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
@@ -34,11 +34,7 @@ export interface MoneyDialogProps {
 export function MoneyDialog({ kind, row, today, categories, paymentTypes, onClose }: MoneyDialogProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState<MoneyForm>(() => moneyForm(row, today, categories, paymentTypes));
-  const staff = useQuery({
-    queryKey: queryKeys.staff(false),
-    queryFn: () => api.listStaff(false),
-    enabled: kind === 'expense',
-  });
+  const staff = useQuery({ ...queries.staff(false), enabled: kind === 'expense' });
   const active = activeCategories(categories);
   // A category added while the dialog is open becomes the choice of a form that had none.
   const current: MoneyForm = { ...form, categoryId: form.categoryId ?? active[0]?.id ?? null };

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { MoneyFilter, MoneyKind, MoneyRow } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { formatDate } from '../../i18n/dates';
@@ -41,14 +41,9 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
 
   const filter: MoneyFilter = { dateFrom, dateTo, categoryId, q, limit: pageSize, offset: 0 };
-  const list = useQuery({
-    queryKey: queryKeys.money(kind, filter),
-    queryFn: () => api.listMoney(kind, filter),
-    staleTime: 0,
-    placeholderData: keepPreviousData,
-  });
-  const categories = useQuery({ queryKey: queryKeys.moneyCategories(kind), queryFn: () => api.moneyCategories(kind) }).data ?? [];
-  const paymentTypes = useQuery({ queryKey: queryKeys.paymentTypes, queryFn: () => api.listPaymentTypes() }).data ?? [];
+  const list = useQuery({ ...queries.money(kind, filter), staleTime: 0, placeholderData: keepPreviousData });
+  const categories = useQuery(queries.moneyCategories(kind)).data ?? [];
+  const paymentTypes = useQuery(queries.paymentTypes()).data ?? [];
   const page = list.data;
 
   const remove = async (row: MoneyRow, reason: string) => {

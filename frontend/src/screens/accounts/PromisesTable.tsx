@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -14,7 +13,7 @@ const windows = [0, 7, 30] as const;
 export function PromisesTable({ onOpen }: { onOpen: (customerId: number) => void }) {
   const { t } = useTranslation();
   const [days, setDays] = useState(7);
-  const rows = useQuery({ queryKey: queryKeys.promises(days), queryFn: () => api.promises(days), staleTime: 0 }).data ?? [];
+  const rows = useQuery({ ...queries.promises(days), staleTime: 0 }).data ?? [];
 
   return (
     <section className="flex flex-col gap-2">

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
@@ -19,7 +18,7 @@ const over90 = 3;
 export function ReceivablesTab() {
   const { t } = useTranslation();
   const [customerId, setCustomerId] = useState<number | null>(null);
-  const list = useQuery({ queryKey: queryKeys.receivables, queryFn: () => api.receivables(), staleTime: 0 });
+  const list = useQuery({ ...queries.receivables(), staleTime: 0 });
   const data = list.data;
 
   const closeAccount = () => setCustomerId(null);

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
@@ -15,11 +14,7 @@ export function RecoveryTab({ today }: { today: string }) {
   const { t } = useTranslation();
   const [dateFrom, setDateFrom] = useState(today);
   const [dateTo, setDateTo] = useState(today);
-  const list = useQuery({
-    queryKey: queryKeys.recovery(dateFrom, dateTo),
-    queryFn: () => api.recovery(dateFrom, dateTo),
-    staleTime: 0,
-  });
+  const list = useQuery({ ...queries.recovery(dateFrom, dateTo), staleTime: 0 });
   const rows = list.data ?? [];
   const received = rows.reduce((sum, row) => sum + row.amountPaisa, 0);
 

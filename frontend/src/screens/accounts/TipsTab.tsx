@@ -2,7 +2,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { formatMoney } from '../../i18n/format';
@@ -16,12 +16,12 @@ export function TipsTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const manages = managesCash(useStatus()?.session?.role);
-  const key = queryKeys.tips(null);
-  const tips = useQuery({ queryKey: key, queryFn: () => api.listTips(null), staleTime: 0 });
+  const { queryKey } = queries.tips(null);
+  const tips = useQuery({ ...queries.tips(null), staleTime: 0 });
   const pay = useMutation({
     mutationFn: (staffId: number) => api.payTips(staffId),
     onSuccess: (left) => {
-      queryClient.setQueryData(key, left);
+      queryClient.setQueryData(queryKey, left);
     },
   });
   const groups = tipGroups(tips.data ?? []);

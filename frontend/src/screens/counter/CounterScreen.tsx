@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { CounterSale } from './CounterSale';
@@ -15,7 +14,7 @@ export interface CounterScreenProps {
 /** The counter: loads what a sale needs once, then runs sales on it. */
 export function CounterScreen({ customerPicker }: CounterScreenProps) {
   const { t } = useTranslation();
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+  const context = useQuery(queries.posContext());
 
   if (context.isPending) return <p className="text-muted-foreground">{t('common.loading')}</p>;
   if (context.isError) return <Alert variant="destructive">{errorText(t, context.error)}</Alert>;

@@ -3,9 +3,8 @@ import { Plus } from 'lucide-react';
 import { useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { CustomerDetail, CustomerFilter } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
 import { useTerm } from '../../app/useTerm';
@@ -55,18 +54,9 @@ export function CustomerPicker({ onPick, onWalkin, onClose }: CustomerPickerProp
 
   const q = useDebounced(text.trim(), 120);
   const filter = customerFilter(q);
-  const customers = useQuery({
-    queryKey: queryKeys.customers(filter),
-    queryFn: () => api.searchCustomers(filter),
-    enabled: q !== '',
-    placeholderData: keepPreviousData,
-  });
+  const customers = useQuery({ ...queries.customers(filter), enabled: q !== '', placeholderData: keepPreviousData });
   const lookForVehicle = vehicles && q.length >= VEHICLE_MIN;
-  const vehicle = useQuery({
-    queryKey: queryKeys.findVehicle(q),
-    queryFn: () => api.findVehicle(q),
-    enabled: lookForVehicle,
-  });
+  const vehicle = useQuery({ ...queries.findVehicle(q), enabled: lookForVehicle });
 
   const shown = text.trim() !== '' && q !== '';
   const options: PickerOption[] = shown

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { HeldBill } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
 import { Alert } from '../../ui/Alert';
@@ -22,7 +22,7 @@ export interface HeldBillsDialogProps {
 /** The bills on hold, fetched each time it opens; choosing one takes it back to the counter. */
 export function HeldBillsDialog({ onClose, onTaken }: HeldBillsDialogProps) {
   const { t } = useTranslation();
-  const held = useQuery({ queryKey: queryKeys.held, queryFn: () => api.listHeld(), staleTime: 0 });
+  const held = useQuery({ ...queries.held(), staleTime: 0 });
   const take = useMutation({
     mutationFn: (id: number) => api.takeHeld(id),
     onSuccess: (bill) => {

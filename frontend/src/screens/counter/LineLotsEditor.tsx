@@ -3,9 +3,8 @@ import { X } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { BatchRow, DraftLine } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { formatDate } from '../../i18n/dates';
 import { formatQty } from '../../i18n/format';
 
@@ -31,8 +30,7 @@ export function LineLotsEditor({ line, serialized, batched, onChange }: LineLots
   const [text, setText] = useState('');
   const variantId = line.variantId;
   const lots = useQuery({
-    queryKey: queryKeys.variantLots(variantId ?? 0, null),
-    queryFn: () => api.variantLots(variantId as number, null),
+    ...queries.variantLots(variantId ?? 0, null),
     enabled: variantId !== null,
     staleTime: 10_000,
   });

@@ -1,9 +1,8 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { ProductRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { formatMoney } from '../../i18n/format';
 import { Button } from '../../ui/Button';
 
@@ -14,7 +13,7 @@ export interface QuickSaleButtonsProps {
 /** One button per item the shop sells without a barcode: a press adds one of it. */
 export function QuickSaleButtons({ onAdd }: QuickSaleButtonsProps) {
   const { t } = useTranslation();
-  const items = useQuery({ queryKey: queryKeys.quickSale, queryFn: () => api.quickSaleItems() });
+  const items = useQuery(queries.quickSale());
   const rows = items.data ?? [];
   if (rows.length === 0) return null;
 

@@ -1,9 +1,8 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 
-import { api } from '../../bridge/api';
 import type { InvoiceDraft, InvoicePreview, Vehicle, VisitSummary } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import type { CounterDraft } from './useCounterDraft';
 import { sendDraft } from './sendDraft';
 import { usePreview } from './usePreview';
@@ -34,8 +33,7 @@ export function useCounterPricing(bill: CounterDraft): CounterPricing {
   const draft = sendDraft(cart, bill.split, bill.tendered, bill.exchange?.valuePaisa ?? 0);
   const { preview, loading, error } = usePreview(draft, bill.correction?.id ?? null, nonce);
   const visitQuery = useQuery({
-    queryKey: queryKeys.visitSummary(cart.customerId ?? 0, cart.vehicleId),
-    queryFn: () => api.visitSummary(cart.customerId as number, cart.vehicleId),
+    ...queries.visitSummary(cart.customerId ?? 0, cart.vehicleId),
     enabled: cart.customerId !== null,
     // Another vehicle of the same customer keeps the section on screen while its summary loads.
     placeholderData: (previous: VisitSummary | undefined) => (previous?.customer.id === cart.customerId ? previous : undefined),

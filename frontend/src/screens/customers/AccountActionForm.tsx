@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { CustomerAccount, PaymentReceipt } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Alert } from '../../ui/Alert';
@@ -51,7 +51,7 @@ export function AccountActionForm({ customerId, allActions }: AccountActionFormP
   const [printFailure, setPrintFailure] = useState<{ receipt: PaymentReceipt; error: string } | null>(null);
   const [printing, setPrinting] = useState(false);
 
-  const paymentTypes = useQuery({ queryKey: queryKeys.paymentTypes, queryFn: () => api.listPaymentTypes() });
+  const paymentTypes = useQuery(queries.paymentTypes());
   const otherTypes = (paymentTypes.data ?? []).filter((type) => type.isActive && type.code !== 'cash' && type.code !== 'store_credit');
 
   const printReceipt = async (receipt: PaymentReceipt) => {

@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useModule, useStatus } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
@@ -31,11 +30,7 @@ export function CustomerAccountDialog({ customerId, onClose }: CustomerAccountDi
   const role = useStatus()?.session?.role;
   const manages = role === 'admin' || role === 'manager';
   const loyaltyOn = useModule('loyalty');
-  const account = useQuery({
-    queryKey: queryKeys.customerAccount(customerId),
-    queryFn: () => api.customerAccount(customerId),
-    staleTime: 0,
-  });
+  const account = useQuery({ ...queries.customerAccount(customerId), staleTime: 0 });
   const data = account.data;
 
   return (

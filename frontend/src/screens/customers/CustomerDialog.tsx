@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { CustomerData, CustomerDetail, CustomerKind, Vehicle } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { customerFieldVisible, type FieldStatus } from '../../app/fieldVisibility';
 import { useModule, useStatus } from '../../app/StatusContext';
@@ -55,11 +55,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
   const formRef = useRef<HTMLFormElement>(null);
   const [vehicleOpen, setVehicleOpen] = useState<Vehicle | 'new' | null>(null);
 
-  const staff = useQuery({
-    queryKey: queryKeys.staff(false),
-    queryFn: () => api.listStaff(false),
-    enabled: visible('sales_person'),
-  });
+  const staff = useQuery({ ...queries.staff(false), enabled: visible('sales_person') });
 
   const save = useMutation({
     mutationFn: (record: { id: number | null; data: CustomerData }) => api.saveCustomer(record.id, record.data),

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { CustomerDetail, CustomerRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useModule, useStatus } from '../../app/StatusContext';
 import { useTerm } from '../../app/useTerm';
@@ -45,11 +45,7 @@ export function CustomersPage() {
 
   const q = useDebounced(text, 200);
   const filter = listFilter({ q, outstanding, dormant, limit });
-  const list = useQuery({
-    queryKey: queryKeys.customers(filter),
-    queryFn: () => api.searchCustomers(filter),
-    placeholderData: keepPreviousData,
-  });
+  const list = useQuery({ ...queries.customers(filter), placeholderData: keepPreviousData });
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
 

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { TriangleAlert } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { useDebounced } from '../../ui/useDebounced';
 
 export interface DuplicatePhoneHintProps {
@@ -25,11 +24,7 @@ const digitCount = (text: string) => text.replace(/[^0-9]/g, '').length;
 export function DuplicatePhoneHint({ phone, customerId }: DuplicatePhoneHintProps) {
   const { t } = useTranslation();
   const typed = useDebounced(phone, 300);
-  const others = useQuery({
-    queryKey: queryKeys.customersWithPhone(typed, customerId),
-    queryFn: () => api.customersWithPhone(typed, customerId),
-    enabled: digitCount(typed) >= MIN_DIGITS,
-  });
+  const others = useQuery({ ...queries.customersWithPhone(typed, customerId), enabled: digitCount(typed) >= MIN_DIGITS });
   const rows = digitCount(typed) >= MIN_DIGITS ? (others.data ?? []) : [];
   if (rows.length === 0) return null;
   return (

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { LoyaltyEntry, LoyaltyView } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { formatDate, formatDateTime } from '../../i18n/dates';
@@ -31,14 +31,14 @@ export function LoyaltyBox({ customerId }: LoyaltyBoxProps) {
   const { t } = useTranslation();
   const client = useQueryClient();
   const admin = useStatus()?.session?.role === 'admin';
-  const key = queryKeys.loyalty(customerId);
-  const loyalty = useQuery({ queryKey: key, queryFn: () => api.loyaltyAccount(customerId) });
+  const { queryKey } = queries.loyalty(customerId);
+  const loyalty = useQuery(queries.loyalty(customerId));
   const [card, setCard] = useState<string | null>(null);
   const [points, setPoints] = useState('');
   const [reason, setReason] = useState('');
 
   const stored = (view: LoyaltyView) => {
-    client.setQueryData(key, view);
+    client.setQueryData(queryKey, view);
     setCard(null);
     setPoints('');
     setReason('');

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { CustomerRow, MergeInput } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -40,8 +40,7 @@ export function MergeCustomersDialog({ keep, onClose }: MergeCustomersDialogProp
 
   const q = useDebounced(text, 200);
   const found = useQuery({
-    queryKey: queryKeys.mergeSearch(q),
-    queryFn: () => api.searchCustomers(mergeFilter(q)),
+    ...queries.mergeSearch(mergeFilter(q)),
     placeholderData: keepPreviousData,
   });
   const candidates = (found.data?.rows ?? []).filter((row) => row.id !== keep.id);

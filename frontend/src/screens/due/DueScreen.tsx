@@ -5,7 +5,7 @@ import { useSearchParams } from 'react-router-dom';
 
 import type { DueFilter, DueList } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { usePrint } from '../../print/usePrint';
 import { Alert } from '../../ui/Alert';
@@ -53,12 +53,7 @@ export function DueScreen() {
   const [message, setMessage] = useState<Message | null>(null);
 
   const filter = dueFilter(kind, fields, q, area);
-  const list = useQuery({
-    queryKey: queryKeys.due(filter),
-    queryFn: () => api.dueList(filter),
-    staleTime: 0,
-    placeholderData: keepPreviousData,
-  });
+  const list = useQuery({ ...queries.due(filter), staleTime: 0, placeholderData: keepPreviousData });
   const answer: DueList | undefined = list.data;
   const hasRows = (answer?.rows.length ?? 0) > 0;
 
@@ -89,11 +84,7 @@ export function DueScreen() {
   const printList = async () => {
     if (!answer) return;
     try {
-      const shop = await queryClient.fetchQuery({
-        queryKey: queryKeys.shopProfile,
-        queryFn: () => api.shopProfile(),
-        staleTime: shopFreshForMs,
-      });
+      const shop = await queryClient.fetchQuery({ ...queries.shopProfile(), staleTime: shopFreshForMs });
       await print(<DuePrint title={t(`due.kinds.${kind}`)} list={answer} shopName={shop.profile.shopName} />, 'a4');
     } catch {
       // A list that does not print shows nothing: the screen is still there to read.

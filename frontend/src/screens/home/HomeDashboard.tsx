@@ -3,8 +3,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { AppStatus } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
@@ -38,13 +37,7 @@ function SmallCard({ title, children, className }: { title: string; children: Re
 export function HomeDashboard({ status }: { status: AppStatus }) {
   const { t } = useTranslation();
   // Refetched every minute while shown; the cache's timer pauses while the page is hidden.
-  const dashboard = useQuery({
-    queryKey: queryKeys.dashboard,
-    queryFn: () => api.dashboard(),
-    staleTime: 0,
-    refetchInterval: refreshEveryMs,
-    refetchIntervalInBackground: false,
-  });
+  const dashboard = useQuery({ ...queries.dashboard(), staleTime: 0, refetchInterval: refreshEveryMs, refetchIntervalInBackground: false });
   const data = dashboard.data;
 
   return (

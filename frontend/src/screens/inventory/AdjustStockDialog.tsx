@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { AdjustInput, AdjustMode, StockRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatQty } from '../../i18n/format';
@@ -52,11 +52,7 @@ export function AdjustStockDialog({ row, warehouseId, preset, onClose }: AdjustS
     reason: '',
     serials: '',
   });
-  const lots = useQuery({
-    queryKey: queryKeys.variantLots(row.variantId, warehouseId),
-    queryFn: () => api.variantLots(row.variantId, warehouseId),
-    enabled: batchesOn,
-  });
+  const lots = useQuery({ ...queries.variantLots(row.variantId, warehouseId), enabled: batchesOn });
   const withSerials = serialsOn && asksSerials(form.mode);
   const input = adjustInput(form, row.variantId, warehouseId, row.isFractional, withSerials);
   const save = useMutation({

@@ -2,9 +2,8 @@ import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { BatchFilter, BatchRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatQty } from '../../i18n/format';
@@ -23,7 +22,7 @@ export function ExpiryTab() {
   const [days, setDays] = useState(60);
   const [writingOff, setWritingOff] = useState<BatchRow | null>(null);
   const filter: BatchFilter = { variantId: null, expiringWithinDays: days, warehouseId: null };
-  const list = useQuery({ queryKey: queryKeys.batches(filter), queryFn: () => api.listBatches(filter), staleTime: 0, placeholderData: keepPreviousData });
+  const list = useQuery({ ...queries.batches(filter), staleTime: 0, placeholderData: keepPreviousData });
   const rows = list.data ?? [];
 
   return (

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { Alert } from '../../ui/Alert';
@@ -25,7 +25,7 @@ export interface ReceiveTransferDialogProps {
 /** Reads a branch's transfer file, shows what it holds and how it matches here, and books it once. */
 export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
   const { t } = useTranslation();
-  const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() });
+  const warehouses = useQuery(queries.warehouses());
   const all = warehouses.data ?? [];
   const [into, setInto] = useState<number | null>(null);
 

@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router-dom';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -18,8 +17,8 @@ export function ReorderTab() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [supplierId, setSupplierId] = useState<number | null>(null);
-  const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
-  const list = useQuery({ queryKey: queryKeys.reorder(supplierId), queryFn: () => api.reorderList(supplierId), staleTime: 0 });
+  const lookups = useQuery(queries.productLookups());
+  const list = useQuery({ ...queries.reorder(supplierId), staleTime: 0 });
   const exporter = useReorderExport(supplierId);
   const rows = list.data ?? [];
 

@@ -2,9 +2,8 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { SerialRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { Alert } from '../../ui/Alert';
@@ -43,7 +42,7 @@ export function SerialsTab() {
   const [text, setText] = useState('');
   const q = useDebounced(text.trim(), 200);
   const asked = q.length >= 3;
-  const list = useQuery({ queryKey: queryKeys.serials(q), queryFn: () => api.serialLookup(q), enabled: asked });
+  const list = useQuery({ ...queries.serials(q), enabled: asked });
   const rows = asked ? (list.data ?? []) : [];
 
   return (

@@ -2,9 +2,8 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
 import type { LogRow, StockRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
 import { formatQty } from '../../i18n/format';
@@ -50,8 +49,7 @@ export function StockHistoryDialog({ row, warehouseId, onClose }: StockHistoryDi
   const { t } = useTranslation();
   const [limit, setLimit] = useState(PAGE);
   const log = useQuery({
-    queryKey: [...queryKeys.stockLog(row.variantId, warehouseId), limit],
-    queryFn: () => api.stockLog(row.variantId, warehouseId, limit, 0),
+    ...queries.stockLog(row.variantId, warehouseId, limit),
     staleTime: 0,
   });
   const rows = log.data?.rows ?? [];

@@ -3,9 +3,8 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
-import { api } from '../../bridge/api';
 import type { StockFilter, StockRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -38,8 +37,8 @@ export function StockTab() {
   const q = useDebounced(text, 200);
 
   const filter: StockFilter = { q, warehouseId, lowStock, negative, limit, offset: 0 };
-  const list = useQuery({ queryKey: queryKeys.stock(filter), queryFn: () => api.stockList(filter), placeholderData: keepPreviousData });
-  const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses(), enabled: warehousesOn });
+  const list = useQuery({ ...queries.stock(filter), placeholderData: keepPreviousData });
+  const warehouses = useQuery({ ...queries.warehouses(), enabled: warehousesOn });
   const warehouseList = warehousesOn ? (warehouses.data ?? []) : [];
 
   const rows = list.data?.rows ?? [];

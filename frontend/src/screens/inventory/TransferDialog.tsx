@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { ProductRow, TransferInput } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatQty } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -33,7 +33,7 @@ export interface TransferDialogProps {
 export function TransferDialog({ kind, onClose }: TransferDialogProps) {
   const { t } = useTranslation();
   const serialsOn = useModule('serials');
-  const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() });
+  const warehouses = useQuery(queries.warehouses());
   const active = (warehouses.data ?? []).filter((w) => w.isActive);
   const [chosenFrom, setChosenFrom] = useState<number | null>(null);
   const [toId, setToId] = useState<number | null>(null);

@@ -3,9 +3,8 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
-import { api } from '../../bridge/api';
 import type { TransferRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { Alert } from '../../ui/Alert';
@@ -24,7 +23,7 @@ export function TransfersTab() {
   const { t } = useTranslation();
   const warehousesOn = useModule('warehouses');
   const [dialog, setDialog] = useState<OpenDialog>(null);
-  const list = useQuery({ queryKey: queryKeys.transfers, queryFn: () => api.listTransfers() });
+  const list = useQuery(queries.transfers());
   const rows = list.data ?? [];
 
   return (

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule, useStatus } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { Warehouse } from '../../bridge/bindings.gen';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -26,7 +27,7 @@ export function WarehousesTab() {
   const warehousesOn = useModule('warehouses');
   const canAdd = admin && warehousesOn;
   const [name, setName] = useState('');
-  const list = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() });
+  const list = useQuery(queries.warehouses());
   const save = useMutation({
     mutationFn: ({ id, name: n, isActive }: SaveArgs) => api.saveWarehouse(id, n, isActive),
     onSuccess: (warehouses: Warehouse[]) => {

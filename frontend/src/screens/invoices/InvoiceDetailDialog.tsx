@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
 import { InvoicePrint } from '../../print/InvoicePrint';
@@ -28,10 +27,10 @@ export interface InvoiceDetailDialogProps {
 export function InvoiceDetailDialog({ invoiceId, onClose }: InvoiceDetailDialogProps) {
   const { t } = useTranslation();
   const [failure, setFailure] = useState<unknown>(null);
-  const invoice = useQuery({ queryKey: queryKeys.invoice(invoiceId), queryFn: () => api.getInvoice(invoiceId), staleTime: 0 });
-  const shop = useQuery({ queryKey: queryKeys.shopProfile, queryFn: () => api.shopProfile() });
-  const settings = useQuery({ queryKey: queryKeys.invoiceSettings, queryFn: () => api.invoiceSettings() });
-  const returns = useQuery({ queryKey: queryKeys.returns(invoiceId), queryFn: () => api.listReturns(invoiceId), staleTime: 0 });
+  const invoice = useQuery({ ...queries.invoice(invoiceId), staleTime: 0 });
+  const shop = useQuery(queries.shopProfile());
+  const settings = useQuery(queries.invoiceSettings());
+  const returns = useQuery({ ...queries.returns(invoiceId), staleTime: 0 });
 
   const view = invoice.data;
   const stored = view?.invoice;

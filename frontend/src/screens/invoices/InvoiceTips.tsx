@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
@@ -15,8 +16,8 @@ import { NativeSelect } from '../../ui/NativeSelect';
 export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
   const { t } = useTranslation();
   const client = useQueryClient();
-  const staff = useQuery({ queryKey: queryKeys.staff(false), queryFn: () => api.listStaff(false) });
-  const tips = useQuery({ queryKey: queryKeys.tips(invoiceId), queryFn: () => api.listTips(invoiceId) });
+  const staff = useQuery(queries.staff(false));
+  const tips = useQuery(queries.tips(invoiceId));
   const active = (staff.data ?? []).filter((s) => s.data.isActive);
   const [chosen, setChosen] = useState<number | null>(null);
   const [amount, setAmount] = useState<number | null>(null);

@@ -3,8 +3,7 @@ import { useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -33,11 +32,7 @@ export function InvoicesList({ today }: { today: string }) {
   const q = useDebounced(fields.q, typingDelayMs);
 
   const filter = invoiceFilter({ ...fields, q });
-  const list = useQuery({
-    queryKey: queryKeys.invoices(filter),
-    queryFn: () => api.listInvoices(filter),
-    placeholderData: keepPreviousData,
-  });
+  const list = useQuery({ ...queries.invoices(filter), placeholderData: keepPreviousData });
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
 

@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { InvoicesList } from './InvoicesList';
@@ -10,7 +9,7 @@ import { InvoicesList } from './InvoicesList';
 /** The stored invoices; the list starts on the shop's business day, so it waits for it. */
 export function InvoicesScreen() {
   const { t } = useTranslation();
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+  const context = useQuery(queries.posContext());
 
   if (context.isError) {
     return (

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { InvoiceView, RefundMethod, ReturnInput, ReturnLine, ReturnView } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -37,7 +37,7 @@ const MIN_REASON = 3;
  */
 export function ReturnDialog({ view, onClose, onReturned, onExchange }: ReturnDialogProps) {
   const { t } = useTranslation();
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+  const context = useQuery(queries.posContext());
   const { id, invoiceNo, customerId } = view.invoice;
   const exchangeMode = onExchange !== undefined;
   const items = returnableItems(view.items);

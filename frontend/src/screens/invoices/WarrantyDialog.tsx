@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Dialog } from '../../ui/Dialog';
@@ -23,11 +22,7 @@ export function WarrantyDialog({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
   const [text, setText] = useState('');
   const q = useDebounced(text.trim(), typingDelayMs);
-  const lookup = useQuery({
-    queryKey: queryKeys.warranties(q),
-    queryFn: () => api.warrantyLookup(q),
-    enabled: q.length >= MIN_LOOKUP,
-  });
+  const lookup = useQuery({ ...queries.warranties(q), enabled: q.length >= MIN_LOOKUP });
   const searching = q.length >= MIN_LOOKUP;
 
   return (

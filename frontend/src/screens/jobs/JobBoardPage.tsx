@@ -3,8 +3,7 @@ import { Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
@@ -36,12 +35,7 @@ export function JobBoardPage({ customerPicker: CustomerPicker }: JobBoardPagePro
   const [open, setOpen] = useState<JobCardStart | null>(null);
 
   const q = useDebounced(text.trim(), 200);
-  const board = useQuery({
-    queryKey: queryKeys.jobBoard(q),
-    queryFn: () => api.jobBoard(q),
-    staleTime: 0,
-    placeholderData: keepPreviousData,
-  });
+  const board = useQuery({ ...queries.jobBoard(q), staleTime: 0, placeholderData: keepPreviousData });
   const columns = cardsByColumn(board.data ?? []);
 
   useEffect(() => {

@@ -6,7 +6,7 @@ import { useNavigate } from 'react-router-dom';
 
 import { api } from '../../bridge/api';
 import type { JobLabour, JobPart, ProductRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
 import { JobCardPrint } from '../../print/JobCardPrint';
@@ -49,12 +49,8 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
   const [cancelling, setCancelling] = useState(false);
 
   const customerId = form?.customerId ?? (start.id === null ? start.customerId : 0);
-  const visit = useQuery({
-    queryKey: queryKeys.visitSummary(customerId, null),
-    queryFn: () => api.visitSummary(customerId, null),
-    enabled: customerId > 0,
-  });
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
+  const visit = useQuery({ ...queries.visitSummary(customerId, null), enabled: customerId > 0 });
+  const context = useQuery(queries.posContext());
   const staff = activeStaff(context.data);
   const vehicles = visit.data?.vehicles ?? [];
 
@@ -71,7 +67,7 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
 
   const printCard = (estimate: boolean) =>
     card.run(async (saved) => {
-      const shop = await client.fetchQuery({ queryKey: queryKeys.shopProfile, queryFn: () => api.shopProfile(), staleTime: shopFreshFor });
+      const shop = await client.fetchQuery({ ...queries.shopProfile(), staleTime: shopFreshFor });
       await print(<JobCardPrint job={saved} shop={shop} estimate={estimate} />, 'a4');
     });
 

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
@@ -12,7 +12,7 @@ import { percentText, percentToBp } from './commissionPercent';
 /** The owner's share of each labour line paid to its mechanic, typed as a percentage. */
 export function LabourCommissionField() {
   const { t } = useTranslation();
-  const stored = useQuery({ queryKey: queryKeys.labourCommission, queryFn: () => api.labourCommission() });
+  const stored = useQuery(queries.labourCommission());
   // The user's own text while editing; null shows the stored value.
   const [typed, setTyped] = useState<string | null>(null);
   const save = useMutation({

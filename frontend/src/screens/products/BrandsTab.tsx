@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { Brand } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
@@ -12,6 +13,7 @@ import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Input } from '../../ui/Input';
 import { ReasonDialog } from '../../ui/ReasonDialog';
+import { RowActions } from './RowActions';
 import { usePermission } from './usePermission';
 
 const cell = 'px-3 py-2';
@@ -21,7 +23,7 @@ export function BrandsTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const canEdit = usePermission('canAddInventory');
-  const list = useQuery({ queryKey: queryKeys.brands, queryFn: () => api.listBrands() });
+  const list = useQuery(queries.brands());
   const [name, setName] = useState('');
   const [deleting, setDeleting] = useState<Brand | null>(null);
 
@@ -76,18 +78,14 @@ export function BrandsTab() {
                 {b.name}
               </td>
               <td className={`${cell} text-end tabular`}>{b.products}</td>
-              <td className="px-3 py-1">
-                {canEdit && (
-                  <div className="flex justify-end gap-1">
-                    <Button variant="outline" size="sm" disabled={flip.isPending} onClick={() => flip.mutate(b)}>
-                      {t(b.isActive ? 'common.inactive' : 'common.active')}
-                    </Button>
-                    <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(b)}>
-                      {t('common.delete')}
-                    </Button>
-                  </div>
-                )}
-              </td>
+              <RowActions shown={canEdit}>
+                <Button variant="outline" size="sm" disabled={flip.isPending} onClick={() => flip.mutate(b)}>
+                  {t(b.isActive ? 'common.inactive' : 'common.active')}
+                </Button>
+                <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(b)}>
+                  {t('common.delete')}
+                </Button>
+              </RowActions>
             </tr>
           ))}
         </tbody>

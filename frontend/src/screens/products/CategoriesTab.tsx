@@ -5,14 +5,16 @@ import { useTranslation } from 'react-i18next';
 
 import type { Category } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { ReasonDialog } from '../../ui/ReasonDialog';
-import { treeOrder } from './categoryTree';
 import { CategoryForm } from './CategoryForm';
+import { treeOrder } from './categoryTree';
+import { RowActions } from './RowActions';
 import { usePermission } from './usePermission';
 
 const cell = 'px-3 py-2';
@@ -22,7 +24,7 @@ export function CategoriesTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const canEdit = usePermission('canAddInventory');
-  const list = useQuery({ queryKey: queryKeys.categories, queryFn: () => api.listCategories() });
+  const list = useQuery(queries.categories());
   const [editing, setEditing] = useState<Category | 'new' | null>(null);
   const [deleting, setDeleting] = useState<Category | null>(null);
 
@@ -73,18 +75,14 @@ export function CategoriesTab() {
                 </td>
                 <td className={cell}>{c.allowPurchase ? t('common.yes') : ''}</td>
                 <td className={`${cell} text-end tabular`}>{c.products}</td>
-                <td className="px-3 py-1">
-                  {canEdit && (
-                    <div className="flex justify-end gap-1">
-                      <Button variant="ghost" size="sm" onClick={() => setEditing(c)}>
-                        {t('common.edit')}
-                      </Button>
-                      <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(c)}>
-                        {t('common.delete')}
-                      </Button>
-                    </div>
-                  )}
-                </td>
+                <RowActions shown={canEdit}>
+                  <Button variant="ghost" size="sm" onClick={() => setEditing(c)}>
+                    {t('common.edit')}
+                  </Button>
+                  <Button variant="ghost" size="sm" className="text-destructive" onClick={() => setDeleting(c)}>
+                    {t('common.delete')}
+                  </Button>
+                </RowActions>
               </tr>
             );
           })}

@@ -1,4 +1,3 @@
-import { Plus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -9,6 +8,8 @@ import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { conversionText, parsePositiveQty } from '../../ui/quantity';
 import { ReasonDialog } from '../../ui/ReasonDialog';
+import { AddOrSaveButtons } from './AddOrSaveButtons';
+import { RowActions } from './RowActions';
 import type { UnitLists } from './useUnitLists';
 
 interface ConversionForm {
@@ -78,15 +79,7 @@ export function ConversionsSection({ lists, canEdit }: ConversionsSectionProps) 
             onChange={(e) => set({ factor: e.target.value })}
           />
           {unitSelect(form.to, t('units.to'), (to) => set({ to }))}
-          <Button type="submit" disabled={!ready}>
-            {form.id === null && <Plus className="h-4 w-4" aria-hidden="true" />}
-            {form.id === null ? t('units.addConversion') : t('common.save')}
-          </Button>
-          {form.id !== null && (
-            <Button variant="ghost" onClick={() => setForm(emptyConversion)}>
-              {t('common.cancel')}
-            </Button>
-          )}
+          <AddOrSaveButtons editing={form.id !== null} addLabel={t('units.addConversion')} disabled={!ready} onCancel={() => setForm(emptyConversion)} />
         </form>
       )}
       <table className="w-full rounded-md border bg-background" data-testid="conversions-table">
@@ -94,29 +87,25 @@ export function ConversionsSection({ lists, canEdit }: ConversionsSectionProps) 
           {(conversions.data ?? []).map((c) => (
             <tr key={c.id} className="border-b">
               <td className="px-3 py-2 tabular">{what(c)}</td>
-              <td className="px-3 py-1">
-                {canEdit && (
-                  <div className="flex justify-end gap-1">
-                    <Button
-                      variant="ghost"
-                      size="sm"
-                      aria-label={t('units.editConversion', { what: what(c) })}
-                      onClick={() => setForm({ id: c.id, from: c.fromUnitId, to: c.toUnitId, factor: formatQty(c.factorMilli) })}
-                    >
-                      {t('common.edit')}
-                    </Button>
-                    <Button
-                      variant="ghost"
-                      size="sm"
-                      className="text-destructive"
-                      aria-label={t('units.deleteConversion', { what: what(c) })}
-                      onClick={() => setDeleting(c)}
-                    >
-                      {t('common.delete')}
-                    </Button>
-                  </div>
-                )}
-              </td>
+              <RowActions shown={canEdit}>
+                <Button
+                  variant="ghost"
+                  size="sm"
+                  aria-label={t('units.editConversion', { what: what(c) })}
+                  onClick={() => setForm({ id: c.id, from: c.fromUnitId, to: c.toUnitId, factor: formatQty(c.factorMilli) })}
+                >
+                  {t('common.edit')}
+                </Button>
+                <Button
+                  variant="ghost"
+                  size="sm"
+                  className="text-destructive"
+                  aria-label={t('units.deleteConversion', { what: what(c) })}
+                  onClick={() => setDeleting(c)}
+                >
+                  {t('common.delete')}
+                </Button>
+              </RowActions>
             </tr>
           ))}
         </tbody>

@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ProductData, ProductFilter } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
@@ -28,13 +27,12 @@ export function LooseItemEditor({ data, onChange }: LooseItemEditorProps) {
   const [text, setText] = useState('');
   const parentId = data.parentProductId;
   const parent = useQuery({
-    queryKey: queryKeys.product(parentId ?? 0),
-    queryFn: () => api.getProduct(parentId as number),
+    ...queries.product(parentId ?? 0),
     enabled: parentId !== null,
   });
   const searching = text.trim().length > 1;
   const filter = packFilter(text);
-  const found = useQuery({ queryKey: queryKeys.products(filter), queryFn: () => api.searchProducts(filter), enabled: parentId === null && searching });
+  const found = useQuery({ ...queries.products(filter), enabled: parentId === null && searching });
 
   return (
     <div className="grid gap-2 md:col-span-2" data-testid="loose-item">

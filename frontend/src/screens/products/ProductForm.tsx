@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { ImageChange, ProductData, ProductDetail, ProductInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
@@ -53,7 +53,7 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
   // Save stays pressable; a press with something missing says what, beside the fields concerned.
   const [pressed, setPressed] = useState(false);
   const formRef = useRef<HTMLFormElement>(null);
-  const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
+  const lookups = useQuery(queries.productLookups());
   // The record goes with the call: the hook takes new options only after the render's effects, later than a quick Save.
   const save = useMutation({ mutationFn: (input: ProductInput) => api.saveProduct(detail?.id ?? null, input), onSuccess: onSaved });
   const variantsOn = useModule('variants');

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { ProductDetail, ProductRow } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatNumber } from '../../i18n/format';
 import { productFieldVisible } from '../../app/fieldVisibility';
@@ -55,13 +55,8 @@ export function ProductList() {
   const q = useDebounced(text, 200);
   const fitsTyped = useDebounced(fitsText, 200);
   const filter = listFilter({ q, categoryId, includeInactive, lowStock, limit, fits: partNumbers ? fitsOf(fitsTyped) : null });
-  const list = useQuery({
-    queryKey: queryKeys.products(filter),
-    queryFn: () => api.searchProducts(filter),
-    placeholderData: keepPreviousData,
-    staleTime: 0,
-  });
-  const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
+  const list = useQuery({ ...queries.products(filter), placeholderData: keepPreviousData, staleTime: 0 });
+  const lookups = useQuery(queries.productLookups());
   const openEditor = useMutation({ mutationFn: (id: number) => api.getProduct(id), onSuccess: setEditing });
 
   const rows = list.data?.rows ?? [];

@@ -1,4 +1,3 @@
-import { Plus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -6,6 +5,8 @@ import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { Input } from '../../ui/Input';
+import { AddOrSaveButtons } from './AddOrSaveButtons';
+import { RowActions } from './RowActions';
 import type { UnitLists, UnitSave } from './useUnitLists';
 
 const emptyUnit: UnitSave = { id: null, input: { code: '', name: '', isFractional: false, isActive: true } };
@@ -59,15 +60,7 @@ export function UnitsSection({ lists, canEdit }: UnitsSectionProps) {
             <input type="checkbox" className="h-4 w-4" checked={form.input.isFractional} onChange={(e) => set({ isFractional: e.target.checked })} />
             {t('units.fractional')}
           </label>
-          <Button type="submit" disabled={!ready}>
-            {form.id === null && <Plus className="h-4 w-4" aria-hidden="true" />}
-            {form.id === null ? t('units.add') : t('common.save')}
-          </Button>
-          {form.id !== null && (
-            <Button variant="ghost" onClick={() => setForm(emptyUnit)}>
-              {t('common.cancel')}
-            </Button>
-          )}
+          <AddOrSaveButtons editing={form.id !== null} addLabel={t('units.add')} disabled={!ready} onCancel={() => setForm(emptyUnit)} />
         </form>
       )}
       <table className="w-full rounded-md border bg-background" data-testid="units-table">
@@ -89,23 +82,19 @@ export function UnitsSection({ lists, canEdit }: UnitsSectionProps) {
               </td>
               <td className={cell}>{t(u.isFractional ? 'common.yes' : 'common.no')}</td>
               <td className={`${cell} text-end tabular`}>{u.products}</td>
-              <td className="px-3 py-1">
-                {canEdit && (
-                  <div className="flex justify-end gap-1">
-                    <Button
-                      variant="ghost"
-                      size="sm"
-                      aria-label={t('units.editUnit', { code: u.code })}
-                      onClick={() => setForm({ id: u.id, input: { code: u.code, name: u.name, isFractional: u.isFractional, isActive: u.isActive } })}
-                    >
-                      {t('common.edit')}
-                    </Button>
-                    <Button variant="outline" size="sm" disabled={flipUnit.isPending} onClick={() => flipUnit.mutate(u)}>
-                      {t(u.isActive ? 'common.inactive' : 'common.active')}
-                    </Button>
-                  </div>
-                )}
-              </td>
+              <RowActions shown={canEdit}>
+                <Button
+                  variant="ghost"
+                  size="sm"
+                  aria-label={t('units.editUnit', { code: u.code })}
+                  onClick={() => setForm({ id: u.id, input: { code: u.code, name: u.name, isFractional: u.isFractional, isActive: u.isActive } })}
+                >
+                  {t('common.edit')}
+                </Button>
+                <Button variant="outline" size="sm" disabled={flipUnit.isPending} onClick={() => flipUnit.mutate(u)}>
+                  {t(u.isActive ? 'common.inactive' : 'common.active')}
+                </Button>
+              </RowActions>
             </tr>
           ))}
         </tbody>

@@ -2,6 +2,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 
 import type { ConversionInput, ConversionRow, UnitInput, UnitRow } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 
 export interface UnitSave {
@@ -20,8 +21,8 @@ export interface ConversionSave {
  */
 export function useUnitLists() {
   const queryClient = useQueryClient();
-  const units = useQuery({ queryKey: queryKeys.units, queryFn: () => api.listAllUnits() });
-  const conversions = useQuery({ queryKey: queryKeys.unitConversions, queryFn: () => api.listUnitConversions() });
+  const units = useQuery(queries.units());
+  const conversions = useQuery(queries.unitConversions());
 
   const unitsChanged = (rows: UnitRow[]) => {
     queryClient.setQueryData(queryKeys.units, rows);

@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { supplierPaymentTypes } from './paymentChoices';
 
@@ -15,7 +14,7 @@ export interface PaymentTypeSelectProps {
 /** Cash (no type), then the shop's other active payment types. */
 export function PaymentTypeSelect({ id, value, onChange }: PaymentTypeSelectProps) {
   const { t } = useTranslation();
-  const types = useQuery({ queryKey: queryKeys.paymentTypes, queryFn: () => api.listPaymentTypes() });
+  const types = useQuery(queries.paymentTypes());
   return (
     <NativeSelect id={id} value={value ?? ''} onChange={(e) => onChange(e.target.value === '' ? null : Number(e.target.value))}>
       <option value="">{t('returns.cash')}</option>

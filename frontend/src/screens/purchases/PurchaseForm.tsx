@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { PoView, ProductRow } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -58,8 +58,8 @@ export function PurchaseForm({ mode, start, editing, onClose, onSaved }: Purchas
   const supplierBox = useRef<HTMLSelectElement>(null);
   const set = (patch: Partial<PurchaseFormState>) => setForm((f) => ({ ...f, ...patch }));
 
-  const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
-  const warehouses = useQuery({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses(), enabled: warehousesOn });
+  const lookups = useQuery(queries.productLookups());
+  const warehouses = useQuery({ ...queries.warehouses(), enabled: warehousesOn });
   const suppliers = [...(lookups.data?.suppliers ?? [])].sort((a, b) => a.name.localeCompare(b.name));
   const activeWarehouses = (warehouses.data ?? []).filter((w) => w.isActive);
   const unitCodes = new Map((lookups.data?.units ?? []).map((u) => [u.id, u.code]));

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { PoView, ReceiveInput, SupplierPaymentInput } from '../../bridge/bindings.gen';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
@@ -45,7 +46,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
   const [close, setClose] = useState(false);
   const [asking, setAsking] = useState<Asking>(null);
 
-  const query = useQuery({ queryKey: queryKeys.purchase(id), queryFn: () => api.getPurchaseOrder(id), staleTime: 0 });
+  const query = useQuery({ ...queries.purchase(id), staleTime: 0 });
   const po = query.data;
   const contentRef = useRef<HTMLDivElement>(null);
   const loaded = po !== undefined;

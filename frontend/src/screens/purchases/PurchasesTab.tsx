@@ -4,9 +4,8 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
-import { api } from '../../bridge/api';
 import type { PoFilter, PoView } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -50,11 +49,7 @@ export function PurchasesTab({ start, onStarted }: PurchasesTabProps) {
 
   const q = useDebounced(text, 200);
   const filter: PoFilter = { q, supplierId: null, status, dateFrom: null, dateTo: null, includeDeleted: false, limit, offset: 0 };
-  const list = useQuery({
-    queryKey: queryKeys.purchases(filter),
-    queryFn: () => api.listPurchaseOrders(filter),
-    placeholderData: keepPreviousData,
-  });
+  const list = useQuery({ ...queries.purchases(filter), placeholderData: keepPreviousData });
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
 

@@ -2,8 +2,7 @@ import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney, formatNumber } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -30,12 +29,7 @@ export function AnalyticsView({ today }: { today: string }) {
   const { t } = useTranslation();
   const [range, setRange] = useState<DateRange>(() => ({ from: analyticsStart(today), to: today }));
   const filter = { dateFrom: range.from, dateTo: range.to };
-  const result = useQuery({
-    queryKey: queryKeys.analytics(filter),
-    queryFn: () => api.analytics(filter),
-    staleTime: 0,
-    placeholderData: keepPreviousData,
-  });
+  const result = useQuery({ ...queries.analytics(filter), staleTime: 0, placeholderData: keepPreviousData });
   const data = result.data;
 
   return (

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
 import type { CustomerFilter } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { useStatus } from '../../app/StatusContext';
 import { useTerm } from '../../app/useTerm';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -38,21 +37,9 @@ export function ReportFilterSelects({ fields, choices, onChange }: ReportFilterS
   const term = useTerm();
   const status = useStatus();
   const wants = (...some: FilterField[]) => some.some((f) => fields.includes(f));
-  const customers = useQuery({
-    queryKey: queryKeys.customers(customerList),
-    queryFn: () => api.searchCustomers(customerList),
-    enabled: wants('customer'),
-  });
-  const staff = useQuery({
-    queryKey: queryKeys.staff(true),
-    queryFn: () => api.listStaff(true),
-    enabled: wants('staff'),
-  });
-  const lookups = useQuery({
-    queryKey: queryKeys.productLookups,
-    queryFn: () => api.productLookups(),
-    enabled: wants('category', 'brand', 'supplier'),
-  });
+  const customers = useQuery({ ...queries.customers(customerList), enabled: wants('customer') });
+  const staff = useQuery({ ...queries.staff(true), enabled: wants('staff') });
+  const lookups = useQuery({ ...queries.productLookups(), enabled: wants('category', 'brand', 'supplier') });
 
   const options: Record<FilterField, Option[]> = {
     customer: customers.data?.rows.map((c) => ({ id: c.id, name: c.name })) ?? [],

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { Report, ReportId, ReportInfo } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { ReportPrint } from '../../print/ReportPrint';
 import { usePrint } from '../../print/usePrint';
@@ -20,7 +20,7 @@ import { ReportFilterSelects } from './ReportFilterSelects';
 import { reportFilter, reportFilterFields, type FilterChoices } from './reportFilters';
 import { ReportList } from './ReportList';
 import { ReportTable } from './ReportTable';
-import { fullReportQuery, useReportInTwoSteps } from './useReportInTwoSteps';
+import { useReportInTwoSteps } from './useReportInTwoSteps';
 
 const shopFreshForMs = 60_000;
 
@@ -88,12 +88,8 @@ export function ReportView({ reports, today }: ReportViewProps) {
     setMessage(null);
     try {
       // A printout holds every row: with only the first rows in, it waits for the rest.
-      const whole = loaded.complete ? report : await queryClient.fetchQuery(fullReportQuery(id, filter));
-      const shop = await queryClient.fetchQuery({
-        queryKey: queryKeys.shopProfile,
-        queryFn: () => api.shopProfile(),
-        staleTime: shopFreshForMs,
-      });
+      const whole = loaded.complete ? report : await queryClient.fetchQuery({ ...queries.report(id, filter), staleTime: 0 });
+      const shop = await queryClient.fetchQuery({ ...queries.shopProfile(), staleTime: shopFreshForMs });
       await print(
         <ReportPrint report={whole} headers={headers} shop={shop.profile} title={title} subtitle={subtitle} />,
         reportPageSize(whole.columns.length),

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router-dom';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useStatus } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
@@ -23,8 +22,8 @@ export function ReportsPage() {
   const asked = params.get('tab');
   const tab: ReportsTab = tabs.find((id) => id === asked) ?? 'reports';
 
-  const context = useQuery({ queryKey: queryKeys.posContext, queryFn: () => api.posContext() });
-  const list = useQuery({ queryKey: queryKeys.reports, queryFn: () => api.listReports() });
+  const context = useQuery(queries.posContext());
+  const list = useQuery(queries.reports());
   const failure = context.error ?? list.error;
   const today = context.data?.today;
 

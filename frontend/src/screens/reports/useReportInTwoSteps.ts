@@ -3,7 +3,7 @@ import { useState } from 'react';
 
 import type { Cell, Report, ReportFilter, ReportId } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 
 /** Enough rows to fill the tallest window; they arrive long before a year's full answer. */
 export const firstRowsCount = 200;
@@ -20,13 +20,6 @@ export interface ReportInTwoSteps {
   stale: boolean;
   error: unknown;
 }
-
-/** Every row of the report in one answer (for a print or export asked before the rows are all in). */
-export const fullReportQuery = (id: ReportId, filter: ReportFilter) => ({
-  queryKey: queryKeys.report(id, filter),
-  queryFn: () => api.runReport(id, filter, null),
-  staleTime: 0,
-});
 
 /** What has come in so far of one choice's rows. */
 interface Progress {
@@ -76,14 +69,11 @@ async function readInPieces(
  */
 export function useReportInTwoSteps(id: ReportId, filter: ReportFilter): ReportInTwoSteps {
   const choice = JSON.stringify([id, filter]);
-  const first = useQuery({
-    queryKey: [...queryKeys.report(id, filter), 'first'] as const,
-    queryFn: () => api.runReport(id, filter, firstRowsCount),
-    staleTime: 0,
-  });
+  const first = useQuery({ ...queries.reportFirstRows(id, filter, firstRowsCount), staleTime: 0 });
   const [progress, setProgress] = useState<Progress | undefined>(undefined);
+  // The same cache entry as the report in one answer, filled here in short answers.
   const full = useQuery({
-    queryKey: queryKeys.report(id, filter),
+    queryKey: queries.report(id, filter).queryKey,
     queryFn: ({ signal }) =>
       readInPieces(first.data as Report, id, filter, signal, (report) => {
         if (!signal.aborted) setProgress({ choice, report });

@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
@@ -16,7 +15,7 @@ import { AboutFacts } from './AboutFacts';
 /** The app's version, where its data lives and how much there is, and the health checks. */
 export function AboutTab() {
   const { t } = useTranslation();
-  const about = useQuery({ queryKey: queryKeys.about, queryFn: () => api.about() });
+  const about = useQuery(queries.about());
 
   return (
     <Card className="max-w-3xl">

@@ -3,20 +3,18 @@ import { useTranslation } from 'react-i18next';
 
 import type { AuthKind, NewUserInput, Role } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
-import { Alert } from '../../ui/Alert';
-import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
-import { NativeSelect } from '../../ui/NativeSelect';
+import { SubmitRow } from '../../ui/SubmitRow';
 import { secretAcceptable } from './discountLimit';
 import { SignInFields } from './SignInFields';
-import { roleChoices } from './userChoices';
+import { UserNameField } from './UserNameField';
+import { UserRoleField } from './UserRoleField';
 import { useSaveUsers } from './useSaveUsers';
 
 /** A new person who signs in; the native side gives the role's usual permissions. */
@@ -43,16 +41,7 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
           <DialogTitle>{t('users.add')}</DialogTitle>
         </DialogHeader>
         <form onSubmit={submit} className="flex flex-col gap-4">
-          <Field id="u-name" label={t('users.name')}>
-            <Input
-              id="u-name"
-              dir="auto"
-              maxLength={textLimits.userName}
-              autoFocus
-              value={name}
-              onChange={(e) => setName(e.target.value)}
-            />
-          </Field>
+          <UserNameField value={name} onChange={setName} />
           <Field id="u-username" label={t('users.username')} hint={t('setup.usernameHint')}>
             <Input
               id="u-username"
@@ -63,15 +52,7 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
               onChange={(e) => setUsername(e.target.value)}
             />
           </Field>
-          <Field id="u-role" label={t('users.role')}>
-            <NativeSelect id="u-role" value={role} onChange={(e) => setRole(e.target.value as Role)}>
-              {roleChoices.map((r) => (
-                <option key={r} value={r}>
-                  {t(`roles.${r}`)}
-                </option>
-              ))}
-            </NativeSelect>
-          </Field>
+          <UserRoleField value={role} onChange={setRole} />
           <SignInFields
             kind={authKind}
             secret={secret}
@@ -80,12 +61,9 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
               setSecret(s);
             }}
           />
-          {create.isError && <Alert variant="destructive">{errorText(t, create.error)}</Alert>}
-          <div className="flex justify-end">
-            <Button type="submit" disabled={!ready}>
-              {t('users.add')}
-            </Button>
-          </div>
+          <SubmitRow error={create.error} disabled={!ready}>
+            {t('users.add')}
+          </SubmitRow>
         </form>
       </DialogContent>
     </Dialog>

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { BackupPreview } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -25,7 +25,7 @@ interface Message {
 /** Backups: the automatic ones and where they go, one made now or onto a stick, and restores. */
 export function BackupTab() {
   const { t } = useTranslation();
-  const overview = useQuery({ queryKey: queryKeys.backups, queryFn: () => api.listBackups() });
+  const overview = useQuery(queries.backups());
   const [message, setMessage] = useState<Message | null>(null);
   const [preview, setPreview] = useState<BackupPreview | null>(null);
 

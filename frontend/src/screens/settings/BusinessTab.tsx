@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { BusinessProfileView, Module } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { toggleModule } from '../../app/modules';
@@ -22,12 +23,8 @@ import { IndustryChangeDialog } from './IndustryChangeDialog';
 export function BusinessTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const profile = useQuery({ queryKey: queryKeys.businessProfile, queryFn: () => api.businessProfile() });
-  const catalog = useQuery({
-    queryKey: queryKeys.industryCatalog,
-    queryFn: () => api.industryCatalog(),
-    staleTime: Infinity,
-  });
+  const profile = useQuery(queries.businessProfile());
+  const catalog = useQuery({ ...queries.industryCatalog(), staleTime: Infinity });
   const [changing, setChanging] = useState(false);
   const [pending, setPending] = useState<string[] | null>(null);
 

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { CouponData, CouponView } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
@@ -30,7 +30,7 @@ export interface CouponDialogProps {
 /** A coupon's code, discount, limits, dates and categories. */
 export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
   const { t } = useTranslation();
-  const categories = useQuery({ queryKey: queryKeys.categories, queryFn: () => api.listCategories() });
+  const categories = useQuery(queries.categories());
   const [data, setData] = useState<CouponData>(coupon?.data ?? newCoupon);
   // The percentage as typed; the value follows it on every keystroke.
   const [percentText, setPercentText] = useState(() => bpToPercentText(data.discountValue));

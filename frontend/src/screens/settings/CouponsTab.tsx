@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { CouponView } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney, formatNumber } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -23,10 +22,7 @@ export function CouponsTab() {
   const { t } = useTranslation();
   const [includeInactive, setIncludeInactive] = useState(false);
   const [editing, setEditing] = useState<Editing>(null);
-  const list = useQuery({
-    queryKey: queryKeys.coupons('', includeInactive),
-    queryFn: () => api.listCoupons('', includeInactive),
-  });
+  const list = useQuery(queries.coupons('', includeInactive));
   const coupons = list.data ?? [];
 
   return (

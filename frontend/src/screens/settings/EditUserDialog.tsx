@@ -3,10 +3,6 @@ import { useTranslation } from 'react-i18next';
 
 import type { DiscountLimitKind, Permissions, Role, UserAdminRow, UserUpdateInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { errorText } from '../../bridge/result';
-import { textLimits } from '../../bridge/textLimits';
-import { Alert } from '../../ui/Alert';
-import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
@@ -15,8 +11,11 @@ import { DialogTitle } from '../../ui/DialogTitle';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
+import { SubmitRow } from '../../ui/SubmitRow';
 import { limitText, limitValue } from './discountLimit';
-import { permissionFlags, roleChoices, type PermissionFlag } from './userChoices';
+import { permissionFlags, type PermissionFlag } from './userChoices';
+import { UserNameField } from './UserNameField';
+import { UserRoleField } from './UserRoleField';
 import { useSaveUsers } from './useSaveUsers';
 
 const limitKinds: { kind: DiscountLimitKind; label: string }[] = [
@@ -64,25 +63,8 @@ export function EditUserDialog({ row, onClose }: { row: UserAdminRow; onClose: (
         {/* The padding keeps the focus rings of the edge fields inside the scrolling area. */}
         <form onSubmit={submit} className="-m-1 flex max-h-[75vh] flex-col gap-4 overflow-y-auto p-1">
           <div className="grid gap-4 md:grid-cols-2">
-            <Field id="u-name" label={t('users.name')}>
-              <Input
-                id="u-name"
-                dir="auto"
-                maxLength={textLimits.userName}
-                autoFocus
-                value={name}
-                onChange={(e) => setName(e.target.value)}
-              />
-            </Field>
-            <Field id="u-role" label={t('users.role')}>
-              <NativeSelect id="u-role" value={role} onChange={(e) => setRole(e.target.value as Role)}>
-                {roleChoices.map((r) => (
-                  <option key={r} value={r}>
-                    {t(`roles.${r}`)}
-                  </option>
-                ))}
-              </NativeSelect>
-            </Field>
+            <UserNameField value={name} onChange={setName} />
+            <UserRoleField value={role} onChange={setRole} />
           </div>
           <CheckRow id="u-active" label={t('users.active')} checked={isActive} onChange={setIsActive} />
           <fieldset className="flex flex-col gap-3 rounded-md border p-3">
@@ -138,12 +120,9 @@ export function EditUserDialog({ row, onClose }: { row: UserAdminRow; onClose: (
               </>
             )}
           </fieldset>
-          {update.isError && <Alert variant="destructive">{errorText(t, update.error)}</Alert>}
-          <div className="flex justify-end">
-            <Button type="submit" disabled={!ready}>
-              {t('common.save')}
-            </Button>
-          </div>
+          <SubmitRow error={update.error} disabled={!ready}>
+            {t('common.save')}
+          </SubmitRow>
         </form>
       </DialogContent>
     </Dialog>

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { FreeService } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
@@ -17,7 +18,7 @@ type Save = Omit<FreeServiceSave, 'id'> & { id: number | null };
 export function FreeServicesTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const list = useQuery({ queryKey: queryKeys.freeServices, queryFn: () => api.listFreeServices() });
+  const list = useQuery(queries.freeServices());
 
   // A move is two saves; the second goes only after the first is stored, so a failure leaves at
   // most the first one done, and the list then shows what is stored.

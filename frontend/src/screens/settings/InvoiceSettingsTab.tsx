@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { GstMode, InvoiceSettings, PageSize } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
 import { useModule } from '../../app/StatusContext';
@@ -65,8 +65,7 @@ export function InvoiceSettingsTab() {
   const gst = useModule('gst');
   const credit = useModule('credit');
   const record = useSettingsRecord({
-    queryKey: queryKeys.invoiceSettings,
-    load: () => api.invoiceSettings(),
+    query: queries.invoiceSettings(),
     toDraft: (stored) => stored,
     save: (edited) => api.saveInvoiceSettings(edited),
     // The counter reads the invoice settings from its context.

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { PaymentType } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { textLimits } from '../../bridge/textLimits';
 import { Button } from '../../ui/Button';
@@ -19,7 +20,7 @@ interface PaymentTypeSave {
 export function PaymentTypesTab() {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const list = useQuery({ queryKey: queryKeys.paymentTypes, queryFn: () => api.listPaymentTypes() });
+  const list = useQuery(queries.paymentTypes());
 
   const save = useMutation({
     mutationFn: (row: PaymentTypeSave) => api.savePaymentType(row.id, row.name, row.isCash, row.isActive),

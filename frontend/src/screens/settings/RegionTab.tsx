@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
 import { CardContent } from '../../ui/CardContent';
@@ -25,8 +25,7 @@ export function RegionTab() {
   const { t } = useTranslation();
   const [country, setCountry] = useState<string | null>(null);
   const record = useSettingsRecord({
-    queryKey: queryKeys.regionalSettings,
-    load: () => api.regionalSettings(),
+    query: queries.regionalSettings(),
     toDraft: (stored) => stored,
     save: (edited) => api.saveRegionalSettings(edited),
     // The status record carries the region, which every screen formats with.

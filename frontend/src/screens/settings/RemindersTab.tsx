@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { inKindOrder } from './reminderFields';
@@ -11,7 +10,7 @@ import { ReminderRuleCard } from './ReminderRuleCard';
 /** The rules that fill the due list, one card per kind. */
 export function RemindersTab() {
   const { t } = useTranslation();
-  const rules = useQuery({ queryKey: queryKeys.reminderRules, queryFn: () => api.reminderRules() });
+  const rules = useQuery(queries.reminderRules());
 
   if (rules.isError) return <Alert variant="destructive">{errorText(t, rules.error)}</Alert>;
   return (

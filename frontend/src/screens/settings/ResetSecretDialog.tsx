@@ -4,13 +4,11 @@ import { useTranslation } from 'react-i18next';
 
 import type { AuthKind, UserAdminRow } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { errorText } from '../../bridge/result';
-import { Alert } from '../../ui/Alert';
-import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
 import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
+import { SubmitRow } from '../../ui/SubmitRow';
 import { secretAcceptable } from './discountLimit';
 import { SignInFields } from './SignInFields';
 
@@ -47,12 +45,9 @@ export function ResetSecretDialog({ row, onClose }: { row: UserAdminRow; onClose
               setSecret(s);
             }}
           />
-          {reset.isError && <Alert variant="destructive">{errorText(t, reset.error)}</Alert>}
-          <div className="flex justify-end">
-            <Button type="submit" disabled={!ready}>
-              {t('users.resetSecret')}
-            </Button>
-          </div>
+          <SubmitRow error={reset.error} disabled={!ready}>
+            {t('users.resetSecret')}
+          </SubmitRow>
         </form>
       </DialogContent>
     </Dialog>

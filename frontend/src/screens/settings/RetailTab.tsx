@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { RetailSettings } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
 import { currentRegional } from '../../i18n/regional';
@@ -40,11 +40,9 @@ function sameSettings(a: RetailSettings, b: RetailSettings): boolean {
 export function RetailTab() {
   const { t } = useTranslation();
   const loyalty = useModule('loyalty');
-  const load = () => api.retailSettings();
-  const stored = useQuery({ queryKey: queryKeys.retailSettings, queryFn: load }).data;
+  const stored = useQuery(queries.retailSettings()).data;
   const record = useSettingsRecord({
-    queryKey: queryKeys.retailSettings,
-    load,
+    query: queries.retailSettings(),
     toDraft: (s: RetailSettings) => s,
     save: (edited: RetailSettings) => api.saveRetailSettings(edited),
   });

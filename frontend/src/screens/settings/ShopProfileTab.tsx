@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { ImageChange, ShopProfile, ShopProfileView } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { shopProfileLimits } from '../../bridge/textLimits';
 import { Alert } from '../../ui/Alert';
@@ -63,8 +63,7 @@ const draftOf = (stored: ShopProfileView): ShopProfileDraft => ({
 export function ShopProfileTab() {
   const { t } = useTranslation();
   const record = useSettingsRecord({
-    queryKey: queryKeys.shopProfile,
-    load: () => api.shopProfile(),
+    query: queries.shopProfile(),
     toDraft: draftOf,
     save: (d) => api.saveShopProfile({ profile: d.profile, logo: d.logo, idleLockMinutes: wholeNumber(d.idleText) }),
     // The header shows the shop's name and the idle lock runs on its minutes, both from the status record.

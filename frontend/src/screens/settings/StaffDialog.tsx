@@ -4,11 +4,9 @@ import { useTranslation } from 'react-i18next';
 
 import type { StaffData, StaffMember, StaffRole } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
-import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
-import { Alert } from '../../ui/Alert';
-import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
 import { DateField } from '../../ui/DateField';
 import { Dialog } from '../../ui/Dialog';
@@ -18,6 +16,7 @@ import { DialogTitle } from '../../ui/DialogTitle';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
+import { SubmitRow } from '../../ui/SubmitRow';
 import { staffRoles } from './userChoices';
 
 const newMember: StaffData = {
@@ -34,7 +33,7 @@ const newMember: StaffData = {
 export function StaffDialog({ member, onClose }: { member: StaffMember | null; onClose: () => void }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const users = useQuery({ queryKey: queryKeys.users, queryFn: () => api.listUsers() });
+  const users = useQuery(queries.users());
   const [data, setData] = useState<StaffData>(member?.data ?? newMember);
   const set = <K extends keyof StaffData>(field: K, value: StaffData[K]) => setData((d) => ({ ...d, [field]: value }));
 
@@ -117,12 +116,9 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
             </Field>
           </div>
           <CheckRow id="st-active" label={t('common.active')} checked={data.isActive} onChange={(on) => set('isActive', on)} />
-          {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}
-          <div className="flex justify-end">
-            <Button type="submit" disabled={!ready}>
-              {t('common.save')}
-            </Button>
-          </div>
+          <SubmitRow error={save.error} disabled={!ready}>
+            {t('common.save')}
+          </SubmitRow>
         </form>
       </DialogContent>
     </Dialog>

@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { StaffMember } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { formatDate } from '../../i18n/dates';
 import { Button } from '../../ui/Button';
 import { ListTab } from './ListTab';
@@ -15,7 +14,7 @@ type Open = { member: StaffMember | null } | null;
 /** The service men, sales persons, mechanics and washers named on invoices for commission. */
 export function StaffTab() {
   const { t } = useTranslation();
-  const staff = useQuery({ queryKey: queryKeys.staff(true), queryFn: () => api.listStaff(true) });
+  const staff = useQuery(queries.staff(true));
   const [open, setOpen] = useState<Open>(null);
 
   return (

@@ -2,8 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Label } from '../../ui/Label';
@@ -14,7 +13,7 @@ import { TargetBox } from './TargetBox';
 export function TargetsTab() {
   const { t } = useTranslation();
   const [year, setYear] = useState(() => new Date().getFullYear());
-  const targets = useQuery({ queryKey: queryKeys.targets(year), queryFn: () => api.salesTargets(year) });
+  const targets = useQuery(queries.targets(year));
   const rows = targets.data;
 
   return (

@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { UserAdminRow } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDateTime } from '../../i18n/dates';
 import { Alert } from '../../ui/Alert';
@@ -19,7 +18,7 @@ type Open = { kind: 'add' } | { kind: 'edit'; row: UserAdminRow } | { kind: 'res
 /** The people who sign in: who they are, how they sign in, and when they last did. */
 export function UsersTab() {
   const { t } = useTranslation();
-  const users = useQuery({ queryKey: queryKeys.users, queryFn: () => api.listUsers() });
+  const users = useQuery(queries.users());
   const [open, setOpen] = useState<Open>(null);
   const close = () => setOpen(null);
 

@@ -48,8 +48,7 @@ function fakeStore(first: Shop) {
 /** The copy holds the minutes as typed, as the shop profile's form does. */
 function ShopForm({ store }: { store: ReturnType<typeof fakeStore> }) {
   const record = useSettingsRecord({
-    queryKey: ['shopProfile'],
-    load: store.load,
+    query: { queryKey: ['shopProfile'], queryFn: store.load },
     toDraft: (s: Shop) => ({ name: s.name, minutesText: String(s.minutes) }),
     save: (d) => store.save({ name: d.name, minutes: Number(d.minutesText) }),
   });

@@ -1,9 +1,9 @@
-import { useMutation, useQuery, useQueryClient, type QueryKey } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient, type QueryKey, type UseQueryOptions } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 
-export interface SettingsRecordOptions<T, D> {
-  queryKey: QueryKey;
-  load: () => Promise<T>;
+export interface SettingsRecordOptions<T, D, K extends QueryKey> {
+  /** The record's read, as the key table's factories give it. */
+  query: UseQueryOptions<T, Error, T, K> & { queryKey: K };
   /** The form's editable copy of a stored record. */
   toDraft: (stored: T) => D;
   /** Sends the copy; answers the record as stored. */
@@ -17,15 +17,15 @@ export interface SettingsRecordOptions<T, D> {
  * a change hides the last save's outcome (its "Saved" note or its error), unless it asks to keep
  * the note.
  */
-export function useSettingsRecord<T, D>({ queryKey, load, toDraft, save }: SettingsRecordOptions<T, D>) {
+export function useSettingsRecord<T, D, K extends QueryKey>({ query, toDraft, save }: SettingsRecordOptions<T, D, K>) {
   const queryClient = useQueryClient();
-  const loaded = useQuery({ queryKey, queryFn: load });
+  const loaded = useQuery(query);
   const [changed, setChanged] = useState<D | null>(null);
 
   const saving = useMutation({
     mutationFn: save,
     onSuccess: (answer) => {
-      queryClient.setQueryData(queryKey, answer);
+      queryClient.setQueryData<T>(query.queryKey, answer);
       setChanged(null);
     },
   });

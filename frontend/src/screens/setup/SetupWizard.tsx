@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { IndustryCard } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
 import { AppLogo } from '../../app/AppLogo';
@@ -41,11 +42,7 @@ export function SetupWizard() {
   const [reached, setReached] = useState(0);
   const [errors, setErrors] = useState<SetupErrors>({});
 
-  const catalog = useQuery({
-    queryKey: queryKeys.industryCatalog,
-    queryFn: () => api.industryCatalog(),
-    staleTime: Infinity,
-  });
+  const catalog = useQuery({ ...queries.industryCatalog(), staleTime: Infinity });
   const complete = useMutation({ mutationFn: (sent: SetupForm) => api.completeSetup(buildSetupInput(sent)) });
 
   // Money, dates and the tax words follow the country being set up on every step.

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { PayNow, SupplierLedger } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
@@ -36,11 +36,11 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
   const [reference, setReference] = useState('');
   const [deleting, setDeleting] = useState<number | null>(null);
 
-  const key = queryKeys.supplierLedger(supplierId);
-  const ledger = useQuery({ queryKey: key, queryFn: () => api.supplierLedger(supplierId), staleTime: 0 });
+  const { queryKey } = queries.supplierLedger(supplierId);
+  const ledger = useQuery({ ...queries.supplierLedger(supplierId), staleTime: 0 });
 
   const took = (next: SupplierLedger) => {
-    client.setQueryData(key, next);
+    client.setQueryData(queryKey, next);
   };
   const pay = useMutation({
     mutationFn: (payment: PayNow) => api.paySupplier({ supplierId, poId: null, pay: payment, note: '' }),

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
 import type { ProductRow, SupplierReturnInput } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney, formatQty } from '../../i18n/format';
 import { usePrintInvoice } from '../../print/usePrintInvoice';
@@ -35,7 +35,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const [lines, setLines] = useState<ReturnLine[]>([]);
   const [reason, setReason] = useState('');
 
-  const lookups = useQuery({ queryKey: queryKeys.productLookups, queryFn: () => api.productLookups() });
+  const lookups = useQuery(queries.productLookups());
 
   const addItem = (row: ProductRow, qtyMilli: number) => {
     if (row.kind !== 'stock') return;

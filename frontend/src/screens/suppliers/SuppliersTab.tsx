@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import type { Supplier } from '../../bridge/bindings.gen';
-import { queryKeys } from '../../bridge/queryKeys';
+import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
@@ -28,11 +28,7 @@ export function SuppliersTab() {
   const [deleting, setDeleting] = useState<Supplier | null>(null);
 
   const q = useDebounced(text, 200);
-  const list = useQuery({
-    queryKey: queryKeys.suppliers(q, false),
-    queryFn: () => api.listSuppliers(q, false),
-    placeholderData: keepPreviousData,
-  });
+  const list = useQuery({ ...queries.suppliers(q, false), placeholderData: keepPreviousData });
   const rows = list.data ?? [];
 
   return (
