@@ -30,6 +30,8 @@ protected:
         car = add_vehicle(customer, "LEA-1234", "LEA1234");
         gold = add_product({.name = "Gold", .pricePaisa = kBound, .costPaisa = kBound, .stockMilli = 1'000'000});
         silver = add_product({.name = "Silver", .pricePaisa = 1, .costPaisa = 1, .stockMilli = 1'000'000});
+        oil = add_product({.name = "Oil", .unit = "l"});
+        add_pack_unit(oil, "box", 500);  // half a litre
     }
 
     Json sale(const Json& lines, const Json& changes = Json::object()) {
@@ -97,6 +99,7 @@ protected:
     std::int64_t car = 0;
     std::int64_t gold = 0;
     std::int64_t silver = 0;
+    std::int64_t oil = 0;
 };
 
 TEST_F(EntryAmountCaps, every_amount_a_write_takes_is_refused_past_the_bound_and_taken_at_it) {
@@ -151,6 +154,9 @@ TEST_F(EntryAmountCaps, every_amount_a_write_takes_is_refused_past_the_bound_and
          kBound},
         {"purchase: four units x cost", "stock_in", [&](auto v) { return purchase(po_line(gold, 4000, v)); },
          quarter + 1, quarter},
+        {"purchase: cost of a litre, bought by the half litre", "stock_in",
+         [&](auto v) { return purchase(po_line(oil, 1000, v, {{"unitId", unit_id("box")}})); }, kBound / 2 + 1,
+         kBound / 2},
         {"purchase: new retail price", "stock_in",
          [&](auto v) { return purchase(po_line(gold, 1000, 1, {{"retailPricePaisa", v}})); }, kBound + 1, kBound},
         {"purchase: other charges", "stock_in",

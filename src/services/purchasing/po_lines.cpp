@@ -50,6 +50,8 @@ Result<PoLineInput> check_line(db::Db& db, const PoLineInput& line) {
     TRY(check_prices(line));
     const std::int64_t factor = TRY(resolve_purchase_factor(db, facts, line.unitId));
     TRY(check_whole_units(db, facts, line, factor));
+    // The cost of one unit of the product's own, which receiving books, is an entry as well.
+    TRY(money::require_entry_amount(TRY(money::checked_mul_div_round(line.pricePaisa, 1000, factor))));
     PoLineInput out = line;
     out.batchNo = TRY(require_max_len(line.batchNo, text_limits::kBatchNo));
     out.mfgDate = TRY(clean_optional_date(line.mfgDate));

@@ -59,7 +59,8 @@ TDM_RECORD(PoInput, supplierId, warehouseId, supplierInvoiceNo, lines, discountP
 
 // "errors.noLines", then per line in order: "errors.productGone", "errors.quantity",
 // "errors.priceNegative", "errors.discountedPrice", "errors.amountTooLarge" (a price past
-// money::kLargestEntryPaisa), "errors.purchaseUnit", "errors.wholeUnits",
+// money::kLargestEntryPaisa), "errors.purchaseUnit", "errors.wholeUnits", "errors.amountTooLarge"
+// (the price of one unit of the product's own past the same bound),
 // "errors.tooLong" (batch over 40), "errors.dateFormat", "errors.duplicateLine" (the same
 // variant and batch at another unit or price).
 Result<std::vector<PoLineInput>> check_po_lines(db::Db& db, const std::vector<PoLineInput>& lines);
