@@ -22,7 +22,7 @@ class EntryAmountCaps : public PurchasesShop {
 protected:
     void SetUp() override {
         PurchasesShop::SetUp();
-        for (const char* module : {"variants", "coupons", "vehicles", "services", "job_cards"}) set_module(module, true);
+        for (const char* module : {"variants", "coupons", "vehicles", "services", "job_cards", "wash_packages"}) set_module(module, true);
         exec("UPDATE shop_settings SET service_charges_enabled = 1, shipping_enabled = 1, price_edit_mode = 'editable' "
              "WHERE id = 1");
         supplier = add_supplier("Karim Traders");
@@ -176,6 +176,18 @@ TEST_F(EntryAmountCaps, every_amount_a_write_takes_is_refused_past_the_bound_and
         {"product: fixed commission", "save_product",
          [&](auto v) { return product_args({{"commissionKind", "fixed"}, {"commissionValue", v}}); }, kBound + 1,
          kBound},
+        {"product: a price by vehicle type", "save_product",
+         [&](auto v) {
+             return product_args({{"packagePrices", Json::array({{{"vehicleType", "car"}, {"pricePaisa", v}}})}});
+         },
+         kBound + 1, kBound},
+        {"product: the price of a carton sold whole", "save_product",
+         [&](auto v) {
+             return product_args({{"unitId", unit_id("pcs")},
+                                  {"purchaseUnits", Json::array({{{"unitId", unit_id("carton")}, {"factorMilli", 12000},
+                                                                  {"sellable", true}, {"salePricePaisa", v}}})}});
+         },
+         kBound + 1, kBound},
         {"product: a variant's price", "save_product", [&](auto v) { return variant_product(v); }, kBound + 1, kBound},
         {"job card: part price", "save_job_card", [&](auto v) { return job_card(job_part(1000, v), Json::array()); },
          kBound + 1, kBound},
