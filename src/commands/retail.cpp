@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "commands/write.h"
+#include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
 #include "util/text.h"
@@ -108,6 +109,8 @@ Result<void> check_coupon_rules(repo::CouponData& data) {
         if (limit && *limit < 1) return rule;
     }
     if (data.minBillPaisa < 0) return rule;
+    TRY(money::require_entry_amount(data.minBillPaisa));
+    if (data.maxDiscountPaisa) TRY(money::require_entry_amount(*data.maxDiscountPaisa));
     for (auto* day : {&data.startsOn, &data.expiresOn}) {
         if (!*day) continue;
         auto normal = normal_coupon_day(**day);

@@ -12,7 +12,8 @@ namespace tdm::money {
 
 // The largest amount one entry of money may carry, either sign: a payment, a balance adjustment or
 // opening balance, an expense or revenue entry, the unit cost of goods received from a branch; a
-// billion rupees.
+// price, cost, discount or charge typed on a sale, purchase, product, job card or coupon, a line's
+// quantity x price and a bill's total; a billion rupees.
 inline constexpr std::int64_t kLargestEntryPaisa = 100'000'000'000;
 
 // The largest quantity one line of goods may carry: a million units.

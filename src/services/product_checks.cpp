@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/entry_bounds.h"
 #include "core/money.h"
 #include "core/text_checks.h"
 #include "util/text.h"
@@ -46,9 +47,12 @@ Result<void> check_prices(const ProductData& d) {
     if (d.retailPricePaisa < 0 || d.costPaisa < 0 || d.reorderPointMilli < 0)
         return AppError::validation("errors.priceNegative");
     if (outside(d.discountedPricePaisa, 0, d.retailPricePaisa)) return AppError::validation("errors.discountedPrice");
+    TRY(money::require_entry_amount(d.retailPricePaisa));
+    TRY(money::require_entry_amount(d.costPaisa));
     bool bad_commission = d.commissionKind == repo::CommissionKind::percent ? !within(d.commissionValue, 0, 10'000)
                                                                             : d.commissionValue < 0;
     if (bad_commission) return AppError::validation("errors.commission");
+    if (d.commissionKind == repo::CommissionKind::fixed) TRY(money::require_entry_amount(d.commissionValue));
     return {};
 }
 
@@ -107,6 +111,7 @@ Result<void> check_package_prices(const std::vector<repo::PackagePrice>& prices)
     for (const auto& p : prices) {
         bool known = std::find(kVehicleTypes.begin(), kVehicleTypes.end(), p.vehicleType) != kVehicleTypes.end();
         if (!known || p.pricePaisa < 0) return AppError::validation("errors.packagePrice");
+        TRY(money::require_entry_amount(p.pricePaisa));
     }
     return {};
 }
@@ -118,6 +123,7 @@ Result<std::vector<repo::PurchaseUnit>> clean_purchase_units(const ProductData& 
         if (!d.unitId || u.unitId == *d.unitId || !within(u.factorMilli, 1, 100'000'000) || repeated)
             return AppError::validation("errors.purchaseUnit");
         if (u.salePricePaisa && *u.salePricePaisa < 0) return AppError::validation("errors.priceNegative");
+        if (u.salePricePaisa) TRY(money::require_entry_amount(*u.salePricePaisa));
         repo::PurchaseUnit c = u;
         if (!u.sellable) c.salePricePaisa.reset();
         c.sellable = u.sellable && d.kind == ProductKind::stock;
@@ -225,6 +231,7 @@ Result<CleanVariants> validate_variants(const ProductData& d, const ModuleSet& m
             if (earlier.option1 == c.option1 && earlier.option2 == c.option2) return refused();
         }
         if (v.retailPricePaisa < 0 || outside(v.discountedPricePaisa, 0, v.retailPricePaisa)) return refused();
+        TRY(money::require_entry_amount(v.retailPricePaisa));
         if (!c.barcode.empty()) {
             bool clash = c.barcode == own_barcode ||
                          std::any_of(out.variants.begin(), out.variants.end(),

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/entry_bounds.h"
 #include "core/money.h"
 #include "core/text_limits.h"
 #include "db/repo/catalog/categories.h"
@@ -70,6 +71,11 @@ public:
         const auto discounted = money_cell(row, "discounted_price");
         const auto cost = money_cell(row, "cost_price");
         if (retail.invalid || discounted.invalid || cost.invalid) return issue("retail_price", "errors.importMoney");
+        for (const auto& [column, cell] : {std::pair{"retail_price", retail.value},
+                                           std::pair{"discounted_price", discounted.value},
+                                           std::pair{"cost_price", cost.value}}) {
+            if (cell && !money::require_entry_amount(*cell)) return issue(column, money::kAmountTooLarge);
+        }
 
         std::int64_t reorder = 0;
         if (const std::string& cell = row.cell("reorder_point"); !cell.empty()) {

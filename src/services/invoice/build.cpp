@@ -8,6 +8,7 @@
 #include "db/repo/invoice/sale_party_facts.h"
 #include "db/repo/reports/sales_targets.h"
 #include "db/repo/settings.h"
+#include "core/entry_bounds.h"
 #include "core/money.h"
 #include "services/customer_balance.h"
 #include "services/invoice/lookups.h"
@@ -208,6 +209,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
 
     const std::int64_t total = built.totals.totalPaisa;
     if (draft.exchangeCreditPaisa < 0) return invalid("errors.exchange");
+    TRY(money::require_entry_amount(draft.exchangeCreditPaisa));
+    TRY(money::require_entry_amount(draft.collectPreviousPaisa));
     const auto types = TRY(ShopPaymentTypes::load(db));
     built.payments = TRY(assemble_payments(types, draft, total, draft.customerId, -built.previousBalancePaisa, built));
     built.paymentTotals = TRY(

@@ -25,7 +25,11 @@ Result<LineTotals> line_totals(const LineAmounts& line) {
         line.lineDiscountPaisa < 0) {
         return invalid("errors.priceNegative");
     }
+    TRY(money::require_entry_amount(line.unitPricePaisa));
+    if (line.discountedPricePaisa) TRY(money::require_entry_amount(*line.discountedPricePaisa));
+    TRY(money::require_entry_amount(line.lineDiscountPaisa));
     const std::int64_t gross = TRY(qty_times_price(line.qtyMilli, line.unitPricePaisa));
+    TRY(money::require_entry_amount(gross));
     const std::int64_t charged = line.discountedPricePaisa ? std::min(line.unitPricePaisa, *line.discountedPricePaisa)
                                                            : line.unitPricePaisa;
     const std::int64_t net = TRY(qty_times_price(line.qtyMilli, charged));
@@ -83,6 +87,9 @@ Result<Totals> compute_totals(const TotalsInput& input) {
         input.serviceChargesPaisa < 0 || input.shippingPaisa < 0) {
         return invalid("errors.priceNegative");
     }
+    TRY(money::require_entry_amount(invoice_discount));
+    TRY(money::require_entry_amount(input.serviceChargesPaisa));
+    TRY(money::require_entry_amount(input.shippingPaisa));
     const __int128 after_discounts = static_cast<__int128>(subtotal) - invoice_discount - input.couponDiscountPaisa -
                                      input.loyaltyDiscountPaisa;
     if (after_discounts < 0) return invalid("errors.invoiceDiscount");
@@ -109,6 +116,7 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     if (input.gstMode == BillGstMode::exclusive) before_rounding = TRY(money::checked_add(before_rounding, tax));
     totals.totalPaisa = input.roundToRupee ? round_to_rupee(before_rounding) : before_rounding;
     totals.roundOffPaisa = totals.totalPaisa - before_rounding;
+    TRY(money::require_entry_amount(totals.totalPaisa));
 
     totals.invoiceDiscountPaisa = invoice_discount;
     totals.couponDiscountPaisa = input.couponDiscountPaisa;

@@ -91,7 +91,8 @@ TDM_RECORD(Totals, lines, grossPaisa, itemizedDiscountPaisa, lineDiscountPaisa, 
 // "errors.buybackDiscount", "errors.lineDiscount"; then "errors.negativeTotal",
 // "errors.invoiceDiscount" (percent out of range), "errors.priceNegative" (a negative bill-level
 // amount), "errors.invoiceDiscount" (discounts above the subtotal), "errors.gstRate"; and
-// "errors.amountTooLarge" wherever an amount passes the int64 range.
+// "errors.amountTooLarge" wherever an amount passes the int64 range, and for a price, discount,
+// line amount (quantity x price), charge or bill total past money::kLargestEntryPaisa.
 Result<Totals> compute_totals(const TotalsInput& input);
 
 struct BillGst {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/entry_bounds.h"
 #include "core/money.h"
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
@@ -64,7 +65,9 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
     __int128 cash = 0;
     for (const auto& p : payments) {
         if (p.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
+        TRY(money::require_entry_amount(p.amountPaisa));
     }
+    if (cash_tendered_paisa) TRY(money::require_entry_amount(*cash_tendered_paisa));
     for (const auto& p : payments) {
         paid += p.amountPaisa;
         if (std::find(cash_type_ids.begin(), cash_type_ids.end(), p.paymentTypeId) != cash_type_ids.end()) {

@@ -59,7 +59,8 @@ private:
     std::vector<repo::PaymentType> types_;
 };
 
-// Validation, in this order: "errors.paymentAmount", "errors.overpaid", "errors.unpaid",
+// Validation, in this order: "errors.paymentAmount", "errors.amountTooLarge" (a payment or the
+// cash tendered past money::kLargestEntryPaisa), "errors.overpaid", "errors.unpaid",
 // "errors.tenderedLess".
 Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector<PaymentLine>& payments,
                                      const std::vector<std::int64_t>& cash_type_ids,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "services/business_day.h"
 #include "services/jobcards/checklist.h"
@@ -46,6 +47,8 @@ Result<void> check_parts(db::Db& db, const std::vector<repo::JobPart>& parts) {
         if (!TRY(repo::is_stocked_variant(db, part.variantId)) || part.qtyMilli <= 0 || part.pricePaisa < 0) {
             return job_card_fault();
         }
+        TRY(money::require_entry_amount(part.pricePaisa));
+        TRY(money::require_entry_amount(TRY(part_line_total(part.qtyMilli, part.pricePaisa))));
     }
     return ok();
 }
@@ -62,6 +65,7 @@ Result<std::vector<repo::JobLabour>> checked_labour(db::Db& db, const std::vecto
             contains_nul(line.description) || line.amountPaisa < 0 || line.hoursMilli < 0) {
             return AppError::validation("errors.labourLine");
         }
+        TRY(money::require_entry_amount(line.amountPaisa));
         out.push_back(std::move(clean));
     }
     return out;
@@ -141,6 +145,7 @@ Result<repo::JobCardView> save_job_card(db::Db& db, std::optional<std::int64_t> 
     head.odometerKm = input.odometerKm;
     head.checklistJson = checklist_text(input.checklist);
     head.estimatePaisa = TRY(job_estimate(input.parts, labour));
+    TRY(money::require_entry_amount(head.estimatePaisa));
     head.mechanicStaffId = input.mechanicStaffId;
     head.bay = input.bay;
     head.promisedAt = input.promisedAt;

@@ -4,9 +4,10 @@
 //
 // Check order (the first fault is the one reported): vehicle and owner ("errors.vehicleOwner"),
 // the card's mechanic ("errors.staffGone"), odometer and bay ("errors.jobCard"), each part
-// ("errors.jobCard"), each labour line (its mechanic "errors.staffGone", then
-// "errors.labourLine"), checklist states ("errors.jobCard"), the estimate
-// ("errors.amountTooLarge"), then for an edit the card itself (NotFound, "errors.jobCardClosed"),
+// ("errors.jobCard", then "errors.amountTooLarge" for a price or quantity x price past
+// money::kLargestEntryPaisa), each labour line (its mechanic "errors.staffGone", then
+// "errors.labourLine", then "errors.amountTooLarge"), checklist states ("errors.jobCard"), the
+// estimate ("errors.amountTooLarge", also past money::kLargestEntryPaisa), then for an edit the card itself (NotFound, "errors.jobCardClosed"),
 // then text lengths ("errors.tooLong": fuel level, complaints, notes, each part note).
 // REQUIRES: connection locked, inside the caller's write transaction, which the caller abandons
 // on any failure (the job number taken for a new card then goes back too).

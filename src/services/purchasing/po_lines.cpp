@@ -5,6 +5,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "core/entry_bounds.h"
 #include "core/money.h"
 #include "core/text_checks.h"
 #include "db/repo/purchasing/purchases.h"
@@ -23,6 +24,9 @@ Result<void> check_prices(const PoLineInput& line) {
     if (line.retailPricePaisa && line.discountedPricePaisa && *line.discountedPricePaisa > *line.retailPricePaisa) {
         return AppError::validation("errors.discountedPrice");
     }
+    TRY(money::require_entry_amount(line.pricePaisa));
+    TRY(money::require_entry_amount(line.retailPricePaisa.value_or(0)));
+    TRY(money::require_entry_amount(line.discountedPricePaisa.value_or(0)));
     return {};
 }
 
@@ -46,6 +50,8 @@ Result<PoLineInput> check_line(db::Db& db, const PoLineInput& line) {
     TRY(check_prices(line));
     const std::int64_t factor = TRY(resolve_purchase_factor(db, facts, line.unitId));
     TRY(check_whole_units(db, facts, line, factor));
+    // The cost of one unit of the product's own, which receiving books, is an entry as well.
+    TRY(money::require_entry_amount(TRY(money::checked_mul_div_round(line.pricePaisa, 1000, factor))));
     PoLineInput out = line;
     out.batchNo = TRY(require_max_len(line.batchNo, text_limits::kBatchNo));
     out.mfgDate = TRY(clean_optional_date(line.mfgDate));
@@ -90,7 +96,9 @@ Result<std::int64_t> resolve_purchase_factor(db::Db& db, const stock::StockFacts
 Result<std::int64_t> po_subtotal(const std::vector<PoLineInput>& lines) {
     std::int64_t subtotal = 0;
     for (const auto& line : lines) {
-        subtotal = TRY(money::checked_add(subtotal, TRY(money::checked_mul_div_round(line.qtyMilli, line.pricePaisa, 1000))));
+        const std::int64_t amount = TRY(money::checked_mul_div_round(line.qtyMilli, line.pricePaisa, 1000));
+        TRY(money::require_entry_amount(amount));
+        subtotal = TRY(money::checked_add(subtotal, amount));
     }
     return subtotal;
 }
@@ -100,7 +108,9 @@ Result<void> check_charges(std::int64_t subtotal, std::int64_t discount, std::in
         static_cast<__int128>(discount) > static_cast<__int128>(subtotal) + other_charges) {
         return AppError::validation("errors.purchaseCharges");
     }
-    return {};
+    TRY(money::require_entry_amount(discount));
+    TRY(money::require_entry_amount(other_charges));
+    return money::require_entry_amount(static_cast<std::int64_t>(static_cast<__int128>(subtotal) + other_charges - discount));
 }
 
 Result<std::optional<std::string>> clean_optional_date(const std::optional<std::string>& text) {

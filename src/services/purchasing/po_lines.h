@@ -58,7 +58,9 @@ TDM_RECORD(PoInput, supplierId, warehouseId, supplierInvoiceNo, lines, discountP
            billImage)
 
 // "errors.noLines", then per line in order: "errors.productGone", "errors.quantity",
-// "errors.priceNegative", "errors.discountedPrice", "errors.purchaseUnit", "errors.wholeUnits",
+// "errors.priceNegative", "errors.discountedPrice", "errors.amountTooLarge" (a price past
+// money::kLargestEntryPaisa), "errors.purchaseUnit", "errors.wholeUnits", "errors.amountTooLarge"
+// (the price of one unit of the product's own past the same bound),
 // "errors.tooLong" (batch over 40), "errors.dateFormat", "errors.duplicateLine" (the same
 // variant and batch at another unit or price).
 Result<std::vector<PoLineInput>> check_po_lines(db::Db& db, const std::vector<PoLineInput>& lines);
@@ -68,11 +70,13 @@ Result<std::vector<PoLineInput>> check_po_lines(db::Db& db, const std::vector<Po
 Result<std::int64_t> resolve_purchase_factor(db::Db& db, const stock::StockFacts& facts,
                                              std::optional<std::int64_t> unit_id);
 
-// The sum of the line amounts, each quantity x price rounded on its own.
+// The sum of the line amounts, each quantity x price rounded on its own; "errors.amountTooLarge"
+// for a line amount past money::kLargestEntryPaisa.
 Result<std::int64_t> po_subtotal(const std::vector<PoLineInput>& lines);
 
 // "errors.purchaseCharges" for a negative discount or charge, or a discount above subtotal +
-// charges (the total is never negative).
+// charges (the total is never negative); then "errors.amountTooLarge" for a discount, charge or
+// total past money::kLargestEntryPaisa.
 Result<void> check_charges(std::int64_t subtotal, std::int64_t discount, std::int64_t other_charges);
 
 // None for none or blank; else the calendar date "YYYY-MM-DD" it reads as (a month or day

@@ -1,5 +1,6 @@
 #include "services/purchasing/supplier_return.h"
 
+#include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/money.h"
 #include "db/repo/purchasing/purchases_returns.h"
@@ -40,6 +41,7 @@ stock::StockMovement return_movement(const Note& note, const ReturnContext& c, s
 Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnContext& c, const SupplierReturnLine& line) {
     const std::int64_t cost = line.unitCostPaisa ? *line.unitCostPaisa : TRY(repo::variant_cost_paisa(db, line.variantId));
     if (cost < 0) return AppError::validation("errors.priceNegative");
+    TRY(money::require_entry_amount(cost));
     const auto portions = TRY(stock::plan_stock_out(
         db, stock::StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials}, note.warehouseId));
     std::int64_t credited = 0;
@@ -50,6 +52,7 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
             db, note.id, {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli, cost}));
         credited = TRY(money::checked_add(credited, TRY(money::checked_mul_div_round(portion.qty_milli, cost, 1000))));
     }
+    TRY(money::require_entry_amount(credited));
     return credited;
 }
 

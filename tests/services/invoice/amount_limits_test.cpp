@@ -46,10 +46,11 @@ TEST_F(AmountLimits, sales_whose_amounts_pass_64_bits_are_refused_and_write_noth
         EXPECT_EQ(written(), before) << c.name;
         EXPECT_EQ(stock_of(item), 10'000) << c.name;
     }
-    // The sale itself is fine one at a time, and its preview refuses four the same way.
+    // Its preview refuses four the same way, and one alone, being past the largest amount one
+    // entry may carry.
     const auto one = add_item("Gold", kHugePaisa);
     EXPECT_EQ(preview_error(draft({line(one, 4000)})), "errors.amountTooLarge");
-    EXPECT_EQ(save(draft({line(one, 1000)}))["items"][0]["lineTotalPaisa"], kHugePaisa);
+    EXPECT_EQ(save_error(draft({line(one, 1000)})), "errors.amountTooLarge");
 }
 
 TEST_F(AmountLimits, a_commission_given_back_on_a_return_is_its_exact_share) {
