@@ -6,6 +6,7 @@
 #include "db/repo/ledger/cashbook_totals.h"
 #include "db/repo/reports/line_walk.h"
 #include "db/repo/reports/period_summary_sums.h"
+#include "db/repo/reports/sales_line_days.h"
 #include "services/reports/report_def.h"
 
 namespace tdm::reports {
@@ -18,10 +19,30 @@ Result<void> add_to(std::int64_t& sum, std::int64_t value) {
     return {};
 }
 
+// The figures of the lines as stored per day (sales_line_days.h); false when the filter restricts
+// what they keep no apart (customer, user, staff) or they are not kept exactly.
+Result<bool> add_stored_line_figures(db::Db& db, const repo::ReportFilter& filter, Summary& s) {
+    if (filter.customerId || filter.userId || filter.staffId) return false;
+    const auto stored = TRY(repo::stored_line_figures(db, filter));
+    if (!stored) return false;
+    s.lineDiscountPaisa = stored->lineDiscountPaisa;
+    s.lineSalesPaisa = stored->lineSalesPaisa;
+    s.itemizedDiscountPaisa = stored->itemizedDiscountPaisa;
+    s.cogsPaisa = stored->costPaisa;
+    s.tyreSalesPaisa = stored->tyreSalesPaisa;
+    s.partSalesPaisa = stored->partSalesPaisa;
+    s.packageSalesPaisa = stored->packageSalesPaisa;
+    s.labourPaisa = stored->labourPaisa;
+    s.variantSalesPaisa = stored->variantSalesPaisa;
+    return true;
+}
+
 // The stored invoice line_discount_paisa already holds the itemised discounts, so the lines' own
 // discounts are summed here, over every line of the invoices whatever their product, and an
-// itemised discount is counted once. The other line figures follow the product filter.
+// itemised discount is counted once. The other line figures follow the product filter. Read from
+// the stored day sums where they serve, else from the lines.
 Result<void> add_line_figures(db::Db& db, const repo::ReportFilter& filter, Summary& s) {
+    if (TRY(add_stored_line_figures(db, filter, s))) return {};
     const auto lines = TRY(repo::period_line_groups(db, filter));
     s.lineDiscountPaisa = lines.lineDiscountPaisa;
     if (lines.groups.empty()) return {};

@@ -1,0 +1,140 @@
+-- The lines of live invoices summed per business day, kind, product and variant, kept by triggers
+-- with every write to the lines and to their invoice's date or voiding, so that a period's line
+-- figures (the period summary's) are read from a row per day and group instead of from every
+-- line and its bill. product_id and variant_id are 0 for a line without one. Per line:
+--   line_total_paisa     the line's total
+--   itemized_paisa       round(sale qty × unit price) - round(sale qty × charged price) when the
+--                        two prices differ (the sale quantity is the stock quantity when none is
+--                        stored), each rounded half away from zero
+--   cost_paisa           round(qty × unit cost when sold) for a product line, else 0
+--   line_discount_paisa  the line's own discount
+--   exact                0 once a step of a figure passed 64 bits (SQLite then turns the integer
+--                        into a REAL): the row's figures are not kept, and its days are summed
+--                        from the lines instead
+CREATE TABLE sales_line_days (
+    business_date       TEXT NOT NULL,
+    kind                TEXT NOT NULL,
+    product_id          INTEGER NOT NULL,
+    variant_id          INTEGER NOT NULL,
+    lines               INTEGER NOT NULL,
+    line_total_paisa    INTEGER NOT NULL,
+    itemized_paisa      INTEGER NOT NULL,
+    cost_paisa          INTEGER NOT NULL,
+    line_discount_paisa INTEGER NOT NULL,
+    exact               INTEGER NOT NULL,
+    PRIMARY KEY (business_date, kind, product_id, variant_id)
+) WITHOUT ROWID;
+
+-- Each line of a live invoice with its day, group and figures, as the tables hold them now.
+CREATE VIEW sales_line_day_parts AS
+SELECT it.id AS line_id, it.invoice_id AS invoice_id, i.business_date AS business_date, it.kind AS kind,
+       COALESCE(it.product_id, 0) AS product_id, COALESCE(it.variant_id, 0) AS variant_id,
+       it.line_total_paisa AS line_total_paisa,
+       CASE WHEN it.unit_price_paisa <> it.charged_price_paisa THEN
+           CASE WHEN COALESCE(it.sale_qty_milli, it.qty_milli) * it.unit_price_paisa >= 0
+                THEN (COALESCE(it.sale_qty_milli, it.qty_milli) * it.unit_price_paisa + 500) / 1000
+                ELSE (COALESCE(it.sale_qty_milli, it.qty_milli) * it.unit_price_paisa - 500) / 1000 END
+         - CASE WHEN COALESCE(it.sale_qty_milli, it.qty_milli) * it.charged_price_paisa >= 0
+                THEN (COALESCE(it.sale_qty_milli, it.qty_milli) * it.charged_price_paisa + 500) / 1000
+                ELSE (COALESCE(it.sale_qty_milli, it.qty_milli) * it.charged_price_paisa - 500) / 1000 END
+       ELSE 0 END AS itemized_paisa,
+       CASE WHEN it.kind <> 'product' THEN 0
+            WHEN it.qty_milli * it.cost_paisa >= 0 THEN (it.qty_milli * it.cost_paisa + 500) / 1000
+            ELSE (it.qty_milli * it.cost_paisa - 500) / 1000 END AS cost_paisa,
+       it.line_discount_paisa AS line_discount_paisa
+FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id
+WHERE i.deleted_at IS NULL;
+
+-- Lines added to (sign 1) or taken from (sign -1) their day's group; a row inserted here moves the
+-- stored sums. Written only by the triggers below.
+CREATE VIEW sales_line_day_changes AS
+SELECT 0 AS sign, '' AS business_date, '' AS kind, 0 AS product_id, 0 AS variant_id, 0 AS line_total_paisa,
+       0 AS itemized_paisa, 0 AS cost_paisa, 0 AS line_discount_paisa
+WHERE 0;
+
+CREATE TRIGGER sales_line_day_change INSTEAD OF INSERT ON sales_line_day_changes
+BEGIN
+    INSERT INTO sales_line_days (business_date, kind, product_id, variant_id, lines, line_total_paisa,
+                                 itemized_paisa, cost_paisa, line_discount_paisa, exact)
+    VALUES (NEW.business_date, NEW.kind, NEW.product_id, NEW.variant_id, NEW.sign,
+            NEW.sign * NEW.line_total_paisa, NEW.sign * NEW.itemized_paisa, NEW.sign * NEW.cost_paisa,
+            NEW.sign * NEW.line_discount_paisa,
+            typeof(NEW.sign * NEW.line_total_paisa) = 'integer' AND typeof(NEW.sign * NEW.itemized_paisa) = 'integer'
+            AND typeof(NEW.sign * NEW.cost_paisa) = 'integer' AND typeof(NEW.sign * NEW.line_discount_paisa) = 'integer')
+    ON CONFLICT (business_date, kind, product_id, variant_id) DO UPDATE SET
+        exact = exact AND excluded.exact
+            AND typeof(line_total_paisa + excluded.line_total_paisa) = 'integer'
+            AND typeof(itemized_paisa + excluded.itemized_paisa) = 'integer'
+            AND typeof(cost_paisa + excluded.cost_paisa) = 'integer'
+            AND typeof(line_discount_paisa + excluded.line_discount_paisa) = 'integer',
+        lines = lines + excluded.lines,
+        line_total_paisa = line_total_paisa + excluded.line_total_paisa,
+        itemized_paisa = itemized_paisa + excluded.itemized_paisa,
+        cost_paisa = cost_paisa + excluded.cost_paisa,
+        line_discount_paisa = line_discount_paisa + excluded.line_discount_paisa;
+    DELETE FROM sales_line_days
+    WHERE business_date = NEW.business_date AND kind = NEW.kind AND product_id = NEW.product_id
+      AND variant_id = NEW.variant_id AND lines = 0;
+END;
+
+CREATE TRIGGER sales_line_days_line_added AFTER INSERT ON invoice_items
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT 1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE line_id = NEW.id;
+END;
+
+CREATE TRIGGER sales_line_days_line_removed BEFORE DELETE ON invoice_items
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT -1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE line_id = OLD.id;
+END;
+
+CREATE TRIGGER sales_line_days_line_leaving BEFORE UPDATE OF invoice_id, kind, product_id, variant_id, qty_milli,
+    sale_qty_milli, unit_price_paisa, charged_price_paisa, cost_paisa, line_discount_paisa, line_total_paisa
+    ON invoice_items
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT -1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE line_id = OLD.id;
+END;
+
+CREATE TRIGGER sales_line_days_line_changed AFTER UPDATE OF invoice_id, kind, product_id, variant_id, qty_milli,
+    sale_qty_milli, unit_price_paisa, charged_price_paisa, cost_paisa, line_discount_paisa, line_total_paisa
+    ON invoice_items
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT 1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE line_id = NEW.id;
+END;
+
+-- A bill moved to another day, voided or brought back moves all its lines.
+CREATE TRIGGER sales_line_days_invoice_leaving BEFORE UPDATE OF business_date, deleted_at ON invoices
+WHEN OLD.business_date IS NOT NEW.business_date OR (OLD.deleted_at IS NULL) <> (NEW.deleted_at IS NULL)
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT -1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE invoice_id = OLD.id;
+END;
+
+CREATE TRIGGER sales_line_days_invoice_changed AFTER UPDATE OF business_date, deleted_at ON invoices
+WHEN OLD.business_date IS NOT NEW.business_date OR (OLD.deleted_at IS NULL) <> (NEW.deleted_at IS NULL)
+BEGIN
+    INSERT INTO sales_line_day_changes
+    SELECT 1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+           line_discount_paisa
+    FROM sales_line_day_parts WHERE invoice_id = NEW.id;
+END;
+
+-- The lines written so far, each through the trigger's steps, so that a figure past 64 bits marks
+-- its row instead of failing the migration as SUM would.
+INSERT INTO sales_line_day_changes
+SELECT 1, business_date, kind, product_id, variant_id, line_total_paisa, itemized_paisa, cost_paisa,
+       line_discount_paisa
+FROM sales_line_day_parts ORDER BY business_date, kind, product_id, variant_id;
