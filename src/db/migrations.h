@@ -14,7 +14,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 12;
+inline constexpr int kSchemaVersion = 14;
 
 struct Migration {
     int number;
