@@ -173,6 +173,8 @@ TEST_F(StockListFromTables, the_list_answers_alike_before_during_and_after_the_k
     EXPECT_EQ(kept(searched), from_tables(searched));
 }
 
+// Each write is checked against the list as the kept order and sums patch it, and as they are read
+// whole again.
 TEST_F(StockListFromTables, the_stored_count_and_the_indexes_follow_every_write_that_moves_a_variant) {
     awkward_shop();
     const auto oil = item({.name = "Oil filter", .reorder_point = 2000});
@@ -191,6 +193,10 @@ TEST_F(StockListFromTables, the_stored_count_and_the_indexes_follow_every_write_
         "UPDATE product_variants SET product_id = " + service_p + " WHERE id = " + spare_v,
         "UPDATE products SET kind = 'stock' WHERE id = " + service_p,
         "UPDATE products SET reorder_point_milli = 0 WHERE id = " + oil_p,
+        "UPDATE products SET reorder_point_milli = 2000 WHERE id = " + oil_p,
+        "UPDATE stock_levels SET qty_milli = qty_milli + 5000 WHERE variant_id = " + std::to_string(oil),
+        "UPDATE stock_levels SET variant_id = " + spare_v + " WHERE variant_id = " + std::to_string(oil),
+        "DELETE FROM stock_levels WHERE variant_id = " + spare_v,
         "UPDATE products SET name = 'aaa first' WHERE id = " + service_p,
         "BEGIN; UPDATE products SET kind = 'service' WHERE id = " + service_p + "; ROLLBACK",
         "DELETE FROM product_variants WHERE id = " + spare_v,
@@ -207,7 +213,9 @@ TEST_F(StockListFromTables, the_stored_count_and_the_indexes_follow_every_write_
         exec(write);
         for (const auto& f : filters) {
             SCOPED_TRACE("low " + std::to_string(f.lowStock) + " limit " + std::to_string(*f.limit));
-            EXPECT_EQ(from_tables(f), kept_afresh(f));
+            const auto patched = kept(f);
+            EXPECT_EQ(from_tables(f), patched);
+            EXPECT_EQ(kept_afresh(f), patched);
         }
     }
 }

@@ -1,7 +1,7 @@
 -- The stock list's first pages read straight from the tables, before the kept order is in, without
 -- a pass over every variant: the listed variants counted in the stored stock figures (moved by the
--- same triggers as the other figures), the page walked in name order on an index of the live stock
--- products, and the low-stock filter walked on an index of only the products with a reorder point.
+-- same triggers as the other figures), the page walked in name order on an index of the products'
+-- lowered names, and the low-stock filter walked on an index of only the products with a reorder point.
 --   listed  variants counted by the other figures (live, of a live stock product)
 ALTER TABLE stock_figures ADD COLUMN listed INTEGER NOT NULL DEFAULT 0;
 
@@ -16,7 +16,9 @@ UPDATE stock_figures SET listed = (
     WHERE v.deleted_at IS NULL AND p.deleted_at IS NULL AND p.kind = 'stock')
 WHERE id = 1;
 
-CREATE INDEX idx_products_stock_name ON products (name COLLATE NOCASE)
-    WHERE deleted_at IS NULL AND kind = 'stock';
+-- On the lowered name, which only the list's walk orders by: an index with the live stock
+-- products' condition would be taken by every statement that reads them all, in place of the
+-- quicker pass over the variants.
+CREATE INDEX idx_products_lower_name ON products (lower(name));
 CREATE INDEX idx_products_stock_reorder ON products (reorder_point_milli)
     WHERE reorder_point_milli > 0 AND deleted_at IS NULL AND kind = 'stock';

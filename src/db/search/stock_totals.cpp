@@ -101,7 +101,7 @@ std::optional<std::int64_t> StockTotals::variant_of_level(std::int64_t level_id)
 }
 
 // Levels read in id order (the table's own order, so no sort), then put in variant order to be
-// summed; levels of one variant and warehouse are added in id order, as before.
+// summed: a variant's levels warehouse by warehouse, those of one warehouse in id order.
 Result<void> StockTotals::read_all(db::Db& db) {
     release();  // moves the generation on as well
     std::vector<Level> levels;

@@ -39,12 +39,13 @@ constexpr std::string_view kLowStockRows =
 #undef TDM_LISTED_WHERE
 #undef TDM_QTY
 // The unfiltered list: its count kept by the stock figures' triggers, its page walked in name
-// order on the index of the live stock products (variants of one name by id).
+// order on the index of the lowered names (SQLite's lower() folds ASCII only, as NOCASE does;
+// variants of one name by id).
 constexpr std::string_view kListedCount = "SELECT listed FROM stock_figures WHERE id = 1";
 constexpr std::string_view kListedPage =
-    "SELECT v.id FROM products p INDEXED BY idx_products_stock_name JOIN product_variants v ON v.product_id = p.id "
+    "SELECT v.id FROM products p INDEXED BY idx_products_lower_name JOIN product_variants v ON v.product_id = p.id "
     "WHERE p.deleted_at IS NULL AND p.kind = 'stock' AND v.deleted_at IS NULL "
-    "ORDER BY p.name COLLATE NOCASE, v.id LIMIT ?1 OFFSET ?2";
+    "ORDER BY lower(p.name), v.id LIMIT ?1 OFFSET ?2";
 constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_variants";
 
 // Slices of about this many variant ids, one per connection.

@@ -5,7 +5,7 @@
 // order of the whole catalogue.
 //
 // Without a filter the count is the stored one (the stock figures' listed count) and the page is
-// walked in name order on an index, and a low-stock page is read from the products with a reorder
+// walked in name order on an index of the lowered names, and a low-stock page is read from the products with a reorder
 // point alone (their own index), so neither passes over every variant. Other filters read the
 // variants in slices of their ids, on connections of their own at once where the
 // database has a file and no transaction is open (db/search/side_connection.h), else one after
