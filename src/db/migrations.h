@@ -14,7 +14,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 13;
+inline constexpr int kSchemaVersion = 14;
 
 struct Migration {
     int number;

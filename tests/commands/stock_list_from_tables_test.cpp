@@ -3,12 +3,14 @@
 // for every filter the list takes, on rows that differ only in case, share a name, have no stock,
 // stock below zero or in another warehouse, several variants, or are deleted, inactive or not
 // stock; and the list must answer the same before, during and after the read apart, a write made
-// during the read included.
+// during the read included. The unfiltered page's stored count and the low-stock page's index
+// must follow every write that adds a variant to the list or takes one out.
 #include <gtest/gtest.h>
 
 #include "commands/stock_shop.h"
 #include "db/repo/stock/stock_list_tables.h"
 #include "db/search/stock_list_order.h"
+#include "db/search/stock_totals.h"
 
 namespace tdm::testing {
 namespace {
@@ -77,6 +79,16 @@ protected:
         Listed out{page->total, {}};
         for (const auto& row : page->rows) out.ids.push_back(row.variantId);
         return out;
+    }
+
+    // The kept order and sums given back first, so read whole from the tables as they are now.
+    Listed kept_afresh(const repo::StockFilter& f) {
+        {
+            auto conn = state->lock_db();
+            conn->row_cache<repo::StockListOrder>().release();
+            conn->row_cache<repo::StockTotals>().release();
+        }
+        return kept(f);
     }
 
     Listed from_tables(const repo::StockFilter& f) {
@@ -159,6 +171,53 @@ TEST_F(StockListFromTables, the_list_answers_alike_before_during_and_after_the_k
     EXPECT_EQ(kept(f), after_write);
     const auto searched = filter("oil", false, false, std::nullopt, 100, 0);
     EXPECT_EQ(kept(searched), from_tables(searched));
+}
+
+// Each write is checked against the list as the kept order and sums patch it, and as they are read
+// whole again.
+TEST_F(StockListFromTables, the_stored_count_and_the_indexes_follow_every_write_that_moves_a_variant) {
+    awkward_shop();
+    const auto oil = item({.name = "Oil filter", .reorder_point = 2000});
+    book(oil, 1000);
+    const auto spare = second_variant(oil, "OF-2");
+    const auto service = item({.name = "Fitting", .kind = "service", .reorder_point = 1000});
+    const auto product = [&](std::int64_t variant) { return std::to_string(product_of(variant)); };
+    const std::string oil_p = product(oil), service_p = product(service), spare_v = std::to_string(spare);
+    const std::string writes[] = {
+        "UPDATE products SET kind = 'service' WHERE id = " + oil_p,
+        "UPDATE products SET kind = 'stock' WHERE id = " + oil_p,
+        "UPDATE products SET deleted_at = 'x' WHERE id = " + oil_p,
+        "UPDATE products SET deleted_at = NULL WHERE id = " + oil_p,
+        "UPDATE product_variants SET deleted_at = 'x' WHERE id = " + spare_v,
+        "UPDATE product_variants SET deleted_at = NULL WHERE id = " + spare_v,
+        "UPDATE product_variants SET product_id = " + service_p + " WHERE id = " + spare_v,
+        "UPDATE products SET kind = 'stock' WHERE id = " + service_p,
+        "UPDATE products SET reorder_point_milli = 0 WHERE id = " + oil_p,
+        "UPDATE products SET reorder_point_milli = 2000 WHERE id = " + oil_p,
+        "UPDATE stock_levels SET qty_milli = qty_milli + 5000 WHERE variant_id = " + std::to_string(oil),
+        "UPDATE stock_levels SET variant_id = " + spare_v + " WHERE variant_id = " + std::to_string(oil),
+        "DELETE FROM stock_levels WHERE variant_id = " + spare_v,
+        "UPDATE products SET name = 'aaa first' WHERE id = " + service_p,
+        "BEGIN; UPDATE products SET kind = 'service' WHERE id = " + service_p + "; ROLLBACK",
+        "DELETE FROM product_variants WHERE id = " + spare_v,
+    };
+    const repo::StockFilter filters[] = {
+        filter("", false, false, std::nullopt, 100, 0),
+        filter("", false, false, std::nullopt, 3, 2),
+        filter("", false, false, second_wh, 100, 0),
+        filter("", true, false, std::nullopt, 100, 0),
+        filter("", true, false, second_wh, 2, 1),
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write);
+        exec(write);
+        for (const auto& f : filters) {
+            SCOPED_TRACE("low " + std::to_string(f.lowStock) + " limit " + std::to_string(*f.limit));
+            const auto patched = kept(f);
+            EXPECT_EQ(from_tables(f), patched);
+            EXPECT_EQ(kept_afresh(f), patched);
+        }
+    }
 }
 
 // The idle release drops the kept order while its read apart may still run: that read is never

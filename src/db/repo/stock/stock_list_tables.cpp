@@ -24,14 +24,28 @@ namespace {
 #define TDM_QTY                                                                                      \
     "(SELECT COALESCE(SUM(sl.qty_milli), 0) FROM stock_levels sl WHERE sl.variant_id = v.id "        \
     "AND (?7 IS NULL OR sl.warehouse_id = ?7))"
-constexpr std::string_view kSliceRows =
-    "SELECT v.id, p.name FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' AND v.id >= ?1 AND v.id < ?2 "
-    "AND (?3 IS NULL OR instr(lower(p.name), ?3) > 0 OR instr(lower(p.name_2), ?3) > 0 OR lower(p.code) = ?3 "
-    "OR lower(v.sku) = ?3 OR v.barcode = ?4) "
-    "AND (?5 = 0 OR (p.reorder_point_milli > 0 AND " TDM_QTY " <= p.reorder_point_milli)) "
-    "AND (?6 = 0 OR " TDM_QTY " < 0)";
+#define TDM_LISTED_WHERE(products)                                                                         \
+    "SELECT v.id, p.name FROM " products " JOIN product_variants v ON v.product_id = p.id "                 \
+    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' AND v.id >= ?1 AND v.id < ?2 " \
+    "AND (?3 IS NULL OR instr(lower(p.name), ?3) > 0 OR instr(lower(p.name_2), ?3) > 0 OR lower(p.code) = ?3 " \
+    "OR lower(v.sku) = ?3 OR v.barcode = ?4) "                                                               \
+    "AND (?5 = 0 OR (p.reorder_point_milli > 0 AND " TDM_QTY " <= p.reorder_point_milli)) "                  \
+    "AND (?6 = 0 OR " TDM_QTY " < 0)"
+constexpr std::string_view kSliceRows = TDM_LISTED_WHERE("products p");
+// The same rows of a low-stock list, walked on the index of the products with a reorder point:
+// in most shops few of them, so no pass over every variant.
+constexpr std::string_view kLowStockRows =
+    TDM_LISTED_WHERE("products p INDEXED BY idx_products_stock_reorder") " AND p.reorder_point_milli > 0";
+#undef TDM_LISTED_WHERE
 #undef TDM_QTY
+// The unfiltered list: its count kept by the stock figures' triggers, its page walked in name
+// order on the index of the lowered names (SQLite's lower() folds ASCII only, as NOCASE does;
+// variants of one name by id).
+constexpr std::string_view kListedCount = "SELECT listed FROM stock_figures WHERE id = 1";
+constexpr std::string_view kListedPage =
+    "SELECT v.id FROM products p INDEXED BY idx_products_lower_name JOIN product_variants v ON v.product_id = p.id "
+    "WHERE p.deleted_at IS NULL AND p.kind = 'stock' AND v.deleted_at IS NULL "
+    "ORDER BY lower(p.name), v.id LIMIT ?1 OFFSET ?2";
 constexpr std::string_view kLargestVariant = "SELECT MAX(id) FROM product_variants";
 
 // Slices of about this many variant ids, one per connection.
@@ -60,9 +74,10 @@ struct Query {
     std::optional<std::int64_t> warehouse_id;
 };
 
-Result<SliceRows> read_slice(db::Db& db, const Query& q, std::int64_t from, std::int64_t to, std::size_t keep) {
+Result<SliceRows> read_slice(db::Db& db, std::string_view sql, const Query& q, std::int64_t from, std::int64_t to,
+                             std::size_t keep) {
     SliceRows out;
-    auto st = TRY(db.prepare(kSliceRows));
+    auto st = TRY(db.prepare(sql));
     st.bind_all(from, to, q.lowered, q.exact, q.low_stock, q.negative, q.warehouse_id);
     while (TRY(st.step())) {
         db::RowReader r(st);
@@ -98,6 +113,30 @@ std::vector<Slice> slices_of(std::int64_t largest, unsigned most) {
     return slices;
 }
 
+Result<StockPageIds> listed_page(db::Db& db, const Paging& paging) {
+    StockPageIds page;
+    page.total = TRY(db.query_int(kListedCount)).value_or(0);
+    auto st = TRY(db.prepare(kListedPage));
+    st.bind_all(paging.limit, paging.offset);
+    while (TRY(st.step())) {
+        db::RowReader r(st);
+        page.variant_ids.push_back(r.integer());
+        TRY(r.done("stock list page"));
+    }
+    return page;
+}
+
+StockPageIds page_of(std::int64_t total, std::vector<Listed> first, const Paging& paging) {
+    StockPageIds page;
+    page.total = total;
+    std::sort(first.begin(), first.end(), before);
+    const auto keep = static_cast<std::size_t>(paging.offset + paging.limit);
+    for (std::size_t i = static_cast<std::size_t>(paging.offset); i < first.size() && i < keep; ++i) {
+        page.variant_ids.push_back(first[i].variant_id);
+    }
+    return page;
+}
+
 }  // namespace
 
 Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging) {
@@ -110,6 +149,12 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
     q.negative = filter.negative;
     q.warehouse_id = filter.warehouseId;
     const auto keep = static_cast<std::size_t>(paging.offset + paging.limit);
+    if (!q.lowered && !q.low_stock && !q.negative) return listed_page(db, paging);
+    if (q.low_stock) {
+        auto rows = TRY(read_slice(db, kLowStockRows, q, std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max(), keep));
+        return page_of(rows.count, std::move(rows.first), paging);
+    }
 
     const std::int64_t largest = TRY(db.query_int(kLargestVariant)).value_or(0);
     const auto side = TRY(side_connection(db));
@@ -120,16 +165,16 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
         if (side && slices.size() > 1) {
             reads.push_back(std::async(std::launch::async, [&side, &q, slice, keep]() -> Result<SliceRows> {
                 auto reader = TRY(side->open());
-                return read_slice(*reader, q, slice.from, slice.to, keep);
+                return read_slice(*reader, kSliceRows, q, slice.from, slice.to, keep);
             }));
         } else {
             reads.push_back(std::async(std::launch::deferred, [&db, &q, slice, keep] {
-                return read_slice(db, q, slice.from, slice.to, keep);
+                return read_slice(db, kSliceRows, q, slice.from, slice.to, keep);
             }));
         }
     }
 
-    StockPageIds page;
+    std::int64_t total = 0;
     std::vector<Listed> first;
     std::optional<AppError> failed;
     for (auto& read : reads) {
@@ -138,16 +183,12 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
             if (!failed) failed = rows.error();
             continue;
         }
-        page.total += rows->count;
+        total += rows->count;
         first.insert(first.end(), std::make_move_iterator(rows->first.begin()),
                      std::make_move_iterator(rows->first.end()));
     }
     if (failed) return std::move(*failed);
-    std::sort(first.begin(), first.end(), before);
-    for (std::size_t i = static_cast<std::size_t>(paging.offset); i < first.size() && i < keep; ++i) {
-        page.variant_ids.push_back(first[i].variant_id);
-    }
-    return page;
+    return page_of(total, std::move(first), paging);
 }
 
 }  // namespace tdm::repo

@@ -4,7 +4,10 @@
 // order is still being read, so that the first stock list after start does not wait for an
 // order of the whole catalogue.
 //
-// The variants are read in slices of their ids, on connections of their own at once where the
+// Without a filter the count is the stored one (the stock figures' listed count) and the page is
+// walked in name order on an index of the lowered names, and a low-stock page is read from the products with a reorder
+// point alone (their own index), so neither passes over every variant. Other filters read the
+// variants in slices of their ids, on connections of their own at once where the
 // database has a file and no transaction is open (db/search/side_connection.h), else one after
 // another on the caller's connection; each slice keeps only its first offset + limit variants in
 // list order, so no slice sorts more than a page's worth.
