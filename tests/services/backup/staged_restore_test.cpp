@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/check/backup_copy.h"
+#include "db/damaged_file.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
 #include "lib.h"
@@ -68,9 +69,9 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
     const std::string newer = "PRAGMA user_version = " + std::to_string(db::kSchemaVersion + 1);
     edit(backup_to(folder / "corrupt-and-newer.db"), newer);
     {
-        std::fstream file(folder / "corrupt-and-newer.db", std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(-3 * 4096, std::ios::end);
-        file << std::string(4096, '\xff');
+        // A page of a table's own, so that the schema still reads and the check reports the page.
+        DamagedFile file(folder / "corrupt-and-newer.db");
+        file.put_page(file.pages_of("audit_log").front(), std::string(DamagedFile::kPageSize, '\xff'));
     }
     edit(backup_to(folder / "newer.db"), newer);
     edit(backup_to(folder / "relabelled.db"), "PRAGMA user_version = 1");
