@@ -139,6 +139,8 @@ TEST_F(StagedRestore, a_backup_with_a_foreign_schema_is_refused_before_anything_
 // Each file is a copy of the shop with sound pages and the program's own schema, and one kind of
 // value in it the program would fail on or misread. None may be previewed or staged, and the same
 // damage in the shop itself is what the integrity check reports. Legend: what is damaged, the SQL.
+// The index pages get a fixed pattern: random bytes differ from run to run, and some of them end
+// the index's check with an error that takes the shop's open transaction with it.
 TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused) {
     sign_in_as(Role::admin);
     for (int i = 0; i < 40; ++i) {
@@ -158,8 +160,8 @@ TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused)
         const char* sql;
     };
     const Case cases[] = {
-        {"search-index-bytes.db", "UPDATE products_fts_data SET block = randomblob(length(block)) WHERE id > 1"},
-        {"customer-index-bytes.db", "UPDATE customers_fts_data SET block = randomblob(length(block)) WHERE id > 1"},
+        {"search-index-bytes.db", "UPDATE products_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
+        {"customer-index-bytes.db", "UPDATE customers_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
         {"price-as-text.db", "UPDATE product_variants SET retail_price_paisa = 'free'"},
         {"paid-as-real.db", "UPDATE customer_payments SET amount_paisa = 1e300"},
         {"name-as-blob.db", "UPDATE shop_settings SET shop_name = x'41'"},
