@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "util/file_calls.h"
+
 namespace tdm::files {
 
 namespace fs = std::filesystem;
@@ -35,9 +37,10 @@ std::error_code make_private_folder(const fs::path& folder) {
 }
 
 std::error_code make_private_file(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    auto& calls = file_calls();
+    int fd = calls.open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return last_errno();
-    ::close(fd);
+    calls.close(fd);
     return tighten(file);
 }
 
