@@ -1,6 +1,7 @@
 #include "util/file_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@ public:
     int close(int fd) override { return ::close(fd); }
     int rename(const char* from, const char* to) override { return std::rename(from, to); }
     int remove(const char* path) override { return ::unlink(path); }
+    int make_folder(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
 };
 
 SystemCalls g_system;

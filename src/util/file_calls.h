@@ -1,6 +1,6 @@
 // The system calls behind the program's own file writes (a staged export, a branch file, the
-// restore marker, the sync and rename of a backup copy): open, write, sync, close, rename and
-// remove. The program uses the system's own; a test may put a disk of its own in their place, one
+// restore marker, the sync and rename of a backup copy, the program's own folders): open, write,
+// sync, close, rename, remove and make a folder. The program uses the system's own; a test may put a disk of its own in their place, one
 // that loses at a power cut whatever was not synced (a rename or removal too, until its folder is
 // synced). Every call answers as the system call does: -1 with errno set on failure.
 //
@@ -23,6 +23,7 @@ public:
     virtual int close(int fd) = 0;
     virtual int rename(const char* from, const char* to) = 0;
     virtual int remove(const char* path) = 0;
+    virtual int make_folder(const char* path, mode_t mode) = 0;
 };
 
 // The calls in place: the system's unless a test put its own there.

@@ -1,6 +1,7 @@
 #include "powercut/power_cut_disk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +149,13 @@ public:
         return rc;
     }
 
+    int make_folder(const char* path, mode_t mode) override {
+        if (!disk_.count_operation()) return dead_disk();
+        const int rc = ::mkdir(path, mode);
+        if (rc == 0) disk_.make_folder(PowerCutDisk::key_of(path));
+        return rc;
+    }
+
 private:
     struct Open {
         PowerCutDisk::Content* content = nullptr;
@@ -238,6 +246,12 @@ void PowerCutDisk::sync_folder(const std::string& folder) {
     for (const auto& [path, file] : names_) {
         if (in_folder(path)) durable_[path] = file;
     }
+    std::erase_if(unsynced_folders_, in_folder);
+}
+
+void PowerCutDisk::make_folder(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    unsynced_folders_.insert(path);
 }
 
 void PowerCutDisk::rename(const std::string& from, const std::string& to) {
@@ -257,13 +271,20 @@ void PowerCutDisk::remove(const std::string& path) {
 void PowerCutDisk::survivors(const fs::path& from, const fs::path& to, std::mt19937_64& rng) const {
     std::lock_guard lock(mutex_);
     const std::string root = key_of(from.c_str());
+    // A folder made and not yet synced into its own folder is lost with everything in it.
+    auto lost = [&](const std::string& path) {
+        for (const auto& folder : unsynced_folders_) {
+            if (path == folder || is_under(path, folder)) return true;
+        }
+        return false;
+    };
     for (const auto& [path, file] : durable_) {
-        if (!is_under(path, root) || is_shared_memory(path)) continue;
+        if (!is_under(path, root) || is_shared_memory(path) || lost(path)) continue;
         write_file(to / fs::path(path).lexically_relative(root), after_cut(*file, rng));
     }
     for (const auto& entry : fs::recursive_directory_iterator(from)) {
         const std::string path = key_of(entry.path().c_str());
-        if (!entry.is_regular_file() || seen_.contains(path) || is_shared_memory(path)) continue;
+        if (!entry.is_regular_file() || seen_.contains(path) || is_shared_memory(path) || lost(path)) continue;
         write_file(to / fs::path(path).lexically_relative(root), read_whole(path));
     }
 }

@@ -11,13 +11,14 @@
 // SQLite syncs the folder of a journal or log it makes at that file's first sync, and of a file
 // it deletes when asked to; the VFS does the same to the model.
 //
-// After `cut_after` writes, truncations, syncs, renames and removals (counted over all files) the
+// After `cut_after` writes, truncations, syncs, renames, removals and new folders (counted over all files) the
 // power goes: that call and every later one fails with an I/O error, so the program sees a dead
 // disk. `survivors` then writes the folder tree as the disk would hold it after the cut: the
 // names its folders were last synced with, each file with its synced content and each later
 // write dropped, kept, or torn at a 512-byte sector boundary, chosen by the seeded generator.
 // Files the model never saw are copied as they stand. -shm files are left out (SQLite rebuilds
-// them). Folders themselves are taken as made: the workload makes none that it needs.
+// them). A folder made while the disk lived is lost, with all in it, until the folder that holds
+// it is synced.
 //
 // Invariants: one PowerCutDisk at a time; the bookkeeping is behind one lock, so the start-up's
 // parallel check and the background copy check may go through it; files opened before it was
@@ -87,6 +88,7 @@ public:
     void sync_folder(const std::string& folder);
     void rename(const std::string& from, const std::string& to);
     void remove(const std::string& path);
+    void make_folder(const std::string& path);
 
 private:
     mutable std::mutex mutex_;
@@ -94,6 +96,7 @@ private:
     std::map<std::string, Content*> names_;           // the names as the program sees them
     std::map<std::string, Content*> durable_;         // the names a cut keeps
     std::set<std::string> seen_;                      // every name the model has had a say on
+    std::set<std::string> unsynced_folders_;          // folders made whose name a cut loses
     std::uint64_t cut_after_;
     std::uint64_t operations_ = 0;
     std::atomic<bool> dead_{false};  // read on every call without the lock

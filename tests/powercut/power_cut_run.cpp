@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "lib.h"
 #include "powercut/power_cut_disk.h"
 #include "services/backup/inspect.h"
+#include "services/backup/schedule.h"
 #include "services/stock/branch_transfer_file.h"
 #include "services/app_state.h"
 #include "services/stock/stock.h"
@@ -76,6 +78,8 @@ PowerCutShop::PowerCutShop(fs::path base) : base_(std::move(base)), template_(ba
     log::init({}, /*console=*/false);
     PowerCutDisk::install_vfs();
     prepare_template();
+    // The day's start makes the backups folder again, so a cut can fall before it is on disk.
+    fs::remove_all(template_ / "data" / "backups");
     PowerCutDisk disk(0);
     const fs::path folder = base_ / "uncut";
     fs::copy(template_, folder, fs::copy_options::recursive);
@@ -135,13 +139,22 @@ PowerCutShop::Day PowerCutShop::work(const fs::path& folder, std::vector<std::st
     }
     Clock clock;
     open_the_day(clock);
-    auto opened = init_app_state(folder / "data", kAppVersion, clock);
+    // Started as the program starts at the counter: the backup that falls due is left to the
+    // background thread, whose first step (at low priority) runs below after the first sales, on
+    // this thread, so that a seed always cuts at one point.
+    auto opened = init_app_state(folder / "data", kAppVersion, clock, StartBackup::on_background_thread);
     if (!opened) {
         faults.push_back("start on a live disk: " + opened.error().display());
         return day;
     }
     AppState& state = **opened;
     sign_in(state, admin_);
+    auto start_backup = [&] {
+        auto copied = backup::maybe_scheduled_backup(state, state.now(), backup::CopyCheck::later);
+        if (!copied) faults.push_back("the start's backup: " + copied.error().display());
+        backup::name_unchecked_backups(state, [] { return false; });
+        return static_cast<bool>(copied);
+    };
     // Answers nothing once a command has failed (the disk is gone, or the workload is wrong).
     auto run = [&](const char* name, const Json& args) -> std::optional<Json> {
         auto reply = commands::invoke_dispatcher(&state, name, args);
@@ -177,11 +190,18 @@ PowerCutShop::Day PowerCutShop::work(const fs::path& folder, std::vector<std::st
         auto answer = run("backup_now", {});
         if (!answer) return false;
         backup_path = answer->get<std::string>();
-        day.backup = fs::path(backup_path).filename().string();
+        day.backups.push_back(fs::path(backup_path).filename().string());
         day.sales_in_backup = day.sales.size();
         return true;
     };
-    const bool whole = sales(4) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
+    // Every backup the list showed must outlive the cut.
+    auto listed = [&] {
+        auto answer = run("list_backups", Json::object());
+        if (!answer) return false;
+        for (const auto& info : (*answer)["backups"]) day.backups.push_back(info.value("fileName", ""));
+        return true;
+    };
+    const bool whole = sales(2) && start_backup() && listed() && sales(2) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
                        sales(3) && transfer() && sales(3) && backup() && sales(3) &&
                        run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
     if (whole) {
@@ -308,17 +328,19 @@ void PowerCutShop::check_backups(AppState& state, const Day& day, CutOutcome& ou
         outcome.faults.push_back("list_backups answered " + listed.body.dump());
         return;
     }
-    bool answered_listed = day.backup.empty();
+    std::set<std::string> names;
     for (const auto& info : listed.body["backups"]) {
         const std::string name = info.value("fileName", "");
-        answered_listed = answered_listed || name == day.backup;
+        names.insert(name);
         if (auto sound = backup::inspect_backup_file(info.value("path", "")); !sound) {
             outcome.faults.push_back("listed backup " + name + " is unsound: " + sound.error().display());
         } else {
             ++outcome.backups_checked;
         }
     }
-    if (!answered_listed) outcome.faults.push_back("the answered backup " + day.backup + " is not listed");
+    for (const auto& name : day.backups) {
+        if (!names.contains(name)) outcome.faults.push_back("the answered backup " + name + " is not listed");
+    }
 }
 
 // A booked transfer has its file, whole and naming it; a file without a booking is left only by

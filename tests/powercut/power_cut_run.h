@@ -61,7 +61,7 @@ private:
     struct Day {
         std::vector<Answered> sales;
         std::size_t sales_in_backup = 0;  // the sales answered before the backup was
-        std::string backup;               // the answered backup's file name
+        std::vector<std::string> backups;  // the file names of backups listed or made by a command
         bool transfer = false;
         bool restore = false;
     };

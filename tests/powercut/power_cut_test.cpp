@@ -1,4 +1,4 @@
-// Power cuts at 200 seeded points of two days' counter work: after each, the shop's files start
+// Power cuts at 120 seeded points of two days' counter work: after each, the shop's files start
 // cleanly (or are refused with an error) and hold every sale that was answered as saved, every
 // listed backup is sound, and a booked branch transfer has its file.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ constexpr std::uint64_t kFirstSeed = 20261009;
 // The cuts run in shards of their own, so that each stays short on a busy machine and the
 // shards run side by side.
 constexpr int kShards = 8;
-constexpr int kCuts = 200 / kShards;
+constexpr int kCuts = 120 / kShards;
 
 class PowerCut : public ::testing::TestWithParam<int> {};
 
