@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint64_t kFirstSeed = 20261009;
 // The cuts run in shards of their own, so that each stays short on a busy machine and the
 // shards run side by side.
-constexpr int kShards = 8;
+constexpr int kShards = 12;
 constexpr int kCuts = 120 / kShards;
 
 class PowerCut : public ::testing::TestWithParam<int> {};
