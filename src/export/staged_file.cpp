@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "util/file_calls.h"
+
 namespace tdm::exports {
 
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ bool is_writable_target(const fs::path& target) {
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = files::file_calls().write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -46,27 +48,31 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-bool write_all_and_sync(int fd, std::string_view bytes) { return write_all(fd, bytes) && ::fsync(fd) == 0; }
+bool write_all_and_sync(int fd, std::string_view bytes) {
+    return write_all(fd, bytes) && files::file_calls().sync(fd) == 0;
+}
 
 bool sync_folder_of(const fs::path& file) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto& calls = files::file_calls();
+    const int fd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const bool synced = calls.sync(fd) == 0;
+    return calls.close(fd) == 0 && synced;
 }
 
 Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view bytes) {
     if (!is_writable_target(target)) return export_failed();
     const fs::path temporary = temporary_beside(target);
     StagedFile staged(temporary, target, files::UnfinishedWrite(temporary));
-    const int fd = ::open(staged.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto& calls = files::file_calls();
+    const int fd = calls.open(staged.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         staged.temporary_.clear();  // nothing was made: nothing to remove, and never another's file
         return export_failed();
     }
     const bool written = write_all_and_sync(fd, bytes);
-    if (::close(fd) != 0 || !written) return export_failed();  // the destructor removes the file
+    if (calls.close(fd) != 0 || !written) return export_failed();  // the destructor removes the file
     return staged;
 }
 
@@ -77,20 +83,18 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
 
 StagedFile::~StagedFile() {
     if (temporary_.empty()) return;
-    std::error_code ignored;
-    fs::remove(temporary_, ignored);
+    files::file_calls().remove(temporary_.c_str());
 }
 
 Result<void> StagedFile::put_in_place() {
     // Checked again: the target may have been made into something else since the write.
     if (!is_writable_target(target_)) return export_failed();
-    std::error_code ec;
-    fs::rename(temporary_, target_, ec);
-    if (ec) return export_failed();  // the destructor removes the temporary file
+    auto& calls = files::file_calls();
+    if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) return export_failed();  // the destructor removes it
     temporary_.clear();
     if (!sync_folder_of(target_)) {
         // Not known to be on disk: the caller treats the export as failed, so nothing may stay.
-        fs::remove(target_, ec);
+        calls.remove(target_.c_str());
         return export_failed();
     }
     return ok();

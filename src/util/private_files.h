@@ -8,8 +8,8 @@
 
 namespace tdm::files {
 
-// Creates `folder` and any missing parents with mode 0700; an existing `folder` loses every
-// permission of group and others.
+// Creates `folder` and any missing parents with mode 0700, each synced into the folder that holds
+// it; an existing `folder` loses every permission of group and others.
 std::error_code make_private_folder(const std::filesystem::path& folder);
 
 // Creates `file` empty with mode 0600 when it is missing (it is never wider, not even for a

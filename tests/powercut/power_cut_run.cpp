@@ -2,12 +2,16 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "commands/dispatcher.h"
 #include "lib.h"
-#include "powercut/power_cut_vfs.h"
+#include "powercut/power_cut_disk.h"
+#include "services/backup/inspect.h"
+#include "services/backup/schedule.h"
+#include "services/stock/branch_transfer_file.h"
 #include "services/app_state.h"
 #include "services/stock/stock.h"
 #include "util/json.h"
@@ -24,6 +28,7 @@ constexpr const char* kOpenedAt = "2026-10-09T08:15:00.000Z";
 constexpr const char* kBusinessDate = "2026-10-09";
 constexpr Instant kOneDay = 24LL * 60 * 60 * 1000;
 constexpr int kLinesPerSale = 2;
+constexpr const char* kBranchFile = "to-branch-2.json";
 
 void open_the_day(Clock& clock) { clock.freeze(*parse_instant(kOpenedAt)); }
 
@@ -71,7 +76,10 @@ Json sale_draft(std::int64_t customer, const std::vector<std::int64_t>& variants
 
 PowerCutShop::PowerCutShop(fs::path base) : base_(std::move(base)), template_(base_ / "template") {
     log::init({}, /*console=*/false);
+    PowerCutDisk::install_vfs();
     prepare_template();
+    // The day's start makes the backups folder again, so a cut can fall before it is on disk.
+    fs::remove_all(template_ / "data" / "backups");
     PowerCutDisk disk(0);
     const fs::path folder = base_ / "uncut";
     fs::copy(template_, folder, fs::copy_options::recursive);
@@ -123,22 +131,31 @@ void PowerCutShop::prepare_template() {
     }
 }
 
-std::vector<PowerCutShop::Answered> PowerCutShop::work(const fs::path& folder, std::vector<std::string>& faults) {
-    std::vector<Answered> answered;
+PowerCutShop::Day PowerCutShop::work(const fs::path& folder, std::vector<std::string>& faults) {
+    Day day;
     {
         std::ofstream csv(folder / "people.csv");
         csv << "name,phone\nAsif Ali,03001112223\nNadia Khan,03214445556\nUsman Tariq,03337778889\n";
     }
     Clock clock;
     open_the_day(clock);
-    auto opened = init_app_state(folder / "data", kAppVersion, clock);
+    // Started as the program starts at the counter: the backup that falls due is left to the
+    // background thread, whose first step (at low priority) runs below after the first sales, on
+    // this thread, so that a seed always cuts at one point.
+    auto opened = init_app_state(folder / "data", kAppVersion, clock, StartBackup::on_background_thread);
     if (!opened) {
         faults.push_back("start on a live disk: " + opened.error().display());
-        return answered;
+        return day;
     }
     AppState& state = **opened;
     sign_in(state, admin_);
-    // Answers false once a command has failed (the disk is gone, or the workload is wrong).
+    auto start_backup = [&] {
+        auto copied = backup::maybe_scheduled_backup(state, state.now(), backup::CopyCheck::later);
+        if (!copied) faults.push_back("the start's backup: " + copied.error().display());
+        backup::name_unchecked_backups(state, [] { return false; });
+        return static_cast<bool>(copied);
+    };
+    // Answers nothing once a command has failed (the disk is gone, or the workload is wrong).
     auto run = [&](const char* name, const Json& args) -> std::optional<Json> {
         auto reply = commands::invoke_dispatcher(&state, name, args);
         if (reply.outcome == commands::Outcome::ok) return reply.body;
@@ -155,58 +172,79 @@ std::vector<PowerCutShop::Answered> PowerCutShop::work(const fs::path& folder, s
             if (auto no = conn->query_text("SELECT invoice_no FROM invoices WHERE id = ?1", sale.id); no && *no) {
                 sale.number = **no;
             }
-            answered.push_back(sale);
+            day.sales.push_back(sale);
             clock.freeze(clock.now() + 45'000);
         }
         return true;
     };
-    const Json transfer{{"branch", "Branch 2"},
+    auto transfer = [&] {
+        const Json args{{"branch", "Branch 2"},
                         {"input", {{"lines", Json::array({{{"variantId", variants_[1]}, {"qtyMilli", 3000},
-                                                            {"serials", Json::array()}}})},
+                                                           {"serials", Json::array()}}})},
                                    {"notes", ""}}},
-                        {"path", (folder / "to-branch-2.json").string()}};
-    const bool whole = sales(4) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
-                       sales(3) && run("export_branch_transfer", transfer) && sales(3) && run("backup_now", {}) &&
-                       sales(3) && run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
+                        {"path", (folder / kBranchFile).string()}};
+        return day.transfer = run("export_branch_transfer", args).has_value();
+    };
+    std::string backup_path;
+    auto backup = [&] {
+        auto answer = run("backup_now", {});
+        if (!answer) return false;
+        backup_path = answer->get<std::string>();
+        day.backups.push_back(fs::path(backup_path).filename().string());
+        day.sales_in_backup = day.sales.size();
+        return true;
+    };
+    // Every backup the list showed must outlive the cut.
+    auto listed = [&] {
+        auto answer = run("list_backups", Json::object());
+        if (!answer) return false;
+        for (const auto& info : (*answer)["backups"]) day.backups.push_back(info.value("fileName", ""));
+        return true;
+    };
+    const bool whole = sales(2) && start_backup() && listed() && sales(2) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
+                       sales(3) && transfer() && sales(3) && backup() && sales(3) &&
+                       run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
     if (whole) {
         clock.freeze(clock.now() + kOneDay);
         sign_in(state, admin_);
-        sales(4);
+        if (sales(4)) day.restore = run("restore_backup", {{"path", backup_path}}).has_value();
     }
-    return answered;
+    return day;
 }
 
 CutOutcome PowerCutShop::cut(std::uint64_t seed) {
     CutOutcome outcome;
     outcome.seed = seed;
     std::mt19937_64 rng(seed);
-    outcome.cut_after = 1 + rng() % operations_;
+    // One cut in about twenty falls after the whole workload was answered.
+    outcome.cut_after = 1 + rng() % (operations_ + operations_ / 20);
     const fs::path folder = base_ / ("cut-" + std::to_string(seed));
-    const fs::path after = folder / "after" / "data";
-    fs::copy(template_, folder, fs::copy_options::recursive);
+    const fs::path before = folder / "before";
+    const fs::path after = folder / "after";
     fs::create_directories(after);
-    std::vector<Answered> sales;
+    fs::copy(template_, before, fs::copy_options::recursive);
+    Day day;
     {
         PowerCutDisk disk(outcome.cut_after);
         std::vector<std::string> failed_commands;
-        sales = work(folder, failed_commands);
+        day = work(before, failed_commands);
         if (!disk.dead()) {
             for (auto& f : failed_commands) outcome.faults.push_back("before the cut: " + f);
         }
-        disk.survivors(folder / "data", after, rng);
+        disk.survivors(before, after, rng);
     }
-    outcome.sales_answered = static_cast<int>(sales.size());
-    check(after, sales, outcome);
+    outcome.sales_answered = static_cast<int>(day.sales.size());
+    check(after, day, outcome);
     fs::remove_all(folder);
     return outcome;
 }
 
-void PowerCutShop::check(const fs::path& data, const std::vector<Answered>& sales, CutOutcome& outcome) {
+void PowerCutShop::check(const fs::path& folder, const Day& day, CutOutcome& outcome) {
     auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
     Clock clock;
     open_the_day(clock);
     clock.freeze(clock.now() + 2 * kOneDay);
-    auto opened = init_app_state(data, kAppVersion, clock);
+    auto opened = init_app_state(folder / "data", kAppVersion, clock);
     if (!opened) {
         outcome.refused = true;
         outcome.refusal = opened.error().display();
@@ -227,6 +265,22 @@ void PowerCutShop::check(const fs::path& data, const std::vector<Answered>& sale
         integrity.body["audit"].value("ok", false) != true) {
         fault("check_integrity answered " + integrity.body.dump());
     }
+    // A restore staged whole is applied at this start; one the program answered for must be.
+    outcome.restored = number(state, "SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'").value_or(0) > 0;
+    if (day.restore && !outcome.restored) fault("the answered restore was not applied at the start");
+    if (outcome.restored) {
+        const std::vector<Answered> kept(day.sales.begin(), day.sales.begin() + day.sales_in_backup);
+        check_sales(state, kept, outcome);
+        outcome.sales_answered = static_cast<int>(kept.size());
+    } else {
+        check_sales(state, day.sales, outcome);
+    }
+    check_backups(state, day, outcome);
+    check_transfer(state, folder, day, outcome);
+}
+
+void PowerCutShop::check_sales(AppState& state, const std::vector<Answered>& sales, CutOutcome& outcome) {
+    auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
     for (const auto& sale : sales) {
         const std::string which = "answered sale " + std::to_string(sale.id) + " (" + sale.number + ")";
         auto stored = number(state, "SELECT COUNT(*) FROM invoices WHERE id = ?1 AND invoice_no = ?2", sale.id,
@@ -265,6 +319,56 @@ void PowerCutShop::check(const fs::path& data, const std::vector<Answered>& sale
         for (const auto& s : stored) list += s + " ";
         fault("invoice numbers after the cut: " + list + "for " + std::to_string(sales.size()) + " answered");
     }
+}
+
+
+void PowerCutShop::check_backups(AppState& state, const Day& day, CutOutcome& outcome) {
+    auto listed = commands::invoke_dispatcher(&state, "list_backups", Json::object());
+    if (listed.outcome != commands::Outcome::ok) {
+        outcome.faults.push_back("list_backups answered " + listed.body.dump());
+        return;
+    }
+    std::set<std::string> names;
+    for (const auto& info : listed.body["backups"]) {
+        const std::string name = info.value("fileName", "");
+        names.insert(name);
+        if (auto sound = backup::inspect_backup_file(info.value("path", "")); !sound) {
+            outcome.faults.push_back("listed backup " + name + " is unsound: " + sound.error().display());
+        } else {
+            ++outcome.backups_checked;
+        }
+    }
+    for (const auto& name : day.backups) {
+        if (!names.contains(name)) outcome.faults.push_back("the answered backup " + name + " is not listed");
+    }
+}
+
+// A booked transfer has its file, whole and naming it; a file without a booking is left only by
+// an export the cut cut short (the file is placed before the commit).
+void PowerCutShop::check_transfer(AppState& state, const fs::path& folder, const Day& day, CutOutcome& outcome) {
+    auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
+    std::optional<std::string> booked;
+    {
+        auto conn = state.lock_db();
+        auto id = conn->query_text("SELECT file_id FROM stock_transfers WHERE kind = 'branch_out'");
+        if (id && *id) booked = **id;
+    }
+    const fs::path path = folder / kBranchFile;
+    std::error_code ec;
+    const bool placed = fs::exists(path, ec);
+    if (day.transfer && !booked) fault("the answered transfer is not booked");
+    if (!placed) {
+        if (booked) fault("the booked transfer " + *booked + " has no branch file");
+        return;
+    }
+    auto file = stock::read_transfer_file(path.string());
+    if (!file) {
+        fault("the branch file is not whole: " + file.error().display());
+        return;
+    }
+    if (booked && file->fileId != *booked) fault("the branch file names " + file->fileId + ", booked " + *booked);
+    if (!booked && day.transfer) fault("a branch file of an answered transfer without its booking");
+    ++outcome.transfers_checked;
 }
 
 }  // namespace tdm::testing

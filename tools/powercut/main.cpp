@@ -1,7 +1,9 @@
 // Runs N power cuts (seeds FIRST .. FIRST+N-1) against a day of counter work and prints the
-// figures: cuts, sales answered and checked, refusals, and every failure with its seed.
+// figures: cuts, sales answered and checked, backups and branch transfers checked, refusals,
+// restores applied, the wall time, and every failure with its seed.
 //
 //   tdm_powercut 10000 [FIRST]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +24,17 @@ int main(int argc, char** argv) {
     fs::remove_all(base);
     fs::create_directories(base);
 
+    const auto started = std::chrono::steady_clock::now();
     tdm::testing::PowerCutShop shop(base);
     for (const auto& fault : shop.uncut_faults()) std::printf("uncut run failed: %s\n", fault.c_str());
-    long answered = 0, checked = 0, refused = 0, failed = 0;
+    long answered = 0, checked = 0, refused = 0, failed = 0, backups = 0, transfers = 0, restored = 0;
     for (long i = 0; i < cuts; ++i) {
         const auto outcome = shop.cut(first + i);
         answered += outcome.sales_answered;
         checked += outcome.sales_checked;
+        backups += outcome.backups_checked;
+        transfers += outcome.transfers_checked;
+        restored += outcome.restored ? 1 : 0;
         if (outcome.refused) {
             ++refused;
             answered -= outcome.sales_answered;  // a refused file is not checked sale by sale
@@ -41,10 +47,13 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("operations in an uncut run: %llu\n", static_cast<unsigned long long>(shop.operations_without_cut()));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
     std::printf("cuts: %ld (seeds %llu..%llu)\nsales answered (in opened files): %ld\nsales checked whole: %ld\n"
-                "refusals: %ld\nfailed cuts: %ld\n",
+                "listed backups checked sound: %ld\nbranch transfers checked: %ld\nrestores applied: %ld\n"
+                "refusals: %ld\nfailed cuts: %ld\nwall time: %lld s\n",
                 cuts, static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + cuts - 1),
-                answered, checked, refused, failed);
+                answered, checked, backups, transfers, restored, refused, failed, static_cast<long long>(seconds));
     fs::remove_all(base);
     return failed == 0 && shop.uncut_faults().empty() ? 0 : 1;
 }

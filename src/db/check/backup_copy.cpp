@@ -17,6 +17,7 @@
 #include "db/check/backup_copy_writes.h"
 #include "db/check/untrusted_file.h"
 #include "export/staged_file.h"
+#include "util/file_calls.h"
 #include "util/private_files.h"
 #include "util/unfinished_writes.h"
 
@@ -136,10 +137,11 @@ Result<SourceFacts> copy_pages(const SourceAccess& source, Db& destination, cons
 }
 
 Result<void> sync_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    auto& calls = files::file_calls();
+    const int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    const bool synced = fd >= 0 && calls.sync(fd) == 0;
     const int error = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) calls.close(fd);
     if (!synced) return AppError::io("cannot sync " + path.string() + ": " + std::strerror(error));
     return {};
 }
@@ -206,13 +208,14 @@ Result<void> move_into_place(const fs::path& from, const fs::path& destination) 
         remove_side_files(from);
         return AppError::io("the copy's destination is not a regular file: " + destination.string());
     }
-    std::error_code ec;
-    fs::rename(from, destination, ec);
+    auto& calls = files::file_calls();
+    const bool moved = calls.rename(from.c_str(), destination.c_str()) == 0;
+    const int error = errno;
     remove_side_files(from);
-    if (ec) return AppError::io("cannot move the copy to " + destination.string() + ": " + ec.message());
+    if (!moved) return AppError::io("cannot move the copy to " + destination.string() + ": " + std::strerror(error));
     if (!exports::sync_folder_of(destination)) {
         // Not known to be on disk: the copy counts as failed, so it may not stay.
-        fs::remove(destination, ec);
+        calls.remove(destination.c_str());
         return AppError::io("cannot sync the folder of " + destination.string());
     }
     return {};
@@ -234,8 +237,7 @@ fs::path temporary_copy_path(const fs::path& destination) {
 
 void remove_side_files(const fs::path& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::error_code ec;
-        fs::remove(fs::path(path.string() + suffix), ec);
+        files::file_calls().remove((path.string() + suffix).c_str());
     }
 }
 
