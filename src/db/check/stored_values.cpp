@@ -51,6 +51,14 @@ constexpr Bound kBounds[] = {
     {"expenses", "amount_paisa", money::kLargestEntryPaisa},
     {"revenues", "amount_paisa", money::kLargestEntryPaisa},
     {"cash_book", "amount_paisa", money::kLargestEntryPaisa},
+    {"invoices", "total_paisa", money::kLargestEntryPaisa},
+    {"invoice_items", "unit_price_paisa", money::kLargestEntryPaisa},
+    {"invoice_items", "line_total_paisa", money::kLargestEntryPaisa},
+    {"invoice_payments", "amount_paisa", money::kLargestEntryPaisa},
+    {"product_variants", "retail_price_paisa", money::kLargestEntryPaisa},
+    {"product_variants", "discounted_price_paisa", money::kLargestEntryPaisa},
+    {"product_variants", "cost_paisa", money::kLargestEntryPaisa},
+    {"purchase_orders", "total_paisa", money::kLargestEntryPaisa},
 };
 
 std::string in_quotes(std::string_view text, char quote = '"') {

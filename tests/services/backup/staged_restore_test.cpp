@@ -166,6 +166,7 @@ TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused)
         {"paid-as-real.db", "UPDATE customer_payments SET amount_paisa = 1e300"},
         {"name-as-blob.db", "UPDATE shop_settings SET shop_name = x'41'"},
         {"payment-past-the-bound.db", "UPDATE customer_payments SET amount_paisa = 4611686018427387904"},
+        {"price-past-the-bound.db", "UPDATE product_variants SET retail_price_paisa = 4611686018427387904"},
         {"payment-of-no-customer.db", "PRAGMA foreign_keys = OFF; UPDATE customer_payments SET customer_id = 987654"},
     };
     for (const auto& c : cases) {
