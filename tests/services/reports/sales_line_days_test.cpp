@@ -64,7 +64,9 @@ protected:
     void expect_as_summed(const std::string& when) {
         for (const auto& [from, to] : {std::pair{"2026-10-08", "2026-10-08"}, std::pair{"2026-10-09", "2026-10-09"},
                                        std::pair{"2026-10-01", "2026-10-31"}}) {
-            repo::ReportFilter filter{.dateFrom = from, .dateTo = to};
+            repo::ReportFilter filter;
+            filter.dateFrom = from;
+            filter.dateTo = to;
             expect_as_summed(when, filter);
             filter.categoryId = lubes;
             expect_as_summed(when, filter);
