@@ -11,18 +11,11 @@
 #include "core/text_checks.h"
 #include "services/audit.h"
 #include "services/modules.h"
+#include "util/text.h"
 
 namespace tdm::commands::lookups {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Equal bytes after folding A to Z only, as the database's NOCASE collation compares.
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 Result<void> audit_save(WriteScope& w, const char* entity, std::int64_t id, Json after) {
     return w.audit({"save", entity, id, std::nullopt, std::move(after), std::nullopt});
@@ -66,7 +59,7 @@ Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const 
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::PaymentType>> {
         auto types = TRY(repo::load_payment_types(w.db));
         bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
-            return same_name(t.name, clean) && (!id || t.id != *id);
+            return text::equal_ignoring_ascii_case(t.name, clean) && (!id || t.id != *id);
         });
         if (clash) return AppError::validation("errors.paymentTypeTaken");
         std::int64_t type_id;

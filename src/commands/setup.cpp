@@ -90,18 +90,9 @@ std::vector<std::string> clean_payment_method_names(const std::vector<std::strin
     return kept;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool names_row(const std::vector<std::string>& names, const repo::PaymentType& row) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return equal_ignoring_ascii_case(name, row.name); });
+                       [&](const std::string& name) { return text::equal_ignoring_ascii_case(name, row.name); });
 }
 
 // The two wallet rows follow the list both ways; any other row is only ever switched on by it.
@@ -120,7 +111,7 @@ Result<void> apply_setup_payment_methods(db::Db& db, const std::vector<std::stri
     }
     for (const auto& name : names) {
         bool known = std::any_of(existing.begin(), existing.end(),
-                                 [&](const repo::PaymentType& row) { return equal_ignoring_ascii_case(name, row.name); });
+                                 [&](const repo::PaymentType& row) { return text::equal_ignoring_ascii_case(name, row.name); });
         if (known) continue;
         // Reloaded so that the codes of types added by earlier names count as taken.
         auto stored = TRY(repo::load_payment_types(db));

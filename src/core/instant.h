@@ -25,9 +25,8 @@ using Instant = std::int64_t;
 class Clock {
 public:
     Instant now() const;
-    // Holds the clock at `at` until the next freeze or thaw.
+    // Holds the clock at `at` until the next freeze.
     void freeze(Instant at) { frozen_.store(at); }
-    void thaw() { frozen_.store(kRunning); }
 
 private:
     static constexpr Instant kRunning = INT64_MIN;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::money {
@@ -91,6 +92,7 @@ std::optional<std::int64_t> parse_paisa(std::string_view input) {
 }
 
 __int128 round_div(__int128 numerator, __int128 denominator) {
+    TDM_ASSERT(denominator != 0, "a division by zero");
     __int128 quotient = numerator / denominator;
     __int128 remainder = numerator % denominator;
     __int128 twice = remainder < 0 ? -remainder * 2 : remainder * 2;
@@ -100,7 +102,10 @@ __int128 round_div(__int128 numerator, __int128 denominator) {
 }
 
 std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
-    return static_cast<std::int64_t>(round_div(static_cast<__int128>(a) * b, d));
+    const __int128 result = round_div(static_cast<__int128>(a) * b, d);
+    TDM_ASSERT(result >= std::numeric_limits<std::int64_t>::min() && result <= kMax,
+               "an unchecked product past the int64 range (checked_mul_div_round refuses it)");
+    return static_cast<std::int64_t>(result);
 }
 
 Result<std::int64_t> checked_add(std::int64_t a, std::int64_t b) {

@@ -1,13 +1,21 @@
 #include "db/connection.h"
 
 #include "db/sqlite_setup.h"
+#include "util/invariant_check.h"
 
 namespace tdm::db {
 
-Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool* in_use) : db_(db), stmt_(stmt), in_use_(in_use) {}
+Stmt::Stmt(Db* db, sqlite3_stmt* stmt, bool* in_use) : db_(db), stmt_(stmt), in_use_(in_use) {
+#ifdef TDM_CHECKED
+    bound_.assign(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)), false);
+#endif
+}
 
 Stmt::Stmt(Stmt&& other) noexcept
     : db_(other.db_), stmt_(other.stmt_), in_use_(other.in_use_), bind_error_(other.bind_error_) {
+#ifdef TDM_CHECKED
+    bound_ = std::move(other.bound_);
+#endif
     other.stmt_ = nullptr;
 }
 
@@ -22,38 +30,44 @@ Stmt::~Stmt() {
     }
 }
 
-namespace {
-void keep_first(int& slot, int rc) {
-    if (slot == SQLITE_OK && rc != SQLITE_OK) slot = rc;
+Stmt& Stmt::bound(int index, int rc) {
+    if (bind_error_ == SQLITE_OK && rc != SQLITE_OK) bind_error_ = rc;
+#ifdef TDM_CHECKED
+    if (rc == SQLITE_OK) bound_[static_cast<std::size_t>(index - 1)] = true;
+#endif
+    return *this;
 }
-}  // namespace
 
-Stmt& Stmt::bind(int index, std::int64_t value) {
-    keep_first(bind_error_, sqlite3_bind_int64(stmt_, index, value));
-    return *this;
-}
-Stmt& Stmt::bind(int index, double value) {
-    keep_first(bind_error_, sqlite3_bind_double(stmt_, index, value));
-    return *this;
-}
+Stmt& Stmt::bind(int index, std::int64_t value) { return bound(index, sqlite3_bind_int64(stmt_, index, value)); }
+Stmt& Stmt::bind(int index, double value) { return bound(index, sqlite3_bind_double(stmt_, index, value)); }
 Stmt& Stmt::bind(int index, std::string_view value) {
-    keep_first(bind_error_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                                SQLITE_UTF8));
-    return *this;
+    return bound(index, sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 Stmt& Stmt::bind(int index, const Blob& value) {
-    keep_first(bind_error_, sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
-    return *this;
+    return bound(index, sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
 }
-Stmt& Stmt::bind(int index, std::nullopt_t) {
-    keep_first(bind_error_, sqlite3_bind_null(stmt_, index));
-    return *this;
+Stmt& Stmt::bind(int index, std::nullopt_t) { return bound(index, sqlite3_bind_null(stmt_, index)); }
+
+namespace {
+#ifdef TDM_CHECKED
+// A parameter left unbound runs as NULL: a fault of the caller, never of the data.
+void check_every_parameter_bound(sqlite3_stmt* stmt, const std::vector<bool>& bound) {
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        if (bound[i]) continue;
+        const std::string why = "parameter ?" + std::to_string(i + 1) + " unbound in: " + sqlite3_sql(stmt);
+        util::invariant_broken(__FILE__, __LINE__, "every parameter bound", why.c_str());
+    }
 }
+#endif
+}  // namespace
 
 Result<bool> Stmt::step() {
     if (bind_error_ != SQLITE_OK) {
         return AppError::database(std::string("bind: ") + sqlite3_errstr(bind_error_));
     }
+#ifdef TDM_CHECKED
+    check_every_parameter_bound(stmt_, bound_);
+#endif
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

@@ -5,7 +5,9 @@
 //     kMaxCachedStatements texts; texts beyond it, such as searches built for each count of
 //     words, are prepared afresh each time); a statement handed out is reset and its bindings
 //     cleared when its Stmt goes out of scope.
-//  2. Values reach SQL only as bound parameters; the SQL text itself is always a constant.
+//  2. Values reach SQL only as bound parameters; the SQL text itself is always a constant. Every
+//     parameter of a statement is bound before it runs (checked in checked builds: SQLite reads an
+//     unbound one as NULL without a word).
 //  3. A WriteTx or Preview that is not committed rolls back when it goes out of scope, so no early
 //     return can leave a transaction open.
 // REQUIRES: the caller holds the connection lock (AppState) for the whole of its work.
@@ -87,14 +89,19 @@ public:
     std::optional<std::int64_t> get_opt_int(int col) const;
     std::optional<std::string> get_opt_text(int col) const;
     std::optional<Blob> get_opt_blob(int col) const;
-    bool get_bool(int col) const { return get_int(col) != 0; }
     int column_count() const;
 
 private:
+    // Keeps the first failed bind's code, and notes the parameter as bound.
+    Stmt& bound(int index, int rc);
+
     Db* db_;
     sqlite3_stmt* stmt_;
     bool* in_use_;
     int bind_error_ = SQLITE_OK;
+#ifdef TDM_CHECKED
+    std::vector<bool> bound_;  // by parameter number - 1, since the statement was handed out
+#endif
 };
 
 // The error of a failed database call from its (extended) result code and message. A full disk,

@@ -3,7 +3,7 @@
 namespace tdm::db {
 
 int RowReader::take_required() {
-    const int col = next_++;
+    const int col = take();
     if (stmt_.is_null(col)) null_found_ = true;
     return col;
 }
@@ -15,12 +15,6 @@ std::string RowReader::text() { return stmt_.get_text(take_required()); }
 double RowReader::real() { return stmt_.get_double(take_required()); }
 
 Blob RowReader::blob() { return stmt_.get_blob(take_required()); }
-
-std::optional<bool> RowReader::opt_flag() {
-    auto value = opt_integer();
-    if (!value) return std::nullopt;
-    return *value != 0;
-}
 
 Result<void> RowReader::done(const char* what) const {
     if (null_found_) return AppError::database(std::string("unexpected NULL in ") + what);

@@ -4,7 +4,8 @@
 //  1. A NULL where a value is required marks the row as faulty instead of passing on a 0 or "".
 //  2. done() answers a database error when any required column was NULL, or when the columns read
 //     are not exactly the columns the statement returns (a query and its reader that drift apart
-//     fail at once, never as shifted values).
+//     fail at once, never as shifted values). Checked builds stop at the read past the last
+//     column itself.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "util/invariant_check.h"
 
 namespace tdm::db {
 
@@ -26,15 +28,18 @@ public:
     bool flag() { return integer() != 0; }
     double real();
     Blob blob();
-    std::optional<std::int64_t> opt_integer() { return stmt_.get_opt_int(next_++); }
-    std::optional<std::string> opt_text() { return stmt_.get_opt_text(next_++); }
-    std::optional<Blob> opt_blob() { return stmt_.get_opt_blob(next_++); }
-    std::optional<bool> opt_flag();
+    std::optional<std::int64_t> opt_integer() { return stmt_.get_opt_int(take()); }
+    std::optional<std::string> opt_text() { return stmt_.get_opt_text(take()); }
+    std::optional<Blob> opt_blob() { return stmt_.get_opt_blob(take()); }
 
     // `what` names the row's table or query in the error.
     Result<void> done(const char* what) const;
 
 private:
+    int take() {
+        TDM_ASSERT(next_ < stmt_.column_count(), "a row read past its last column");
+        return next_++;
+    }
     int take_required();
 
     const Stmt& stmt_;

@@ -26,16 +26,6 @@ bool outside(const std::optional<std::int64_t>& value, std::int64_t low, std::in
 
 AppError module_off() { return AppError(ErrorKind::ModuleOff); }
 
-// ASCII letters equal without regard to case; every other byte compared exactly.
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 Result<void> check_kind_module(const ProductData& d, const ModuleSet& modules) {
     if (d.kind == ProductKind::service && !has(modules, Module::services)) return module_off();
     if ((d.kind == ProductKind::package || d.kind == ProductKind::membership) && !has(modules, Module::wash_packages))
@@ -174,7 +164,7 @@ Result<repo::ProductOption> clean_option(const repo::ProductOption& o) {
             return refused();
         }
         for (const auto& earlier : out.values) {
-            if (same_ignoring_ascii_case(earlier, value)) return refused();
+            if (text::equal_ignoring_ascii_case(earlier, value)) return refused();
         }
         out.values.push_back(std::move(value));
     }

@@ -49,9 +49,22 @@ std::optional<std::size_t> layer_of(const std::string& path) {
     return found;
 }
 
+// The header a line includes, and whether it was named in quotes. The project's own headers are
+// checked in either form: `#include <db/...>` must not slip past the table.
+struct Included {
+    std::string path;
+    bool quoted;
+};
+
+std::optional<Included> included_header(const std::string& line) {
+    static const std::regex include_line(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
+    std::smatch m;
+    if (!std::regex_search(line, m, include_line)) return std::nullopt;
+    return Included{m[2], m[1] == "\""};
+}
+
 TEST(Layering, every_source_file_has_a_layer_and_includes_only_downwards) {
     const fs::path src = TDM_SOURCE_DIR;
-    const std::regex include_line(R"re(^\s*#\s*include\s+"([^"]+)")re");
     std::vector<std::string> faults;
     std::size_t files = 0;
     for (const auto& item : fs::recursive_directory_iterator(src)) {
@@ -68,12 +81,13 @@ TEST(Layering, every_source_file_has_a_layer_and_includes_only_downwards) {
         std::ifstream in(item.path());
         std::string line;
         while (std::getline(in, line)) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include_line)) continue;
-            const std::string target = m[1];
+            auto included = included_header(line);
+            if (!included) continue;
+            const std::string& target = included->path;
             auto theirs = layer_of(target);
             if (!theirs) {
-                faults.push_back(path + " includes " + target + ", which lies in no layer");
+                // In angle brackets a header of no layer is a library's.
+                if (included->quoted) faults.push_back(path + " includes " + target + ", which lies in no layer");
             } else if (*theirs > *own) {
                 faults.push_back(path + " (" + kLayers[*own].name + ") includes " + target + " (" +
                                  kLayers[*theirs].name + ")");
@@ -84,14 +98,90 @@ TEST(Layering, every_source_file_has_a_layer_and_includes_only_downwards) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+TEST(Layering, the_include_check_reads_both_forms) {
+    struct Case {
+        const char* line;
+        const char* path;  // null: no include
+        bool quoted;
+    };
+    const Case cases[] = {
+        {R"(#include "db/connection.h")", "db/connection.h", true},
+        {R"(  #  include "services/app_state.h")", "services/app_state.h", true},
+        {R"(#include <commands/write.h>)", "commands/write.h", false},
+        {R"(#include <vector>)", "vector", false},
+        {R"(// #include is named in a comment)", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        auto included = included_header(c.line);
+        if (!c.path) {
+            EXPECT_FALSE(included) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(included) << c.line;
+        EXPECT_EQ(included->path, c.path) << c.line;
+        EXPECT_EQ(included->quoted, c.quoted) << c.line;
+    }
+}
+
 // SQL text and SQLite's C interface stay inside src/db/: services, commands and the shell reach the
 // database through stores, so every statement of the program is found in one folder.
-const std::regex kSqlLiteral(
-    R"re((^|[^A-Za-z0-9_])(R"[A-Za-z_]*\(|")\s*(SELECT|INSERT|UPDATE|DELETE|WITH|CREATE|PRAGMA)\b)re");
-const std::regex kSqliteCall(R"re(\bsqlite3_[a-z0-9_]+\s*\()re");
+// The text of each string literal on a line of code, up to a line comment. A raw literal runs to
+// its closing delimiter or to the line's end; an unclosed ordinary one (a broken line) to the end.
+std::vector<std::string> string_literals(const std::string& line) {
+    std::vector<std::string> found;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+        if (c == '\'') {  // a character literal, '"' among them
+            for (++i; i < line.size() && line[i] != '\''; ++i) {
+                if (line[i] == '\\') ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c != '"') {
+            ++i;
+            continue;
+        }
+        if (i > 0 && line[i - 1] == 'R') {
+            const auto open = line.find('(', i);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + line.substr(i + 1, open - i - 1) + "\"";
+            const auto end = line.find(close, open);
+            found.push_back(line.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1));
+            if (end == std::string::npos) break;
+            i = end + close.size();
+            continue;
+        }
+        std::string text;
+        for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            text += line[i];
+        }
+        found.push_back(std::move(text));
+        ++i;
+    }
+    return found;
+}
+
+// A literal that opens with a statement's keyword: in capitals alone, or in lower case followed by
+// more of the statement ("delete" or "with" alone name a mode or join words, not a statement).
+// Sentence case ("Select a customer") is a message.
+const std::regex kSqlUpper(
+    R"re(^\s*(SELECT|INSERT|UPDATE|DELETE|REPLACE|WITH|CREATE|DROP|ALTER|PRAGMA|BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|VACUUM|ATTACH|DETACH|ANALYZE|REINDEX)\b)re");
+const std::regex kSqlLower(
+    R"re(^\s*(select|insert|update|delete|replace|with|create|drop|alter|pragma|begin|commit|rollback|savepoint|release|vacuum|attach|detach|analyze|reindex)\s+[a-z_*?(0-9])re");
+// Any name of SQLite's C interface, called or not (`&sqlite3_free` handed on as a deleter, a
+// `sqlite3_stmt*`), and its header.
+const std::regex kSqliteName(R"re(\bsqlite3(_[A-Za-z0-9_]+|\.h)\b)re");
 
 bool holds_sql(const std::string& line) {
-    return std::regex_search(line, kSqlLiteral) || std::regex_search(line, kSqliteCall);
+    for (const auto& text : string_literals(line)) {
+        if (std::regex_search(text, kSqlUpper) || std::regex_search(text, kSqlLower)) return true;
+    }
+    const auto comment = line.find("//");
+    return std::regex_search(comment == std::string::npos ? line : line.substr(0, comment), kSqliteName);
 }
 
 TEST(Layering, sql_text_and_sqlite_calls_stay_in_db) {
@@ -127,6 +217,24 @@ TEST(Layering, the_sql_check_tells_statements_from_words) {
         {R"(// SELECT in a comment names no statement)", false},
         {R"(log::info("deleted {} rows", n);)", false},
         {R"(my_sqlite3_helper_name = 1;)", false},
+        // Lower case, and the statements that are neither reads nor the four writes.
+        {R"(db.run("select id from t where x = ?1");)", true},
+        {R"(    "  update invoices set x = 1")", true},
+        {R"(run("BEGIN IMMEDIATE");)", true},
+        {R"x(run("REPLACE INTO settings (k, v) VALUES (?1, ?2)");)x", true},
+        {R"x(run("replace into settings (k, v) values (?1, ?2)");)x", true},
+        {R"(exec("ROLLBACK TO preview; RELEASE preview");)", true},
+        {R"x(auto q = R"(select 1)";)x", true},
+        {R"(w.audit({"delete", "invoice", id});)", false},
+        {R"(out += " with " + name;)", false},
+        // A C name taken without a call, a type, the header.
+        {R"(std::unique_ptr<char, decltype(&sqlite3_free)> message;)", true},
+        {R"(sqlite3_stmt* stmt = nullptr;)", true},
+        {R"(#include <sqlite3.h>)", true},
+        // Words after a string or in a comment are no statement of their own.
+        {R"(// A date "YYYY-MM-DD" with nothing after it; "BEGIN IMMEDIATE" comes first.)", false},
+        {R"(return "x"; // sqlite3_step is db's)", false},
+        {R"(char quote = '"'; auto s = "select nothing";)", true},
     };
     for (const auto& c : cases) EXPECT_EQ(holds_sql(c.line), c.sql) << c.line;
 }

@@ -1,6 +1,6 @@
 // The connection's guards against misuse: transactions and dry runs that end without a commit,
-// a write transaction ended twice, statements in use at the same time, bind mistakes, and a
-// statement cache that must not grow with every distinct SQL text.
+// a write transaction ended twice, statements in use at the same time, bind mistakes (a parameter
+// left unbound among them), and a statement cache that must not grow with every distinct SQL text.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -153,6 +153,48 @@ TEST_F(Connection, two_statements_step_at_once_and_a_busy_text_gets_a_private_st
     EXPECT_EQ(first->get_int(0), 2);
 }
 
+#ifdef TDM_CHECKED
+// SQLite runs an unbound parameter as NULL without a word; the checked build stops at the step
+// instead, naming the parameter and the statement. A statement handed back has its bindings
+// cleared, so what an earlier use bound does not count.
+using ConnectionDeathTest = Connection;
+
+TEST_F(ConnectionDeathTest, a_statement_run_with_a_parameter_unbound_stops_the_checked_build) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::function<void(db::Stmt&)> bind;
+        const char* unbound;
+    };
+    const std::vector<Case> cases = {
+        {"nothing bound", "SELECT ?1", [](db::Stmt&) {}, "\\?1"},
+        {"the fifth of five left out", "INSERT INTO t VALUES (?1 + ?2 + ?3 + ?4 + ?5)",
+         [](db::Stmt& s) { s.bind(1, 1).bind(2, 2).bind(3, 3).bind(4, 4); }, "\\?5"},
+        {"a gap in the middle", "SELECT ?1, ?2, ?3", [](db::Stmt& s) { s.bind(1, 1).bind(3, 3); }, "\\?2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run_it = [&] {
+            auto stmt = db->prepare(c.sql);
+            if (!stmt) return;
+            c.bind(*stmt);
+            (void)stmt->step();
+        };
+        EXPECT_DEATH(run_it(), std::string("parameter ") + c.unbound + " unbound");
+    }
+    auto handed_back = [&] {
+        {
+            auto stmt = db->prepare("SELECT ?1");
+            stmt->bind(1, 7);
+            (void)stmt->step();
+        }
+        auto again = db->prepare("SELECT ?1");
+        (void)again->step();
+    };
+    EXPECT_DEATH(handed_back(), "parameter \\?1 unbound in: SELECT \\?1");
+}
+#else
 TEST_F(Connection, a_statement_handed_back_is_reset_with_its_bindings_cleared) {
     {
         auto stmt = db->prepare("SELECT ?1");
@@ -166,6 +208,7 @@ TEST_F(Connection, a_statement_handed_back_is_reset_with_its_bindings_cleared) {
     ASSERT_TRUE(*again->step());
     EXPECT_TRUE(again->is_null(0));
 }
+#endif
 
 TEST_F(Connection, a_bind_out_of_range_fails_the_step_with_a_database_error) {
     struct Case {

@@ -32,6 +32,8 @@ check "the package unpacks" dpkg-deb -x "$deb" "$root"
 check "the package is version $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 for program in tandoma tandoma-window tdm-script; do
   check "usr/bin/$program is an executable" test -x "$root/usr/bin/$program"
+  # The checked build's invariant report is compiled in only with its checks.
+  check "usr/bin/$program carries no test-build checks" bash -c '! grep -qa "invariant broken" "$1"' _ "$root/usr/bin/$program"
 done
 check "the installed tdm-script runs and prints the command catalogue" \
   bash -c '"$1" --catalog | grep -q "\"name\""' _ "$root/usr/bin/tdm-script"

@@ -17,15 +17,13 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool ascii_iequal(std::string_view a, std::string_view b) { return text::ascii_lower(a) == text::ascii_lower(b); }
-
 bool has_import_extension(const std::filesystem::path& path) {
     // The part after the last "." of the file name, so that ".csv" and "list." are judged by it.
     const std::string name = path.filename().string();
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string_view ext = std::string_view(name).substr(dot + 1);
-    return ascii_iequal(ext, "csv") || ascii_iequal(ext, "txt");
+    return text::equal_ignoring_ascii_case(ext, "csv") || text::equal_ignoring_ascii_case(ext, "txt");
 }
 
 bool is_utf8(std::string_view bytes) {

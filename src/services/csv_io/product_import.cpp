@@ -44,9 +44,8 @@ std::optional<bool> active_word(const std::string& cell) {
 
 // The first active unit, in id order, whose code or name equals the cell ignoring ASCII case.
 std::optional<std::int64_t> find_unit(const std::vector<repo::Unit>& units, const std::string& cell) {
-    const std::string wanted = text::ascii_lower(cell);
     for (const auto& u : units) {
-        if (text::ascii_lower(u.code) == wanted || text::ascii_lower(u.name) == wanted) return u.id;
+        if (text::equal_ignoring_ascii_case(u.code, cell) || text::equal_ignoring_ascii_case(u.name, cell)) return u.id;
     }
     return std::nullopt;
 }

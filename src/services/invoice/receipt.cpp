@@ -18,15 +18,6 @@ namespace {
 constexpr std::size_t kCodeLength = 10;
 constexpr int kQrTargetPixels = 120;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
     std::vector<std::string_view> parts;
@@ -95,7 +86,7 @@ std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::stri
     const std::string_view code = std::string_view(text).substr(last + 1);
     const auto fields = split(signed_text, '|');
     if (fields.size() != 4 || fields[0] != kReceiptTag) return std::nullopt;
-    if (code.size() != kCodeLength || !equal_ignoring_ascii_case(code, receipt_code(key, signed_text))) {
+    if (code.size() != kCodeLength || !text::equal_ignoring_ascii_case(code, receipt_code(key, signed_text))) {
         return std::nullopt;
     }
     return CheckedReceipt{std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};

@@ -4,6 +4,7 @@
 
 #include "core/instant.h"
 #include "db/row_reader.h"
+#include "util/text.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -45,8 +46,6 @@ Result<void> require_changed(db::Db& db) {
 }
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -98,7 +97,7 @@ std::string derive_payment_type_code(std::string_view name, const std::vector<Pa
     };
     std::string code;
     for (char c : name) {
-        if (is_ascii_alnum(c)) code.push_back(ascii_lower(c));
+        if (is_ascii_alnum(c)) code.push_back(text::ascii_lower(c));
     }
     if (!code.empty() && !taken(code)) return code;
     // Counting up from the number of stored types keeps the usual answer while never handing out

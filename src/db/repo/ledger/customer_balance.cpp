@@ -2,34 +2,38 @@
 
 #include "core/money.h"
 #include "db/row_reader.h"
+#include "db/split_sum.h"
 
 namespace tdm::repo {
 
 namespace {
 
-// Each term is summed in SQL per source, but added up by the caller in checked 64-bit arithmetic:
-// in SQL an overflowing sum would turn into a floating-point number.
-constexpr const char* kBalanceTermsSql =
-    "SELECT "
-    "(SELECT COALESCE(SUM(amount_paisa), 0) FROM customer_opening_balances "
-    "   WHERE customer_id = ?1 AND deleted_at IS NULL), "
-    "(SELECT COALESCE(SUM(credit_paisa), 0) FROM invoices WHERE customer_id = ?1 AND deleted_at IS NULL), "
-    "(SELECT COALESCE(SUM(p.amount_paisa), 0) FROM invoice_payments p "
-    "   JOIN invoices i ON i.id = p.invoice_id JOIN payment_types t ON t.id = p.payment_type_id "
-    "   WHERE i.customer_id = ?1 AND i.deleted_at IS NULL AND t.code = 'store_credit'), "
-    "(SELECT COALESCE(SUM(CASE kind WHEN 'receipt' THEN -amount_paisa ELSE amount_paisa END), 0) "
-    "   FROM customer_payments WHERE customer_id = ?1 AND deleted_at IS NULL), "
-    "(SELECT COALESCE(-SUM(total_paisa), 0) FROM returns "
-    "   WHERE customer_id = ?1 AND deleted_at IS NULL AND refund_method IN ('account', 'store_credit')), "
-    "(SELECT COALESCE(SUM(e.difference_paisa), 0) FROM exchanges e JOIN returns r ON r.id = e.return_id "
-    "   WHERE r.customer_id = ?1 AND r.deleted_at IS NULL AND e.settlement = 'store_credit')";
-
-// SQLite's SUM stops with this message where a term leaves the int64 range: money past what the
-// balance column can hold, refused as every other such amount is.
-AppError overflow_as_amount(AppError error) {
-    if (error.detail() == "integer overflow") return AppError::validation(money::kAmountTooLarge);
-    return error;
+// One row per term, in term order, each summed exactly in two halves (db/split_sum.h) and added
+// up by the caller in checked 64-bit arithmetic.
+std::string term_sum(int term, std::string_view value, std::string_view rows) {
+    return "SELECT " + std::to_string(term) + ", " + db::split_sum_columns(value) + " " + std::string(rows);
 }
+
+const std::string kBalanceTermsSql =
+    term_sum(0, "amount_paisa", "FROM customer_opening_balances WHERE customer_id = ?1 AND deleted_at IS NULL") +
+    " UNION ALL " + term_sum(1, "credit_paisa", "FROM invoices WHERE customer_id = ?1 AND deleted_at IS NULL") +
+    " UNION ALL " +
+    term_sum(2, "p.amount_paisa",
+             "FROM invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
+             "JOIN payment_types t ON t.id = p.payment_type_id "
+             "WHERE i.customer_id = ?1 AND i.deleted_at IS NULL AND t.code = 'store_credit'") +
+    " UNION ALL " +
+    term_sum(3, "CASE kind WHEN 'receipt' THEN -amount_paisa ELSE amount_paisa END",
+             "FROM customer_payments WHERE customer_id = ?1 AND deleted_at IS NULL") +
+    " UNION ALL " +
+    term_sum(4, "-total_paisa",
+             "FROM returns WHERE customer_id = ?1 AND deleted_at IS NULL "
+             "AND refund_method IN ('account', 'store_credit')") +
+    " UNION ALL " +
+    term_sum(5, "e.difference_paisa",
+             "FROM exchanges e JOIN returns r ON r.id = e.return_id "
+             "WHERE r.customer_id = ?1 AND r.deleted_at IS NULL AND e.settlement = 'store_credit'") +
+    " ORDER BY 1";
 
 constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?2, updated_at = ?3 WHERE id = ?1";
 
@@ -38,13 +42,18 @@ constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?
 Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id) {
     auto stmt = TRY(db.prepare(kBalanceTermsSql));
     stmt.bind(1, customer_id);
-    auto row = stmt.step();
-    if (!row) return overflow_as_amount(row.error());
-    if (!*row) return AppError::database("customer balance query answered no row");
-    db::RowReader r(stmt);
     BalanceTerms terms{};
-    for (auto& term : terms) term = r.integer();
-    TRY(r.done("customer balance"));
+    int rows = 0;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const std::int64_t term = r.integer();
+        const std::int64_t high = r.integer();
+        const std::int64_t low = r.integer();
+        TRY(r.done("customer balance"));
+        if (rows == kBalanceTermCount || term != rows) return AppError::database("customer balance query answered its terms out of order");
+        terms[static_cast<std::size_t>(rows++)] = TRY(db::joined_sum(high, low));
+    }
+    if (rows != kBalanceTermCount) return AppError::database("customer balance query answered too few terms");
     return terms;
 }
 

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/row_reader.h"
+#include "db/split_sum.h"
 
 namespace tdm::repo {
 
@@ -16,15 +17,19 @@ std::string around_payable(std::string_view before, std::string_view after) {
     return sql;
 }
 
-// The four terms of the balance (openings + payable - payments - returns), added up in checked
-// 64-bit arithmetic by the reader: added in SQL, an overflowing sum would turn into a float.
-const std::string kBalance = around_payable(
-    "SELECT (SELECT COALESCE(SUM(amount_paisa), 0) FROM supplier_opening_balances "
-    "WHERE supplier_id = ?1 AND deleted_at IS NULL), "
-    "(SELECT COALESCE(SUM(",
-    "), 0) FROM purchase_orders po WHERE po.supplier_id = ?1), "
-    "(SELECT COALESCE(SUM(amount_paisa), 0) FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL), "
-    "(SELECT COALESCE(SUM(total_paisa), 0) FROM supplier_returns WHERE supplier_id = ?1)");
+// The four terms of the balance (openings + payable - payments - returns), one row each in this
+// order, each summed exactly in two halves (db/split_sum.h) and added up in checked 64-bit
+// arithmetic by the reader: added in SQL, an overflowing sum would turn into a float.
+constexpr int kBalanceTerms = 4;
+const std::string kBalance =
+    "SELECT 0, " + db::split_sum_columns("amount_paisa") +
+    " FROM supplier_opening_balances WHERE supplier_id = ?1 AND deleted_at IS NULL"
+    " UNION ALL SELECT 1, " + db::split_sum_columns(kPoPayableExpr) +
+    " FROM purchase_orders po WHERE po.supplier_id = ?1"
+    " UNION ALL SELECT 2, " + db::split_sum_columns("amount_paisa") +
+    " FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL"
+    " UNION ALL SELECT 3, " + db::split_sum_columns("total_paisa") +
+    " FROM supplier_returns WHERE supplier_id = ?1 ORDER BY 1";
 
 // Payments are read apart (supplier_payment_lines) and merged in by date, kind and id: one read
 // of them serves both the statement and the payment list.
@@ -74,16 +79,19 @@ constexpr std::string_view kPoSupplier = "SELECT supplier_id FROM purchase_order
 Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id) {
     auto stmt = TRY(db.prepare(kBalance));
     stmt.bind(1, supplier_id);
-    auto row = stmt.step();
-    // SQLite's SUM stops with this message where one term alone leaves the int64 range.
-    if (!row && row.error().detail() == "integer overflow") return AppError::validation(money::kAmountTooLarge);
-    if (!TRY(std::move(row))) return AppError::database("supplier balance query answered no row");
-    db::RowReader r(stmt);
-    const std::int64_t openings = r.integer();
-    const std::int64_t payable = r.integer();
-    const std::int64_t payments = r.integer();
-    const std::int64_t returns = r.integer();
-    TRY(r.done("supplier balance"));
+    std::int64_t terms[kBalanceTerms] = {};
+    int rows = 0;
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        const std::int64_t term = r.integer();
+        const std::int64_t high = r.integer();
+        const std::int64_t low = r.integer();
+        TRY(r.done("supplier balance"));
+        if (rows == kBalanceTerms || term != rows) return AppError::database("supplier balance query answered its terms out of order");
+        terms[rows++] = TRY(db::joined_sum(high, low));
+    }
+    if (rows != kBalanceTerms) return AppError::database("supplier balance query answered too few terms");
+    const auto [openings, payable, payments, returns] = terms;
     const std::int64_t owed = TRY(money::checked_add(openings, payable));
     return money::checked_sub(TRY(money::checked_sub(owed, payments)), returns);
 }
