@@ -42,19 +42,7 @@ constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?
 Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id) {
     auto stmt = TRY(db.prepare(kBalanceTermsSql));
     stmt.bind(1, customer_id);
-    BalanceTerms terms{};
-    int rows = 0;
-    while (TRY(stmt.step())) {
-        db::RowReader r(stmt);
-        const std::int64_t term = r.integer();
-        const std::int64_t high = r.integer();
-        const std::int64_t low = r.integer();
-        TRY(r.done("customer balance"));
-        if (rows == kBalanceTermCount || term != rows) return AppError::database("customer balance query answered its terms out of order");
-        terms[static_cast<std::size_t>(rows++)] = TRY(db::joined_sum(high, low));
-    }
-    if (rows != kBalanceTermCount) return AppError::database("customer balance query answered too few terms");
-    return terms;
+    return db::read_split_terms<kBalanceTermCount>(stmt, "customer balance");
 }
 
 Result<void> store_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,

@@ -79,18 +79,7 @@ constexpr std::string_view kPoSupplier = "SELECT supplier_id FROM purchase_order
 Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id) {
     auto stmt = TRY(db.prepare(kBalance));
     stmt.bind(1, supplier_id);
-    std::int64_t terms[kBalanceTerms] = {};
-    int rows = 0;
-    while (TRY(stmt.step())) {
-        db::RowReader r(stmt);
-        const std::int64_t term = r.integer();
-        const std::int64_t high = r.integer();
-        const std::int64_t low = r.integer();
-        TRY(r.done("supplier balance"));
-        if (rows == kBalanceTerms || term != rows) return AppError::database("supplier balance query answered its terms out of order");
-        terms[rows++] = TRY(db::joined_sum(high, low));
-    }
-    if (rows != kBalanceTerms) return AppError::database("supplier balance query answered too few terms");
+    const auto terms = TRY(db::read_split_terms<kBalanceTerms>(stmt, "supplier balance"));
     const auto [openings, payable, payments, returns] = terms;
     const std::int64_t owed = TRY(money::checked_add(openings, payable));
     return money::checked_sub(TRY(money::checked_sub(owed, payments)), returns);
