@@ -1,0 +1,319 @@
+// Commands decode, guard, call one service and encode: a write to the store goes through a service,
+// where the rules that guard it live. This reads the stores' sources to learn which of their
+// functions write (a statement that inserts, updates, deletes or replaces rows, directly or through
+// another store function that does), then fails on a command that calls one of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tdm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one store source defines: its statement constants and its functions, each with its text.
+struct StoreUnits {
+    std::map<std::string, std::string> constants;
+    std::map<std::string, std::string> functions;
+};
+
+const std::regex kWriteStatement(R"re("\s*(INSERT|UPDATE|DELETE|REPLACE)\b)re");
+const std::regex kConstantStart(R"re(^\s*(static\s+)?constexpr\s+(std::string_view|const char\s*\*)\s+(k\w+)\s*=)re");
+const std::regex kCalledName(R"re(\b([a-z_][a-z_0-9]*)\s*\()re");
+const std::regex kConstantName(R"re(\b(k[A-Z]\w*)\b)re");
+
+std::string code_part(const std::string& line) {
+    const auto comment = line.find("//");
+    return comment == std::string::npos ? line : line.substr(0, comment);
+}
+
+// A definition starts at the line's first column; everything else at that column is skipped.
+bool starts_definition(const std::string& line) {
+    if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || line[0] == '}' || line[0] == '#') return false;
+    static const char* const kNotFunctions[] = {"//", "namespace", "using", "struct", "class", "enum", "TDM_", "template", "constexpr"};
+    for (const char* prefix : kNotFunctions) {
+        if (line.rfind(prefix, 0) == 0) return false;
+    }
+    return line.find('(') != std::string::npos;
+}
+
+std::string defined_name(const std::string& line) {
+    const std::string head = line.substr(0, line.find('('));
+    static const std::regex last_name(R"re(([A-Za-z_][A-Za-z_0-9]*)\s*$)re");
+    std::smatch m;
+    return std::regex_search(head, m, last_name) ? m[1].str() : std::string();
+}
+
+StoreUnits read_store(std::istream& in) {
+    StoreUnits units;
+    std::string line, constant, function;
+    int depth = 0;
+    bool opened = false;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (function.empty() && constant.empty() && std::regex_search(line, m, kConstantStart)) {
+            constant = m[3];
+        } else if (function.empty() && constant.empty() && starts_definition(line)) {
+            function = defined_name(line);
+            depth = 0;
+            opened = false;
+        }
+        const std::string code = code_part(line) + "\n";
+        if (!constant.empty()) {
+            units.constants[constant] += code;
+            if (code.find(';') != std::string::npos) constant.clear();
+        } else if (!function.empty()) {
+            units.functions[function] += code;
+            static const std::regex literal(R"re("(\\.|[^"\\])*"|'(\\.|[^'\\])*')re");
+            for (char c : std::regex_replace(code, literal, "\"\"")) {
+                if (c == '{') {
+                    ++depth;
+                    opened = true;
+                } else if (c == '}') {
+                    --depth;
+                } else if (c == ';' && !opened) {
+                    break;  // a declaration with no body
+                }
+            }
+            if ((opened && depth == 0) || (!opened && code.find(';') != std::string::npos)) function.clear();
+        }
+    }
+    return units;
+}
+
+// The names of store functions that write, given every store source's units.
+std::set<std::string> writers(const std::vector<StoreUnits>& stores) {
+    std::set<std::string> write_constants;
+    std::map<std::string, std::string> bodies;
+    for (const auto& store : stores) {
+        for (const auto& [name, text] : store.constants) {
+            if (std::regex_search(text, kWriteStatement)) write_constants.insert(name);
+        }
+        for (const auto& [name, text] : store.functions) bodies[name] += text;
+    }
+    std::set<std::string> found;
+    for (const auto& [name, body] : bodies) {
+        bool writes = std::regex_search(body, kWriteStatement);
+        for (std::sregex_iterator it(body.begin(), body.end(), kConstantName), end; !writes && it != end; ++it) {
+            writes = write_constants.count((*it)[1]) > 0;
+        }
+        if (writes) found.insert(name);
+    }
+    // A function that calls a writer writes too.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [name, body] : bodies) {
+            if (found.count(name)) continue;
+            for (std::sregex_iterator it(body.begin(), body.end(), kCalledName), end; it != end; ++it) {
+                if ((*it)[1] != name && found.count((*it)[1])) {
+                    found.insert(name);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Each `repo::name(` or `search::name(` call of a writer, as "line: text".
+std::vector<std::string> writer_calls(std::istream& in, const std::set<std::string>& writes) {
+    static const std::regex store_call(R"re(\b(repo|search)::([a-z_][a-z_0-9]*)\s*\()re");
+    std::vector<std::string> found;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string code = code_part(line);
+        for (std::sregex_iterator it(code.begin(), code.end(), store_call), end; it != end; ++it) {
+            if (writes.count((*it)[2])) found.push_back(std::to_string(number) + ": " + (*it)[0].str());
+        }
+    }
+    return found;
+}
+
+// Writes not yet moved behind a service, as "file repo::name"; each is taken out as it moves.
+const std::set<std::string> kNotYetMoved = {
+    "commands/accounts.cpp repo::insert_opening_balance",
+    "commands/accounts.cpp repo::soft_delete_opening",
+    "commands/accounts.cpp repo::soft_delete_payment",
+    "commands/admin.cpp repo::save_idle_lock_minutes",
+    "commands/admin.cpp repo::save_shop_logo",
+    "commands/admin.cpp repo::save_shop_profile_row",
+    "commands/auth.cpp repo::save_font_scale",
+    "commands/auth.cpp repo::write_app_meta",
+    "commands/cashbook.cpp repo::end_shift",
+    "commands/cashbook.cpp repo::insert_cash_entry",
+    "commands/cashbook.cpp repo::insert_shift",
+    "commands/cashbook.cpp repo::insert_tip",
+    "commands/cashbook.cpp repo::pay_out_tips",
+    "commands/cashbook.cpp repo::reopen_day_close",
+    "commands/cashbook.cpp repo::replace_openings",
+    "commands/cashbook.cpp repo::void_cash_entry",
+    "commands/catalog.cpp repo::insert_brand",
+    "commands/catalog.cpp repo::insert_category",
+    "commands/catalog.cpp repo::soft_delete",
+    "commands/catalog.cpp repo::update_brand",
+    "commands/catalog.cpp repo::update_category",
+    "commands/customers.cpp repo::insert_customer",
+    "commands/customers.cpp repo::merge_customer_into",
+    "commands/customers.cpp repo::soft_delete",
+    "commands/customers.cpp repo::update_customer",
+    "commands/due.cpp repo::insert_outcome",
+    "commands/due.cpp repo::touch_reminder",
+    "commands/due.cpp repo::update_reminder_rule",
+    "commands/exchanges.cpp repo::insert_exchange",
+    "commands/expenses.cpp repo::insert_category",
+    "commands/expenses.cpp repo::insert_money",
+    "commands/expenses.cpp repo::soft_delete_money",
+    "commands/expenses.cpp repo::update_category",
+    "commands/expenses.cpp repo::update_money",
+    "commands/held_bills.cpp repo::delete_held_bill",
+    "commands/held_bills.cpp repo::insert_held_bill",
+    "commands/invoice_corrections.cpp repo::count_invoice_edit",
+    "commands/jobcards.cpp repo::mark_job_cancelled",
+    "commands/jobcards.cpp repo::save_labour_commission_bp",
+    "commands/jobcards.cpp repo::update_estimate_status",
+    "commands/jobcards.cpp repo::update_job_status",
+    "commands/lookups.cpp repo::insert_free_service",
+    "commands/lookups.cpp repo::insert_payment_type",
+    "commands/lookups.cpp repo::insert_warehouse",
+    "commands/lookups.cpp repo::update_free_service",
+    "commands/lookups.cpp repo::update_payment_type",
+    "commands/lookups.cpp repo::update_warehouse",
+    "commands/loyalty.cpp repo::set_loyalty_card_no",
+    "commands/parties.cpp repo::insert_staff",
+    "commands/parties.cpp repo::insert_supplier",
+    "commands/parties.cpp repo::soft_delete",
+    "commands/parties.cpp repo::update_staff",
+    "commands/parties.cpp repo::update_supplier",
+    "commands/printing.cpp repo::write_invoice_settings",
+    "commands/products.cpp repo::insert_product",
+    "commands/products.cpp repo::record_price_change",
+    "commands/products.cpp repo::set_product_image",
+    "commands/products.cpp repo::soft_delete",
+    "commands/products.cpp repo::update_product",
+    "commands/purchases.cpp repo::return_po_serials",
+    "commands/purchases.cpp repo::set_po_cancelled",
+    "commands/purchases.cpp repo::soft_delete_po",
+    "commands/purchases.cpp repo::soft_delete_supplier_payment",
+    "commands/region.cpp repo::save_regional_settings_row",
+    "commands/retail.cpp repo::insert_coupon",
+    "commands/retail.cpp repo::mark_coupon_deleted",
+    "commands/retail.cpp repo::update_coupon",
+    "commands/retail.cpp repo::write_retail_settings",
+    "commands/setup.cpp repo::insert_payment_type",
+    "commands/setup.cpp repo::insert_user",
+    "commands/setup.cpp repo::mark_setup_complete",
+    "commands/setup.cpp repo::save_regional_settings_row",
+    "commands/setup.cpp repo::save_shop_logo",
+    "commands/setup.cpp repo::save_shop_profile_row",
+    "commands/setup.cpp repo::update_payment_type",
+    "commands/setup.cpp repo::write_app_meta",
+    "commands/setup.cpp repo::write_invoice_settings",
+    "commands/system.cpp repo::write_app_meta",
+    "commands/targets.cpp repo::put_month_target",
+    "commands/targets.cpp repo::remove_month_target",
+    "commands/units.cpp repo::delete_shop_conversion",
+    "commands/units.cpp repo::insert_shop_conversion",
+    "commands/units.cpp repo::insert_unit",
+    "commands/units.cpp repo::update_shop_conversion",
+    "commands/units.cpp repo::update_unit",
+    "commands/users.cpp repo::insert_user",
+    "commands/users.cpp repo::save_permissions",
+    "commands/users.cpp repo::update_user_row",
+    "commands/vehicles.cpp repo::insert_vehicle",
+    "commands/vehicles.cpp repo::soft_delete",
+    "commands/vehicles.cpp repo::update_vehicle",
+    "commands/warranty.cpp repo::update_warranty_status",
+};
+
+bool is_source(const fs::path& path) {
+    return path.extension() == ".cpp" || path.extension() == ".h";
+}
+
+TEST(StoreWrites, commands_write_only_through_services) {
+    const fs::path src = TDM_SOURCE_DIR;
+    std::vector<StoreUnits> stores;
+    for (const char* folder : {"db/repo", "db/search"}) {
+        for (const auto& item : fs::recursive_directory_iterator(src / folder)) {
+            if (!item.is_regular_file() || item.path().extension() != ".cpp") continue;
+            std::ifstream in(item.path());
+            stores.push_back(read_store(in));
+        }
+    }
+    const auto writes = writers(stores);
+    EXPECT_GT(writes.size(), 50u) << "the stores' writers were not found";
+
+    std::vector<std::string> faults;
+    std::set<std::string> still_called;
+    for (const auto& item : fs::recursive_directory_iterator(src / "commands")) {
+        if (!item.is_regular_file() || !is_source(item.path())) continue;
+        const std::string file = "commands/" + item.path().filename().string();
+        std::ifstream in(item.path());
+        for (const auto& call : writer_calls(in, writes)) {
+            const std::string name = call.substr(call.find(' ') + 1, call.find('(') - call.find(' ') - 1);
+            still_called.insert(file + " " + name);
+            if (!kNotYetMoved.count(file + " " + name)) faults.push_back(file + ":" + call);
+        }
+    }
+    for (const auto& entry : kNotYetMoved) {
+        if (!still_called.count(entry)) faults.push_back(entry + " has moved: take it out of the list");
+    }
+    std::string listed;
+    for (const auto& fault : faults) listed += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " store writes called from commands:\n" << listed;
+}
+
+TEST(StoreWrites, the_reading_of_stores_finds_writers_and_their_callers) {
+    std::istringstream store(R"src(namespace tdm::repo {
+namespace {
+constexpr std::string_view kInsert =
+    "INSERT INTO t (a) "
+    "VALUES (?1)";
+constexpr const char* kRead = "SELECT a FROM t";
+Result<void> helper(db::Db& db) { return db.run(kInsert); }
+Result<int> one_line_read(db::Db& db) { return db.query_int(kRead, "{"); }
+}  // namespace
+
+Result<void> add_row(db::Db& db) {
+    return helper(db);
+}
+
+Result<int> count_rows(db::Db& db) {
+    return db.query_int(kRead);
+}
+
+Result<void> void_row(db::Db& db, std::int64_t id) {
+    // A comment that says "UPDATE" writes nothing.
+    return db.run("UPDATE t SET voided = 1 WHERE id = ?1", id);
+}
+
+Result<void> soft_delete(db::Db& db, const std::string& table) {
+    return db.run("DELETE FROM " + table);
+}
+
+Result<std::vector<int>> list_rows(db::Db& db,
+                                   int limit) {
+    return read_all(db, kRead, limit);
+}
+}  // namespace tdm::repo
+)src");
+    const auto writes = writers({read_store(store)});
+    EXPECT_EQ(writes, (std::set<std::string>{"add_row", "helper", "soft_delete", "void_row"}));
+
+    std::istringstream command(R"src(auto n = TRY(repo::count_rows(w.db));
+TRY(repo::add_row(w.db));
+// repo::void_row(db) in a comment is no call
+TRY(services::add_row(db));
+)src");
+    EXPECT_EQ(writer_calls(command, writes), (std::vector<std::string>{"2: repo::add_row("}));
+}
+
+}  // namespace
+}  // namespace tdm::testing
