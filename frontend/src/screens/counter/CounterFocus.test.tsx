@@ -62,6 +62,24 @@ describe('counter: the focus', () => {
     expect(document.activeElement).toBe(itemBox());
   });
 
+  it('stays in the customer picker opened straight after Clear, before the clear has moved it', async () => {
+    mount('retail');
+    await scan('A100');
+    await waitFor(() => expect(lineCount()).toBe(1));
+    // A busy machine: F2 and the first letters come before the clear's own step has run.
+    fireEvent.click(screen.getByRole('button', { name: 'Clear (Esc)' }));
+    fireEvent.keyDown(window, { key: 'F2' });
+    const search = within(screen.getByRole('dialog')).getByRole('searchbox') as HTMLInputElement;
+    search.focus();
+    fireEvent.change(search, { target: { value: 'Sa' } });
+    search.setSelectionRange(2, 2);
+    await new Promise((queued) => setTimeout(queued, 20));
+    expect(document.activeElement).toBe(search);
+    // Taken and given back by the dialog, the box would hold its text selected: the next letter
+    // typed would replace it.
+    expect([search.selectionStart, search.selectionEnd]).toEqual([2, 2]);
+  });
+
   it('goes to the item box when a held bill is taken back from the "Held bills" button', async () => {
     const held = { id: 5, label: 'Sara', payloadJson: '', createdAt: '2026-10-09T08:05:00Z', createdByName: null };
     counter = mountCounter({

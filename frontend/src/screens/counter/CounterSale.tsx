@@ -29,7 +29,14 @@ export interface CounterSaleProps {
   customerPicker?: CustomerPickerComponent;
 }
 
-const afterEvent = (step: () => void) => window.setTimeout(step, 0);
+// After the event, so that a dialog that just closed has handed the focus back to its opener first.
+// Dropped when a dialog has opened meanwhile (F2 straight after Clear on a busy machine): the focus
+// is that dialog's, and taking it away would have the dialog give it back with its text selected,
+// for the next letter typed to replace.
+const afterEvent = (step: () => void) =>
+  window.setTimeout(() => {
+    if (!document.querySelector('[role="dialog"]')) step();
+  }, 0);
 
 /**
  * One sale at the counter: items in, lines edited in place, priced by the native preview after
