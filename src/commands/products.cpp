@@ -5,7 +5,6 @@
 #include "core/image.h"
 #include "core/page.h"
 #include "core/text_checks.h"
-#include "db/repo/catalog/products_load.h"
 #include "db/repo/parties.h"
 #include "services/access/cost_visibility.h"
 #include "services/audit.h"
@@ -38,13 +37,8 @@ Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& ca
 
 Result<repo::ProductDetail> get_product(AppState& state, const Caller& caller, std::int64_t id) {
     bool show_costs = TRY(access::can_see_costs(state, caller.user));
-    auto detail = [&] {
-        auto conn = state.lock_db();
-        return repo::load_product_detail(*conn, id);
-    }();
-    if (!detail) return std::move(detail).error();
-    if (!show_costs) detail->data.costPaisa = 0;
-    return std::move(*detail);
+    auto conn = state.lock_db();
+    return shop_catalog::product_for_form(*conn, id, show_costs);
 }
 
 Result<ProductLookups> product_lookups(AppState& state) {

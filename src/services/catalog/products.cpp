@@ -43,6 +43,12 @@ Result<void> change_picture(db::Db& db, std::int64_t id, const ImageChange& chan
 
 }  // namespace
 
+Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool show_costs) {
+    auto detail = TRY(repo::load_product_detail(db, id));
+    if (!show_costs) detail.data.costPaisa = 0;
+    return detail;
+}
+
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
                                   const ImageChange& change, const std::optional<Image>& image,
                                   const std::string& at, std::int64_t user_id) {
