@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view kTarget = "tdm_lib::commands::csv_io";
 
-// Refuses a plan with any problem before anything is written.
-template <typename Plan>
-Result<void> require_no_issues(const Plan& plan) {
-    if (!plan.issues.empty()) return AppError::validation("errors.importHasErrors");
-    return {};
-}
-
 }  // namespace
 
 Result<std::int64_t> export_products(AppState& state, const Caller& caller, std::string path) {
@@ -44,10 +37,7 @@ Result<::tdm::csv_io::ImportPreview> preview_product_import(AppState& state, std
 
 Result<::tdm::csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
-        auto modules = TRY(modules::enabled_modules(w.db));
-        auto plan = TRY(::tdm::csv_io::parse_product_file(w.db, path, modules));
-        TRY(require_no_issues(plan));
-        return ::tdm::csv_io::write_product_plan(w.db, plan, modules, path, w.at, caller.user.id);
+        return ::tdm::csv_io::import_product_file(w.db, path, w.at, caller.user.id);
     });
 }
 
@@ -69,10 +59,7 @@ Result<::tdm::csv_io::ImportPreview> preview_customer_import(AppState& state, st
 
 Result<::tdm::csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
-        const bool vehicles_on = TRY(modules::is_module_on(w.db, Module::vehicles));
-        auto plan = TRY(::tdm::csv_io::parse_customer_file(w.db, path, vehicles_on));
-        TRY(require_no_issues(plan));
-        return ::tdm::csv_io::write_customer_plan(w.db, plan, path, w.at, caller.user.id);
+        return ::tdm::csv_io::import_customer_file(w.db, path, w.at, caller.user.id);
     });
 }
 

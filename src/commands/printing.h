@@ -1,28 +1,22 @@
 // Printing commands: print_window, product_labels, invoice_settings, save_invoice_settings.
-//
-// clean_invoice_prefix and checked_invoice_settings are also the checks of the first-run setup.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "commands/guard.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
 #include "services/app_state.h"
+#include "services/catalog/invoice_settings.h"
 #include "services/labels/product_labels.h"
 #include "core/wire.h"
 
 namespace tdm::commands::printing {
 
-// Trimmed and fully upper-cased ("ß" becomes "SS"); then 1 to 10 of ASCII letters, digits and
-// "-", else Validation "errors.invoicePrefix".
-Result<std::string> clean_invoice_prefix(std::string_view prefix);
-// The settings as they are stored (prefix cleaned, formats and caption trimmed), or the first
-// failed check.
-Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input);
+// The first-run setup checks its invoice prefix as the settings screen does.
+using shop_catalog::clean_invoice_prefix;
 
 // Prints the page of window "main" through the print hook; answers null. No guard: it touches no
 // data. Before the hook exists (browser mode, start-up) nothing is printed.

@@ -6,18 +6,16 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
-
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
+#include "services/catalog/unit_conversions.h"
+#include "services/catalog/units.h"
 #include "util/text.h"
 
 namespace tdm::commands::units {
 
 namespace {
-
-constexpr std::int64_t kLargestFactorMilli = 1'000'000'000'000;
 
 // Letters and numbers of any script, "." and "_": "fl_oz", "m²" and "2.5L" pass, while spaces,
 // hyphens, slashes and other punctuation do not.
@@ -46,27 +44,6 @@ Json unit_after(const std::string& code, const std::string& name, const UnitInpu
     return Json{{"code", code}, {"name", name}, {"isFractional", input.isFractional}, {"isActive", input.isActive}};
 }
 
-// The stored row of an update, with the guards on switching off and making whole.
-Result<repo::UnitRow> check_unit_change(db::Db& db, std::int64_t id, const UnitInput& input) {
-    auto rows = TRY(repo::list_unit_rows(db));
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::UnitRow& r) { return r.id == id; });
-    if (it == rows.end()) return AppError::not_found();
-    if (it->isActive && !input.isActive && TRY(repo::unit_in_use(db, id))) {
-        return AppError::validation("errors.unitInUse");
-    }
-    if (it->isFractional && !input.isFractional && TRY(repo::unit_has_part_stock(db, id))) {
-        return AppError::validation("errors.unitFractionalInUse");
-    }
-    return *it;
-}
-
-Result<repo::ConversionRow> find_shop_conversion(db::Db& db, std::int64_t id) {
-    auto rows = TRY(repo::list_shop_conversions(db));
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::ConversionRow& r) { return r.id == id; });
-    if (it == rows.end()) return AppError::not_found();
-    return *it;
-}
-
 }  // namespace
 
 Result<std::vector<repo::Unit>> list_units(AppState& state) {
@@ -84,19 +61,10 @@ Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& call
     auto code = TRY(check_unit_code(input.code));
     auto name = TRY(require_text(input.name, text_limits::kUnitName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
-        auto holder = TRY(repo::unit_id_by_code(w.db, code));
-        if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
-
-        audit::AuditEntry entry{"create", "unit", 0, std::nullopt, unit_after(code, name, input), std::nullopt};
-        if (id) {
-            auto before = TRY(check_unit_change(w.db, *id, input));
-            TRY(repo::update_unit(w.db, *id, code, name, input.isFractional, input.isActive, w.at));
-            entry.action = "update";
-            entry.entityId = *id;
-            entry.before = wire::write(before);
-        } else {
-            entry.entityId = TRY(repo::insert_unit(w.db, code, name, input.isFractional, input.isActive, w.at));
-        }
+        auto saved = TRY(shop_catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at));
+        audit::AuditEntry entry{id ? "update" : "create", "unit", saved.id, std::nullopt, unit_after(code, name, input),
+                                std::nullopt};
+        if (saved.before) entry.before = wire::write(*saved.before);
         TRY(w.audit(entry));
         return repo::list_unit_rows(w.db);
     });
@@ -110,27 +78,12 @@ Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state) 
 Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, const Caller& caller,
                                                               std::optional<std::int64_t> id,
                                                               repo::ConversionInput input) {
-    if (input.fromUnitId == input.toUnitId || input.factorMilli < 1 || input.factorMilli > kLargestFactorMilli) {
-        return AppError::validation("errors.conversion");
-    }
+    TRY(shop_catalog::check_conversion(input));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        if (TRY(repo::count_units(w.db, input.fromUnitId, input.toUnitId)) != 2) {
-            return AppError::validation("errors.conversion");
-        }
-        if (TRY(repo::shop_conversion_pair_taken(w.db, input.fromUnitId, input.toUnitId, id))) {
-            return AppError::validation("errors.conversionTaken");
-        }
-
-        audit::AuditEntry entry{"create", "unit_conversion", 0, std::nullopt, wire::write(input), std::nullopt};
-        if (id) {
-            auto before = TRY(find_shop_conversion(w.db, *id));
-            TRY(repo::update_shop_conversion(w.db, *id, input, w.at));
-            entry.action = "update";
-            entry.entityId = *id;
-            entry.before = wire::write(before);
-        } else {
-            entry.entityId = TRY(repo::insert_shop_conversion(w.db, input, w.at));
-        }
+        auto saved = TRY(shop_catalog::save_conversion(w.db, id, input, w.at));
+        audit::AuditEntry entry{id ? "update" : "create", "unit_conversion", saved.id, std::nullopt,
+                                wire::write(input), std::nullopt};
+        if (saved.before) entry.before = wire::write(*saved.before);
         TRY(w.audit(entry));
         return repo::list_shop_conversions(w.db);
     });
@@ -140,8 +93,7 @@ Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state,
                                                                 std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        auto before = TRY(find_shop_conversion(w.db, id));
-        TRY(repo::delete_shop_conversion(w.db, id));
+        auto before = TRY(shop_catalog::delete_conversion(w.db, id));
         TRY(w.audit({"delete", "unit_conversion", id, wire::write(before), std::nullopt, why}));
         return repo::list_shop_conversions(w.db);
     });

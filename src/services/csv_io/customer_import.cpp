@@ -12,6 +12,7 @@
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/customers/customer_checks.h"
+#include "services/modules.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -187,6 +188,14 @@ Result<ImportPreview> write_customer_plan(db::Db& db, const CustomerImportPlan& 
     TRY(audit::append_audit(db, audit::AuditRecord{at, user_id, "import", "customer", std::string("0"), std::nullopt,
                                                    std::move(after), std::nullopt}));
     return done;
+}
+
+Result<ImportPreview> import_customer_file(db::Db& db, const std::string& path, const std::string& at,
+                                           std::int64_t user_id) {
+    const bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
+    auto plan = TRY(parse_customer_file(db, path, vehicles_on));
+    if (!plan.issues.empty()) return AppError::validation("errors.importHasErrors");
+    return write_customer_plan(db, plan, path, at, user_id);
 }
 
 }  // namespace tdm::csv_io

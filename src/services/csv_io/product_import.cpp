@@ -241,4 +241,12 @@ Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& pl
     return done;
 }
 
+Result<ImportPreview> import_product_file(db::Db& db, const std::string& path, const std::string& at,
+                                          std::int64_t user_id) {
+    auto modules = TRY(modules::enabled_modules(db));
+    auto plan = TRY(parse_product_file(db, path, modules));
+    if (!plan.issues.empty()) return AppError::validation("errors.importHasErrors");
+    return write_product_plan(db, plan, modules, path, at, user_id);
+}
+
 }  // namespace tdm::csv_io

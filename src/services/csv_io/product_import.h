@@ -46,6 +46,12 @@ ImportPreview product_preview(const ProductImportPlan& plan);
 Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& plan, const modules::ModuleSet& modules,
                                          const std::string& path, const std::string& at, std::int64_t user_id);
 
+// The import as the page asks for it: the file read again against the switched-on modules and, when
+// no line has an issue, written ("errors.importHasErrors" otherwise, with nothing written).
+// REQUIRES: connection locked inside a write transaction.
+Result<ImportPreview> import_product_file(db::Db& db, const std::string& path, const std::string& at,
+                                          std::int64_t user_id);
+
 // The first `max_chars` characters of a category or brand text, trimmed: the name it is stored and
 // found under, so that the same file imported again finds what the first import created.
 std::string cut_name(std::string_view text, std::size_t max_chars);

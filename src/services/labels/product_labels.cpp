@@ -6,6 +6,14 @@
 
 namespace tdm::labels {
 
+namespace {
+
+// One call prints at most 500 x 100 = 50,000 labels.
+constexpr std::size_t kMaxLabelVariants = 500;
+constexpr std::int64_t kMaxLabelCopies = 100;
+
+}  // namespace
+
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
     auto row = TRY(repo::find_variant_label_row(db, variant_id));
     // An id the caller typed or kept from an earlier page: one that names no variant is not found.
@@ -24,6 +32,9 @@ Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
 
 Result<std::vector<Label>> product_labels(db::Db& db, const std::vector<std::int64_t>& variant_ids,
                                           std::int64_t copies) {
+    if (variant_ids.size() > kMaxLabelVariants || copies < 1 || copies > kMaxLabelCopies) {
+        return AppError::validation("errors.labelCount");
+    }
     std::vector<Label> labels;
     labels.reserve(variant_ids.size() * static_cast<std::size_t>(copies));
     for (std::int64_t id : variant_ids) {

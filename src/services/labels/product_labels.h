@@ -33,8 +33,8 @@ TDM_RECORD(Label, name, name2, code, barcodeText, barcodeSvg, retailPricePaisa, 
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id);
 
 // `copies` labels of each id in the order given, each variant's copies together; a repeated id
-// gives its labels again. The first id with no variant fails the whole list.
-// REQUIRES: copies >= 1.
+// gives its labels again. More than 500 ids, or copies outside 1 to 100, is Validation
+// "errors.labelCount"; the first id with no variant fails the whole list.
 Result<std::vector<Label>> product_labels(db::Db& db, const std::vector<std::int64_t>& variant_ids,
                                           std::int64_t copies);
 

@@ -1,0 +1,19 @@
+#include "services/catalog/free_services.h"
+
+#include "db/repo/catalog/lookups.h"
+
+namespace tdm::shop_catalog {
+
+Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
+                                       std::int64_t sort_order, bool is_active, const std::string& at) {
+    if (id) {
+        // A move or a switch resends the row's own name: names are checked on create only.
+        TRY(repo::update_free_service(db, *id, name, sort_order, is_active, at));
+        return *id;
+    }
+    if (TRY(repo::free_service_name_taken(db, name))) return AppError::validation("errors.freeServiceTaken");
+    auto stored = TRY(repo::list_free_service_rows(db));
+    return repo::insert_free_service(db, name, static_cast<std::int64_t>(stored.size()) + 1, at);
+}
+
+}  // namespace tdm::shop_catalog

@@ -1,0 +1,28 @@
+#include "services/catalog/payment_types.h"
+
+#include <algorithm>
+
+#include "db/repo/catalog/lookups.h"
+#include "util/text.h"
+
+namespace tdm::shop_catalog {
+
+Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
+                                       bool is_cash, bool is_active, const std::string& at) {
+    auto types = TRY(repo::load_payment_types(db));
+    bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
+        return text::equal_ignoring_ascii_case(t.name, name) && (!id || t.id != *id);
+    });
+    if (clash) return AppError::validation("errors.paymentTypeTaken");
+    if (id) {
+        bool stored = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) { return t.id == *id; });
+        if (!stored) return AppError::not_found();
+        // Built-in types keep their cash flag and stay active; the store sees to it.
+        TRY(repo::update_payment_type(db, *id, name, is_cash, is_active, at));
+        return *id;
+    }
+    auto code = repo::derive_payment_type_code(name, types);
+    return repo::insert_payment_type(db, code, name, is_cash, at);
+}
+
+}  // namespace tdm::shop_catalog

@@ -1,0 +1,20 @@
+#include "services/catalog/warehouses.h"
+
+#include "db/repo/catalog/lookups.h"
+#include "services/modules.h"
+
+namespace tdm::shop_catalog {
+
+Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
+                                    bool is_active, const std::string& at) {
+    if (TRY(repo::warehouse_name_taken(db, name, id))) return AppError::validation("errors.warehouseTaken");
+    if (id) {
+        TRY(repo::update_warehouse(db, *id, name, is_active, at));
+        return *id;
+    }
+    // Only adding a warehouse needs the module; renaming and switching never do.
+    TRY(modules::require_module(db, Module::warehouses));
+    return repo::insert_warehouse(db, name, at);
+}
+
+}  // namespace tdm::shop_catalog
