@@ -12,6 +12,7 @@
 #include "services/invoice/counter_permissions.h"
 #include "services/invoice/deleted_invoices.h"
 #include "services/invoice/receipt.h"
+#include "services/invoice/repeat_visit.h"
 
 namespace tdm::commands::sales_records {
 
@@ -70,9 +71,7 @@ Result<VisitSummary> visit_summary(AppState& state, const Caller& caller, std::i
 Result<std::vector<invoice::DraftLine>> repeat_last(AppState& state, std::optional<std::int64_t> vehicleId,
                                                     std::optional<std::int64_t> customerId) {
     auto conn = state.lock_db();
-    auto last = TRY(repo::last_invoice_id(*conn, vehicleId, customerId));
-    if (!last) return std::vector<invoice::DraftLine>{};
-    return repo::repeatable_lines(TRY(repo::load_invoice_items(*conn, *last)));
+    return invoice::repeat_last_visit(*conn, vehicleId, customerId);
 }
 
 Result<invoice::InvoiceDraft> invoice_draft(AppState& state, std::int64_t id) {
