@@ -1,51 +1,15 @@
 #include "commands/scale.h"
 
 #include <utility>
-#include <vector>
 
-#include "commands/retail.h"
-#include "core/scale_label.h"
-#include "services/access/cost_visibility.h"
+#include "services/invoice/scale_labels.h"
 
 namespace tdm::commands::scale {
 
-namespace {
-
-// The search ranks exact code and barcode hits first; a few rows are enough to find them.
-constexpr std::int64_t kCandidates = 5;
-
-// The first candidate whose code or barcode is the item code exactly (leading zeros count).
-std::optional<repo::ProductRow> item_of(std::vector<repo::ProductRow>& rows, const std::string& item_code) {
-    for (auto& row : rows) {
-        if (row.code == item_code || row.barcode == item_code) return std::move(row);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& caller, std::string code) {
-    const auto settings = TRY(retail::retail_settings(state));
-    const ScaleLayout layout{settings.scaleBarcodePrefix, settings.scaleItemDigits, settings.scaleValueDigits};
-    auto label = decode_scale_label(code, layout);
-    if (!label) return std::optional<ScaleHit>{};
-    // Any kind but exactly "price" is read as a weight.
-    const ScaleValue kind = settings.scaleValueKind == "price" ? ScaleValue::price : ScaleValue::weight;
-
-    const bool show_costs = TRY(access::can_see_costs(state, caller.user));
-    auto conn = state.lock_db();
-    repo::ProductFilter filter;
-    filter.q = label->itemCode;
-    filter.limit = kCandidates;
-    auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));
-    auto row = item_of(page.rows, label->itemCode);
-    if (!row) return AppError::validation("errors.scaleItem");
-
-    // A discounted price set to 0 is used as it is and refuses the label.
-    const std::int64_t unit_price = row->discountedPricePaisa.value_or(row->retailPricePaisa);
-    auto qty = scale_qty_milli(kind, label->value, unit_price);
-    if (!qty) return AppError::validation("errors.scaleItem");
-    return std::optional<ScaleHit>(ScaleHit{std::move(*row), *qty});
+    auto item = TRY(invoice::resolve_scale_label(state, caller.user, code));
+    if (!item) return std::optional<ScaleHit>{};
+    return std::optional<ScaleHit>(ScaleHit{std::move(item->row), item->qtyMilli});
 }
 
 }  // namespace tdm::commands::scale

@@ -35,6 +35,12 @@ Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
     return out;
 }
 
+Result<InvoiceDraft> check_counter_draft(const InvoiceDraft& draft, bool pk) {
+    auto checked = TRY(check_draft_text(draft, pk));
+    if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
+    return checked;
+}
+
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, const std::string& now_text, SavedView answer) {
     const std::string day = TRY(business_date(db, now));

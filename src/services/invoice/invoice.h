@@ -41,6 +41,9 @@ namespace tdm::invoice {
 // wins), the walk-in phone normalised by the shop's phone rules, and payments emptied when
 // payInFull. Touches nothing stored.
 Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk);
+// check_draft_text for a sale typed at the counter, which carries no exchange credit (only an
+// exchange sets it): "errors.exchange" when it does.
+Result<InvoiceDraft> check_counter_draft(const InvoiceDraft& draft, bool pk);
 
 // Whether the caller answers with the saved view: create_invoice then starts drawing the receipt's
 // QR picture as soon as the bill's number and total are known, and hands back the lines it wrote

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/repo/invoice/sales_records.h"
 #include "db/repo/settings.h"
 #include "util/text.h"
 
@@ -18,6 +19,25 @@ namespace {
 constexpr std::size_t kCodeLength = 10;
 constexpr int kQrTargetPixels = 120;
 
+
+// An optional "+" or "-", then at least one digit and nothing else, within 64 bits.
+std::optional<std::int64_t> parse_signed_total(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    __int128 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<__int128>(INT64_MAX) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT64_MAX || value < INT64_MIN) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
     std::vector<std::string_view> parts;
@@ -90,6 +110,19 @@ std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::stri
         return std::nullopt;
     }
     return CheckedReceipt{std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
+}
+
+Result<std::optional<VerifiedReceipt>> verify_receipt(db::Db& db, std::string_view scanned) {
+    // Without a secret nothing can be genuine: an empty key would accept codes anyone can make.
+    const std::string secret = TRY(repo::read_app_meta(db, "receipt_secret")).value_or("");
+    const auto checked = check_receipt_text(secret, text::trim(scanned));
+    if (!checked) return std::optional<VerifiedReceipt>{};
+    const auto total = parse_signed_total(checked->totalText);
+    if (!total) return std::optional<VerifiedReceipt>{};
+    VerifiedReceipt receipt{checked->invoiceNo, checked->businessDate, *total, false};
+    receipt.matchesRecords =
+        TRY(repo::live_invoice_matches(db, checked->invoiceNo, *total, checked->businessDate));
+    return std::optional<VerifiedReceipt>(std::move(receipt));
 }
 
 std::string qr_svg(std::string_view text) {

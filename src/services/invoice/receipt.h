@@ -50,6 +50,18 @@ struct CheckedReceipt {
 // of those four fields. Also none for an empty key.
 std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::string_view scanned);
 
+// A scanned receipt that is genuine: made by this shop and not changed since.
+struct VerifiedReceipt {
+    std::string invoiceNo;
+    std::string businessDate;
+    std::int64_t totalPaisa = 0;
+    bool matchesRecords = false;  // a live invoice here has that number, date and total
+};
+// None when the shop has no secret (nothing can be genuine then), when the text does not check
+// out (check_receipt_text) or when its total is not a signed whole number within 64 bits.
+// REQUIRES: connection locked.
+Result<std::optional<VerifiedReceipt>> verify_receipt(db::Db& db, std::string_view scanned);
+
 // The QR code of `text` (error correction M, smallest version) as an SVG document about 120
 // pixels wide; empty when the text cannot be encoded.
 std::string qr_svg(std::string_view text);

@@ -123,6 +123,41 @@ TEST_F(CouponLoyalty, credit_limit_and_store_credit_follow_the_balance) {
     EXPECT_EQ(preview_error(walkin), "errors.storeCredit");
 }
 
+// The balance after the bill adds back what the advance paid and takes off what is collected.
+TEST_F(CouponLoyalty, balance_after_the_bill_counts_store_credit_and_collection) {
+    const auto card = payment_type("card");
+    const auto store = payment_type("store_credit");
+    const auto book = [&](std::int64_t who, std::int64_t amount) {
+        sql("INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, created_at, "
+            "updated_at) VALUES (?1, ?2, '2026-10-01', 'adjustment', ?3, ?4, ?4)",
+            uuid(), who, amount, now_text());
+    };
+    const auto owing = add_customer("Owing");
+    book(customer, -3000);
+    book(owing, 2000);
+    struct Case {
+        const char* name;
+        std::int64_t who;
+        Json payments;
+        std::int64_t collect;
+        std::int64_t previous;
+        std::int64_t after;
+    };
+    const Case cases[] = {
+        {"part from the advance", customer, Json::array({pay(store, 600), pay(card, 1400)}), 0, -3000, -2400},
+        {"all from the advance", customer, Json::array({pay(store, 2000)}), 0, -3000, -1000},
+        {"earlier balance collected", owing, Json::array({pay(card, 2000)}), 500, 2000, 1500},
+    };
+    for (const auto& c : cases) {
+        const auto p = preview(draft({line(other, 1000)}, {{"customerId", c.who},
+                                                           {"payInFull", false},
+                                                           {"payments", c.payments},
+                                                           {"collectPreviousPaisa", c.collect}}));
+        EXPECT_EQ(p["previousBalancePaisa"], c.previous) << c.name;
+        EXPECT_EQ(p["balanceAfterPaisa"], c.after) << c.name;
+    }
+}
+
 TEST_F(CouponLoyalty, preview_of_an_edit_prices_on_the_stored_date) {
     const auto saved = save(draft({line(oil, 1000)}));
     const auto id = saved["invoice"]["id"].get<std::int64_t>();

@@ -106,21 +106,4 @@ Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoic
     return draft;
 }
 
-std::vector<invoice::DraftLine> repeatable_lines(const std::vector<StoredItem>& items) {
-    std::vector<invoice::DraftLine> lines;
-    for (const auto& item : items) {
-        if (!item.variantId || item.kind == LineKind::free_service || item.kind == LineKind::buyback) continue;
-        invoice::DraftLine line;
-        line.kind = item.kind;
-        line.variantId = item.variantId;
-        line.qtyMilli = item.saleQtyMilli;
-        line.unitPricePaisa = item.unitPricePaisa;
-        line.lineDiscountPaisa = 0;
-        line.vehicleType = item.vehicleType;
-        line.saleUnitId = item.saleUnitId;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 }  // namespace tdm::repo

@@ -1,5 +1,5 @@
 // A stored invoice turned back into a sale the counter can change: the editable draft of an
-// invoice, and the repeatable lines of a customer's last visit.
+// invoice.
 //
 // Where the draft needs something the invoice row does not keep (a free service's id, serials,
 // tyre positions, the membership used, the earlier balance collected, the job card, the coupon
@@ -21,10 +21,5 @@ namespace tdm::repo {
 
 // NotFound for a missing or deleted invoice.
 Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoice_id);
-
-// The lines of a visit to sell again: each line with a variant that is neither a free service
-// nor a buy-back, at its sold quantity (in its sale unit) and stored unit price, with no
-// discount, serials, batch, staff, tyres, membership or text.
-std::vector<invoice::DraftLine> repeatable_lines(const std::vector<StoredItem>& items);
 
 }  // namespace tdm::repo
