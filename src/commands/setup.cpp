@@ -5,7 +5,7 @@
 #include "commands/printing.h"
 #include "commands/write.h"
 #include "services/access/secrets.h"
-#include "services/audit.h"
+#include "services/industries/industry_change.h"
 #include "util/log.h"
 
 namespace tdm::commands::setup {
@@ -123,24 +123,7 @@ Result<industries::BusinessProfileView> apply_industry_change(AppState& state, c
 
     // No clock gate, as for the other business-profile settings.
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<industries::BusinessProfileView> {
-        auto old_profile = TRY(modules::load_business_profile(w.db));
-        auto old_modules = TRY(modules::enabled_modules(w.db));
-        TRY(modules::update_business_profile(w.db, profile->id, profile->version, w.at, admin.id));
-        TRY(modules::apply_module_set(w.db, chosen, w.at, admin.id));
-        TRY(industries::apply_reminder_defaults(w.db, *profile, chosen, w.at));
-        industries::DefaultsAdded added;
-        if (input.addDefaults) {
-            added = TRY(industries::apply_industry_defaults(w.db, *profile, chosen, w.now, w.at, admin.id));
-        }
-        Json before{{"industry", old_profile.industry},
-                    {"modules", modules::module_set_json(old_modules)},
-                    {"version", old_profile.profileVersion}};
-        Json after{{"defaultsAdded", wire::write(added)},
-                   {"industry", profile->id},
-                   {"modules", modules::module_set_json(chosen)},
-                   {"version", profile->version}};
-        TRY(audit::append_audit(w.db, audit::AuditRecord{w.at, admin.id, "industry_change", "business_profile",
-                                                          std::nullopt, before, after, std::nullopt}));
+        TRY(industries::change_industry(w.db, *profile, chosen, input.addDefaults, admin.id, w.now, w.at));
         return industries::build_business_profile_view(w.db);
     });
 }
