@@ -1,6 +1,4 @@
 // Shop administration commands: shop_profile, save_shop_profile.
-//
-// validate_shop_profile is also the profile check of the first-run setup.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +26,6 @@ struct ShopProfileView {
     std::int64_t idleLockMinutes = 15;
 };
 TDM_RECORD(ShopProfileView, profile, logoDataUrl, idleLockMinutes)
-
-// Every field trimmed, or the first failure in field order: "errors.shopNameRequired" (name
-// empty or over 80 characters) or "errors.tooLong".
-Result<repo::ShopProfile> validate_shop_profile(const repo::ShopProfile& profile);
 
 Result<ShopProfileView> shop_profile(AppState& state);
 Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input);

@@ -5,20 +5,14 @@
 // session lock are never held together.
 #include "commands/auth.h"
 
-#include <algorithm>
-
 #include "commands/write.h"
-#include "db/repo/settings.h"
-#include "db/repo/access/users.h"
+#include "services/access/admin_recovery.h"
+#include "services/access/font_scale.h"
 #include "services/access/secrets.h"
-#include "util/text.h"
 
 namespace tdm::commands::auth {
 
 namespace {
-
-constexpr std::int64_t kSmallestFontScale = 80;
-constexpr std::int64_t kLargestFontScale = 150;
 
 // Verifies `secret` for `user_id` inside `tx`; a refusal is committed before it is returned.
 Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id,
@@ -27,9 +21,6 @@ Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::i
     if (!verified && access::is_refusal(verified.error())) TRY(tx.commit());
     return verified;
 }
-
-// One error for every way a recovery request can be wrong, so none of them is revealed.
-AppError recovery_invalid() { return AppError::validation("errors.recoveryInvalid"); }
 
 }  // namespace
 
@@ -76,19 +67,7 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    auto stored = TRY(repo::read_app_meta(*conn, access::kRecoveryHashKey));
-    if (!stored || !access::verify_secret(access::normalize_code(recoveryCode), *stored)) return recovery_invalid();
-    auto admin_id = TRY(repo::user_id_by_username(*conn, text::trim(username)));
-    if (!admin_id) return recovery_invalid();
-    auto admin = TRY(repo::user_auth_row(*conn, *admin_id));
-    if (admin.user.role != Role::admin || !admin.active) return recovery_invalid();
-
-    const AuthKind kind = admin.user.authKind;
-    TRY(access::validate_secret(kind, newSecret));
-    auto hash = TRY(access::hash_secret(newSecret));
-    TRY(access::set_user_secret(*conn, *admin_id, kind, hash, at, *admin_id));
-    TRY(repo::write_app_meta(*conn, access::kRecoveryHashKey, next_code_hash));
-    TRY(access::audit_user_event(*conn, at, *admin_id, "secret_reset", Json{{"via", "recovery_code"}}));
+    TRY(access::recover_admin(*conn, username, recoveryCode, newSecret, next_code_hash, at));
     TRY(tx.commit());
     return RecoveryResult{next_code};
 }
@@ -112,12 +91,9 @@ Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::
 }
 
 Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct) {
-    const std::int64_t clamped = std::clamp(pct, kSmallestFontScale, kLargestFontScale);
-    // A preference of the user's own: no clock gate, no audit entry.
-    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
-        TRY(repo::save_font_scale(w.db, caller.user.id, clamped));
-        return clamped;
-    });
+    // A preference of the user's own: no clock gate.
+    return run_write(state, caller, WriteGate::none,
+                     [&](WriteScope& w) { return access::save_font_scale(w.db, caller.user.id, pct); });
 }
 
 }  // namespace tdm::commands::auth

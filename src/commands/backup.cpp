@@ -10,7 +10,6 @@
 #include "services/backup/support_folder.h"
 #include "services/business_day.h"
 #include "util/log.h"
-#include "util/text.h"
 
 namespace tdm::commands::backup {
 
@@ -61,18 +60,9 @@ Result<BackupOverview> list_backups(AppState& state) {
 }
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
-    const bk::StoredBackupSettings next{input.autoBackupEnabled, text::trim(input.backupFolder)};
-    std::error_code ec;
-    if (!next.backupFolder.empty() && !fs::is_directory(next.backupFolder, ec)) {
-        return AppError::validation("errors.backupFolder");
-    }
-    TRY(run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<void> {
-        const auto before = TRY(bk::read_backup_settings(w.db));
-        TRY(bk::write_backup_settings(w.db, next, w.at, caller.user.id));
-        return audit::append_audit(w.db, audit::AuditRecord{w.at, w.user_id, "settings_change", "settings", "backup",
-                                                            bk::backup_settings_json(before),
-                                                            bk::backup_settings_json(next), std::nullopt});
-    }));
+    const auto next = TRY(bk::check_backup_settings(input.autoBackupEnabled, input.backupFolder));
+    TRY(run_write(state, caller, WriteGate::none,
+                  [&](WriteScope& w) { return bk::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);
 }
 

@@ -3,40 +3,21 @@
 
 #include <algorithm>
 
-#include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "export/xlsx.h"
 #include "services/access/cost_visibility.h"
-#include "services/modules.h"
 #include "services/reports/catalogue.h"
+#include "services/reports/download_right.h"
 #include "services/reports/engine.h"
 #include "services/reports/kept_report.h"
+#include "services/reports/report_list.h"
 
 namespace tdm::commands::reports {
 
 namespace {
 
 using ::tdm::reports::ReportId;
-
-bool module_on(db::Db& db, ReportId id) {
-    auto module = ::tdm::reports::report_module(id);
-    if (!module) return true;
-    auto on = modules::is_module_on(db, *module);
-    return on && *on;
-}
-
-// The right to write a report to a file, apart from the right to see it.
-Result<void> require_download_right(AppState& state, const UserPublic& user, ReportId id) {
-    if (user.role == Role::admin) return ok();
-    auto conn = state.lock_db();
-    auto permissions = TRY(repo::load_permissions(*conn, user.id));
-    bool purchasing = ::tdm::reports::report_group(id) == "purchasing";
-    if (!(purchasing ? permissions.canDownloadPurchases : permissions.canDownloadSales)) {
-        return AppError::forbidden();
-    }
-    return ok();
-}
 
 struct BuiltExport {
     ::tdm::reports::Report report;
@@ -57,14 +38,7 @@ Result<BuiltExport> build_for_export(AppState& state, ReportId id, const repo::R
 Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    std::vector<::tdm::reports::ReportInfo> list;
-    for (int n = 0; n < ::tdm::reports::kReportCount; ++n) {
-        const auto id = static_cast<ReportId>(n);
-        if (!module_on(*conn, id)) continue;
-        if (::tdm::reports::report_needs_cost_right(id) && !may_see_cost) continue;
-        list.push_back({id, std::string(::tdm::reports::report_group(id)), ::tdm::reports::report_undated(id)});
-    }
-    return list;
+    return ::tdm::reports::offered_reports(*conn, may_see_cost);
 }
 
 Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
@@ -123,7 +97,10 @@ Result<std::int64_t> export_report(AppState& state, const Caller& caller, Report
                                    ::tdm::reports::ExportFormat format, ::tdm::reports::ExportLabels labels,
                                    std::string path) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
-    TRY(require_download_right(state, caller.user, id));
+    {
+        auto conn = state.lock_db();
+        TRY(::tdm::reports::require_download_right(*conn, caller.user, id));
+    }
     auto built = TRY(build_for_export(state, id, filter, may_see_cost));
     if (labels.headers.size() != built.report.columns.size()) return AppError::validation("errors.exportFailed");
     if (format == ::tdm::reports::ExportFormat::csv) {

@@ -12,6 +12,7 @@
 #include "core/result.h"
 #include "services/industries/industries.h"
 #include "services/industries/defaults.h"
+#include "services/industries/first_run_setup.h"
 #include "services/industries/view.h"
 #include "services/modules.h"
 #include "core/session.h"
@@ -57,46 +58,8 @@ struct IndustryCatalog {
 };
 TDM_RECORD(IndustryCatalog, industries, modules)
 
-struct SetupInvoiceInput {
-    repo::PageSize pageSize = repo::PageSize::a5;
-    std::string invoicePrefix;
-    bool gstEnabled = false;
-    std::int64_t gstRateBp = 0;
-    repo::GstMode gstMode = repo::GstMode::inclusive;
-    bool serviceChargesEnabled = false;
-    bool creditAllowed = false;
-    bool sellZeroStock = true;
-};
-TDM_RECORD(SetupInvoiceInput, pageSize, invoicePrefix, gstEnabled, gstRateBp, gstMode, serviceChargesEnabled,
-           creditAllowed, sellZeroStock)
-
-struct SetupInput {
-    repo::ShopProfile shop;
-    // `data:image/...;base64,...` or none.
-    std::optional<std::string> logoDataUrl;
-    std::string industry;
-    // Modules as adjusted on the business-type step (requirements are added automatically).
-    std::vector<std::string> modules;
-    std::string adminName;
-    std::string adminUsername;
-    AuthKind adminAuthKind = AuthKind::pin;
-    std::string adminSecret;
-    SetupInvoiceInput invoice;
-    // Add the profile's default categories, services and packages (otherwise start empty).
-    bool startingData = false;
-    // Currency, formats, time zone and labels from the country step.
-    repo::RegionalSettings region;
-    // The country's extra payment methods ("UPI", "M-Pesa"...), added to the payment types.
-    std::vector<std::string> paymentMethods;
-};
-TDM_DOCS(SetupInput, "",
-         {"logoDataUrl", "`data:image/...;base64,...` or none."},
-         {"modules", "Modules as adjusted on the business-type step (requirements are added automatically)."},
-         {"startingData", "Add the profile's default categories, services and packages (otherwise start empty)."},
-         {"region", "Currency, formats, time zone and labels from the country step."},
-         {"paymentMethods", "The country's extra payment methods (\"UPI\", \"M-Pesa\"…), added to the payment types."})
-TDM_RECORD(SetupInput, shop, logoDataUrl, industry, modules, adminName, adminUsername, adminAuthKind, adminSecret,
-           invoice, startingData, region, paymentMethods)
+using industries::SetupInput;
+using industries::SetupInvoiceInput;
 
 struct SetupResult {
     std::int64_t adminUserId = 0;

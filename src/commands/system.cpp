@@ -13,31 +13,14 @@
 #include "util/log.h"
 #include "services/access/auth.h"
 #include "services/access/secrets.h"
+#include "services/access/session_permissions.h"
+#include "services/industries/counter_layout.h"
 
 namespace tdm::commands::system {
 
 namespace {
 
 constexpr const char* kTarget = "tdm_lib::commands::system";
-constexpr const char* kClockMarkKey = "last_seen_utc";
-
-// Admins hold every flag with no discount limit, whatever their stored row says.
-Result<std::optional<Permissions>> session_permissions(db::Db& db, const std::optional<UserPublic>& user) {
-    if (!user) return std::optional<Permissions>();
-    if (user->role == Role::admin) {
-        return std::optional<Permissions>(
-            Permissions{true, true, true, true, true, true, true, true, true, true, true, true, true, true,
-                        DiscountLimitKind::none, 0});
-    }
-    return std::optional<Permissions>(TRY(repo::load_permissions(db, user->id)));
-}
-
-// Service-first when vehicles are on, barcode-first when quick sale is, else the industry's own.
-industries::PosLayout counter_layout(const modules::ModuleSet& on, const industries::IndustryProfile& profile) {
-    if (on.count(Module::vehicles)) return industries::PosLayout::service;
-    if (on.count(Module::quick_sale)) return industries::PosLayout::retail;
-    return profile.layout;
-}
 
 // The path's bytes as UTF-8 text; bytes that are not valid UTF-8 show as U+FFFD.
 std::string path_text(const std::filesystem::path& path) {
@@ -81,7 +64,7 @@ Result<AppStatus> app_status(AppState& state) {
     status.branchName = TRY(repo::load_shop_profile(*conn)).branchName;
     auto on = TRY(modules::enabled_modules(*conn));
     if (profile) {
-        status.layout = counter_layout(on, *profile);
+        status.layout = industries::counter_layout(on, *profile);
         status.startScreen = profile->start_screen;
         status.productFields = profile->product_fields;
         status.customerFields = profile->customer_fields;
@@ -92,7 +75,7 @@ Result<AppStatus> app_status(AppState& state) {
     status.clock = TRY(access::check_clock(*conn, now));
     status.session = user;
     if (user) status.fontScalePct = TRY(repo::font_scale_of(*conn, user->id));
-    status.permissions = TRY(session_permissions(*conn, user));
+    status.permissions = TRY(access::session_permissions(*conn, user));
     status.appVersion = state.app_version();
     status.region = TRY(repo::load_regional_settings(*conn));
     return status;
@@ -100,7 +83,6 @@ Result<AppStatus> app_status(AppState& state) {
 
 Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret) {
     Instant now = state.now();
-    std::string at = instant_text(now);
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     auto checked = access::verify_secret_with_lockout(*conn, adminUserId, secret, now);
@@ -114,11 +96,7 @@ Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUse
         TRY(tx.commit());  // keeps the cleared counter and the sign-in time
         return AppError::forbidden();
     }
-    auto before = TRY(access::check_clock(*conn, now));
-    TRY(repo::write_app_meta(*conn, kClockMarkKey, at));
-    TRY(audit::append_audit(*conn, audit::AuditRecord{at, adminUserId, "clock_confirm", "system", std::nullopt,
-                                                      wire::write(before), Json{{"now", at}}, std::nullopt}));
-    auto after = TRY(access::check_clock(*conn, now));
+    auto after = TRY(access::confirm_clock_mark(*conn, adminUserId, now));
     TRY(tx.commit());
     return after;
 }

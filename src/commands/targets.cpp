@@ -7,15 +7,11 @@
 #include "commands/write.h"
 #include "db/repo/reports/staff_sales.h"
 #include "services/modules.h"
-#include "util/ulid.h"
+#include "services/reports/sales_targets.h"
 
 namespace tdm::commands::targets {
 
 namespace {
-
-constexpr std::int64_t kTargetMaxPaisa = 100'000'000'000;
-constexpr std::int32_t kFirstYear = 2000;
-constexpr std::int32_t kLastYear = 2100;
 
 bool is_leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -29,14 +25,6 @@ std::string day_text(std::int32_t year, int month, int day) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
     return buf;
-}
-
-bool targets_valid(std::int32_t year, const std::vector<std::int64_t>& targets) {
-    if (targets.size() != repo::kMonthsInYear || year < kFirstYear || year > kLastYear) return false;
-    for (std::int64_t v : targets) {
-        if (v < 0 || v > kTargetMaxPaisa) return false;
-    }
-    return true;
 }
 
 Result<repo::TargetRow> target_row(db::Db& db, const repo::TargetStaff& staff, std::int32_t year) {
@@ -62,17 +50,9 @@ Result<std::vector<repo::TargetRow>> sales_targets(AppState& state, std::int32_t
 
 Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const Caller& caller, std::int64_t staffId,
                                                         std::int32_t year, std::vector<std::int64_t> targetsPaisa) {
-    if (!targets_valid(year, targetsPaisa)) return AppError::validation("errors.target");
+    TRY(::tdm::reports::check_sales_targets(year, targetsPaisa));
     TRY(run_write(state, caller, Module::targets, [&](WriteScope& w) -> Result<void> {
-        if (!TRY(repo::live_staff_exists(w.db, staffId))) return AppError::validation("errors.staffGone");
-        for (int month = 1; month <= repo::kMonthsInYear; ++month) {
-            const std::int64_t v = targetsPaisa[static_cast<std::size_t>(month - 1)];
-            if (v != 0) {
-                TRY(repo::put_month_target(w.db, new_ulid(w.now), staffId, year, month, v, w.at));
-            } else {
-                TRY(repo::remove_month_target(w.db, staffId, year, month));
-            }
-        }
+        TRY(::tdm::reports::save_sales_targets(w.db, staffId, year, targetsPaisa, w.now, w.at));
         return w.audit({"targets", "staff", staffId, std::nullopt, Json{{"targets", targetsPaisa}, {"year", year}}, {}});
     }));
     // The list is read afresh under its own lock and module check, after the save has committed.

@@ -2,6 +2,7 @@
 
 #include "db/repo/ledger/cashbook.h"
 #include "db/repo/settings.h"
+#include "services/audit.h"
 
 namespace tdm::access {
 
@@ -46,6 +47,15 @@ Result<ClockStatus> advance_clock_mark(db::Db& db, Instant now) {
     // A mark up to 359 s ahead of now stays: the mark never moves backwards here.
     if (!mark || *mark < now) TRY(repo::write_app_meta(db, kMarkKey, instant_text(now)));
     return status;
+}
+
+Result<ClockStatus> confirm_clock_mark(db::Db& db, std::int64_t admin_id, Instant now) {
+    const std::string at = instant_text(now);
+    auto before = TRY(check_clock(db, now));
+    TRY(repo::write_app_meta(db, kMarkKey, at));
+    TRY(audit::append_audit(db, audit::AuditRecord{at, admin_id, "clock_confirm", "system", std::nullopt,
+                                                   wire::write(before), Json{{"now", at}}, std::nullopt}));
+    return check_clock(db, now);
 }
 
 Result<void> require_trusted_clock(db::Db& db, Instant now) {

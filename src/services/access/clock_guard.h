@@ -37,6 +37,9 @@ TDM_RECORD(ClockStatus, state, now, lastSeen, minutesBehind, daysAhead)
 Result<ClockStatus> check_clock(db::Db& db, Instant now);
 // Moves the mark forward to `now` while the clock is trusted; answers the status before.
 Result<ClockStatus> advance_clock_mark(db::Db& db, Instant now);
+// An admin's word that the clock is right: the mark is set to `now` whichever way it moves, with
+// a "clock_confirm" audit entry by `admin_id`; answers the status after.
+Result<ClockStatus> confirm_clock_mark(db::Db& db, std::int64_t admin_id, Instant now);
 // Clock ("errors.clockNeedsConfirm") unless the clock is trusted.
 Result<void> require_trusted_clock(db::Db& db, Instant now);
 // The write gate of the gated commands.

@@ -1,6 +1,11 @@
 #include "services/backup/backup_settings.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "db/repo/settings.h"
+#include "services/audit.h"
+#include "util/text.h"
 
 namespace tdm::backup {
 
@@ -18,6 +23,24 @@ Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& setti
 
 Json backup_settings_json(const StoredBackupSettings& settings) {
     return Json{{"autoBackupEnabled", settings.autoBackupEnabled}, {"backupFolder", settings.backupFolder}};
+}
+
+Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view backup_folder) {
+    StoredBackupSettings next{auto_backup_enabled, text::trim(backup_folder)};
+    std::error_code ec;
+    if (!next.backupFolder.empty() && !std::filesystem::is_directory(next.backupFolder, ec)) {
+        return AppError::validation("errors.backupFolder");
+    }
+    return next;
+}
+
+Result<void> save_backup_settings(db::Db& db, const StoredBackupSettings& next, std::int64_t user_id,
+                                  const std::string& at) {
+    const auto before = TRY(read_backup_settings(db));
+    TRY(write_backup_settings(db, next, at, user_id));
+    return audit::append_audit(db, audit::AuditRecord{at, user_id, "settings_change", "settings", "backup",
+                                                      backup_settings_json(before), backup_settings_json(next),
+                                                      std::nullopt});
 }
 
 }  // namespace tdm::backup

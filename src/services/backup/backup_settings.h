@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 #include "db/connection.h"
@@ -22,5 +23,12 @@ Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& setti
                                    std::int64_t user_id);
 // The settings as the audit log records them.
 Json backup_settings_json(const StoredBackupSettings& settings);
+
+// The screen's choice with the folder trimmed; "errors.backupFolder" unless the folder is none or
+// an existing folder.
+Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view backup_folder);
+// Stores checked settings with a "settings_change" audit entry of "backup".
+Result<void> save_backup_settings(db::Db& db, const StoredBackupSettings& next, std::int64_t user_id,
+                                  const std::string& at);
 
 }  // namespace tdm::backup

@@ -1,8 +1,6 @@
 #include "db/repo/access/users.h"
 
-#include "core/text_limits.h"
 #include "db/row_reader.h"
-#include "util/text.h"
 
 namespace tdm::repo {
 
@@ -51,10 +49,6 @@ constexpr std::string_view kSignInUsers =
     "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
     "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
 constexpr std::string_view kFontScale = "SELECT font_scale_pct FROM users WHERE id = ?1";
-
-bool is_username_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
-}
 
 // The five columns "id, name, username, role, auth_kind", in this order.
 UserPublic read_user_public(db::RowReader& r) {
@@ -173,15 +167,6 @@ Result<std::vector<UserPublic>> sign_in_users(db::Db& db) {
         TRY(r.done("users"));
     }
     return users;
-}
-
-std::string normalize_username(std::string_view text) { return text::to_lower(text::trim(text)); }
-
-Result<void> validate_username(std::string_view normalized) {
-    bool ok = normalized.size() >= 3 && normalized.size() <= text_limits::kUsername;
-    for (char c : normalized) ok = ok && is_username_char(c);
-    if (!ok) return AppError::validation("errors.usernameFormat");
-    return tdm::ok();
 }
 
 Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_view username) {

@@ -59,10 +59,6 @@ AuthKind auth_kind_from_text(std::string_view text);
 // NotFound when no user has this id; inactive and locked users come back as they are.
 Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id);
 
-// Usernames: trimmed and lower-cased, then 3 to 32 bytes of a-z, 0-9, "-", "." and "_"
-// ("errors.usernameFormat"). Unique without regard to ASCII case.
-std::string normalize_username(std::string_view text);
-Result<void> validate_username(std::string_view normalized);
 // The user with this username in any ASCII case, or nothing.
 Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_view username);
 
