@@ -27,8 +27,6 @@ struct PackageSupply {
 // The first in-stock serial of the variant with that key in the warehouse, or none.
 Result<std::optional<std::int64_t>> serial_in_stock(db::Db& db, std::int64_t variant_id, const std::string& serial_key,
                                                     std::int64_t warehouse_id);
-Result<void> mark_serial_sold(db::Db& db, std::int64_t serial_id, std::int64_t invoice_item_id,
-                              const std::string& now_text);
 Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::int64_t invoice_item_id,
                                      std::optional<std::int64_t> batch_id, std::optional<std::int64_t> serial_id,
                                      std::int64_t qty_milli, const std::string& now_text);
