@@ -32,7 +32,7 @@ repo::SerialStatusWrite write_of(const SerialChange& change) {
         case SerialMove::sell:
             write.status = "sold";
             write.sale = repo::SaleLink::set;
-            write.invoiceItemId = change.invoiceItemId.value_or(0);
+            write.invoiceItemId = change.invoiceItemId;
             break;
         case SerialMove::unsell:
             write.status = kInStock;

@@ -60,7 +60,7 @@ struct SerialStatusWrite {
     std::optional<std::int64_t> warehouseId;
     std::optional<std::int64_t> purchaseOrderItemId;
     SaleLink sale = SaleLink::keep;
-    std::int64_t invoiceItemId = 0;  // with SaleLink::set
+    std::optional<std::int64_t> invoiceItemId;  // with SaleLink::set
     std::string at;
 };
 // The one writer of a serial's status (services/stock/serial_status.h holds the allowed moves).
