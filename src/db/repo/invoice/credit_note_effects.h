@@ -1,5 +1,5 @@
 // What a credit note takes back from the sale it returns, line by line: the quantity out of the
-// line's lot rows, its serials, the staff commissions earned on it, the loyalty points the bill
+// line's lot rows, the staff commissions earned on it, the loyalty points the bill
 // earned, and the warranties of what came back. The shares and the order of the steps belong to
 // the credit note service; here each step is one statement.
 //

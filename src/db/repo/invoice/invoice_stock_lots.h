@@ -1,10 +1,9 @@
 // What a sale's stock-out reads and writes beside the stock engine: the serial a typed key names in
-// the selling warehouse, its mark as sold, the lots (invoice_item_lots) each line took, the
-// supplies a wash package uses up with their cost, and the serials a line's lots name.
+// the selling warehouse, the lots (invoice_item_lots) each line took, the supplies a wash package
+// uses up with their cost, and the serials a line's lots name. Marking a serial sold goes through
+// services/stock/serial_status.h, which links it to the invoice line that sold it.
 //
-// Invariants:
-//  1. A lot names at most one serial or one batch; a plain lot names neither.
-//  2. A serial marked sold points at the invoice line that sold it.
+// Invariant: a lot names at most one serial or one batch; a plain lot names neither.
 // REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once
 
