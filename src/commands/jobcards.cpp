@@ -12,7 +12,9 @@
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/business_day.h"
-#include "services/jobcards/draft.h"
+#include "services/jobcards/billing_draft.h"
+#include "services/jobcards/card_settings.h"
+#include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
 #include "services/modules.h"
 #include "util/text.h"
@@ -20,8 +22,6 @@
 namespace tdm::commands::jobcards {
 
 namespace {
-
-constexpr std::uint64_t kLargestRateBp = 10'000;
 
 // Compared byte for byte: no trimming, no case folding.
 constexpr std::array<std::string_view, 3> kWorkshopStatuses = {"open", "in_progress", "ready"};
@@ -33,8 +33,6 @@ bool one_of(const std::array<std::string_view, 3>& words, const std::string& tex
     }
     return false;
 }
-
-bool closed(const repo::JobCardView& card) { return card.status == "delivered" || card.status == "cancelled"; }
 
 }  // namespace
 
@@ -57,7 +55,12 @@ Result<repo::JobCardView> get_job_card(AppState& state, std::int64_t id) {
 Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, std::int64_t id, std::string status) {
     if (!one_of(kWorkshopStatuses, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        if (!TRY(repo::update_job_status(w.db, id, status, w.at, caller.user.id))) {
+        ::tdm::jobcards::JobStatusChange change;
+        change.jobCardId = id;
+        change.status = status;
+        change.at = w.at;
+        change.userId = caller.user.id;
+        if (!TRY(::tdm::jobcards::change_job_status(w.db, change))) {
             return AppError::validation("errors.jobCardClosed");
         }
         return ::tdm::jobcards::load_job_card(w.db, id);
@@ -68,7 +71,7 @@ Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller
                                            std::string status) {
     if (!one_of(kEstimateAnswers, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        TRY(repo::update_estimate_status(w.db, id, status, w.at, caller.user.id));
+        TRY(::tdm::jobcards::answer_estimate(w.db, id, status, w.at, caller.user.id));
         TRY(w.audit({"estimate", "job_card", id, std::nullopt, Json{{"estimate", status}}, {}}));
         // An unknown card fails here, and its audit entry goes with the transaction.
         return ::tdm::jobcards::load_job_card(w.db, id);
@@ -79,8 +82,13 @@ Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller,
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
         const auto card = TRY(::tdm::jobcards::load_job_card(w.db, id));
-        if (card.invoiceId) return AppError::validation("errors.jobCardClosed");
-        TRY(repo::mark_job_cancelled(w.db, id, why, w.at, caller.user.id));
+        ::tdm::jobcards::JobStatusChange change;
+        change.jobCardId = id;
+        change.move = ::tdm::jobcards::JobMove::cancel;
+        change.reason = why;
+        change.at = w.at;
+        change.userId = caller.user.id;
+        if (!TRY(::tdm::jobcards::change_job_status(w.db, change))) return AppError::validation("errors.jobCardClosed");
         TRY(w.audit({"cancel", "job_card", id, Json(card.status), std::nullopt, why}));
         return ::tdm::jobcards::load_job_card(w.db, id);
     });
@@ -96,17 +104,12 @@ Result<std::vector<repo::JobRow>> job_board(AppState& state, const Caller& calle
 
 Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id) {
     auto conn = state.lock_db();
-    const auto card = TRY(::tdm::jobcards::load_job_card(*conn, id));
-    if (closed(card)) return AppError::validation("errors.jobCardClosed");
-    const auto settings = TRY(repo::load_invoice_settings(*conn));
-    return ::tdm::jobcards::draft_from_job_card(card, settings);
+    return ::tdm::jobcards::billing_draft(*conn, id);
 }
 
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp) {
-    // Unsigned, a negative rate becomes huge and fails the same comparison.
-    if (static_cast<std::uint64_t>(bp) > kLargestRateBp) return AppError::validation("errors.commission");
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
-        TRY(repo::save_labour_commission_bp(w.db, bp, w.at));
+        TRY(::tdm::jobcards::set_labour_commission(w.db, bp, w.at));
         TRY(w.audit({"labour_commission", "settings", 1, std::nullopt, Json{{"bp", bp}}, {}}));
         return bp;
     });

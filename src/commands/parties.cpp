@@ -7,10 +7,10 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "db/repo/soft_delete.h"
-#include "db/repo/access/users.h"
 #include "services/audit.h"
 #include "core/phone.h"
+#include "services/purchasing/staff.h"
+#include "services/purchasing/suppliers.h"
 #include "services/shop_country.h"
 
 namespace tdm::commands::parties {
@@ -52,12 +52,6 @@ Result<repo::StaffData> clean_staff(const repo::StaffData& in, bool pk) {
     return out;
 }
 
-// Any user row will do, active or not, linked elsewhere or not; one that cannot be read will not.
-Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& user_id) {
-    if (user_id && !repo::user_auth_row(db, *user_id)) return AppError::validation("errors.staffUser");
-    return {};
-}
-
 }  // namespace
 
 Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive) {
@@ -70,32 +64,22 @@ Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std:
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::SupplierData data = TRY(clean_supplier(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::Supplier> {
-        if (TRY(repo::supplier_name_taken(w.db, data.companyName, id))) {
-            return AppError::validation("errors.supplierTaken");
-        }
-        audit::AuditEntry entry{"create", "supplier", 0, std::nullopt, wire::write(data), std::nullopt};
-        if (id) {
-            auto stored = TRY(repo::load_supplier(w.db, *id));
-            TRY(repo::update_supplier(w.db, *id, data, w.at, caller.user.id));
+        const auto saved = TRY(purchasing::save_supplier(w.db, id, data, w.at, caller.user.id));
+        audit::AuditEntry entry{"create", "supplier", saved.id, std::nullopt, wire::write(data), std::nullopt};
+        if (saved.before) {
             entry.action = "update";
-            entry.entityId = *id;
-            entry.before = wire::write(stored.data);
-        } else {
-            entry.entityId = TRY(repo::insert_supplier(w.db, data, w.at, caller.user.id));
+            entry.before = wire::write(*saved.before);
         }
         TRY(w.audit(entry));
-        return repo::load_supplier(w.db, entry.entityId);
+        return repo::load_supplier(w.db, saved.id);
     });
 }
 
 Result<wire::Unit> delete_supplier(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        auto stored = TRY(repo::load_supplier(w.db, id));
-        // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
-        if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
-        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::suppliers, id, w.at, caller.user.id, why));
-        TRY(w.audit({"delete", "supplier", id, wire::write(stored.data), std::nullopt, why}));
+        const auto stored = TRY(purchasing::delete_supplier(w.db, id, why, w.at, caller.user.id));
+        TRY(w.audit({"delete", "supplier", id, wire::write(stored), std::nullopt, why}));
         return wire::Unit{};
     });
 }
@@ -111,16 +95,11 @@ Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller&
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::StaffData data = TRY(clean_staff(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::StaffMember>> {
-        TRY(check_staff_user(w.db, data.userId));
-        audit::AuditEntry entry{"create", "staff", 0, std::nullopt, wire::write(data), std::nullopt};
-        if (id) {
-            auto stored = TRY(repo::load_staff_member(w.db, *id));
-            TRY(repo::update_staff(w.db, *id, data, w.at, caller.user.id));
+        const auto saved = TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
+        audit::AuditEntry entry{"create", "staff", saved.id, std::nullopt, wire::write(data), std::nullopt};
+        if (saved.before) {
             entry.action = "update";
-            entry.entityId = *id;
-            entry.before = wire::write(stored.data);
-        } else {
-            entry.entityId = TRY(repo::insert_staff(w.db, data, w.at, caller.user.id));
+            entry.before = wire::write(*saved.before);
         }
         TRY(w.audit(entry));
         return repo::list_staff_rows(w.db, true);

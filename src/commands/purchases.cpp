@@ -4,12 +4,12 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "db/repo/ledger/supplier_ledger.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/modules.h"
+#include "services/purchasing/order_removal.h"
 #include "services/purchasing/orders.h"
-#include "services/stock/stock.h"
+#include "services/purchasing/supplier_paying.h"
 #include "util/text.h"
 
 namespace tdm::commands::purchases {
@@ -35,17 +35,7 @@ Result<CheckedOrder> check_order(db::Db& db, const purchasing::PoInput& input) {
     return order;
 }
 
-// Pays when asked (an order without a supplier cannot be paid), then brings the order's paid
-// amount and the supplier's balance up to date either way.
-Result<void> settle_payment(WriteScope& w, std::int64_t po_id, std::optional<std::int64_t> supplier_id,
-                            const ledger::PayNow& pay, const std::string& business_date) {
-    if (pay.amountPaisa > 0) {
-        if (!supplier_id) return AppError::validation("errors.paymentNeedsSupplier");
-        TRY(ledger::record_supplier_payment(
-            w.db, pay, {*supplier_id, po_id, "", business_date, w.user_id.value_or(0), w.at}));
-    }
-    return ledger::update_po_paid(w.db, po_id, w.at);
-}
+purchasing::PaymentStamp payment_stamp(const WriteScope& w) { return {w.now, w.at, w.user_id.value_or(0)}; }
 
 std::vector<purchasing::ReceiveLine> full_receipt(const std::vector<purchasing::PoLineInput>& lines,
                                                   const std::vector<std::int64_t>& item_ids) {
@@ -74,14 +64,6 @@ Result<repo::PoListQuery> list_query(const repo::PoFilter& f) {
     q.limit = f.limit ? std::clamp<std::int64_t>(*f.limit, 1, kLargestPage) : kDefaultPage;
     q.offset = f.offset && *f.offset > 0 ? *f.offset : 0;
     return q;
-}
-
-// The order's live payments and its receipt fall on open days, so deleting it rewrites no
-// closed day's figures.
-Result<void> require_days_open(db::Db& db, const repo::PoView& view) {
-    if (view.receivedDate) TRY(access::ensure_day_open(db, *view.receivedDate));
-    for (const auto& payment : view.payments) TRY(access::ensure_day_open(db, payment.businessDate));
-    return {};
 }
 
 }  // namespace
@@ -127,15 +109,11 @@ Result<Page<repo::PoRow>> list_purchase_orders(AppState& state, repo::PoFilter f
 Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& caller, std::int64_t id,
                                             ReceiveInput input) {
     return run_write(state, caller, Module::purchase_orders, [&](WriteScope& w) -> Result<repo::PoView> {
-        const auto head = TRY(repo::live_po_head(w.db, id));
-        if (!head) return AppError::not_found();
-        if (head->status != "draft" && head->status != "ordered" && head->status != "partial") {
-            return AppError::validation("errors.poLocked");
-        }
+        const auto head = TRY(purchasing::require_po_receivable(w.db, id));
         const std::string day = TRY(open_business_date(w));
-        TRY(purchasing::receive_goods(w.db, {id, head->warehouseId, caller.user.id, w.at, day}, input.lines,
+        TRY(purchasing::receive_goods(w.db, {id, head.warehouseId, caller.user.id, w.at, day}, input.lines,
                                       input.close));
-        TRY(settle_payment(w, id, head->supplierId, input.pay, day));
+        TRY(purchasing::settle_order_payment(w.db, id, head.supplierId, input.pay, day, payment_stamp(w)));
         auto view = TRY(repo::load_po_view(w.db, id));
         TRY(w.audit({"receive", "purchase_order", id, std::nullopt,
                      Json{{"payablePaisa", view.payablePaisa}, {"status", view.status}}, std::nullopt}));
@@ -154,7 +132,7 @@ Result<repo::PoView> stock_in(AppState& state, const Caller& caller, purchasing:
         const auto item_ids = TRY(repo::po_item_ids(w.db, po_id));
         TRY(purchasing::receive_goods(w.db, {po_id, order.warehouseId, caller.user.id, w.at, day},
                                       full_receipt(order.lines, item_ids), true));
-        TRY(settle_payment(w, po_id, input.supplierId, pay, day));
+        TRY(purchasing::settle_order_payment(w.db, po_id, input.supplierId, pay, day, payment_stamp(w)));
         auto view = TRY(repo::load_po_view(w.db, po_id));
         TRY(w.audit({"stock_in", "purchase_order", po_id, std::nullopt,
                      Json{{"lines", static_cast<std::int64_t>(view.items.size())},
@@ -170,11 +148,7 @@ Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller
                                            std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PoView> {
-        const auto before = TRY(repo::load_po_view(w.db, id));
-        if (before.deletedAt || (before.status != "draft" && before.status != "ordered")) {
-            return AppError::validation("errors.poLocked");
-        }
-        TRY(repo::set_po_cancelled(w.db, id, caller.user.id, w.at));
+        const auto before = TRY(purchasing::cancel_purchase_order(w.db, id, {w.now, w.at, caller.user.id}));
         TRY(w.audit({"cancel", "purchase_order", id, Json(before.status), std::nullopt, why}));
         return repo::load_po_view(w.db, id);
     });
@@ -183,16 +157,7 @@ Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller
 Result<wire::Unit> delete_purchase(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto view = TRY(repo::load_po_view(w.db, id));
-        if (view.deletedAt) return AppError::not_found();
-        if (TRY(repo::po_serials_moved(w.db, id))) return AppError::validation("errors.serialsSold");
-        TRY(require_days_open(w.db, view));
-        const std::string day = TRY(business_date(w.db, w.now));
-        TRY(stock::reverse_source_movements(w.db, stock::SourceType::purchase, id,
-                                            stock::MovementKind::purchase_reversal, why, caller.user.id, w.at, day));
-        TRY(repo::return_po_serials(w.db, id, w.at));
-        TRY(repo::soft_delete_po(w.db, id, caller.user.id, why, w.at));
-        if (view.supplierId) TRY(ledger::update_supplier_balance(w.db, *view.supplierId, w.at));
+        const auto view = TRY(purchasing::delete_purchase_order(w.db, id, why, {w.now, w.at, caller.user.id}));
         TRY(w.audit({"delete", "purchase_order", id,
                      Json{{"payablePaisa", view.payablePaisa}, {"poNo", view.poNo}}, std::nullopt, why}));
         return wire::Unit{};
@@ -206,20 +171,8 @@ Result<ledger::SupplierLedger> supplier_ledger(AppState& state, std::int64_t sup
 
 Result<ledger::SupplierLedger> pay_supplier(AppState& state, const Caller& caller, SupplierPaymentInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
-        TRY(purchasing::require_supplier(w.db, input.supplierId));
-        if (input.poId && !TRY(repo::live_po_of_supplier(w.db, *input.poId, input.supplierId))) {
-            return AppError::validation("errors.poGone");
-        }
-        const std::string day = TRY(open_business_date(w));
-        const std::int64_t payment_id = TRY(ledger::record_supplier_payment(
-            w.db, input.pay, {input.supplierId, input.poId, input.note, day, caller.user.id, w.at}));
-        // The order belongs to this supplier, so bringing its paid amount up to date also
-        // recomputes the supplier's balance.
-        if (input.poId) {
-            TRY(ledger::update_po_paid(w.db, *input.poId, w.at));
-        } else {
-            TRY(ledger::update_supplier_balance(w.db, input.supplierId, w.at));
-        }
+        const std::int64_t payment_id = TRY(purchasing::pay_supplier(
+            w.db, {input.supplierId, input.poId, input.pay, input.note}, {w.now, w.at, caller.user.id}));
         TRY(w.audit({"pay", "supplier", input.supplierId, std::nullopt,
                      Json{{"amountPaisa", input.pay.amountPaisa}, {"paymentId", payment_id}}, std::nullopt}));
         return ledger::load_supplier_ledger(w.db, input.supplierId);
@@ -230,15 +183,11 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
                                                        std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
-        const auto payment = TRY(repo::live_supplier_payment(w.db, id));
-        if (!payment) return AppError::not_found();
-        TRY(access::ensure_day_open(w.db, payment->businessDate));
-        TRY(repo::soft_delete_supplier_payment(w.db, id, caller.user.id, why, w.at));
-        if (payment->poId) TRY(ledger::update_po_paid(w.db, *payment->poId, w.at));
-        TRY(ledger::update_supplier_balance(w.db, payment->supplierId, w.at));
-        TRY(w.audit({"delete_payment", "supplier", payment->supplierId,
-                     Json{{"amountPaisa", payment->amountPaisa}, {"paymentId", id}}, std::nullopt, why}));
-        return ledger::load_supplier_ledger(w.db, payment->supplierId);
+        const auto payment =
+            TRY(purchasing::delete_supplier_payment(w.db, id, why, {w.now, w.at, caller.user.id}));
+        TRY(w.audit({"delete_payment", "supplier", payment.supplierId,
+                     Json{{"amountPaisa", payment.amountPaisa}, {"paymentId", id}}, std::nullopt, why}));
+        return ledger::load_supplier_ledger(w.db, payment.supplierId);
     });
 }
 
@@ -249,7 +198,6 @@ Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Calle
         const std::string day = TRY(business_date(w.db, w.now));
         const std::int64_t note_id =
             TRY(purchasing::book_supplier_return(w.db, input, {why, caller.user.id, w.at, day}));
-        TRY(ledger::update_supplier_balance(w.db, input.supplierId, w.at));
         auto view = TRY(repo::load_supplier_return_view(w.db, note_id));
         TRY(w.audit({"return", "supplier", input.supplierId, std::nullopt,
                      Json{{"returnNo", view.returnNo}, {"totalPaisa", view.totalPaisa}}, why}));

@@ -6,6 +6,7 @@
 #include "export/csv.h"
 #include "services/business_day.h"
 #include "services/stock/reorder.h"
+#include "services/stock/stock_value.h"
 #include "services/stock/warehouse_checks.h"
 
 namespace tdm::commands::stock {
@@ -22,7 +23,7 @@ Result<::tdm::stock::Booking> booking_of(WriteScope& w, const Caller& caller) {
 
 Result<Page<repo::StockRow>> stock_list(AppState& state, repo::StockFilter filter) {
     auto conn = state.lock_db();
-    return repo::list_stock(*conn, filter);
+    return ::tdm::stock::valued_stock_list(*conn, filter);
 }
 
 Result<Page<repo::LogRow>> stock_log(AppState& state, std::int64_t variantId, std::optional<std::int64_t> warehouseId,

@@ -32,11 +32,9 @@ Result<::tdm::stock::TransferFile> read_chosen_file(const std::string& path) {
 
 Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input) {
     return run_write(state, caller, Module::warehouses, [&](WriteScope& w) -> Result<repo::TransferRow> {
-        const auto from = TRY(::tdm::stock::active_warehouse(w.db, input.fromWarehouseId));
-        const auto to = TRY(::tdm::stock::active_warehouse(w.db, input.toWarehouseId));
-        if (!input.toWarehouseId || from == to) return AppError::validation("errors.sameWarehouse");
+        const auto ends = TRY(::tdm::stock::internal_transfer_ends(w.db, input));
         const auto ctx = TRY(context_of(w));
-        const auto id = TRY(::tdm::stock::move_between_warehouses(w.db, input, from, to, ctx));
+        const auto id = TRY(::tdm::stock::move_between_warehouses(w.db, input, ends.from, ends.to, ctx));
         return repo::load_transfer_row(w.db, id);
     });
 }

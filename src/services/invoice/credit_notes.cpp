@@ -20,6 +20,7 @@
 #include "services/reminders.h"
 #include "services/stock/stock.h"
 #include "util/ulid.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::invoice {
 
@@ -101,8 +102,8 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
     for (const auto& piece : pieces) {
         if (piece.serial_id) {
             note.serials_back.push_back(*piece.serial_id);
-            TRY(repo::serial_back_from_sale(db, *piece.serial_id, line.restock ? "in_stock" : "returned",
-                                            note.warehouse_id, now_text));
+            TRY(stock::change_serial_status(db, {*piece.serial_id, stock::SerialMove::take_back, note.warehouse_id,
+                                                 std::nullopt, std::nullopt, line.restock, now_text}));
         }
         if (!line.restock) continue;
         stock::StockMovement movement;

@@ -7,11 +7,12 @@
 #include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/invoice/invoice_reversal_writes.h"
-#include "db/repo/invoice/job_card_billing.h"
+#include "services/jobcards/status.h"
 #include "db/repo/invoice/memberships.h"
 #include "db/repo/invoice/returns.h"
 #include "services/loyalty.h"
 #include "services/stock/stock.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::invoice {
 
@@ -65,7 +66,7 @@ Result<void> reverse_invoice_effects(db::Db& db, std::int64_t invoice_id, bool d
     TRY(repo::delete_tyres_fitted_by(db, invoice_id));
     TRY(repo::refit_tyres_replaced_by(db, invoice_id));
     TRY(reverse_memberships(db, invoice_id, now_text));
-    if (deleting) TRY(repo::job_card_back_to_ready(db, invoice_id, now_text));
+    if (deleting) TRY(jobcards::unbill_job_cards(db, invoice_id, now_text));
     return {};
 }
 
@@ -74,7 +75,7 @@ Result<void> reverse_invoice_stock(db::Db& db, std::int64_t invoice_id, bool dro
     TRY(stock::reverse_source_movements(db, stock::SourceType::invoice, invoice_id, stock::MovementKind::sale_reversal,
                                         "", user_id, now_text, business_date));
     // Reads the lot rows, so it runs before they are dropped.
-    TRY(repo::serials_of_invoice_back_in_stock(db, invoice_id, now_text));
+    TRY(stock::unsell_serials_of_invoice(db, invoice_id, now_text));
     if (drop_lots) TRY(repo::delete_lots_of_invoice(db, invoice_id));
     return {};
 }

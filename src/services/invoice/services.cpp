@@ -6,6 +6,7 @@
 #include "db/repo/invoice/collected_receipts.h"
 #include "db/repo/invoice/fitted_tyres.h"
 #include "db/repo/invoice/job_card_billing.h"
+#include "services/jobcards/status.h"
 #include "db/repo/invoice/memberships.h"
 #include "services/customer_balance.h"
 #include "services/invoice/lookups.h"
@@ -68,7 +69,12 @@ Result<void> link_invoice_services(db::Db& db, std::int64_t invoice_id, const In
         }
     }
     if (draft.jobCardId) {
-        if (!TRY(repo::deliver_job_card(db, *draft.jobCardId, invoice_id, now_text))) {
+        jobcards::JobStatusChange delivery;
+        delivery.jobCardId = *draft.jobCardId;
+        delivery.move = jobcards::JobMove::deliver;
+        delivery.invoiceId = invoice_id;
+        delivery.at = now_text;
+        if (!TRY(jobcards::change_job_status(db, delivery))) {
             return AppError::validation("errors.jobCardClosed");
         }
         TRY(repo::link_invoice_to_job_card(db, invoice_id, *draft.jobCardId));

@@ -9,6 +9,7 @@
 #include "core/instant.h"
 #include "util/text.h"
 #include "util/ulid.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::invoice {
 namespace {
@@ -55,7 +56,8 @@ struct StockOut {
             const auto serial =
                 TRY(repo::serial_in_stock(db, *line.variantId, money::normalize_code(typed), warehouseId));
             if (!serial) return AppError::validation("errors.serialNotInStock");
-            TRY(repo::mark_serial_sold(db, *serial, item_id, now));
+            TRY(stock::change_serial_status(
+                db, {*serial, stock::SerialMove::sell, std::nullopt, item_id, std::nullopt, true, now}));
             lots.push_back({std::nullopt, *serial, 1000});
         }
         if (static_cast<__int128>(lots.size()) * 1000 != line.baseQtyMilli) {

@@ -8,6 +8,7 @@
 #include "services/business_day.h"
 #include "services/jobcards/checklist.h"
 #include "services/jobcards/estimate.h"
+#include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
 #include "services/numbering.h"
 #include "util/text.h"
@@ -96,7 +97,7 @@ Result<std::int64_t> rewrite_card(db::Db& db, std::int64_t id, const JobCardInpu
                                   const SaveStamp& stamp) {
     const auto status = TRY(repo::live_job_status(db, id));
     if (!status) return AppError::not_found();
-    if (*status == "delivered" || *status == "cancelled") return AppError::validation("errors.jobCardClosed");
+    if (is_closed(*status)) return AppError::validation("errors.jobCardClosed");
     TRY(take_texts(input, head));
     TRY(repo::update_job_card(db, id, head, stamp.at, stamp.userId));
     TRY(repo::delete_job_lines(db, id));

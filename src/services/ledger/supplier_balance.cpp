@@ -21,10 +21,16 @@ repo::LedgerEntry payment_entry(const repo::SupplierPaymentLine& payment) {
     return {p.businessDate, "payment", std::move(reference), payment.poId, p.id, -p.amountPaisa, 0};
 }
 
+// What the shop owes: openings and the orders' payable amounts, less what was paid and sent back.
+Result<std::int64_t> supplier_balance(const repo::SupplierBalanceTerms& t) {
+    const std::int64_t owed = TRY(money::checked_add(t.openingsPaisa, t.payablePaisa));
+    return money::checked_sub(TRY(money::checked_sub(owed, t.paymentsPaisa)), t.returnsPaisa);
+}
+
 }  // namespace
 
 Result<std::int64_t> update_supplier_balance(db::Db& db, std::int64_t supplier_id, const std::string& now) {
-    const std::int64_t balance = TRY(repo::supplier_balance_sum(db, supplier_id));
+    const std::int64_t balance = TRY(supplier_balance(TRY(repo::supplier_balance_terms(db, supplier_id))));
     TRY(repo::set_supplier_balance(db, supplier_id, balance, now));
     return balance;
 }

@@ -32,4 +32,16 @@ Result<void> update_po_paid(db::Db& db, std::int64_t po_id, const std::string& n
     return {};
 }
 
+Result<void> supplier_payment_changed(db::Db& db, std::int64_t supplier_id, std::optional<std::int64_t> po_id,
+                                      const std::string& now) {
+    if (po_id) {
+        const auto order_supplier = TRY(repo::po_supplier_id(db, *po_id));
+        TRY(update_po_paid(db, *po_id, now));
+        // The order's supplier had its balance recomputed with the order's paid amount.
+        if (order_supplier == supplier_id) return {};
+    }
+    TRY(update_supplier_balance(db, supplier_id, now));
+    return {};
+}
+
 }  // namespace tdm::ledger

@@ -40,4 +40,9 @@ Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, cons
 // supplier's balance. A missing order is a database error.
 Result<void> update_po_paid(db::Db& db, std::int64_t po_id, const std::string& now);
 
+// After a payment to the supplier was stored or taken back: brings the order it was paid against
+// (if any) and the supplier's balance up to date, each recomputed once.
+Result<void> supplier_payment_changed(db::Db& db, std::int64_t supplier_id, std::optional<std::int64_t> po_id,
+                                      const std::string& now);
+
 }  // namespace tdm::ledger

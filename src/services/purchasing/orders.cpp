@@ -69,6 +69,15 @@ Result<void> require_po_editable(db::Db& db, std::int64_t po_id) {
     return {};
 }
 
+Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id) {
+    auto head = TRY(repo::live_po_head(db, po_id));
+    if (!head) return AppError::not_found();
+    if (head->status != "draft" && head->status != "ordered" && head->status != "partial") {
+        return AppError::validation("errors.poLocked");
+    }
+    return std::move(*head);
+}
+
 Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<PoLineInput>& lines,
                               const std::string& now) {
     TRY(repo::delete_po_items(db, po_id));

@@ -11,6 +11,7 @@
 #include "core/image.h"
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/purchasing/po_lines.h"
 
 namespace tdm::purchasing {
@@ -42,6 +43,10 @@ Result<void> update_purchase_order(db::Db& db, std::int64_t po_id, const PoInput
 // NotFound for a missing or deleted order; "errors.poLocked" unless it is a draft or ordered
 // order with nothing received.
 Result<void> require_po_editable(db::Db& db, std::int64_t po_id);
+
+// The live order's head, for a receipt: NotFound for a missing or deleted order; "errors.poLocked"
+// unless it is a draft, ordered or partly received order.
+Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id);
 
 // Deletes the order's items and writes one per checked line, numbered from 1.
 Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<PoLineInput>& lines,

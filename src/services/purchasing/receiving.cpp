@@ -10,6 +10,7 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "util/text.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::purchasing {
 
@@ -72,7 +73,8 @@ Result<void> receive_serials(db::Db& db, const Receipt& r, const ReceiveLine& li
         if (known && known->status == "in_stock") return AppError::validation("errors.serialInStock");
         if (known) {
             serial_id = known->id;
-            TRY(repo::restock_serial(db, serial_id, r.warehouseId, line.poItemId, r.now));
+            TRY(stock::change_serial_status(
+                db, {serial_id, stock::SerialMove::receive, r.warehouseId, std::nullopt, line.poItemId, true, r.now}));
         } else {
             serial_id = TRY(repo::insert_serial(db, item.variantId, serial, key, r.warehouseId, line.poItemId, r.now));
         }

@@ -4,10 +4,12 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "db/repo/purchasing/purchases_returns.h"
+#include "services/ledger/supplier_balance.h"
 #include "services/numbering.h"
 #include "services/purchasing/orders.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::purchasing {
 
@@ -47,7 +49,10 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
     std::int64_t credited = 0;
     for (const auto& portion : portions) {
         TRY(stock::apply_stock_movement(db, return_movement(note, c, line.variantId, portion, cost), false));
-        if (portion.serial_id) TRY(repo::mark_serial_returned(db, *portion.serial_id, c.now));
+        if (portion.serial_id) {
+            TRY(stock::change_serial_status(db, {*portion.serial_id, stock::SerialMove::return_to_supplier,
+                                                 std::nullopt, std::nullopt, std::nullopt, true, c.now}));
+        }
         TRY(repo::insert_supplier_return_item(
             db, note.id, {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli, cost}));
         credited = TRY(money::checked_add(credited, TRY(money::checked_mul_div_round(portion.qty_milli, cost, 1000))));
@@ -76,6 +81,7 @@ Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput&
     // Lines are booked one after another, so two lines of one variant draw on what is left.
     for (const auto& line : input.lines) total = TRY(money::checked_add(total, TRY(return_line(db, note, c, line))));
     TRY(repo::set_supplier_return_total(db, note.id, total));
+    TRY(ledger::update_supplier_balance(db, input.supplierId, c.now));
     return note.id;
 }
 

@@ -42,8 +42,7 @@ struct ReturnContext {
     std::string businessDate;
 };
 
-// Books the note and its stock and answers the note's id; the supplier's balance is the caller's
-// to recompute. Errors in order: "errors.supplierGone", "errors.noLines", "errors.warehouse" (or
+// Books the note and its stock, recomputes the supplier's balance and answers the note's id. Errors in order: "errors.supplierGone", "errors.noLines", "errors.warehouse" (or
 // module_off), then per line "errors.priceNegative", "errors.amountTooLarge" (a unit cost past
 // money::kLargestEntryPaisa), the stock plan's errors, "errors.outOfStock" (a return never takes
 // a level below zero) and "errors.amountTooLarge" (a line amount past the same bound).

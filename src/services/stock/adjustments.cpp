@@ -11,6 +11,7 @@
 #include "services/stock/warehouse_checks.h"
 #include "util/json.h"
 #include "util/ulid.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -62,7 +63,8 @@ Result<std::int64_t> serial_in(db::Db& db, const StockMovement& m, const std::st
                                             m.warehouse_id, m.at);
     }
     if (found->status == "in_stock") return AppError::validation("errors.serialInStock");
-    TRY(repo::return_serial_to_stock(db, found->id, m.warehouse_id, m.at));
+    TRY(change_serial_status(
+        db, {found->id, SerialMove::receive, m.warehouse_id, std::nullopt, std::nullopt, true, m.at}));
     return found->id;
 }
 
@@ -72,7 +74,8 @@ Result<std::int64_t> serial_out(db::Db& db, const StockMovement& m, const std::s
     if (!found || found->status != "in_stock" || found->warehouse_id != m.warehouse_id) {
         return AppError::validation("errors.serialNotInStock");
     }
-    TRY(repo::write_off_serial(db, found->id, m.at));
+    TRY(change_serial_status(
+        db, {found->id, SerialMove::write_off, std::nullopt, std::nullopt, std::nullopt, true, m.at}));
     return found->id;
 }
 

@@ -13,6 +13,7 @@
 #include "services/stock/stock_plan.h"
 #include "util/json.h"
 #include "util/ulid.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -73,7 +74,8 @@ Result<void> send_portion(db::Db& db, const StockPortion& portion, std::int64_t 
     std::optional<std::string> serial;
     Json serials = Json::array();
     if (portion.serial_id) {
-        TRY(repo::mark_serial_transferred(db, *portion.serial_id, ctx.at));
+        TRY(change_serial_status(db, {*portion.serial_id, SerialMove::send_to_branch, std::nullopt, std::nullopt,
+                                      std::nullopt, true, ctx.at}));
         serial = TRY(repo::load_serial_text(db, *portion.serial_id));
         serials.push_back(*serial);
     }

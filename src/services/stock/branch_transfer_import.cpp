@@ -13,6 +13,7 @@
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
+#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -58,7 +59,8 @@ Result<std::int64_t> receive_serial(db::Db& db, std::int64_t variant_id, const s
     if (const auto found = TRY(repo::find_variant_serial_status(db, variant_id, key))) {
         // Also the same serial listed a second time in this file: its first listing put it in stock.
         if (found->status == "in_stock") return AppError::validation("errors.serialInStock");
-        TRY(repo::return_serial_to_stock(db, found->id, a.warehouseId, a.ctx.at));
+        TRY(change_serial_status(
+            db, {found->id, SerialMove::receive, a.warehouseId, std::nullopt, std::nullopt, true, a.ctx.at}));
         return found->id;
     }
     return repo::insert_serial_in_stock(db, new_ulid(parse_instant(a.ctx.at).value_or(0)), variant_id, serial, key,

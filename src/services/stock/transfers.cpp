@@ -9,6 +9,7 @@
 #include "services/numbering.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/json.h"
 #include "util/ulid.h"
 
@@ -79,6 +80,13 @@ Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const
                                 notes};
     const auto id = TRY(repo::insert_transfer_header(db, header, ctx.at, ctx.userId));
     return InsertedTransfer{id, std::move(number), std::move(notes)};
+}
+
+Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& input) {
+    const auto from = TRY(active_warehouse(db, input.fromWarehouseId));
+    const auto to = TRY(active_warehouse(db, input.toWarehouseId));
+    if (!input.toWarehouseId || from == to) return AppError::validation("errors.sameWarehouse");
+    return TransferEnds{from, to};
 }
 
 Result<std::int64_t> move_between_warehouses(db::Db& db, const TransferInput& input, std::int64_t from_warehouse,

@@ -67,6 +67,14 @@ struct InsertedTransfer {
 // Numbers and inserts one header with status 'done'.
 Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& transfer, const TransferContext& ctx);
 
+struct TransferEnds {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+// The two warehouses of an internal transfer: each active (as active_warehouse), and two different
+// ones ("errors.sameWarehouse", also when no destination is given).
+Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& input);
+
 // Moves the input's lines from `from_warehouse` to `to_warehouse` under a new "internal" transfer,
 // with its audit entry; answers the transfer's id. Refusals: "errors.noLines", "errors.tooLong",
 // those of plan_stock_out, and "errors.outOfStock" when a portion takes more than its source holds.

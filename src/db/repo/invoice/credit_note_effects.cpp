@@ -11,8 +11,6 @@ constexpr std::string_view kOpenLots =
     "WHERE invoice_item_id = ?1 AND qty_milli > returned_milli ORDER BY id DESC";
 constexpr std::string_view kTakeFromLot =
     "UPDATE invoice_item_lots SET returned_milli = returned_milli + ?2, updated_at = ?3 WHERE id = ?1";
-constexpr std::string_view kSerialBack =
-    "UPDATE serials SET status = ?2, invoice_item_id = NULL, warehouse_id = ?3, updated_at = ?4 WHERE id = ?1";
 constexpr std::string_view kLiveCommissions =
     "SELECT id, invoice_id, staff_id, basis, amount_paisa FROM staff_commissions "
     "WHERE invoice_item_id = ?1 AND reversed_at IS NULL AND amount_paisa > 0 ORDER BY id";
@@ -53,11 +51,6 @@ Result<std::vector<OpenLot>> open_lots_of_line(db::Db& db, std::int64_t invoice_
 
 Result<void> take_back_from_lot(db::Db& db, std::int64_t lot_id, std::int64_t qty_milli, const std::string& now_text) {
     return db.run(kTakeFromLot, lot_id, qty_milli, now_text);
-}
-
-Result<void> serial_back_from_sale(db::Db& db, std::int64_t serial_id, const std::string& status,
-                                   std::int64_t warehouse_id, const std::string& now_text) {
-    return db.run(kSerialBack, serial_id, status, warehouse_id, now_text);
 }
 
 Result<std::vector<LiveCommission>> live_commissions_of_line(db::Db& db, std::int64_t invoice_item_id) {

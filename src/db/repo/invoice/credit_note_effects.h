@@ -1,5 +1,5 @@
 // What a credit note takes back from the sale it returns, line by line: the quantity out of the
-// line's lot rows, its serials, the staff commissions earned on it, the loyalty points the bill
+// line's lot rows, the staff commissions earned on it, the loyalty points the bill
 // earned, and the warranties of what came back. The shares and the order of the steps belong to
 // the credit note service; here each step is one statement.
 //
@@ -31,9 +31,6 @@ struct OpenLot {
 Result<std::vector<OpenLot>> open_lots_of_line(db::Db& db, std::int64_t invoice_item_id);
 Result<void> take_back_from_lot(db::Db& db, std::int64_t lot_id, std::int64_t qty_milli, const std::string& now_text);
 
-// The serial back in the warehouse with `status` ("in_stock" or "returned"), unlinked from its line.
-Result<void> serial_back_from_sale(db::Db& db, std::int64_t serial_id, const std::string& status,
-                                   std::int64_t warehouse_id, const std::string& now_text);
 
 // A live (not reversed) positive commission earned on a line.
 struct LiveCommission {

@@ -15,10 +15,6 @@ constexpr std::string_view kVoidWarranties =
     "WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
 constexpr std::string_view kDeleteWarranties =
     "DELETE FROM warranties WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
-constexpr std::string_view kSerialsBackInStock =
-    "UPDATE serials SET status = 'in_stock', invoice_item_id = NULL, updated_at = ?2 "
-    "WHERE status = 'sold' AND id IN (SELECT l.serial_id FROM invoice_item_lots l "
-    "JOIN invoice_items i ON i.id = l.invoice_item_id WHERE i.invoice_id = ?1 AND l.serial_id IS NOT NULL)";
 constexpr std::string_view kDropLots =
     "DELETE FROM invoice_item_lots WHERE invoice_item_id IN (SELECT id FROM invoice_items WHERE invoice_id = ?1)";
 
@@ -44,10 +40,6 @@ Result<void> void_warranties_of_invoice(db::Db& db, std::int64_t invoice_id, con
 
 Result<void> delete_warranties_of_invoice(db::Db& db, std::int64_t invoice_id) {
     return db.run(kDeleteWarranties, invoice_id);
-}
-
-Result<void> serials_of_invoice_back_in_stock(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    return db.run(kSerialsBackInStock, invoice_id, now_text);
 }
 
 Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id) { return db.run(kDropLots, invoice_id); }

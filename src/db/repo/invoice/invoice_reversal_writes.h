@@ -1,13 +1,12 @@
 // What undoing a saved bill writes to the rows its sale left in other families' tables: coupon
-// uses, loyalty entries, warranties, serials and lot rows of its lines (staff commissions are in
+// uses, loyalty entries, warranties and lot rows of its lines (serials move through
+// services/stock/serial_status.h) (staff commissions are in
 // invoice_commissions.h, the invoice row's own marks in invoice_correction_marks.h). The order of the steps and the
 // refusals belong to the invoice reversal service; here each write is one statement over the
 // invoice's rows.
 //
 // Invariants:
 //  1. A coupon use is marked reversed once: a row already reversed keeps its time.
-//  2. Serials come back to stock only while still "sold", read from the lot rows, so they must be
-//     put back before the lot rows are dropped.
 // REQUIRES (all): the caller holds the connection lock, inside its write transaction.
 #pragma once
 
@@ -31,8 +30,6 @@ Result<void> delete_loyalty_entries_of_invoice(db::Db& db, std::int64_t invoice_
 Result<void> void_warranties_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text);
 Result<void> delete_warranties_of_invoice(db::Db& db, std::int64_t invoice_id);
 
-// The serials sold on the bill's lines back "in_stock", unlinked from their lines (invariant 2).
-Result<void> serials_of_invoice_back_in_stock(db::Db& db, std::int64_t invoice_id, const std::string& now_text);
 Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id);
 
 }  // namespace tdm::repo

@@ -8,8 +8,6 @@ namespace {
 constexpr const char* kSerialInStock =
     "SELECT id FROM serials WHERE variant_id = ?1 AND serial_key = ?2 AND status = 'in_stock' "
     "AND warehouse_id = ?3 ORDER BY id LIMIT 1";
-constexpr const char* kMarkSerialSold =
-    "UPDATE serials SET status = 'sold', invoice_item_id = ?2, updated_at = ?3 WHERE id = ?1";
 constexpr const char* kInsertLot =
     "INSERT INTO invoice_item_lots (uuid, invoice_item_id, batch_id, serial_id, qty_milli, created_at, updated_at) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)";
@@ -24,11 +22,6 @@ constexpr const char* kLineSerials =
 Result<std::optional<std::int64_t>> serial_in_stock(db::Db& db, std::int64_t variant_id, const std::string& serial_key,
                                                     std::int64_t warehouse_id) {
     return db.query_int(kSerialInStock, variant_id, serial_key, warehouse_id);
-}
-
-Result<void> mark_serial_sold(db::Db& db, std::int64_t serial_id, std::int64_t invoice_item_id,
-                              const std::string& now_text) {
-    return db.run(kMarkSerialSold, serial_id, invoice_item_id, now_text);
 }
 
 Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::int64_t invoice_item_id,

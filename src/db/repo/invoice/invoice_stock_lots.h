@@ -1,10 +1,9 @@
 // What a sale's stock-out reads and writes beside the stock engine: the serial a typed key names in
-// the selling warehouse, its mark as sold, the lots (invoice_item_lots) each line took, the
-// supplies a wash package uses up with their cost, and the serials a line's lots name.
+// the selling warehouse, the lots (invoice_item_lots) each line took, the supplies a wash package
+// uses up with their cost, and the serials a line's lots name. Marking a serial sold goes through
+// services/stock/serial_status.h, which links it to the invoice line that sold it.
 //
-// Invariants:
-//  1. A lot names at most one serial or one batch; a plain lot names neither.
-//  2. A serial marked sold points at the invoice line that sold it.
+// Invariant: a lot names at most one serial or one batch; a plain lot names neither.
 // REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once
 
@@ -27,8 +26,6 @@ struct PackageSupply {
 // The first in-stock serial of the variant with that key in the warehouse, or none.
 Result<std::optional<std::int64_t>> serial_in_stock(db::Db& db, std::int64_t variant_id, const std::string& serial_key,
                                                     std::int64_t warehouse_id);
-Result<void> mark_serial_sold(db::Db& db, std::int64_t serial_id, std::int64_t invoice_item_id,
-                              const std::string& now_text);
 Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::int64_t invoice_item_id,
                                      std::optional<std::int64_t> batch_id, std::optional<std::int64_t> serial_id,
                                      std::int64_t qty_milli, const std::string& now_text);

@@ -33,15 +33,16 @@ constexpr const char* kInsertLabour =
     "INSERT INTO job_card_labour (job_card_id, description, mechanic_staff_id, hours_milli, amount_paisa) "
     "VALUES (?1, ?2, ?3, ?4, ?5)";
 
-constexpr const char* kUpdateStatus =
-    "UPDATE job_cards SET status = ?2, updated_at = ?3, updated_by = ?4 "
-    "WHERE id = ?1 AND deleted_at IS NULL AND status NOT IN ('delivered', 'cancelled')";
+constexpr const char* kStatusState =
+    "SELECT status, invoice_id, deleted_at IS NOT NULL FROM job_cards WHERE id = ?1";
+constexpr const char* kCardsOfInvoice = "SELECT id FROM job_cards WHERE invoice_id = ?1 ORDER BY id";
+// TRIM drops the joining space when the notes were empty.
+constexpr const char* kWriteStatus =
+    "UPDATE job_cards SET status = ?2, invoice_id = CASE ?3 WHEN 1 THEN ?4 WHEN 2 THEN NULL ELSE invoice_id END, "
+    "notes = CASE WHEN ?5 IS NULL THEN notes ELSE TRIM(notes || ' ' || ?5) END, updated_at = ?6, "
+    "updated_by = CASE WHEN ?7 IS NULL THEN updated_by ELSE ?7 END WHERE id = ?1";
 constexpr const char* kUpdateEstimate =
     "UPDATE job_cards SET estimate_status = ?2, updated_at = ?3, updated_by = ?4 WHERE id = ?1 AND deleted_at IS NULL";
-// TRIM drops the joining space when the notes were empty.
-constexpr const char* kCancel =
-    "UPDATE job_cards SET status = 'cancelled', notes = TRIM(notes || ' ' || ?2), updated_at = ?3, updated_by = ?4 "
-    "WHERE id = ?1";
 
 constexpr const char* kLoadParts =
     "SELECT i.variant_id, p.name, p.code, p.rack_location, i.qty_milli, i.price_paisa, "
@@ -172,10 +173,28 @@ Result<void> insert_job_labour(db::Db& db, std::int64_t id, const JobLabour& lab
                   labour.amountPaisa);
 }
 
-Result<bool> update_job_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& at,
-                               std::int64_t user_id) {
-    TRY(db.run(kUpdateStatus, id, status, at, user_id));
-    return db.changes() > 0;
+Result<std::optional<JobStatusState>> job_status_state(db::Db& db, std::int64_t id) {
+    auto s = TRY(db.prepare(kStatusState));
+    s.bind_all(id);
+    if (!TRY(s.step())) return std::optional<JobStatusState>();
+    db::RowReader r(s);
+    JobStatusState state;
+    state.status = r.text();
+    state.invoiceId = r.opt_integer();
+    state.deleted = r.integer() != 0;
+    TRY(r.done("job_cards"));
+    return std::optional<JobStatusState>(std::move(state));
+}
+
+Result<std::vector<std::int64_t>> job_cards_of_invoice(db::Db& db, std::int64_t invoice_id) {
+    auto s = TRY(db.prepare(kCardsOfInvoice));
+    s.bind_all(invoice_id);
+    return db::integer_column(s, "job cards of invoice");
+}
+
+Result<void> write_job_status(db::Db& db, std::int64_t id, const JobStatusWrite& change) {
+    const std::int64_t link = change.link == InvoiceLink::set ? 1 : change.link == InvoiceLink::clear ? 2 : 0;
+    return db.run(kWriteStatus, id, change.status, link, change.invoiceId, change.noteAdded, change.at, change.userId);
 }
 
 Result<void> update_estimate_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& at,
@@ -183,10 +202,6 @@ Result<void> update_estimate_status(db::Db& db, std::int64_t id, const std::stri
     return db.run(kUpdateEstimate, id, status, at, user_id);
 }
 
-Result<void> mark_job_cancelled(db::Db& db, std::int64_t id, const std::string& reason, const std::string& at,
-                                std::int64_t user_id) {
-    return db.run(kCancel, id, reason, at, user_id);
-}
 
 Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id) {
     auto s = TRY(db.prepare(kLoadParts));

@@ -1,7 +1,7 @@
 // The job card store: the card row, its planned parts and labour, the reads that make its view
 // and the job board. Part and labour rows belong wholly to their card: a save deletes them and
 // writes the new set, so their row ids follow the order they were typed in.
-// A card whose deleted_at is set is absent to every function here.
+// A card whose deleted_at is set is absent to every function here but the two status reads.
 // REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once
 
@@ -167,15 +167,30 @@ Result<void> delete_job_lines(db::Db& db, std::int64_t id);
 Result<void> insert_job_part(db::Db& db, std::int64_t id, const JobPart& part);
 Result<void> insert_job_labour(db::Db& db, std::int64_t id, const JobLabour& labour);
 
-// Moves a live card that is neither delivered nor cancelled; false when no row changed.
-Result<bool> update_job_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& at,
-                               std::int64_t user_id);
 // Whatever the card's status.
 Result<void> update_estimate_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& at,
                                     std::int64_t user_id);
-// Status 'cancelled' and the reason appended to the notes after one space.
-Result<void> mark_job_cancelled(db::Db& db, std::int64_t id, const std::string& reason, const std::string& at,
-                                std::int64_t user_id);
+// What a status change reads of a card, deleted or not.
+struct JobStatusState {
+    std::string status;
+    std::optional<std::int64_t> invoiceId;
+    bool deleted = false;
+};
+Result<std::optional<JobStatusState>> job_status_state(db::Db& db, std::int64_t id);
+// The cards, deleted or not, billed to the invoice.
+Result<std::vector<std::int64_t>> job_cards_of_invoice(db::Db& db, std::int64_t invoice_id);
+
+enum class InvoiceLink { keep, set, clear };
+struct JobStatusWrite {
+    std::string status;
+    InvoiceLink link = InvoiceLink::keep;
+    std::int64_t invoiceId = 0;            // with InvoiceLink::set
+    std::optional<std::string> noteAdded;  // appended to the notes after one space
+    std::string at;
+    std::optional<std::int64_t> userId;  // none keeps updated_by
+};
+// Writes the card's status with what goes with it; any card row, whatever its status.
+Result<void> write_job_status(db::Db& db, std::int64_t id, const JobStatusWrite& change);
 
 // Statement order of a view: parts, labour, head.
 Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id);

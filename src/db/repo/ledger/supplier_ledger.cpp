@@ -1,7 +1,6 @@
 #include "db/repo/ledger/supplier_ledger.h"
 
 #include "core/instant.h"
-#include "core/money.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/row_reader.h"
 #include "db/split_sum.h"
@@ -76,13 +75,12 @@ constexpr std::string_view kPoSupplier = "SELECT supplier_id FROM purchase_order
 
 }  // namespace
 
-Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id) {
+Result<SupplierBalanceTerms> supplier_balance_terms(db::Db& db, std::int64_t supplier_id) {
     auto stmt = TRY(db.prepare(kBalance));
     stmt.bind(1, supplier_id);
     const auto terms = TRY(db::read_split_terms<kBalanceTerms>(stmt, "supplier balance"));
     const auto [openings, payable, payments, returns] = terms;
-    const std::int64_t owed = TRY(money::checked_add(openings, payable));
-    return money::checked_sub(TRY(money::checked_sub(owed, payments)), returns);
+    return SupplierBalanceTerms{openings, payable, payments, returns};
 }
 
 Result<void> set_supplier_balance(db::Db& db, std::int64_t supplier_id, std::int64_t balance_paisa,

@@ -29,8 +29,15 @@ struct LedgerEntry {
 };
 TDM_RECORD(LedgerEntry, date, kind, reference, poId, paymentId, amountPaisa, balancePaisa)
 
-// The supplier's balance computed from its live rows; "errors.amountTooLarge" past the int64 range.
-Result<std::int64_t> supplier_balance_sum(db::Db& db, std::int64_t supplier_id);
+// The sums of the supplier's live rows that make its balance, each by kind; "errors.amountTooLarge"
+// for a sum past the int64 range.
+struct SupplierBalanceTerms {
+    std::int64_t openingsPaisa = 0;
+    std::int64_t payablePaisa = 0;  // the orders' payable amounts
+    std::int64_t paymentsPaisa = 0;
+    std::int64_t returnsPaisa = 0;
+};
+Result<SupplierBalanceTerms> supplier_balance_terms(db::Db& db, std::int64_t supplier_id);
 Result<void> set_supplier_balance(db::Db& db, std::int64_t supplier_id, std::int64_t balance_paisa,
                                   const std::string& now);
 // One statement line with the keys that order it: date, then kind (0 openings, 1 purchases,

@@ -113,9 +113,6 @@ constexpr std::string_view kPriceHistory =
     "user_id) VALUES (?1, ?2, ?3, ?4, ?5, 'purchase_order', ?6, ?7, ?8)";
 
 constexpr std::string_view kFindSerial = "SELECT id, status FROM serials WHERE variant_id = ?1 AND serial_key = ?2";
-constexpr std::string_view kRestockSerial =
-    "UPDATE serials SET status = 'in_stock', warehouse_id = ?2, purchase_order_item_id = ?3, invoice_item_id = NULL, "
-    "updated_at = ?4 WHERE id = ?1";
 constexpr std::string_view kInsertSerial =
     "INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, purchase_order_item_id, "
     "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'in_stock', ?6, ?7, ?7)";
@@ -123,9 +120,6 @@ constexpr std::string_view kSerialsMoved =
     "SELECT EXISTS(SELECT 1 FROM serials s JOIN purchase_order_items i ON i.id = s.purchase_order_item_id "
     "JOIN purchase_orders po ON po.id = i.po_id "
     "WHERE i.po_id = ?1 AND (s.status <> 'in_stock' OR s.warehouse_id <> po.warehouse_id))";
-constexpr std::string_view kReturnSerials =
-    "UPDATE serials SET status = 'returned', updated_at = ?2 "
-    "WHERE purchase_order_item_id IN (SELECT id FROM purchase_order_items WHERE po_id = ?1)";
 
 // The serial texts of a line travel joined with ", ".
 std::vector<std::string> split_serials(const std::string& joined) {
@@ -450,11 +444,6 @@ Result<std::optional<SerialHit>> find_serial(db::Db& db, std::int64_t variant_id
     return std::optional<SerialHit>(std::move(hit));
 }
 
-Result<void> restock_serial(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id, std::int64_t item_id,
-                            const std::string& now) {
-    return db.run(kRestockSerial, serial_id, warehouse_id, item_id, now);
-}
-
 Result<std::int64_t> insert_serial(db::Db& db, std::int64_t variant_id, const std::string& serial,
                                    const std::string& serial_key, std::int64_t warehouse_id, std::int64_t item_id,
                                    const std::string& now) {
@@ -464,10 +453,6 @@ Result<std::int64_t> insert_serial(db::Db& db, std::int64_t variant_id, const st
 
 Result<bool> po_serials_moved(db::Db& db, std::int64_t po_id) {
     return TRY(db.query_int(kSerialsMoved, po_id)).value_or(0) != 0;
-}
-
-Result<void> return_po_serials(db::Db& db, std::int64_t po_id, const std::string& now) {
-    return db.run(kReturnSerials, po_id, now);
 }
 
 }  // namespace tdm::repo

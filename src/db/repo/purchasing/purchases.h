@@ -277,13 +277,10 @@ struct SerialHit {
     std::string status;
 };
 Result<std::optional<SerialHit>> find_serial(db::Db& db, std::int64_t variant_id, const std::string& serial_key);
-Result<void> restock_serial(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id, std::int64_t item_id,
-                            const std::string& now);
 Result<std::int64_t> insert_serial(db::Db& db, std::int64_t variant_id, const std::string& serial,
                                    const std::string& serial_key, std::int64_t warehouse_id, std::int64_t item_id,
                                    const std::string& now);
 // A serial of the order no longer in stock where the order put it.
 Result<bool> po_serials_moved(db::Db& db, std::int64_t po_id);
-Result<void> return_po_serials(db::Db& db, std::int64_t po_id, const std::string& now);
 
 }  // namespace tdm::repo

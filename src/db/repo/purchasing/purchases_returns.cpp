@@ -15,8 +15,6 @@ constexpr std::string_view kInsertItem =
     "INSERT INTO supplier_return_items (return_id, variant_id, batch_id, serial_id, qty_milli, unit_cost_paisa) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 constexpr std::string_view kSetTotal = "UPDATE supplier_returns SET total_paisa = ?2 WHERE id = ?1";
-constexpr std::string_view kSerialReturned =
-    "UPDATE serials SET status = 'returned', updated_at = ?2 WHERE id = ?1";
 constexpr std::string_view kVariantCost = "SELECT cost_paisa FROM product_variants WHERE id = ?1";
 constexpr std::string_view kItems =
     "SELECT p.name, ri.qty_milli, ri.unit_cost_paisa, b.batch_no, s.serial FROM supplier_return_items ri "
@@ -42,10 +40,6 @@ Result<void> insert_supplier_return_item(db::Db& db, std::int64_t return_id, con
 
 Result<void> set_supplier_return_total(db::Db& db, std::int64_t return_id, std::int64_t total_paisa) {
     return db.run(kSetTotal, return_id, total_paisa);
-}
-
-Result<void> mark_serial_returned(db::Db& db, std::int64_t serial_id, const std::string& now) {
-    return db.run(kSerialReturned, serial_id, now);
 }
 
 Result<std::int64_t> variant_cost_paisa(db::Db& db, std::int64_t variant_id) {

@@ -55,8 +55,6 @@ struct SupplierReturnItemRow {
 };
 Result<void> insert_supplier_return_item(db::Db& db, std::int64_t return_id, const SupplierReturnItemRow& row);
 Result<void> set_supplier_return_total(db::Db& db, std::int64_t return_id, std::int64_t total_paisa);
-// A serial sent back stays where it was, marked returned.
-Result<void> mark_serial_returned(db::Db& db, std::int64_t serial_id, const std::string& now);
 // The variant's cost_paisa; a missing variant row is a database error.
 Result<std::int64_t> variant_cost_paisa(db::Db& db, std::int64_t variant_id);
 // The stored note; a missing note is a database error.

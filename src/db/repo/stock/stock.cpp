@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "core/money.h"
 #include "db/repo/stock/stock_list_tables.h"
 #include "db/row_reader.h"
 #include "db/search/stock_list_order.h"
@@ -68,7 +67,6 @@ Result<StockRow> stock_row(db::Db& db, std::int64_t variant_id, std::optional<st
     row.opensFrom = r.opt_text();
     row.packQtyMilli = r.opt_integer();
     TRY(r.done("stock row"));
-    if (row.qtyMilli > 0) row.valuePaisa = TRY(money::checked_mul_div_round(row.costPaisa, row.qtyMilli, 1000));
     return row;
 }
 

@@ -41,7 +41,7 @@ struct StockRow {
     std::int64_t qtyMilli = 0;  // may be below zero
     std::int64_t damagedMilli = 0;
     std::int64_t costPaisa = 0;
-    std::int64_t valuePaisa = 0;
+    std::int64_t valuePaisa = 0;  // filled by the stock service
     std::int64_t retailPricePaisa = 0;
     std::int64_t reorderPointMilli = 0;
     bool hasBatches = false;
@@ -79,8 +79,7 @@ TDM_RECORD(LogRow, id, at, businessDate, warehouse, kind, qtyMilli, balanceAfter
 // Live variants of live stock products (inactive ones included), by product name ignoring ASCII
 // case, then variant id. The search matches a name or second name containing the text, or a
 // product code or SKU equal to it ignoring ASCII case, or a barcode equal to it exactly. Pages
-// of 100 by default, 1 to 500. The value is qty × cost rounded half away from zero, 0 for stock
-// at or below zero.
+// of 100 by default, 1 to 500. The value is left 0: services/stock/stock_value.h fills it.
 Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter);
 
 // The variant's movements, of one warehouse or all, by log id newest first; pages as above. A

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "db/connection.h"
@@ -41,16 +42,28 @@ Result<std::int64_t> insert_serial_in_stock(db::Db& db, const std::string& uuid,
                                             const std::string& serial, const std::string& serial_key,
                                             std::int64_t warehouse_id, const std::string& at);
 
-// Puts an existing serial back in stock at the warehouse.
-Result<void> return_serial_to_stock(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id,
-                                    const std::string& at);
-
 // Moves the serial to the warehouse; its status stays as it was.
 Result<void> move_serial_to_warehouse(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id,
                                       const std::string& at);
-// Marks the serial sent to another shop; its warehouse stays as it was.
-Result<void> mark_serial_transferred(db::Db& db, std::int64_t serial_id, const std::string& at);
-// Marks the serial written off; its warehouse stays as it was.
-Result<void> write_off_serial(db::Db& db, std::int64_t serial_id, const std::string& at);
+
+// The serial's status; none for no such row.
+Result<std::optional<std::string>> serial_status(db::Db& db, std::int64_t serial_id);
+// The serials the invoice's lines sold, each once, in id order.
+Result<std::vector<std::int64_t>> serials_of_invoice(db::Db& db, std::int64_t invoice_id);
+// The serials the order's items brought in, in id order.
+Result<std::vector<std::int64_t>> serials_of_order(db::Db& db, std::int64_t po_id);
+
+enum class SaleLink { keep, set, clear };
+// A serial's new status with what goes with it; a field left empty keeps the stored value.
+struct SerialStatusWrite {
+    std::string status;
+    std::optional<std::int64_t> warehouseId;
+    std::optional<std::int64_t> purchaseOrderItemId;
+    SaleLink sale = SaleLink::keep;
+    std::optional<std::int64_t> invoiceItemId;  // with SaleLink::set
+    std::string at;
+};
+// The one writer of a serial's status (services/stock/serial_status.h holds the allowed moves).
+Result<void> write_serial_status(db::Db& db, std::int64_t serial_id, const SerialStatusWrite& change);
 
 }  // namespace tdm::repo

@@ -1,0 +1,25 @@
+#include "services/jobcards/card_settings.h"
+
+#include "db/repo/jobcards/jobcards.h"
+#include "db/repo/settings.h"
+
+namespace tdm::jobcards {
+
+namespace {
+
+constexpr std::uint64_t kLargestRateBp = 10'000;
+
+}  // namespace
+
+Result<void> set_labour_commission(db::Db& db, std::int64_t bp, const std::string& at) {
+    // Unsigned, a negative rate becomes huge and fails the same comparison.
+    if (static_cast<std::uint64_t>(bp) > kLargestRateBp) return AppError::validation("errors.commission");
+    return repo::save_labour_commission_bp(db, bp, at);
+}
+
+Result<void> answer_estimate(db::Db& db, std::int64_t id, const std::string& answer, const std::string& at,
+                             std::int64_t user_id) {
+    return repo::update_estimate_status(db, id, answer, at, user_id);
+}
+
+}  // namespace tdm::jobcards

@@ -1,0 +1,26 @@
+#include "services/purchasing/staff.h"
+
+#include "db/repo/access/users.h"
+
+namespace tdm::purchasing {
+
+namespace {
+
+// Any user row will do, active or not, linked elsewhere or not; one that cannot be read will not.
+Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& user_id) {
+    if (user_id && !repo::user_auth_row(db, *user_id)) return AppError::validation("errors.staffUser");
+    return {};
+}
+
+}  // namespace
+
+Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const repo::StaffData& data,
+                              const std::string& now, std::int64_t user_id) {
+    TRY(check_staff_user(db, data.userId));
+    if (!id) return StaffSaved{TRY(repo::insert_staff(db, data, now, user_id)), std::nullopt};
+    auto stored = TRY(repo::load_staff_member(db, *id));
+    TRY(repo::update_staff(db, *id, data, now, user_id));
+    return StaffSaved{*id, std::move(stored.data)};
+}
+
+}  // namespace tdm::purchasing

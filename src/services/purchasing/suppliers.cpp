@@ -1,0 +1,27 @@
+#include "services/purchasing/suppliers.h"
+
+#include "db/repo/soft_delete.h"
+
+namespace tdm::purchasing {
+
+Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
+                                    const std::string& now, std::int64_t user_id) {
+    if (TRY(repo::supplier_name_taken(db, data.companyName, id))) {
+        return AppError::validation("errors.supplierTaken");
+    }
+    if (!id) return SupplierSaved{TRY(repo::insert_supplier(db, data, now, user_id)), std::nullopt};
+    auto stored = TRY(repo::load_supplier(db, *id));
+    TRY(repo::update_supplier(db, *id, data, now, user_id));
+    return SupplierSaved{*id, std::move(stored.data)};
+}
+
+Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const std::string& reason,
+                                           const std::string& now, std::int64_t user_id) {
+    auto stored = TRY(repo::load_supplier(db, id));
+    // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
+    if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
+    TRY(repo::soft_delete(db, repo::SoftDeleteTable::suppliers, id, now, user_id, reason));
+    return std::move(stored.data);
+}
+
+}  // namespace tdm::purchasing
