@@ -7,12 +7,12 @@
 #include "commands/write.h"
 #include "core/page.h"
 #include "core/text_checks.h"
-#include "db/repo/parties.h"
 #include "db/repo/settings.h"
-#include "db/repo/soft_delete.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_checks.h"
+#include "services/customers/customer_removal.h"
+#include "services/customers/customer_saving.h"
 #include "services/modules.h"
 #include "core/phone.h"
 #include "services/shop_country.h"
@@ -23,20 +23,6 @@ namespace {
 
 // customers_with_phone stays silent until the typed number could name someone.
 constexpr std::size_t kShortestDuplicateKey = 7;
-
-// A customer's credit limit changes only while the credit module is on; otherwise the stored
-// limit stands (none for a new customer), whatever the form sent.
-Result<void> keep_credit_limit_while_off(db::Db& db, const std::optional<repo::CustomerDetail>& stored,
-                                         repo::CustomerData& data) {
-    if (TRY(modules::is_module_on(db, Module::credit))) return {};
-    data.creditLimitPaisa = stored ? stored->data.creditLimitPaisa : std::nullopt;
-    return {};
-}
-
-Result<void> check_sales_person(db::Db& db, const std::optional<std::int64_t>& staff_id) {
-    if (staff_id && !TRY(repo::is_active_staff(db, *staff_id))) return AppError::validation("errors.salesPerson");
-    return {};
-}
 
 // Sorted, without repeats; neither empty nor naming the kept customer.
 Result<std::vector<std::int64_t>> merge_selection(const MergeInput& input) {
@@ -80,34 +66,19 @@ Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::CustomerData data = TRY(tdm::customers::check_customer_data(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
-        std::optional<repo::CustomerDetail> stored;
-        if (id) stored = TRY(repo::load_customer_detail(w.db, *id));
-        TRY(keep_credit_limit_while_off(w.db, stored, data));
-        TRY(check_sales_person(w.db, data.salesPersonId));
-
-        std::int64_t customer_id = 0;
-        if (stored) {
-            customer_id = *id;
-            TRY(repo::update_customer(w.db, customer_id, data, w.at, caller.user.id));
-        } else {
-            customer_id = TRY(repo::insert_customer(w.db, data, w.at, caller.user.id));
-        }
-        auto saved = TRY(repo::load_customer_detail(w.db, customer_id));
-        audit::AuditEntry entry{stored ? "update" : "create", "customer", customer_id, std::nullopt,
-                                wire::write(saved.data), std::nullopt};
-        if (stored) entry.before = wire::write(stored->data);
+        auto saved = TRY(tdm::customers::save_customer(w.db, id, data, w.at, caller.user.id));
+        audit::AuditEntry entry{saved.before ? "update" : "create", "customer", saved.after.id, std::nullopt,
+                                wire::write(saved.after.data), std::nullopt};
+        if (saved.before) entry.before = wire::write(saved.before->data);
         TRY(w.audit(entry));
-        return saved;
+        return std::move(saved.after);
     });
 }
 
 Result<wire::Unit> delete_customer(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        auto stored = TRY(repo::load_customer_detail(w.db, id));
-        // Money owed either way must be settled first, or it would vanish from every total.
-        if (stored.balancePaisa != 0) return AppError::validation("errors.customerHasBalance");
-        TRY(repo::soft_delete(w.db, repo::SoftDeleteTable::customers, id, w.at, caller.user.id, why));
+        const auto stored = TRY(tdm::customers::delete_customer(w.db, id, why, w.at, caller.user.id));
         TRY(w.audit({"delete", "customer", id, wire::write(stored.data), std::nullopt, why}));
         return wire::Unit{};
     });
@@ -117,22 +88,20 @@ Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& call
     std::string why = TRY(require_reason(input.reason));
     auto merge_ids = TRY(merge_selection(input));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
-        auto kept = TRY(repo::load_customer_detail(w.db, input.keepId));
+        auto done = TRY(tdm::customers::merge_customers(w.db, input.keepId, merge_ids, why, w.at, caller.user.id));
         Json merged = Json::array();
-        for (std::int64_t merge_id : merge_ids) {
-            auto duplicate = TRY(repo::load_customer_detail(w.db, merge_id));
-            TRY(repo::merge_customer_into(w.db, input.keepId, merge_id, w.at, caller.user.id, why));
-            merged.push_back(Json{{"id", merge_id},
+        for (std::size_t i = 0; i < merge_ids.size(); ++i) {
+            const auto& duplicate = done.merged[i];
+            merged.push_back(Json{{"id", merge_ids[i]},
                                   {"name", duplicate.data.name},
                                   {"phone", duplicate.data.phone},
                                   {"balancePaisa", duplicate.balancePaisa}});
         }
-        auto result = TRY(repo::load_customer_detail(w.db, input.keepId));
-        Json before{{"kept", wire::write(kept.data)}, {"merged", merged}};
-        Json after{{"balancePaisa", result.balancePaisa},
-                   {"vehicles", static_cast<std::int64_t>(result.vehicles.size())}};
+        Json before{{"kept", wire::write(done.kept.data)}, {"merged", merged}};
+        Json after{{"balancePaisa", done.result.balancePaisa},
+                   {"vehicles", static_cast<std::int64_t>(done.result.vehicles.size())}};
         TRY(w.audit({"merge", "customer", input.keepId, before, after, why}));
-        return result;
+        return std::move(done.result);
     });
 }
 

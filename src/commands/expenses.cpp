@@ -1,15 +1,13 @@
 #include "commands/expenses.h"
 
 #include "commands/write.h"
-#include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/page.h"
 #include "core/text_checks.h"
 #include "services/access/auth.h"
-#include "services/access/clock_guard.h"
 #include "services/business_day.h"
-#include "services/invoice/payments.h"
 #include "services/ledger/cash_day.h"
+#include "services/ledger/money_entries.h"
 #include "services/recurring_expenses.h"
 #include "util/text.h"
 
@@ -18,74 +16,18 @@ namespace tdm::commands::expenses {
 namespace {
 
 using repo::MoneyKind;
-using repo::Recurring;
 
 const char* audit_entity(MoneyKind kind) { return kind == MoneyKind::expense ? "expenses" : "revenues"; }
 
-// Null or empty means today; otherwise a calendar date no later than today.
-Result<std::string> money_date(const std::optional<std::string>& typed, const std::string& today) {
-    if (!typed || typed->empty()) return today;
-    auto day = ledger::canonical_date(*typed);
-    if (!day) return AppError::validation("errors.dateFormat");
-    if (*day > today) return AppError::validation("errors.dateInFuture");
-    return *day;
-}
-
-// The input checked in order and made ready to store, for a row of `kind` dated `today` or before.
-Result<repo::MoneyWrite> checked_money(WriteScope& w, MoneyKind kind, const MoneyInput& input) {
-    repo::MoneyWrite m;
-    const std::string today = TRY(business_date(w.db, w.now));
-    m.businessDate = TRY(money_date(input.businessDate, today));
-    if (input.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
-    TRY(money::require_entry_amount(input.amountPaisa));
-    if (!TRY(repo::category_is_usable(w.db, input.categoryId, kind))) return AppError::validation("errors.categoryGone");
-    m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(invoice::cash_payment_type_id(w.db));
-    if (!TRY(repo::payment_type_usable(w.db, m.paymentTypeId))) return AppError::validation("errors.paymentType");
-    if (input.staffId) {
-        if (kind != MoneyKind::expense || !TRY(repo::staff_exists(w.db, *input.staffId))) {
-            return AppError::validation("errors.staffGone");
-        }
-    } else if (kind == MoneyKind::revenue && input.recurring != Recurring::none) {
-        return AppError::validation("errors.recurring");
-    }
-    TRY(access::ensure_day_open(w.db, m.businessDate));
-    m.reference = TRY(require_max_len(input.reference, text_limits::kExpenseReference));
-    m.description = TRY(require_max_len(input.description, text_limits::kExpenseDescription));
-    m.categoryId = input.categoryId;
-    m.amountPaisa = input.amountPaisa;
-    m.staffId = input.staffId;
-    m.recurring = input.recurring;
-    m.at = w.at;
-    m.userId = w.user_id.value_or(0);
-    return m;
-}
-
-Result<repo::MoneyRow> live_row(db::Db& db, MoneyKind kind, std::int64_t id) {
-    auto row = TRY(repo::load_money_row(db, kind, id));
-    if (!row) return AppError::not_found();
-    return *row;
-}
-
-Result<repo::MoneyRow> edit_money(WriteScope& w, MoneyKind kind, std::int64_t id, const repo::MoneyWrite& m,
-                                  const std::string& why) {
-    const auto before = TRY(live_row(w.db, kind, id));
-    // A row in a closed day can neither be changed in place nor moved out of it.
-    TRY(access::ensure_day_open(w.db, before.businessDate));
-    TRY(repo::update_money(w.db, kind, id, m));
-    const auto after = TRY(live_row(w.db, kind, id));
-    TRY(w.audit({"update", audit_entity(kind), id, wire::write(before), wire::write(after), why}));
-    return after;
-}
-
-Result<repo::MoneyRow> create_money(WriteScope& w, MoneyKind kind, const repo::MoneyWrite& m) {
-    const std::int64_t id = TRY(repo::insert_money(w.db, kind, new_ulid_at(w.at), m));
-    if (kind == MoneyKind::expense && m.recurring != Recurring::none) {
-        const std::string today = TRY(business_date(w.db, w.now));
-        TRY(recurring_expenses::run_recurring_expenses(w.db, today, w.at));
-    }
-    TRY(w.audit({"create", audit_entity(kind), id, std::nullopt,
-                 Json{{"amountPaisa", m.amountPaisa}, {"date", m.businessDate}}, std::nullopt}));
-    return live_row(w.db, kind, id);
+ledger::MoneyRequest money_request(const MoneyInput& input) {
+    return {.businessDate = input.businessDate,
+            .categoryId = input.categoryId,
+            .amountPaisa = input.amountPaisa,
+            .paymentTypeId = input.paymentTypeId,
+            .reference = input.reference,
+            .description = input.description,
+            .staffId = input.staffId,
+            .recurring = input.recurring};
 }
 
 // The filter's dates checked and its search made a pattern.
@@ -126,12 +68,7 @@ Result<std::vector<repo::MoneyCategory>> save_money_category(AppState& state, co
                                                              std::string name, bool isActive) {
     const std::string clean = TRY(require_text(name, text_limits::kExpenseCategoryName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::MoneyCategory>> {
-        if (TRY(repo::category_name_taken(w.db, kind, clean, id))) return AppError::validation("errors.categoryTaken");
-        if (id) {
-            if (!TRY(repo::update_category(w.db, *id, kind, clean, isActive, w.at))) return AppError::not_found();
-        } else {
-            TRY(repo::insert_category(w.db, new_ulid_at(w.at), kind, clean, isActive, w.at));
-        }
+        TRY(ledger::save_money_category(w.db, id, kind, clean, isActive, w.at));
         TRY(w.audit({"save", "expense_category", id.value_or(0), std::nullopt,
                      Json{{"kind", repo::category_kind(kind)}, {"name", clean}}, std::nullopt}));
         return repo::list_money_categories(w.db, kind);
@@ -153,8 +90,14 @@ Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, MoneyKi
         why = TRY(require_reason(reason));
     }
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::MoneyRow> {
-        const auto m = TRY(checked_money(w, kind, input));
-        return id ? edit_money(w, kind, *id, m, why) : create_money(w, kind, m);
+        const auto saved = TRY(ledger::save_money_row(w.db, kind, id, money_request(input), w.now, w.at, w.user_id));
+        if (saved.before) {
+            TRY(w.audit({"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after), why}));
+        } else {
+            TRY(w.audit({"create", audit_entity(kind), saved.after.id, std::nullopt,
+                         Json{{"amountPaisa", input.amountPaisa}, {"date", saved.businessDate}}, std::nullopt}));
+        }
+        return saved.after;
     });
 }
 
@@ -162,9 +105,7 @@ Result<wire::Unit> delete_money(AppState& state, const Caller& caller, MoneyKind
                                 std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto before = TRY(live_row(w.db, kind, id));
-        TRY(access::ensure_day_open(w.db, before.businessDate));
-        TRY(repo::soft_delete_money(w.db, kind, id, w.at, caller.user.id, why));
+        const auto before = TRY(ledger::delete_money_row(w.db, kind, id, why, w.at, caller.user.id));
         TRY(w.audit({"delete", audit_entity(kind), id, wire::write(before), std::nullopt, why}));
         return wire::Unit{};
     });

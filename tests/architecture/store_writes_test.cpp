@@ -137,37 +137,6 @@ std::vector<std::string> writer_calls(std::istream& in, const std::set<std::stri
     return found;
 }
 
-// Writes not yet moved behind a service, as "file repo::name"; each is taken out as it moves.
-const std::set<std::string> kNotYetMoved = {
-    "commands/accounts.cpp repo::insert_opening_balance",
-    "commands/accounts.cpp repo::soft_delete_opening",
-    "commands/accounts.cpp repo::soft_delete_payment",
-    "commands/cashbook.cpp repo::end_shift",
-    "commands/cashbook.cpp repo::insert_cash_entry",
-    "commands/cashbook.cpp repo::insert_shift",
-    "commands/cashbook.cpp repo::insert_tip",
-    "commands/cashbook.cpp repo::pay_out_tips",
-    "commands/cashbook.cpp repo::reopen_day_close",
-    "commands/cashbook.cpp repo::replace_openings",
-    "commands/cashbook.cpp repo::void_cash_entry",
-    "commands/customers.cpp repo::insert_customer",
-    "commands/customers.cpp repo::merge_customer_into",
-    "commands/customers.cpp repo::soft_delete",
-    "commands/customers.cpp repo::update_customer",
-    "commands/due.cpp repo::insert_outcome",
-    "commands/due.cpp repo::touch_reminder",
-    "commands/due.cpp repo::update_reminder_rule",
-    "commands/expenses.cpp repo::insert_category",
-    "commands/expenses.cpp repo::insert_money",
-    "commands/expenses.cpp repo::soft_delete_money",
-    "commands/expenses.cpp repo::update_category",
-    "commands/expenses.cpp repo::update_money",
-    "commands/loyalty.cpp repo::set_loyalty_card_no",
-    "commands/vehicles.cpp repo::insert_vehicle",
-    "commands/vehicles.cpp repo::soft_delete",
-    "commands/vehicles.cpp repo::update_vehicle",
-};
-
 bool is_source(const fs::path& path) {
     return path.extension() == ".cpp" || path.extension() == ".h";
 }
@@ -186,19 +155,12 @@ TEST(StoreWrites, commands_write_only_through_services) {
     EXPECT_GT(writes.size(), 50u) << "the stores' writers were not found";
 
     std::vector<std::string> faults;
-    std::set<std::string> still_called;
     for (const auto& item : fs::recursive_directory_iterator(src / "commands")) {
         if (!item.is_regular_file() || !is_source(item.path())) continue;
-        const std::string file = "commands/" + item.path().filename().string();
         std::ifstream in(item.path());
         for (const auto& call : writer_calls(in, writes)) {
-            const std::string name = call.substr(call.find(' ') + 1, call.find('(') - call.find(' ') - 1);
-            still_called.insert(file + " " + name);
-            if (!kNotYetMoved.count(file + " " + name)) faults.push_back(file + ":" + call);
+            faults.push_back("commands/" + item.path().filename().string() + ":" + call);
         }
-    }
-    for (const auto& entry : kNotYetMoved) {
-        if (!still_called.count(entry)) faults.push_back(entry + " has moved: take it out of the list");
     }
     std::string listed;
     for (const auto& fault : faults) listed += fault + "\n";

@@ -5,6 +5,7 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
 #include "services/loyalty.h"
 #include "services/recurring_expenses.h"
@@ -35,6 +36,14 @@ Result<std::optional<std::string>> counted_notes_json(const std::optional<std::v
     return std::optional<std::string>(repo::denominations_json(*notes));
 }
 
+Result<std::optional<std::string>> checked_close_count(db::Db& db, const CloseDayInput& input) {
+    if (!cash_amount_allowed(input.countedPaisa)) return AppError::validation("errors.paymentAmount");
+    if (!input.denominations) return std::optional<std::string>();
+    // A setting that is no array of integers allows no note at all.
+    const auto allowed = TRY(repo::load_regional_settings(db)).cashDenominations;
+    return counted_notes_json(input.denominations, input.countedPaisa, allowed);
+}
+
 Result<StoredClose> close_business_day(db::Db& db, const std::string& date, const CloseDayInput& input,
                                        const std::optional<std::string>& notes_json, std::int64_t user_id,
                                        const std::string& now_text) {
@@ -58,6 +67,12 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
                                     .at = now_text,
                                     .userId = user_id}));
     return out;
+}
+
+Result<void> reopen_business_day(db::Db& db, const std::string& date, const std::string& why, const std::string& at,
+                                 std::int64_t user_id) {
+    if (!TRY(repo::reopen_day_close(db, date, at, user_id, why))) return AppError::validation("errors.dayNotClosed");
+    return {};
 }
 
 }  // namespace tdm::ledger

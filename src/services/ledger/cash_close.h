@@ -22,6 +22,9 @@ namespace tdm::ledger {
 
 inline constexpr std::int64_t kMostCashPaisa = 10'000'000'000;
 
+// A drawer amount: 0..kMostCashPaisa.
+inline bool cash_amount_allowed(std::int64_t amount) { return amount >= 0 && amount <= kMostCashPaisa; }
+
 struct CloseDayInput {
     std::optional<std::string> businessDate;
     std::int64_t countedPaisa = 0;
@@ -41,6 +44,11 @@ TDM_RECORD(CloseDayInput, businessDate, countedPaisa, denominations, note)
 Result<std::optional<std::string>> counted_notes_json(const std::optional<std::vector<repo::Denomination>>& notes,
                                                       std::int64_t counted, const std::vector<std::int64_t>& allowed);
 
+// The count of a close checked before its day: the amount ("errors.paymentAmount"), then the
+// counted notes against the shop's denominations, answered as the JSON to store (none when none
+// were given). REQUIRES: connection locked.
+Result<std::optional<std::string>> checked_close_count(db::Db& db, const CloseDayInput& input);
+
 struct StoredClose {
     CashSummary summary;
     std::int64_t differencePaisa = 0;
@@ -50,5 +58,10 @@ struct StoredClose {
 Result<StoredClose> close_business_day(db::Db& db, const std::string& date, const CloseDayInput& input,
                                        const std::optional<std::string>& notes_json, std::int64_t user_id,
                                        const std::string& now_text);
+
+// Reopens a closed day; "errors.dayNotClosed" for a day that is not closed.
+// REQUIRES: connection locked, inside the caller's write transaction.
+Result<void> reopen_business_day(db::Db& db, const std::string& date, const std::string& why, const std::string& at,
+                                 std::int64_t user_id);
 
 }  // namespace tdm::ledger

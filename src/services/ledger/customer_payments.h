@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/instant.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/ledger/accounts.h"
@@ -37,5 +38,34 @@ Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& 
 // The payment (deleted ones too) with the customer's live balance as balanceAfterPaisa; NotFound
 // for an id of no payment.
 Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payment_id);
+
+struct PaymentRequest {
+    std::int64_t customerId = 0;
+    std::int64_t amountPaisa = 0;
+    std::optional<std::int64_t> paymentTypeId;  // none means cash
+    std::string reference;
+    std::string note;
+};
+struct BookedPayment {
+    std::int64_t paymentId = 0;
+    std::int64_t balancePaisa = 0;  // the customer's stored balance after it
+};
+// A receipt against the balance of a live customer; more than the balance leaves an advance. The
+// amount is above 0 ("errors.paymentAmount") and within one entry's bounds, the day open.
+Result<BookedPayment> receive_payment(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
+                                      std::optional<std::int64_t> user_id);
+// Pays back 1 up to the customer's advance, the live balance below 0 ("errors.refundAdvance").
+Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
+                                     std::optional<std::int64_t> user_id);
+
+struct AdjustedBalance {
+    std::int64_t beforePaisa = 0;  // live, before the adjustment
+    std::int64_t afterPaisa = 0;   // stored, after it
+};
+// A signed correction of a live customer's balance, never 0 ("errors.paymentAmount"), noted with
+// the reason. Accepted on a closed business day too: it carries no payment type.
+Result<AdjustedBalance> adjust_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t amount_paisa,
+                                                const std::string& why, Instant now, const std::string& at,
+                                                std::optional<std::int64_t> user_id);
 
 }  // namespace tdm::ledger

@@ -1,0 +1,46 @@
+#include "services/ledger/opening_balances.h"
+
+#include "core/entry_bounds.h"
+#include "core/text_checks.h"
+#include "db/repo/ledger/accounts.h"
+#include "services/business_day.h"
+#include "services/customer_balance.h"
+#include "services/ledger/customer_payments.h"
+#include "services/reminders.h"
+#include "util/text.h"
+
+namespace tdm::ledger {
+
+namespace {
+
+// A calendar date written exactly "YYYY-MM-DD".
+std::optional<reminders::Date> calendar_date(std::string_view text) {
+    if (text.size() != 10) return std::nullopt;
+    return reminders::leading_date(text);
+}
+
+}  // namespace
+
+Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now,
+                                          const std::string& at, std::optional<std::int64_t> user_id) {
+    TRY(require_customer(db, request.customerId));
+    auto as_of = calendar_date(text::trim(request.asOfDate));
+    if (!as_of) return AppError::validation("errors.dateFormat");
+    if (request.amountPaisa == 0) return AppError::validation("errors.openingBalance");
+    TRY(money::require_entry_amount(request.amountPaisa));
+    const std::string today = TRY(business_date(db, now));
+    StoredOpening stored{.asOfDate = reminders::date_text(*as_of)};
+    if (stored.asOfDate > today) return AppError::validation("errors.openingBalance");
+    const std::string note = TRY(require_max_len(request.note, text_limits::kOpeningBalanceNote));
+    stored.openingId = TRY(repo::insert_opening_balance(db, {.uuid = new_ulid_at(at),
+                                                             .customerId = request.customerId,
+                                                             .amountPaisa = request.amountPaisa,
+                                                             .asOfDate = stored.asOfDate,
+                                                             .note = note,
+                                                             .at = at,
+                                                             .createdBy = user_id}));
+    TRY(balance::update_customer_balance(db, request.customerId, at));
+    return stored;
+}
+
+}  // namespace tdm::ledger
