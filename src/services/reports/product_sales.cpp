@@ -42,18 +42,19 @@ Result<KeySums> sums_per_key(db::Db& db, const repo::ReportFilter& filter, repo:
     return per_key;
 }
 
-// The products' "name (code)": read on a side connection of its own while the caller's reads the
-// lines (a catalogue's keys cost a fifth of a year's lines), else after them.
+// The sold products' "name (code)" (repo::sold_product_keys): read on a side connection of its own
+// while the caller's reads the lines (a catalogue's keys cost a fifth of a year's lines), else after
+// them.
 Result<std::vector<repo::ProductKeyRow>> item_keys_beside(db::Db& db, const repo::ReportFilter& filter,
                                                           const std::function<Result<void>()>& meanwhile) {
     const auto side = TRY(repo::side_connection(db));
     if (!side) {
         TRY(meanwhile());
-        return repo::product_keys(db, filter, repo::ProductKey::name_and_code);
+        return repo::sold_product_keys(db, filter, repo::ProductKey::name_and_code);
     }
     auto keys = std::async(std::launch::async, [&side, &filter]() -> Result<std::vector<repo::ProductKeyRow>> {
         auto reader = TRY(side->open());
-        return repo::product_keys(*reader, filter, repo::ProductKey::name_and_code);
+        return repo::sold_product_keys(*reader, filter, repo::ProductKey::name_and_code);
     });
     // The keys' thread is waited for before `filter` and `side` go out of scope, also on a failure.
     auto done = meanwhile();
@@ -63,7 +64,8 @@ Result<std::vector<repo::ProductKeyRow>> item_keys_beside(db::Db& db, const repo
 }
 
 // A period this long sells a large part of even a large catalogue (a month of a busy shop, half of
-// 100,000 products), so its products' keys are all read, beside its lines.
+// 100,000 products), so its sold products' keys are read beside its lines, from the products the
+// shop keeps summed per day, not after them from the lines' own.
 constexpr std::int64_t kDaysSellingMuch = 28;
 
 // The keys of the products the period's lines name, with the lines read into `lines`: a long

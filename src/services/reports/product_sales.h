@@ -29,8 +29,9 @@ Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& fil
 // The item sales report: the filter's lines grouped by the product's "name (code)", a line without
 // a product by its description, answering exactly as grouped_sales_rows does with
 // repo::kLinesByProduct (lines are summed per product, a long period in slices read at once
-// (item_line_sums.h); each product's key is read once: a long period's beside its lines where a side
-// connection can be opened, a short period's after them, by id when it sold few of the catalogue).
+// (item_line_sums.h); each sold product's key is read once, by id when it sold few of the
+// catalogue: a long period's beside its lines where a side connection can be opened, a short
+// period's after them).
 Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter);
 // Its first `count` rows and its totals' figures (report_def.h), with only those rows ordered and made.
 Result<TableTop> product_sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count);

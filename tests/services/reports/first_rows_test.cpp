@@ -51,6 +51,17 @@ protected:
         exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(gone));
         line(invoice("2026-02-28", {.total = 31}), {.product = plain, .lineTotal = 31});
         line(invoice("2026-03-31", {.total = 4}), {.product = plain, .lineTotal = 4, .cost = 1});
+        // A bill written on another day and moved into the period, one voided and brought back, and
+        // a credit note, which leaves its bill as written.
+        const auto moved = invoice("2026-04-02", {.total = 8});
+        line(moved, {.product = plain});
+        line(moved, {.kind = "service", .description = "Labour"});
+        exec("UPDATE invoices SET business_date = '2026-03-05' WHERE id = " + std::to_string(moved));
+        const auto back = invoice("2026-03-04", {.total = 9});
+        line(back, {.product = plain});
+        exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(back));
+        exec("UPDATE invoices SET deleted_at = NULL WHERE id = " + std::to_string(back));
+        credit_note(back, "2026-03-06", 9, 0);
     }
 
     std::vector<repo::ReportFilter> filters() const {
@@ -109,8 +120,8 @@ TEST_F(FirstRows, the_shop_holds_ties_merges_and_bills_without_lines) {
     EXPECT_EQ(items.rows[2][2].value, items.rows[3][2].value);
     EXPECT_EQ(items.rows[4][2].value, 840 + 1440);
     const auto bills = build(reports::ReportId::sales, period("2026-03-01", "2026-03-31"));
-    EXPECT_EQ(bills.rows.size(), 8u);
-    EXPECT_EQ(bills.totals[3].value, 37);  // six bills of six lines and one of one
+    EXPECT_EQ(bills.rows.size(), 10u);
+    EXPECT_EQ(bills.totals[3].value, 40);  // six bills of six lines, one of two and two of one
 }
 
 // The bill list's totals past 64 bits fail its first rows whether the bills that overflow fall in one

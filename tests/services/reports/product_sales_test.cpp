@@ -1,6 +1,7 @@
 // Sales keyed by product, summed in memory, against the same grouping done by SQL's GROUP BY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,71 @@ TEST_F(ProductSales, item_sales_answer_as_the_sql_grouping_does) {
                                  {"Filter (F1)", "750", "11100", "750", "10350", "9324"},
                                  {"Labour", "3000", "3600", "0", "3600", "10000"},
                                  {"\u2014", "3000", "120", "0", "120", "10000"}}));
+}
+
+// The item sales report against the SQL grouping when only the products the period sold are looked
+// up: those the shop keeps summed per day, which must name every product of the filter's lines
+// whatever the line's kind, on the period's first and last day, after the bill's date was moved,
+// after it was voided and brought back, and with a customer's bills alone. A product renamed after
+// it sold shows its present name, as the grouping does; a credit note does not reduce its bill.
+TEST_F(ProductSales, item_sales_look_up_every_product_the_period_sold) {
+    auto oils = category("Oils");
+    auto named = customer("Named");
+    auto oil = product("Oil", "", oils), first_day = product("Grease", "G1", oils), fitted = product("Fitting"),
+         last_day = product("Valve", "V1"), moved = product("Moved in", "M1"), restored = product("Restored", "R1"),
+         voided = product("Voided", "X1"), customers = product("Wax", "W1", oils);
+    for (const std::string day : {"03", "16", "29"}) {
+        line(invoice("2025-03-" + day, {}), {.product = oil, .qty = 1500, .lineTotal = 300, .cost = 100});
+    }
+    line(invoice("2025-03-01", {}), {.product = first_day, .qty = 2000, .lineTotal = 900, .cost = 40});
+    const auto sold = invoice("2025-03-10", {});
+    const auto sold_line = line(sold, {.kind = "service", .product = fitted, .qty = 1000, .lineTotal = 650});
+    line(sold, {.kind = "package", .product = last_day, .qty = 1000, .lineTotal = 20});
+    line(invoice("2025-03-31", {}), {.product = last_day, .qty = 3000, .lineTotal = 1200, .cost = 90});
+    const auto later = invoice("2025-05-02", {});
+    line(later, {.product = moved, .qty = 1000, .lineTotal = 444, .cost = 4});
+    exec("UPDATE invoices SET business_date = '2025-03-20' WHERE id = " + std::to_string(later));
+    const auto back = invoice("2025-03-15", {});
+    line(back, {.product = restored, .qty = 1000, .lineTotal = 555, .cost = 5});
+    exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(back));
+    exec("UPDATE invoices SET deleted_at = NULL WHERE id = " + std::to_string(back));
+    const auto gone = invoice("2025-03-15", {});
+    line(gone, {.product = voided, .qty = 1000, .lineTotal = 777});
+    exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(gone));
+    line(invoice("2025-03-12", {}, named), {.product = customers, .qty = 500, .lineTotal = 333, .cost = 3});
+    const auto note = credit_note(sold, "2025-03-11", 650, 0);
+    returned(note, sold_line, 1000, false);
+    exec("UPDATE products SET name = 'Grease, renamed' WHERE id = " + std::to_string(first_day));
+
+    std::vector<repo::ReportFilter> filters(7, period("2025-03-01", "2025-03-31"));
+    filters[1] = period("2025-03-10", "2025-03-31");  // under 28 days
+    filters[2] = period("2025-02-01", "2025-04-30");
+    filters[3].customerId = named;
+    filters[4].categoryId = oils;
+    filters[5] = period("2025-03-01", "2025-03-27");
+    filters[5].userId = admin;
+    filters[6] = period("2025-03-01", "2025-05-31");
+    for (const bool grown : {false, true}) {
+        if (grown) grow_catalogue(oils);
+        for (std::size_t n = 0; n < filters.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
+            auto conn = state->lock_db();
+            auto summed = reports::product_sales_rows(*conn, filters[n]);
+            auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
+            ASSERT_TRUE(summed && sql);
+            EXPECT_EQ(texts(*summed), texts(*sql));
+        }
+    }
+    // The grouping itself: every product sold in March, the moved bill's and the restored bill's
+    // among them, the voided bill's not.
+    auto conn = state->lock_db();
+    auto march = reports::product_sales_rows(*conn, filters[0]);
+    ASSERT_TRUE(march);
+    std::vector<std::string> names;
+    for (const auto& row : texts(*march)) names.push_back(row[0]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Fitting", "Grease, renamed (G1)", "Moved in (M1)", "Oil",
+                                               "Restored (R1)", "Valve (V1)", "Wax (W1)"}));
 }
 
 }  // namespace

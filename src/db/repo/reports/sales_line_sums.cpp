@@ -59,9 +59,23 @@ const std::string& product_keys_sql(ProductKey key) {
 // in a pass over the catalogue.
 constexpr std::int64_t kScanRowsPerLookup = 4;
 
+Result<std::int64_t> largest_product_id(db::Db& db) {
+    return TRY(db.query_int("SELECT MAX(id) FROM products")).value_or(0);
+}
+
 Result<bool> few_beside_catalogue(db::Db& db, std::size_t products) {
-    const auto largest_id = TRY(db.query_int("SELECT MAX(id) FROM products")).value_or(0);
-    return static_cast<std::int64_t>(products) * kScanRowsPerLookup < largest_id;
+    return static_cast<std::int64_t>(products) * kScanRowsPerLookup < TRY(largest_product_id(db));
+}
+
+// Each stored day row names one product at most, so a period with few rows sold few products. The
+// rows are counted no further than `most`, which bounds the count's cost on a busy period.
+Result<bool> few_stored_rows(db::Db& db, const ReportFilter& filter, std::int64_t most) {
+    static const std::string sql =
+        "SELECT COUNT(*) FROM (SELECT 1 FROM sales_line_days d WHERE d.business_date BETWEEN :from AND :to "
+        "LIMIT :limit)";
+    auto stmt = TRY(prepare_report(db, sql, filter, most));
+    if (!TRY(stmt.step())) return AppError::database("sold products: no count");
+    return stmt.get_int(0) < most;
 }
 
 Result<ProductKeyRow> read_key_row(db::Stmt& stmt) {
@@ -71,6 +85,12 @@ Result<ProductKeyRow> read_key_row(db::Stmt& stmt) {
     row.key = r.opt_text();
     TRY(r.done("report product keys"));
     return row;
+}
+
+Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt) {
+    std::vector<ProductKeyRow> rows;
+    while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
+    return rows;
 }
 
 }  // namespace
@@ -132,9 +152,7 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
 
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
     auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
-    std::vector<ProductKeyRow> rows;
-    while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
-    return rows;
+    return read_key_rows(stmt);
 }
 
 Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
@@ -151,6 +169,16 @@ Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilte
         while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
     }
     return rows;
+}
+
+Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
+    const auto most_lookups = TRY(largest_product_id(db)) / kScanRowsPerLookup;
+    if (!TRY(few_stored_rows(db, filter, most_lookups))) return product_keys(db, filter, key);
+    const std::string sold = product_keys_sql(key) +
+                             " AND p.id IN (SELECT d.product_id FROM sales_line_days d"
+                             " WHERE d.business_date BETWEEN :from AND :to)";
+    auto stmt = TRY(prepare_report(db, sold, filter));
+    return read_key_rows(stmt);
 }
 
 }  // namespace tdm::repo

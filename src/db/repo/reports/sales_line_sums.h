@@ -100,5 +100,12 @@ Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& 
 // else read in one pass as product_keys does, which answers the other products too.
 Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
                                                    const std::vector<std::int64_t>& products);
+// The key of each product the period's live invoices sold that the product filter lets through,
+// and maybe of others, in no set order, before the lines are read: the sold products are those the
+// shop keeps per day (sales_line_days.h), looked up in one statement when they are few beside the
+// catalogue, else the whole catalogue is read as product_keys does. Only the filter's dates and
+// product restrictions are read, so the products of a customer's, user's or staff member's lines
+// are among them.
+Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFilter& filter, ProductKey key);
 
 }  // namespace tdm::repo
