@@ -16,7 +16,6 @@
 namespace tdm::commands::printing {
 
 // The first-run setup checks its invoice prefix as the settings screen does.
-using shop_catalog::clean_invoice_prefix;
 
 // Prints the page of window "main" through the print hook; answers null. No guard: it touches no
 // data. Before the hook exists (browser mode, start-up) nothing is printed.

@@ -68,7 +68,7 @@ Result<IndustryCatalog> industry_catalog() {
 
 Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
     Instant now = state.now();
-    auto checked = TRY(industries::check_setup(input, printing::clean_invoice_prefix(input.invoice.invoicePrefix)));
+    auto checked = TRY(industries::check_setup(input));
     // The costly hashes are made before the connection lock is taken.
     industries::SetupSecrets secrets;
     secrets.adminSecretHash = TRY(access::hash_secret(input.adminSecret));

@@ -5,6 +5,7 @@
 #include "services/access/secrets.h"
 #include "services/access/usernames.h"
 #include "services/audit.h"
+#include "services/catalog/invoice_settings.h"
 #include "services/industries/regional_settings.h"
 #include "services/industries/setup_payment_methods.h"
 #include "services/industries/shop_profile.h"
@@ -53,7 +54,7 @@ Result<std::int64_t> store_first_admin(db::Db& db, const SetupInput& input, cons
 
 }  // namespace
 
-Result<CheckedSetup> check_setup(const SetupInput& input, Result<std::string> invoice_prefix) {
+Result<CheckedSetup> check_setup(const SetupInput& input) {
     CheckedSetup c;
     c.shop = TRY(validate_shop_profile(input.shop));
     c.region = TRY(validate_regional_settings(input.region));
@@ -66,7 +67,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input, Result<std::string> in
     c.adminUsername = access::normalize_username(input.adminUsername);
     TRY(access::validate_username(c.adminUsername));
     TRY(access::validate_secret(input.adminAuthKind, input.adminSecret));
-    c.invoicePrefix = TRY(std::move(invoice_prefix));
+    c.invoicePrefix = TRY(shop_catalog::clean_invoice_prefix(input.invoice.invoicePrefix));
     if (input.invoice.gstRateBp < 0 || input.invoice.gstRateBp > kMaxRateBp) {
         return AppError::validation("errors.gstRate");
     }

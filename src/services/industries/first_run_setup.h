@@ -77,10 +77,9 @@ struct CheckedSetup {
 // Everything set-up checks, first failure first, in the order of the steps: the shop's details,
 // the region, the logo, the industry, the modules (gst and credit follow the invoice step's
 // switches, whatever the module list says), the admin's name, username and secret, the invoice
-// prefix, the GST rate (0 to 10000 basis points, "errors.gstRate"). The prefix is checked by the
-// invoice settings' own rule; its outcome is given here to be reported in its place. Touches no
-// database.
-Result<CheckedSetup> check_setup(const SetupInput& input, Result<std::string> invoice_prefix);
+// prefix (by the invoice settings' own rule), the GST rate (0 to 10000 basis points,
+// "errors.gstRate"). Touches no database.
+Result<CheckedSetup> check_setup(const SetupInput& input);
 
 // The hashes of the first admin's secret and of the recovery code, taken before the lock.
 struct SetupSecrets {

@@ -12,6 +12,12 @@
 namespace tdm::testing {
 namespace {
 
+std::vector<std::vector<std::string>> texts(const reports::Table& table) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : table.rows) out.push_back(row_texts(row));
+    return out;
+}
+
 class ProductSales : public ReportShop {
 protected:
     // Products nobody bought, enough to make the period's few products be looked up one by one
@@ -23,13 +29,23 @@ protected:
                     n % 2 == 0 ? std::optional<std::int64_t>(category) : std::nullopt);
         }
     }
-};
 
-std::vector<std::vector<std::string>> texts(const reports::Table& table) {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& row : table.rows) out.push_back(row_texts(row));
-    return out;
-}
+    // The item report against the plain grouping of the lines, for each filter, before and after
+    // the catalogue grows past the period's products.
+    void expect_items_as_grouped(const std::vector<repo::ReportFilter>& filters, std::int64_t grown_category) {
+        for (const bool grown : {false, true}) {
+            if (grown) grow_catalogue(grown_category);
+            for (std::size_t n = 0; n < filters.size(); ++n) {
+                SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
+                auto conn = state->lock_db();
+                auto summed = reports::product_sales_rows(*conn, filters[n]);
+                auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
+                ASSERT_TRUE(summed && sql);
+                EXPECT_EQ(texts(*summed), texts(*sql));
+            }
+        }
+    }
+};
 
 // Suppliers with equal sales (ordered by name), one with an empty name, a product without a
 // supplier, labour lines without a product, a deleted bill, tyre sizes with a missing part, and
@@ -144,17 +160,7 @@ TEST_F(ProductSales, item_sales_answer_as_the_sql_grouping_does) {
     filters[5].categoryId = oils;
     filters[6] = filters[3];
     filters[6].brandId = make;
-    for (const bool grown : {false, true}) {
-        if (grown) grow_catalogue(oils);
-        for (std::size_t n = 0; n < filters.size(); ++n) {
-            SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
-            auto conn = state->lock_db();
-            auto summed = reports::product_sales_rows(*conn, filters[n]);
-            auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
-            ASSERT_TRUE(summed && sql);
-            EXPECT_EQ(texts(*summed), texts(*sql));
-        }
-    }
+    expect_items_as_grouped(filters, oils);
     {
         // Inside a transaction the products are looked up in it, and see its writes.
         auto conn = state->lock_db();
@@ -219,17 +225,7 @@ TEST_F(ProductSales, item_sales_look_up_every_product_the_period_sold) {
     filters[5] = period("2025-03-01", "2025-03-27");
     filters[5].userId = admin;
     filters[6] = period("2025-03-01", "2025-05-31");
-    for (const bool grown : {false, true}) {
-        if (grown) grow_catalogue(oils);
-        for (std::size_t n = 0; n < filters.size(); ++n) {
-            SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
-            auto conn = state->lock_db();
-            auto summed = reports::product_sales_rows(*conn, filters[n]);
-            auto sql = reports::grouped_sales_rows(*conn, filters[n], repo::kLinesByProduct, "product");
-            ASSERT_TRUE(summed && sql);
-            EXPECT_EQ(texts(*summed), texts(*sql));
-        }
-    }
+    expect_items_as_grouped(filters, oils);
     // The grouping itself: every product sold in March, the moved bill's and the restored bill's
     // among them, the voided bill's not.
     auto conn = state->lock_db();
