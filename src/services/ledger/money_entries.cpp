@@ -6,7 +6,7 @@
 #include "services/business_day.h"
 #include "services/invoice/payments.h"
 #include "services/ledger/cash_day.h"
-#include "services/recurring_expenses.h"
+#include "services/ledger/recurring_expenses.h"
 
 namespace tdm::ledger {
 
