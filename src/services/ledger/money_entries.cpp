@@ -2,6 +2,7 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "db/repo/staff.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/invoice/payments.h"
