@@ -264,7 +264,7 @@ repo::ReportFilter year() {
     return filter;
 }
 
-void BM_Report(benchmark::State& s, reports::ReportId id) {
+void BM_Report(benchmark::State& s, report_table::ReportId id) {
     auto& shop = bench_shop();
     const auto filter = year();
     std::size_t rows = 0;
@@ -295,8 +295,8 @@ BENCHMARK(BM_PeriodSummary)->Unit(benchmark::kMillisecond);
 
 // One benchmark per registered report, in catalogue order.
 void register_report_benches() {
-    for (int n = 0; n < reports::kReportCount; ++n) {
-        const auto id = static_cast<reports::ReportId>(n);
+    for (int n = 0; n < report_table::kReportCount; ++n) {
+        const auto id = static_cast<report_table::ReportId>(n);
         if (!reports::report_registry().find(id)) continue;
         benchmark::RegisterBenchmark((std::string("BM_Report/") + to_text(id)).c_str(), BM_Report, id)
             ->Unit(benchmark::kMillisecond);
@@ -361,7 +361,7 @@ std::optional<std::size_t> timed_answers(benchmark::State& s, AppState& state, c
     return bytes;
 }
 
-void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
+void BM_YearReportOnShopA(benchmark::State& s, report_table::ReportId id) {
     AppState& state = shop_a().state();
     const auto filter = year_up_to_yesterday();
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
@@ -382,20 +382,20 @@ void BM_YearReportOnShopA(benchmark::State& s, reports::ReportId id) {
     s.counters["rows"] = static_cast<double>(report->rows.size());
     s.counters["json_mb"] = static_cast<double>(*bytes) / 1e6;
 }
-BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportOnShopA, sales, report_table::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YearReportOnShopA, products, report_table::ReportId::products)->Unit(benchmark::kMillisecond);
 
 // Yesterday's report on shop A, whole, as the screen asks for a day: a day sells a sliver of the
 // catalogue.
-void BM_DayReportOnShopA(benchmark::State& s, reports::ReportId id) {
+void BM_DayReportOnShopA(benchmark::State& s, report_table::ReportId id) {
     AppState& state = shop_a().state();
     auto filter = year_up_to_yesterday();
     filter.dateFrom = filter.dateTo;
     const Json args{{"id", to_text(id)}, {"filter", wire::write(filter)}};
     if (const auto bytes = timed_answers(s, state, args)) s.counters["json_kb"] = static_cast<double>(*bytes) / 1e3;
 }
-BENCHMARK_CAPTURE(BM_DayReportOnShopA, sales, reports::ReportId::sales)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DayReportOnShopA, products, reports::ReportId::products)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DayReportOnShopA, sales, report_table::ReportId::sales)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DayReportOnShopA, products, report_table::ReportId::products)->Unit(benchmark::kMillisecond);
 
 // Times one store read for the split counters; false after an error (the run then skipped).
 template <typename Read>
@@ -410,15 +410,16 @@ bool split(benchmark::State& s, const char* counter, Read read) {
 // One extra run splits the store reads: the bill list's first rows (rows_ms) and its totals'
 // aggregate (sums_ms); item sales' read of the year's lines in slices (lines_ms) and the products'
 // names (keys_ms), the rest being the ordering of the first rows and the totals.
-void split_store_reads(benchmark::State& s, AppState& state, reports::ReportId id, const repo::ReportFilter& filter) {
+void split_store_reads(benchmark::State& s, AppState& state, report_table::ReportId id,
+                       const repo::ReportFilter& filter) {
     auto conn = state.lock_db();
-    if (id == reports::ReportId::sales) {
+    if (id == report_table::ReportId::sales) {
         // The bill list's cells: date and texts, six figures, the creator's name.
-        std::vector<reports::Column> cells(10, reports::Column{"", reports::ColKind::text, false});
-        for (std::size_t n = 3; n < 9; ++n) cells[n].kind = reports::ColKind::money;
+        std::vector<report_table::Column> cells(10, report_table::Column{"", report_table::ColKind::text, false});
+        for (std::size_t n = 3; n < 9; ++n) cells[n].kind = report_table::ColKind::money;
         if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
         split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
-    } else if (id == reports::ReportId::products) {
+    } else if (id == report_table::ReportId::products) {
         if (!split(s, "lines_ms", [&] { return reports::item_line_sums(*conn, filter); })) return;
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });
     }
@@ -436,7 +437,7 @@ enum class Moment {
 // first 200 rows of the 365 days up to yesterday under the whole report's totals, answered as the
 // window answers it. The time is the wall time to the answer, cpu_ms the process's CPU time beside
 // it. Budget: under 300 ms at every moment.
-void BM_YearReportFirstRows(benchmark::State& s, reports::ReportId id) {
+void BM_YearReportFirstRows(benchmark::State& s, report_table::ReportId id) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const auto moment = static_cast<Moment>(s.range(1));
     const auto filter = year_up_to_yesterday();
@@ -474,8 +475,8 @@ void BM_YearReportFirstRows(benchmark::State& s, reports::ReportId id) {
         ->UseManualTime()                                                \
         ->Unit(benchmark::kMillisecond)                                  \
         ->Iterations(3)
-TDM_AT_EACH_MOMENT(sales, reports::ReportId::sales);
-TDM_AT_EACH_MOMENT(products, reports::ReportId::products);
+TDM_AT_EACH_MOMENT(sales, report_table::ReportId::sales);
+TDM_AT_EACH_MOMENT(products, report_table::ReportId::products);
 #undef TDM_AT_EACH_MOMENT
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "services/ledger/account_lines.h"
 #include "services/ledger/customer_payments.h"
 #include "services/ledger/opening_balances.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::commands::accounts {
 

@@ -8,7 +8,7 @@
 #include "services/business_day.h"
 #include "services/ledger/cash_day.h"
 #include "services/ledger/money_entries.h"
-#include "services/recurring_expenses.h"
+#include "services/ledger/recurring_expenses.h"
 #include "util/text.h"
 
 namespace tdm::commands::expenses {

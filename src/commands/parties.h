@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/parties.h"
 #include "core/result.h"
-#include "services/app_state.h"
 #include "core/wire.h"
+#include "db/repo/purchasing/suppliers.h"
+#include "db/repo/staff.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::parties {
 

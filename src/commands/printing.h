@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/settings.h"
 #include "core/result.h"
+#include "core/wire.h"
+#include "db/repo/settings.h"
 #include "services/app_state.h"
 #include "services/catalog/invoice_settings.h"
-#include "services/labels/product_labels.h"
-#include "core/wire.h"
+#include "services/catalog/product_labels.h"
 
 namespace tdm::commands::printing {
 

@@ -5,7 +5,7 @@
 #include "core/image.h"
 #include "core/page.h"
 #include "core/text_checks.h"
-#include "db/repo/parties.h"
+#include "db/repo/purchasing/suppliers.h"
 #include "services/access/cost_visibility.h"
 #include "services/audit.h"
 #include "services/catalog/products.h"

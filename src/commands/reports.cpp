@@ -17,10 +17,10 @@ namespace tdm::commands::reports {
 
 namespace {
 
-using ::tdm::reports::ReportId;
+using report_table::ReportId;
 
 struct BuiltExport {
-    ::tdm::reports::Report report;
+    report_table::Report report;
     std::string date_format;
 };
 
@@ -35,13 +35,13 @@ Result<BuiltExport> build_for_export(AppState& state, ReportId id, const repo::R
 
 }  // namespace
 
-Result<std::vector<::tdm::reports::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
+Result<std::vector<report_table::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     return ::tdm::reports::offered_reports(*conn, may_see_cost);
 }
 
-Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller, ReportId id,
+Result<report_table::Report> run_report(AppState& state, const Caller& caller, ReportId id,
                                         repo::ReportFilter filter, std::optional<std::int64_t> firstRows) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
@@ -59,8 +59,8 @@ Result<::tdm::reports::Report> run_report(AppState& state, const Caller& caller,
     // row, only the rows sent are cut, and the whole report waits for the call for every row that
     // the screen makes next.
     auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
-    std::vector<::tdm::reports::Row> rows = std::move(report.rows);
-    ::tdm::reports::Report first = report;
+    std::vector<report_table::Row> rows = std::move(report.rows);
+    report_table::Report first = report;
     first.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size())));
     report.rows = std::move(rows);
     kept.keep(id, filter, may_see_cost, std::move(report));
@@ -94,7 +94,7 @@ Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& ca
 }
 
 Result<std::int64_t> export_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
-                                   ::tdm::reports::ExportFormat format, ::tdm::reports::ExportLabels labels,
+                                   report_table::ExportFormat format, report_table::ExportLabels labels,
                                    std::string path) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     {
@@ -103,7 +103,7 @@ Result<std::int64_t> export_report(AppState& state, const Caller& caller, Report
     }
     auto built = TRY(build_for_export(state, id, filter, may_see_cost));
     if (labels.headers.size() != built.report.columns.size()) return AppError::validation("errors.exportFailed");
-    if (format == ::tdm::reports::ExportFormat::csv) {
+    if (format == report_table::ExportFormat::csv) {
         return exports::write_report_csv(path, built.report, labels, built.date_format);
     }
     return exports::write_report_xlsx(path, built.report, labels, built.date_format);

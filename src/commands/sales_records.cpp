@@ -8,7 +8,7 @@
 #include "db/repo/invoice/sales_records_drafts.h"
 #include "db/repo/invoice/sales_records_visits.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/counter_permissions.h"
 #include "services/invoice/deleted_invoices.h"
 #include "services/invoice/receipt.h"

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "commands/guard.h"
+#include "core/invoice_draft.h"
 #include "core/page.h"
+#include "core/record.h"
+#include "core/result.h"
+#include "db/repo/access/permissions.h"
+#include "db/repo/catalog/lookups.h"
 #include "db/repo/customers/customers.h"
 #include "db/repo/invoice/invoices.h"
-#include "db/repo/catalog/lookups.h"
-#include "db/repo/parties.h"
-#include "db/repo/access/permissions.h"
 #include "db/repo/invoice/sales_records.h"
 #include "db/repo/settings.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
+#include "db/repo/staff.h"
 #include "services/app_state.h"
-#include "core/record.h"
 
 namespace tdm::commands::sales_records {
 

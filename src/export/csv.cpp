@@ -94,8 +94,8 @@ Result<std::int64_t> write_csv_file(const std::filesystem::path& path, const Csv
     return static_cast<std::int64_t>(rows.size());
 }
 
-Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const reports::Report& report,
-                                      const reports::ExportLabels& labels, std::string_view date_format) {
+Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const report_table::Report& report,
+                                      const report_table::ExportLabels& labels, std::string_view date_format) {
     const auto& columns = report.columns;
     std::vector<CsvRecord> records;
     records.reserve(report.rows.size() + 1);

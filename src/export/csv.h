@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 
 namespace tdm::exports {
@@ -45,7 +45,7 @@ Result<std::int64_t> write_csv_file(const std::filesystem::path& path, const Csv
 // A built report as CSV: the labels' headers, one record per report row (cells in the text forms
 // of export_cell_text), then the totals record (totalled columns only, the labels' `total` caption
 // in its first field). Title and subtitle are not written. Answers the number of report rows.
-Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const reports::Report& report,
-                                      const reports::ExportLabels& labels, std::string_view date_format);
+Result<std::int64_t> write_report_csv(const std::filesystem::path& path, const report_table::Report& report,
+                                      const report_table::ExportLabels& labels, std::string_view date_format);
 
 }  // namespace tdm::exports

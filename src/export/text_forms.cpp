@@ -75,8 +75,8 @@ std::string regional_date_text(std::string_view date, std::string_view format) {
     return day + "-" + month + "-" + year;
 }
 
-std::string export_cell_text(const reports::Cell& cell, reports::ColKind kind, std::string_view date_format) {
-    using reports::ColKind;
+std::string export_cell_text(const report_table::Cell& cell, report_table::ColKind kind, std::string_view date_format) {
+    using report_table::ColKind;
     if (cell.value) {
         switch (kind) {
             case ColKind::money: return paisa_text(*cell.value);

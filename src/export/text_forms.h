@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/report.h"
+#include "core/report_table.h"
 
 namespace tdm::exports {
 
@@ -27,6 +27,6 @@ std::string regional_date_text(std::string_view date, std::string_view format);
 // The text of one report cell: a value in the form of its column's kind (money, quantity,
 // percent as "12.34%", any other kind as plain digits); else a date text in the shop's format;
 // else the text; else "".
-std::string export_cell_text(const reports::Cell& cell, reports::ColKind kind, std::string_view date_format);
+std::string export_cell_text(const report_table::Cell& cell, report_table::ColKind kind, std::string_view date_format);
 
 }  // namespace tdm::exports

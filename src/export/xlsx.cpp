@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using reports::Cell;
-using reports::ColKind;
+using report_table::Cell;
+using report_table::ColKind;
 
 constexpr lxw_row_t kHeaderRow = 3;
 constexpr double kFirstColumnWidth = 24;
@@ -127,7 +127,7 @@ Result<void> write_cell(const Sheet& s, lxw_row_t row, lxw_col_t col, const Cell
     return checked(worksheet_write_string(s.sheet, row, col, text.c_str(), nullptr));
 }
 
-Result<void> write_sheet(const Sheet& s, const reports::Report& report, const reports::ExportLabels& labels) {
+Result<void> write_sheet(const Sheet& s, const report_table::Report& report, const report_table::ExportLabels& labels) {
     TRY(checked(worksheet_write_string(s.sheet, 0, 0, labels.title.c_str(), s.styles.title)));
     TRY(checked(worksheet_write_string(s.sheet, 1, 0, labels.subtitle.c_str(), nullptr)));
     for (std::size_t i = 0; i < labels.headers.size(); ++i) {
@@ -154,8 +154,8 @@ Result<void> write_sheet(const Sheet& s, const reports::Report& report, const re
 
 }  // namespace
 
-Result<std::int64_t> write_report_xlsx(const fs::path& path, const reports::Report& report,
-                                       const reports::ExportLabels& labels, std::string_view date_format) {
+Result<std::int64_t> write_report_xlsx(const fs::path& path, const report_table::Report& report,
+                                       const report_table::ExportLabels& labels, std::string_view date_format) {
     Book book;
     if (!book.get()) return AppError::internal("xlsx: cannot create the workbook");
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Report");

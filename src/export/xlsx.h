@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 
 namespace tdm::exports {
@@ -16,7 +16,7 @@ namespace tdm::exports {
 // Builds the whole workbook before anything reaches `path`, then puts it in place in one step.
 // Answers the number of report rows. A file that cannot be written is Validation
 // "errors.exportFailed"; a fault of the workbook writer is Internal "xlsx: ...".
-Result<std::int64_t> write_report_xlsx(const std::filesystem::path& path, const reports::Report& report,
-                                       const reports::ExportLabels& labels, std::string_view date_format);
+Result<std::int64_t> write_report_xlsx(const std::filesystem::path& path, const report_table::Report& report,
+                                       const report_table::ExportLabels& labels, std::string_view date_format);
 
 }  // namespace tdm::exports

@@ -1,11 +1,11 @@
 #include "services/catch_up.h"
 
 #include "services/access/clock_guard.h"
-#include "services/business_day.h"
-#include "services/loyalty.h"
-#include "services/recurring_expenses.h"
-#include "services/reminders.h"
 #include "services/app_state.h"
+#include "services/business_day.h"
+#include "services/customers/loyalty.h"
+#include "services/ledger/recurring_expenses.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::catch_up {
 

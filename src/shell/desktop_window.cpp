@@ -10,9 +10,7 @@
 #include <future>
 #include <memory>
 
-#include "lib.h"
-#include "util/answer_text.h"
-#include "util/log.h"
+#include "services/app_state.h"
 #include "services/print_hook.h"
 #include "shell/assets.h"
 #include "shell/desktop_smoke.h"
@@ -22,7 +20,9 @@
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
 #include "shell/window_bridge.h"
-#include "services/app_state.h"
+#include "startup/open_shop.h"
+#include "util/answer_text.h"
+#include "util/log.h"
 
 namespace tdm::shell {
 

@@ -19,13 +19,13 @@
 #include <string>
 
 #include "commands/command_table.h"
-#include "lib.h"
-#include "util/log.h"
 #include "shell/browser_restart.h"
 #include "shell/desktop_window.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
+#include "startup/open_shop.h"
+#include "util/log.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <thread>
 
-#include "lib.h"
 #include "services/background.h"
 #include "shell/browser_restart.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
+#include "startup/open_shop.h"
 #include "util/log.h"
 
 namespace tdm::shell {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "lib.h"
 #include "services/app_state.h"
 #include "shell/browser_server.h"
 #include "shell/periodic_backup.h"
 #include "shell/single_instance.h"
+#include "startup/open_shop.h"
 
 namespace tdm::shell {
 

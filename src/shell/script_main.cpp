@@ -19,10 +19,10 @@
 #include "commands/command_catalog.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "shell/data_folder_lock.h"
-#include "util/log.h"
+#include "startup/open_shop.h"
 #include "util/json.h"
+#include "util/log.h"
 
 namespace {
 

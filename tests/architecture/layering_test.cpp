@@ -30,7 +30,7 @@ const std::vector<Layer> kLayers = {
     // The search machinery keeps orders and sums of store rows; stores and it use each other.
     {"repo", {"db/repo/", "db/search/"}},
     {"services", {"services/"}},
-    {"startup", {"lib."}},
+    {"startup", {"startup/"}},
     {"commands", {"commands/"}},
     {"shell", {"shell/"}},
 };
@@ -248,7 +248,7 @@ TEST(Layering, the_table_places_paths_as_intended) {
         {"util/ulid.h", "util"},          {"core/instant.h", "core"},
         {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "repo"}, {"db/check/backup_copy.h", "db"},
         {"db/repo/customers/customers.h", "repo"},  {"services/invoice/save.h", "services"},
-        {"services/app_state.h", "services"}, {"lib.h", "startup"},
+        {"services/app_state.h", "services"}, {"startup/open_shop.h", "startup"},
         {"commands/write.h", "commands"}, {"shell/main.cpp", "shell"},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "customers/customer_shop.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 
 namespace tdm::testing {
 

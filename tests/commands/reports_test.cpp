@@ -129,7 +129,7 @@ TEST_F(ReportCommands, report_answers_as_built_and_first_rows_are_its_prefix_wit
         for (const char* id : {"sales", "products", "daily", "customers", "tax", "discounts"}) {
             SCOPED_TRACE(id);
             const auto answered = ok("run_report", args(id));
-            auto id_value = reports::ReportId::sales;
+            auto id_value = report_table::ReportId::sales;
             ASSERT_TRUE(wire::read(Json(id), id_value).empty());
             const auto built = build(id_value, period("2026-03-01", "2026-03-31"), role == Role::admin);
             EXPECT_EQ(answered.dump(), wire::write(built).dump());

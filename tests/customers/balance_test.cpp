@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/customer_shop.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 
 namespace tdm::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/migrations.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

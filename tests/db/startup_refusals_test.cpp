@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "db/migrations.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

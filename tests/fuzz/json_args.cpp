@@ -30,7 +30,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/small_shop.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "util/log.h"
 
 namespace tdm::fuzz {

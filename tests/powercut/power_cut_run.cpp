@@ -7,13 +7,13 @@
 #include <stdexcept>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "powercut/power_cut_disk.h"
+#include "services/app_state.h"
 #include "services/backup/inspect.h"
 #include "services/backup/schedule.h"
 #include "services/stock/branch_transfer_file.h"
-#include "services/app_state.h"
 #include "services/stock/stock.h"
+#include "startup/open_shop.h"
 #include "util/json.h"
 #include "util/log.h"
 #include "util/ulid.h"

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "services/product_checks.h"
 #include "products/product_fixture.h"
+#include "services/catalog/product_checks.h"
 
 namespace tdm::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "db/connection.h"
 #include "retail/retail_shop.h"
-#include "services/loyalty.h"
+#include "services/customers/loyalty.h"
 
 namespace tdm::testing {
 namespace {

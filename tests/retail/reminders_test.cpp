@@ -4,7 +4,7 @@
 
 #include "db/connection.h"
 #include "retail/retail_shop.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::testing {
 namespace {

@@ -89,13 +89,14 @@ TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
     filter.dateFrom = "2026-03-01";
     filter.dateTo = "2026-03-31";
     const auto kept = [&] {
-        return state->lock_db()->row_cache<reports::KeptReport>().find(reports::ReportId::sales, filter, true) != nullptr;
+        auto conn = state->lock_db();
+        return conn->row_cache<reports::KeptReport>().find(report_table::ReportId::sales, filter, true) != nullptr;
     };
     const std::int64_t before = file_resident_bytes();
     {
         memory_release::CommandWatch watch(*state);
         read_every_row(*state);
-        state->lock_db()->row_cache<reports::KeptReport>().keep(reports::ReportId::sales, filter, true, {});
+        state->lock_db()->row_cache<reports::KeptReport>().keep(report_table::ReportId::sales, filter, true, {});
     }
     ASSERT_LT(file_resident_bytes() - before, 16 * kMiB) << "no release after the large command";
     EXPECT_TRUE(kept()) << "dropped by the release after a large command";

@@ -7,7 +7,7 @@
 
 #include "commands/cashbook_shop.h"
 #include "services/catch_up.h"
-#include "services/recurring_expenses.h"
+#include "services/ledger/recurring_expenses.h"
 
 namespace tdm::testing {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <thread>
 
-#include "lib.h"
 #include "services/backup/backup_files.h"
 #include "services/business_day.h"
 #include "services/invoice/invoice_shop.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
 #include "shell/single_instance.h"
+#include "startup/open_shop.h"
 #include "support/folder_files.h"
 
 namespace tdm::testing {

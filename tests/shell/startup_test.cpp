@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "support/child_process.h"
 #include "support/shop_fixture.h"
 

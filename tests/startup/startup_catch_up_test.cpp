@@ -7,7 +7,7 @@
 
 #include "commands/cashbook_shop.h"
 #include "db/shop_connection.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 
 namespace tdm::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <random>
 
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"
 

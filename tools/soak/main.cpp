@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "services/background.h"
 #include "services/memory_release.h"
+#include "startup/open_shop.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "db/row_reader.h"
-#include "db/search/give_back.h"
 #include "db/search/products_key_order.h"
 #include "db/search/side_connection.h"
+#include "util/free_capacity.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -361,7 +361,7 @@ void ProductLineIndex::wait_for_read() {
 
 void ProductLineIndex::release() {
     reading_.reset();  // stops the read and waits for its threads
-    give_back(wanted_file_);
+    util::free_capacity(wanted_file_);
     clear();
     reload_all_ = false;
     dense_ = true;
@@ -463,22 +463,22 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
 
 void ProductLineIndex::clear() {
     loaded_ = false;
-    give_back(slot_ids_);
-    give_back(stale_products_);
-    give_back(stale_variants_);
+    util::free_capacity(slot_ids_);
+    util::free_capacity(stale_products_);
+    util::free_capacity(stale_variants_);
     // Given back, not kept for reuse: an index read again is read into arrays of the new size,
     // and the old ones would stay resident beside it meanwhile.
-    give_back(products_);
-    give_back(key_places_);
-    give_back(keys_);
+    util::free_capacity(products_);
+    util::free_capacity(key_places_);
+    util::free_capacity(keys_);
     unused_key_bytes_ = 0;
-    give_back(variant_lines_);
-    give_back(by_name_);
-    give_back(by_code_);
-    give_back(lines_before_active_);
-    give_back(lines_before_all_);
-    give_back(renamed_);
-    give_back(recoded_);
+    util::free_capacity(variant_lines_);
+    util::free_capacity(by_name_);
+    util::free_capacity(by_code_);
+    util::free_capacity(lines_before_active_);
+    util::free_capacity(lines_before_all_);
+    util::free_capacity(renamed_);
+    util::free_capacity(recoded_);
     lines_changed_ = false;
 }
 
@@ -595,7 +595,7 @@ void ProductLineIndex::join_slices(std::vector<ProductSlice>& slices) {
             if (products_[id].present) key_places_[id].at += base;
         }
         keys_ += slice.keys;
-        give_back(slice.keys);
+        util::free_capacity(slice.keys);
     }
 }
 
@@ -625,7 +625,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
     auto codes = std::async(slices.size() > 1 ? std::launch::async : std::launch::deferred,
                             [&] { return merged_key_records(code_runs, code_of, parts); });
     auto names = merged_key_records(name_runs, name_of, parts);
-    give_back(name_runs);
+    util::free_capacity(name_runs);
     by_name_.resize(names.size());
     std::uint32_t order = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -633,7 +633,7 @@ void ProductLineIndex::order_all(std::vector<ProductSlice> slices, unsigned thre
         products_[names[i].slot].name_order = order;
         by_name_[i] = names[i].slot;
     }
-    give_back(names);
+    util::free_capacity(names);
     auto code_records = codes.get();
     by_code_.resize(code_records.size());
     for (std::size_t i = 0; i < code_records.size(); ++i) by_code_[i] = code_records[i].slot;

@@ -1,6 +1,6 @@
 #include "db/search/products_row_cache.h"
 
-#include "db/search/give_back.h"
+#include "util/free_capacity.h"
 
 namespace tdm::repo {
 
@@ -109,12 +109,12 @@ void ProductRowCache::forget_product(std::int64_t product) {
 }
 
 void ProductRowCache::release() {
-    give_back(with_costs_);
-    give_back(without_costs_);
-    give_back(lines_of_product_);
-    for (auto& of_table : sources_) give_back(of_table);
-    give_back(written_products_);
-    for (auto& rows : written_) give_back(rows);
+    util::free_capacity(with_costs_);
+    util::free_capacity(without_costs_);
+    util::free_capacity(lines_of_product_);
+    for (auto& of_table : sources_) util::free_capacity(of_table);
+    util::free_capacity(written_products_);
+    for (auto& rows : written_) util::free_capacity(rows);
 }
 
 void ProductRowCache::clear() {

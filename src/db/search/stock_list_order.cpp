@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "db/row_reader.h"
-#include "db/search/give_back.h"
 #include "db/search/side_connection.h"
+#include "util/free_capacity.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -147,9 +147,9 @@ Result<void> StockListOrder::take_read_apart(db::Db& db) {
 void StockListOrder::release() {
     reading_.reset();  // stops the read and waits for its thread
     wanted_.reset();
-    give_back(stale_products_);
-    give_back(stale_variants_);
-    give_back(entries_);
+    util::free_capacity(stale_products_);
+    util::free_capacity(stale_variants_);
+    util::free_capacity(entries_);
     read_all_ = true;
     ++generation_;
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "db/row_reader.h"
-#include "db/search/give_back.h"
+#include "util/free_capacity.h"
 
 namespace tdm::repo {
 
@@ -48,15 +48,15 @@ void StockTotals::row_written(std::string_view table, std::int64_t rowid) {
 }
 
 void StockTotals::release() {
-    give_back(stale_levels_);
-    give_back(read_.variant_ids);
-    give_back(read_.all_milli);
-    give_back(read_.first_warehouse);
-    give_back(read_.warehouses);
-    give_back(read_levels_.level_ids);
-    give_back(read_levels_.variant_ids);
-    give_back(resummed_);
-    give_back(level_moved_);
+    util::free_capacity(stale_levels_);
+    util::free_capacity(read_.variant_ids);
+    util::free_capacity(read_.all_milli);
+    util::free_capacity(read_.first_warehouse);
+    util::free_capacity(read_.warehouses);
+    util::free_capacity(read_levels_.level_ids);
+    util::free_capacity(read_levels_.variant_ids);
+    util::free_capacity(resummed_);
+    util::free_capacity(level_moved_);
     read_all_ = true;
     ++generation_;
 }

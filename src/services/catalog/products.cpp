@@ -3,8 +3,8 @@
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/soft_delete.h"
+#include "services/catalog/product_checks.h"
 #include "services/modules.h"
-#include "services/product_checks.h"
 
 namespace tdm::shop_catalog {
 

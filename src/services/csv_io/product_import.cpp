@@ -12,7 +12,7 @@
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "services/audit.h"
-#include "services/product_checks.h"
+#include "services/catalog/product_checks.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {

@@ -32,7 +32,7 @@ struct ProductImportPlan {
     std::vector<ImportIssue> issues;
 };
 
-// Each line passes the product form's checks (services/product_checks.h) before it is planned.
+// Each line passes the product form's checks (services/catalog/product_checks.h) before it is planned.
 // REQUIRES: connection locked. Fails with the frame's errors or a database error.
 Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules);
 

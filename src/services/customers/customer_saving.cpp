@@ -1,6 +1,6 @@
 #include "services/customers/customer_saving.h"
 
-#include "db/repo/parties.h"
+#include "db/repo/staff.h"
 #include "services/modules.h"
 
 namespace tdm::customers {

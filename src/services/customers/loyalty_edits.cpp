@@ -2,9 +2,9 @@
 
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/ledger/accounts.h"
+#include "services/customers/loyalty.h"
 #include "services/invoice/coupon.h"
 #include "services/invoice/rewards.h"
-#include "services/loyalty.h"
 
 namespace tdm::customers {
 

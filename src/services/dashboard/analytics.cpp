@@ -68,7 +68,7 @@ Result<std::vector<MonthTrend>> read_months(db::Db& db, Day from, Day to, bool m
 Result<Analytics> read_analytics(db::Db& db, const AnalyticsFilter& filter, bool may_see_cost) {
     // The range must be one a report accepts; the brands report needs no module and no right, so
     // only its dates are checked.
-    TRY(reports::check_report_access(db, reports::ReportId::brands, period(filter.dateFrom, filter.dateTo), true));
+    TRY(reports::check_report_access(db, report_table::ReportId::brands, period(filter.dateFrom, filter.dateTo), true));
     const Day from{*reports::parse_report_date(filter.dateFrom)};
     const Day to{*reports::parse_report_date(filter.dateTo)};
     const auto range = period(text_of(from), text_of(to));
@@ -84,7 +84,7 @@ Result<Analytics> read_analytics(db::Db& db, const AnalyticsFilter& filter, bool
     const auto summary = TRY(reports::period_summary(db, range));
     analytics.salesPaisa = summary.salesPaisa;
     analytics.averagePaisa = average(summary.salesPaisa, summary.invoices);
-    analytics.brands = TRY(reports::build(db, reports::ReportId::brands, range, may_see_cost));
+    analytics.brands = TRY(reports::build(db, report_table::ReportId::brands, range, may_see_cost));
     return analytics;
 }
 

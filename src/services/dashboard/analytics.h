@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/record.h"
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/dashboard.h"
@@ -55,7 +55,7 @@ struct Analytics {
     std::int64_t repeatRateBp = 0;
     std::int64_t averagePaisa = 0;
     std::int64_t salesPaisa = 0;
-    reports::Report brands;
+    report_table::Report brands;
 };
 TDM_DOCS(Analytics, "The analytics of a date range.", {"months", "One entry per calendar month, oldest first."},
          {"topCustomers", "At most 10 customers, highest spending first."},

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <set>
 
-#include "db/repo/invoice/invoices.h"
-#include "db/repo/access/permissions.h"
-#include "db/repo/invoice/sale_party_facts.h"
-#include "db/repo/reports/sales_targets.h"
-#include "db/repo/settings.h"
 #include "core/entry_bounds.h"
 #include "core/money.h"
-#include "services/customer_balance.h"
+#include "db/repo/access/permissions.h"
+#include "db/repo/invoice/invoices.h"
+#include "db/repo/invoice/sale_party_facts.h"
+#include "db/repo/settings.h"
+#include "db/repo/staff.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
+#include "services/ledger/reminders.h"
 #include "services/modules.h"
-#include "services/reminders.h"
 #include "util/text.h"
 
 namespace tdm::invoice {

@@ -4,11 +4,11 @@
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/reversal.h"
 #include "services/invoice/view.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::invoice {
 

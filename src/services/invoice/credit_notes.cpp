@@ -4,23 +4,23 @@
 #include <set>
 
 #include "core/instant.h"
+#include "core/money.h"
 #include "db/repo/invoice/credit_note_effects.h"
 #include "db/repo/invoice/invoice_reversal_writes.h"
 #include "db/repo/settings.h"
-#include "services/audit.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
+#include "services/customers/loyalty.h"
 #include "services/invoice/math.h"
 #include "services/invoice/payments.h"
 #include "services/invoice/view.h"
-#include "services/loyalty.h"
-#include "core/money.h"
+#include "services/ledger/reminders.h"
 #include "services/numbering.h"
-#include "services/reminders.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "util/ulid.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::invoice {
 

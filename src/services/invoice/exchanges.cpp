@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/credit_notes.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/view.h"

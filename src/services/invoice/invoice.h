@@ -16,23 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
+#include "core/instant.h"
+#include "core/invoice_draft.h"
 #include "core/result.h"
+#include "core/session.h"
+#include "db/connection.h"
+#include "services/invoice/bill_effects.h"
 #include "services/invoice/build.h"
 #include "services/invoice/coupon.h"
-#include "core/invoice_draft.h"
 #include "services/invoice/lines.h"
 #include "services/invoice/lookups.h"
 #include "services/invoice/math.h"
 #include "services/invoice/payments.h"
 #include "services/invoice/rewards.h"
 #include "services/invoice/save.h"
-#include "services/invoice/services.h"
 #include "services/invoice/stock.h"
 #include "services/invoice/view.h"
 #include "services/invoice/written_lines.h"
-#include "core/session.h"
-#include "core/instant.h"
 
 namespace tdm::invoice {
 

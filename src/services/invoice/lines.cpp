@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "db/repo/invoice/sale_line_facts.h"
-#include "db/repo/ledger/expenses.h"
-#include "services/invoice/lookups.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/repo/invoice/sale_line_facts.h"
+#include "db/repo/ledger/expenses.h"
+#include "db/repo/staff.h"
+#include "services/invoice/lookups.h"
 #include "util/text.h"
 
 // The order of the checks is the order in which a user meets them:

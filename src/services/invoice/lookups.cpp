@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::invoice {
 namespace {

@@ -7,12 +7,12 @@
 #include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/invoice/invoice_reversal_writes.h"
-#include "services/jobcards/status.h"
 #include "db/repo/invoice/memberships.h"
 #include "db/repo/invoice/returns.h"
-#include "services/loyalty.h"
-#include "services/stock/stock.h"
+#include "services/customers/loyalty.h"
+#include "services/jobcards/status.h"
 #include "services/stock/serial_status.h"
+#include "services/stock/stock.h"
 
 namespace tdm::invoice {
 

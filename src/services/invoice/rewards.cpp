@@ -5,6 +5,7 @@
 #include <date/date.h>
 
 #include "core/instant.h"
+#include "core/money.h"
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/invoice_commissions.h"
@@ -13,11 +14,10 @@
 #include "db/repo/invoice/sale_party_facts.h"
 #include "db/repo/invoice/warranties.h"
 #include "db/repo/settings.h"
+#include "services/customers/loyalty.h"
 #include "services/invoice/lookups.h"
-#include "services/loyalty.h"
+#include "services/ledger/reminders.h"
 #include "services/modules.h"
-#include "core/money.h"
-#include "services/reminders.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {

@@ -9,7 +9,7 @@
 #include "core/text_limits.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 #include "util/text.h"
 
 namespace tdm::invoice {

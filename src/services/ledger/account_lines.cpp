@@ -2,7 +2,7 @@
 
 #include "db/repo/ledger/accounts.h"
 #include "services/access/clock_guard.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 
 namespace tdm::ledger {
 

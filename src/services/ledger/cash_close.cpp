@@ -7,9 +7,9 @@
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
-#include "services/loyalty.h"
-#include "services/recurring_expenses.h"
-#include "services/reminders.h"
+#include "services/customers/loyalty.h"
+#include "services/ledger/recurring_expenses.h"
+#include "services/ledger/reminders.h"
 #include "util/json.h"
 
 namespace tdm::ledger {

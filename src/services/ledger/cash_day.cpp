@@ -2,7 +2,7 @@
 
 #include "core/money.h"
 #include "services/business_day.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::ledger {
 

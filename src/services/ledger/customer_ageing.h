@@ -14,7 +14,7 @@
 
 #include "core/result.h"
 #include "core/type_registry.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 #include "util/json.h"
 
 namespace tdm::ledger {

@@ -9,7 +9,7 @@
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
 #include "services/business_day.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 #include "util/text.h"
 
 namespace tdm::ledger {

@@ -1,11 +1,11 @@
 #include "services/ledger/customer_payments.h"
 
-#include "core/instant.h"
 #include "core/entry_bounds.h"
+#include "core/instant.h"
 #include "core/text_checks.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/payments.h"
 
 namespace tdm::ledger {

@@ -3,7 +3,7 @@
 #include "core/money.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 
 namespace tdm::ledger {
 

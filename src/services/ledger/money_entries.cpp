@@ -2,11 +2,12 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "db/repo/staff.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/invoice/payments.h"
 #include "services/ledger/cash_day.h"
-#include "services/recurring_expenses.h"
+#include "services/ledger/recurring_expenses.h"
 
 namespace tdm::ledger {
 

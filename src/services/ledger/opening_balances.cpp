@@ -4,9 +4,9 @@
 #include "core/text_checks.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/ledger/customer_payments.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 #include "util/text.h"
 
 namespace tdm::ledger {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::ledger {
 

@@ -8,7 +8,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/parties.h"
+#include "db/repo/staff.h"
 
 namespace tdm::purchasing {
 

@@ -2,6 +2,9 @@
 
 namespace tdm::reports {
 
+using report_table::ReportId;
+using report_table::kReportCount;
+
 namespace {
 
 struct CatalogueEntry {

@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "services/modules.h"
-#include "core/report.h"
+#include "core/report_table.h"
 
 namespace tdm::reports {
 
 // "sales", "purchasing", "money", "staff" or "modules".
-std::string_view report_group(ReportId id);
-std::optional<Module> report_module(ReportId id);
+std::string_view report_group(report_table::ReportId id);
+std::optional<Module> report_module(report_table::ReportId id);
 // liabilities, receivables, stock_value and serials show the state of now.
-bool report_undated(ReportId id);
+bool report_undated(report_table::ReportId id);
 // profit_loss, stock_value and wash_packages are refused without the purchase-price right.
-bool report_needs_cost_right(ReportId id);
+bool report_needs_cost_right(report_table::ReportId id);
 
 }  // namespace tdm::reports

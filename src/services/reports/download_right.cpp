@@ -5,6 +5,8 @@
 
 namespace tdm::reports {
 
+using report_table::ReportId;
+
 Result<void> require_download_right(db::Db& db, const UserPublic& user, ReportId id) {
     if (user.role == Role::admin) return ok();
     auto permissions = TRY(repo::load_permissions(db, user.id));

@@ -13,6 +13,11 @@
 
 namespace tdm::reports {
 
+using report_table::Cell;
+using report_table::Column;
+using report_table::Report;
+using report_table::ReportId;
+
 namespace {
 
 // dateTo may lie at most this many days after dateFrom: 3,661 calendar days in all.

@@ -11,24 +11,27 @@
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
-#include "core/report.h"
+#include "core/report_table.h"
 
 namespace tdm::reports {
 
 // In order: the report's module is on (ModuleOff); the purchase-price right for the three cost
 // reports (Forbidden); both dates well-formed "YYYY-MM-DD" ("errors.dateFormat", dateFrom
 // first); dateTo not before dateFrom and at most 3,660 days after it ("errors.dateRange").
-Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+Result<void> check_report_access(db::Db& db, report_table::ReportId id, const repo::ReportFilter& filter,
+                                 bool may_see_cost);
 
 // The report as the screen shows it: without the cost and profit columns ("cost", "profit",
 // "margin", "grossProfit", "netProfit") when the user may not see purchase prices, and with its
 // totals row.
-Result<Report> build(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+Result<report_table::Report> build(db::Db& db, report_table::ReportId id, const repo::ReportFilter& filter,
+                                   bool may_see_cost);
 
 // The report as build answers it, but with only its first `count` rows, read without building the
 // rest: the totals row still counts and sums every row. Nothing when the report has no reader of
 // its first rows (report_def.h); then only building it whole gives them.
-Result<std::optional<Report>> build_first_rows(db::Db& db, ReportId id, const repo::ReportFilter& filter,
-                                               bool may_see_cost, std::size_t count);
+Result<std::optional<report_table::Report>> build_first_rows(db::Db& db, report_table::ReportId id,
+                                                             const repo::ReportFilter& filter, bool may_see_cost,
+                                                             std::size_t count);
 
 }  // namespace tdm::reports

@@ -9,6 +9,9 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::Row;
+
 namespace {
 
 constexpr const char* kEmDash = "\u2014";

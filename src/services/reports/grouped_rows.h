@@ -22,6 +22,6 @@ Result<Table> grouped_sales_rows(db::Db& db, const repo::ReportFilter& filter, c
                                  std::string_view label);
 
 // The rows whose eighth cell (the discounts report's total discount) is not the value 0.
-std::vector<Row> drop_zero_rows(std::vector<Row> rows);
+std::vector<report_table::Row> drop_zero_rows(std::vector<report_table::Row> rows);
 
 }  // namespace tdm::reports

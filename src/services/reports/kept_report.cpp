@@ -4,6 +4,9 @@
 
 namespace tdm::reports {
 
+using report_table::Report;
+using report_table::ReportId;
+
 void KeptReport::keep(ReportId id, const repo::ReportFilter& filter, bool may_see_cost, Report report) {
     kept_ = Kept{id, filter, may_see_cost, std::move(report)};
     ++build_;

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
 
@@ -28,24 +28,27 @@ class KeptReport : public db::RowCache {
 public:
     void row_written(std::string_view, std::int64_t) override { clear(); }
 
-    void keep(ReportId id, const repo::ReportFilter& filter, bool may_see_cost, Report report);
+    void keep(report_table::ReportId id, const repo::ReportFilter& filter, bool may_see_cost,
+              report_table::Report report);
     // The kept report when it is the one asked for; nothing otherwise. Either way nothing stays.
-    std::optional<Report> take(ReportId id, const repo::ReportFilter& filter, bool may_see_cost);
+    std::optional<report_table::Report> take(report_table::ReportId id, const repo::ReportFilter& filter,
+                                             bool may_see_cost);
     // The kept report when it is the one asked for, left kept; null otherwise. Valid until the
     // next call on this object or row written.
-    const Report* find(ReportId id, const repo::ReportFilter& filter, bool may_see_cost) const;
+    const report_table::Report* find(report_table::ReportId id, const repo::ReportFilter& filter,
+                                     bool may_see_cost) const;
     // The build number of what is kept (meaningful only while something is).
     std::int64_t build() const { return build_; }
     void clear() { kept_.reset(); }
 
 private:
     struct Kept {
-        ReportId id;
+        report_table::ReportId id;
         repo::ReportFilter filter;
         bool may_see_cost;
-        Report report;
+        report_table::Report report;
     };
-    bool matches(ReportId id, const repo::ReportFilter& filter, bool may_see_cost) const;
+    bool matches(report_table::ReportId id, const repo::ReportFilter& filter, bool may_see_cost) const;
     std::optional<Kept> kept_;
     std::int64_t build_ = 0;
 };

@@ -13,6 +13,11 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::Column;
+using report_table::ReportId;
+using report_table::Row;
+
 namespace {
 
 // Now, not for the dates: only customers who owe; advances are not netted against debts.

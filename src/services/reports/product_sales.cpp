@@ -14,6 +14,10 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::Column;
+using report_table::Row;
+
 namespace {
 
 constexpr const char* kEmDash = "\u2014";

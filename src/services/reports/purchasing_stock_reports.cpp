@@ -7,6 +7,9 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::ReportId;
+
 namespace {
 
 // What each received order owes is the supplier accounts' own expression, so the report and the

@@ -2,6 +2,10 @@
 
 namespace tdm::reports {
 
+using report_table::Cell;
+using report_table::ColKind;
+using report_table::Column;
+
 const ReportRegistry& report_registry() {
     static const ReportRegistry registry = [] {
         ReportRegistry r;

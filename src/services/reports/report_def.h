@@ -24,14 +24,14 @@
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
-#include "core/report.h"
+#include "core/report_table.h"
 
 namespace tdm::reports {
 
 // The columns and rows one report builder answers.
 struct Table {
-    std::vector<Column> columns;
-    std::vector<Row> rows;
+    std::vector<report_table::Column> columns;
+    std::vector<report_table::Row> rows;
 };
 
 // REQUIRES: connection locked (the lock is held from the access check to the end of build).
@@ -53,19 +53,19 @@ using BuildFirstRows = Result<TableTop> (*)(db::Db& db, const repo::ReportFilter
 // rows beside it.
 class ReportRegistry {
 public:
-    void add(ReportId id, BuildRows build_rows) { builders_[static_cast<int>(id)] = build_rows; }
+    void add(report_table::ReportId id, BuildRows build_rows) { builders_[static_cast<int>(id)] = build_rows; }
     // The report's first rows answer exactly as its builder's first rows and totals would.
-    void add_first_rows(ReportId id, BuildFirstRows build_first_rows) {
+    void add_first_rows(report_table::ReportId id, BuildFirstRows build_first_rows) {
         first_rows_[static_cast<int>(id)] = build_first_rows;
     }
     // Null when no builder was registered for the id.
-    BuildRows find(ReportId id) const { return builders_[static_cast<int>(id)]; }
+    BuildRows find(report_table::ReportId id) const { return builders_[static_cast<int>(id)]; }
     // Null when the report's first rows are only had by building it whole.
-    BuildFirstRows find_first_rows(ReportId id) const { return first_rows_[static_cast<int>(id)]; }
+    BuildFirstRows find_first_rows(report_table::ReportId id) const { return first_rows_[static_cast<int>(id)]; }
 
 private:
-    BuildRows builders_[kReportCount] = {};
-    BuildFirstRows first_rows_[kReportCount] = {};
+    BuildRows builders_[report_table::kReportCount] = {};
+    BuildFirstRows first_rows_[report_table::kReportCount] = {};
 };
 
 // The registry with every family registered, made once.
@@ -78,11 +78,11 @@ void register_money_reports(ReportRegistry& registry);
 void register_staff_module_reports(ReportRegistry& registry);
 
 // Column constructors: a plain column, and one whose sum goes into the totals row.
-Column plain(std::string key, ColKind kind);
-Column totalled(std::string key, ColKind kind);
+report_table::Column plain(std::string key, report_table::ColKind kind);
+report_table::Column totalled(std::string key, report_table::ColKind kind);
 
-Cell text_cell(std::string text);
-Cell value_cell(std::int64_t value);
+report_table::Cell text_cell(std::string text);
+report_table::Cell value_cell(std::int64_t value);
 
 // Adds `value` to `sum`; false on 64-bit overflow, where SQL's SUM fails the report too.
 bool add_checked(std::int64_t& sum, std::int64_t value);
@@ -93,9 +93,10 @@ std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator);
 
 // A store reader of report rows: it fills the cells of `columns` by their kinds, in the order
 // of its statement's result columns (repo::read_report_cells).
-using ReadRows = Result<std::vector<Row>> (*)(db::Db& db, const repo::ReportFilter& filter,
-                                              const std::vector<Column>& columns);
+using ReadRows = Result<std::vector<report_table::Row>> (*)(db::Db& db, const repo::ReportFilter& filter,
+                                                            const std::vector<report_table::Column>& columns);
 // The table of `columns` with the rows `read` answers for the filter.
-Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read, std::vector<Column> columns);
+Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read,
+                         std::vector<report_table::Column> columns);
 
 }  // namespace tdm::reports

@@ -5,6 +5,10 @@
 
 namespace tdm::reports {
 
+using report_table::ReportId;
+using report_table::ReportInfo;
+using report_table::kReportCount;
+
 namespace {
 
 // A module that cannot be read counts as off.

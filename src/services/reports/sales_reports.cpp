@@ -16,6 +16,10 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::Column;
+using report_table::ReportId;
+
 namespace {
 
 std::vector<Column> bill_list_columns() {

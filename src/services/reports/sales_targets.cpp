@@ -1,6 +1,7 @@
 #include "services/reports/sales_targets.h"
 
 #include "db/repo/reports/sales_targets.h"
+#include "db/repo/staff.h"
 #include "util/ulid.h"
 
 namespace tdm::reports {

@@ -12,6 +12,9 @@
 
 namespace tdm::reports {
 
+using report_table::ColKind;
+using report_table::ReportId;
+
 namespace {
 
 // Reversed entries (of edited, deleted or returned bills) are left out; deleted staff keep their

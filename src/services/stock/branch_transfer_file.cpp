@@ -9,7 +9,7 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 #include "util/json.h"
 #include "util/text.h"
 

@@ -10,7 +10,7 @@
 
 #include "db/check/backup_copy.h"
 #include "export/staged_file.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
 

@@ -11,9 +11,9 @@
 #include "db/damaged_file.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
-#include "lib.h"
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
+#include "startup/open_shop.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

@@ -84,8 +84,8 @@ protected:
 
 TEST_F(FirstRows, are_the_whole_reports_first_rows_under_its_totals) {
     int readers = 0;
-    for (int n = 0; n < reports::kReportCount; ++n) {
-        const auto id = static_cast<reports::ReportId>(n);
+    for (int n = 0; n < report_table::kReportCount; ++n) {
+        const auto id = static_cast<report_table::ReportId>(n);
         if (!reports::report_registry().find_first_rows(id)) continue;
         ++readers;
         for (const auto& filter : filters()) {
@@ -111,7 +111,7 @@ TEST_F(FirstRows, are_the_whole_reports_first_rows_under_its_totals) {
 
 // The data above is only worth its name when the reports see what it was made for.
 TEST_F(FirstRows, the_shop_holds_ties_merges_and_bills_without_lines) {
-    const auto items = build(reports::ReportId::products, period("2026-03-01", "2026-03-31"));
+    const auto items = build(report_table::ReportId::products, period("2026-03-01", "2026-03-31"));
     std::vector<std::string> names;
     for (const auto& row : items.rows) names.push_back(*row[0].text);
     EXPECT_EQ(names, (std::vector<std::string>{"Tyre A (T)", "Tyre B (T)", "\u2014", "Labour", "Twin (W)", "Plain"}));
@@ -119,7 +119,7 @@ TEST_F(FirstRows, the_shop_holds_ties_merges_and_bills_without_lines) {
     EXPECT_EQ(items.rows[0][2].value, items.rows[1][2].value);
     EXPECT_EQ(items.rows[2][2].value, items.rows[3][2].value);
     EXPECT_EQ(items.rows[4][2].value, 840 + 1440);
-    const auto bills = build(reports::ReportId::sales, period("2026-03-01", "2026-03-31"));
+    const auto bills = build(report_table::ReportId::sales, period("2026-03-01", "2026-03-31"));
     EXPECT_EQ(bills.rows.size(), 10u);
     EXPECT_EQ(bills.totals[3].value, 40);  // six bills of six lines, one of two and two of one
 }
@@ -135,7 +135,7 @@ TEST_F(FirstRows, bill_totals_past_64_bits_fail_in_one_slice_or_across_slices) {
         exec("UPDATE invoices SET deleted_at = created_at WHERE total_paisa = " + std::to_string(big));
         for (const auto& day : days) invoice(day, {.total = big});
         auto conn = state->lock_db();
-        auto first = reports::build_first_rows(*conn, reports::ReportId::sales, year, true, 10);
+        auto first = reports::build_first_rows(*conn, report_table::ReportId::sales, year, true, 10);
         ASSERT_FALSE(first);
         EXPECT_NE(first.error().detail().find("integer overflow"), std::string::npos) << first.error().detail();
     }

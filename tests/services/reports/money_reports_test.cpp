@@ -12,7 +12,7 @@
 namespace tdm::testing {
 namespace {
 
-using reports::ReportId;
+using report_table::ReportId;
 class MoneyReports : public ReportFamilyShop {
 protected:
     std::int64_t customer(const std::string& name, std::int64_t balance = 0, bool deleted = false) {
@@ -58,7 +58,7 @@ TEST_F(MoneyReports, only_profit_and_loss_needs_the_cost_right) {
     exec("UPDATE business_modules SET enabled = 0");
     for (auto id : {ReportId::receivables, ReportId::recovery, ReportId::expenses, ReportId::revenue, ReportId::cash,
                     ReportId::profit_loss}) {
-        SCOPED_TRACE(reports::to_text(id));
+        SCOPED_TRACE(report_table::to_text(id));
         auto conn = state->lock_db();
         auto access = reports::check_report_access(*conn, id, period(), false);
         if (id == ReportId::profit_loss) {

@@ -10,7 +10,7 @@
 namespace tdm::testing {
 namespace {
 
-using reports::ReportId;
+using report_table::ReportId;
 class PurchasingStockReports : public ReportFamilyShop {
 protected:
     std::int64_t supplier(const std::string& name, std::int64_t balance = 0, bool deleted = false) {
@@ -100,7 +100,7 @@ TEST_F(PurchasingStockReports, only_stock_value_needs_the_cost_right) {
     exec("UPDATE business_modules SET enabled = 0");
     for (auto id : {ReportId::purchases, ReportId::supplier_sales, ReportId::supplier_payments,
                     ReportId::liabilities, ReportId::stock_value}) {
-        SCOPED_TRACE(reports::to_text(id));
+        SCOPED_TRACE(report_table::to_text(id));
         auto conn = state->lock_db();
         auto access = reports::check_report_access(*conn, id, period(), false);
         if (id == ReportId::stock_value) {

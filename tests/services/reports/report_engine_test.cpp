@@ -9,7 +9,7 @@
 namespace tdm::testing {
 namespace {
 
-using reports::ReportId;
+using report_table::ReportId;
 
 class ReportEngine : public ReportShop {
 protected:

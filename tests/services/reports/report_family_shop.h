@@ -15,19 +15,19 @@ namespace tdm::testing {
 using Lines = std::vector<std::vector<std::string>>;
 
 // A cell as the screen would read it: the text of text cells, the number of value cells.
-inline std::vector<std::string> shown(const std::vector<reports::Cell>& cells) {
+inline std::vector<std::string> shown(const std::vector<report_table::Cell>& cells) {
     std::vector<std::string> out;
     for (const auto& c : cells) out.push_back(c.text ? *c.text : c.value ? std::to_string(*c.value) : "-");
     return out;
 }
 
-inline Lines shown_rows(const reports::Report& report) {
+inline Lines shown_rows(const report_table::Report& report) {
     Lines out;
     for (const auto& row : report.rows) out.push_back(shown(row));
     return out;
 }
 
-inline std::vector<std::string> keys(const reports::Report& report) {
+inline std::vector<std::string> keys(const report_table::Report& report) {
     std::vector<std::string> out;
     for (const auto& c : report.columns) out.push_back(c.key);
     return out;
@@ -42,13 +42,13 @@ protected:
         return f;
     }
 
-    reports::Report run(reports::ReportId id, const repo::ReportFilter& f, bool may_see_cost = true) {
+    report_table::Report run(report_table::ReportId id, const repo::ReportFilter& f, bool may_see_cost = true) {
         auto conn = state->lock_db();
         auto access = reports::check_report_access(*conn, id, f, may_see_cost);
         EXPECT_TRUE(access) << access.error().display();
         auto report = reports::build(*conn, id, f, may_see_cost);
         EXPECT_TRUE(report) << report.error().display();
-        return report ? *report : reports::Report{};
+        return report ? *report : report_table::Report{};
     }
 };
 

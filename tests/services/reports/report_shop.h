@@ -118,11 +118,11 @@ protected:
         f.dateTo = to;
         return f;
     }
-    reports::Report build(reports::ReportId id, const repo::ReportFilter& filter, bool may_see_cost = true) {
+    report_table::Report build(report_table::ReportId id, const repo::ReportFilter& filter, bool may_see_cost = true) {
         auto conn = state->lock_db();
         auto r = reports::build(*conn, id, filter, may_see_cost);
         EXPECT_TRUE(r) << r.error().display();
-        return r ? *r : reports::Report{};
+        return r ? *r : report_table::Report{};
     }
     reports::Summary summary(const repo::ReportFilter& filter) {
         auto conn = state->lock_db();
@@ -135,7 +135,7 @@ protected:
 };
 
 // The texts of a row: a cell's text, else its value in digits, else "".
-inline std::vector<std::string> row_texts(const reports::Row& row) {
+inline std::vector<std::string> row_texts(const report_table::Row& row) {
     std::vector<std::string> out;
     for (const auto& cell : row) {
         out.push_back(cell.value ? std::to_string(*cell.value) : cell.text.value_or(""));
@@ -143,7 +143,7 @@ inline std::vector<std::string> row_texts(const reports::Row& row) {
     return out;
 }
 
-inline std::vector<std::string> column_keys(const reports::Report& report) {
+inline std::vector<std::string> column_keys(const report_table::Report& report) {
     std::vector<std::string> keys;
     for (const auto& column : report.columns) keys.push_back(column.key);
     return keys;

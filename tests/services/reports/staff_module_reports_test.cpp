@@ -10,7 +10,7 @@
 namespace tdm::testing {
 namespace {
 
-using reports::ReportId;
+using report_table::ReportId;
 using Texts = std::vector<std::string>;
 
 class StaffModuleReports : public ReportFamilyShop {
@@ -116,7 +116,7 @@ TEST_F(StaffModuleReports, each_report_needs_its_module_and_only_wash_packages_t
         {ReportId::exchanges, "exchanges"},     {ReportId::variants, "variants"},
     };
     for (const auto& [id, module] : cases) {
-        SCOPED_TRACE(reports::to_text(id));
+        SCOPED_TRACE(report_table::to_text(id));
         if (id == ReportId::wash_packages) {
             EXPECT_EQ(refusal(id, false), ErrorKind::Forbidden);
         } else {

@@ -15,7 +15,7 @@
 namespace tdm::testing {
 namespace {
 
-using reports::ReportId;
+using report_table::ReportId;
 using Texts = std::vector<std::string>;
 
 class TradingDays : public ReportShop {

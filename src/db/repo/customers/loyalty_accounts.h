@@ -1,5 +1,5 @@
 // The loyalty account store: a customer's account, its card number and the history of its
-// bookings. Points are booked only through the loyalty ledger (services/loyalty.h); an account is
+// bookings. Points are booked only through the loyalty ledger (services/customers/loyalty.h); an account is
 // made only by ensure_loyalty_account, which inserts it here when the customer has none. Besides
 // that row this store writes nothing but the card number.
 //

@@ -22,7 +22,6 @@ constexpr std::string_view kCategoryUsable =
     "SELECT EXISTS(SELECT 1 FROM expense_categories WHERE id = ?1 AND kind = ?2 AND is_active = 1)";
 constexpr std::string_view kPaymentTypeUsable =
     "SELECT EXISTS(SELECT 1 FROM payment_types WHERE id = ?1 AND is_active = 1 AND code <> 'store_credit')";
-constexpr std::string_view kStaffExists = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1)";
 
 // The 14 columns of MoneyRow in field order. The first " FROM" is the one before the table: the
 // count query is cut there.
@@ -170,10 +169,6 @@ Result<bool> category_is_usable(db::Db& db, std::int64_t id, MoneyKind kind) {
 
 Result<bool> payment_type_usable(db::Db& db, std::int64_t payment_type_id) {
     return TRY(db.query_int(kPaymentTypeUsable, payment_type_id)).value_or(0) != 0;
-}
-
-Result<bool> staff_exists(db::Db& db, std::int64_t staff_id) {
-    return TRY(db.query_int(kStaffExists, staff_id)).value_or(0) != 0;
 }
 
 Result<std::optional<MoneyRow>> load_money_row(db::Db& db, MoneyKind kind, std::int64_t id) {

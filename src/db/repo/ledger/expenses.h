@@ -52,8 +52,6 @@ Result<bool> category_is_usable(db::Db& db, std::int64_t id, MoneyKind kind);
 // True for an active payment type other than store credit, which can never pay an expense or
 // receive a revenue.
 Result<bool> payment_type_usable(db::Db& db, std::int64_t payment_type_id);
-// True when a staff row has the id, active or not, deleted or not.
-Result<bool> staff_exists(db::Db& db, std::int64_t staff_id);
 
 struct MoneyRow {
     std::int64_t id = 0;

@@ -1,5 +1,5 @@
 // The reminder store: the five reminder rules, the reminder schedule rows and the source rows
-// from which the schedule is rebuilt (services/reminders.h).
+// from which the schedule is rebuilt (services/ledger/reminders.h).
 //
 // REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
 #pragma once

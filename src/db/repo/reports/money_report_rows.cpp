@@ -4,16 +4,16 @@
 
 namespace tdm::repo {
 
-Result<std::vector<reports::Row>> receivable_rows(db::Db& db, const ReportFilter& filter,
-                                                  const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> receivable_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT name, phone, balance_paisa FROM customers WHERE deleted_at IS NULL AND balance_paisa > 0 "
         "AND (:customer IS NULL OR id = :customer) ORDER BY balance_paisa DESC, name, id";
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> recovery_rows(db::Db& db, const ReportFilter& filter,
-                                                const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> recovery_rows(db::Db& db, const ReportFilter& filter,
+                                                     const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT cp.business_date, c.name, COALESCE(t.name, ''), "
         "COALESCE((SELECT invoice_no FROM invoices WHERE id = cp.invoice_id), cp.reference), COALESCE(u.name, ''), "
@@ -25,8 +25,8 @@ Result<std::vector<reports::Row>> recovery_rows(db::Db& db, const ReportFilter& 
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM expenses m "
         "JOIN expense_categories ec ON ec.id = m.category_id "
@@ -35,8 +35,8 @@ Result<std::vector<reports::Row>> expense_category_rows(db::Db& db, const Report
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM revenues m "
         "JOIN expense_categories ec ON ec.id = m.category_id "

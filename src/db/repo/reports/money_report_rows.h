@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
@@ -19,18 +19,18 @@
 namespace tdm::repo {
 
 // Now, not for the dates: live customers who owe (advances are not netted), largest first.
-Result<std::vector<reports::Row>> receivable_rows(db::Db& db, const ReportFilter& filter,
-                                                  const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> receivable_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<report_table::Column>& columns);
 // Live receipts (not refunds or adjustments) of the period, those taken with an invoice included
 // and shown with its number as the reference; by date, then id.
-Result<std::vector<reports::Row>> recovery_rows(db::Db& db, const ReportFilter& filter,
-                                                const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> recovery_rows(db::Db& db, const ReportFilter& filter,
+                                                     const std::vector<report_table::Column>& columns);
 // The stored live expenses of the period per category, largest first (recurring expenses that
 // fell due count once the cash book has copied them).
-Result<std::vector<reports::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns);
 // The live other revenue of the period per category, largest first.
-Result<std::vector<reports::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns);
 
 }  // namespace tdm::repo

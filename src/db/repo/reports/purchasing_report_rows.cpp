@@ -7,8 +7,8 @@
 
 namespace tdm::repo {
 
-Result<std::vector<reports::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
-                                                      const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
+                                                           const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT po.received_date, po.po_no, COALESCE(s.company_name, ''), po.supplier_invoice_no, po.status, ",
         kPoPayableExpr,
@@ -18,8 +18,8 @@ Result<std::vector<reports::Row>> goods_received_rows(db::Db& db, const ReportFi
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> supplier_payment_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> supplier_payment_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT sp.business_date, s.company_name, COALESCE(po.po_no, ''), t.name, sp.reference, sp.amount_paisa "
         "FROM supplier_payments sp JOIN suppliers s ON s.id = sp.supplier_id "
@@ -29,8 +29,8 @@ Result<std::vector<reports::Row>> supplier_payment_rows(db::Db& db, const Report
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> supplier_balance_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT company_name, phone, balance_paisa FROM suppliers WHERE deleted_at IS NULL AND balance_paisa <> 0 "
         "AND (:supplier IS NULL OR id = :supplier) ORDER BY balance_paisa DESC, company_name, id";
@@ -38,8 +38,8 @@ Result<std::vector<reports::Row>> supplier_balance_rows(db::Db& db, const Report
 }
 
 // The inner set is aliased `p` so the product filter applies to it unchanged.
-Result<std::vector<reports::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
-                                                   const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
+                                                        const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT COALESCE(pc.name, cat.name, '\u2014') AS k, COUNT(*), SUM(p.q), SUM(CASE WHEN p.q > 0 THEN ",
         rounded_product_sql("p.q", "p.cost"),

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
@@ -21,18 +21,18 @@ namespace tdm::repo {
 
 // Live orders received in the period, by date, then id. What each owes is the supplier accounts'
 // own expression (kPoPayableExpr), so the report and the supplier's balance never disagree.
-Result<std::vector<reports::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
-                                                      const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
+                                                           const std::vector<report_table::Column>& columns);
 // Live payments of the period, by date, then id; a deleted supplier's payments stay listed.
-Result<std::vector<reports::Row>> supplier_payment_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> supplier_payment_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns);
 // Now, not for the dates: live suppliers with a balance, largest first, advances (negative) last.
-Result<std::vector<reports::Row>> supplier_balance_rows(db::Db& db, const ReportFilter& filter,
-                                                        const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const ReportFilter& filter,
+                                                             const std::vector<report_table::Column>& columns);
 // Now, per top-level category: every live variant of a live stock product (inactive ones too),
 // its stock over all warehouses and batches, valued at today's cost and rounded per variant;
 // stock at or below zero adds nothing to the value. Largest value first.
-Result<std::vector<reports::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
-                                                   const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
+                                                        const std::vector<report_table::Column>& columns);
 
 }  // namespace tdm::repo

@@ -6,15 +6,17 @@ namespace tdm::repo {
 
 namespace {
 
-Result<std::vector<reports::Row>> read_cells(db::Stmt& stmt, const std::vector<reports::Column>& columns) {
-    std::vector<reports::Row> rows;
+Result<std::vector<report_table::Row>> read_cells(db::Stmt& stmt, const std::vector<report_table::Column>& columns) {
+    std::vector<report_table::Row> rows;
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);
-        reports::Row row;
+        report_table::Row row;
         row.reserve(columns.size());
         for (const auto& column : columns) {
-            const bool textual = column.kind == reports::ColKind::text || column.kind == reports::ColKind::date;
-            row.push_back(textual ? reports::Cell{r.text(), std::nullopt} : reports::Cell{std::nullopt, r.integer()});
+            const bool textual =
+                column.kind == report_table::ColKind::text || column.kind == report_table::ColKind::date;
+            row.push_back(textual ? report_table::Cell{r.text(), std::nullopt}
+                                  : report_table::Cell{std::nullopt, r.integer()});
         }
         TRY(r.done("report row"));
         rows.push_back(std::move(row));
@@ -24,14 +26,17 @@ Result<std::vector<reports::Row>> read_cells(db::Stmt& stmt, const std::vector<r
 
 }  // namespace
 
-Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
+                                                         const ReportFilter& filter,
+                                                         const std::vector<report_table::Column>& columns) {
     auto stmt = TRY(prepare_report(db, sql, filter));
     return read_cells(stmt, columns);
 }
 
-Result<std::vector<reports::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns, std::int64_t limit) {
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
+                                                         const ReportFilter& filter,
+                                                         const std::vector<report_table::Column>& columns,
+                                                         std::int64_t limit) {
     auto stmt = TRY(prepare_report(db, sql, filter, limit));
     return read_cells(stmt, columns);
 }

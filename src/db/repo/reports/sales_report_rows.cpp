@@ -27,15 +27,15 @@ const std::string& bill_list_sql() {
 
 }  // namespace
 
-Result<std::vector<reports::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
-                                                 const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
+                                                      const std::vector<report_table::Column>& columns) {
     return read_report_cells(db, bill_list_sql(), filter, columns);
 }
 
 // The date index hands the bills over in the list's order, so the read stops after `limit` bills.
-Result<std::vector<reports::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
-                                                       const std::vector<reports::Column>& columns,
-                                                       std::int64_t limit) {
+Result<std::vector<report_table::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
+                                                            const std::vector<report_table::Column>& columns,
+                                                            std::int64_t limit) {
     static const std::string sql = bill_list_sql() + " LIMIT :limit";
     return read_report_cells(db, sql, filter, columns, limit);
 }
@@ -68,8 +68,8 @@ Result<BillListSums> bill_list_sums_counting_kept_lines(db::Db& db, const Report
                         values[5]};
 }
 
-Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
-                                                      const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
+                                                           const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT COALESCE(c.name, 'Walk-in'), COALESCE(c.phone, ''), COUNT(*), SUM(i.total_paisa), "
         "SUM(i.paid_paisa), SUM(i.credit_paisa), MAX(i.business_date) "
@@ -78,8 +78,8 @@ Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFi
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
+                                                         const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT i.business_date, i.invoice_no, COALESCE(i.gst_invoice_no, ''), ", kCustomerName,
         ", COALESCE(c.ntn, ''), COALESCE(c.gst_number, ''), i.total_paisa - i.tax_paisa, i.tax_paisa, i.total_paisa "
@@ -88,8 +88,8 @@ Result<std::vector<reports::Row>> tax_register_rows(db::Db& db, const ReportFilt
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
-                                                   const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
+                                                        const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT r.business_date, r.return_no, COALESCE(i.invoice_no, ''), COALESCE(c.name, ''), r.refund_method, "
         "r.tax_paisa, r.total_paisa FROM returns r LEFT JOIN invoices i ON i.id = r.invoice_id "

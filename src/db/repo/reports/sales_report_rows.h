@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/report.h"
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
@@ -24,12 +24,12 @@
 namespace tdm::repo {
 
 // By date, then bill id.
-Result<std::vector<reports::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
-                                                 const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
+                                                      const std::vector<report_table::Column>& columns);
 // The first `limit` rows of bill_list_rows (none for a limit below 1), without reading the rest.
-Result<std::vector<reports::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
-                                                       const std::vector<reports::Column>& columns,
-                                                       std::int64_t limit);
+Result<std::vector<report_table::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
+                                                            const std::vector<report_table::Column>& columns,
+                                                            std::int64_t limit);
 // The number of bill_list_rows and the sums of its totalled columns, from one aggregate over the
 // bills. A sum past 64 bits fails the read, as SQL's SUM does.
 struct BillListSums {
@@ -57,14 +57,14 @@ inline bool add_within_range(BillListSums& sums, const BillListSums& more) {
            !__builtin_add_overflow(sums.credit, more.credit, &sums.credit);
 }
 // One row per customer (walk-in bills together), by sales descending.
-Result<std::vector<reports::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
-                                                      const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
+                                                           const std::vector<report_table::Column>& columns);
 // Bills with tax only, by date, then bill id.
-Result<std::vector<reports::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
+                                                         const std::vector<report_table::Column>& columns);
 // By date, then credit note id.
-Result<std::vector<reports::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
-                                                   const std::vector<reports::Column>& columns);
+Result<std::vector<report_table::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
+                                                        const std::vector<report_table::Column>& columns);
 
 // One bill's discounts as stored on it, with what the discounts register shows beside them.
 struct BillDiscounts {

@@ -15,7 +15,6 @@ constexpr const char* kMonthTargets = "SELECT month, target_paisa FROM sales_tar
 
 constexpr const char* kStaffMonthTargets = "SELECT year, month, target_paisa FROM sales_targets WHERE staff_id = ?1";
 
-constexpr const char* kLiveStaff = "SELECT EXISTS(SELECT 1 FROM staff WHERE id = ?1 AND deleted_at IS NULL)";
 
 constexpr const char* kPutTarget =
     "INSERT INTO sales_targets (uuid, staff_id, year, month, quarter, target_paisa, created_at, updated_at) "
@@ -70,11 +69,6 @@ Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64
         months.push_back(month);
     }
     return months;
-}
-
-Result<bool> live_staff_exists(db::Db& db, std::int64_t staff_id) {
-    auto found = TRY(db.query_int(kLiveStaff, staff_id));
-    return found.value_or(0) != 0;
 }
 
 Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year,

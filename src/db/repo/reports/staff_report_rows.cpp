@@ -57,8 +57,8 @@ std::string labour_sql(LineWalk walk) {
 
 }  // namespace
 
-Result<std::vector<reports::Row>> commission_rows(db::Db& db, const ReportFilter& filter,
-                                                  const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> commission_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT s.name, COUNT(*), SUM(sc.amount_paisa), "
         "SUM(CASE WHEN i.credit_paisa = 0 THEN sc.amount_paisa ELSE 0 END) "
@@ -68,8 +68,8 @@ Result<std::vector<reports::Row>> commission_rows(db::Db& db, const ReportFilter
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> serial_rows(db::Db& db, const ReportFilter& filter,
-                                              const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> serial_rows(db::Db& db, const ReportFilter& filter,
+                                                   const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT s.serial, p.name, s.status, COALESCE(po.po_no, ''), COALESCE(su.company_name, ''), "
         "COALESCE(i.invoice_no, ''), COALESCE(i.business_date, ''), COALESCE(cu.name, '') "
@@ -81,26 +81,26 @@ Result<std::vector<reports::Row>> serial_rows(db::Db& db, const ReportFilter& fi
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> wash_package_rows(db::Db& db, const ReportFilter& filter,
-                                                    const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> wash_package_rows(db::Db& db, const ReportFilter& filter,
+                                                         const std::vector<report_table::Column>& columns) {
     static const WalkSql sql = sql_for_walks(&wash_packages_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
-Result<std::vector<reports::Row>> membership_rows(db::Db& db, const ReportFilter& filter,
-                                                  const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> membership_rows(db::Db& db, const ReportFilter& filter,
+                                                       const std::vector<report_table::Column>& columns) {
     static const WalkSql sql = sql_for_walks(&memberships_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
-Result<std::vector<reports::Row>> labour_rows(db::Db& db, const ReportFilter& filter,
-                                              const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> labour_rows(db::Db& db, const ReportFilter& filter,
+                                                   const std::vector<report_table::Column>& columns) {
     static const WalkSql sql = sql_for_walks(&labour_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
-Result<std::vector<reports::Row>> coupon_rows(db::Db& db, const ReportFilter& filter,
-                                              const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> coupon_rows(db::Db& db, const ReportFilter& filter,
+                                                   const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT c.code, COUNT(*), SUM(i.coupon_discount_paisa), SUM(i.total_paisa) "
         "FROM invoices i JOIN coupons c ON c.id = i.coupon_id WHERE ",
@@ -109,8 +109,8 @@ Result<std::vector<reports::Row>> coupon_rows(db::Db& db, const ReportFilter& fi
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> loyalty_rows(db::Db& db, const ReportFilter& filter,
-                                               const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> loyalty_rows(db::Db& db, const ReportFilter& filter,
+                                                    const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
         "SELECT cu.name, COUNT(*), "
         "COALESCE((SELECT SUM(lt.points) FROM invoices e JOIN loyalty_transactions lt ON lt.invoice_id = e.id "
@@ -125,8 +125,8 @@ Result<std::vector<reports::Row>> loyalty_rows(db::Db& db, const ReportFilter& f
     return read_report_cells(db, sql, filter, columns);
 }
 
-Result<std::vector<reports::Row>> exchange_rows(db::Db& db, const ReportFilter& filter,
-                                                const std::vector<reports::Column>& columns) {
+Result<std::vector<report_table::Row>> exchange_rows(db::Db& db, const ReportFilter& filter,
+                                                     const std::vector<report_table::Column>& columns) {
     constexpr const char* sql =
         "SELECT e.business_date, o.invoice_no, r.return_no, n.invoice_no, COALESCE(cu.name, ''), r.total_paisa, "
         "n.total_paisa, e.difference_paisa, e.settlement FROM exchanges e "

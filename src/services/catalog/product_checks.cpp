@@ -1,4 +1,4 @@
-#include "services/product_checks.h"
+#include "services/catalog/product_checks.h"
 
 #include <algorithm>
 #include <array>

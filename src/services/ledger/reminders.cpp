@@ -1,4 +1,4 @@
-#include "services/reminders.h"
+#include "services/ledger/reminders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/instant.h"
 #include "db/repo/ledger/reminders.h"
 #include "services/modules.h"
-#include "core/instant.h"
 #include "util/ulid.h"
 
 namespace tdm::reminders {

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::reminders {
 

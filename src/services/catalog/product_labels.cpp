@@ -1,4 +1,4 @@
-#include "services/labels/product_labels.h"
+#include "services/catalog/product_labels.h"
 
 #include "core/code128.h"
 #include "core/variant_name.h"

@@ -3,12 +3,12 @@
 // empty initializer list), so the idle release would free nothing but the elements' own blocks.
 #pragma once
 
-namespace tdm::repo {
+namespace tdm::util {
 
 // `held` empty, with all the room it had taken freed.
 template <typename Container>
-void give_back(Container& held) {
+void free_capacity(Container& held) {
     Container().swap(held);
 }
 
-}  // namespace tdm::repo
+}  // namespace tdm::util

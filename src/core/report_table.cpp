@@ -1,6 +1,6 @@
-#include "core/report.h"
+#include "core/report_table.h"
 
-namespace tdm::reports {
+namespace tdm::report_table {
 
 namespace {
 
@@ -33,4 +33,4 @@ void wire_describe(catalog::TypeRegistry& r, const ColKind*) {
     r.finish(std::move(d));
 }
 
-}  // namespace tdm::reports
+}  // namespace tdm::report_table

@@ -1,4 +1,4 @@
-#include "services/loyalty.h"
+#include "services/customers/loyalty.h"
 
 #include <algorithm>
 #include <limits>

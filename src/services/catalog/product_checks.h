@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "db/repo/catalog/products.h"
 #include "core/result.h"
+#include "db/repo/catalog/products.h"
 #include "services/modules.h"
 
 namespace tdm::product_checks {

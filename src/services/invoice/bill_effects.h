@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "services/invoice/build.h"
 
 namespace tdm::invoice {

@@ -10,7 +10,7 @@
 
 #include "core/record.h"
 
-namespace tdm::reports {
+namespace tdm::report_table {
 
 // The fixed catalogue, in the order of the report list.
 enum class ReportId {
@@ -118,4 +118,4 @@ TDM_DOCS(ExportLabels, "The screen's texts for an exported report.",
          {"total", "Caption of the totals row; replaces its first cell."})
 TDM_RECORD(ExportLabels, title, subtitle, headers, total)
 
-}  // namespace tdm::reports
+}  // namespace tdm::report_table

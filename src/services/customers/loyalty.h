@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::loyalty {
 

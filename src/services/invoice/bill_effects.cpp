@@ -1,4 +1,4 @@
-#include "services/invoice/services.h"
+#include "services/invoice/bill_effects.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@
 #include "db/repo/invoice/collected_receipts.h"
 #include "db/repo/invoice/fitted_tyres.h"
 #include "db/repo/invoice/job_card_billing.h"
-#include "services/jobcards/status.h"
 #include "db/repo/invoice/memberships.h"
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
 #include "services/invoice/payments.h"
-#include "services/reminders.h"
+#include "services/jobcards/status.h"
+#include "services/ledger/reminders.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {

@@ -1,4 +1,4 @@
-#include "lib.h"
+#include "startup/open_shop.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -7,20 +7,20 @@
 #include <future>
 #include <vector>
 
+#include "db/check/piecewise_check.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
-#include "db/check/piecewise_check.h"
 #include "db/repo/settings.h"
 #include "db/shop_connection.h"
-#include "util/file_cache.h"
-#include "util/log.h"
+#include "services/access/clock_guard.h"
+#include "services/background.h"
 #include "services/backup/leftovers.h"
 #include "services/backup/schedule.h"
 #include "services/backup/staged_restore.h"
-#include "services/background.h"
 #include "services/catch_up.h"
 #include "services/memory_release.h"
-#include "services/access/clock_guard.h"
+#include "util/file_cache.h"
+#include "util/log.h"
 #include "util/private_files.h"
 #include "util/ulid.h"
 

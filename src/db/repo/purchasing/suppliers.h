@@ -1,11 +1,10 @@
-// The parties store: suppliers (the companies the shop buys from) and staff (the people who
-// appear on its documents), as the screens send and receive them.
+// The suppliers store: the companies the shop buys from, as the screens send and receive them.
 //
 // Invariants:
 //  1. phone_key is always the key of the stored phone under the shop's country rule; the writers
 //     recompute it, callers never pass it.
 //  2. The writers never touch a supplier's balance_paisa (purchasing keeps it) nor any delete
-//     column; staff are never deleted, only switched off.
+//     column.
 //  3. Deleted rows are invisible to every read here.
 //
 // REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction
@@ -18,32 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
-
-enum class StaffRole { sales_person, service_man, mechanic, washer, other };
-TDM_ENUM(StaffRole, sales_person, service_man, mechanic, washer, other)
-
-struct StaffData {
-    std::string name;
-    StaffRole role = StaffRole::service_man;
-    std::string phone;
-    std::string cnic;
-    std::optional<std::int64_t> userId;  // the app user this person signs in as, if any
-    std::optional<std::string> joiningDate;
-    bool isActive = true;
-};
-TDM_RECORD(StaffData, name, role, phone, cnic, userId, joiningDate, isActive)
-
-struct StaffMember {
-    std::int64_t id = 0;
-    StaffData data;
-    std::optional<std::string> userName;
-};
-TDM_RECORD(StaffMember, id, data, userName)
 
 struct SupplierData {
     std::string companyName;
@@ -67,9 +45,6 @@ struct Supplier {
 };
 TDM_RECORD(Supplier, id, data, balancePaisa, products)
 
-// Stored texts read leniently: an unknown role is service_man.
-StaffRole parse_staff_role(std::string_view text);
-
 // Live suppliers by company name (ASCII case ignored). A non-blank `q` keeps those whose company
 // name, contact person or city contains it, or, with four or more digits in it, whose phone key
 // contains those digits.
@@ -90,16 +65,5 @@ Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const
 // NotFound when no live row changed.
 Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const SupplierData& data, const std::string& now,
                              std::int64_t user_id);
-
-// Live staff, active ones first, each group by name (ASCII case ignored).
-Result<std::vector<StaffMember>> list_staff_rows(db::Db& db, bool include_inactive);
-// NotFound when no live staff row has the id.
-Result<StaffMember> load_staff_member(db::Db& db, std::int64_t staff_id);
-// Whether the id names a live, active staff member (any role).
-Result<bool> is_active_staff(db::Db& db, std::int64_t staff_id);
-Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::string& now, std::int64_t user_id);
-// NotFound when no live row changed.
-Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& data, const std::string& now,
-                          std::int64_t user_id);
 
 }  // namespace tdm::repo

@@ -1,11 +1,11 @@
-#include "services/recurring_expenses.h"
+#include "services/ledger/recurring_expenses.h"
 
 #include <algorithm>
 
+#include "core/instant.h"
 #include "db/repo/ledger/expenses.h"
 #include "services/access/clock_guard.h"
-#include "services/reminders.h"
-#include "core/instant.h"
+#include "services/ledger/reminders.h"
 
 namespace tdm::recurring_expenses {
 

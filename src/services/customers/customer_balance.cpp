@@ -1,4 +1,4 @@
-#include "services/customer_balance.h"
+#include "services/customers/customer_balance.h"
 
 #include "core/money.h"
 #include "db/repo/ledger/customer_balance.h"
