@@ -1,0 +1,155 @@
+#include "db/search/products_name_walk.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <tuple>
+
+#include "db/row_reader.h"
+#include "db/search/product_lines_sql.h"
+#include "util/text.h"
+
+namespace tdm::repo {
+
+namespace {
+
+// Past this many products walked, the hits lie too late in the name order for the walk to be
+// quicker than reading them all.
+constexpr std::int64_t kMostSteps = 250'000;
+
+// Only the index is read (the id is its row id); a product's row is read only for a hit.
+constexpr const char* kNameWalk = "SELECT id FROM products INDEXED BY idx_products_lower_name ORDER BY lower(name)";
+
+const std::string& lines_of_product_sql() {
+    static const std::string sql = "SELECT p.name, v.id FROM products p " + std::string(kLineJoin) +
+                                   " WHERE p.id = ?1 AND p.deleted_at IS NULL AND (?2 = 1 OR p.is_active = 1)";
+    return sql;
+}
+
+struct WalkedLine {
+    std::int64_t rank;
+    std::string name;  // lowered
+    std::int64_t variant;
+};
+
+bool before(const WalkedLine& a, const WalkedLine& b) {
+    return std::tie(a.rank, a.name, a.variant) < std::tie(b.rank, b.name, b.variant);
+}
+
+// The lines the product lists at `rank`; none when it is deleted or left out as inactive.
+Result<std::vector<WalkedLine>> lines_of(db::Db& db, std::int64_t product, std::int64_t rank, bool include_inactive) {
+    std::vector<WalkedLine> lines;
+    auto stmt = TRY(db.prepare(lines_of_product_sql()));
+    stmt.bind(1, product);
+    stmt.bind(2, include_inactive);
+    while (TRY(stmt.step())) {
+        db::RowReader c(stmt);
+        WalkedLine line{rank, text::ascii_lower(c.text()), c.integer()};
+        TRY(c.done("lines of product"));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// One hit per product, its best rank, by id.
+std::vector<Hit> best_ranks(std::vector<Hit> hits) {
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& a, const Hit& b) { return std::tie(a.id, a.rank) < std::tie(b.id, b.rank); });
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id == b.id; }),
+               hits.end());
+    return hits;
+}
+
+// The products on the indexes of exceptions to one plain line each, ascending, each once.
+constexpr const char* kExceptions =
+    "SELECT id FROM products INDEXED BY idx_products_unlisted WHERE deleted_at IS NOT NULL OR is_active IS NOT 1 "
+    "UNION SELECT product_id FROM product_variants INDEXED BY idx_variants_not_plain "
+    "WHERE is_default IS NOT 1 OR deleted_at IS NOT NULL ORDER BY 1";
+// The variant rows of the products (a JSON list), counted on the index of their product ids alone.
+// A product on neither index of exceptions has one such row, its live default, or none.
+constexpr const char* kVariantRows =
+    "SELECT COUNT(*) FROM json_each(?1) j JOIN product_variants v INDEXED BY idx_variants_product "
+    "ON v.product_id = j.value";
+
+std::string json_list(const std::vector<std::int64_t>& ids) {
+    std::string list = "[";
+    for (std::int64_t id : ids) {
+        if (list.size() > 1) list += ',';
+        list += std::to_string(id);
+    }
+    list += ']';
+    return list;
+}
+
+Result<std::int64_t> count_of(db::Db& db, const char* sql, const std::string& text) {
+    auto stmt = TRY(db.prepare(sql));
+    stmt.bind(1, text);
+    return TRY(stmt.step()) ? stmt.get_int(0) : 0;
+}
+
+bool has_id(const std::vector<Hit>& hits, std::int64_t id) {
+    return std::binary_search(hits.begin(), hits.end(), Hit{id, 0},
+                              [](const Hit& a, const Hit& b) { return a.id < b.id; });
+}
+
+}  // namespace
+
+Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
+                                                                const std::vector<std::int64_t>& name_hits,
+                                                                bool include_inactive, Paging paging) {
+    using Page = std::optional<std::vector<std::int64_t>>;
+    const std::int64_t end = paging.offset + paging.limit;
+    if (end > kMostWalkedLines) return Page();
+    key_hits = best_ranks(std::move(key_hits));
+    std::vector<WalkedLine> lines;
+    for (const Hit& hit : key_hits) {
+        for (auto& line : TRY(lines_of(db, hit.id, hit.rank, include_inactive))) lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end(), before);
+    // The walk adds rank-2 lines until the page is covered, then those of the names equal to the
+    // last one added.
+    if (static_cast<std::int64_t>(lines.size()) < end) {
+        const std::size_t head = lines.size();
+        std::optional<std::string> last_name;
+        std::int64_t steps = 0;
+        auto walk = TRY(db.prepare(kNameWalk));
+        while (TRY(walk.step())) {
+            if (++steps > kMostSteps) return Page();
+            const std::int64_t id = walk.get_int(0);
+            if (!std::binary_search(name_hits.begin(), name_hits.end(), id) || has_id(key_hits, id)) continue;
+            auto found = TRY(lines_of(db, id, 2, include_inactive));
+            if (found.empty()) continue;
+            if (last_name && found.front().name != *last_name) break;
+            for (auto& line : found) lines.push_back(std::move(line));
+            if (!last_name && static_cast<std::int64_t>(lines.size()) >= end) last_name = lines.back().name;
+        }
+        std::sort(lines.begin() + static_cast<std::ptrdiff_t>(head), lines.end(), before);
+    }
+    std::vector<std::int64_t> page;
+    for (std::int64_t i = paging.offset; i < std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size())); ++i) {
+        page.push_back(lines[static_cast<std::size_t>(i)].variant);
+    }
+    return Page(std::move(page));
+}
+
+Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, const std::vector<std::int64_t>& name_hits,
+                                     bool include_inactive) {
+    std::vector<std::int64_t> exceptions;
+    {
+        auto stmt = TRY(db.prepare(kExceptions));
+        while (TRY(stmt.step())) exceptions.push_back(stmt.get_int(0));
+    }
+    std::vector<std::int64_t> read_apart;  // hits whose lines are read rather than counted as one
+    std::set_intersection(name_hits.begin(), name_hits.end(), exceptions.begin(), exceptions.end(),
+                          std::back_inserter(read_apart));
+    std::int64_t total = TRY(count_of(db, kVariantRows, json_list(name_hits)));
+    total -= TRY(count_of(db, kVariantRows, json_list(read_apart)));
+    // A product hit by a key as well as by name counts once.
+    for (const Hit& hit : best_ranks(std::move(key_hits))) {
+        if (!std::binary_search(name_hits.begin(), name_hits.end(), hit.id)) read_apart.push_back(hit.id);
+    }
+    for (std::int64_t id : read_apart) total += static_cast<std::int64_t>(TRY(lines_of(db, id, 2, include_inactive)).size());
+    return total;
+}
+
+}  // namespace tdm::repo
