@@ -181,6 +181,11 @@ TEST_F(ProductLineIndexTest, the_walk_in_name_order_lists_as_the_index_does) {
     exec("INSERT INTO part_numbers (product_id, kind, number, number_key, created_at) "
          "SELECT id, 'part', 'OIL-' || id, 'OIL' || id, 'x' FROM products WHERE id % 5 = 0");
     exec("UPDATE products SET code = 'FIL' WHERE id = 14");
+    // Lines added to earlier products after the later ones: lines of equal names then interleave
+    // by variant id across products, so a page that ends among them needs all of them read.
+    for (std::int64_t product = 1; product <= 120; product += 3) {
+        add_variant(product, false, true, false, "late-" + std::to_string(product));
+    }
     const std::vector<std::string> texts = {"oil",   "OIL fil", "filter", "filter 5w", "spark plug", "bkr6e",
                                             "civic", "185/65 R15", "oil10",  "fil",      "p11",        "100%",
                                             "rag_",  "zz-none",  "a oil"};
