@@ -126,9 +126,8 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
         std::sort(lines.begin() + static_cast<std::ptrdiff_t>(head), lines.end(), before);
     }
     std::vector<std::int64_t> page;
-    for (std::int64_t i = paging.offset; i < std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size())); ++i) {
-        page.push_back(lines[static_cast<std::size_t>(i)].variant);
-    }
+    const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size()));
+    for (std::int64_t i = paging.offset; i < last; ++i) page.push_back(lines[static_cast<std::size_t>(i)].variant);
     return Page(std::move(page));
 }
 
@@ -148,7 +147,9 @@ Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, cons
     for (const Hit& hit : best_ranks(std::move(key_hits))) {
         if (!std::binary_search(name_hits.begin(), name_hits.end(), hit.id)) read_apart.push_back(hit.id);
     }
-    for (std::int64_t id : read_apart) total += static_cast<std::int64_t>(TRY(lines_of(db, id, 2, include_inactive)).size());
+    for (std::int64_t id : read_apart) {
+        total += static_cast<std::int64_t>(TRY(lines_of(db, id, 2, include_inactive)).size());
+    }
     return total;
 }
 
