@@ -186,6 +186,17 @@ TEST_F(ProductLineIndexTest, the_walk_in_name_order_lists_as_the_index_does) {
     for (std::int64_t product = 1; product <= 120; product += 3) {
         add_variant(product, false, true, false, "late-" + std::to_string(product));
     }
+    // Products without a variant row list no line, whether they never had one or lost their last;
+    // one given its first variant lists it. The count must tell each apart from a plain product.
+    const auto bare_product = [&](const std::string& uuid, const std::string& name) {
+        return insert("INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES (?1, ?2, ?1, ?3, ?3)",
+                      uuid, name, std::string(kNow));
+    };
+    bare_product("never", "Spark Plug BKR6E");
+    const std::int64_t emptied = bare_product("emptied", "oil filter corolla");
+    add_variant(emptied, true, true, false, "emptied");
+    exec("DELETE FROM product_variants WHERE uuid = 'vemptied'");
+    add_variant(bare_product("filled", "Spark Plug BKR6E"), true, true, false, "filled");
     const std::vector<std::string> texts = {"oil",   "OIL fil", "filter", "filter 5w", "spark plug", "bkr6e",
                                             "civic", "185/65 R15", "oil10",  "fil",      "p11",        "100%",
                                             "rag_",  "zz-none",  "a oil"};

@@ -60,32 +60,14 @@ std::vector<Hit> best_ranks(std::vector<Hit> hits) {
     return hits;
 }
 
-// The products on the indexes of exceptions to one plain line each, ascending, each once.
+// The products that may list other than one line, ascending, each once: those on the indexes of
+// exceptions and those without any variant row. Every other product lists exactly its live default
+// variant (one default per product), whether or not inactive products are included.
 constexpr const char* kExceptions =
     "SELECT id FROM products INDEXED BY idx_products_unlisted WHERE deleted_at IS NOT NULL OR is_active IS NOT 1 "
     "UNION SELECT product_id FROM product_variants INDEXED BY idx_variants_not_plain "
-    "WHERE is_default IS NOT 1 OR deleted_at IS NOT NULL ORDER BY 1";
-// The variant rows of the products (a JSON list), counted on the index of their product ids alone.
-// A product on neither index of exceptions has one such row, its live default, or none.
-constexpr const char* kVariantRows =
-    "SELECT COUNT(*) FROM json_each(?1) j JOIN product_variants v INDEXED BY idx_variants_product "
-    "ON v.product_id = j.value";
-
-std::string json_list(const std::vector<std::int64_t>& ids) {
-    std::string list = "[";
-    for (std::int64_t id : ids) {
-        if (list.size() > 1) list += ',';
-        list += std::to_string(id);
-    }
-    list += ']';
-    return list;
-}
-
-Result<std::int64_t> count_of(db::Db& db, const char* sql, const std::string& text) {
-    auto stmt = TRY(db.prepare(sql));
-    stmt.bind(1, text);
-    return TRY(stmt.step()) ? stmt.get_int(0) : 0;
-}
+    "WHERE is_default IS NOT 1 OR deleted_at IS NOT NULL "
+    "UNION SELECT product_id FROM products_without_variants ORDER BY 1";
 
 bool has_id(const std::vector<Hit>& hits, std::int64_t id) {
     return std::binary_search(hits.begin(), hits.end(), Hit{id, 0},
@@ -141,8 +123,7 @@ Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, cons
     std::vector<std::int64_t> read_apart;  // hits whose lines are read rather than counted as one
     std::set_intersection(name_hits.begin(), name_hits.end(), exceptions.begin(), exceptions.end(),
                           std::back_inserter(read_apart));
-    std::int64_t total = TRY(count_of(db, kVariantRows, json_list(name_hits)));
-    total -= TRY(count_of(db, kVariantRows, json_list(read_apart)));
+    auto total = static_cast<std::int64_t>(name_hits.size() - read_apart.size());
     // A product hit by a key as well as by name counts once.
     for (const Hit& hit : best_ranks(std::move(key_hits))) {
         if (!std::binary_search(name_hits.begin(), name_hits.end(), hit.id)) read_apart.push_back(hit.id);

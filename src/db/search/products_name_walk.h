@@ -36,9 +36,9 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
 
 // Every line the hits list: the same count as the search's own statement gives. A product hit
 // that is on neither index of exceptions (idx_products_unlisted: deleted or inactive;
-// idx_variants_not_plain: another variant or a deleted default) lists one line per variant row,
-// its live default or nothing, so its rows are counted on the index of variants by product; only
-// the exceptions, and products hit by a key alone, have their lines read.
+// idx_variants_not_plain: another variant or a deleted default) nor without any variant row
+// (products_without_variants) lists exactly one line, so it is counted without reading anything
+// of it; only those exceptions, and products hit by a key alone, have their lines read.
 Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, const std::vector<std::int64_t>& name_hits,
                                      bool include_inactive);
 
