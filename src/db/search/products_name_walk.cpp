@@ -17,6 +17,10 @@ namespace {
 // quicker than reading them all.
 constexpr std::int64_t kMostSteps = 250'000;
 
+// The largest product id the walk marks its hits up to (a flag each, 8 MB at most); a table of
+// larger ids is listed another way.
+constexpr std::int64_t kMostMarkedId = std::int64_t{1} << 26;
+
 // Only the index is read (the id is its row id); a product's row is read only for a hit.
 constexpr const char* kNameWalk = "SELECT id FROM products INDEXED BY idx_products_lower_name ORDER BY lower(name)";
 
@@ -69,9 +73,15 @@ constexpr const char* kExceptions =
     "WHERE is_default IS NOT 1 OR deleted_at IS NOT NULL "
     "UNION SELECT product_id FROM products_without_variants ORDER BY 1";
 
-bool has_id(const std::vector<Hit>& hits, std::int64_t id) {
-    return std::binary_search(hits.begin(), hits.end(), Hit{id, 0},
-                              [](const Hit& a, const Hit& b) { return a.id < b.id; });
+// A flag per product id, set for the name hits but not those a key hit too (listed at the key's
+// rank), so that each step of the walk tests its product with one read rather than a search.
+std::vector<bool> walked_hits(const std::vector<std::int64_t>& name_hits, const std::vector<Hit>& key_hits) {
+    std::vector<bool> marked(name_hits.empty() ? 0 : static_cast<std::size_t>(name_hits.back()) + 1);
+    for (std::int64_t id : name_hits) marked[static_cast<std::size_t>(id)] = true;
+    for (const Hit& hit : key_hits) {
+        if (hit.id >= 0 && static_cast<std::size_t>(hit.id) < marked.size()) marked[static_cast<std::size_t>(hit.id)] = false;
+    }
+    return marked;
 }
 
 }  // namespace
@@ -82,6 +92,7 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
     if (end > kMostWalkedLines) return Page();
+    if (!name_hits.empty() && (name_hits.front() < 0 || name_hits.back() > kMostMarkedId)) return Page();
     key_hits = best_ranks(std::move(key_hits));
     std::vector<WalkedLine> lines;
     for (const Hit& hit : key_hits) {
@@ -94,11 +105,12 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
         const std::size_t head = lines.size();
         std::optional<std::string> last_name;
         std::int64_t steps = 0;
+        const std::vector<bool> walked = walked_hits(name_hits, key_hits);
         auto walk = TRY(db.prepare(kNameWalk));
         while (TRY(walk.step())) {
             if (++steps > kMostSteps) return Page();
             const std::int64_t id = walk.get_int(0);
-            if (!std::binary_search(name_hits.begin(), name_hits.end(), id) || has_id(key_hits, id)) continue;
+            if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)]) continue;
             auto found = TRY(lines_of(db, id, 2, include_inactive));
             if (found.empty()) continue;
             if (last_name && found.front().name != *last_name) break;
