@@ -60,13 +60,13 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "shell/browser_server.h"
 #include "shell/call_queue.h"
 #include "shell/window_bridge.h"
+#include "startup/open_shop.h"
+#include "support/kept_shop.h"
 #include "util/answer_text.h"
 #include "util/log.h"
-#include "support/kept_shop.h"
 
 namespace tdm::bench {
 namespace {

@@ -17,10 +17,10 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "services/ledger/supplier_balance.h"
-#include "util/ulid.h"
+#include "startup/open_shop.h"
 #include "support/generated_shop.h"
+#include "util/ulid.h"
 
 namespace tdm::bench {
 namespace {

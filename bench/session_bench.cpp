@@ -31,8 +31,8 @@
 #include <thread>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
 #include "services/memory_release.h"
+#include "startup/open_shop.h"
 #include "support/kept_shop.h"
 #include "util/answer_text.h"
 #include "util/log.h"

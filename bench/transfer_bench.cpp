@@ -16,11 +16,11 @@
 
 #include "commands/dispatcher.h"
 #include "core/instant.h"
-#include "lib.h"
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock_check.h"
-#include "util/ulid.h"
+#include "startup/open_shop.h"
 #include "support/generated_shop.h"
+#include "util/ulid.h"
 
 namespace tdm::bench {
 namespace {

@@ -211,20 +211,26 @@ test("in the window a search box with text shows one clear button, the page's", 
     press('Return');
     await screenShowing(shot, 'step 3 of');
     typeText('oil');
-    await sleep(1000);
-    screenshot(shot);
-    // Inside the ring: the page's button sits in the last 40 pixels; from there back to well past
-    // the typed word nothing is drawn.
-    const box = ringBox(shot);
-    const right = box.x + box.w - 4;
-    const middle = { y: box.y + 8, h: box.h - 16 };
-    assert.ok(darkPixels(shot, { x: right - 36, w: 36, ...middle }) > 10, "the page's clear button does not show");
+    // Inside the ring: the page's button sits in the last 40 pixels, drawn once the typed text is
+    // in; from there back to well past the typed word nothing is drawn.
+    let box, right, middle;
+    const clearButtonShown = () => {
+      screenshot(shot);
+      box = ringBox(shot);
+      right = box.x + box.w - 4;
+      middle = { y: box.y + 8, h: box.h - 16 };
+      return darkPixels(shot, { x: right - 36, w: 36, ...middle }) > 10;
+    };
+    await waitFor(clearButtonShown, "the page's clear button");
     assert.equal(darkPixels(shot, { x: right - 120, w: 82, ...middle }), 0, 'a second clear button shows beside the page\'s');
     // And the button there is the page's: the next Tab stop, ringed at the box's end.
     press('Tab');
-    await sleep(500);
-    screenshot(shot);
-    const button = ringBox(shot);
+    let button;
+    await waitFor(() => {
+      screenshot(shot);
+      button = ringBox(shot);
+      return button.x !== box.x || button.w !== box.w;
+    }, 'the focus ring to leave the search box');
     assert.ok(button.w < 50 && button.x > right - 50 && button.x + button.w < right + 12, `the next stop is not the clear button: ${JSON.stringify(button)}`);
     assert.ok(button.y > box.y && button.y + button.h < box.y + box.h, `the next stop is not the clear button: ${JSON.stringify(button)}`);
   } finally {

@@ -1,27 +1,15 @@
 #include "commands/accounts.h"
 
-#include <algorithm>
-
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/business_day.h"
 #include "services/ledger/account_lines.h"
 #include "services/ledger/customer_payments.h"
+#include "services/ledger/dues_follow_up.h"
 #include "services/ledger/opening_balances.h"
-#include "services/ledger/reminders.h"
 
 namespace tdm::commands::accounts {
 
 namespace {
-
-constexpr std::int64_t kWidestRecoveryDays = 3660;
-constexpr std::int64_t kLongestPromiseDays = 365;
-
-// A calendar date written exactly "YYYY-MM-DD".
-std::optional<reminders::Date> calendar_date(std::string_view text) {
-    if (text.size() != 10) return std::nullopt;
-    return reminders::leading_date(text);
-}
 
 ledger::PaymentRequest payment_request(const PaymentInput& input) {
     return {.customerId = input.customerId,
@@ -108,25 +96,13 @@ Result<ledger::Receivables> receivables(AppState& state, const Caller& caller) {
 }
 
 Result<std::vector<repo::RecoveryRow>> recovery(AppState& state, std::string dateFrom, std::string dateTo) {
-    auto from = calendar_date(dateFrom);
-    if (!from) return AppError::validation("errors.dateFormat");
-    auto to = calendar_date(dateTo);
-    if (!to) return AppError::validation("errors.dateFormat");
-    if (*from > *to || (*to - *from).count() > kWidestRecoveryDays) return AppError::validation("errors.dateRange");
     auto conn = state.lock_db();
-    return repo::recovery_rows(*conn, reminders::date_text(*from), reminders::date_text(*to));
+    return ledger::recovered_payments(*conn, dateFrom, dateTo);
 }
 
 Result<std::vector<repo::PromiseRow>> promises(AppState& state, const Caller& caller, std::int64_t days) {
     auto conn = state.lock_db();
-    const std::string today = TRY(business_date(*conn, caller.now));
-    auto today_date = calendar_date(today);
-    if (!today_date) return AppError::internal("business date is no date: " + today);
-    auto until = reminders::add_days(*today_date, std::clamp<std::int64_t>(days, 0, kLongestPromiseDays));
-    if (!until) return AppError::internal("promise bound leaves the calendar");
-    auto rows = TRY(repo::promise_rows(*conn, reminders::date_text(*until)));
-    for (auto& row : rows) row.overdue = row.promissoryDate < today;
-    return rows;
+    return ledger::promised_payments(*conn, caller.now, days);
 }
 
 }  // namespace tdm::commands::accounts

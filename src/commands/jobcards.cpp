@@ -60,9 +60,7 @@ Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, 
         change.status = status;
         change.at = w.at;
         change.userId = caller.user.id;
-        if (!TRY(::tdm::jobcards::change_job_status(w.db, change))) {
-            return AppError::validation("errors.jobCardClosed");
-        }
+        TRY(::tdm::jobcards::move_job_card(w.db, change));
         return ::tdm::jobcards::load_job_card(w.db, id);
     });
 }
@@ -88,7 +86,7 @@ Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller,
         change.reason = why;
         change.at = w.at;
         change.userId = caller.user.id;
-        if (!TRY(::tdm::jobcards::change_job_status(w.db, change))) return AppError::validation("errors.jobCardClosed");
+        TRY(::tdm::jobcards::move_job_card(w.db, change));
         TRY(w.audit({"cancel", "job_card", id, Json(card.status), std::nullopt, why}));
         return ::tdm::jobcards::load_job_card(w.db, id);
     });

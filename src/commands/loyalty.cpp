@@ -1,33 +1,14 @@
 #include "commands/loyalty.h"
 
 #include "commands/write.h"
-#include "core/money.h"
 #include "core/text_checks.h"
-#include "db/repo/settings.h"
+#include "services/customers/loyalty_account_view.h"
 #include "services/customers/loyalty_edits.h"
-#include "services/invoice/coupon.h"
 #include "services/modules.h"
 
 namespace tdm::commands::loyalty {
 
-namespace {
-
-constexpr std::int64_t kHistoryRows = 200;
-
-// REQUIRES: connection locked (inside the caller's transaction when it writes).
-Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id) {
-    const auto settings = TRY(repo::load_retail_settings(db));
-    LoyaltyView view;
-    view.customerId = customer_id;
-    view.points = TRY(invoice::customer_loyalty_points(db, customer_id));
-    view.cardNo = TRY(repo::loyalty_card_no(db, customer_id));
-    view.history = TRY(repo::loyalty_history(db, customer_id, kHistoryRows));
-    view.valuePaisa = TRY(money::checked_narrow(static_cast<__int128>(view.points) * settings.loyaltyPointValuePaisa));
-    view.minRedeemPoints = settings.loyaltyMinRedeemPoints;
-    return view;
-}
-
-}  // namespace
+using tdm::customers::loyalty_view;
 
 Result<LoyaltyView> loyalty_account(AppState& state, std::int64_t customerId) {
     auto conn = state.lock_db();

@@ -1,34 +1,18 @@
 // Loyalty accounts: loyalty_account, set_loyalty_card, adjust_loyalty. All three answer the
-// customer's LoyaltyView; points are summed from the ledger's rows at each call, not taken from
-// the account's stored balance.
+// customer's LoyaltyView.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "commands/guard.h"
-#include "core/record.h"
 #include "core/result.h"
-#include "db/repo/customers/loyalty_accounts.h"
 #include "services/app_state.h"
+#include "services/customers/loyalty_account_view.h"
 
 namespace tdm::commands::loyalty {
 
-// A customer's loyalty box: card, points, their worth and the latest bookings.
-struct LoyaltyView {
-    std::int64_t customerId = 0;
-    std::string cardNo;  // "" when the customer has no card
-    std::int64_t points = 0;
-    std::int64_t valuePaisa = 0;
-    std::int64_t minRedeemPoints = 0;
-    std::vector<repo::LoyaltyEntry> history;  // newest first, at most 200
-};
-TDM_DOCS(LoyaltyView, "A customer's loyalty card, points and latest bookings.",
-         {"valuePaisa", "What the points are worth at the counter now."},
-         {"minRedeemPoints", "The fewest points one sale may redeem."},
-         {"history", "The latest bookings, newest first, at most 200."})
-TDM_RECORD(LoyaltyView, customerId, cardNo, points, valuePaisa, minRedeemPoints, history)
+using tdm::customers::LoyaltyView;
 
 // Reads only: a customer without an account (or no customer at all) answers no card, 0 points
 // and an empty history, and nothing is created.

@@ -4,10 +4,10 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/modules.h"
 #include "services/purchasing/order_removal.h"
+#include "services/purchasing/order_saving.h"
 #include "services/purchasing/orders.h"
 #include "services/purchasing/supplier_paying.h"
 #include "util/text.h"
@@ -19,39 +19,7 @@ namespace {
 constexpr std::int64_t kDefaultPage = 100;
 constexpr std::int64_t kLargestPage = 500;
 
-// The order, its header checks and lines, as saving and direct stock-in both need them.
-struct CheckedOrder {
-    std::vector<purchasing::PoLineInput> lines;
-    std::int64_t warehouseId = 0;
-};
-
-Result<CheckedOrder> check_order(db::Db& db, const purchasing::PoInput& input) {
-    TRY(purchasing::require_supplier(db, input.supplierId));
-    CheckedOrder order;
-    order.lines = TRY(purchasing::check_po_lines(db, input.lines));
-    const std::int64_t subtotal = TRY(purchasing::po_subtotal(order.lines));
-    TRY(purchasing::check_charges(subtotal, input.discountPaisa, input.otherChargesPaisa));
-    order.warehouseId = TRY(purchasing::require_active_warehouse(db, input.warehouseId));
-    return order;
-}
-
-purchasing::PaymentStamp payment_stamp(const WriteScope& w) { return {w.now, w.at, w.user_id.value_or(0)}; }
-
-std::vector<purchasing::ReceiveLine> full_receipt(const std::vector<purchasing::PoLineInput>& lines,
-                                                  const std::vector<std::int64_t>& item_ids) {
-    std::vector<purchasing::ReceiveLine> out;
-    for (std::size_t i = 0; i < lines.size() && i < item_ids.size(); ++i) {
-        const auto& l = lines[i];
-        out.push_back({item_ids[i], l.qtyMilli, l.batchNo, l.mfgDate, l.expiryDate, l.serials});
-    }
-    return out;
-}
-
-Result<std::string> open_business_date(WriteScope& w) {
-    std::string day = TRY(business_date(w.db, w.now));
-    TRY(access::ensure_day_open(w.db, day));
-    return day;
-}
+purchasing::PaymentStamp stamp_of(const WriteScope& w) { return {w.now, w.at, w.user_id.value_or(0)}; }
 
 Result<repo::PoListQuery> list_query(const repo::PoFilter& f) {
     repo::PoListQuery q;
@@ -71,22 +39,7 @@ Result<repo::PoListQuery> list_query(const repo::PoFilter& f) {
 Result<repo::PoView> save_purchase_order(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                          purchasing::PoInput input, bool ordered) {
     return run_write(state, caller, Module::purchase_orders, [&](WriteScope& w) -> Result<repo::PoView> {
-        if (!input.supplierId) return AppError::validation("errors.supplierRequired");
-        const auto order = TRY(check_order(w.db, input));
-        const std::string status = ordered ? "ordered" : "draft";
-        std::int64_t po_id = 0;
-        if (id) {
-            TRY(purchasing::require_po_editable(w.db, *id));
-            TRY(purchasing::update_purchase_order(w.db, *id, input, order.lines, status, order.warehouseId,
-                                                  caller.user.id, w.at));
-            po_id = *id;
-        } else {
-            const std::string day = TRY(business_date(w.db, w.now));
-            po_id = TRY(purchasing::insert_purchase_order(
-                w.db, input, order.lines, {status, order.warehouseId, day, caller.user.id, w.at}));
-        }
-        TRY(purchasing::replace_po_items(w.db, po_id, order.lines, w.at));
-        TRY(purchasing::save_bill_image(w.db, po_id, input.billImage));
+        const std::int64_t po_id = TRY(purchasing::save_order(w.db, id, input, ordered, stamp_of(w)));
         auto view = TRY(repo::load_po_view(w.db, po_id));
         TRY(w.audit({"save", "purchase_order", po_id, std::nullopt,
                      Json{{"poNo", view.poNo}, {"status", view.status}, {"totalPaisa", view.totalPaisa}},
@@ -109,11 +62,7 @@ Result<Page<repo::PoRow>> list_purchase_orders(AppState& state, repo::PoFilter f
 Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& caller, std::int64_t id,
                                             ReceiveInput input) {
     return run_write(state, caller, Module::purchase_orders, [&](WriteScope& w) -> Result<repo::PoView> {
-        const auto head = TRY(purchasing::require_po_receivable(w.db, id));
-        const std::string day = TRY(open_business_date(w));
-        TRY(purchasing::receive_goods(w.db, {id, head.warehouseId, caller.user.id, w.at, day}, input.lines,
-                                      input.close));
-        TRY(purchasing::settle_order_payment(w.db, id, head.supplierId, input.pay, day, payment_stamp(w)));
+        TRY(purchasing::receive_order(w.db, id, input.lines, input.close, input.pay, stamp_of(w)));
         auto view = TRY(repo::load_po_view(w.db, id));
         TRY(w.audit({"receive", "purchase_order", id, std::nullopt,
                      Json{{"payablePaisa", view.payablePaisa}, {"status", view.status}}, std::nullopt}));
@@ -123,16 +72,7 @@ Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& calle
 
 Result<repo::PoView> stock_in(AppState& state, const Caller& caller, purchasing::PoInput input, ledger::PayNow pay) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PoView> {
-        const auto order = TRY(check_order(w.db, input));
-        const std::string day = TRY(open_business_date(w));
-        const std::int64_t po_id = TRY(purchasing::insert_purchase_order(
-            w.db, input, order.lines, {"ordered", order.warehouseId, day, caller.user.id, w.at}));
-        TRY(purchasing::replace_po_items(w.db, po_id, order.lines, w.at));
-        TRY(purchasing::save_bill_image(w.db, po_id, input.billImage));
-        const auto item_ids = TRY(repo::po_item_ids(w.db, po_id));
-        TRY(purchasing::receive_goods(w.db, {po_id, order.warehouseId, caller.user.id, w.at, day},
-                                      full_receipt(order.lines, item_ids), true));
-        TRY(purchasing::settle_order_payment(w.db, po_id, input.supplierId, pay, day, payment_stamp(w)));
+        const std::int64_t po_id = TRY(purchasing::stock_in(w.db, input, pay, stamp_of(w)));
         auto view = TRY(repo::load_po_view(w.db, po_id));
         TRY(w.audit({"stock_in", "purchase_order", po_id, std::nullopt,
                      Json{{"lines", static_cast<std::int64_t>(view.items.size())},

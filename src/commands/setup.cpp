@@ -85,32 +85,10 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input) {
 
 Result<IndustryChangePreview> preview_industry_change(AppState& state, const Caller& caller, std::string industry) {
     const auto* profile = TRY(industries::find_industry(industry));
-    auto proposed = modules::modules_from_ids(profile->modules);
-
     // No write gate: an industry change works while the clock awaits an admin's confirmation.
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    auto stored = TRY(modules::load_business_profile(*conn));
-    auto current = TRY(modules::enabled_modules(*conn));
-    Result<industries::DefaultsAdded> counts = AppError::internal("preview not run");
-    {
-        // The starting data is really inserted, counted, and rolled back with the savepoint.
-        auto dry_run = TRY(db::Preview::begin(*conn));
-        counts = industries::apply_industry_defaults(*conn, *profile, proposed, caller.now, "preview", std::nullopt);
-    }
-    if (!counts) return counts.error();
-
-    IndustryChangePreview preview;
-    preview.from = stored.industry;
-    preview.to = profile->id;
-    preview.modules = modules::module_list(proposed);
-    for (Module m : proposed) {
-        if (!current.count(m)) preview.modulesAdded.push_back(m);
-    }
-    for (Module m : current) {
-        if (!proposed.count(m)) preview.modulesRemoved.push_back(m);
-    }
-    preview.defaultsToAdd = *counts;
+    auto preview = TRY(industries::preview_industry_change(*conn, *profile, caller.now));
     TRY(tx.commit());
     return preview;
 }

@@ -13,6 +13,7 @@
 #include "services/industries/industries.h"
 #include "services/industries/defaults.h"
 #include "services/industries/first_run_setup.h"
+#include "services/industries/industry_change.h"
 #include "services/industries/view.h"
 #include "services/modules.h"
 #include "core/session.h"
@@ -77,20 +78,7 @@ struct IndustryChangeInput {
 };
 TDM_RECORD(IndustryChangeInput, industry, modules, addDefaults)
 
-struct IndustryChangePreview {
-    std::string from;
-    std::string to;
-    // The new industry's default modules (requirements included); the admin can adjust.
-    std::vector<Module> modules;
-    std::vector<Module> modulesAdded;
-    std::vector<Module> modulesRemoved;
-    // Defaults that would be added if "add starting data" is chosen (never removed).
-    industries::DefaultsAdded defaultsToAdd;
-};
-TDM_DOCS(IndustryChangePreview, "",
-         {"modules", "The new industry's default modules (requirements included); the admin can adjust."},
-         {"defaultsToAdd", "Defaults that would be added if \"add starting data\" is chosen (never removed)."})
-TDM_RECORD(IndustryChangePreview, from, to, modules, modulesAdded, modulesRemoved, defaultsToAdd)
+using industries::IndustryChangePreview;
 
 // No guard and no database: the same answer before and after setup.
 Result<IndustryCatalog> industry_catalog();

@@ -25,4 +25,30 @@ Result<void> change_industry(db::Db& db, const IndustryProfile& profile, const m
                                                       std::nullopt, before, after, std::nullopt});
 }
 
+Result<IndustryChangePreview> preview_industry_change(db::Db& db, const IndustryProfile& profile, Instant now) {
+    auto proposed = modules::modules_from_ids(profile.modules);
+    auto stored = TRY(modules::load_business_profile(db));
+    auto current = TRY(modules::enabled_modules(db));
+    Result<DefaultsAdded> counts = AppError::internal("preview not run");
+    {
+        // The starting data is really inserted, counted, and rolled back with the savepoint.
+        auto dry_run = TRY(db::Preview::begin(db));
+        counts = apply_industry_defaults(db, profile, proposed, now, "preview", std::nullopt);
+    }
+    if (!counts) return counts.error();
+
+    IndustryChangePreview preview;
+    preview.from = stored.industry;
+    preview.to = profile.id;
+    preview.modules = modules::module_list(proposed);
+    for (Module m : proposed) {
+        if (!current.count(m)) preview.modulesAdded.push_back(m);
+    }
+    for (Module m : current) {
+        if (!proposed.count(m)) preview.modulesRemoved.push_back(m);
+    }
+    preview.defaultsToAdd = *counts;
+    return preview;
+}
+
 }  // namespace tdm::industries

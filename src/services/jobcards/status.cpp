@@ -61,6 +61,11 @@ Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
     return true;
 }
 
+Result<void> move_job_card(db::Db& db, const JobStatusChange& change) {
+    if (!TRY(change_job_status(db, change))) return AppError::validation("errors.jobCardClosed");
+    return {};
+}
+
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at) {
     for (const std::int64_t card : TRY(repo::job_cards_of_invoice(db, invoice_id))) {
         JobStatusChange change;

@@ -39,6 +39,9 @@ struct JobStatusChange {
 // Makes the move when it is allowed; false when it is not (or no such card), nothing written.
 Result<bool> change_job_status(db::Db& db, const JobStatusChange& change);
 
+// The same move asked for by hand: "errors.jobCardClosed" when it is not allowed.
+Result<void> move_job_card(db::Db& db, const JobStatusChange& change);
+
 // The invoice is being deleted: every card it billed goes back to ready, unbilled, each through
 // change_job_status.
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at);
