@@ -138,6 +138,7 @@ TDM_AT_EACH_MOMENT(BM_LowStockList, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_Search, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_Dashboard, {2}, 10);
 TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, {2}, 10);
+TDM_AT_EACH_MOMENT(BM_Search, {2}, 10);
 #undef TDM_AT_EACH_MOMENT
 
 }  // namespace

@@ -169,6 +169,81 @@ TEST_F(ProductLineIndexTest, follows_every_write_to_products_and_variants) {
     expect_same_as_sql("bulk change");
 }
 
+// Before the index is in, a text whose words hit many products lists its first lines by walking
+// every product in name order and testing it against the hits. Its answer must be the indexed
+// one line for line and in total: names that tie or differ only in case, key hits that rank ahead
+// (and are not listed again by name), inactive, deleted and variant lines, pages past the first
+// and nothing found. Past its last walked line, or with a filter the walk cannot test, it declines.
+TEST_F(ProductLineIndexTest, the_walk_in_name_order_lists_as_the_index_does) {
+    exec("INSERT INTO tyre_specs (product_id, width, profile, rim, size_key) "
+         "SELECT id, 185, 65, 15, '1856515' FROM products WHERE id % 9 = 0");
+    exec("UPDATE products SET name = name || ' 185/65 R15' WHERE id % 6 = 0");
+    exec("INSERT INTO part_numbers (product_id, kind, number, number_key, created_at) "
+         "SELECT id, 'part', 'OIL-' || id, 'OIL' || id, 'x' FROM products WHERE id % 5 = 0");
+    exec("UPDATE products SET code = 'FIL' WHERE id = 14");
+    // Lines added to earlier products after the later ones: lines of equal names then interleave
+    // by variant id across products, so a page that ends among them needs all of them read.
+    for (std::int64_t product = 1; product <= 120; product += 3) {
+        add_variant(product, false, true, false, "late-" + std::to_string(product));
+    }
+    // Products without a variant row list no line, whether they never had one or lost their last;
+    // one given its first variant lists it. The count must tell each apart from a plain product.
+    const auto bare_product = [&](const std::string& uuid, const std::string& name) {
+        return insert("INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES (?1, ?2, ?1, ?3, ?3)",
+                      uuid, name, std::string(kNow));
+    };
+    bare_product("never", "Spark Plug BKR6E");
+    const std::int64_t emptied = bare_product("emptied", "oil filter corolla");
+    add_variant(emptied, true, true, false, "emptied");
+    exec("DELETE FROM product_variants WHERE uuid = 'vemptied'");
+    add_variant(bare_product("filled", "Spark Plug BKR6E"), true, true, false, "filled");
+    const std::vector<std::string> texts = {"oil",   "OIL fil", "filter", "filter 5w", "spark plug", "bkr6e",
+                                            "civic", "185/65 R15", "oil10",  "fil",      "p11",        "100%",
+                                            "rag_",  "zz-none",  "a oil"};
+    struct Case {
+        std::optional<std::int64_t> limit, offset;
+        bool walked;
+    };
+    const std::vector<Case> cases = {{{}, {}, true}, {5, {}, true},   {5, 7, true},      {3, 40, true},
+                                     {2, 60, true},  {500, {}, true}, {1, 499, true},   {5, 1000, false},
+                                     {5, 496, false}};
+    auto conn = state->lock_db();
+    for (const auto& text : texts) {
+        for (bool inactive : {false, true}) {
+            for (const Case& c : cases) {
+                ProductFilter f;
+                f.q = text;
+                f.includeInactive = inactive;
+                f.limit = c.limit;
+                f.offset = c.offset;
+                const std::string context = "\"" + text + "\" inactive=" + std::to_string(inactive) +
+                                            " limit=" + std::to_string(c.limit.value_or(-1)) +
+                                            " offset=" + std::to_string(c.offset.value_or(-1));
+                auto walked = repo::search_product_rows_by_name_walk(*conn, f, true);
+                auto indexed = repo::search_product_rows(*conn, f, true);
+                ASSERT_TRUE(walked) << context << ": " << walked.error().display();
+                ASSERT_TRUE(indexed) << context << ": " << indexed.error().display();
+                ASSERT_EQ(walked->has_value(), c.walked) << context;
+                if (!*walked) continue;
+                ASSERT_EQ(outline(**walked), outline(*indexed)) << context;
+                ASSERT_TRUE(rows_json(**walked) == rows_json(*indexed)) << context;
+            }
+        }
+    }
+    ProductFilter category, kind, low, quick, fits;
+    category.categoryId = 1;
+    kind.kind = repo::ProductKind::stock;
+    low.lowStock = true;
+    quick.quickSale = true;
+    fits.fits = repo::Fits{"Toyota", "", std::nullopt};
+    for (ProductFilter* f : {&category, &kind, &low, &quick, &fits}) {
+        f->q = "oil";
+        auto walked = repo::search_product_rows_by_name_walk(*conn, *f, true);
+        ASSERT_TRUE(walked);
+        EXPECT_FALSE(walked->has_value()) << repo::wire_write(*f).dump();
+    }
+}
+
 // The rows of listed lines are kept between searches: every table a row draws on must make a
 // later search read them again, and so must a commit by another connection.
 TEST_F(ProductLineIndexTest, rows_follow_writes_to_every_table_they_draw_on) {

@@ -11,6 +11,8 @@
 #include "core/text_checks.h"
 #include "db/row_reader.h"
 #include "db/search/product_line_index.h"
+#include "db/search/product_lines_sql.h"
+#include "db/search/products_name_walk.h"
 #include "db/search/products_line_listing.h"
 #include "db/search/products_row_cache.h"
 #include "core/money.h"
@@ -25,11 +27,6 @@ constexpr std::size_t kShortWord = 3;
 // statements, which list so few quicker than an index of them is made.
 constexpr std::size_t kManyHits = 10'000;
 
-// A product with active non-default variants lists those; one without lists its default variant.
-constexpr std::string_view kLineJoin =
-    "JOIN product_variants v ON v.product_id = p.id AND v.deleted_at IS NULL AND ((v.is_default = 1 AND NOT EXISTS "
-    "(SELECT 1 FROM product_variants x WHERE x.product_id = p.id AND x.is_default = 0 AND x.is_active = 1 "
-    "AND x.deleted_at IS NULL)) OR (v.is_default = 0 AND v.is_active = 1))";
 constexpr std::string_view kCategoryJoin = " LEFT JOIN categories c ON c.id = p.category_id ";
 constexpr std::string_view kRowJoins =
     " LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN brands b ON b.id = p.brand_id "
@@ -310,11 +307,54 @@ std::vector<Hit> in_slots(const ProductLineIndex& hits_only, std::vector<Hit> hi
     return hits;
 }
 
+// The products the keys hit (code, barcode, SKU, part number, tyre size), at their ranks.
+Result<std::vector<Hit>> read_key_hits(db::Db& db, const std::string& q) {
+    std::vector<Hit> key_hits;
+    Params key_params;
+    auto stmt = TRY(db.prepare(joined(key_hit_fragments(key_params, q), " UNION ALL ")));
+    bind_params(stmt, key_params.take());
+    while (TRY(stmt.step())) {
+        db::RowReader c(stmt);
+        Hit hit{c.integer(), c.integer()};
+        TRY(c.done("key hits"));
+        key_hits.push_back(hit);
+    }
+    return key_hits;
+}
+
+// The products the name text hits (all at rank 2), ascending. The full-text lookup runs as a
+// statement of its own: inside a compound SELECT SQLite reads its rows at nearly twice the cost.
+Result<std::vector<std::int64_t>> read_name_hits(db::Db& db, const std::string& name_hit, Params& params) {
+    std::vector<std::int64_t> name_hits;
+    auto stmt = TRY(db.prepare(name_hit));
+    bind_params(stmt, params.take());
+    while (TRY(stmt.step())) {
+        db::RowReader c(stmt);
+        name_hits.push_back(c.integer());
+        c.integer();  // the rank, 2 for every name hit
+        TRY(c.done("name hits"));
+    }
+    std::sort(name_hits.begin(), name_hits.end());
+    return name_hits;
+}
+
+// The page walked in name order (products_name_walk.h) with the count of every line; none when
+// the walk does not serve the page.
+Result<std::optional<LineListing>> walked_lines(db::Db& db, bool include_inactive, const std::vector<Hit>& key_hits,
+                                                const std::vector<std::int64_t>& name_hits, Paging paging) {
+    auto page = TRY(walk_name_hits(db, key_hits, name_hits, include_inactive, paging));
+    if (!page) return std::optional<LineListing>();
+    const std::int64_t total = TRY(count_hit_lines(db, key_hits, name_hits, include_inactive));
+    return std::optional<LineListing>(LineListing{total, std::move(*page)});
+}
+
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
-// the whole index is read) a text is listed on an index of just the products it hits: those its
-// full-text words find, when they are many (fewer are left to SQL, which lists them quicker), or
-// those whose name or code begins with a short text, found by scanning the products table in
-// slices at once. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
+// the whole index is read) a text is listed on just the products it hits: those its full-text
+// words find, when they are many (fewer are left to SQL, which lists them quicker), by walking
+// them in name order for a first page and on an index of only them otherwise; or those whose
+// name or code begins with a short text, found by scanning the products table in slices at once,
+// on an index of only them. A text of only "%" and "_" begins every name, and is left to SQL
+// (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
     using Listing = std::optional<LineListing>;
@@ -323,18 +363,7 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     const std::string prefix = name_hit ? std::string() : strip_like_wildcards(q);
     if (!index && !name_hit && prefix.empty()) return Listing();
     if (q.empty()) return Listing(list_all(*index, include_inactive, paging));
-    std::vector<Hit> key_hits;
-    {
-        Params key_params;
-        auto stmt = TRY(db.prepare(joined(key_hit_fragments(key_params, q), " UNION ALL ")));
-        bind_params(stmt, key_params.take());
-        while (TRY(stmt.step())) {
-            db::RowReader c(stmt);
-            Hit hit{c.integer(), c.integer()};
-            TRY(c.done("key hits"));
-            key_hits.push_back(hit);
-        }
-    }
+    std::vector<Hit> key_hits = TRY(read_key_hits(db, q));
     if (!name_hit && index) {
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
@@ -346,22 +375,11 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(hits_only, in_slots(hits_only, std::move(key_hits)), text::ascii_lower(prefix),
                                    include_inactive, paging));
     }
-    // The full-text lookup runs as a statement of its own: inside a compound SELECT SQLite reads
-    // its rows at nearly twice the cost. Its hits are all at rank 2.
-    std::vector<std::int64_t> name_hits;
-    {
-        auto stmt = TRY(db.prepare(*name_hit));
-        bind_params(stmt, params.take());
-        while (TRY(stmt.step())) {
-            db::RowReader c(stmt);
-            name_hits.push_back(c.integer());
-            c.integer();  // the rank, 2 for every name hit
-            TRY(c.done("name hits"));
-        }
-    }
+    std::vector<std::int64_t> name_hits = TRY(read_name_hits(db, *name_hit, params));
     if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits, include_inactive, paging));
     const auto ids = hit_products(key_hits, name_hits);
     if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
+    if (auto walked = TRY(walked_lines(db, include_inactive, key_hits, name_hits, paging))) return walked;
     ProductLineIndex hits_only;
     TRY(hits_only.load_products(db, ids));
     for (std::int64_t& id : name_hits) id = hits_only.slot_of(id);
@@ -611,6 +629,26 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
     // it does not slow the answer.
     db.row_cache<ProductLineIndex>().start_wanted_read(db);
     return std::move(*page);
+}
+
+Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
+                                                                   bool show_costs) {
+    using Answer = std::optional<ProductPage>;
+    if (!index_serves(filter)) return Answer();
+    const std::string q = text::trim(filter.q);
+    Params params;
+    auto name_hit = name_hit_fragment(params, q);
+    if (!name_hit) return Answer();
+    const auto key_hits = TRY(read_key_hits(db, q));
+    const auto name_hits = TRY(read_name_hits(db, *name_hit, params));
+    auto listing = TRY(walked_lines(db, filter.includeInactive, key_hits, name_hits,
+                                    clamp_paging(filter.limit, filter.offset)));
+    if (!listing) return Answer();
+    ProductPage page;
+    page.total = listing->total;
+    RowSources unused;
+    page.rows = TRY(rows_of_lines(db, listing->page, show_costs, unused));
+    return Answer(std::move(page));
 }
 
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {

@@ -16,8 +16,9 @@
 // lines, which it keeps for the next searches (products_row_cache.h); a search with other
 // conditions runs its statements. A large catalogue's index is read on connections of its own
 // once the first search has answered; until it is in, searches run their statements, but words
-// that hit many products, and short texts, are listed on an index of only the products they hit,
-// read there and then.
+// that hit many products list their first pages by walking the products in name order
+// (products_name_walk.h), and their later pages, and short texts, on an index of only the
+// products they hit, read there and then.
 //
 // REQUIRES: the caller holds the connection lock for the whole search (count and page come from
 // one database state). Read only; no transaction of its own.
@@ -105,6 +106,13 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
 // The same search through its SQL statements alone, without the in-memory line index that
 // search_product_rows uses for plain text searches; exposed so tests can compare the two.
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs);
+
+// The same search as a text whose words hit many products lists its first lines before the line
+// index is in (walked in name order, products_name_walk.h), whatever the number of hits; none
+// when the walk does not serve the filter or the page. Exposed so tests can compare it with the
+// other ways.
+Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
+                                                                   bool show_costs);
 
 // The full-text match of the words of at least 3 characters, each as a quoted phrase (inner
 // quotes doubled), joined with " AND "; none when there is no such word.
