@@ -26,6 +26,12 @@ public:
     // Ids below this are indexed (8 MB of slots at most for line sums).
     static constexpr std::int64_t kMostSlots = std::int64_t{1} << 18;
 
+    // Makes the slots of the ids up to `largest` at once: growing by doubling as ids come copies
+    // the slots made so far each time, on fresh pages.
+    void reserve_ids(std::int64_t largest) {
+        const auto slots = static_cast<std::size_t>(std::clamp<std::int64_t>(largest + 1, 0, kMostSlots));
+        if (slots > slots_.size()) slots_.resize(slots);
+    }
     // The product's entry, made (zero) when it has none.
     Sums& at(std::int64_t product) {
         if (product < 0 || product >= kMostSlots) return far_[product];

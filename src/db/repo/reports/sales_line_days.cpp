@@ -85,7 +85,9 @@ Result<bool> add_run(db::Db& db, const KeptRun& run, PerProduct<CountedSums>& su
 }  // namespace
 
 Result<std::optional<PerProductSums>> kept_sums_per_product(db::Db& db, const std::vector<KeptRun>& runs) {
+    const auto largest = TRY(db.query_int("SELECT MAX(id) FROM products")).value_or(0);
     PerProduct<CountedSums> counted;
+    counted.reserve_ids(largest);
     for (const auto& run : runs) {
         if (!TRY(add_run(db, run, counted))) return std::nullopt;
     }
@@ -93,6 +95,7 @@ Result<std::optional<PerProductSums>> kept_sums_per_product(db::Db& db, const st
         return std::nullopt;
     }
     PerProductSums sums;
+    sums.reserve_ids(largest);
     counted.for_each([&](std::int64_t product, const CountedSums& entry) {
         if (product != 0 && entry.lines > 0) sums.at(product) = entry.sums;
     });

@@ -1,5 +1,7 @@
 #include "db/repo/reports/sales_line_sums.h"
 
+#include <algorithm>
+
 #include "db/repo/reports/line_walk.h"
 #include "db/row_reader.h"
 
@@ -87,8 +89,11 @@ Result<ProductKeyRow> read_key_row(db::Stmt& stmt) {
     return row;
 }
 
-Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt) {
+// `most` bounds the rows (no more products than the largest id), so the vector is not grown by
+// doubling, each time on fresh pages.
+Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt, std::int64_t most) {
     std::vector<ProductKeyRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(most, 0)));
     while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
     return rows;
 }
@@ -151,8 +156,9 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
 }
 
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
+    const auto most = TRY(largest_product_id(db));
     auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
-    return read_key_rows(stmt);
+    return read_key_rows(stmt, most);
 }
 
 Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
@@ -178,7 +184,7 @@ Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFil
                              " AND p.id IN (SELECT d.product_id FROM sales_line_days d"
                              " WHERE d.business_date BETWEEN :from AND :to)";
     auto stmt = TRY(prepare_report(db, sold, filter));
-    return read_key_rows(stmt);
+    return read_key_rows(stmt, most_lookups);
 }
 
 }  // namespace tdm::repo
