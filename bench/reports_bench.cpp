@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "db/repo/reports/sales_line_days.h"
 #include "db/repo/reports/sales_line_sums.h"
 #include "db/repo/reports/sales_report_rows.h"
 #include "util/answer_text.h"
@@ -28,6 +29,7 @@
 #include "services/modules.h"
 #include "services/reports/engine.h"
 #include "services/reports/item_line_sums.h"
+#include "services/reports/kept_runs.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_def.h"
 #include "support/command_road.h"
@@ -407,9 +409,10 @@ bool split(benchmark::State& s, const char* counter, Read read) {
     return static_cast<bool>(answer);
 }
 
-// One extra run splits the store reads: the bill list's first rows (rows_ms) and its totals'
-// aggregate (sums_ms); item sales' read of the year's lines in slices (lines_ms) and the products'
-// names (keys_ms), the rest being the ordering of the first rows and the totals.
+// One extra run splits the store reads: the bill list's first rows (rows_ms), its totals' aggregate
+// over the bills (sums_ms) and its line count from the kept sums (lines_ms); item sales' sums per
+// product from the kept sums, or the year's lines in slices (lines_ms), and the products' names
+// (keys_ms), the rest being the ordering of the first rows and the totals.
 void split_store_reads(benchmark::State& s, AppState& state, report_table::ReportId id,
                        const repo::ReportFilter& filter) {
     auto conn = state.lock_db();
@@ -418,7 +421,8 @@ void split_store_reads(benchmark::State& s, AppState& state, report_table::Repor
         std::vector<report_table::Column> cells(10, report_table::Column{"", report_table::ColKind::text, false});
         for (std::size_t n = 3; n < 9; ++n) cells[n].kind = report_table::ColKind::money;
         if (!split(s, "rows_ms", [&] { return repo::bill_list_first_rows(*conn, filter, cells, 200); })) return;
-        split(s, "sums_ms", [&] { return repo::bill_list_sums(*conn, filter); });
+        if (!split(s, "sums_ms", [&] { return repo::bill_list_sums_but_lines(*conn, filter); })) return;
+        split(s, "lines_ms", [&] { return repo::kept_line_count(*conn, reports::kept_runs(filter)); });
     } else if (id == report_table::ReportId::products) {
         if (!split(s, "lines_ms", [&] { return reports::item_line_sums(*conn, filter); })) return;
         split(s, "keys_ms", [&] { return repo::product_keys(*conn, filter, repo::ProductKey::name_and_code); });

@@ -1,8 +1,11 @@
 #include "services/reports/item_line_sums.h"
 
+#include <utility>
 #include <vector>
 
 #include "db/repo/reports/line_walk.h"
+#include "db/repo/reports/sales_line_days.h"
+#include "services/reports/kept_runs.h"
 #include "services/reports/sliced_read.h"
 
 namespace tdm::reports {
@@ -30,6 +33,13 @@ Result<void> add_line_sums(LineSums& sums, const LineSums& more) {
 }
 
 Result<ProductOrDescriptionLineSums> item_line_sums(db::Db& db, const repo::ReportFilter& filter) {
+    if (!(filter.customerId || filter.userId || filter.staffId)) {
+        if (auto kept = TRY(repo::kept_sums_per_product(db, kept_runs(filter)))) {
+            ProductOrDescriptionLineSums sums;
+            sums.byProduct = std::move(*kept);
+            return sums;
+        }
+    }
     const auto walk = TRY(repo::choose_line_walk(db, filter));
     const auto slices = walk == repo::LineWalk::by_invoice_date ? TRY(reading_slices(db, filter))
                                                                : std::vector<repo::ReportFilter>{filter};

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "db/repo/reports/sales_line_days.h"
 #include "db/repo/reports/sales_report_rows.h"
 #include "services/reports/grouped_rows.h"
+#include "services/reports/kept_runs.h"
 #include "services/reports/product_sales.h"
 #include "services/reports/report_dates.h"
 #include "services/reports/report_def.h"
@@ -39,17 +41,19 @@ Result<void> add_bill_list_sums(repo::BillListSums& sums, const repo::BillListSu
 }
 
 // A year's bill list runs to over a hundred thousand rows: its first rows are read through the
-// date index and its totals from one aggregate over the bills, a long period's in slices at once
-// (counting a year's lines bill by bill costs three times reading the bills, so they are counted
-// from the lines kept per day unless the filter restricts what those rows do not keep apart).
+// date index and its totals from one aggregate over the bills, a long period's in slices at once.
+// Counting a year's lines bill by bill costs three times reading the bills, so they are counted
+// from the lines kept per year and day (kept_runs.h) unless the filter restricts what those rows do
+// not keep apart.
 Result<TableTop> sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
     TableTop top;
     top.table.columns = bill_list_columns();
     top.table.rows = TRY(repo::bill_list_first_rows(db, filter, top.table.columns, static_cast<std::int64_t>(count)));
     const bool counts_kept_lines = !(filter.customerId || filter.userId || filter.staffId);
-    const auto read_sums = counts_kept_lines ? &repo::bill_list_sums_counting_kept_lines : &repo::bill_list_sums;
-    const auto sums =
+    const auto read_sums = counts_kept_lines ? &repo::bill_list_sums_but_lines : &repo::bill_list_sums;
+    auto sums =
         TRY(read_in_slices<repo::BillListSums>(db, TRY(reading_slices(db, filter)), read_sums, &add_bill_list_sums));
+    if (counts_kept_lines) sums.items = TRY(repo::kept_line_count(db, kept_runs(filter)));
     top.rowCount = sums.bills;
     top.sums = {0, 0, 0, sums.items, sums.discount, sums.tax, sums.total, sums.paid, sums.credit, 0};
     return top;

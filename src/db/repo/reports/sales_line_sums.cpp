@@ -1,5 +1,7 @@
 #include "db/repo/reports/sales_line_sums.h"
 
+#include <algorithm>
+
 #include "db/repo/reports/line_walk.h"
 #include "db/row_reader.h"
 
@@ -44,9 +46,10 @@ const std::string& product_keys_sql(ProductKey key) {
         "SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
         "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ",
         kProductFilter);
-    static const std::string by_name_and_code = sql_concat(
-        "SELECT p.id, p.name || CASE WHEN p.code <> '' THEN ' (' || p.code || ')' ELSE '' END FROM products p WHERE ",
-        kProductFilter);
+    // The name and the code apart, joined by read_key_row: a text made by SQL costs an allocation of
+    // its own per product, a fifth of reading a large catalogue's keys.
+    static const std::string by_name_and_code =
+        sql_concat("SELECT p.id, p.name, p.code FROM products p WHERE ", kProductFilter);
     switch (key) {
         case ProductKey::preferred_supplier: return by_supplier;
         case ProductKey::tyre_size: return by_tyre_size;
@@ -78,18 +81,36 @@ Result<bool> few_stored_rows(db::Db& db, const ReportFilter& filter, std::int64_
     return stmt.get_int(0) < most;
 }
 
-Result<ProductKeyRow> read_key_row(db::Stmt& stmt) {
+// `name` made "name (code)", or left alone when the code is empty.
+void add_code(std::string& name, const std::string& code) {
+    if (code.empty()) return;
+    name.reserve(name.size() + code.size() + 3);
+    name += " (";
+    name += code;
+    name += ')';
+}
+
+Result<ProductKeyRow> read_key_row(db::Stmt& stmt, ProductKey key) {
     db::RowReader r(stmt);
     ProductKeyRow row;
     row.productId = r.integer();
-    row.key = r.opt_text();
+    if (key == ProductKey::name_and_code) {
+        auto name = r.text();
+        add_code(name, r.text());
+        row.key = std::move(name);
+    } else {
+        row.key = r.opt_text();
+    }
     TRY(r.done("report product keys"));
     return row;
 }
 
-Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt) {
+// `most` bounds the rows (no more products than the largest id), so the vector is not grown by
+// doubling, each time on fresh pages.
+Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt, ProductKey key, std::int64_t most) {
     std::vector<ProductKeyRow> rows;
-    while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(most, 0)));
+    while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt, key)));
     return rows;
 }
 
@@ -151,8 +172,9 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
 }
 
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
+    const auto most = TRY(largest_product_id(db));
     auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
-    return read_key_rows(stmt);
+    return read_key_rows(stmt, key, most);
 }
 
 Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
@@ -166,7 +188,7 @@ Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilte
     rows.reserve(products.size());
     for (const auto product : products) {
         auto stmt = TRY(prepare_product_report(db, one_product, filter, product));
-        while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt)));
+        while (TRY(stmt.step())) rows.push_back(TRY(read_key_row(stmt, key)));
     }
     return rows;
 }
@@ -178,7 +200,7 @@ Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFil
                              " AND p.id IN (SELECT d.product_id FROM sales_line_days d"
                              " WHERE d.business_date BETWEEN :from AND :to)";
     auto stmt = TRY(prepare_report(db, sold, filter));
-    return read_key_rows(stmt);
+    return read_key_rows(stmt, key, most_lookups);
 }
 
 }  // namespace tdm::repo

@@ -52,20 +52,15 @@ Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter) {
     return BillListSums{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
 
-// The kept rows count every line of the period's live invoices, as the bills' counts add up to;
-// counting them bill by bill costs twice the bills' own sums on a busy year.
-Result<BillListSums> bill_list_sums_counting_kept_lines(db::Db& db, const ReportFilter& filter) {
-    static const std::string bills =
+Result<BillListSums> bill_list_sums_but_lines(db::Db& db, const ReportFilter& filter) {
+    static const std::string sql =
         sql_concat("SELECT COUNT(*), SUM(", kBillDiscount,
                    "), SUM(i.tax_paisa), SUM(i.total_paisa), SUM(i.paid_paisa), SUM(i.credit_paisa) FROM invoices i "
                    "WHERE ",
                    kInvoiceFilter);
-    static const std::string lines =
-        "SELECT SUM(d.lines) FROM sales_line_days d WHERE d.business_date BETWEEN :from AND :to";
-    const auto values = TRY(query_int_row(db, bills, filter));
+    const auto values = TRY(query_int_row(db, sql, filter));
     if (values.size() != 6) return AppError::database("bill list sums: no row");
-    return BillListSums{values[0], TRY(query_int(db, lines, filter)), values[1], values[2], values[3], values[4],
-                        values[5]};
+    return BillListSums{values[0], 0, values[1], values[2], values[3], values[4], values[5]};
 }
 
 Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,

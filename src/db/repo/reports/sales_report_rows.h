@@ -42,10 +42,10 @@ struct BillListSums {
     std::int64_t credit = 0;
 };
 Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter);
-// The same, the bills' lines counted from the lines the shop keeps summed per day
-// (sales_line_days.h) instead of bill by bill: for a filter without a customer, user or staff
-// restriction, which those rows do not keep apart.
-Result<BillListSums> bill_list_sums_counting_kept_lines(db::Db& db, const ReportFilter& filter);
+// The same without counting the bills' lines (items 0): for a filter without a customer, user or
+// staff restriction they are counted from the lines the shop keeps summed (sales_line_days.h),
+// which those rows do not keep apart; counting them bill by bill costs twice the bills' own sums.
+Result<BillListSums> bill_list_sums_but_lines(db::Db& db, const ReportFilter& filter);
 // Adds `more` into `sums`; false when a sum would pass 64 bits (the sums are then unusable).
 inline bool add_within_range(BillListSums& sums, const BillListSums& more) {
     return !__builtin_add_overflow(sums.bills, more.bills, &sums.bills) &&
