@@ -25,7 +25,7 @@ Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string
 // REQUIRES: no transaction is open on `conn`.
 Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& now_text);
 
-// Schedule rows written per transaction of catch_up_in_pieces: a few milliseconds of writing.
+// Schedule rows written per transaction of catch_up_in_pieces: a short write.
 inline constexpr std::size_t kScheduleRowsPerPiece = 2000;
 
 // The same in short write transactions, so that a writer waiting for the shop's write lock (a
