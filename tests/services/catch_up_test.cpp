@@ -4,7 +4,7 @@
 
 #include "db/repo/settings.h"
 #include "db/shop_connection.h"
-#include "lib.h"
+#include "services/app_state.h"
 #include "services/background.h"
 #include "services/catch_up.h"
 #include "support/shop_fixture.h"

@@ -2,7 +2,7 @@
 // shop's vehicles, customers, invoices and customer statements, and merged into
 // reminder_schedule so that running it again changes nothing but updated_at.
 //
-// Callers: the start-up catch-up (whole shop, in pieces: plan_reminder_schedule), the day close
+// Callers: the start-up catch-up (whole shop, in pieces: SchedulePlan), the day close
 // (whole shop), the due list and a saved
 // reminder rule (whole shop), the invoice engine after it stores or deletes a customer's invoice
 // (that customer, after the customer's stored balance is up to date).
