@@ -32,7 +32,7 @@
 #include "db/check/backup_copy.h"
 #include "db/check/backup_copy_check.h"
 #include "db/check/stored_values.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "services/backup/backup_files.h"
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"

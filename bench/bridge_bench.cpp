@@ -60,7 +60,7 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "shell/browser_server.h"
 #include "shell/call_queue.h"
 #include "shell/window_bridge.h"

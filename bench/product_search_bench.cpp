@@ -41,7 +41,7 @@
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
 #include "db/repo/catalog/products_store.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "util/log.h"
 #include "core/instant.h"
 #include "util/ulid.h"

@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "services/ledger/supplier_balance.h"
 #include "util/ulid.h"
 #include "support/generated_shop.h"

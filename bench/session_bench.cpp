@@ -31,7 +31,7 @@
 #include <thread>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "services/memory_release.h"
 #include "support/kept_shop.h"
 #include "util/answer_text.h"

@@ -52,7 +52,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "support/kept_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"

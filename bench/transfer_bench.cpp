@@ -16,7 +16,7 @@
 
 #include "commands/dispatcher.h"
 #include "core/instant.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock_check.h"
 #include "util/ulid.h"

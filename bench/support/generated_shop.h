@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/instant.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"
 

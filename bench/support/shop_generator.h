@@ -14,7 +14,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
-#include "lib.h"
+#include "startup/open_shop.h"
 
 namespace tdm::bench {
 
