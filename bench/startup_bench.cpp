@@ -5,8 +5,8 @@
 // program's CPU time until then (cpu_s) and its resident memory (VmRSS, and its peak VmHWM, in
 // MB). status_s is the time to the `app_status` answer alone.
 //
-// "warm" starts with the file in the system's file cache, as when the program is closed and
-// opened again; "cold" first drops the file's cached pages (posix_fadvise), as after a reboot.
+// Each copy is started once untimed first, which brings it to this build's schema. "warm" starts
+// with the file in the system's file cache, as when the program is closed and opened again; "cold" first drops the file's cached pages (posix_fadvise), as after a reboot.
 // "due" empties the backups folder first, so the start is the first of the day: the scheduled
 // backup falls due. tdm-script takes its copy and runs the catch-up (due expenses, points,
 // reminders) before the first answer; tandoma runs the catch-up beside its first answer and then
@@ -50,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "startup/open_shop.h"
@@ -85,6 +86,8 @@ public:
     // Prepares the next start: the file's pages dropped from the system's cache when `cold`, the
     // backups folder emptied when `backup_due`.
     void before_start(bool cold, bool backup_due) const;
+    // True the first time it is asked: the copy was never started.
+    bool first_start() const { return !std::exchange(started_, true); }
 
 private:
     explicit StartShop(const ShopSize& size)
@@ -95,6 +98,7 @@ private:
     }
 
     fs::path root_;
+    mutable bool started_ = false;
 };
 
 fs::path beside_bench(const char* variable, const char* name) {
@@ -345,6 +349,15 @@ void time_starts(benchmark::State& s, bool browser) {
     const bool cold = s.range(1) != 0;
     const bool due = s.range(2) != 0;
     const auto& shop = StartShop::get(size);
+    // The copy's first start brings it to this build's schema, which no later start repeats: it is
+    // left out of the timing, as a migration is no part of a start.
+    if (shop.first_start()) {
+        shop.before_start(false, false);
+        if (!(browser ? launch_browser(shop) : launch_script(shop.dir())).answered) {
+            s.SkipWithError("sign-in was not answered at the copy's first start");
+            return;
+        }
+    }
     Spread signed_in, status, cpu, rss, hwm, close, port_refused;
     for (auto _ : s) {
         shop.before_start(cold, due);

@@ -84,6 +84,7 @@ public:
     Impl(AppState& state, const BrowserOptions& options)
         : state_(state),
           before_command_(options.before_command),
+          after_command_(options.after_command),
           can_restart_(options.can_restart),
           token_(options.handover ? options.handover->token : random_hex(32)),
           code_(random_hex(16)),
@@ -166,6 +167,7 @@ private:
             if (before_command_) before_command_(name);
             watch = std::make_shared<memory_release::CommandWatch>(state_);
             auto reply = commands::invoke_dispatcher(&state_, name, args);
+            if (after_command_) after_command_(name);
             const char* key = reply.outcome == commands::Outcome::ok      ? "ok"
                               : reply.outcome == commands::Outcome::error ? "error"
                                                                           : "refused";
@@ -205,6 +207,7 @@ private:
 
     AppState& state_;
     std::function<void(std::string_view)> before_command_;
+    std::function<void(std::string_view)> after_command_;
     bool can_restart_;
     std::atomic<bool> restarting_ = false;
     std::string token_;

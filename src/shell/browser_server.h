@@ -37,8 +37,10 @@ struct BrowserOptions {
     // restore waits for the next start.
     bool can_restart = false;
     // Called with the command's name before each command runs (not before the page's files or the
-    // in-page file dialog's listing, which never reach the shop); may wait.
+    // in-page file dialog's listing, which never reach the shop); may wait. after_command is called
+    // with it once the command has ended, before its answer is sent.
     std::function<void(std::string_view command)> before_command;
+    std::function<void(std::string_view command)> after_command;
 };
 
 class BrowserServer {

@@ -77,11 +77,13 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     std::unique_ptr<PeriodicBackup> periodic;
     BrowserEnd ended;
     if (started.catch_up == StartCatchUp::beside_first_answer) {
-        // The server answers on a thread of its own while this one runs the catch-up; the
-        // periodic-backup thread, whose first step copies a due backup, follows the catch-up as in
-        // the start-up order.
+        // The server answers on a thread of its own while this one runs the catch-up, the sign-in
+        // screen's commands beside it and every other command after it; the periodic-backup
+        // thread, whose first step copies a due backup, follows the catch-up as in the start-up
+        // order.
         StartupCatchUp catch_up(state);
         serving.before_command = [&](std::string_view name) { catch_up.before_command(name); };
+        serving.after_command = [&](std::string_view name) { catch_up.after_command(name); };
         std::thread server([&] { ended = run_browser_mode(state, serving, on_listening); });
         catch_up.run();
         periodic = std::make_unique<PeriodicBackup>(state);

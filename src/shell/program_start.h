@@ -42,7 +42,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 // Browser mode on a started program: serves until Ctrl+C or a termination signal, the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread
 // ended first, then the exit hook). A catch-up left beside the first answer (StartupCatchUp) runs
-// on this thread while the server answers on another, commands other than app_status waiting for
+// on this thread while the server answers on another, commands other than sign-in's waiting for
 // it, and the periodic-backup thread starts when it has ended. When the page asks for a restart it
 // closes the shop the same way, releases the data folder and runs the program afresh on the same
 // socket (browser_restart.h); it answers only when it could not. Answers the exit code.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -142,10 +143,10 @@ void catch_up_set_up_shop(db::Db& conn, Instant now) {
     }
 }
 
-// The catch-up of StartupCatchUp, through a connection of its own with the shop connection's
-// settings. It is not memory-mapped: the years of bills it reads do not stay in the program's
-// memory.
-void catch_up_beside(const fs::path& data_dir, Instant now) {
+// The catch-up of StartupCatchUp, in pieces, through a connection of its own with the shop
+// connection's settings. It is not memory-mapped: the years of bills it reads do not stay in the
+// program's memory.
+void catch_up_beside(const fs::path& data_dir, Instant now, const std::function<void()>& between_pieces) {
     auto opened = db::Db::open(data_dir / kDatabaseFileName);
     if (!opened) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + opened.error().display());
@@ -161,8 +162,14 @@ void catch_up_beside(const fs::path& data_dir, Instant now) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + set_up.error().display());
         return;
     }
-    if (*set_up) catch_up_set_up_shop(conn, now);
+    if (!*set_up) return;
+    if (auto caught = catch_up::catch_up_in_pieces(conn, now, instant_text(now), between_pieces); !caught) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + caught.error().display());
+    }
 }
+
+// The sign-in screen's commands, which go on beside the start-up catch-up.
+bool is_sign_in_command(std::string_view name) { return name == "app_status" || name == "login"; }
 
 // The searches allocate and free buffers of a few hundred KiB on every keystroke. By default the
 // allocator hands such memory back to the system at once and faults it in again on the next
@@ -268,19 +275,38 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 StartupCatchUp::StartupCatchUp(AppState& state) : state_(state), started_(state.now()) {}
 
 void StartupCatchUp::run() {
-    background::run_guarded("start-up catch-up", [this] { catch_up_beside(state_.data_dir(), started_); });
+    background::run_guarded("start-up catch-up", [this] {
+        catch_up_beside(state_.data_dir(), started_, [this] { let_sign_in_go_first(); });
+    });
     malloc_trim(0);
     {
         std::lock_guard lock(mutex_);
         done_ = true;
     }
-    ended_.notify_all();
+    changed_.notify_all();
 }
 
 void StartupCatchUp::before_command(std::string_view name) {
-    if (name == "app_status") return;
     std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return done_; });
+    if (is_sign_in_command(name)) {
+        ++sign_in_running_;
+        return;
+    }
+    changed_.wait(lock, [this] { return done_; });
+}
+
+void StartupCatchUp::after_command(std::string_view name) {
+    if (!is_sign_in_command(name)) return;
+    {
+        std::lock_guard lock(mutex_);
+        --sign_in_running_;
+    }
+    changed_.notify_all();
+}
+
+void StartupCatchUp::let_sign_in_go_first() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return sign_in_running_ == 0; });
 }
 
 std::optional<Session> AppState::session() const {

@@ -53,12 +53,16 @@ Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& da
 // The catch-up of a start that left it beside the first answer.
 //
 // Invariants:
-//  1. It writes through a connection of its own, so the shop's connection stays free for
-//     app_status, the page's first call, which reads nothing the catch-up writes.
-//  2. Every other command waits for it (before_command): none sees the shop before it is caught up,
-//     as at a start that runs it before answering. A failed catch-up is logged and the commands go
-//     on, as at any start.
-//  3. Its time is the moment it was made, right after the start, as a start's catch-up takes the
+//  1. It writes through a connection of its own, so the shop's connection stays free for the
+//     sign-in screen's commands.
+//  2. The sign-in screen's commands (app_status, login) go on at once; every other command waits
+//     for its end (before_command): none sees the shop before it is caught up, as at a start that
+//     runs it before answering. A failed catch-up is logged and the commands go on, as at any start.
+//  3. It writes in short transactions (catch_up_in_pieces) and, between two, waits until no
+//     sign-in command is running: a sign-in waits on the write lock for at most one piece. Those
+//     commands write nothing the catch-up reads (a user's failed tries, the audit log), so the
+//     reminder schedule it planned before them is still the one to write.
+//  4. Its time is the moment it was made, right after the start, as a start's catch-up takes the
 //     start's time.
 class StartupCatchUp {
 public:
@@ -71,16 +75,22 @@ public:
     // (memory freed by a thread of its own would stay with that thread's allocator arena).
     void run();
 
-    // Called before the command `name` runs: returns at once for app_status, else once run() has
-    // ended.
+    // Called before the command `name` runs: returns at once for the sign-in screen's commands,
+    // else once run() has ended. Every call is followed by after_command once the command ends.
     void before_command(std::string_view name);
+    void after_command(std::string_view name);
+
+    // Called by run() between two of its write transactions: returns once no sign-in command is
+    // running.
+    void let_sign_in_go_first();
 
 private:
     AppState& state_;
     const Instant started_;
     std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;  // under mutex_
+    std::condition_variable changed_;
+    bool done_ = false;          // under mutex_
+    int sign_in_running_ = 0;    // under mutex_
 };
 
 }  // namespace tdm

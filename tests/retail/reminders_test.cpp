@@ -402,6 +402,97 @@ TEST_F(ReminderSchedule, a_dismissed_row_follows_its_source_and_stays_dismissed)
               "dismissed 70000 2026-10-09T08:15:01.000Z");
 }
 
+// The start-up catch-up plans the whole-shop rebuild under a read snapshot and writes it in short
+// transactions. After each change of the table (made cumulatively, on a shop with every kind of
+// reminder), the plan written in pieces of one row, of a few rows or all at once (in turn) must
+// leave every column of every row as the rebuild in one transaction at the same instant leaves it.
+TEST_F(ReminderSchedule, a_rebuild_planned_then_written_in_pieces_leaves_the_schedule_of_one_rebuild) {
+    rule("credit_due", "is_enabled = 1, threshold_paisa = 1");
+    rule("product_due", "is_enabled = 1");
+    rule("rotation_due", "is_enabled = 1, interval_km = 5000");
+    auto asad = add_customer("Asad", "2026-01-01", 5000);
+    auto bilal = add_customer("Bilal", "2026-02-01");
+    auto chand = add_customer("Chand", "2026-02-15", 900);
+    add_invoice({.customer = asad, .date = "2026-03-01", .credit_paisa = 5000});
+    add_invoice({.customer = chand, .date = "2026-03-02", .credit_paisa = 900, .promised = "2026-04-01"});
+    auto car = add_vehicle(asad, "2026-01-10", std::nullopt, 45000, 40);
+    auto van = add_vehicle(bilal, "2026-02-10", "2026-03-01");
+    auto tyre = add_product("Tyre", /*tyre=*/true);
+    auto oil = add_product("Engine oil");
+    auto fitted = add_invoice({.customer = asad, .date = "2026-03-03", .vehicle = car, .odometer = 20000});
+    add_line(fitted, tyre, "Tyre");
+    add_line(fitted, oil, "Engine oil", "2026-06-01", 25000);
+    rebuild();
+
+    // Legend: what changes, the statements that change it.
+    struct Change {
+        const char* what;
+        std::vector<std::string> sql;
+    } changes[] = {
+        {"nothing: every row only touched", {}},
+        {"a new visit: a new row, the old one closed",
+         {"UPDATE customers SET last_visit_date = '2026-04-01' WHERE id = " + std::to_string(asad)}},
+        {"a vehicle changes hands", {"UPDATE vehicles SET customer_id = " + std::to_string(chand) +
+                                     " WHERE id = " + std::to_string(van)}},
+        {"a balance paid down, another grown",
+         {"UPDATE customers SET balance_paisa = 0 WHERE id = " + std::to_string(asad),
+          "UPDATE customers SET balance_paisa = 1900 WHERE id = " + std::to_string(chand)}},
+        {"a row dismissed and its source moved",
+         {"UPDATE reminder_schedule SET status = 'dismissed' WHERE kind = 'service_due' AND vehicle_id = " +
+              std::to_string(car),
+          "UPDATE vehicles SET expected_visit_date = '2026-02-20' WHERE id = " + std::to_string(car)}},
+        {"a rule switched off: its rows closed", {"UPDATE reminder_rules SET is_enabled = 0 WHERE kind = 'dormant'"}},
+        {"and on again: its rows reopened", {"UPDATE reminder_rules SET is_enabled = 1 WHERE kind = 'dormant'"}},
+        {"a customer deleted", {"UPDATE customers SET deleted_at = '2026-10-01' WHERE id = " + std::to_string(bilal)}},
+        {"a vehicles module switched off", {"UPDATE business_modules SET enabled = 0 WHERE module = 'vehicles'"}},
+    };
+    // Every column but the uuid of a new row, which is drawn afresh each time.
+    auto schedule = [](db::Db& conn) {
+        auto rows = conn.query_text(
+            "SELECT group_concat(row, ' | ') FROM (SELECT quote(id) || quote(kind) || quote(customer_id) || "
+            "quote(vehicle_id) || quote(invoice_item_id) || quote(product_id) || quote(due_date) || quote(due_km) || "
+            "quote(amount_paisa) || quote(status) || quote(source_key) || quote(created_at) || quote(updated_at) "
+            "AS row FROM reminder_schedule ORDER BY id)");
+        EXPECT_TRUE(rows);
+        return rows && *rows ? **rows : "";
+    };
+    const std::size_t piece_rows[] = {1, 3, 1000};
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        const auto& change = changes[i];
+        const std::size_t rows = piece_rows[i % std::size(piece_rows)];
+        for (const auto& sql : change.sql) exec(sql);
+        advance_ms(1000);
+        {
+            auto conn = state->lock_db();
+            std::string whole;
+            {
+                // Rolled back when dropped: the pieces start from the same schedule.
+                auto tx = db::WriteTx::begin(*conn);
+                ASSERT_TRUE(tx);
+                ASSERT_TRUE(reminders::rebuild_reminder_schedule(*conn, std::nullopt, now_text()));
+                whole = schedule(*conn);
+            }
+            auto plan = [&] {
+                auto snapshot = db::ReadTx::begin(*conn);
+                EXPECT_TRUE(snapshot);
+                return reminders::SchedulePlan::make(*conn, now_text());
+            }();
+            ASSERT_TRUE(plan) << plan.error().display();
+            for (int pieces = 1; !plan->finished(); ++pieces) {
+                ASSERT_LT(pieces, 1000) << change.what;
+                auto tx = db::WriteTx::begin(*conn);
+                ASSERT_TRUE(tx);
+                ASSERT_TRUE(plan->write_piece(*conn, rows));
+                ASSERT_TRUE(tx->commit());
+            }
+            EXPECT_EQ(schedule(*conn), whole) << change.what << ", " << rows << " rows a piece";
+        }
+    }
+    // The table went through every kind of write: rows made, closed, reopened and rewritten.
+    EXPECT_GT(count("SELECT COUNT(*) FROM reminder_schedule WHERE status = 'done'"), 3);
+    EXPECT_GT(count("SELECT COUNT(DISTINCT kind) FROM reminder_schedule"), 4);
+}
+
 class ReminderRules : public RetailShop {
 protected:
     static Json rule(const std::string& kind) {

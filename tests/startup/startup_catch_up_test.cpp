@@ -1,12 +1,13 @@
 // Browser mode's start leaves the shop's catch-up beside the first answer: the start hands the
-// shop back before it, app_status is answered while it runs, and every other command waits until
-// it has committed.
+// shop back before it, the sign-in screen's commands are answered while it runs, and every other
+// command waits until it has committed.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "commands/cashbook_shop.h"
 #include "db/shop_connection.h"
+#include "services/access/secrets.h"
 #include "startup/open_shop.h"
 
 namespace tdm::testing {
@@ -57,13 +58,56 @@ TEST_F(StartupCatchUpTest, app_status_is_answered_beside_it_and_other_commands_w
     // on the held lock and made no copy.
     catch_up.before_command("app_status");
     EXPECT_EQ(ok("app_status"), status_before);
+    catch_up.after_command("app_status");
     EXPECT_EQ(rent_copies(), 0);
 
     ASSERT_TRUE((*writer)->exec("COMMIT"));
     catch_up.before_command("list_expenses");
     EXPECT_EQ(rent_copies(), 1);
+    catch_up.after_command("list_expenses");
     // Commands after the catch-up answer as after a start that ran it before answering.
     EXPECT_EQ(ok("app_status"), status_before);
+    running.join();
+}
+
+// Sign-in writes its audit entry beside the catch-up, which waits between its write transactions
+// until the sign-in has ended: sign-in is never held behind the reminder schedule's writing.
+TEST_F(StartupCatchUpTest, sign_in_goes_on_beside_it_and_the_schedule_is_written_once_sign_in_has_ended) {
+    const std::int64_t admin = insert(
+        "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
+        "VALUES (?1, 'Admin', 'admin', 'admin', 'pin', ?2, ?3, ?3)",
+        uuid(), *access::hash_secret("1234"), now_text());
+    insert("INSERT INTO user_permissions (user_id, updated_at) VALUES (?1, ?2)", admin, now_text());
+    exec("UPDATE reminder_rules SET is_enabled = 1, interval_days = 60 WHERE kind = 'dormant'");
+    for (const char* name : {"Asad", "Bilal", "Chand"}) {
+        insert("INSERT INTO customers (uuid, name, last_visit_date, created_at, updated_at) "
+               "VALUES (?1, ?2, '2026-09-01', ?3, ?3)",
+               uuid(), std::string(name), now_text());
+    }
+    auto schedule_rows = [&] { return count("SELECT count(*) FROM reminder_schedule"); };
+    restart(StartCatchUp::beside_first_answer);
+
+    // Another program holds the shop's write lock: the catch-up waits for it in its first
+    // transaction, and so would a sign-in held behind the catch-up.
+    auto writer = db::Db::open(database());
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(db::configure_shop_connection(**writer));
+    ASSERT_TRUE((*writer)->exec("BEGIN IMMEDIATE"));
+    StartupCatchUp catch_up(*state);
+    std::thread running([&] { catch_up.run(); });
+    catch_up.before_command("login");
+    ASSERT_TRUE((*writer)->exec("COMMIT"));
+
+    const Json signed_in = ok("login", {{"userId", admin}, {"secret", "1234"}});
+    EXPECT_EQ(signed_in["id"], admin);
+    EXPECT_EQ(schedule_rows(), 0);
+    catch_up.after_command("login");
+
+    catch_up.before_command("list_expenses");
+    EXPECT_EQ(rent_copies(), 1);
+    EXPECT_EQ(schedule_rows(), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM audit_log WHERE action = 'login'"), 1);
+    catch_up.after_command("list_expenses");
     running.join();
 }
 

@@ -375,7 +375,9 @@ Result<std::optional<Layout>> layout_of(const Reader& reader, const fs::path& fi
 
 // The tables' pragmas first: each holds one reader for its whole check, and the constraint
 // queries and the b-trees' walks are quick enough to fill the readers that come free while the
-// biggest tables are checked.
+// biggest tables are checked. The biggest table's pragma is the check's wall (a grown shop's
+// bill lines or products, a quarter to a third of its pages): SQLite checks a table with all its
+// indexes in one statement and takes no smaller piece.
 std::vector<Piece> pieces_of(const Layout& layout, CheckDepth depth) {
     std::vector<Piece> pieces;
     for (const Table& table : layout.tables) {

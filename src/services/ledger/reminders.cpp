@@ -274,6 +274,34 @@ Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, co
     return repo::insert_reminders(db, writes.inserts, now_text);
 }
 
+Result<Candidates> produce_candidates(db::Db& db, std::optional<std::int64_t> customer) {
+    bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
+    Candidates candidates;
+    TRY(produce_service_due(db, customer, vehicles_on, candidates));
+    TRY(produce_rotation_due(db, customer, vehicles_on, candidates));
+    TRY(produce_product_due(db, customer, candidates));
+    TRY(produce_dormant(db, customer, candidates));
+    TRY(produce_credit_due(db, customer, candidates));
+    return candidates;
+}
+
+Result<Instant> instant_of(const std::string& now_text) {
+    auto now = parse_instant(now_text);
+    if (!now) return AppError::internal("reminders: bad instant " + now_text);
+    return *now;
+}
+
+// Writes the next rows of `list` from `written` on, at most `budget`, and counts them off both.
+template <typename Row, typename Write>
+Result<void> write_next(const std::vector<Row>& list, std::size_t& written, std::size_t& budget, Write write) {
+    const std::size_t count = std::min(budget, list.size() - written);
+    if (count == 0) return {};
+    TRY(write(std::span<const Row>(list).subspan(written, count)));
+    written += count;
+    budget -= count;
+    return {};
+}
+
 }  // namespace
 
 std::optional<Date> leading_date(std::string_view text) {
@@ -319,17 +347,37 @@ std::optional<Date> due_date_from_km(Date base, std::int64_t km, std::optional<s
 
 Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::int64_t> customer,
                                                const std::string& now_text) {
-    auto now = parse_instant(now_text);
-    if (!now) return AppError::internal("reminders: bad instant " + now_text);
-    bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
-    Candidates candidates;
-    TRY(produce_service_due(db, customer, vehicles_on, candidates));
-    TRY(produce_rotation_due(db, customer, vehicles_on, candidates));
-    TRY(produce_product_due(db, customer, candidates));
-    TRY(produce_dormant(db, customer, candidates));
-    TRY(produce_credit_due(db, customer, candidates));
-    TRY(write_schedule(db, customer, candidates, *now, now_text));
+    const Instant now = TRY(instant_of(now_text));
+    const auto candidates = TRY(produce_candidates(db, customer));
+    TRY(write_schedule(db, customer, candidates, now, now_text));
     return repo::count_open_reminders(db);
+}
+
+Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text) {
+    const Instant now = TRY(instant_of(now_text));
+    const auto candidates = TRY(produce_candidates(db, std::nullopt));
+    auto writes = TRY(plan_writes(db, std::nullopt, candidates, now));
+    SchedulePlan plan;
+    plan.now_text_ = now_text;
+    plan.closes_ = std::move(writes.closes);
+    plan.rewrites_ = std::move(writes.rewrites);
+    plan.touches_ = std::move(writes.touches);
+    plan.inserts_ = std::move(writes.inserts);
+    return plan;
+}
+
+// In the order write_schedule writes them. The four lists never share a row: closes are rows no
+// longer produced, rewrites and touches rows produced, inserts keys not yet stored.
+Result<void> SchedulePlan::write_piece(db::Db& db, std::size_t rows) {
+    TRY(write_next(closes_, closed_, rows, [&](auto ids) { return repo::close_reminders(db, ids, now_text_); }));
+    TRY(write_next(rewrites_, rewritten_, rows, [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
+    TRY(write_next(touches_, touched_, rows, [&](auto ids) { return repo::touch_reminders(db, ids, now_text_); }));
+    return write_next(inserts_, inserted_, rows, [&](auto list) { return repo::insert_reminders(db, list, now_text_); });
+}
+
+bool SchedulePlan::finished() const {
+    return closed_ == closes_.size() && rewritten_ == rewrites_.size() && touched_ == touches_.size() &&
+           inserted_ == inserts_.size();
 }
 
 }  // namespace tdm::reminders

@@ -2,7 +2,8 @@
 // shop's vehicles, customers, invoices and customer statements, and merged into
 // reminder_schedule so that running it again changes nothing but updated_at.
 //
-// Callers: the start-up catch-up and the day close (whole shop), the due list and a saved
+// Callers: the start-up catch-up (whole shop, in pieces: SchedulePlan), the day close
+// (whole shop), the due list and a saved
 // reminder rule (whole shop), the invoice engine after it stores or deletes a customer's invoice
 // (that customer, after the customer's stored balance is up to date).
 //
@@ -23,9 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/ledger/reminders.h"
 
 namespace tdm::reminders {
 
@@ -36,6 +39,40 @@ using Date = date::sys_days;
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::int64_t> customer,
                                                const std::string& now_text);
+
+// What a whole-shop rebuild writes, read from the shop but not yet written, so that the reading
+// holds no write lock and the writing can go in short transactions. Applied whole, piece by piece,
+// it leaves the schedule as rebuild_reminder_schedule at the same instant would, provided nothing
+// the rebuild reads (the sources, the rules, the schedule) is written between the planning and the
+// last piece. Each row's write is complete in itself: a plan stopped half way leaves rows that a
+// later rebuild finishes.
+class SchedulePlan {
+public:
+    // Reads the whole shop. REQUIRES: connection locked; run inside a read transaction, so that
+    // every source is read from one snapshot.
+    static Result<SchedulePlan> make(db::Db& db, const std::string& now_text);
+
+    // Writes up to `rows` more rows of the plan.
+    // REQUIRES: connection locked, inside the caller's write transaction; rows > 0.
+    Result<void> write_piece(db::Db& db, std::size_t rows);
+
+    // True when every row of the plan is written.
+    bool finished() const;
+
+private:
+    SchedulePlan() = default;
+
+    std::string now_text_;
+    std::vector<std::int64_t> closes_;
+    std::vector<repo::ReminderRewrite> rewrites_;
+    std::vector<std::int64_t> touches_;  // produced and unchanged: updated_at only
+    std::vector<repo::NewReminder> inserts_;
+    // How many of each list are written.
+    std::size_t closed_ = 0;
+    std::size_t rewritten_ = 0;
+    std::size_t touched_ = 0;
+    std::size_t inserted_ = 0;
+};
 
 // The calendar date of a text's first ten characters "YYYY-MM-DD"; none when shorter or invalid.
 std::optional<Date> leading_date(std::string_view text);

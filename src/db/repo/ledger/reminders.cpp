@@ -1,6 +1,7 @@
 #include "db/repo/ledger/reminders.h"
 
 #include <cstdio>
+#include <span>
 #include <unordered_map>
 
 #include "db/row_reader.h"
@@ -303,7 +304,7 @@ std::string json_array(const Items& items, Append append) {
     return out;
 }
 
-std::string json_ids(const std::vector<std::int64_t>& ids) {
+std::string json_ids(std::span<const std::int64_t> ids) {
     return json_array(ids, [](std::string& out, std::int64_t id) { append_json_int(out, id); });
 }
 
@@ -457,7 +458,7 @@ Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vect
     return rows;
 }
 
-Result<void> insert_reminders(db::Db& db, const std::vector<NewReminder>& rows, const std::string& now_text) {
+Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, const std::string& now_text) {
     if (rows.empty()) return {};
     return db.run(kInsertReminders, json_array(rows, [](std::string& out, const NewReminder& r) {
                       const auto& c = r.candidate;
@@ -486,7 +487,7 @@ Result<void> insert_reminders(db::Db& db, const std::vector<NewReminder>& rows, 
                   now_text);
 }
 
-Result<void> rewrite_reminders(db::Db& db, const std::vector<ReminderRewrite>& rows, const std::string& now_text) {
+Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows, const std::string& now_text) {
     if (rows.empty()) return {};
     return db.run(kRewriteReminders, json_array(rows, [](std::string& out, const ReminderRewrite& r) {
                       const auto& c = r.candidate;
@@ -505,12 +506,12 @@ Result<void> rewrite_reminders(db::Db& db, const std::vector<ReminderRewrite>& r
                   now_text);
 }
 
-Result<void> touch_reminders(db::Db& db, const std::vector<std::int64_t>& ids, const std::string& now_text) {
+Result<void> touch_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
     if (ids.empty()) return {};
     return db.run(kTouchReminders, json_ids(ids), now_text);
 }
 
-Result<void> close_reminders(db::Db& db, const std::vector<std::int64_t>& ids, const std::string& now_text) {
+Result<void> close_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
     if (ids.empty()) return {};
     return db.run(kCloseReminders, json_ids(ids), now_text);
 }

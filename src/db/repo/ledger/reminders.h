@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,7 @@ struct NewReminder {
     ReminderCandidate candidate;
 };
 // Inserts the rows "open" with `now_text` as created_at and updated_at; their keys must be new.
-Result<void> insert_reminders(db::Db& db, const std::vector<NewReminder>& rows, const std::string& now_text);
+Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, const std::string& now_text);
 
 struct ReminderRewrite {
     std::int64_t id;
@@ -151,11 +152,11 @@ struct ReminderRewrite {
 };
 // Rewrites each row's due date, km, amount and vehicle and reopens it when it was "done"
 // ("dismissed" stays dismissed).
-Result<void> rewrite_reminders(db::Db& db, const std::vector<ReminderRewrite>& rows, const std::string& now_text);
+Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows, const std::string& now_text);
 // Sets updated_at of the rows.
-Result<void> touch_reminders(db::Db& db, const std::vector<std::int64_t>& ids, const std::string& now_text);
+Result<void> touch_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text);
 // Turns the open rows among `ids` into "done".
-Result<void> close_reminders(db::Db& db, const std::vector<std::int64_t>& ids, const std::string& now_text);
+Result<void> close_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text);
 Result<std::int64_t> count_open_reminders(db::Db& db);
 
 // The result of one reminder call; "not_interested" dismisses the reminder.
