@@ -20,13 +20,17 @@
 //    the backup check it interrupts and the backup on close, a copy of the whole file): until then
 //    the program holds its single-instance claim. port_refused_s is the time until its port
 //    refuses connections (the page stops answering), which comes earlier.
+//  - BM_RelaunchDuringClose: `tandoma --browser` signed in and ended, and at once started again on
+//    the same shop; after_close_s runs from the closing process's end to the new one answering the
+//    page's app_status (its sign-in screen), with the new process's CPU time until then (cpu_s).
 //
 //   startup_bench --benchmark_repetitions=5
 //
 // tdm-script and tandoma are looked for beside the bench's folder (build/tdm-script for
 // build/bench/...); set TDM_SCRIPT and TDM_APP to use others, for example to compare two builds in
 // turn (A, B, A, B). Targets on A and B: sign-in answered under 2 s (also when the backup is due),
-// resident memory under 60 MB; db_mb is the database's size.
+// resident memory under 60 MB, a relaunch answering within 2 s of the closing program's end; db_mb
+// is the database's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -244,6 +248,10 @@ Launch launch_script(const fs::path& dir) {
 // when app_status was.
 template <typename OnStatus>
 bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered) {
+    if (launch_address.empty()) {
+        std::fprintf(stderr, "the program printed no launch address\n");
+        return false;
+    }
     const auto host_end = launch_address.find('/', std::string("http://").size());
     const std::string origin = launch_address.substr(0, host_end);
     httplib::Client client(origin);
@@ -283,6 +291,25 @@ bool port_refuses(int port) {
     return refused;
 }
 
+Child spawn_browser(const StartShop& shop) {
+    return spawn({beside_bench("TDM_APP", "tandoma").string(), "--browser"},
+                 {"XDG_DATA_HOME=" + (shop.root() / "data").string(),
+                  "XDG_STATE_HOME=" + (shop.root() / "state").string(), "DISPLAY=", "WAYLAND_DISPLAY="});
+}
+
+// The launch address the program prints once it serves; "" when its output ends first. The log's
+// console lines (and a relaunch's "Finishing the last backup...") come before it.
+std::string read_launch_address(const Child& child) {
+    for (std::string line = read_line(child.output); !line.empty(); line = read_line(child.output)) {
+        if (const auto at = line.find("http://127.0.0.1:"); at != std::string::npos) return line.substr(at);
+    }
+    return {};
+}
+
+int port_of(const std::string& launch_address) {
+    return launch_address.empty() ? 0 : std::atoi(launch_address.c_str() + std::strlen("http://127.0.0.1:"));
+}
+
 // Starts `tandoma --browser` on the shop, signs in as the page does, reads its memory 3 s later,
 // then ends it with SIGTERM and times how long until its port refuses connections and until it
 // has exited.
@@ -290,23 +317,14 @@ Launch launch_browser(const StartShop& shop) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
     const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-    Child child = spawn({beside_bench("TDM_APP", "tandoma").string(), "--browser"},
-                        {"XDG_DATA_HOME=" + (shop.root() / "data").string(),
-                         "XDG_STATE_HOME=" + (shop.root() / "state").string(), "DISPLAY=", "WAYLAND_DISPLAY="});
+    Child child = spawn_browser(shop);
     if (child.started) {
-        // The log's console lines come first.
-        std::string line;
-        std::size_t at = std::string::npos;
-        while (at == std::string::npos) {
-            line = read_line(child.output);
-            if (line.empty()) break;
-            at = line.find("http://127.0.0.1:");
-        }
-        launch.answered = at != std::string::npos &&
-                          sign_in_through_browser(line.substr(at), [&] { launch.status_seconds = since_start(); });
+        const std::string address = read_launch_address(child);
+        launch.answered = !address.empty() &&
+                          sign_in_through_browser(address, [&] { launch.status_seconds = since_start(); });
         launch.seconds = since_start();
         launch.cpu_seconds = cpu_seconds(child.pid);
-        const int port = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + std::strlen("http://127.0.0.1:"));
+        const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
         const auto closing = std::chrono::steady_clock::now();
@@ -324,6 +342,57 @@ Launch launch_browser(const StartShop& shop) {
     close(child.input);
     close(child.output);
     return launch;
+}
+
+// A start while the last program still closes: the first is signed in and ended as Ctrl+C ends it,
+// and at once the program is started again on the same shop, as a user who closes the window and
+// opens it again does. `seconds` runs from the closing process's end to the new one answering the
+// page's app_status (the sign-in screen shown); `cpu_seconds` is the new process's CPU time until
+// then.
+struct Relaunch {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    bool answered = false;
+};
+
+// Ends a child as Ctrl+C does, if it still runs, and closes its pipes.
+void end_child(const Child& child) {
+    if (child.started && kill(child.pid, SIGTERM) == 0) waitpid(child.pid, nullptr, 0);
+    close(child.input);
+    close(child.output);
+}
+
+Relaunch relaunch_during_close(const StartShop& shop) {
+    Relaunch relaunch;
+    Child first = spawn_browser(shop);
+    const std::string first_address = first.started ? read_launch_address(first) : std::string();
+    const int first_port = port_of(first_address);
+    if (!sign_in_through_browser(first_address, [] {})) {
+        end_child(first);
+        return relaunch;
+    }
+    // The user sees the page go, then opens the program again.
+    kill(first.pid, SIGTERM);
+    while (kill(first.pid, 0) == 0 && !port_refuses(first_port)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Child second = spawn_browser(shop);
+    std::chrono::steady_clock::time_point first_ended;
+    std::thread closing([&] {
+        waitpid(first.pid, nullptr, 0);
+        first_ended = std::chrono::steady_clock::now();
+    });
+    std::chrono::steady_clock::time_point answered;
+    relaunch.answered = second.started && sign_in_through_browser(read_launch_address(second), [&] {
+                            answered = std::chrono::steady_clock::now();
+                            relaunch.cpu_seconds = cpu_seconds(second.pid);
+                        });
+    closing.join();
+    relaunch.seconds = std::chrono::duration<double>(answered - first_ended).count();
+    first.started = false;  // reaped above
+    end_child(first);
+    end_child(second);
+    return relaunch;
 }
 
 // Each figure's median, least and greatest over a case's launches.
@@ -401,6 +470,36 @@ void BM_BrowserStart(benchmark::State& s) { time_starts(s, true); }
 BENCHMARK(BM_BrowserStart)
     ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "cold", "due"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A relaunch while the program closes, in browser mode, with the file in the system's cache.
+void BM_RelaunchDuringClose(benchmark::State& s) {
+    const ShopSize& size = kShopSizes[s.range(0)];
+    const auto& shop = StartShop::get(size);
+    if (shop.first_start() && !launch_browser(shop).answered) {
+        s.SkipWithError("sign-in was not answered at the copy's first start");
+        return;
+    }
+    Spread seconds, cpu;
+    for (auto _ : s) {
+        const Relaunch relaunch = relaunch_during_close(shop);
+        if (!relaunch.answered) {
+            s.SkipWithError("the relaunched program did not answer");
+            return;
+        }
+        s.SetIterationTime(relaunch.seconds);
+        seconds.add(relaunch.seconds);
+        cpu.add(relaunch.cpu_seconds);
+    }
+    s.SetLabel(std::string(size.name) + " relaunch during a close");
+    seconds.report(s, "after_close_s");
+    cpu.report(s, "cpu_s");
+}
+BENCHMARK(BM_RelaunchDuringClose)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

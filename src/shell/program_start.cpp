@@ -76,6 +76,12 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     serving.can_restart = can_restart_program();
     std::unique_ptr<PeriodicBackup> periodic;
     BrowserEnd ended;
+    // Once serving ends the program only closes: a launch from then on waits for it and opens
+    // afresh, even while this thread still runs the start's catch-up.
+    auto serve = [&] {
+        ended = run_browser_mode(state, serving, on_listening);
+        started.instance->announce_closing();
+    };
     if (started.catch_up == StartCatchUp::beside_first_answer) {
         // The server answers on a thread of its own while this one runs the catch-up, the sign-in
         // screen's commands beside it and every other command after it; the periodic-backup
@@ -84,13 +90,13 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         StartupCatchUp catch_up(state);
         serving.before_command = [&](std::string_view name) { catch_up.before_command(name); };
         serving.after_command = [&](std::string_view name) { catch_up.after_command(name); };
-        std::thread server([&] { ended = run_browser_mode(state, serving, on_listening); });
+        std::thread server(serve);
         catch_up.run();
         periodic = std::make_unique<PeriodicBackup>(state);
         server.join();
     } else {
         periodic = std::make_unique<PeriodicBackup>(state);
-        ended = run_browser_mode(state, serving, on_listening);
+        serve();
     }
     if (ended.exit_code != 0) {
         periodic.reset();
