@@ -355,11 +355,15 @@ struct Relaunch {
     bool answered = false;
 };
 
+void close_pipes(const Child& child) {
+    close(child.input);
+    close(child.output);
+}
+
 // Ends a child as Ctrl+C does, if it still runs, and closes its pipes.
 void end_child(const Child& child) {
     if (child.started && kill(child.pid, SIGTERM) == 0) waitpid(child.pid, nullptr, 0);
-    close(child.input);
-    close(child.output);
+    close_pipes(child);
 }
 
 Relaunch relaunch_during_close(const StartShop& shop) {
@@ -389,8 +393,7 @@ Relaunch relaunch_during_close(const StartShop& shop) {
                         });
     closing.join();
     relaunch.seconds = std::chrono::duration<double>(answered - first_ended).count();
-    first.started = false;  // reaped above
-    end_child(first);
+    close_pipes(first);
     end_child(second);
     return relaunch;
 }
@@ -411,6 +414,16 @@ private:
     std::vector<double> values_;
 };
 
+// The copy's first start brings it to this build's schema, which no later start repeats: it is
+// left out of the timing, as a migration is no part of a start. False when it was not answered.
+bool brought_to_schema(benchmark::State& s, const StartShop& shop, bool browser) {
+    if (!shop.first_start()) return true;
+    shop.before_start(false, false);
+    if ((browser ? launch_browser(shop) : launch_script(shop.dir())).answered) return true;
+    s.SkipWithError("sign-in was not answered at the copy's first start");
+    return false;
+}
+
 // Arguments: the shop size (index into kShopSizes), whether the file's pages are dropped first and
 // whether the scheduled backup falls due. `browser`: tandoma in browser mode, else tdm-script.
 void time_starts(benchmark::State& s, bool browser) {
@@ -418,15 +431,7 @@ void time_starts(benchmark::State& s, bool browser) {
     const bool cold = s.range(1) != 0;
     const bool due = s.range(2) != 0;
     const auto& shop = StartShop::get(size);
-    // The copy's first start brings it to this build's schema, which no later start repeats: it is
-    // left out of the timing, as a migration is no part of a start.
-    if (shop.first_start()) {
-        shop.before_start(false, false);
-        if (!(browser ? launch_browser(shop) : launch_script(shop.dir())).answered) {
-            s.SkipWithError("sign-in was not answered at the copy's first start");
-            return;
-        }
-    }
+    if (!brought_to_schema(s, shop, browser)) return;
     Spread signed_in, status, cpu, rss, hwm, close, port_refused;
     for (auto _ : s) {
         shop.before_start(cold, due);
@@ -478,10 +483,7 @@ BENCHMARK(BM_BrowserStart)
 void BM_RelaunchDuringClose(benchmark::State& s) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const auto& shop = StartShop::get(size);
-    if (shop.first_start() && !launch_browser(shop).answered) {
-        s.SkipWithError("sign-in was not answered at the copy's first start");
-        return;
-    }
+    if (!brought_to_schema(s, shop, true)) return;
     Spread seconds, cpu;
     for (auto _ : s) {
         const Relaunch relaunch = relaunch_during_close(shop);

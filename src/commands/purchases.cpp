@@ -8,7 +8,6 @@
 #include "services/modules.h"
 #include "services/purchasing/order_removal.h"
 #include "services/purchasing/order_saving.h"
-#include "services/purchasing/orders.h"
 #include "services/purchasing/supplier_paying.h"
 #include "util/text.h"
 
