@@ -5,10 +5,10 @@
 
 namespace tdm::files {
 
-// Reads the parts of the file not yet in the system's file cache, from start to end in large
-// reads. A check that visits the pages of a database in tree order cannot be read ahead by the
-// system: on a file not yet cached (the first start after a reboot) it waits for one small read
-// after another, while one pass in large reads runs at the disk's speed. Parts already cached
+// Reads the parts of the file not yet in the system's file cache, in large reads over a few parts
+// of the file side by side. A check that visits the pages of a database in tree order cannot be
+// read ahead by the system: on a file not yet cached (the first start after a reboot) it waits for
+// one small read after another, while large reads run at the disk's speed. Parts already cached
 // (the program closed and opened again) are not read again. Nothing is reported: a part that
 // cannot be read is left to the reads of the check.
 void read_into_file_cache(const std::filesystem::path& file);
