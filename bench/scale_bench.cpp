@@ -1,11 +1,11 @@
 // The screens a shop opens through the day, timed through the command road with its memory
 // release (support/command_road.h), first answers included, on the two grown shops of
 // bench/support/shop_generator.h: A ("1GB", 100,000 products and three years of trade) and B
-// ("1M", 1,000,000 products and 30 days). Each case runs at three moments (its "moment"
-// argument): the first answer on a shop just opened, the first after the idle release that
-// follows a few screens, and warm. Targets at every moment on both shops: the dashboard under
-// 150 ms and one month's period summary under 100 ms; the stock list, the low-stock list and a
-// search under 300 ms after start and after an idle release. Each case's time is the wall time to
+// ("1M", 1,000,000 products and 30 days). Each case runs at its "moment" argument: the first
+// answer on a shop just opened, the first after the idle release that follows a few screens, warm,
+// and (the dashboard and the summary) the first after a sale is saved. Targets at every moment on
+// both shops: the dashboard under 150 ms and one month's period summary under 100 ms; the stock
+// list, the low-stock list and a search under 300 ms after start and after an idle release. Each case's time is the wall time to
 // the answer; cpu_ms beside it is the process's CPU time over the same stretch.
 // A day's session and the memory it leaves: session_bench.cpp.
 //
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "services/memory_release.h"
@@ -65,7 +66,26 @@ enum class Moment {
     after_start,         // the first command on a shop just opened
     after_idle_release,  // the first after the idle release that followed a few screens
     warm,                // after the same command, again and again (the first answer not timed)
+    after_write,         // the first after a sale is saved, on a shop that showed the screen before
 };
+
+// A cash sale of the stock list's first three lines, saved on the road before each timed answer.
+std::optional<Json> sale_draft(benchmark::State& s, OpenShop& shop) {
+    const auto found = commands::invoke_dispatcher(&shop.state(), "stock_list", stock_filter(false));
+    if (!answered(s, found)) return std::nullopt;
+    Json lines = Json::array();
+    for (const auto& row : found.body["rows"]) {
+        if (lines.size() == 3) break;
+        lines.push_back({{"kind", "product"}, {"variantId", row["variantId"]}, {"qtyMilli", 1000},
+                         {"unitPricePaisa", 0}, {"lineDiscountPaisa", 0}});
+    }
+    return Json{{"draft",
+                 {{"layout", "retail"}, {"walkinName", ""}, {"walkinPhone", ""}, {"gstInvoice", false},
+                  {"gstInvoiceNo", ""}, {"lines", lines}, {"invoiceDiscountKind", "percent"},
+                  {"invoiceDiscountValue", 0}, {"serviceChargesPaisa", 0}, {"shippingPaisa", 0},
+                  {"payments", Json::array()}, {"payInFull", true}, {"collectPreviousPaisa", 0},
+                  {"serviceMen", Json::array()}, {"additionalText", ""}, {"notes", ""}}}};
+}
 
 // The screens the shop showed before it went idle: what the idle release then drops.
 bool screens_before_idle(benchmark::State& s, OpenShop& shop) {
@@ -82,11 +102,14 @@ template <typename Arguments>
 void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
     const auto moment = static_cast<Moment>(s.range(1));
     RoadTimes times;
-    if (moment == Moment::warm) {
+    if (moment == Moment::warm || moment == Moment::after_write) {
         auto& shop = warm_shop(size_of(s));
         const Json args = arguments(shop);
         if (!answer_on_road(s, shop.state(), command, args)) return;
+        std::optional<Json> sale;
+        if (moment == Moment::after_write && !(sale = sale_draft(s, shop))) return;
         for (auto _ : s) {
+            if (sale && !answer_on_road(s, shop.state(), "save_invoice", *sale)) return;
             const auto timing = answer_on_road(s, shop.state(), command, args);
             if (!timing) return;
             times.add(s, *timing);
@@ -106,6 +129,7 @@ void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
     times.report(s);
     s.SetLabel(std::string(size_of(s).name) + (moment == Moment::after_start          ? " after start"
                                                : moment == Moment::after_idle_release ? " after idle release"
+                                               : moment == Moment::after_write        ? " after a sale"
                                                                                       : " warm"));
 }
 
@@ -136,8 +160,8 @@ TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, benchmark::CreateDenseRange(0, 1, 1), 
 TDM_AT_EACH_MOMENT(BM_StockList, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_LowStockList, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_Search, benchmark::CreateDenseRange(0, 1, 1), 3);
-TDM_AT_EACH_MOMENT(BM_Dashboard, {2}, 10);
-TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, {2}, 10);
+TDM_AT_EACH_MOMENT(BM_Dashboard, benchmark::CreateDenseRange(2, 3, 1), 10);
+TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, benchmark::CreateDenseRange(2, 3, 1), 10);
 TDM_AT_EACH_MOMENT(BM_Search, {2}, 10);
 #undef TDM_AT_EACH_MOMENT
 
