@@ -69,14 +69,22 @@ enum class Moment {
     after_write,         // the first after a sale is saved, on a shop that showed the screen before
 };
 
-// A cash sale of the stock list's first three lines, saved on the road before each timed answer.
+// A cash sale of three variants, saved on the road before each timed answer. They are read from
+// the tables: a stock list or a search would start a read of its own beside the timed answers.
 std::optional<Json> sale_draft(benchmark::State& s, OpenShop& shop) {
-    const auto found = commands::invoke_dispatcher(&shop.state(), "stock_list", stock_filter(false));
-    if (!answered(s, found)) return std::nullopt;
     Json lines = Json::array();
-    for (const auto& row : found.body["rows"]) {
-        if (lines.size() == 3) break;
-        lines.push_back({{"kind", "product"}, {"variantId", row["variantId"]}, {"qtyMilli", 1000},
+    auto conn = shop.state().lock_db();
+    for (std::int64_t offset = 0; offset < 3; ++offset) {
+        const auto variant = conn->query_int(
+            "SELECT v.id FROM product_variants v JOIN products p ON p.id = v.product_id"
+            " WHERE v.is_active = 1 AND p.is_active = 1 AND p.kind = 'stock' AND p.is_serialized = 0"
+            " AND p.has_batches = 0 AND p.deleted_at IS NULL ORDER BY v.id LIMIT 1 OFFSET ?1",
+            offset);
+        if (!variant || !*variant) {
+            s.SkipWithError("the shop has no three variants to sell");
+            return std::nullopt;
+        }
+        lines.push_back({{"kind", "product"}, {"variantId", **variant}, {"qtyMilli", 1000},
                          {"unitPricePaisa", 0}, {"lineDiscountPaisa", 0}});
     }
     return Json{{"draft",
