@@ -88,12 +88,14 @@ constexpr const char* kReceivables =
 constexpr const char* kPayables =
     "SELECT SUM(balance_paisa) FROM suppliers WHERE deleted_at IS NULL AND (:supplier IS NULL OR id = :supplier)";
 
+// LIMIT -1 keeps the inner set a query of its own, so each variant's stock is looked up once
+// rather than for every use of `q`.
 const std::string kStockValue = sql_concat(
     "SELECT SUM(CASE WHEN q > 0 THEN ", rounded_product_sql("q", "cost"),
     " ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
     "COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
     "p.category_id, p.brand_id, p.preferred_supplier_id FROM product_variants v JOIN products p ON p.id = "
-    "v.product_id WHERE p.kind = 'stock' AND p.deleted_at IS NULL AND v.deleted_at IS NULL) p WHERE ",
+    "v.product_id WHERE p.kind = 'stock' AND p.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p WHERE ",
     kProductFilter);
 
 const std::string& period_sql(const PeriodSql& sql, LineWalk walk) {

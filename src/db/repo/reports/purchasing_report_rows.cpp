@@ -37,7 +37,9 @@ Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const R
     return read_report_cells(db, sql, filter, columns);
 }
 
-// The inner set is aliased `p` so the product filter applies to it unchanged.
+// The inner set is aliased `p` so the product filter applies to it unchanged. Its LIMIT -1 (no
+// limit) keeps SQLite from folding it into the grouping, which would look up a variant's stock
+// again for every use of `q`: five look-ups a variant, 3.6 s against 1.5 s for a million.
 Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
                                                         const std::vector<report_table::Column>& columns) {
     static const std::string sql = sql_concat(
@@ -47,7 +49,7 @@ Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const Report
         "COALESCE((SELECT SUM(sl.qty_milli) FROM stock_levels sl WHERE sl.variant_id = v.id), 0) AS q, "
         "pr.category_id, pr.brand_id, pr.preferred_supplier_id FROM product_variants v "
         "JOIN products pr ON pr.id = v.product_id "
-        "WHERE pr.kind = 'stock' AND pr.deleted_at IS NULL AND v.deleted_at IS NULL) p "
+        "WHERE pr.kind = 'stock' AND pr.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p "
         "LEFT JOIN categories cat ON cat.id = p.category_id LEFT JOIN categories pc ON pc.id = cat.parent_id "
         "WHERE ",
         kProductFilter, " GROUP BY k ORDER BY 4 DESC, k");

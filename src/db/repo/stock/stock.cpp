@@ -118,7 +118,7 @@ Result<LogRow> log_row(const db::Stmt& st) {
 Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
     const Paging paging = clamp_paging(filter.limit, filter.offset);
     auto& order = db.row_cache<StockListOrder>();
-    if (!TRY(order.ready(db)) && paging.offset + paging.limit <= kMostRowsFromTables) {
+    if (!TRY(order.ready(db)) && paging.offset + paging.limit <= most_rows_from_tables(filter)) {
         const StockPageIds ids = TRY(stock_page_from_tables(db, filter, paging));
         Page<StockRow> page;
         page.total = ids.total;

@@ -137,7 +137,16 @@ StockPageIds page_of(std::int64_t total, std::vector<Listed> first, const Paging
     return page;
 }
 
+// No text, low-stock or below-zero filter: the page is a stretch of the whole list.
+bool lists_everything(const StockFilter& filter) {
+    return text::trim(filter.q).empty() && !filter.lowStock && !filter.negative;
+}
+
 }  // namespace
+
+std::int64_t most_rows_from_tables(const StockFilter& filter) {
+    return lists_everything(filter) ? kMostRowsWalked : kMostRowsFromTables;
+}
 
 Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging) {
     Query q;
@@ -149,7 +158,7 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
     q.negative = filter.negative;
     q.warehouse_id = filter.warehouseId;
     const auto keep = static_cast<std::size_t>(paging.offset + paging.limit);
-    if (!q.lowered && !q.low_stock && !q.negative) return listed_page(db, paging);
+    if (lists_everything(filter)) return listed_page(db, paging);
     if (q.low_stock) {
         auto rows = TRY(read_slice(db, kLowStockRows, q, std::numeric_limits<std::int64_t>::min(),
                                    std::numeric_limits<std::int64_t>::max(), keep));

@@ -29,8 +29,15 @@ struct StockPageIds {
     std::vector<std::int64_t> variant_ids;  // the page, in list order
 };
 
-// Beyond this offset + limit a page is left to the kept order, which is quicker for it.
+// Beyond this offset + limit a page is left to the kept order, which is quicker for it. A page of
+// the whole list is walked on the index of names at about 5 us a row, so it is read from the
+// tables deeper down: 20,000 rows in cost 0.1 s, where waiting for the order of a million
+// variants cost 2.5 s.
 inline constexpr std::int64_t kMostRowsFromTables = 2000;
+inline constexpr std::int64_t kMostRowsWalked = 20'000;
+
+// The deepest offset + limit at which a page of `filter` is read from the tables.
+std::int64_t most_rows_from_tables(const StockFilter& filter);
 
 Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging);
 
