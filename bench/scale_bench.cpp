@@ -5,8 +5,9 @@
 // answer on a shop just opened, the first after the idle release that follows a few screens, warm,
 // and (the dashboard and the summary) the first after a sale is saved. Targets at every moment on
 // both shops: the dashboard under 150 ms and one month's period summary under 100 ms; the stock
-// list, the low-stock list and a search under 300 ms after start and after an idle release. Each case's time is the wall time to
-// the answer; cpu_ms beside it is the process's CPU time over the same stretch.
+// list, the low-stock list and a search under 300 ms after start and after an idle release. Each
+// case's time is the wall time to the answer; cpu_ms beside it is the process's CPU time over the
+// same stretch.
 // A day's session and the memory it leaves: session_bench.cpp.
 //
 // The shops are generated once and kept (support/kept_shop.h); every case opens a copy.

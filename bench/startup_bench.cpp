@@ -6,7 +6,8 @@
 // MB). status_s is the time to the `app_status` answer alone.
 //
 // Each copy is started once untimed first, which brings it to this build's schema. "warm" starts
-// with the file in the system's file cache, as when the program is closed and opened again; "cold" first drops the file's cached pages (posix_fadvise), as after a reboot.
+// with the file in the system's file cache, as when the program is closed and opened again;
+// "cold" first drops the file's cached pages (posix_fadvise), as after a reboot.
 // "due" empties the backups folder first, so the start is the first of the day: the scheduled
 // backup falls due. tdm-script takes its copy and runs the catch-up (due expenses, points,
 // reminders) before the first answer; tandoma runs the catch-up beside its first answer and then

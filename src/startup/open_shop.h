@@ -80,11 +80,11 @@ public:
     void before_command(std::string_view name);
     void after_command(std::string_view name);
 
+private:
     // Called by run() between two of its write transactions: returns once no sign-in command is
     // running.
     void let_sign_in_go_first();
 
-private:
     AppState& state_;
     const Instant started_;
     std::mutex mutex_;

@@ -31,6 +31,14 @@ protected:
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
     }
+    // Another program's connection, holding the shop's write lock until it commits: the catch-up
+    // waits for it in its first transaction, and so would a command held behind the catch-up.
+    std::unique_ptr<db::Db> write_lock_held() {
+        auto writer = db::Db::open(database());
+        if (!writer) return nullptr;
+        const bool held = db::configure_shop_connection(**writer) && (*writer)->exec("BEGIN IMMEDIATE");
+        return held ? std::move(*writer) : nullptr;
+    }
     std::int64_t rent_copies() { return count("SELECT count(*) FROM expenses WHERE parent_id = " + std::to_string(rent)); }
 
     std::int64_t rent = 0;
@@ -47,10 +55,8 @@ TEST_F(StartupCatchUpTest, app_status_is_answered_beside_it_and_other_commands_w
     const Json status_before = ok("app_status");
 
     // Another program holds the shop's write lock, so the catch-up cannot commit until it lets go.
-    auto writer = db::Db::open(database());
+    auto writer = write_lock_held();
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(db::configure_shop_connection(**writer));
-    ASSERT_TRUE((*writer)->exec("BEGIN IMMEDIATE"));
 
     StartupCatchUp catch_up(*state);
     std::thread running([&] { catch_up.run(); });
@@ -61,7 +67,7 @@ TEST_F(StartupCatchUpTest, app_status_is_answered_beside_it_and_other_commands_w
     catch_up.after_command("app_status");
     EXPECT_EQ(rent_copies(), 0);
 
-    ASSERT_TRUE((*writer)->exec("COMMIT"));
+    ASSERT_TRUE(writer->exec("COMMIT"));
     catch_up.before_command("list_expenses");
     EXPECT_EQ(rent_copies(), 1);
     catch_up.after_command("list_expenses");
@@ -87,16 +93,12 @@ TEST_F(StartupCatchUpTest, sign_in_goes_on_beside_it_and_the_schedule_is_written
     auto schedule_rows = [&] { return count("SELECT count(*) FROM reminder_schedule"); };
     restart(StartCatchUp::beside_first_answer);
 
-    // Another program holds the shop's write lock: the catch-up waits for it in its first
-    // transaction, and so would a sign-in held behind the catch-up.
-    auto writer = db::Db::open(database());
+    auto writer = write_lock_held();
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(db::configure_shop_connection(**writer));
-    ASSERT_TRUE((*writer)->exec("BEGIN IMMEDIATE"));
     StartupCatchUp catch_up(*state);
     std::thread running([&] { catch_up.run(); });
     catch_up.before_command("login");
-    ASSERT_TRUE((*writer)->exec("COMMIT"));
+    ASSERT_TRUE(writer->exec("COMMIT"));
 
     const Json signed_in = ok("login", {{"userId", admin}, {"secret", "1234"}});
     EXPECT_EQ(signed_in["id"], admin);

@@ -28,8 +28,9 @@ inline constexpr std::int64_t kMostWalkedLines = 500;
 
 // The page's variant ids in list order, or none when the page ends past kMostWalkedLines or the
 // walk would take too many steps (hits bunched late in the name order) or the hits' ids are too
-// large to mark one flag each, and the caller lists another way. `name_hits` ascending, each product once; `key_hits` a product perhaps more than
-// once (its best rank counts, and a product hit by a key is not listed again by name).
+// large to mark one flag each, and the caller lists another way. `name_hits` ascending, each
+// product once; `key_hits` a product perhaps more than once (its best rank counts, and a product
+// hit by a key is not listed again by name).
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 bool include_inactive, Paging paging);
