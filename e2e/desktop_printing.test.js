@@ -1,37 +1,38 @@
-// The desktop window prints what the browser prints: a shop is stocked in browser mode, where the
-// way to each Print button is walked once at the window's size and noted as clicks and keys; the
-// window then opens on the same data folder under Xvfb, printing to PDF files, and the same
-// clicks and keys are given to it. The PDFs are read as the printer would get them: the invoice
-// from its view, the same invoice on the 80 mm roll, and the job card from its dialog.
+// The desktop window prints what the browser prints. A workshop is stocked in browser mode and its
+// data folder copied, so the browser and the window each start from the same shop. In the browser
+// every document is printed from where a shopkeeper prints it, at the window's size, on each
+// invoice paper in turn, and the browser's PDF is kept; the way there is noted as clicks and keys.
+// The window then opens on the copy under Xvfb, printing to PDF files, and is given the same
+// clicks and keys. Each pair of PDFs is held together: the same paper and page count, the same
+// words in the same order, and the first and last words of every page at the same place (the
+// page's margins) within half a millimetre.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
-import { readPdf } from './support/pdf.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
-import { stockProduct } from './support/products.js';
-import { addSanaWithCar, brakeJobCard, saleDraft } from './support/workshop.js';
+import { owner, SHOP, stockPrintShop } from './support/printShop.js';
 import { Invokes } from './pages/invokes.js';
 
-const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
-const SHOP = 'Ali Autos';
-
-let home;
+/** The browser's data folder, and the window's copy of it as stocked. */
+let browserHome;
+let windowHome;
 let xvfb;
 let display;
 let shell;
-/** What was printed: the invoice and the job card. */
-let invoiceNo;
-let jobNo;
+let doc;
 /** The way to the prints, as the browser walked it: clicks at points, typed text, keys. */
 const steps = [];
+/** The browser's PDFs by document name, in the order printed. */
+const browserPdfs = new Map();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const MM = 72 / 25.4;
 
 async function until(check, what, ms = 60_000) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(300)) {
@@ -41,25 +42,14 @@ async function until(check, what, ms = 60_000) {
 }
 
 function env() {
-  return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') };
+  return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(windowHome, 'data'), XDG_STATE_HOME: join(windowHome, 'state') };
 }
 
-/** The shop, its invoice and its job card, stocked through the bridge. */
 async function stockShop(browser) {
-  const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, home });
+  const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, home: browserHome });
   try {
     const invokes = new Invokes(page);
-    const must = (name, args) => invokes.must(name, args);
-    const pads = await must('save_product', {
-      id: null, input: { data: stockProduct({ name: 'Brake pads', code: 'BP7', retailPricePaisa: 700_000 }), image: { kind: 'keep' } },
-    });
-    const { sana, car } = await addSanaWithCar(must);
-    const settings = await must('invoice_settings');
-    await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
-    const sold = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000, 2000]], { customerId: sana.id, vehicleId: car.id }) });
-    invoiceNo = sold.invoice.invoiceNo;
-    const job = await must('save_job_card', { id: null, input: brakeJobCard(sana, car, pads.variantId) });
-    jobNo = job.jobNo;
+    doc = await stockPrintShop((name, args) => invokes.must(name, args));
   } finally {
     await page.context().close();
     await app.stop();
@@ -67,23 +57,31 @@ async function stockShop(browser) {
 }
 
 /**
- * Walks from the first screen of a fresh start to each print in the browser, at the window's
- * size, noting every step for the window. Each step is done where the browser's pointer and keys
- * would do it, and waits for what the next step needs; `shows` is the text the window must show
- * before its next step.
+ * Walks from the first screen of a fresh start to every print in the browser, at the window's
+ * size, noting each step for the window. Each step is done where the browser's pointer and keys
+ * would do it; `shows` is the text the window must show before its next step, `pdf` the name of
+ * the document the step prints.
  */
 async function walkToThePrints(browser) {
-  const app = await startApp({ home });
+  const app = await startApp({ home: browserHome });
   try {
     const context = await browser.newContext({ timezoneId: 'Asia/Karachi', locale: 'en-US', viewport: { width: 1366, height: 768 } });
     const page = await context.newPage();
     await page.goto(app.launchUrl);
     await page.evaluate(() => {
-      window.print = () => {};
+      window.__prints = 0;
+      window.print = () => {
+        window.__prints += 1;
+      };
     });
-    const click = async (locator, shows) => {
+    const pointAt = async (locator) => {
+      await locator.waitFor();
       const box = await locator.boundingBox();
-      const at = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+      assert.ok(box.y >= 0 && box.y + box.height <= 768, 'a control the window would have to scroll to');
+      return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+    };
+    const click = async (locator, shows) => {
+      const at = await pointAt(locator);
       await page.mouse.click(...at);
       steps.push({ click: at, shows });
     };
@@ -93,7 +91,24 @@ async function walkToThePrints(browser) {
     };
     const key = async (name, shows) => {
       await page.keyboard.press(name);
-      steps.push({ key: name, shows });
+      steps.push({ key: name.replace('Control', 'ctrl'), shows });
+    };
+    // A step that prints: the page's print is caught and the page printed as Chromium prints it.
+    const print = async (step, name) => {
+      const before = await page.evaluate(() => window.__prints);
+      await step();
+      steps.at(-1).pdf = name;
+      await page.waitForFunction((n) => window.__prints > n, before);
+      const file = join(outputDir, `desktop-browser-${name}.pdf`);
+      await page.emulateMedia({ media: 'print' });
+      writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+      await page.emulateMedia({ media: null });
+      browserPdfs.set(name, file);
+    };
+    const nav = (path) => page.getByTestId('main-nav').locator(`a[href="${path}"]`);
+    const closeDialog = async () => {
+      await key('Escape', null);
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
     };
 
     await page.getByText(`Enter PIN for ${owner.name}`).or(page.getByTestId('user-tile')).first().waitFor();
@@ -101,26 +116,102 @@ async function walkToThePrints(browser) {
       await click(page.getByTestId('user-tile').filter({ hasText: owner.name }), 'Enter PIN');
     }
     await type(owner.pin, 'Hello');
-    const nav = page.getByTestId('main-nav');
-    await nav.getByRole('link', { name: 'Invoices' }).waitFor();
-    await click(nav.getByRole('link', { name: 'Invoices' }), invoiceNo);
-    const row = page.getByTestId('invoice-row').filter({ hasText: invoiceNo });
-    await row.waitFor();
-    await click(row, 'Pick list');
-    const view = page.getByRole('dialog', { name: `Invoice ${invoiceNo}` });
-    await view.getByRole('button', { name: 'Receipt (80 mm)' }).waitFor();
-    await click(view.getByRole('button', { name: 'Print', exact: true }), { pdf: 1 });
-    await click(view.getByRole('button', { name: 'Receipt (80 mm)' }), { pdf: 2 });
-    await key('Escape', null);
-    await view.waitFor({ state: 'detached' });
-    // The reader takes the job's number ("JC-") for other signs: wait for the board's columns.
-    await click(nav.getByRole('link', { name: 'Job cards' }), 'In progress');
-    const tile = page.getByTestId('job-tile').filter({ hasText: jobNo });
-    await tile.waitFor();
-    await click(tile, 'Print job card');
-    const dialog = page.getByTestId('job-dialog');
-    await dialog.getByRole('button', { name: 'Print job card' }).waitFor();
-    await click(dialog.getByRole('button', { name: 'Print job card' }), { pdf: 3 });
+
+    const invoiceNo = doc.invoice.invoice.invoiceNo;
+    const invoiceView = async () => {
+      await click(nav('/sales'), invoiceNo);
+      await click(page.getByTestId('invoice-row').filter({ hasText: invoiceNo }), 'Pick list');
+      return page.getByRole('dialog', { name: `Invoice ${invoiceNo}` });
+    };
+    const receipt = async (setting) => {
+      await click(nav('/customers'), 'Sana Malik');
+      await click(page.getByTestId('customer-row').filter({ hasText: 'Sana Malik' }).getByRole('button', { name: 'Account' }), 'Statement');
+      const statement = page.getByRole('dialog').getByTestId('statement');
+      await print(() => click(statement.getByRole('button', { name: 'Print' }).first(), null), `payment-receipt-${setting}`);
+      await closeDialog();
+    };
+    const invoiceAndCreditNote = async (setting) => {
+      const view = await invoiceView();
+      await print(() => click(view.getByRole('button', { name: 'Print', exact: true }).first(), null), `invoice-${setting}`);
+      await print(() => click(view.getByTestId('credit-notes').getByRole('button', { name: 'Print' }), null), `credit-note-${setting}`);
+      return view;
+    };
+    // The invoice paper setting, chosen as a shopkeeper does: the paper box takes arrow keys (a
+    // native list would open a menu of its own on a click), and Enter in the prefix saves.
+    const paperSetting = async (arrows, paper) => {
+      await click(nav('/settings'), 'Shop');
+      await click(page.getByRole('tab', { name: 'Invoices' }), 'Invoice paper');
+      await click(page.getByText('Invoice paper', { exact: true }), null);
+      for (const arrow of arrows) await key(arrow, null);
+      assert.equal(await page.locator('#is-pageSize').inputValue(), paper);
+      await click(page.getByText('Invoice number prefix', { exact: true }), null);
+      await key('Enter', 'Saved');
+      await page.getByText('Saved', { exact: true }).waitFor();
+    };
+
+    // On the shop's A5: every document, the invoice also in each size its view offers.
+    const view = await invoiceAndCreditNote('a5');
+    for (const [button, name] of [
+      ['A4', 'invoice-button-a4'],
+      ['A6', 'invoice-button-a6'],
+      ['Receipt (80 mm)', 'invoice-button-roll'],
+      ['Service sticker', 'service-sticker'],
+      ['Pick list', 'pick-list'],
+    ]) {
+      await print(() => click(view.getByRole('button', { name: button, exact: true }), null), name);
+    }
+    await closeDialog();
+    await receipt('a5');
+    await click(nav('/jobs'), 'In progress');
+    await click(page.getByTestId('job-tile').filter({ hasText: doc.job.jobNo }), 'Print job card');
+    const jobDialog = page.getByTestId('job-dialog');
+    await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'job-card');
+    await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'estimate');
+    await closeDialog();
+    // Five labels of each T-shirt: ten labels.
+    await click(nav('/products'), 'Brake pads');
+    await click(page.getByRole('searchbox'), null);
+    await type('T-shirt', 'M / Red');
+    await page.waitForFunction(() => {
+      const rows = [...document.querySelectorAll('[data-testid="product-row"]')];
+      return rows.length === 2 && rows.every((row) => row.textContent.includes('T-shirt'));
+    });
+    await click(page.getByRole('button', { name: 'Labels', exact: true }), 'Copies of each');
+    await key('Control+a', null);
+    await type('5', '10 labels');
+    await print(() => click(page.getByRole('dialog').getByRole('button', { name: 'Print labels' }), null), 'labels');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+
+    // The same documents on A4 and A6 (the payment receipt stays on A5), then on the roll.
+    await paperSetting(['ArrowUp'], 'a4');
+    await invoiceAndCreditNote('a4');
+    await closeDialog();
+    await paperSetting(['ArrowDown', 'ArrowDown'], 'a6');
+    await invoiceAndCreditNote('a6');
+    await closeDialog();
+    await paperSetting(['ArrowDown'], 'thermal80');
+    await invoiceAndCreditNote('thermal80');
+    await closeDialog();
+    await receipt('thermal80');
+
+    // An exchange whose new bill takes all the credit: brake pads back, brake pads taken.
+    const exchangedNo = doc.exchanged.invoice.invoiceNo;
+    await click(nav('/sales'), exchangedNo);
+    await click(page.getByTestId('invoice-row').filter({ hasText: exchangedNo }), 'Pick list');
+    await click(page.getByRole('dialog').getByRole('button', { name: 'Exchange' }), 'Exchange everything');
+    const exchange = page.getByRole('dialog', { name: `Exchange from ${exchangedNo}` });
+    await click(exchange.getByLabel('Reason'), null);
+    await type('wrong model', 'wrong model');
+    await click(exchange.getByRole('button', { name: 'Exchange everything' }), `Exchange for`);
+    await click(page.getByTestId('item-search'), null);
+    await type('BP7', null);
+    await key('Enter', 'Brake pads');
+    await page.getByTestId('pos-lines').getByText('Brake pads').waitFor();
+    await page.getByTestId('pos-total').getByText('7,000').waitFor();
+    await print(() => key('Control+Enter', null), 'exchange-credit-note');
+    // The workshop's counter opens the customer picker after a sale: Ctrl+P over it reprints the bill.
+    await page.getByRole('dialog').waitFor();
+    await print(() => key('Control+p', null), 'ctrl-p-invoice');
     await context.close();
   } finally {
     await app.stop();
@@ -128,10 +219,12 @@ async function walkToThePrints(browser) {
 }
 
 before(async () => {
-  home = mkdtempSync(join(tmpdir(), 'tdm-desktop-print-'));
+  browserHome = mkdtempSync(join(tmpdir(), 'tdm-desktop-print-browser-'));
+  windowHome = mkdtempSync(join(tmpdir(), 'tdm-desktop-print-window-'));
   const browser = await startBrowser();
   try {
     await stockShop(browser);
+    cpSync(join(browserHome, 'data'), join(windowHome, 'data'), { recursive: true });
     await walkToThePrints(browser);
   } finally {
     await browser.close();
@@ -142,27 +235,28 @@ before(async () => {
 after(async () => {
   if (shell) await stopProgram(shell);
   xvfb?.kill('SIGTERM');
-  rmSync(home, { recursive: true, force: true });
+  for (const home of [browserHome, windowHome]) if (home) rmSync(home, { recursive: true, force: true });
 });
 
 const xdotool = (...args) => execFileSync('xdotool', args, { env: env() });
 
 /** Waits until the window's screen reads `text`. */
 async function untilShown(text) {
-  const shot = join(home, 'screen.png');
+  const shot = join(windowHome, 'screen.png');
   let seen = '';
   for (const end = Date.now() + 60_000; Date.now() < end; await sleep(500)) {
     screenshot(display, shot);
     seen = readPicture(shot);
     if (readsAs(text).test(seen)) return;
   }
+  copyFileSync(shot, join(outputDir, 'desktop-print-stuck.png'));
   assert.fail(`the window never showed "${text}"; it shows: ${seen}`);
 }
 
 /** Waits until the print file numbered `n` is written whole, and answers its path. */
 async function untilPrinted(folder, n) {
   const found = () => {
-    const [name] = (existsSync(folder) ? execFileSync('ls', [folder], { encoding: 'utf8' }) : '').split('\n').filter((f) => f.startsWith(`print-${n}-`));
+    const name = existsSync(folder) && readdirSync(folder).find((f) => f.startsWith(`print-${n}-`));
     return name && join(folder, name);
   };
   await until(() => found(), `print ${n}`);
@@ -178,47 +272,84 @@ async function untilPrinted(folder, n) {
   return file;
 }
 
-test('the window prints the invoice from its view, on the roll, and the job card from its dialog', async () => {
-  const folder = join(home, 'printed');
+/**
+ * A PDF as poppler reads it: each page's size in points and its words with their boxes, in the
+ * order the page gives them.
+ */
+function readPages(file) {
+  const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
+  const unescape = (text) => text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&amp;/g, '&');
+  return html.split('<page ').slice(1).map((chunk) => {
+    const [, width, height] = chunk.match(/width="([\d.]+)" height="([\d.]+)"/);
+    const words = [...chunk.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
+      ([, x0, y0, x1, y1, text]) => ({ x0: Number(x0), y0: Number(y0), x1: Number(x1), y1: Number(y1), text: unescape(text) }),
+    );
+    return { size: [Math.round(Number(width)), Math.round(Number(height))], words };
+  });
+}
+
+// The time of day an exchange is stored at differs between the two runs.
+const stamped = new Set(['exchange-credit-note', 'ctrl-p-invoice']);
+
+/** What differs between the window's PDF and the browser's of one document; empty when none. */
+function differences(name, windowFile, browserFile) {
+  const faults = [];
+  const [ours, theirs] = [readPages(windowFile), readPages(browserFile)];
+  if (ours.length !== theirs.length) return [`${name}: ${ours.length} pages in the window, ${theirs.length} in the browser`];
+  const words = (pages) => {
+    const text = pages.flatMap((p) => p.words.map((w) => w.text)).join(' ');
+    return stamped.has(name) ? text.replace(/\d\d:\d\d/g, 'hh:mm') : text;
+  };
+  if (words(ours) !== words(theirs)) faults.push(`${name}: the window reads\n  ${words(ours)}\nthe browser\n  ${words(theirs)}`);
+  ours.forEach((page, i) => {
+    const other = theirs[i];
+    if (page.size.join('x') !== other.size.join('x')) faults.push(`${name} page ${i + 1}: ${page.size.join(' x ')} pt, the browser's ${other.size.join(' x ')}`);
+    if (page.words.length === 0 || other.words.length === 0) return;
+    const [first, last] = [page.words[0], page.words.at(-1)];
+    const [theirFirst, theirLast] = [other.words[0], other.words.at(-1)];
+    const apart = [
+      ['first word left', first.x0, theirFirst.x0],
+      ['first word top', first.y0, theirFirst.y0],
+      ['last word right', last.x1, theirLast.x1],
+      ['last word bottom', last.y1, theirLast.y1],
+    ].filter(([, a, b]) => Math.abs(a - b) > 0.5 * MM);
+    for (const [where, a, b] of apart) faults.push(`${name} page ${i + 1}: ${where} at ${(a / MM).toFixed(2)} mm, the browser's at ${(b / MM).toFixed(2)} mm`);
+  });
+  return faults;
+}
+
+test('the window prints every document on the paper, with the words and margins the browser prints', async () => {
+  const folder = join(windowHome, 'printed');
   mkdirSync(folder, { recursive: true });
-  const log = join(home, 'state', 'pk.tandoma.app', 'logs', 'Tandoma.log');
+  const log = join(windowHome, 'state', 'pk.tandoma.app', 'logs', 'Tandoma.log');
   const logged = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
-  const before = logged().length;
   shell = spawn(program, ['--print-to', folder], { env: env(), stdio: 'ignore' });
-  await until(() => logged().slice(before).includes('user interface started'), 'the window to start', 90_000);
+  await until(() => logged().includes('user interface started'), 'the window to start', 90_000);
   // Keys go to the window under the pointer: there is no window manager to give it the focus.
   xdotool('mousemove', '683', '384');
   await untilShown(steps[0].click ? owner.name : 'Enter PIN');
 
-  const files = [];
+  const printedByWindow = new Map();
   for (const step of steps) {
     if (step.click) xdotool('mousemove', '--sync', String(step.click[0]), String(step.click[1]), 'click', '1');
     if (step.type) xdotool('type', '--delay', '150', step.type);
     if (step.key) xdotool('key', step.key);
-    if (step.shows?.pdf) files.push(await untilPrinted(folder, step.shows.pdf));
-    else if (step.shows) await untilShown(step.shows);
-    else await sleep(1000);
+    if (step.pdf) {
+      const file = await untilPrinted(folder, printedByWindow.size + 1);
+      const kept = join(outputDir, `desktop-window-${step.pdf}.pdf`);
+      copyFileSync(file, kept);
+      printedByWindow.set(step.pdf, kept);
+    } else if (step.shows) await untilShown(step.shows);
+    else await sleep(700);
   }
 
-  const [invoice, roll, jobCard] = files.map((file) => ({ file, ...readPdf(file) }));
-  // The window's PDFs name no letters for some of the font's signs (hyphens, brackets), which
-  // poppler then reads as gaps: words are compared without them.
-  const plain = (text) => text.replace(/[-()]/g, ' ').replace(/\s+/g, ' ');
-  const flat = (pdf) => plain(pdf.text);
-  // The invoice on the shop's A5, the dialog's buttons nowhere on it.
-  assert.deepEqual([invoice.size, invoice.pages], [[420, 595], 1]);
-  for (const words of [invoiceNo, SHOP, 'Brake pads', 'Rs. 14,000']) assert.ok(flat(invoice).includes(plain(words)), `the invoice lacks "${words}": ${flat(invoice)}`);
-  for (const words of ['Pick list', 'Receipt (80 mm)', 'Correct', 'Delete']) assert.ok(!flat(invoice).includes(plain(words)), `the dialog's "${words}" is on the invoice`);
-  // The roll: 80 mm wide, one page as long as the receipt.
-  assert.equal(roll.size[0], 227);
-  assert.equal(roll.pages, 1);
-  for (const words of [invoiceNo, SHOP, 'Rs. 14,000']) assert.ok(flat(roll).includes(plain(words)), `the roll lacks "${words}": ${flat(roll)}`);
-  assert.ok(!flat(roll).includes('Pick list'), "the dialog's buttons are on the roll");
-  // The job card on A4.
-  assert.deepEqual([jobCard.size, jobCard.pages], [[595, 842], 1]);
-  for (const words of ['Job card', jobNo, SHOP, 'Rs. 8,500']) assert.ok(flat(jobCard).includes(plain(words)), `the job card lacks "${words}": ${flat(jobCard)}`);
-  for (const words of ['Make bill', 'Print estimate', 'Cancel job']) assert.ok(!flat(jobCard).includes(plain(words)), `the dialog's "${words}" is on the job card`);
-  for (const pdf of [invoice, roll, jobCard]) {
-    execFileSync('pdftoppm', ['-png', '-r', '60', pdf.file, join(outputDir, `desktop-print-${pdf.file.split('/').pop().replace(/\.pdf$/, '')}`)]);
-  }
+  assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
+  const faults = [...browserPdfs].flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
+  // Each label on a page of its own, its rack line on it.
+  const labels = readPages(printedByWindow.get('labels'));
+  if (labels.length !== 10) faults.push(`labels: ${labels.length} pages for ten labels`);
+  labels.forEach((page, i) => {
+    if (!page.words.some((w) => w.text === 'C-3')) faults.push(`label ${i + 1} has no rack line: ${page.words.map((w) => w.text).join(' ')}`);
+  });
+  assert.deepEqual(faults, []);
 });

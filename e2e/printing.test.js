@@ -9,8 +9,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { openNewShop } from './support/shop.js';
-import { stockProduct } from './support/products.js';
-import { addSanaWithCar, brakeJobCard, saleDraft } from './support/workshop.js';
+import { owner, SHOP, stockPrintShop, URDU_OIL } from './support/printShop.js';
 import { readPdf } from './support/pdf.js';
 import { Counter } from './pages/counter.js';
 import { Invoices } from './pages/invoices.js';
@@ -24,19 +23,11 @@ let page;
 let invokes;
 let invoices;
 
-const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
-const SHOP = 'Ali Autos';
-const URDU_OIL = 'انجن آئل';
 
 const must = (name, args) => invokes.must(name, args);
 
 /** The stored records the documents print. */
 const doc = {};
-
-async function addProduct(name, code, pricePaisa, more = {}) {
-  const saved = await must('save_product', { id: null, input: { data: stockProduct({ name, code, retailPricePaisa: pricePaisa, ...more }), image: { kind: 'keep' } } });
-  return saved;
-}
 
 /** The page's own print is caught (the browser's dialog would stop the page) and counted. */
 async function catchPrints() {
@@ -172,7 +163,7 @@ const rows = [
       await page.getByRole('dialog').getByRole('button', { name: 'Print labels' }).click();
     },
     // A variant's label names its options: the two shirts can be told apart on the shelf.
-    words: () => ['T-shirt (S / Red)', 'T-shirt (M / Red)', 'Rs. 1,200'],
+    words: () => ['T-shirt (S / Red)', 'T-shirt (M / Red)', 'Rs. 1,200', 'C-3'],
     not: ['Print barcode labels', 'Copies of each', 'Show the price'],
   },
 ];
@@ -180,34 +171,7 @@ const rows = [
 before(async () => {
   ({ app, browser, page, invokes } = await openNewShop({ shopName: SHOP, industry: 'auto_workshop', owner }));
   invoices = new Invoices(page);
-  for (const module of ['exchanges', 'variants']) await must('set_module', { module, enabled: true });
-
-  const pads = await addProduct('Brake pads', 'BP7', 700_000, { rackLocation: 'B-2' });
-  const oil = await addProduct(URDU_OIL, 'EO1', 250_000);
-  await addProduct('Air filter', 'AF1', 110_000, { barcode: '8964000700077' });
-  await addProduct('T-shirt', 'TS', 120_000, {
-    options: [{ name: 'Size', values: ['S', 'M'] }, { name: 'Colour', values: ['Red'] }],
-    variants: ['S', 'M'].map((size) => ({
-      id: null, option1: size, option2: 'Red', sku: '', barcode: '', retailPricePaisa: 120_000, discountedPricePaisa: null, isActive: true,
-    })),
-  });
-  const { sana, car } = await addSanaWithCar(must);
-  const settings = await must('invoice_settings');
-  await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
-
-  // Brake pads and the Urdu-named oil, for Sana's car; the oil comes back on a credit note.
-  const first = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000], [oil.variantId, 250_000]], { customerId: sana.id, vehicleId: car.id }) });
-  doc.invoice = await must('get_invoice', { id: first.invoice.id });
-  const oilLine = doc.invoice.items.find((i) => i.code === 'EO1');
-  doc.creditNote = await must('create_return', {
-    input: { invoiceId: doc.invoice.invoice.id, lines: [{ invoiceItemId: oilLine.id, qtyMilli: 1000, restock: true }], refundMethod: 'cash', paymentTypeId: null, reason: 'wrong grade' },
-  });
-  doc.invoice = await must('get_invoice', { id: doc.invoice.invoice.id });
-  // Brake pads alone, to be exchanged.
-  const second = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000]], { customerId: sana.id, vehicleId: car.id }) });
-  doc.exchanged = await must('get_invoice', { id: second.invoice.id });
-  doc.receipt = await must('receive_payment', { input: { customerId: sana.id, amountPaisa: 150_000, paymentTypeId: null, reference: '', note: 'part payment' } });
-  doc.job = await must('save_job_card', { id: null, input: brakeJobCard(sana, car, pads.variantId) });
+  Object.assign(doc, await stockPrintShop(must));
   await useInvoicePaper('a5');
 });
 

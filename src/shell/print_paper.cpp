@@ -23,14 +23,35 @@ GtkPaperSize* paper(const std::string& size, double roll_length_mm) {
     return gtk_paper_size_new(GTK_PAPER_NAME_A4);
 }
 
+struct Margins {
+    double top_bottom_mm;
+    double left_right_mm;
+};
+
+// The margins of the page's own `@page` rule for the size: the engine leaves that rule's margins
+// to the print setup, whose default margins would shrink every printout.
+Margins margins(const std::string& size) {
+    if (size == "a4l" || size == "a5") return {8, 8};
+    if (size == "a6") return {5, 5};
+    if (size == "thermal80") return {2, 3};
+    if (size == "sticker") return {2, 2};
+    if (size == "label") return {1, 1};
+    return {10, 10};
+}
+
 }  // namespace
 
 GtkPageSetup* page_setup_for(const std::string& size, double roll_length_mm) {
     GtkPageSetup* setup = gtk_page_setup_new();
     GtkPaperSize* p = paper(size, roll_length_mm);
-    gtk_page_setup_set_paper_size_and_default_margins(setup, p);
+    gtk_page_setup_set_paper_size(setup, p);
     gtk_paper_size_free(p);
     gtk_page_setup_set_orientation(setup, size == "a4l" ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    const auto [top_bottom, left_right] = margins(size);
+    gtk_page_setup_set_top_margin(setup, top_bottom, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, top_bottom, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, left_right, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, left_right, GTK_UNIT_MM);
     return setup;
 }
 

@@ -50,23 +50,31 @@ TEST(PrintFile, the_address_names_the_print_folder_whatever_its_name) {
 }
 
 // The roll's paper is as long as the printout the page measured; a missing or unusable length
-// falls back to an A4 sheet's length, and other sizes ignore it.
-TEST(PrintPaper, the_roll_takes_the_measured_length) {
+// falls back to an A4 sheet's length, and other sizes ignore it. Each paper keeps the margins of
+// the page's own rule for it, not the print setup's default ones.
+TEST(PrintPaper, the_paper_takes_the_measured_length_and_the_page_margins) {
     struct Case {
         const char* root;
         double width_mm;
         double height_mm;
+        double top_bottom_mm;
+        double left_right_mm;
     };
     const Case cases[] = {
-        {"thermal80:105", 80, 105}, {"thermal80", 80, 297},     {"thermal80:abc", 80, 297},
-        {"thermal80:-5", 80, 297},  {"thermal80:9000", 80, 297}, {"a5:105", 148, 210},
-        {"label", 50, 30},
+        {"thermal80:105", 80, 105, 2, 3}, {"thermal80", 80, 297, 2, 3},     {"thermal80:abc", 80, 297, 2, 3},
+        {"thermal80:-5", 80, 297, 2, 3},  {"thermal80:9000", 80, 297, 2, 3}, {"a5:105", 148, 210, 8, 8},
+        {"a4", 210, 297, 10, 10},         {"a4l", 297, 210, 8, 8},           {"a6", 105, 148, 5, 5},
+        {"sticker", 70, 50, 2, 2},        {"label", 50, 30, 1, 1},           {"legal", 210, 297, 10, 10},
     };
     for (const auto& c : cases) {
         const auto [size, length] = shell::split_print_size(c.root);
         GtkPageSetup* setup = shell::page_setup_for(size, length);
         EXPECT_NEAR(gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), c.width_mm, 0.01) << c.root;
         EXPECT_NEAR(gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM), c.height_mm, 0.01) << c.root;
+        EXPECT_NEAR(gtk_page_setup_get_top_margin(setup, GTK_UNIT_MM), c.top_bottom_mm, 0.01) << c.root;
+        EXPECT_NEAR(gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_MM), c.top_bottom_mm, 0.01) << c.root;
+        EXPECT_NEAR(gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM), c.left_right_mm, 0.01) << c.root;
+        EXPECT_NEAR(gtk_page_setup_get_right_margin(setup, GTK_UNIT_MM), c.left_right_mm, 0.01) << c.root;
         g_object_unref(setup);
     }
 }

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ReturnView, ShopProfileView } from '../bridge/bindings.gen';
@@ -13,13 +14,30 @@ export interface CreditNotePrintProps {
   thermal: boolean;
 }
 
-/** A label and an amount; the note's total bold and larger. */
-function MoneyRow({ label, paisa, total = false }: { label: string; paisa: number; total?: boolean }) {
+/**
+ * A label and an amount; the note's total bold and larger. On the narrow roll the label wraps and
+ * the amount stays whole at the end of the row.
+ */
+function MoneyRow({ label, paisa, total = false }: { label: ReactNode; paisa: number; total?: boolean }) {
   return (
     <tr style={total ? { fontWeight: 'bold', fontSize: '1.1em' } : undefined}>
       <td>{label}</td>
-      <td style={{ textAlign: 'end' }}>{formatMoney(paisa)}</td>
+      <td style={{ textAlign: 'end', whiteSpace: 'nowrap', verticalAlign: 'bottom' }}>{formatMoney(paisa)}</td>
     </tr>
+  );
+}
+
+/** The label naming the exchange's new bill, whose number is never broken at its dashes. */
+function UsedForExchange({ invoiceNo }: { invoiceNo: string }) {
+  const { t } = useTranslation();
+  // The number goes in where the translation puts it, as an element of its own.
+  const [before, after = ''] = t('print.usedForExchange', { no: '\n' }).split('\n');
+  return (
+    <>
+      {before}
+      <span style={{ whiteSpace: 'nowrap' }}>{invoiceNo}</span>
+      {after}
+    </>
   );
 }
 
@@ -93,7 +111,7 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
           {ret.taxPaisa !== 0 && <MoneyRow label={t('print.tax')} paisa={ret.taxPaisa} />}
           {ret.exchangeInvoiceNo !== null && ret.exchangeLeftPaisa !== 0 ? (
             <>
-              <MoneyRow label={t('print.usedForExchange', { no: ret.exchangeInvoiceNo })} paisa={ret.exchangeUsedPaisa} />
+              <MoneyRow label={<UsedForExchange invoiceNo={ret.exchangeInvoiceNo} />} paisa={ret.exchangeUsedPaisa} />
               <MoneyRow label={`${t('print.refund')} (${t(settlementMethod(ret.exchangeSettlement))})`} paisa={ret.exchangeLeftPaisa} />
               <MoneyRow label={t('print.totals.total')} paisa={ret.totalPaisa} total />
             </>
@@ -101,7 +119,7 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
             <MoneyRow
               label={
                 ret.exchangeInvoiceNo !== null
-                  ? t('print.usedForExchange', { no: ret.exchangeInvoiceNo })
+                  ? <UsedForExchange invoiceNo={ret.exchangeInvoiceNo} />
                   : `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`
               }
               paisa={ret.totalPaisa}

@@ -80,6 +80,16 @@ describe('JobCardPrint', () => {
     expect(screen.queryByTestId('job-print-checklist')).toBeNull();
   });
 
+  it.each([false, true])("isolates an Urdu customer's name from the phone after it (estimate %s), and a mechanic's from the labour", (estimate) => {
+    const urdu = jobView({ customer: 'محمد علی', phone: '03005550001', labour: [jobLabour({ mechanic: 'اسلم' })] });
+    printed(urdu, estimate);
+    // Each text its own isolate in the cell's left-to-right order: the digits cannot join the name's run.
+    const isolates = (cell: Element) => [...cell.childNodes].map((n) => (n.nodeName === 'BDI' ? `[${n.textContent}]` : n.textContent)).join('');
+    expect(isolates(screen.getByTestId('job-print-customer'))).toBe('[محمد علی] [03005550001]');
+    const labour = screen.getByText('Fit brake pads').closest('td') as Element;
+    expect(isolates(labour)).toBe('[Fit brake pads] ([اسلم])');
+  });
+
   it('keeps the line breaks of the complaints', () => {
     const { root } = printed(jobView({ complaints: 'Brakes squeal\nAC weak' }), false);
     const text = [...root.querySelectorAll('div')].find((d) => d.textContent === 'Brakes squeal\nAC weak');

@@ -1,4 +1,4 @@
-import type { CSSProperties } from 'react';
+import { Fragment, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { JobCardView, ShopProfileView } from '../bridge/bindings.gen';
@@ -16,6 +16,21 @@ const cell: CSSProperties = { padding: '2px 4px', verticalAlign: 'top' };
 const end: CSSProperties = { ...cell, textAlign: 'end' };
 const rule = '1px solid #000';
 const signature: CSSProperties = { width: '40%', borderTop: rule, textAlign: 'center' };
+
+/**
+ * Texts side by side, each isolated: an Urdu name would otherwise take the phone number after it
+ * into its right-to-left run and print it first.
+ */
+function Isolated({ texts }: { texts: string[] }) {
+  return texts
+    .filter((text) => text !== '')
+    .map((text, i) => (
+      <Fragment key={i}>
+        {i > 0 && ' '}
+        <bdi>{text}</bdi>
+      </Fragment>
+    ));
+}
 
 /** The A4 job card for the workshop floor, or the estimate for the customer. */
 export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
@@ -46,12 +61,12 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
         <tbody>
           <tr>
             <td style={cell}>{t('jobs.print.customer')}</td>
-            <td style={{ ...cell, fontWeight: 'bold' }}>
-              <bdi>{`${job.customer} ${job.phone}`.trim()}</bdi>
+            <td data-testid="job-print-customer" style={{ ...cell, fontWeight: 'bold' }}>
+              <Isolated texts={[job.customer, job.phone]} />
             </td>
             <td style={cell}>{t('jobs.print.vehicle')}</td>
             <td style={{ ...cell, fontWeight: 'bold' }}>
-              <bdi>{`${job.regNo} ${job.vehicle}`.trim()}</bdi>
+              <Isolated texts={[job.regNo, job.vehicle]} />
             </td>
           </tr>
           <tr>
@@ -116,7 +131,13 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
           {job.labour.map((line, i) => (
             <tr key={`l${i}`}>
               <td style={cell}>
-                <bdi>{line.mechanic ? `${line.description} (${line.mechanic})` : line.description}</bdi>
+                <bdi>{line.description}</bdi>
+                {line.mechanic && (
+                  <>
+                    {' ('}
+                    <bdi>{line.mechanic}</bdi>)
+                  </>
+                )}
               </td>
               {!estimate && <td style={cell} />}
               <td style={end}>{line.hoursMilli !== 0 ? `${formatQty(line.hoursMilli)} h` : ''}</td>

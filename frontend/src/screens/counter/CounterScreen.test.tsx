@@ -116,6 +116,25 @@ describe('counter: saving', () => {
     expect(print).not.toHaveBeenCalled();
   });
 
+  it('Ctrl+P over the customer picker a workshop opens after a sale reprints the bill, not the page', async () => {
+    const picker = () => <div role="dialog" aria-label="Find customer" />;
+    ({ invoke, print } = mountCounter({ status: { layout: 'service' }, settings: { autoPrint: false }, picker }));
+    await scan('A100');
+    await waitFor(() => expect(lineCount()).toBe(1));
+    fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
+    await screen.findByTestId('last-saved');
+    await screen.findByRole('dialog', { name: 'Find customer' });
+    expect(print).not.toHaveBeenCalled();
+
+    const pagePrintLeft = fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
+    expect(pagePrintLeft).toBe(false);
+    await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
+    expect(print.mock.calls[0][1]).toBe('a5');
+    // The dialog's other keys stay its own.
+    fireEvent.keyDown(window, { key: 'F8' });
+    expect(callsOf(invoke, 'hold_bill')).toHaveLength(0);
+  });
+
   it('does not print by itself when automatic printing is off', async () => {
     mount({}, { autoPrint: false });
     await scan('A100');

@@ -20,7 +20,9 @@ function isFilledField(target: EventTarget | null): boolean {
 
 /**
  * The counter's shortcuts, on the window for the screen's life and wherever the focus is. While a
- * dialog is open they are its own keys. Escape in a field holding a value belongs to the field.
+ * dialog is open they are its own keys, but for Ctrl+P: the browser's own print would put a blank
+ * page out (the picker opens by itself after a workshop's sale), so the last bill is reprinted
+ * then too. Escape in a field holding a value belongs to the field.
  */
 export function useCounterKeys(keys: CounterKeys) {
   const latest = useRef(keys);
@@ -28,11 +30,16 @@ export function useCounterKeys(keys: CounterKeys) {
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (document.querySelector('[role="dialog"]')) return;
       const ctrl = e.ctrlKey || e.metaKey;
       const k = latest.current;
+      if (ctrl && e.key.toLowerCase() === 'p') {
+        e.preventDefault();
+        k.reprint();
+        return;
+      }
+      if (document.querySelector('[role="dialog"]')) return;
       const table: Partial<Record<string, () => void>> = ctrl
-        ? { Enter: k.save, p: k.reprint, P: k.reprint }
+        ? { Enter: k.save }
         : { F2: k.pickCustomer, F3: k.focusItem, F4: k.focusPayment, F8: k.hold, F9: k.repeat };
       const action = table[e.key];
       if (action) {

@@ -46,8 +46,8 @@ export function JobPartsBox({ parts, names, closed, onAdd, onChange, onRemove }:
               const known = names.get(part.variantId);
               return (
                 <tr key={i} className="border-t">
-                  <td className="px-1 py-1" dir="auto">
-                    {known?.name ?? part.variantId}{' '}
+                  <td className="px-1 py-1">
+                    <bdi>{known?.name ?? part.variantId}</bdi>{' '}
                     {known?.code && <span className="font-mono text-xs text-muted-foreground">{known.code}</span>}
                   </td>
                   <td className="px-1">{known?.rack}</td>
