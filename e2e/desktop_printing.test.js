@@ -4,8 +4,8 @@
 // invoice paper in turn, and the browser's PDF is kept; the way there is noted as clicks and keys.
 // The window then opens on the copy under Xvfb, printing to PDF files, and is given the same
 // clicks and keys. Each pair of PDFs is held together: the same paper and page count, the same
-// words in the same order, and the first and last words of every page at the same place (the
-// page's margins) within half a millimetre.
+// words in the same order, and the words of every page starting and ending at the same place (the
+// page's margins, and how far the printout runs) within half a millimetre.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -105,7 +105,7 @@ async function walkToThePrints(browser) {
       await page.emulateMedia({ media: null });
       browserPdfs.set(name, file);
     };
-    const nav = (path) => page.getByTestId('main-nav').locator(`a[href="${path}"]`);
+    const nav = (path) => page.getByTestId('main-nav').locator(`a[href$="${path}"]`);
     const closeDialog = async () => {
       await key('Escape', null);
       await page.getByRole('dialog').waitFor({ state: 'detached' });
@@ -125,8 +125,8 @@ async function walkToThePrints(browser) {
     };
     const receipt = async (setting) => {
       await click(nav('/customers'), 'Sana Malik');
-      await click(page.getByTestId('customer-row').filter({ hasText: 'Sana Malik' }).getByRole('button', { name: 'Account' }), 'Statement');
-      const statement = page.getByRole('dialog').getByTestId('statement');
+      await click(page.getByTestId('customer-table').locator('tbody tr').filter({ hasText: 'Sana Malik' }).getByRole('button', { name: 'Account' }), 'part payment');
+      const statement = page.getByTestId('account-dialog').getByTestId('statement');
       await print(() => click(statement.getByRole('button', { name: 'Print' }).first(), null), `payment-receipt-${setting}`);
       await closeDialog();
     };
@@ -140,7 +140,7 @@ async function walkToThePrints(browser) {
     // native list would open a menu of its own on a click), and Enter in the prefix saves.
     const paperSetting = async (arrows, paper) => {
       await click(nav('/settings'), 'Shop');
-      await click(page.getByRole('tab', { name: 'Invoices' }), 'Invoice paper');
+      await click(page.getByRole('tab', { name: 'Invoice', exact: true }), 'Invoice paper');
       await click(page.getByText('Invoice paper', { exact: true }), null);
       for (const arrow of arrows) await key(arrow, null);
       assert.equal(await page.locator('#is-pageSize').inputValue(), paper);
@@ -162,7 +162,7 @@ async function walkToThePrints(browser) {
     }
     await closeDialog();
     await receipt('a5');
-    await click(nav('/jobs'), 'In progress');
+    await click(nav('/job-cards'), 'In progress');
     await click(page.getByTestId('job-tile').filter({ hasText: doc.job.jobNo }), 'Print job card');
     const jobDialog = page.getByTestId('job-dialog');
     await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'job-card');
@@ -178,7 +178,7 @@ async function walkToThePrints(browser) {
     });
     await click(page.getByRole('button', { name: 'Labels', exact: true }), 'Copies of each');
     await key('Control+a', null);
-    await type('5', '10 labels');
+    await type('5', null);
     await print(() => click(page.getByRole('dialog').getByRole('button', { name: 'Print labels' }), null), 'labels');
     await page.getByRole('dialog').waitFor({ state: 'detached' });
 
@@ -288,6 +288,22 @@ function readPages(file) {
   });
 }
 
+/**
+ * A page's words as they stand on the paper: line by line from the top (words whose middles lie
+ * within 3 pt of each other share a line), each line from the left. The engines write a table's
+ * words into the PDF in different orders.
+ */
+function readingOrder(page) {
+  const lines = [];
+  for (const word of [...page.words].sort((a, b) => a.y0 + a.y1 - b.y0 - b.y1)) {
+    const middle = (word.y0 + word.y1) / 2;
+    const line = lines.find((l) => Math.abs(l.middle - middle) <= 3);
+    if (line) line.words.push(word);
+    else lines.push({ middle, words: [word] });
+  }
+  return lines.flatMap((line) => line.words.sort((a, b) => a.x0 - b.x0).map((w) => w.text));
+}
+
 // The time of day an exchange is stored at differs between the two runs.
 const stamped = new Set(['exchange-credit-note', 'ctrl-p-invoice']);
 
@@ -296,24 +312,30 @@ function differences(name, windowFile, browserFile) {
   const faults = [];
   const [ours, theirs] = [readPages(windowFile), readPages(browserFile)];
   if (ours.length !== theirs.length) return [`${name}: ${ours.length} pages in the window, ${theirs.length} in the browser`];
+  // The window's PDF names Arabic letters by their shaped forms (the presentation forms the font
+  // maps them to), the browser's by the letters typed: the same text once normalised.
   const words = (pages) => {
-    const text = pages.flatMap((p) => p.words.map((w) => w.text)).join(' ');
+    const text = pages.flatMap(readingOrder).join(' ').normalize('NFKC');
     return stamped.has(name) ? text.replace(/\d\d:\d\d/g, 'hh:mm') : text;
   };
   if (words(ours) !== words(theirs)) faults.push(`${name}: the window reads\n  ${words(ours)}\nthe browser\n  ${words(theirs)}`);
+  // Where the words of a page start and end: the margins, and how far the printout runs.
+  const extent = (page) => ({
+    left: Math.min(...page.words.map((w) => w.x0)),
+    top: Math.min(...page.words.map((w) => w.y0)),
+    right: Math.max(...page.words.map((w) => w.x1)),
+    bottom: Math.max(...page.words.map((w) => w.y1)),
+  });
   ours.forEach((page, i) => {
     const other = theirs[i];
     if (page.size.join('x') !== other.size.join('x')) faults.push(`${name} page ${i + 1}: ${page.size.join(' x ')} pt, the browser's ${other.size.join(' x ')}`);
     if (page.words.length === 0 || other.words.length === 0) return;
-    const [first, last] = [page.words[0], page.words.at(-1)];
-    const [theirFirst, theirLast] = [other.words[0], other.words.at(-1)];
-    const apart = [
-      ['first word left', first.x0, theirFirst.x0],
-      ['first word top', first.y0, theirFirst.y0],
-      ['last word right', last.x1, theirLast.x1],
-      ['last word bottom', last.y1, theirLast.y1],
-    ].filter(([, a, b]) => Math.abs(a - b) > 0.5 * MM);
-    for (const [where, a, b] of apart) faults.push(`${name} page ${i + 1}: ${where} at ${(a / MM).toFixed(2)} mm, the browser's at ${(b / MM).toFixed(2)} mm`);
+    const [mine, their] = [extent(page), extent(other)];
+    for (const side of ['left', 'top', 'right', 'bottom']) {
+      if (Math.abs(mine[side] - their[side]) > 0.5 * MM) {
+        faults.push(`${name} page ${i + 1}: the words' ${side} edge at ${(mine[side] / MM).toFixed(2)} mm, the browser's at ${(their[side] / MM).toFixed(2)} mm`);
+      }
+    }
   });
   return faults;
 }

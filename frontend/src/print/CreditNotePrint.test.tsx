@@ -86,4 +86,21 @@ describe('CreditNotePrint', () => {
     const { totals } = creditNote(returnView(over), false);
     expect(totals).toEqual(rows);
   });
+
+  it.each([
+    ['the new bill used it whole', exchange(250000, 'collected')],
+    ['cash given back', exchange(40000, 'refunded')],
+  ])('on the roll, an exchange (%s) wraps only its label: the amounts and the new bill number stay whole', (_, over) => {
+    const { root } = creditNote(returnView({ ...over, exchangeInvoiceNo: 'INV-2612-00006' }), true);
+    const totals = root.querySelectorAll('table')[2];
+    for (const row of totals.querySelectorAll('tr')) {
+      const [label, amount] = row.querySelectorAll('td');
+      expect(label.style.whiteSpace).toBe('');
+      expect(amount.style.whiteSpace).toBe('nowrap');
+      expect(amount.style.textAlign).toBe('end');
+    }
+    const number = screen.getByText('INV-2612-00006');
+    expect(number.style.whiteSpace).toBe('nowrap');
+    expect(number.parentElement?.textContent).toBe('Used for exchange: INV-2612-00006');
+  });
 });
