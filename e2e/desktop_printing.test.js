@@ -16,7 +16,7 @@ import { outputDir, program, startApp, startBrowser, stopProgram } from './suppo
 import { readPicture, readsAs } from './support/ocr.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
-import { owner, SHOP, stockPrintShop } from './support/printShop.js';
+import { owner, SHOP, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
 import { Invokes } from './pages/invokes.js';
 
 /** The browser's data folder, and the window's copy of it as stocked. */
@@ -75,8 +75,12 @@ async function walkToThePrints(browser) {
       };
     });
     const pointAt = async (locator) => {
-      await locator.waitFor();
-      const box = await locator.boundingBox();
+      // A control drawn afresh while it is looked up has no box for a moment.
+      let box = null;
+      while (!box) {
+        await locator.waitFor();
+        box = await locator.boundingBox();
+      }
       assert.ok(box.y >= 0 && box.y + box.height <= 768, 'a control the window would have to scroll to');
       return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
     };
@@ -89,9 +93,11 @@ async function walkToThePrints(browser) {
       await page.keyboard.type(text);
       steps.push({ type: text, shows });
     };
+    // The key as xdotool names it.
+    const xKeys = { ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return', Control: 'ctrl' };
     const key = async (name, shows) => {
       await page.keyboard.press(name);
-      steps.push({ key: name.replace('Control', 'ctrl'), shows });
+      steps.push({ key: name.split('+').map((k) => xKeys[k] ?? k).join('+'), shows });
     };
     // A step that prints: the page's print is caught and the page printed as Chromium prints it.
     const print = async (step, name) => {
@@ -120,7 +126,7 @@ async function walkToThePrints(browser) {
     const invoiceNo = doc.invoice.invoice.invoiceNo;
     const invoiceView = async () => {
       await click(nav('/sales'), invoiceNo);
-      await click(page.getByTestId('invoice-row').filter({ hasText: invoiceNo }), 'Pick list');
+      await click(page.getByTestId('invoice-row').filter({ hasText: invoiceNo }), 'Exchange');
       return page.getByRole('dialog', { name: `Invoice ${invoiceNo}` });
     };
     const receipt = async (setting) => {
@@ -145,7 +151,8 @@ async function walkToThePrints(browser) {
       for (const arrow of arrows) await key(arrow, null);
       assert.equal(await page.locator('#is-pageSize').inputValue(), paper);
       await click(page.getByText('Invoice number prefix', { exact: true }), null);
-      await key('Enter', 'Saved');
+      // The note that it saved is under the fold in the window.
+      await key('Enter', null);
       await page.getByText('Saved', { exact: true }).waitFor();
     };
 
@@ -170,6 +177,7 @@ async function walkToThePrints(browser) {
     await closeDialog();
     // Five labels of each T-shirt: ten labels.
     await click(nav('/products'), 'Brake pads');
+    await page.getByTestId('product-row').first().waitFor();
     await click(page.getByRole('searchbox'), null);
     await type('T-shirt', 'M / Red');
     await page.waitForFunction(() => {
@@ -197,7 +205,7 @@ async function walkToThePrints(browser) {
     // An exchange whose new bill takes all the credit: brake pads back, brake pads taken.
     const exchangedNo = doc.exchanged.invoice.invoiceNo;
     await click(nav('/sales'), exchangedNo);
-    await click(page.getByTestId('invoice-row').filter({ hasText: exchangedNo }), 'Pick list');
+    await click(page.getByTestId('invoice-row').filter({ hasText: exchangedNo }), 'Exchange');
     await click(page.getByRole('dialog').getByRole('button', { name: 'Exchange' }), 'Exchange everything');
     const exchange = page.getByRole('dialog', { name: `Exchange from ${exchangedNo}` });
     await click(exchange.getByLabel('Reason'), null);
@@ -367,6 +375,13 @@ test('the window prints every document on the paper, with the words and margins 
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
   const faults = [...browserPdfs].flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
+  // The Urdu customer's name, then his phone, on the job card and the estimate from both.
+  for (const file of ['job-card', 'estimate'].flatMap((name) => [printedByWindow.get(name), browserPdfs.get(name)])) {
+    const [first] = readPages(file);
+    const phone = first.words.find((w) => w.text === URDU_CUSTOMER_PHONE);
+    const name = first.words.filter((w) => phone && Math.abs(w.y0 + w.y1 - phone.y0 - phone.y1) < 6 && /[\u0600-\u06ff\ufb50-\ufeff]/.test(w.text));
+    if (!phone || name.length !== 2 || name.some((w) => w.x1 > phone.x0)) faults.push(`${file}: the phone is not after the customer's name`);
+  }
   // Each label on a page of its own, its rack line on it.
   const labels = readPages(printedByWindow.get('labels'));
   if (labels.length !== 10) faults.push(`labels: ${labels.length} pages for ten labels`);

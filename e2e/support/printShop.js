@@ -1,13 +1,22 @@
 // The workshop whose documents the print tests print, stocked through the bridge: parts with
 // racks, an oil with an Urdu name, a barcoded air filter and a T-shirt in two sizes; Sana Malik
 // with her car; a bill of brake pads and the oil, the oil taken back on a credit note; a second
-// bill of brake pads alone, to be exchanged; a payment on her account and a brake job card.
+// bill of brake pads alone, to be exchanged; a payment on her account; and a brake job card for a
+// customer whose name is written in Urdu.
 import { stockProduct } from './products.js';
 import { addSanaWithCar, brakeJobCard, saleDraft } from './workshop.js';
 
 export const SHOP = 'Ali Autos';
 export const URDU_OIL = 'انجن آئل';
 export const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+export const URDU_CUSTOMER = 'محمد علی';
+export const URDU_CUSTOMER_PHONE = '03005550001';
+
+const urduCustomer = {
+  kind: 'individual', name: URDU_CUSTOMER, companyName: '', phone: URDU_CUSTOMER_PHONE, phone2: '', email: '', address: '',
+  area: '', city: '', cnic: '', ntn: '', gstNumber: '', salesPersonId: null, discountKind: 'none', maxDiscountValue: 0,
+  creditLimitPaisa: null, notes: '', isActive: true,
+};
 
 /** Stocks the shop through `must` (a command runner); answers the stored records by name. */
 export async function stockPrintShop(must) {
@@ -26,6 +35,15 @@ export async function stockPrintShop(must) {
     })),
   });
   const { sana, car } = await addSanaWithCar(must);
+  // The job card's customer writes his name in Urdu.
+  const ali = await must('save_customer', { id: null, input: { ...urduCustomer } });
+  const aliCar = await must('save_vehicle', {
+    id: null,
+    input: {
+      customerId: ali.id, regNo: 'LHR-5678', vehicleType: 'car', make: 'Honda', model: 'City', modelYear: null,
+      color: '', lastOdometerKm: null, intervalKm: null, notes: '', isActive: true,
+    },
+  });
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
 
@@ -40,6 +58,6 @@ export async function stockPrintShop(must) {
   const second = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000]], { customerId: sana.id, vehicleId: car.id }) });
   doc.exchanged = await must('get_invoice', { id: second.invoice.id });
   doc.receipt = await must('receive_payment', { input: { customerId: sana.id, amountPaisa: 150_000, paymentTypeId: null, reference: '', note: 'part payment' } });
-  doc.job = await must('save_job_card', { id: null, input: brakeJobCard(sana, car, pads.variantId) });
+  doc.job = await must('save_job_card', { id: null, input: brakeJobCard(ali, aliCar, pads.variantId) });
   return doc;
 }

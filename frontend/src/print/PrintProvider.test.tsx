@@ -142,7 +142,7 @@ describe('PrintProvider', () => {
     expect(root.dataset.measuring).toBeUndefined();
     expect(seen).toHaveLength(1);
     expect(seen[0].measuring).toBe('');
-    expect(seen[0].style).toContain('font-size: 9pt; line-height: 1.501; width: 74mm;');
+    expect(seen[0].style).toContain('font-size: 9pt; width: 74mm;');
     expect(invoke.mock.calls).toEqual([['print_window', {}]]);
     measure.mockRestore();
   });

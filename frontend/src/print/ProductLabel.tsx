@@ -6,12 +6,15 @@ export interface ProductLabelProps {
   showPrice: boolean;
 }
 
+// A label's lines, set closer than a printout's usual ones.
+const line = { lineHeight: '1.25em' } as const;
+
 /** The price to pay, and the retail price struck through above it only when the discount really is lower. */
 function LabelPrice({ label }: { label: Label }) {
   const discounted = label.discountedPricePaisa;
   const pay = discounted ?? label.retailPricePaisa;
   return (
-    <div data-testid="label-price" style={{ fontWeight: 'bold', fontSize: '1.3em' }}>
+    <div data-testid="label-price" style={{ ...line, fontWeight: 'bold', fontSize: '1.3em' }}>
       {discounted !== null && discounted < label.retailPricePaisa && (
         <s style={{ fontWeight: 'normal', fontSize: '0.75em', marginInlineEnd: 4 }}>{formatMoney(label.retailPricePaisa)}</s>
       )}
@@ -23,8 +26,11 @@ function LabelPrice({ label }: { label: Label }) {
 /** One 50 x 30 mm shelf label: name, Code 128 bars, the text they encode, the price and the rack. */
 export function ProductLabel({ label, showPrice }: ProductLabelProps) {
   return (
-    <div data-testid="product-label" style={{ textAlign: 'center', overflow: 'hidden', height: '28mm' }}>
-      <div dir="auto" style={{ fontWeight: 'bold', whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+    // A little under the 28 mm between the page's margins: the window's engine cuts its page
+    // height down to whole pixels, and a label a fraction too tall spilled onto a page of its own.
+    // The lines are set close so the rack line still fits under the 12 mm of bars.
+    <div data-testid="product-label" style={{ textAlign: 'center', overflow: 'hidden', height: '27.5mm' }}>
+      <div dir="auto" style={{ ...line, fontWeight: 'bold', whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>
         {label.name}
       </div>
       {label.barcodeSvg !== null && (
@@ -36,9 +42,13 @@ export function ProductLabel({ label, showPrice }: ProductLabelProps) {
           dangerouslySetInnerHTML={{ __html: label.barcodeSvg }}
         />
       )}
-      <div style={{ fontFamily: 'monospace' }}>{label.barcodeText}</div>
+      <div style={{ ...line, fontFamily: 'monospace' }}>{label.barcodeText}</div>
       {showPrice && <LabelPrice label={label} />}
-      {label.rackLocation !== '' && <div dir="auto">{label.rackLocation}</div>}
+      {label.rackLocation !== '' && (
+        <div dir="auto" style={line}>
+          {label.rackLocation}
+        </div>
+      )}
     </div>
   );
 }

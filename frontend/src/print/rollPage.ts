@@ -26,7 +26,7 @@ export const pxToMm = (px: number): number => (px * 25.4) / 96;
 // printable width and the print tables' borders and spacing, so it takes the height it will print at.
 const measured = '.print-root[data-measuring]';
 export const rollMeasureStyle = [
-  `${measured} { display: block; position: fixed; top: 0; left: 0; visibility: hidden; pointer-events: none; font-size: 9pt; line-height: 1.501; width: 74mm; }`,
+  `${measured} { display: block; position: fixed; top: 0; left: 0; visibility: hidden; pointer-events: none; font-size: 9pt; width: 74mm; }`,
   `${measured} table { width: 100%; border-collapse: collapse; }`,
   `${measured} th, ${measured} td { border: 1px solid #555; padding: 2px 4px; }`,
   `${measured} table.receipt, ${measured} table.receipt th, ${measured} table.receipt td { border: none; padding: 0 1px; }`,
