@@ -22,7 +22,7 @@ function MoneyRow({ label, paisa, total = false }: { label: ReactNode; paisa: nu
   return (
     <tr style={total ? { fontWeight: 'bold', fontSize: '1.1em' } : undefined}>
       <td>{label}</td>
-      <td style={{ textAlign: 'end', whiteSpace: 'nowrap', verticalAlign: 'bottom' }}>{formatMoney(paisa)}</td>
+      <td style={{ textAlign: 'end', whiteSpace: 'nowrap', verticalAlign: 'top' }}>{formatMoney(paisa)}</td>
     </tr>
   );
 }

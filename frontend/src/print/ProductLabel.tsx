@@ -6,8 +6,8 @@ export interface ProductLabelProps {
   showPrice: boolean;
 }
 
-// A label's lines, set closer than a printout's usual ones.
-const line = { lineHeight: '1.25em' } as const;
+// A label's lines, set closer than a printout's usual ones, in whole pixels as every print line.
+const line = { lineHeight: 'round(down, 1.25em, 1px)' } as const;
 
 /** The price to pay, and the retail price struck through above it only when the discount really is lower. */
 function LabelPrice({ label }: { label: Label }) {
