@@ -521,19 +521,31 @@ BENCHMARK(BM_BrowserStart)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// Marks the whole reminder schedule of the shop for a rebuild, as a restore or a rule change does.
+bool mark_whole_schedule(const StartShop& shop) {
+    auto db = db::Db::open(shop.dir() / kDatabaseFileName);
+    return db && (*db)->exec("INSERT OR IGNORE INTO reminder_pending (customer_id) VALUES (0)");
+}
+
 // The start as the user waits for it: from launching `tandoma --browser` to the home screen's
 // dashboard answered, sign-in and the start-up catch-up included (home_s, with the program's CPU
 // time until then, home_cpu_s), the dashboard's and then the low-stock list's own waits right after
 // sign-in (dashboard_ms, low_stock_ms). Target on A: home_s under 2 s unpinned, under 4 s on two
-// cores. Arguments as BM_BrowserStart's.
+// cores. Arguments as BM_BrowserStart's, and "whole": the whole reminder schedule marked for a
+// rebuild first (as after a restore or a rule change), so the catch-up rebuilds all of it.
 void BM_StartToHome(benchmark::State& s) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const bool cold = s.range(1) != 0;
     const bool due = s.range(2) != 0;
+    const bool whole = s.range(3) != 0;
     const auto& shop = StartShop::get(size);
     if (!brought_to_schema(s, shop, true)) return;
     Spread home, cpu, signed_in, dashboard, low_stock;
     for (auto _ : s) {
+        if (whole && !mark_whole_schedule(shop)) {
+            s.SkipWithError("the reminders could not be marked");
+            return;
+        }
         shop.before_start(cold, due);
         const Launch launch = launch_browser(shop, true);
         if (!launch.answered) {
@@ -547,7 +559,8 @@ void BM_StartToHome(benchmark::State& s) {
         dashboard.add(launch.dashboard_seconds * 1e3);
         low_stock.add(launch.low_stock_seconds * 1e3);
     }
-    s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : ""));
+    s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : "") +
+               (whole ? " whole schedule" : ""));
     home.report(s, "home_s");
     cpu.report(s, "home_cpu_s");
     signed_in.report(s, "signed_in_s");
@@ -555,8 +568,8 @@ void BM_StartToHome(benchmark::State& s) {
     low_stock.report(s, "low_stock_ms");
 }
 BENCHMARK(BM_StartToHome)
-    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
-    ->ArgNames({"size", "cold", "due"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"size", "cold", "due", "whole"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
