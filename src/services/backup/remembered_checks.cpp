@@ -37,7 +37,9 @@ bool settled(const FileIdentity::Stamp& stamp, const timespec& now) {
     return !stamp.exists || now.tv_sec - stamp.changed.tv_sec > kSettledSeconds;
 }
 
-// The stamp of a path as it is (a link is followed, as the check's open follows it).
+// The stamp of a path as it is (a link is followed, as the check's open follows it). A log that
+// may be missing counts as missing while it is empty: a read of a file in write-ahead-log mode
+// leaves an empty log beside it, which holds nothing a later read would take in.
 std::optional<FileIdentity::Stamp> stamp_of(const fs::path& path, bool may_be_missing) {
     struct stat info{};
     FileIdentity::Stamp stamp;
@@ -45,6 +47,7 @@ std::optional<FileIdentity::Stamp> stamp_of(const fs::path& path, bool may_be_mi
         if (may_be_missing && errno == ENOENT) return stamp;
         return std::nullopt;
     }
+    if (may_be_missing && info.st_size == 0) return stamp;
     stamp.exists = true;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;

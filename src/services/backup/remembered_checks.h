@@ -28,7 +28,7 @@ struct FileIdentity {
     };
     std::filesystem::path path;
     Stamp file;
-    Stamp log;  // the "-wal" beside it, which a read of the file takes in
+    Stamp log;  // the "-wal" beside it, which a read of the file takes in; empty counts as missing
     bool operator==(const FileIdentity& other) const = default;
 };
 

@@ -62,7 +62,7 @@ TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) 
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, set_back.c_str(), times, 0), 0);
     fs::rename(other, replaced);
-    std::ofstream(with_log.string() + "-wal") << "";
+    std::ofstream(with_log.string() + "-wal") << "frames";
 
     EXPECT_TRUE(backup::remembered_check(kept));
     EXPECT_EQ(check_of(kept), "ok");
@@ -71,6 +71,18 @@ TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) 
         EXPECT_EQ(check_of(path), "errors.backupNewer") << path;
     }
     EXPECT_FALSE(backup::remembered_check(with_log));
+
+    // A file in write-ahead-log mode: its check leaves an empty log beside it, which is no change.
+    const fs::path logged = backup("logged.db");
+    {
+        auto db = db::Db::open(logged);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE((*db)->exec("PRAGMA journal_mode = WAL"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    ASSERT_EQ(check_of(logged), "ok");
+    ASSERT_TRUE(fs::exists(logged.string() + "-wal"));
+    EXPECT_TRUE(backup::remembered_check(logged));
 
     // A file changed moments before its check is checked every time.
     const fs::path fresh = backup("fresh.db");
