@@ -1,17 +1,23 @@
 // Product files on a shop with 100,000 products: the export of the whole list, the preview of a
 // 10,000-line file of new products and of one naming stored products, and the import of a
-// 10,000-line file of new products (each with a category, a brand and a unit).
+// 10,000-line file of new products (each with a category, a brand and a unit); a customer file of
+// 200,000 and of 1,000,000 lines, previewed and imported, with its peak memory.
 //
 // The shop is generated with set-based INSERT ... SELECT statements in one transaction; each import
 // run gets a file of codes not stored yet, written outside the timing. Build with -DTDM_BENCH=ON and
 // run build/bench/csv_io_bench --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "support/command_road.h"
 #include "support/generated_shop.h"
 
 namespace tdm::bench {
@@ -95,6 +101,81 @@ void BM_ImportTenThousandNewProducts(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_ImportTenThousandNewProducts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The program's peak resident memory since the last reset_peak, in MB.
+double peak_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A customer file of `lines` lines on a shop of its own (argument: the number of lines): every
+// tenth line repeats an earlier line's phone with a second plate. The preview, then the import,
+// each timed with the process's CPU time (cpu_s) and its peak resident memory during the call
+// above the memory before it (peak_mb; the file's bytes, 38 bytes a line, are read whole).
+void BM_LargeCustomerFile(benchmark::State& s) {
+    const int lines = static_cast<int>(s.range(0));
+    GeneratedShop shop("csv-customers", kStart, "SELECT 1;");
+    {
+        auto conn = shop.state().lock_db();
+        if (!conn->run("INSERT INTO business_modules (module, enabled, updated_at) VALUES ('vehicles', 1, ?1) "
+                       "ON CONFLICT(module) DO UPDATE SET enabled = 1",
+                       std::string(kStart))) {
+            s.SkipWithError("vehicles module not switched on");
+            return;
+        }
+    }
+    const auto path = shop.dir() / "customers.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "name,phone,reg_no\n";
+        for (int i = 0; i < lines; ++i) {
+            const int person = i % 10 == 9 ? i - 9 : i;
+            out << "Customer " << i << ",0300-" << 1000000 + person << ",LEA-" << i + 1 << "\n";
+        }
+    }
+    const Json args{{"path", path.string()}};
+    double preview_s = 0, preview_cpu_s = 0, preview_peak = 0, import_cpu_s = 0, import_peak = 0;
+    for (auto _ : s) {
+        for (const char* command : {"preview_customer_import", "import_customers"}) {
+            const bool preview = std::string_view(command) == "preview_customer_import";
+            malloc_trim(0);
+            reset_peak();
+            const double before = peak_mb();
+            const double cpu_from = process_cpu_ms();
+            const auto from = std::chrono::steady_clock::now();
+            auto reply = commands::invoke_dispatcher(&shop.state(), command, args);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+            const double cpu = (process_cpu_ms() - cpu_from) / 1e3;
+            if (reply.outcome != commands::Outcome::ok) {
+                s.SkipWithError(reply.body.dump().substr(0, 300).c_str());
+                return;
+            }
+            (preview ? preview_peak : import_peak) = peak_mb() - before;
+            (preview ? preview_cpu_s : import_cpu_s) = cpu;
+            if (preview) {
+                preview_s = wall;
+            } else {
+                s.SetIterationTime(wall);
+            }
+        }
+    }
+    s.counters["preview_s"] = preview_s;
+    s.counters["preview_cpu_s"] = preview_cpu_s;
+    s.counters["preview_peak_mb"] = preview_peak;
+    s.counters["import_cpu_s"] = import_cpu_s;
+    s.counters["import_peak_mb"] = import_peak;
+}
+BENCHMARK(BM_LargeCustomerFile)
+    ->Arg(200'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace tdm::bench

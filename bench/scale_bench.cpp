@@ -5,7 +5,8 @@
 // answer on a shop just opened, the first after the idle release that follows a few screens, warm,
 // and (the dashboard and the summary) the first after a sale is saved. Targets at every moment on
 // both shops: the dashboard under 150 ms and one month's period summary under 100 ms; the stock
-// list, the low-stock list and a search under 300 ms after start and after an idle release. Each
+// list, the low-stock list, a search and the due list under 300 ms after start and after an idle
+// release, and the due list also warm, after a sale and after a receipt. Each
 // case's time is the wall time to the answer; cpu_ms beside it is the process's CPU time over the
 // same stretch.
 // A day's session and the memory it leaves: session_bench.cpp.
@@ -156,6 +157,36 @@ void BM_Search(benchmark::State& s) {
     at_moment(s, "search_products", [](const OpenShop&) { return search_filter("spark plug"); });
 }
 
+// The due list's dormant tab (one row per customer who stopped coming, the most rows of the five).
+Json dormant_due(const OpenShop&) {
+    return {{"filter", {{"kind", "dormant"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}}};
+}
+void BM_DueList(benchmark::State& s) { at_moment(s, "due_list", dormant_due); }
+
+// The due list again right after a customer's account changed (a receipt from customer 1): only
+// that customer waits for a rebuild.
+void BM_DueListAfterReceipt(benchmark::State& s) {
+    auto& shop = warm_shop(size_of(s));
+    const Json args = dormant_due(shop);
+    const Json receipt{{"input", {{"customerId", 1}, {"amountPaisa", 100}, {"reference", ""}, {"note", ""}}}};
+    if (!answer_on_road(s, shop.state(), "due_list", args)) return;
+    RoadTimes times;
+    for (auto _ : s) {
+        if (!answer_on_road(s, shop.state(), "receive_payment", receipt)) return;
+        const auto timing = answer_on_road(s, shop.state(), "due_list", args);
+        if (!timing) return;
+        times.add(s, *timing);
+    }
+    times.report(s);
+    s.SetLabel(std::string(size_of(s).name) + " after a receipt");
+}
+BENCHMARK(BM_DueListAfterReceipt)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 // On both shops at each moment; a first answer needs a shop opened afresh, so few of those.
 #define TDM_AT_EACH_MOMENT(bench, moments, first_runs)                                                  \
     BENCHMARK(bench)                                                                                    \
@@ -172,6 +203,8 @@ TDM_AT_EACH_MOMENT(BM_Search, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_Dashboard, benchmark::CreateDenseRange(2, 3, 1), 10);
 TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, benchmark::CreateDenseRange(2, 3, 1), 10);
 TDM_AT_EACH_MOMENT(BM_Search, {2}, 10);
+TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(0, 1, 1), 3);
+TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(2, 3, 1), 10);
 #undef TDM_AT_EACH_MOMENT
 
 }  // namespace

@@ -21,6 +21,8 @@
 //    the backup check it interrupts and the backup on close, a copy of the whole file): until then
 //    the program holds its single-instance claim. port_refused_s is the time until its port
 //    refuses connections (the page stops answering), which comes earlier.
+//  - BM_StartToHome: the same launch on to the home screen's dashboard and the low-stock list,
+//    timed from launch to the dashboard's answer (the start as the user waits for it).
 //  - BM_RelaunchDuringClose: `tandoma --browser` signed in and ended, and at once started again on
 //    the same shop; after_close_s runs from the closing process's end to the new one answering the
 //    page's app_status (its sign-in screen), with the new process's CPU time until then (cpu_s).
@@ -50,6 +52,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -138,6 +141,12 @@ struct Launch {
     double seconds = 0;         // until sign-in was answered
     double status_seconds = 0;  // until app_status was answered
     double cpu_seconds = 0;     // the program's CPU time until sign-in was answered
+    // With the home screen (BM_StartToHome): until the dashboard after sign-in was answered, the
+    // program's CPU time until then, and the dashboard's and the low-stock list's own waits.
+    double home_seconds = 0;
+    double home_cpu_seconds = 0;
+    double dashboard_seconds = 0;
+    double low_stock_seconds = 0;
     double rss_mb = 0;
     double hwm_mb = 0;
     double close_seconds = 0;
@@ -245,10 +254,15 @@ Launch launch_script(const fs::path& dir) {
 }
 
 // The page's calls in browser mode: the launch address gives the cookie, with which app_status
-// and then login are invoked. Answers whether sign-in was answered; `status_answered` is called
-// when app_status was.
+// and then login are invoked. Answers whether sign-in was answered and `signed_in_then` (given the
+// client and the page's headers once login was) answered true; `status_answered` is called when
+// app_status was.
+using AfterSignIn = std::function<bool(httplib::Client&, const httplib::Headers&)>;
 template <typename OnStatus>
-bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered) {
+bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered,
+                             const AfterSignIn& signed_in_then = [](httplib::Client&, const httplib::Headers&) {
+                                 return true;
+                             }) {
     if (launch_address.empty()) {
         std::fprintf(stderr, "the program printed no launch address\n");
         return false;
@@ -274,7 +288,9 @@ bool sign_in_through_browser(const std::string& launch_address, OnStatus status_
     const auto login = login_args(status->body);
     if (!login) return false;
     auto signed_in = client.Post("/invoke/login", headers, login->dump(), "application/json");
-    if (signed_in && signed_in->status == 200 && signed_in->body.rfind("{\"ok\":", 0) == 0) return true;
+    if (signed_in && signed_in->status == 200 && signed_in->body.rfind("{\"ok\":", 0) == 0) {
+        return signed_in_then(client, headers);
+    }
     std::fprintf(stderr, "sign-in answered: %s\n", signed_in ? signed_in->body.c_str() : "nothing");
     return false;
 }
@@ -311,20 +327,45 @@ int port_of(const std::string& launch_address) {
     return launch_address.empty() ? 0 : std::atoi(launch_address.c_str() + std::strlen("http://127.0.0.1:"));
 }
 
-// Starts `tandoma --browser` on the shop, signs in as the page does, reads its memory 3 s later,
-// then ends it with SIGTERM and times how long until its port refuses connections and until it
-// has exited.
-Launch launch_browser(const StartShop& shop) {
+// The home screen's first answer after sign-in, the dashboard, then the low-stock list, as a user
+// who signs in and opens the stock screen's low-stock tab; false when one was refused.
+bool open_home(httplib::Client& client, const httplib::Headers& headers, Launch& launch, pid_t pid,
+               const std::function<double()>& since_start) {
+    const auto timed = [&](const char* command, const Json& args, double& seconds) {
+        const auto from = std::chrono::steady_clock::now();
+        auto answer = client.Post(std::string("/invoke/") + command, headers, args.dump(), "application/json");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        if (answer && answer->status == 200 && answer->body.rfind("{\"ok\":", 0) == 0) return true;
+        std::fprintf(stderr, "%s answered: %s\n", command, answer ? answer->body.substr(0, 300).c_str() : "nothing");
+        return false;
+    };
+    if (!timed("dashboard", Json::object(), launch.dashboard_seconds)) return false;
+    launch.home_seconds = since_start();
+    launch.home_cpu_seconds = cpu_seconds(pid);
+    const Json low_stock{{"filter",
+                          {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", true}, {"negative", false}, {"offset", 0}}}};
+    return timed("stock_list", low_stock, launch.low_stock_seconds);
+}
+
+// Starts `tandoma --browser` on the shop, signs in as the page does (and, with `home`, opens the
+// home screen: open_home), reads its memory 3 s later, then ends it with SIGTERM and times how long
+// until its port refuses connections and until it has exited.
+Launch launch_browser(const StartShop& shop, bool home = false) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
     const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     Child child = spawn_browser(shop);
     if (child.started) {
         const std::string address = read_launch_address(child);
-        launch.answered = !address.empty() &&
-                          sign_in_through_browser(address, [&] { launch.status_seconds = since_start(); });
-        launch.seconds = since_start();
-        launch.cpu_seconds = cpu_seconds(child.pid);
+        launch.answered =
+            !address.empty() &&
+            sign_in_through_browser(
+                address, [&] { launch.status_seconds = since_start(); },
+                [&](httplib::Client& client, const httplib::Headers& headers) {
+                    launch.seconds = since_start();
+                    launch.cpu_seconds = cpu_seconds(child.pid);
+                    return !home || open_home(client, headers, launch, child.pid, since_start);
+                });
         const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
@@ -476,6 +517,59 @@ void BM_BrowserStart(benchmark::State& s) { time_starts(s, true); }
 BENCHMARK(BM_BrowserStart)
     ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "cold", "due"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Marks the whole reminder schedule of the shop for a rebuild, as a restore or a rule change does.
+bool mark_whole_schedule(const StartShop& shop) {
+    auto db = db::Db::open(shop.dir() / kDatabaseFileName);
+    return db && (*db)->exec("INSERT OR IGNORE INTO reminder_pending (customer_id) VALUES (0)");
+}
+
+// The start as the user waits for it: from launching `tandoma --browser` to the home screen's
+// dashboard answered, sign-in and the start-up catch-up included (home_s, with the program's CPU
+// time until then, home_cpu_s), the dashboard's and then the low-stock list's own waits right after
+// sign-in (dashboard_ms, low_stock_ms). Target on A: home_s under 2 s unpinned, under 4 s on two
+// cores. Arguments as BM_BrowserStart's, and "whole": the whole reminder schedule marked for a
+// rebuild first (as after a restore or a rule change), so the catch-up rebuilds all of it.
+void BM_StartToHome(benchmark::State& s) {
+    const ShopSize& size = kShopSizes[s.range(0)];
+    const bool cold = s.range(1) != 0;
+    const bool due = s.range(2) != 0;
+    const bool whole = s.range(3) != 0;
+    const auto& shop = StartShop::get(size);
+    if (!brought_to_schema(s, shop, true)) return;
+    Spread home, cpu, signed_in, dashboard, low_stock;
+    for (auto _ : s) {
+        if (whole && !mark_whole_schedule(shop)) {
+            s.SkipWithError("the reminders could not be marked");
+            return;
+        }
+        shop.before_start(cold, due);
+        const Launch launch = launch_browser(shop, true);
+        if (!launch.answered) {
+            s.SkipWithError("the home screen was not answered");
+            return;
+        }
+        s.SetIterationTime(launch.home_seconds);
+        home.add(launch.home_seconds);
+        cpu.add(launch.home_cpu_seconds);
+        signed_in.add(launch.seconds);
+        dashboard.add(launch.dashboard_seconds * 1e3);
+        low_stock.add(launch.low_stock_seconds * 1e3);
+    }
+    s.SetLabel(std::string(size.name) + (cold ? " cold" : " warm") + (due ? " due" : "") +
+               (whole ? " whole schedule" : ""));
+    home.report(s, "home_s");
+    cpu.report(s, "home_cpu_s");
+    signed_in.report(s, "signed_in_s");
+    dashboard.report(s, "dashboard_ms");
+    low_stock.report(s, "low_stock_ms");
+}
+BENCHMARK(BM_StartToHome)
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"size", "cold", "due", "whole"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

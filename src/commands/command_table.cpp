@@ -150,7 +150,7 @@ std::vector<CommandEntry> build_table() {
         bind_command<&stock::variant_lots>("variant_lots", kSession, {"variantId", "warehouseId"}),
         bind_command<&stock::reorder_list>("reorder_list", needs(Permission::canAddInventory), {"supplierId"}),
         bind_command<&stock::export_reorder>("export_reorder", needs(Permission::canAddInventory), {"supplierId", "path"}),
-        bind_command<&transfers::stock_check>("stock_check", kAdmin),
+        bind_command<&transfers::stock_check>("stock_check", kAdmin, {"limit", "offset"}),
         bind_command<&transfers::recount_stock>("recount_stock", kAdmin),
         bind_command<&transfers::transfer_stock>("transfer_stock", needs(Permission::canAddInventory), {"input"}),
         bind_command<&transfers::export_branch_transfer>("export_branch_transfer", needs(Permission::canAddInventory),

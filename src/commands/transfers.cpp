@@ -85,9 +85,10 @@ Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& 
     });
 }
 
-Result<std::vector<::tdm::stock::Mismatch>> stock_check(AppState& state) {
+Result<Page<::tdm::stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
+                                                 std::optional<std::int64_t> offset) {
     auto conn = state.lock_db();
-    return ::tdm::stock::find_stock_mismatches(*conn);
+    return ::tdm::stock::stock_mismatch_page(*conn, clamp_paging(limit, offset));
 }
 
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller) {

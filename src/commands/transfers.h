@@ -39,7 +39,9 @@ Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& 
                                                  std::optional<std::int64_t> warehouseId);
 
 // Admin only, both.
-Result<std::vector<::tdm::stock::Mismatch>> stock_check(AppState& state);
+// One page of the mismatched levels (limit 1 to 500, 100 when not given) and how many there are.
+Result<Page<::tdm::stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
+                                                 std::optional<std::int64_t> offset);
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller);
 
 }  // namespace tdm::commands::transfers

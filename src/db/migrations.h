@@ -14,7 +14,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 16;
+inline constexpr int kSchemaVersion = 17;
 
 struct Migration {
     int number;

@@ -26,7 +26,7 @@ Result<void> run_due_expenses_and_points(db::Db& conn, Instant now, const std::s
 Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& now_text) {
     auto tx = TRY(db::WriteTx::begin(conn));
     TRY(run_due_expenses_and_points(conn, now, now_text));
-    TRY(reminders::rebuild_reminder_schedule(conn, std::nullopt, now_text));
+    TRY(reminders::refresh_reminder_schedule(conn, now_text));
     return tx.commit();
 }
 
@@ -36,6 +36,17 @@ Result<void> catch_up_in_pieces(db::Db& conn, Instant now, const std::string& no
         auto tx = TRY(db::WriteTx::begin(conn));
         TRY(run_due_expenses_and_points(conn, now, now_text));
         TRY(tx.commit());
+    }
+    const auto pending = TRY([&]() -> Result<reminders::PendingRebuild> {
+        auto snapshot = TRY(db::ReadTx::begin(conn));
+        return reminders::pending_rebuild(conn);
+    }());
+    if (pending.empty()) return {};
+    if (!pending.wholeShop) {
+        between_pieces();
+        auto tx = TRY(db::WriteTx::begin(conn));
+        TRY(reminders::refresh_reminder_schedule(conn, now_text));
+        return tx.commit();
     }
     auto plan = TRY([&]() -> Result<reminders::SchedulePlan> {
         auto snapshot = TRY(db::ReadTx::begin(conn));

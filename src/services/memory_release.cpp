@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "db/search/product_line_index.h"
 #include "db/search/products_row_cache.h"
 #include "db/search/stock_list_order.h"
 #include "db/search/stock_totals.h"
@@ -45,9 +44,11 @@ Activity& activity() {
     return record;
 }
 
+// The product line index stays: the counter's search rests on it at every keystroke, and on a
+// large catalogue reading it again costs the first searches after a pause far more than their
+// budget, while it holds a small part of what the others do.
 void drop_kept_structures(db::Db& conn) {
     conn.row_cache<reports::KeptReport>().clear();
-    conn.row_cache<repo::ProductLineIndex>().release();
     conn.row_cache<repo::ProductRowCache>().release();
     conn.row_cache<repo::StockListOrder>().release();
     conn.row_cache<repo::StockTotals>().release();

@@ -4,10 +4,11 @@
 // reads, a page here and there, the same in time. Two moments hand it back: the end of a command
 // after which the program is more than kLargeGrowthBytes larger than after the last release, and
 // a spell of kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
-// An idle spell also gives back what the screens keep for their answers (the product line index,
-// the kept product rows, the stock list's order and stock sums, the kept report): on a large
-// catalogue they are most of the program's memory, and the next use reads them again as the first
-// use after start.
+// An idle spell also gives back what the screens keep for their answers (the kept product rows,
+// the stock list's order and stock sums, the kept report): on a large catalogue they are most of
+// the program's memory, and the next use reads them again as the first use after start. The
+// product line index stays, so the counter's search answers a customer after a pause as fast as
+// before it.
 //
 // Invariants:
 //  1. A release runs between commands: it takes the connection lock, and an idle release never

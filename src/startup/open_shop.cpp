@@ -11,6 +11,7 @@
 #include "db/check/piecewise_check.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
+#include "db/repo/ledger/reminder_pending.h"
 #include "db/repo/settings.h"
 #include "db/shop_connection.h"
 #include "services/access/clock_guard.h"
@@ -232,6 +233,8 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     TRY(db::configure_shop_connection(*db));
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, clock.now()));
+    // A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
+    if (marker) TRY(repo::mark_whole_shop_pending(*db));
 
     auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
     if (auto moved = move_clock_mark(*state); !moved) {

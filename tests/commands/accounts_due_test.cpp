@@ -128,6 +128,39 @@ TEST_F(DueList, filters_narrow_the_rows_and_bad_kinds_or_dates_are_refused) {
     }
 }
 
+// The list rebuilds only what changed since its last rebuild: every change, however it was
+// written (the commands, or straight into the tables), still shows at the next load, and a load
+// after none writes nothing.
+TEST_F(DueList, follows_every_change_since_the_last_rebuild_and_writes_nothing_without_one) {
+    auto debtor = add_customer("Faraz", {{"phone", "0333-1111111"}});
+    sale(debtor, "2026-09-01", 60'000, 60'000);
+    store_balance(debtor);
+    ASSERT_EQ(names(due("credit_due")), std::vector<std::string>{"Faraz"});
+    ASSERT_EQ(names(due("dormant")), (std::vector<std::string>{"Ali Raza", "Bilal", "Chand"}));
+
+    const char* kStamps = "SELECT group_concat(updated_at) FROM reminder_schedule";
+    const auto stamped = text(kStamps);
+    advance_ms(60'000);
+    due("dormant");
+    EXPECT_EQ(text(kStamps), stamped);  // nothing changed: nothing rewritten
+
+    // A balance change through the command.
+    ok("receive_payment", {{"input", payment_input(debtor, 60'000)}});
+    auto credit = due("credit_due");
+    EXPECT_TRUE(credit["rows"].empty());
+    EXPECT_EQ(credit["counts"][4], Json::array({"credit_due", 0}));
+
+    // Writes that no rebuild follows: a visit, a rule switched off, an opening balance.
+    exec("UPDATE customers SET last_visit_date = '2026-10-01' WHERE id = " + std::to_string(bilal));
+    EXPECT_EQ(names(due("dormant")), (std::vector<std::string>{"Ali Raza", "Chand"}));
+    opening(debtor, "2026-08-01", 70'000);
+    store_balance(debtor);
+    EXPECT_EQ(names(due("credit_due")), std::vector<std::string>{"Faraz"});
+    exec("UPDATE reminder_rules SET is_enabled = 0 WHERE kind = 'dormant'");
+    EXPECT_TRUE(due("dormant")["rows"].empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reminder_pending"), 0);
+}
+
 TEST_F(DueList, not_interested_hides_a_row_and_the_latest_outcome_is_shown) {
     due("dormant");  // makes the schedule
     auto bilal_row = row_id("dormant", bilal);

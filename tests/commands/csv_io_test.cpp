@@ -242,6 +242,29 @@ TEST_F(CsvShop, customers_are_matched_by_phone_key_alone) {
               "{\"created\":3,\"file\":\"" + path + "\",\"updated\":1,\"vehicles\":2}");
 }
 
+// A file of thousands of lines, read one line at a time: lines far apart still join by phone key,
+// and the import writes what its preview planned.
+TEST_F(CsvShop, a_long_customer_file_joins_lines_far_apart_and_imports_what_it_previewed) {
+    set_module("vehicles", true);
+    constexpr int kLines = 6000;
+    std::string text = "name,phone,reg_no\n";
+    for (int i = 0; i < kLines; ++i) {
+        // Every line from 3000 on repeats the phone of the line 3000 before it, with a second plate.
+        const int person = i % 3000;
+        text += "Customer " + std::to_string(i) + ",0300-" + std::to_string(1000000 + person) + ",LEA-" +
+                std::to_string(i + 1) + "\n";
+    }
+    const std::string path = file("many.csv", text);
+    auto preview = ok("preview_customer_import", at(path));
+    EXPECT_TRUE(issues(preview).empty());
+    EXPECT_EQ(counts(preview), (std::vector<std::int64_t>{3000, 3000, 0, kLines}));
+    EXPECT_EQ(counts(ok("import_customers", at(path))), counts(preview));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 3000);
+    EXPECT_EQ(*this->text("SELECT group_concat(reg_no, ' ') FROM (SELECT v.reg_no FROM vehicles v "
+                          "JOIN customers c ON c.id = v.customer_id WHERE c.name = 'Customer 7' ORDER BY v.id)"),
+              "LEA-8 LEA-3008");
+}
+
 TEST_F(CsvShop, customer_lines_are_refused_one_issue_each_and_then_nothing_is_written) {
     const std::string path = file("bad.csv",
                                   "name,kind,credit_limit,email,address\n"

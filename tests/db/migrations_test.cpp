@@ -11,15 +11,15 @@ namespace {
 class Migrations : public ShopFixture {};
 
 TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
-    EXPECT_EQ(count("PRAGMA user_version"), 16);
+    EXPECT_EQ(count("PRAGMA user_version"), 17);
     // The full-text tables' own shadow tables are SQLite's, not the schema's.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                     "AND name NOT GLOB '*_fts_*'"),
-              84);
+              85);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%VIRTUAL TABLE%'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"), 111);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 33);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 73);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 5);
 
     struct Seed {
         const char* sql;

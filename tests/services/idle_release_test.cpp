@@ -116,13 +116,14 @@ protected:
     }
 };
 
+// The search's line index is kept through the drop: the counter's next search does not read the
+// catalogue again.
 TEST_F(IdleRelease, the_next_use_after_the_drop_answers_as_before_it) {
     const Answers before = kept_answers();
     ASSERT_TRUE(index_held());
     memory_release::release_all(*state);
-    EXPECT_FALSE(index_held());
-    EXPECT_EQ(kept_answers(), before);
     EXPECT_TRUE(index_held());
+    EXPECT_EQ(kept_answers(), before);
 }
 
 TEST_F(IdleRelease, a_write_between_the_drop_and_the_next_use_is_in_its_answers) {

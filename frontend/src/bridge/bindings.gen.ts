@@ -3168,8 +3168,8 @@ export function exportReorder(supplierId: number | null, path: string): Promise<
   return callCommand('export_reorder', { supplierId, path });
 }
 
-export function stockCheck(): Promise<CommandResult<Mismatch[]>> {
-  return callCommand('stock_check');
+export function stockCheck(limit: number | null, offset: number | null): Promise<CommandResult<Page<Mismatch>>> {
+  return callCommand('stock_check', { limit, offset });
 }
 
 export function recountStock(): Promise<CommandResult<number>> {

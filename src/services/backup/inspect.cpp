@@ -7,6 +7,7 @@
 #include "db/migrations.h"
 #include "db/repo/access/users.h"
 #include "db/repo/shop_summary.h"
+#include "services/backup/remembered_checks.h"
 #include "util/log.h"
 
 namespace tdm::backup {
@@ -57,6 +58,8 @@ Result<BackupPreview> inspect_backup_file(const fs::path& path) {
     std::error_code ec;
     // A copy still waiting for its check is no backup yet, whatever its pages hold.
     if (!fs::is_regular_file(path, ec) || db::is_unchecked_copy(path)) return AppError::validation("errors.backupNotFound");
+    if (auto known = remembered_check(path)) return *known;
+    const auto before = identity_of(path);
     auto opened = db::open_read_only(path);
     if (!opened) return AppError::validation("errors.backupNotDatabase");
     db::Db& db = **opened;
@@ -69,6 +72,7 @@ Result<BackupPreview> inspect_backup_file(const fs::path& path) {
     p.customers = TRY(repo::count_live_customers(db));
     p.products = TRY(repo::count_live_products(db));
     p.users = TRY(repo::count_users(db));
+    remember_check(path, before, p);
     return p;
 }
 

@@ -40,7 +40,8 @@ TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, del
 // a stored value the program cannot use: db/check/stored_values.h), "errors.backupNewer" (version
 // above db::kSchemaVersion; older ones are migrated after a restore), "errors.backupForeign" (a
 // schema other than the one this program creates for that version: db/check/schema_match.h);
-// other read failures are database faults.
+// other read failures are database faults. A file that passed in this run and is unchanged since
+// (remembered_checks.h) is not read again.
 Result<BackupPreview> inspect_backup_file(const std::filesystem::path& path);
 
 }  // namespace tdm::backup

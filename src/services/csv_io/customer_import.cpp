@@ -146,10 +146,9 @@ private:
 }  // namespace
 
 Result<CustomerImportPlan> parse_customer_file(db::Db& db, const std::string& path, bool vehicles_on) {
-    auto rows = TRY(read_import_file(path));
     CustomerFileReader reader(db, TRY(repo::shop_is_pk(db)), vehicles_on);
     CustomerImportPlan plan;
-    for (const auto& row : rows) TRY(reader.read(row, plan));
+    TRY(visit_import_file(path, [&](const ImportRow& row) { return reader.read(row, plan); }));
     return plan;
 }
 

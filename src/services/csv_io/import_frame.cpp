@@ -150,7 +150,7 @@ std::string normalize_header(std::string_view cell) {
     return name;
 }
 
-Result<std::vector<ImportRow>> read_import_file(const std::string& path_text) {
+Result<void> visit_import_file(const std::string& path_text, const ImportRowVisitor& visit) {
     const std::filesystem::path path(path_text);
     if (!has_import_extension(path)) return AppError::validation("errors.importFile");
     std::error_code ec;
@@ -163,10 +163,10 @@ Result<std::vector<ImportRow>> read_import_file(const std::string& path_text) {
     if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         return AppError::validation("errors.importEncoding");
     }
-    return read_import_text(bytes);
+    return visit_import_text(bytes, visit);
 }
 
-Result<std::vector<ImportRow>> read_import_text(std::string_view bytes) {
+Result<void> visit_import_text(std::string_view bytes, const ImportRowVisitor& visit) {
     if (!is_utf8(bytes)) return AppError::validation("errors.importEncoding");
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
 
@@ -180,19 +180,41 @@ Result<std::vector<ImportRow>> read_import_text(std::string_view bytes) {
     for (const auto& h : header) has_name = has_name || h == "name";
     if (!has_name) return AppError::validation("errors.importNoName");
 
-    std::vector<ImportRow> rows;
+    ImportRow row;
     for (std::uint64_t line = 2; reader.next(fields); ++line) {
         if (all_blank(fields)) continue;
-        ImportRow row{line, {}};
+        row.line = line;
+        row.cells.clear();
         const std::size_t paired = std::min(fields.size(), header.size());
         // A later column of the same name overwrites an earlier one. The "'" our exports put
         // before a formula-like text goes, so an export imports back to the same values.
         for (std::size_t i = 0; i < paired; ++i) {
             row.cells[header[i]] = exports::formula_safe_cell_removed(text::trim(fields[i]));
         }
-        rows.push_back(std::move(row));
+        TRY(visit(row));
     }
+    return {};
+}
+
+namespace {
+
+Result<std::vector<ImportRow>> collected(const std::function<Result<void>(const ImportRowVisitor&)>& read) {
+    std::vector<ImportRow> rows;
+    TRY(read([&](const ImportRow& row) -> Result<void> {
+        rows.push_back(row);
+        return {};
+    }));
     return rows;
+}
+
+}  // namespace
+
+Result<std::vector<ImportRow>> read_import_file(const std::string& path) {
+    return collected([&](const ImportRowVisitor& visit) { return visit_import_file(path, visit); });
+}
+
+Result<std::vector<ImportRow>> read_import_text(std::string_view bytes) {
+    return collected([&](const ImportRowVisitor& visit) { return visit_import_text(bytes, visit); });
 }
 
 NumberCell money_cell(const ImportRow& row, std::string_view column) {

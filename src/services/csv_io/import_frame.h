@@ -1,6 +1,6 @@
-// What the product and customer imports share: reading the chosen CSV file whole (extension,
-// size, UTF-8, byte-order mark, the comma dialect, the header row), turning each data record into
-// a map from normalised column name to trimmed cell text, the readers of money, whole-number and
+// What the product and customer imports share: reading the chosen CSV file (extension, size,
+// UTF-8, byte-order mark, the comma dialect, the header row), turning each data record in turn
+// into a map from normalised column name to trimmed cell text, the readers of money, whole-number and
 // digit-group cells, and the per-line problem and result records.
 //
 // Nothing here touches the database. A file that cannot be taken at all fails the whole call with
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@
 
 namespace tdm::csv_io {
 
-// The file must be smaller than this (50 MiB): it is read whole into memory.
+// The file must be smaller than this (50 MiB): its bytes are read whole into memory, its records
+// one at a time.
 inline constexpr std::uintmax_t kLargestImportBytes = 52'428'800;
 
 // One data record: `line` counts records, the header being 1; blank records use a number too.
@@ -57,8 +59,15 @@ TDM_RECORD(ImportPreview, rows, created, updated, vehicles, issues)
 // Validation "errors.importFile" (extension other than csv or txt, missing or unreadable file,
 // 50 MiB or more), "errors.importEncoding" (not UTF-8, read error) or "errors.importNoName" (no
 // header normalises to "name", an empty file included).
+// Each data record of the file handed to `visit` in file order, made only when its turn comes, so
+// that the memory of the rows is one record's, not the file's; the first failure of `visit` ends
+// the reading with it. A file that cannot be taken fails before any record is visited.
+using ImportRowVisitor = std::function<Result<void>(const ImportRow&)>;
+Result<void> visit_import_file(const std::string& path, const ImportRowVisitor& visit);
+// The same over file text already read (the checks from the encoding on).
+Result<void> visit_import_text(std::string_view bytes, const ImportRowVisitor& visit);
+// Every record at once, for small texts.
 Result<std::vector<ImportRow>> read_import_file(const std::string& path);
-// The rows of file text already read (the checks from the encoding on).
 Result<std::vector<ImportRow>> read_import_text(std::string_view bytes);
 
 // Trimmed, lower-cased (full Unicode case mapping), each U+0020 made "_": 'Retail Price' ->

@@ -188,13 +188,13 @@ std::string cut_name(std::string_view text, std::size_t max_chars) {
 }
 
 Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules) {
-    auto rows = TRY(read_import_file(path));
     ProductFileReader reader(db, modules, TRY(repo::list_active_units(db)));
     ProductImportPlan plan;
-    for (const auto& row : rows) {
+    TRY(visit_import_file(path, [&](const ImportRow& row) -> Result<void> {
         auto planned = TRY(reader.read(row, plan.issues));
         if (planned) plan.products.push_back(std::move(*planned));
-    }
+        return {};
+    }));
     return plan;
 }
 

@@ -50,7 +50,7 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
     TRY(access::ensure_day_open(db, date));
     TRY(recurring_expenses::run_recurring_expenses(db, date, now_text));
     TRY(loyalty::expire_loyalty_points(db, date, now_text));
-    TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, now_text));
+    TRY(reminders::refresh_reminder_schedule(db, now_text));
     StoredClose out;
     out.summary = TRY(summarize(db, date));
     out.differencePaisa = TRY(money::checked_sub(input.countedPaisa, out.summary.expectedPaisa));

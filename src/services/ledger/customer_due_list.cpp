@@ -36,13 +36,16 @@ Result<std::string> with_days_before(db::Db& db, std::string_view kind, const st
 }
 
 // Best effort: any failure (the clock gate, a busy database, a rebuild fault) leaves the schedule
-// as it was and the list is read as stored.
+// as it was and the list is read as stored. With nothing marked for a rebuild the schedule is
+// already what a rebuild would write, and no write transaction is opened.
 void refresh_schedule(AppState& state, Instant now) {
     auto conn = state.lock_db();
+    auto pending = reminders::pending_rebuild(*conn);
+    if (pending && pending->empty()) return;
     auto tx = db::WriteTx::begin(*conn);
     if (!tx) return;
     if (!access::require_writable(*conn, state, now)) return;
-    if (!reminders::rebuild_reminder_schedule(*conn, std::nullopt, instant_text(now))) return;
+    if (!reminders::refresh_reminder_schedule(*conn, instant_text(now))) return;
     (void)tx->commit();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/instant.h"
+#include "db/repo/ledger/reminder_pending.h"
 #include "db/repo/ledger/reminders.h"
 #include "services/modules.h"
 #include "util/ulid.h"
@@ -350,7 +351,29 @@ Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::in
     const Instant now = TRY(instant_of(now_text));
     const auto candidates = TRY(produce_candidates(db, customer));
     TRY(write_schedule(db, customer, candidates, now, now_text));
+    TRY(repo::clear_pending_reminders(db, customer));
     return repo::count_open_reminders(db);
+}
+
+Result<PendingRebuild> pending_rebuild(db::Db& db) {
+    PendingRebuild pending;
+    pending.customers = TRY(repo::pending_reminder_customers(db, kMostCustomersOneByOne + 1));
+    const bool marked_whole = !pending.customers.empty() && pending.customers.front() == repo::kWholeShopPending;
+    if (marked_whole || pending.customers.size() > static_cast<std::size_t>(kMostCustomersOneByOne)) {
+        pending.wholeShop = true;
+        pending.customers.clear();
+    }
+    return pending;
+}
+
+Result<void> refresh_reminder_schedule(db::Db& db, const std::string& now_text) {
+    const auto pending = TRY(pending_rebuild(db));
+    if (pending.wholeShop) {
+        TRY(rebuild_reminder_schedule(db, std::nullopt, now_text));
+        return {};
+    }
+    for (const std::int64_t customer : pending.customers) TRY(rebuild_reminder_schedule(db, customer, now_text));
+    return {};
 }
 
 Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text) {
@@ -359,6 +382,7 @@ Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text)
     auto writes = TRY(plan_writes(db, std::nullopt, candidates, now));
     SchedulePlan plan;
     plan.now_text_ = now_text;
+    plan.pending_ = TRY(repo::pending_reminder_customers(db, std::numeric_limits<std::int64_t>::max()));
     plan.closes_ = std::move(writes.closes);
     plan.rewrites_ = std::move(writes.rewrites);
     plan.touches_ = std::move(writes.touches);
@@ -372,12 +396,18 @@ Result<void> SchedulePlan::write_piece(db::Db& db, std::size_t rows) {
     TRY(write_next(closes_, closed_, rows, [&](auto ids) { return repo::close_reminders(db, ids, now_text_); }));
     TRY(write_next(rewrites_, rewritten_, rows, [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
     TRY(write_next(touches_, touched_, rows, [&](auto ids) { return repo::touch_reminders(db, ids, now_text_); }));
-    return write_next(inserts_, inserted_, rows, [&](auto list) { return repo::insert_reminders(db, list, now_text_); });
+    TRY(write_next(inserts_, inserted_, rows, [&](auto list) { return repo::insert_reminders(db, list, now_text_); }));
+    if (!rows_written()) return {};
+    for (const std::int64_t customer : pending_) TRY(repo::clear_pending_reminders(db, customer));
+    pending_.clear();
+    return {};
 }
 
-bool SchedulePlan::finished() const {
+bool SchedulePlan::rows_written() const {
     return closed_ == closes_.size() && rewritten_ == rewrites_.size() && touched_ == touches_.size() &&
            inserted_ == inserts_.size();
 }
+
+bool SchedulePlan::finished() const { return rows_written() && pending_.empty(); }
 
 }  // namespace tdm::reminders

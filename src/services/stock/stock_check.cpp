@@ -32,11 +32,9 @@ Totals& totals_of(TotalsByKey& totals, const repo::KeyedQuantity& row) {
     return totals[Key{row.variant_id, row.warehouse_id, row.batch_key}];
 }
 
-}  // namespace
-
 // One pass over the log into a hash table rather than a grouped query: grouping a million
 // movements by a key no index orders would sort them all, ten times slower than reading them.
-Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
+Result<TotalsByKey> read_totals(db::Db& db) {
     TotalsByKey totals;
     TRY(repo::visit_logged_quantities(db, [&](const repo::KeyedQuantity& row) -> Result<void> {
         Totals& t = totals_of(totals, row);
@@ -49,21 +47,45 @@ Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
         totals_of(totals, row).level = row.qty_milli;
         return {};
     }));
+    return totals;
+}
+
+// The keys whose level differs from the log, no batch (0) before every batch id, as a null sorts.
+std::vector<Key> mismatched_keys(const TotalsByKey& totals) {
     std::vector<Key> keys;
     for (const auto& [key, t] : totals) {
         if (t.level != t.log) keys.push_back(key);
     }
-    // No batch (0) sorts before every batch id, as a null does.
     std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+Mismatch mismatch_of(const TotalsByKey& totals, const Key& key) {
+    const auto [variant, warehouse, batch] = key;
+    const Totals& t = totals.at(key);
+    return Mismatch{variant, warehouse, batch == 0 ? std::nullopt : std::optional<std::int64_t>(batch), t.level, t.log};
+}
+
+}  // namespace
+
+Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
+    const auto totals = TRY(read_totals(db));
+    const auto keys = mismatched_keys(totals);
     std::vector<Mismatch> out;
     out.reserve(keys.size());
-    for (const auto& key : keys) {
-        const auto [variant, warehouse, batch] = key;
-        const Totals& t = totals.at(key);
-        out.push_back(Mismatch{variant, warehouse, batch == 0 ? std::nullopt : std::optional<std::int64_t>(batch),
-                               t.level, t.log});
-    }
+    for (const auto& key : keys) out.push_back(mismatch_of(totals, key));
     return out;
+}
+
+Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging) {
+    const auto totals = TRY(read_totals(db));
+    const auto keys = mismatched_keys(totals);
+    Page<Mismatch> page;
+    page.total = static_cast<std::int64_t>(keys.size());
+    const auto from = static_cast<std::size_t>(std::min<std::int64_t>(paging.offset, page.total));
+    const auto to = static_cast<std::size_t>(std::min<std::int64_t>(paging.offset + paging.limit, page.total));
+    for (std::size_t i = from; i < to; ++i) page.rows.push_back(mismatch_of(totals, keys[i]));
+    return page;
 }
 
 Result<std::int64_t> recount_levels(db::Db& db, const std::string& at, std::int64_t user_id) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page.h"
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
@@ -28,6 +29,10 @@ TDM_RECORD(Mismatch, variantId, warehouseId, batchId, levelMilli, logMilli)
 // Every key (variant, warehouse, batch) of the log or the levels whose level differs from its
 // movement sum, by variant, warehouse and batch (no batch first). Reads only.
 Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db);
+
+// One page of the same list, in the same order, with the count of all mismatches: a shop whose
+// every level differs (a file changed by hand) has as many as it has items.
+Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging);
 
 // Sets every mismatched level to its movement sum (inserting a missing level row, keeping a level
 // row without movements at 0) and, when anything changed, writes one "recount" audit entry listing

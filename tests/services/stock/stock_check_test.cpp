@@ -55,7 +55,7 @@ TEST_F(StockCheck, agreeing_levels_give_nothing_to_do) {
     logged(v1, wh1, batch, 700);
     leveled(v1, wh1, batch, 700);
 
-    EXPECT_EQ(ok("stock_check"), Json::array());
+    EXPECT_EQ(ok("stock_check"), (Json{{"rows", Json::array()}, {"total", 0}}));
     EXPECT_EQ(ok("recount_stock"), 0);
     EXPECT_EQ(recount_audits(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM stock_levels WHERE updated_at <> 'before'"), 0);
@@ -75,10 +75,18 @@ TEST_F(StockCheck, mismatches_are_listed_in_key_order_and_recounted_once) {
         {{"variantId", v1}, {"warehouseId", wh2}, {"batchId", nullptr}, {"levelMilli", 0}, {"logMilli", 1000}},
         {{"variantId", v2}, {"warehouseId", wh2}, {"batchId", nullptr}, {"levelMilli", 5000}, {"logMilli", 0}},
     });
-    EXPECT_EQ(ok("stock_check"), expected);
+    EXPECT_EQ(ok("stock_check"), (Json{{"rows", expected}, {"total", 4}}));
+    // Pages of three: every mismatch once, in the same order, each page with the whole count.
+    Json paged = Json::array();
+    for (int offset : {0, 3, 6}) {
+        const auto page = ok("stock_check", {{"limit", 3}, {"offset", offset}});
+        EXPECT_EQ(page["total"], 4) << offset;
+        for (const auto& row : page["rows"]) paged.push_back(row);
+    }
+    EXPECT_EQ(paged, expected);
 
     EXPECT_EQ(ok("recount_stock"), 4);
-    EXPECT_EQ(ok("stock_check"), Json::array());
+    EXPECT_EQ(ok("stock_check"), (Json{{"rows", Json::array()}, {"total", 0}}));
     EXPECT_EQ(number("SELECT qty_milli FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2", v2, wh2), 0);
     EXPECT_EQ(number("SELECT qty_milli FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2", v1, wh2), 1000);
     EXPECT_EQ(number("SELECT damaged_milli FROM stock_levels WHERE variant_id = ?1 AND batch_id IS NULL AND "

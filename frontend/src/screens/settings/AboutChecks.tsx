@@ -11,7 +11,8 @@ import { Button } from '../../ui/Button';
 export function AboutChecks() {
   const { t } = useTranslation();
   const integrity = useMutation({ mutationFn: () => api.checkIntegrity() });
-  const stock = useMutation({ mutationFn: () => api.stockCheck() });
+  // The screen shows how many levels differ: one row of the paged list carries that count.
+  const stock = useMutation({ mutationFn: () => api.stockCheck(1, 0) });
   // The levels the last recount of this visit repaired.
   const [repaired, setRepaired] = useState(0);
   const recount = useMutation({
@@ -23,7 +24,7 @@ export function AboutChecks() {
   });
 
   const report = integrity.data;
-  const mismatches = stock.data;
+  const mismatches = stock.data?.total;
   const stockError = stock.isError ? stock.error : recount.isError ? recount.error : null;
 
   return (
@@ -49,12 +50,12 @@ export function AboutChecks() {
       {stockError ? (
         <Alert variant="destructive">{errorText(t, stockError)}</Alert>
       ) : (
-        mismatches &&
-        (mismatches.length === 0 ? (
+        mismatches !== undefined &&
+        (mismatches === 0 ? (
           <Alert>{repaired > 0 ? t('settings.stockRepaired', { count: repaired }) : t('settings.stockOk')}</Alert>
         ) : (
           <Alert variant="destructive" className="flex items-center justify-between gap-3">
-            <span>{t('settings.stockBad', { count: mismatches.length })}</span>
+            <span>{t('settings.stockBad', { count: mismatches })}</span>
             <Button size="sm" variant="outline" disabled={recount.isPending} onClick={() => recount.mutate()}>
               {t('settings.recount')}
             </Button>

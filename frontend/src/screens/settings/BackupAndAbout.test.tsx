@@ -181,23 +181,27 @@ const about: AboutInfo = {
 
 describe('AboutTab', () => {
   it('shows the figures and repairs stock, then checks again', async () => {
-    let mismatches = 3;
+    let mismatches = 250;
     const invoke = installBridge({
       about: () => about,
-      stock_check: () => Array.from({ length: mismatches }, (_, i) => ({ variantId: i, warehouseId: 1, batchId: null, levelMilli: 1, logMilli: 0 })),
+      // A page of the list: the count comes from its total, not from the rows sent.
+      stock_check: ({ limit, offset }) => ({
+        rows: Array.from({ length: Math.max(0, Math.min(Number(limit), mismatches - Number(offset))) }, (_, i) => ({ variantId: i, warehouseId: 1, batchId: null, levelMilli: 1, logMilli: 0 })),
+        total: mismatches,
+      }),
       recount_stock: () => {
         mismatches = 0;
-        return 3;
+        return 250;
       },
     });
     renderWithCache(<AboutTab />);
     expect((await screen.findByTestId('app-version')).textContent).toBe('1.0.3');
     expect(screen.getByText('1.5 MB')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Check stock' }));
-    expect(await screen.findByText('3 stock levels do not match their history (changed outside the app).')).toBeTruthy();
+    expect(await screen.findByText('250 stock levels do not match their history (changed outside the app).')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Recount from history' }));
-    expect(await screen.findByText('Repaired 3 levels; stock now matches its history.')).toBeTruthy();
-    expect(callsOf(invoke, 'stock_check')).toHaveLength(2);
+    expect(await screen.findByText('Repaired 250 levels; stock now matches its history.')).toBeTruthy();
+    expect(callsOf(invoke, 'stock_check')).toEqual([{ limit: 1, offset: 0 }, { limit: 1, offset: 0 }]);
   });
 
   it.each([

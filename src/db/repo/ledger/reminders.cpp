@@ -216,9 +216,22 @@ auto read_checked(const db::Stmt& stmt, Read read, const char* what) -> Result<d
 }
 
 // Runs a source query for all customers or one and reads each row with `read`.
+// The whole shop's query with its customer condition, which no index serves, replaced by one that
+// an index does: a customer's rebuild (one per sale to a customer) then reads that customer's rows
+// only, not every invoice line of the shop.
+std::string for_one_customer(std::string_view sql, std::string_view condition) {
+    static constexpr std::string_view kAnyCustomer[] = {"(?1 IS NULL OR c.id = ?1)", "(?1 IS NULL OR customer_id = ?1)"};
+    std::string text(sql);
+    for (auto any : kAnyCustomer) {
+        if (const auto at = text.find(any); at != std::string::npos) return text.replace(at, any.size(), condition);
+    }
+    return text;
+}
+
 template <typename Row, typename Read>
-Result<std::vector<Row>> read_sources(db::Db& db, const char* sql, std::optional<std::int64_t> customer, Read read) {
-    auto stmt = TRY(db.prepare(sql));
+Result<std::vector<Row>> read_sources(db::Db& db, const char* sql, std::optional<std::int64_t> customer, Read read,
+                                      std::string_view one_customer = {}) {
+    auto stmt = TRY(db.prepare(customer && !one_customer.empty() ? for_one_customer(sql, one_customer) : sql));
     stmt.bind_all(customer);
     std::vector<Row> rows;
     while (TRY(stmt.step())) rows.push_back(TRY(read_checked(stmt, read, "reminder sources")));
@@ -362,13 +375,13 @@ std::int64_t reminder_days_before(db::Db& db, std::string_view kind) {
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {
     return read_sources<ServiceSource>(db, kServiceSources, customer, [](db::RowReader& r) {
         return ServiceSource{r.integer(), r.integer(), r.text(), r.opt_text(), r.opt_integer()};
-    });
+    }, "v.customer_id = ?1");
 }
 
 Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<std::int64_t> customer) {
     return read_sources<RotationSource>(db, kRotationSources, customer, [](db::RowReader& r) {
         return RotationSource{r.integer(), r.integer(), r.opt_integer(), r.integer(), r.text(), r.integer()};
-    });
+    }, "v.customer_id = ?1");
 }
 
 Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std::int64_t> customer) {
@@ -376,19 +389,19 @@ Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std
         return ProductSource{r.integer(),     r.integer(),     r.opt_integer(),
                              r.integer(),     r.text(),        r.opt_text(),
                              r.opt_integer(), r.opt_integer(), r.opt_integer()};
-    });
+    }, "i.customer_id = ?1");
 }
 
 Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std::int64_t> customer) {
     return read_sources<DormantSource>(db, kDormantSources, customer, [](db::RowReader& r) {
         return DormantSource{r.integer(), r.text()};
-    });
+    }, "c.id = ?1");
 }
 
 Result<std::vector<CreditSource>> credit_sources(db::Db& db, std::optional<std::int64_t> customer) {
     return read_sources<CreditSource>(db, kCreditSources, customer, [](db::RowReader& r) {
         return CreditSource{r.integer(), r.integer()};
-    });
+    }, "c.id = ?1");
 }
 
 Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t customer_id) {
@@ -446,7 +459,7 @@ Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std
 }
 
 Result<std::vector<StoredReminder>> live_reminders(db::Db& db, std::optional<std::int64_t> customer) {
-    return read_sources<StoredReminder>(db, kLiveReminders, customer, read_stored);
+    return read_sources<StoredReminder>(db, kLiveReminders, customer, read_stored, "customer_id = ?1");
 }
 
 Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vector<std::string>& keys) {
