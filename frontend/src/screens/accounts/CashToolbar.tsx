@@ -16,6 +16,8 @@ export interface CashToolbarProps {
   day: CashDay | undefined;
   /** The picked date, null for today. */
   date: string | null;
+  /** The shop's business date: no later day has a drawer to show. */
+  today: string;
   role: string | undefined;
   onDate: (date: string | null) => void;
   onEntry: (kind: CashKind) => void;
@@ -26,7 +28,7 @@ export interface CashToolbarProps {
   onReopen: () => void;
 }
 
-export function CashToolbar({ day, date, role, onDate, onEntry, onStartShift, startingShift, onEndShift, onClose, onReopen }: CashToolbarProps) {
+export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartShift, startingShift, onEndShift, onClose, onReopen }: CashToolbarProps) {
   const { t } = useTranslation();
   const printer = usePrintInvoice();
   const closed = day ? isClosed(day) : false;
@@ -36,7 +38,7 @@ export function CashToolbar({ day, date, role, onDate, onEntry, onStartShift, st
   return (
     <div className="flex flex-wrap items-center gap-2">
       {managesCash(role) && (
-        <DateField aria-label={t('ledger.date')} className="w-48" value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
+        <DateField aria-label={t('ledger.date')} className="w-48" max={today} value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
       )}
       {day && (
         <span
