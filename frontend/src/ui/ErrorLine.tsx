@@ -1,8 +1,9 @@
 import type { ReactNode } from 'react';
 
-// A run holding a digit (a date, a time, an amount, a count) or a date pattern ("DD-MM-YYYY"):
-// browsers break a line after a hyphen or a slash, which tore "17-12-2026" in two.
-const wholeRun = /(\S*\d\S*|\S*[DMY]{2,}[-./][DMY]{2,}\S*)/;
+// A run of digits or of a date pattern joined by a hyphen, slash or dash ("17-12-2026",
+// "DD-MM-YYYY", "1/2"): browsers may break a line after those, which tore "17-12-2026" in two.
+// Times, amounts and counts hold no such place to break.
+const wholeRun = /(\S*[\dDMY][-/\u2013][\dDMY]\S*)/;
 
 function keptWhole(text: string): ReactNode[] {
   return text.split(wholeRun).map((part, i) =>
