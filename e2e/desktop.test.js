@@ -543,14 +543,15 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     press('Tab', 'Tab', 'Tab', 'Return');
     await screenShowing(shot, 'step 2 of');
     // From the shop's name on through the shop's fields: the logo button comes after them.
-    let logo = false;
-    for (let stop = 1; stop <= 14 && !logo; stop += 1) {
+    let logo = null;
+    for (let stop = 1; stop <= 12 && !logo; stop += 1) {
       press('Tab');
       await sleep(300);
-      logo = (await ringShown(shot)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(shot));
+      const file = join(outputDir, `desktop-ring-logo-${stop}.png`);
+      if ((await ringShown(file)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(file))) logo = file;
     }
-    assert.ok(logo, `no Tab stop shows the ring around "Choose logo" (${shot})`);
-    assertRingWhole(shot, 'Choose logo');
+    assert.ok(logo, `no Tab stop shows the ring around "Choose logo" (${join(outputDir, 'desktop-ring-logo-N.png')})`);
+    assertRingWhole(logo, 'Choose logo');
   } finally {
     await stopProgram(child);
   }

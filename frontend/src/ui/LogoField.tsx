@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Button } from './Button';
 import { Field } from './Field';
 import { fieldDescriptionId } from './fieldDescription';
-import { filePickerClass } from './filePickerClass';
+import { filePickerClass, filePickerInputClass } from './filePickerClass';
 
 export type LogoFieldProps = {
   id: string;
@@ -35,7 +35,7 @@ export function LogoField({ id, preview, error, invalid = false, onChoose, onRem
             id={id}
             type="file"
             accept="image/png,image/jpeg,image/webp"
-            className="sr-only"
+            className={filePickerInputClass}
             aria-invalid={invalid || error ? 'true' : undefined}
             aria-describedby={fieldDescriptionId(id, error, hint)}
             onChange={onChoose}

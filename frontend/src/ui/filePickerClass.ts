@@ -2,10 +2,8 @@ import { buttonVariants } from './Button';
 import { classNames } from './classNames';
 
 /**
- * The look of a label that stands as the button of the visually hidden file box inside it. The
- * keyboard reaches the box, not the label, so the label shows the ring while the box has the
- * keyboard's focus. Relative: the hidden box is placed against its button, not against the page,
- * where it would lengthen the page and let the whole window scroll.
+ * The look of a label that stands as the button of the file box inside it. The keyboard reaches
+ * the box, not the label, so the label shows the ring while the box has the keyboard's focus.
  */
 export function filePickerClass(invalid: boolean): string {
   return classNames(
@@ -14,3 +12,10 @@ export function filePickerClass(invalid: boolean): string {
     invalid && 'border-destructive',
   );
 }
+
+/**
+ * The file box inside such a label: unseen, and as large as its button, so that a focus moved to
+ * it scrolls the whole button into view (a box of one pixel left the button half out of the
+ * window). Placed against its button, not against the page, where it would lengthen the page.
+ */
+export const filePickerInputClass = 'absolute inset-0 h-full w-full cursor-pointer opacity-0';

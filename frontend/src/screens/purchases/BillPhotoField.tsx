@@ -2,7 +2,7 @@ import { Camera } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
 import { Field } from '../../ui/Field';
-import { filePickerClass } from '../../ui/filePickerClass';
+import { filePickerClass, filePickerInputClass } from '../../ui/filePickerClass';
 import { useLogoPicker } from '../../ui/useLogoPicker';
 import { billPhotoRefusal } from './billPhoto';
 
@@ -25,7 +25,7 @@ export function BillPhotoField({ chosen, onPicked }: BillPhotoFieldProps) {
           id="po-photo"
           type="file"
           accept="image/png,image/jpeg,image/webp"
-          className="sr-only"
+          className={filePickerInputClass}
           aria-invalid={error ? 'true' : undefined}
           onChange={(e) => void choose(e)}
         />
