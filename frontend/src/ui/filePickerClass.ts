@@ -14,8 +14,9 @@ export function filePickerClass(invalid: boolean): string {
 }
 
 /**
- * The file box inside such a label: unseen, and as large as its button, so that a focus moved to
- * it scrolls the whole button into view (a box of one pixel left the button half out of the
- * window). Placed against its button, not against the page, where it would lengthen the page.
+ * The file box inside such a label: unseen, and as large as its button with a margin for the
+ * ring, so that a focus moved to it scrolls the whole button and its ring into view (a box of one
+ * pixel left the button half out of the window). Placed against its button, not against the
+ * page, where it would lengthen the page.
  */
-export const filePickerInputClass = 'absolute inset-0 h-full w-full cursor-pointer opacity-0';
+export const filePickerInputClass = 'absolute inset-0 h-full w-full scroll-m-2 cursor-pointer opacity-0';
