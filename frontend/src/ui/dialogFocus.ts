@@ -10,15 +10,17 @@ function firstControl(scope: ParentNode): HTMLElement | null {
 
 /**
  * Where the focus goes as a dialog has closed: back to the control that opened it; where that is
- * gone, or a key opened the dialog from the page itself, to the first field of what is left (the
- * dialog still open beneath, else the screen). A dialog that opened in its place keeps the focus.
+ * gone or disabled, or a key opened the dialog from the page itself, to the first field of what is
+ * left (the dialog still open beneath, else the screen). Where something took the focus already
+ * (a dialog that opened in its place), it stays there.
  */
 export function returnFocusFromDialog(opener: Element | null) {
   const active = document.activeElement;
   if (active && active !== document.body && active.isConnected) return;
   if (opener instanceof HTMLElement && opener !== document.body && opener.isConnected) {
     opener.focus();
-    return;
+    // A control disabled meanwhile takes no focus.
+    if (document.activeElement === opener) return;
   }
   const dialogs = document.querySelectorAll('[role="dialog"], [role="alertdialog"]');
   const scope = dialogs[dialogs.length - 1] ?? document.querySelector('main') ?? document.body;
