@@ -151,12 +151,20 @@ function wordsInRing(file) {
   return readPicture(crop, { block: true });
 }
 
-/** Screenshots `file` until the focus ring shows (at most five seconds), and answers its pixels. */
-async function ringShown(file) {
+/**
+ * Presses Tab and screenshots `file` until the focus ring shows somewhere else than before (at
+ * most five seconds): on a busy machine the first pictures still show the stop before. Answers
+ * the ring's pixels.
+ */
+async function tabToNextRing(file) {
+  screenshot(file);
+  const before = JSON.stringify(ringBox(file));
+  press('Tab');
   let pixels = 0;
-  for (const end = Date.now() + 5000; pixels < 40 && Date.now() < end; await sleep(250)) {
+  for (const end = Date.now() + 5000; Date.now() < end; await sleep(250)) {
     screenshot(file);
     pixels = ringPixels(file);
+    if (pixels >= 40 && JSON.stringify(ringBox(file)) !== before) break;
   }
   return pixels;
 }
@@ -547,10 +555,8 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     // From the shop's name on through the shop's fields: the logo button comes after them.
     let logo = null;
     for (let stop = 1; stop <= 12 && !logo; stop += 1) {
-      press('Tab');
-      await sleep(300);
       const file = join(outputDir, `desktop-ring-logo-${stop}.png`);
-      if ((await ringShown(file)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(file))) logo = file;
+      if ((await tabToNextRing(file)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(file))) logo = file;
     }
     assert.ok(logo, `no Tab stop shows the ring around "Choose logo" (${join(outputDir, 'desktop-ring-logo-N.png')})`);
     assertRingWhole(logo, 'Choose logo');
@@ -584,9 +590,8 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     // Invoices: the key after "Show deleted" lands on the first bill's row.
     await clickOnScreen('Invoices');
     await clickOnScreen('Show deleted');
-    press('Tab');
     const row = join(outputDir, 'desktop-ring-invoice-row.png');
-    assert.ok((await ringShown(row)) >= 40, `the focused invoice row shows no ring (${row})`);
+    assert.ok((await tabToNextRing(row)) >= 40, `the focused invoice row shows no ring (${row})`);
     assert.ok(ringBox(row).w > 600, `the ring is not around the row: ${JSON.stringify(ringBox(row))} (${row})`);
     assertRingWhole(row, 'the invoice row');
 
@@ -594,9 +599,8 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     await clickOnScreen('POS');
     await clickOnScreen('Held bills');
     await screenShows(readsAs('Bills put on hold', 'i'), 'the held bills');
-    press('Tab');
     const bill = join(outputDir, 'desktop-ring-held-bill.png');
-    assert.ok((await ringShown(bill)) >= 40, `the focused held bill shows no ring (${bill})`);
+    assert.ok((await tabToNextRing(bill)) >= 40, `the focused held bill shows no ring (${bill})`);
     assert.match(wordsInRing(bill), readsAs('Bill of Bilal', 'i'));
     assertRingWhole(bill, 'the held bill');
   } finally {

@@ -7,6 +7,7 @@ import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import { managesCash } from './accountTabs';
 import { isClosed, openShiftOf } from './cashDayState';
 
@@ -35,8 +36,9 @@ export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartSh
   const writable = day !== undefined && day.isToday && !closed;
   const openShift = day ? openShiftOf(day) : undefined;
 
+  // The date box's error line stands under the whole bar, not squeezed under the box.
   return (
-    <div className="flex flex-wrap items-center gap-2">
+    <FaultRow className="flex flex-wrap items-center gap-2">
       {managesCash(role) && (
         <DateField aria-label={t('ledger.date')} className="w-48" max={today} value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
       )}
@@ -84,6 +86,6 @@ export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartSh
           </Button>
         )}
       </div>
-    </div>
+    </FaultRow>
   );
 }
