@@ -106,6 +106,25 @@ test('the cash day adds up sales, an expense and an owner entry to the expected 
   assert.ok(inWindow(await boxOf(page.getByTestId('expected-cash'))), 'the expected cash is out of sight');
 });
 
+test('a day after today and then no date at all are refused at the date box, one message at a time', async () => {
+  const date = page.getByRole('textbox', { name: 'Date', exact: true });
+  const today = await date.inputValue();
+  const [d, m, y] = today.split('-').map(Number);
+  const tomorrow = new Date(Date.UTC(y, m - 1, d + 1)).toISOString().slice(0, 10).split('-').reverse().join('-');
+  await date.fill(tomorrow);
+  await date.blur();
+  await page.getByText(`Choose a date on or before ${today}.`).waitFor();
+  await date.fill('31-02-2026');
+  await date.blur();
+  await page.getByText('Not a date of the calendar. Type it as DD-MM-YYYY.').waitFor();
+  assert.equal(await page.getByText(`Choose a date on or before ${today}.`).count(), 0);
+  assert.equal(await page.getByRole('alert').count(), 0, 'an earlier error stays beside the new one');
+  await shoot('accounts-date-error-1366x768.png');
+  await date.fill(today);
+  await date.blur();
+  assert.equal(await date.getAttribute('aria-invalid'), null);
+});
+
 test('the close counts notes and coins, shows short, and the closed day refuses writes until reopened', async () => {
   await page.getByTestId('close-day').click();
   const dialog = screen.dialog();
@@ -123,6 +142,9 @@ test('the close counts notes and coins, shows short, and the closed day refuses 
   assert.ok(inWindow(await boxOf(dialog.getByRole('button', { name: 'Close day' }))), 'the close button is out of sight');
   await dialog.getByRole('button', { name: 'Close day' }).click();
   await dialog.waitFor({ state: 'detached' });
+  // The close button that opened the dialog is gone with the open day: the focus goes to the
+  // screen's first field, not to the page.
+  await page.waitForFunction(() => document.activeElement === document.querySelector('main input[aria-label="Date"]'));
 
   const [close] = await invokes.sent('close_day');
   assert.equal(close.args.input.countedPaisa, 362_000);

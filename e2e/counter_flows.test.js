@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
-import { cutPlaceholders, cutSelects, pngSize } from './support/geometry.js';
+import { clippedFocusRing, cutPlaceholders, cutSelects, pngSize } from './support/geometry.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
@@ -295,6 +295,12 @@ test('a held bill comes back as it was, payment state included', async () => {
 
   await page.getByRole('button', { name: 'Held bills' }).click();
   const held = page.getByRole('dialog').getByRole('button', { name: /Bill with 2 items/ });
+  // The focused bill's ring shows whole inside the scrolling list.
+  await held.focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await clippedFocusRing(page), { ring: 4, left: 0, right: 0, top: 0, bottom: 0 });
+  await page.screenshot({ path: join(outputDir, 'counter-held-bills-focus.png') });
   await held.click();
   await page.getByRole('dialog').waitFor({ state: 'detached' });
   await counter.waitForLines(2);

@@ -77,6 +77,18 @@ after(async () => {
 
 const screenshot = (file) => shootScreen(display, file);
 
+/** A cash sale of one of `variantId` at `pricePaisa`. */
+function cashSale(variantId, pricePaisa) {
+  return {
+    layout: 'retail', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
+    gstInvoice: false, gstInvoiceNo: '',
+    lines: [{ kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: pricePaisa, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null }],
+    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
+    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
+    serviceMen: [], dockStation: null, additionalText: '', notes: '',
+  };
+}
+
 /** Reads the screen until it shows `words`; the bound guards against a page that never draws them. */
 async function screenShowing(file, words, ms = 60000) {
   let text = '';
@@ -112,6 +124,56 @@ function ringBox(file) {
   const geometry = execFileSync('convert', [...ringMask(file), '-trim', '-format', '%w %h %X %Y', 'info:'], { encoding: 'utf8' });
   const [w, h, x, y] = geometry.split(' ').map(Number);
   return { x, y, w, h };
+}
+
+/**
+ * How much of each side of the box the ring encloses shows the ring: for each side, the share of
+ * its length drawn in the ring's colour (near 1 where the ring shows whole, less only by its round
+ * corners; near 0 where it is cut off).
+ */
+function ringSides(file) {
+  const { x, y, w, h } = ringBox(file);
+  const drawn = (crop, scale) =>
+    Number(execFileSync('convert', [...ringMask(file), '-crop', crop, '+repage', '-scale', scale, '-threshold', '0', '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' }));
+  return {
+    top: drawn(`${w}x3+${x}+${y}`, `${w}x1!`),
+    bottom: drawn(`${w}x3+${x}+${y + h - 3}`, `${w}x1!`),
+    left: drawn(`3x${h}+${x}+${y}`, `1x${h}!`),
+    right: drawn(`3x${h}+${x + w - 3}+${y}`, `1x${h}!`),
+  };
+}
+
+/** The words inside the focus ring of the screenshot `file`. */
+function wordsInRing(file) {
+  const { x, y, w, h } = ringBox(file);
+  const crop = file.replace(/\.png$/, '-ring.png');
+  execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-scale', '300%', crop]);
+  return readPicture(crop, { block: true });
+}
+
+/**
+ * Presses Tab and screenshots `file` until the focus ring shows somewhere else than before (at
+ * most five seconds): on a busy machine the first pictures still show the stop before. Answers
+ * the ring's pixels.
+ */
+async function tabToNextRing(file) {
+  screenshot(file);
+  const before = JSON.stringify(ringBox(file));
+  press('Tab');
+  let pixels = 0;
+  for (const end = Date.now() + 5000; Date.now() < end; await sleep(250)) {
+    screenshot(file);
+    pixels = ringPixels(file);
+    if (pixels >= 40 && JSON.stringify(ringBox(file)) !== before) break;
+  }
+  return pixels;
+}
+
+function assertRingWhole(file, what) {
+  const sides = ringSides(file);
+  for (const [side, share] of Object.entries(sides)) {
+    assert.ok(share > 0.6, `${what}: the ring's ${side} side shows on ${Math.round(share * 100)}% of its length (${file})`);
+  }
 }
 
 /** Pixels darker than mid-grey in a part of `file`: the strokes of an icon or a letter. */
@@ -380,7 +442,8 @@ const middleOf = (box) => +box[7] + +box[9] / 2;
  */
 function findOnScreen(words, { rowOf = null } = {}) {
   const boxes = wordsOnScreen();
-  const bare = (word) => word.replace(/[….]+$/, '');
+  // The reader may take a word in capitals for a word in small letters ("POS" as "Pos").
+  const bare = (word) => word.replace(/[….]+$/, '').toLowerCase();
   const wanted = words.split(' ').map(bare);
   const row = rowOf && boxes.find((b) => b[11].startsWith(rowOf));
   if (rowOf && !row) return null;
@@ -476,4 +539,71 @@ test('a restore through the page restarts the window on the restored shop, with 
     await stopProgram(child);
   }
   assert.equal(gearOil(), '0', 'the product added after the backup is gone');
+});
+
+// A button standing for a hidden file box, a focused table row and a bill in a scrolling list: in
+// the window each showed no ring, or a ring cut off at the list's edge.
+test('in the window the focus ring shows whole on the logo button, an invoice row and a held bill', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  rmSync(join(home, 'data'), { recursive: true, force: true });
+  let child = await launchStarted();
+  try {
+    const shot = join(outputDir, 'desktop-ring-logo.png');
+    await screenShowing(shot, 'set up your shop');
+    press('Tab', 'Tab', 'Tab', 'Return');
+    await screenShowing(shot, 'step 2 of');
+    // From the shop's name on through the shop's fields: the logo button comes after them.
+    let logo = null;
+    for (let stop = 1; stop <= 12 && !logo; stop += 1) {
+      const file = join(outputDir, `desktop-ring-logo-${stop}.png`);
+      if ((await tabToNextRing(file)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(file))) logo = file;
+    }
+    assert.ok(logo, `no Tab stop shows the ring around "Choose logo" (${join(outputDir, 'desktop-ring-logo-N.png')})`);
+    assertRingWhole(logo, 'Choose logo');
+  } finally {
+    await stopProgram(child);
+  }
+
+  // A shop with a bill and two bills on hold, made in browser mode on the window's folders.
+  rmSync(join(home, 'data'), { recursive: true, force: true });
+  const shop = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner, home });
+  try {
+    const settings = await shop.invokes.must('invoice_settings');
+    await shop.invokes.must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });
+    const oil = await shop.invokes.must('save_product', {
+      id: null,
+      input: { data: stockProduct({ name: 'Cooking oil 5L', code: 'CO5', retailPricePaisa: 250_000 }), image: { kind: 'keep' } },
+    });
+    await shop.invokes.must('save_invoice', { draft: cashSale(oil.variantId, 250_000) });
+    for (const label of ['Bill of Aslam', 'Bill of Bilal']) await shop.invokes.must('hold_bill', { label, payload: '{}' });
+  } finally {
+    await shop.browser.close();
+    await shop.app.stop();
+  }
+
+  child = await launchStarted();
+  try {
+    await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in');
+    xdotool('mousemove', '683', '20');
+    xdotool('type', '--delay', '100', owner.pin);
+
+    // Invoices: the key after "Show deleted" lands on the first bill's row.
+    await clickOnScreen('Invoices');
+    await clickOnScreen('Show deleted');
+    const row = join(outputDir, 'desktop-ring-invoice-row.png');
+    assert.ok((await tabToNextRing(row)) >= 40, `the focused invoice row shows no ring (${row})`);
+    assert.ok(ringBox(row).w > 600, `the ring is not around the row: ${JSON.stringify(ringBox(row))} (${row})`);
+    assertRingWhole(row, 'the invoice row');
+
+    // The held bills: the first takes the focus as the list opens, Tab goes on to the second.
+    await clickOnScreen('POS');
+    await clickOnScreen('Held bills');
+    await screenShows(readsAs('Bills put on hold', 'i'), 'the held bills');
+    const bill = join(outputDir, 'desktop-ring-held-bill.png');
+    assert.ok((await tabToNextRing(bill)) >= 40, `the focused held bill shows no ring (${bill})`);
+    assert.match(wordsInRing(bill), readsAs('Bill of Bilal', 'i'));
+    assertRingWhole(bill, 'the held bill');
+  } finally {
+    await stopProgram(child);
+  }
 });

@@ -110,6 +110,12 @@ test('the day\'s invoices are listed, found by number and opened as printed', as
     `${sale.invoice.invoiceNo} hh:mm Sara Ahmed03001234567 2 Rs. 5,450 Imran Khan`,
   ]);
   assert.match(listed, /Showing 2 of 2 .*Net sales Rs\. 8,450/);
+  // The key after "Show deleted" reaches the newest bill: its cells draw the row's ring.
+  await page.getByLabel('Show deleted').focus();
+  await page.keyboard.press('Tab');
+  const ringed = await invoices.rows().first().evaluate((row) => row === document.activeElement && [...row.cells].every((cell) => getComputedStyle(cell).boxShadow.includes('rgb(38, 68, 217)')));
+  assert.ok(ringed, 'the focused row shows no ring');
+  await page.screenshot({ path: join(outputDir, 'invoices-row-focus.png') });
 
   await invoices.search(sale.invoice.invoiceNo);
   assert.equal(await invoices.rows().count(), 1);

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Counter } from './pages/counter.js';
-import { boxOf, cutPlaceholders, inWindow } from './support/geometry.js';
+import { boxOf, cutPlaceholders, inWindow, laidOutLines } from './support/geometry.js';
 import { shootWindow } from './support/screenshots.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
@@ -94,6 +94,15 @@ test('a new job card is written up from the board for the customer\'s only car a
 
   await dialog().locator('#job-odometer').fill('45210');
   await dialog().locator('#job-promised').fill('31-12-2026');
+  // A time that is no time: its error stands under the date and the hour, not squeezed under the hour.
+  await dialog().getByLabel('Promised time').fill('25:99');
+  await dialog().getByLabel('Promised time').blur();
+  const timeError = dialog().getByText('Not a time. Type it as HH:MM, from 00:00 to 23:59.');
+  await timeError.waitFor();
+  const { lines, cut } = await laidOutLines(timeError);
+  assert.ok(lines <= 2, `the time error takes ${lines} lines`);
+  assert.deepEqual(cut, []);
+  await shoot('job-dialog-time-error-1366x768.png');
   await dialog().getByLabel('Promised time').fill('17:30');
   // In the smallest window the promised box still holds a whole date, and the hour box its format.
   await page.setViewportSize({ width: 1280, height: 720 });
@@ -172,9 +181,11 @@ test('the card is approved, worked on, made ready and printed as job card and es
   assert.doesNotMatch(estimatePrint.text, /Checklist|B-2/);
   assert.match(estimatePrint.text, /EstimateRs\. 8,500Prices are estimates/);
 
-  // The board with the card ready.
+  // The board with the card ready. The card was opened from a key press and the customer
+  // list, both gone: the focus comes back to the board's search box.
   await page.keyboard.press('Escape');
   await dialog().waitFor({ state: 'detached' });
+  await page.waitForFunction(() => document.activeElement === document.querySelector('main input[type="search"]'));
   await column('ready').getByTestId('job-tile').waitFor();
   await shoot('job-board-1366x768.png');
   const readyTile = column('ready').getByTestId('job-tile');

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
+import { laidOutLines } from './support/geometry.js';
 import { answerFileDialogs, fileDialogsAsked } from './support/fileDialogs.js';
 import { openNewShop } from './support/shop.js';
 import { Reports } from './pages/reports.js';
@@ -277,7 +278,10 @@ test('yesterday has no bills; a reversed custom range is refused at the date box
   const to = page.getByLabel('To', { exact: true });
   await to.fill(shown(yesterday));
   await to.blur();
-  await page.getByText(`Choose a date from ${shown(today)} to ${shown(today)}.`).waitFor();
+  const refusal = page.getByText(`Choose a date from ${shown(today)} to ${shown(today)}.`);
+  await refusal.waitFor();
+  // The line stands under both boxes, on one line, and no date in it is cut in two.
+  assert.deepEqual(await laidOutLines(refusal), { lines: 1, cut: [] });
   assert.equal(await to.getAttribute('aria-invalid'), 'true');
   assert.equal(await to.inputValue(), shown(yesterday));
   assert.equal(await page.getByText('Check the dates.').count(), 0);

@@ -66,11 +66,26 @@ test('the setup wizard starts from the computer\'s country and checks each step'
   await wizard.next();
   assert.equal(await wizard.fieldError('setup-shopName'), 'Required');
   await wizard.fillShop({ shopName: 'Ali Autos', ownerName: 'Imran Khan', city: 'Lahore' });
+  // The key after the last field reaches the hidden file box: its button shows the ring.
+  await page.locator('#setup-gstNumber').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'setup-logo');
+  const logoRing = await page.evaluate(() => getComputedStyle(document.activeElement.closest('label')).boxShadow);
+  assert.match(logoRing, /rgb\(38, 68, 217\) 0px 0px 0px 4px/);
+  await shot('setup-shop-logo-focus');
   await wizard.next();
 
   await wizard.waitForStep('Business type');
   await wizard.next();
   await page.getByText('Required').waitFor();
+  // The search's clear button gives the focus back to the search box.
+  const search = page.getByRole('searchbox');
+  await search.click();
+  await page.keyboard.type('workshop');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Space');
+  assert.equal(await search.inputValue(), '');
+  assert.equal(await page.evaluate(() => document.activeElement.type), 'search');
   await wizard.chooseIndustry('oil_change');
   await shot('setup-business');
   await wizard.next();

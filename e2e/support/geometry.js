@@ -111,6 +111,37 @@ export async function clippedFocusRing(page) {
   });
 }
 
+/**
+ * How the page lays out the words of `line`: how many lines they take, and the dates, times and
+ * numbers among them that a line break cuts in two.
+ */
+export async function laidOutLines(line) {
+  return line.evaluate((el) => {
+    const tops = (range) => new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+    const texts = [];
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) texts.push(node);
+    // Where the character at `offset` of the whole text stands: its text node and offset there.
+    const at = (offset) => {
+      for (const node of texts) {
+        if (offset <= node.length) return [node, offset];
+        offset -= node.length;
+      }
+      return [texts[texts.length - 1], texts[texts.length - 1].length];
+    };
+    const all = document.createRange();
+    all.selectNodeContents(el);
+    const cut = [];
+    for (const match of el.textContent.matchAll(/\S*\d\S*/g)) {
+      const range = document.createRange();
+      range.setStart(...at(match.index));
+      range.setEnd(...at(match.index + match[0].length));
+      if (tops(range).size > 1) cut.push(match[0]);
+    }
+    return { lines: tops(all).size, cut };
+  });
+}
+
 /** Whether `inner`'s box lies within `outer`'s, both on screen now. */
 export async function insideBox(inner, outer) {
   const a = await inner.boundingBox();

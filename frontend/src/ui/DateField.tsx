@@ -6,6 +6,8 @@ import { formatDate } from '../i18n/dates';
 import { currentRegional } from '../i18n/regional';
 import { classNames } from './classNames';
 import { DateFieldPopup } from './DateFieldPopup';
+import { ErrorLine } from './ErrorLine';
+import { useFaultRow } from './faultRow';
 import { addDays, addMonths, calendarDateOf, isoOf, readDateText, todayIn, type CalendarDate } from './dateText';
 import { useFieldDescription } from './fieldDescription';
 import { Input } from './Input';
@@ -148,6 +150,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
         : min
           ? t('dateField.notBefore', { min: formatDate(min) })
           : t('dateField.notAfter', { max: formatDate(max ?? '') });
+  const inRow = useFaultRow(errorId, fault ? faultText : null);
 
   return (
     <div className={classNames('relative flex flex-col gap-1', className)} data-testid={testId}>
@@ -186,11 +189,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
           <CalendarDays className="h-4 w-4" aria-hidden="true" />
         </button>
       </div>
-      {fault && (
-        <p id={errorId} className="text-sm text-destructive">
-          {faultText}
-        </p>
-      )}
+      {fault && !inRow && <ErrorLine id={errorId}>{faultText}</ErrorLine>}
       {open && (
         <DateFieldPopup
           start={start()}

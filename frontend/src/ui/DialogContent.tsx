@@ -5,13 +5,14 @@ import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
 import { DialogOpenerContext } from './Dialog';
+import { returnFocusFromDialog } from './dialogFocus';
 
 export type DialogContentProps = ComponentPropsWithoutRef<typeof DialogPrimitive.Content>;
 
 /**
  * The dialog's overlay and panel, portalled to the end of the body; widen it through `className`.
- * On closing, the focus goes back to the control that opened the dialog, unless
- * `onCloseAutoFocus` prevents that and puts it somewhere itself.
+ * On closing, the focus goes back to the control that opened the dialog (or, where that is gone,
+ * to the screen's first field), unless `onCloseAutoFocus` prevents that and puts it somewhere itself.
  */
 export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(
   function DialogContent({ className, children, onCloseAutoFocus, ...rest }, ref) {
@@ -22,7 +23,7 @@ export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Conten
       onCloseAutoFocus?.(event);
       if (event.defaultPrevented) return;
       event.preventDefault();
-      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
+      returnFocusFromDialog(opener);
     };
 
     return (

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 
 import { classNames } from './classNames';
+import { ErrorLine } from './ErrorLine';
 import { FieldDescriptionContext, fieldDescriptionId } from './fieldDescription';
 import { Label } from './Label';
 
@@ -25,9 +26,7 @@ export function Field({ id, label, error, hint, className, children }: FieldProp
       <Label htmlFor={id}>{label}</Label>
       <FieldDescriptionContext.Provider value={describedBy}>{children}</FieldDescriptionContext.Provider>
       {error ? (
-        <p id={describedBy} className="text-sm text-destructive">
-          {error}
-        </p>
+        <ErrorLine id={describedBy}>{error}</ErrorLine>
       ) : hint ? (
         <p id={describedBy} className="text-sm text-muted-foreground">
           {hint}

@@ -2,10 +2,10 @@ import { ImagePlus } from 'lucide-react';
 import type { ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { Button, buttonVariants } from './Button';
-import { classNames } from './classNames';
+import { Button } from './Button';
 import { Field } from './Field';
 import { fieldDescriptionId } from './fieldDescription';
+import { filePickerClass, filePickerInputClass } from './filePickerClass';
 
 export type LogoFieldProps = {
   id: string;
@@ -28,16 +28,14 @@ export function LogoField({ id, preview, error, invalid = false, onChoose, onRem
         {preview && (
           <img src={preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
         )}
-        {/* Relative: the visually hidden input is placed against its button, not against the page,
-            where it would lengthen the page and let the whole window scroll. */}
-        <label className={classNames(buttonVariants({ variant: 'outline' }), 'relative cursor-pointer', (invalid || error) && 'border-destructive')}>
+        <label className={filePickerClass(invalid || Boolean(error))}>
           <ImagePlus className="h-4 w-4" aria-hidden="true" />
           {t('setup.chooseLogo')}
           <input
             id={id}
             type="file"
             accept="image/png,image/jpeg,image/webp"
-            className="sr-only"
+            className={filePickerInputClass}
             aria-invalid={invalid || error ? 'true' : undefined}
             aria-describedby={fieldDescriptionId(id, error, hint)}
             onChange={onChoose}

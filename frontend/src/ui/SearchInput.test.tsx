@@ -54,10 +54,13 @@ describe('SearchInput', () => {
     window.removeEventListener('keydown', screenEscape);
   });
 
-  it('shows the clear button only while there is text', () => {
+  it('shows the clear button only while there is text; the button gives the focus back to the box', () => {
     render(<Screen start="oil" />);
-    fireEvent.click(screen.getByLabelText('Clear'));
+    const clear = screen.getByLabelText('Clear');
+    clear.focus();
+    fireEvent.click(clear);
     expect(search().value).toBe('');
     expect(screen.queryByLabelText('Clear')).toBeNull();
+    expect(document.activeElement).toBe(search());
   });
 });

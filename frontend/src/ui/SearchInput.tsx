@@ -20,6 +20,7 @@ function isTypingIn(target: EventTarget | null): boolean {
 /**
  * A search box that "/" focuses from anywhere on the screen (unless the user is typing or a
  * dialog is open), and that Escape clears without letting the screen's own Escape handling run.
+ * Its clear button empties it and puts the focus back in it, ready for the next search.
  */
 export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(function SearchInput(
   { value, onChange, placeholder, className, autoFocus },
@@ -68,7 +69,11 @@ export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(functi
         <button
           type="button"
           aria-label={t('common.clear')}
-          onClick={() => onChange('')}
+          onClick={() => {
+            onChange('');
+            // The button goes with the text: without this the focus would fall to the page.
+            inner.current?.focus();
+          }}
           className="absolute end-2 top-1/2 -translate-y-1/2 rounded-sm p-1 text-muted-foreground hover:text-foreground"
         >
           <X className="h-4 w-4" aria-hidden="true" />

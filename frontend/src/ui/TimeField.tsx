@@ -2,6 +2,8 @@ import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
+import { ErrorLine } from './ErrorLine';
+import { useFaultRow } from './faultRow';
 import { Input } from './Input';
 import { readTimeText } from './timeText';
 
@@ -50,6 +52,8 @@ export function TimeField({ value, onChange, disabled, className, 'aria-label': 
     else setText(time);
   };
 
+  const inRow = useFaultRow(errorId, invalid ? t('timeField.invalid') : null);
+
   return (
     <div className={classNames('flex flex-col gap-1', className)}>
       <Input
@@ -66,11 +70,7 @@ export function TimeField({ value, onChange, disabled, className, 'aria-label': 
         onBlur={settle}
         onKeyDown={(e) => e.key === 'Enter' && settle()}
       />
-      {invalid && (
-        <p id={errorId} className="text-sm text-destructive">
-          {t('timeField.invalid')}
-        </p>
-      )}
+      {invalid && !inRow && <ErrorLine id={errorId}>{t('timeField.invalid')}</ErrorLine>}
     </div>
   );
 }

@@ -16,7 +16,7 @@ import { TipsTab } from './TipsTab';
 function TabContent({ tab, today }: { tab: AccountTab; today: string }) {
   switch (tab) {
     case 'cash':
-      return <CashTab />;
+      return <CashTab today={today} />;
     case 'expenses':
       return <MoneyTab key="expense" kind="expense" today={today} />;
     case 'revenue':

@@ -28,7 +28,7 @@ type OpenDialog =
   | { name: 'void'; entry: CashEntry };
 
 /** One business day of the drawer: summary, movements, manual entries, shifts, close and reopen. */
-export function CashTab() {
+export function CashTab({ today }: { today: string }) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
   const status = useStatus();
@@ -55,6 +55,7 @@ export function CashTab() {
       <CashToolbar
         day={loaded}
         date={date}
+        today={today}
         role={role}
         onDate={setDate}
         onEntry={(kind) => setDialog({ name: 'entry', kind })}

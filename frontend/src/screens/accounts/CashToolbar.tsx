@@ -7,6 +7,7 @@ import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Button } from '../../ui/Button';
 import { classNames } from '../../ui/classNames';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import { managesCash } from './accountTabs';
 import { isClosed, openShiftOf } from './cashDayState';
 
@@ -16,6 +17,8 @@ export interface CashToolbarProps {
   day: CashDay | undefined;
   /** The picked date, null for today. */
   date: string | null;
+  /** The shop's business date: no later day has a drawer to show. */
+  today: string;
   role: string | undefined;
   onDate: (date: string | null) => void;
   onEntry: (kind: CashKind) => void;
@@ -26,17 +29,18 @@ export interface CashToolbarProps {
   onReopen: () => void;
 }
 
-export function CashToolbar({ day, date, role, onDate, onEntry, onStartShift, startingShift, onEndShift, onClose, onReopen }: CashToolbarProps) {
+export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartShift, startingShift, onEndShift, onClose, onReopen }: CashToolbarProps) {
   const { t } = useTranslation();
   const printer = usePrintInvoice();
   const closed = day ? isClosed(day) : false;
   const writable = day !== undefined && day.isToday && !closed;
   const openShift = day ? openShiftOf(day) : undefined;
 
+  // The date box's error line stands under the whole bar, not squeezed under the box.
   return (
-    <div className="flex flex-wrap items-center gap-2">
+    <FaultRow className="flex flex-wrap items-center gap-2">
       {managesCash(role) && (
-        <DateField aria-label={t('ledger.date')} className="w-48" value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
+        <DateField aria-label={t('ledger.date')} className="w-48" max={today} value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
       )}
       {day && (
         <span
@@ -82,6 +86,6 @@ export function CashToolbar({ day, date, role, onDate, onEntry, onStartShift, st
           </Button>
         )}
       </div>
-    </div>
+    </FaultRow>
   );
 }

@@ -13,6 +13,7 @@ import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
@@ -54,14 +55,17 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-end gap-2">
         <SearchInput className="w-72" value={search} onChange={setSearch} placeholder={t('money.search')} />
-        <div className="flex flex-col text-sm">
-          <label htmlFor="money-from">{t('sales.from')}</label>
-          <DateField id="money-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
-        </div>
-        <div className="flex flex-col text-sm">
-          <label htmlFor="money-to">{t('sales.to')}</label>
-          <DateField id="money-to" required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
-        </div>
+        {/* The two boxes' error lines stand under both, at their width. */}
+        <FaultRow className="flex items-end gap-2">
+          <div className="flex flex-col text-sm">
+              <label htmlFor="money-from">{t('sales.from')}</label>
+            <DateField id="money-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
+          </div>
+          <div className="flex flex-col text-sm">
+            <label htmlFor="money-to">{t('sales.to')}</label>
+            <DateField id="money-to" required className="w-48" min={dateFrom} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
+          </div>
+        </FaultRow>
         <NativeSelect
           aria-label={t('money.category')}
           className="w-52"

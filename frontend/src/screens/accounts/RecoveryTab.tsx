@@ -8,6 +8,7 @@ import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 
 /** Receipts collected from customers between two dates, with their sum. */
 export function RecoveryTab({ today }: { today: string }) {
@@ -21,14 +22,17 @@ export function RecoveryTab({ today }: { today: string }) {
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-end gap-2">
-        <div className="flex flex-col text-sm">
-          <label htmlFor="recovery-from">{t('sales.from')}</label>
-          <DateField id="recovery-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
-        </div>
-        <div className="flex flex-col text-sm">
-          <label htmlFor="recovery-to">{t('sales.to')}</label>
-          <DateField id="recovery-to" required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
-        </div>
+        {/* The two boxes' error lines stand under both, at their width. */}
+        <FaultRow className="flex items-end gap-2">
+          <div className="flex flex-col text-sm">
+              <label htmlFor="recovery-from">{t('sales.from')}</label>
+            <DateField id="recovery-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
+          </div>
+          <div className="flex flex-col text-sm">
+            <label htmlFor="recovery-to">{t('sales.to')}</label>
+            <DateField id="recovery-to" required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
+          </div>
+        </FaultRow>
         <p data-testid="recovered" className="ms-auto text-xl font-semibold">
           {t('money.recovered', { amount: formatMoney(received) })}
         </p>

@@ -43,7 +43,8 @@ export function HeldBillsDialog({ onClose, onTaken }: HeldBillsDialogProps) {
         {failure && <Alert variant="destructive">{errorText(t, failure)}</Alert>}
         {unreadable && <Alert variant="destructive">{t('pos.heldUnreadable', { label: take.data.label })}</Alert>}
         {held.data?.length === 0 && <p className="text-muted-foreground">{t('pos.heldEmpty')}</p>}
-        <div className="grid max-h-96 gap-2 overflow-y-auto">
+        {/* Padded by the width of the focus ring, which the scrolling list would otherwise cut off. */}
+        <div className="-m-1 grid max-h-96 gap-2 overflow-y-auto p-1">
           {held.data?.map((bill, i) => (
             <button
               key={bill.id}
@@ -51,7 +52,7 @@ export function HeldBillsDialog({ onClose, onTaken }: HeldBillsDialogProps) {
               autoFocus={i === 0}
               disabled={take.isPending}
               onClick={() => take.mutate(bill.id)}
-              className="rounded-md border px-3 py-2 text-start hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50"
+              className="rounded-md border px-3 py-2 text-start hover:bg-accent disabled:opacity-50"
             >
               <span className="block font-semibold" dir="auto">
                 {bill.label}

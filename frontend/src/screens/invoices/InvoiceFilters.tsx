@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { useModule, useStatus } from '../../app/StatusContext';
 import { CheckRow } from '../../ui/CheckRow';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import { Label } from '../../ui/Label';
 import { SearchInput } from '../../ui/SearchInput';
 import type { ListFields } from './invoiceList';
@@ -31,28 +32,31 @@ export function InvoiceFilters({ fields, onChange, onSearchKeyDown }: InvoiceFil
           placeholder={t(vehicles ? 'sales.searchVehicle' : 'sales.search')}
         />
       </div>
-      <div className="grid gap-1">
-        <Label htmlFor="sales-from">{t('sales.from')}</Label>
-        <DateField
-          id="sales-from"
-          required
-          className="w-48"
-          value={fields.dateFrom}
-          max={fields.dateTo}
-          onChange={(iso) => iso && onChange({ dateFrom: iso })}
-        />
-      </div>
-      <div className="grid gap-1">
-        <Label htmlFor="sales-to">{t('sales.to')}</Label>
-        <DateField
-          id="sales-to"
-          required
-          className="w-48"
-          value={fields.dateTo}
-          min={fields.dateFrom}
-          onChange={(iso) => iso && onChange({ dateTo: iso })}
-        />
-      </div>
+      {/* The two boxes' error lines stand under both, at their width. */}
+      <FaultRow className="flex items-end gap-4">
+        <div className="grid gap-1">
+          <Label htmlFor="sales-from">{t('sales.from')}</Label>
+          <DateField
+            id="sales-from"
+            required
+            className="w-48"
+            value={fields.dateFrom}
+            max={fields.dateTo}
+            onChange={(iso) => iso && onChange({ dateFrom: iso })}
+          />
+        </div>
+        <div className="grid gap-1">
+          <Label htmlFor="sales-to">{t('sales.to')}</Label>
+          <DateField
+            id="sales-to"
+            required
+            className="w-48"
+            value={fields.dateTo}
+            min={fields.dateFrom}
+            onChange={(iso) => iso && onChange({ dateTo: iso })}
+          />
+        </div>
+      </FaultRow>
       {admin && (
         <CheckRow
           id="sales-deleted"

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { JobCardInput, Vehicle } from '../../bridge/bindings.gen';
 import { useTerm } from '../../app/useTerm';
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
@@ -58,8 +59,9 @@ export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
         </NativeSelect>
       </Field>
       <Field id="job-promised" label={t('jobs.promised')}>
-        {/* The day in the shop's date format; the hour, in its time format, is optional. */}
-        <div className="flex items-start gap-2">
+        {/* The day in the shop's date format; the hour, in its time format, is optional. Their
+            errors stand under both boxes: the hour's box is too narrow to hold one. */}
+        <FaultRow className="flex items-start gap-2">
           <DateField
             id="job-promised"
             className="min-w-0 flex-1"
@@ -73,7 +75,7 @@ export function JobVehicleRow({ form, vehicles, onEdit }: JobVehicleRowProps) {
             value={promised.time}
             onChange={(time) => onEdit({ promisedAt: joinPromised(promised.date, time) })}
           />
-        </div>
+        </FaultRow>
       </Field>
     </div>
   );

@@ -1,9 +1,8 @@
 import { Camera } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import { buttonVariants } from '../../ui/Button';
-import { classNames } from '../../ui/classNames';
 import { Field } from '../../ui/Field';
+import { filePickerClass, filePickerInputClass } from '../../ui/filePickerClass';
 import { useLogoPicker } from '../../ui/useLogoPicker';
 import { billPhotoRefusal } from './billPhoto';
 
@@ -19,14 +18,14 @@ export function BillPhotoField({ chosen, onPicked }: BillPhotoFieldProps) {
 
   return (
     <Field id="po-photo" label={t('purchases.billPhoto')} error={error ? t(error) : undefined}>
-      <label className={classNames(buttonVariants({ variant: 'outline' }), 'relative cursor-pointer', error && 'border-destructive')}>
+      <label className={filePickerClass(Boolean(error))}>
         <Camera className="h-4 w-4" aria-hidden="true" />
         {t(chosen ? 'purchases.photoChosen' : 'purchases.choosePhoto')}
         <input
           id="po-photo"
           type="file"
           accept="image/png,image/jpeg,image/webp"
-          className="sr-only"
+          className={filePickerInputClass}
           aria-invalid={error ? 'true' : undefined}
           onChange={(e) => void choose(e)}
         />

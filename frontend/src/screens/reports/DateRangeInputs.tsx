@@ -2,6 +2,7 @@ import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { DateField } from '../../ui/DateField';
+import { FaultRow } from '../../ui/FaultRow';
 import type { DateRange } from './reportDates';
 
 export interface DateRangeInputsProps {
@@ -13,12 +14,13 @@ export interface DateRangeInputsProps {
 /**
  * From and To boxes that keep their order; a cleared box keeps its date. The labels name their
  * boxes by id rather than around them, so that a box's error line is not read as part of its name.
+ * The error lines stand under both boxes, at the row's width.
  */
 export function DateRangeInputs({ range, today, onChange }: DateRangeInputsProps) {
   const { t } = useTranslation();
   const id = useId();
   return (
-    <div className="flex items-start gap-2">
+    <FaultRow className="flex items-start gap-2">
       <label htmlFor={`${id}-from`} className="flex h-10 items-center text-sm">
         {t('sales.from')}
       </label>
@@ -27,6 +29,6 @@ export function DateRangeInputs({ range, today, onChange }: DateRangeInputsProps
         {t('sales.to')}
       </label>
       <DateField id={`${id}-to`} required className="w-48" value={range.to} min={range.from} max={today} onChange={(iso) => iso && onChange({ ...range, to: iso })} />
-    </div>
+    </FaultRow>
   );
 }
