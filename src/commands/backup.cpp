@@ -68,6 +68,7 @@ Result<BackupOverview> list_backups(AppState& state) {
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
     const auto next = TRY(bk::check_backup_settings(input.autoBackupEnabled, input.backupFolder));
+    if (!next.backupFolder.empty()) TRY(bk::refuse_shop_folder(state.data_dir(), next.backupFolder));
     TRY(run_write(state, caller, WriteGate::none,
                   [&](WriteScope& w) { return bk::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);

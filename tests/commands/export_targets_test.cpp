@@ -103,6 +103,9 @@ TEST_F(ExportTargets, no_command_writes_over_the_database_or_into_the_backups) {
     for (const char* command : kFolderCommands) {
         EXPECT_EQ(error_key(command, {{"folder", backups().string()}}), kRefused) << command;
     }
+    EXPECT_EQ(error_key("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"backupFolder", backups().string()}}}}),
+              kRefused)
+        << "the second folder, where every automatic backup is copied and none is ever pruned";
 
     EXPECT_EQ(identity_of(data() / "tdm.db"), database);
     EXPECT_EQ(bytes_of(backup), backup_bytes);
