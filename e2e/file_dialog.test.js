@@ -1,9 +1,11 @@
 // Browser mode's own file dialog, driven as a person drives it, by keyboard and mouse: a report
-// saved as CSV and as Excel, a backup made into a folder, and that backup previewed for a restore,
-// each through the dialog; the files are read back. One shop for the whole file, in order.
+// saved as CSV and as Excel (and refused in the backups folder), a backup made into a folder, and
+// that backup previewed for a restore, each through the dialog; the files are read back. One shop
+// for the whole file, in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { openNewShop } from './support/shop.js';
@@ -80,11 +82,13 @@ test('a report is saved as CSV through the page\'s dialog, which asks before rep
   const heads = await reports.headings();
   await reports.export('CSV');
 
-  // It opens in the data folder (or the documents folder, where the desktop names one).
+  // It opens in the documents folder, else the home folder: never in the data folder, where a
+  // taken name could be the shop's own file.
   await fileDialog().getByRole('option').first().waitFor();
   const { dataDir } = await must('about');
   const start = await pathBox().inputValue();
-  assert.ok(start === dataDir || start.endsWith('/Documents'), `started in ${start}`);
+  assert.notEqual(start, dataDir);
+  assert.ok(start === homedir() || start.endsWith('/Documents'), `started in ${start}`);
   const proposed = await nameBox().inputValue();
   assert.match(proposed, /^[a-z_]+-\d{4}-\d\d-\d\d\.csv$/);
   assert.equal(await nameBox().evaluate((box) => box === document.activeElement), true, 'the name is ready to type over');
@@ -134,6 +138,19 @@ test('a report is saved as Excel: a zip holding the sheet', async () => {
   const bytes = readFileSync(file);
   assert.equal(bytes.subarray(0, 2).toString('latin1'), 'PK', 'an Excel file is a zip');
   assert.ok(bytes.includes(Buffer.from('xl/worksheets/sheet1.xml')), 'the zip holds the sheet');
+});
+
+test('a report saved into the backups folder is refused with its reason, and nothing is written there', async () => {
+  const { dataDir } = await must('about');
+  const backups = join(dataDir, 'backups');
+  const before = readdirSync(backups).sort();
+  await reports.export('CSV');
+  await goTo(backups);
+  await nameBox().press('Enter');
+  await fileDialog().waitFor({ state: 'detached' });
+  await reports.message().filter({ hasText: "That is one of the app's own files" }).waitFor();
+  await page.screenshot({ path: join(outputDir, 'file-dialog-shop-file-refused-1280x720.png') });
+  assert.deepEqual(readdirSync(backups).sort(), before);
 });
 
 test('leaving the dialog with Esc saves nothing', async () => {

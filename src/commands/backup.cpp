@@ -5,6 +5,7 @@
 #include "db/repo/settings.h"
 #include "services/backup/backup_settings.h"
 #include "services/backup/shop_copies.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/backup/prune.h"
 #include "services/backup/staged_restore.h"
 #include "services/backup/support_folder.h"
@@ -20,15 +21,21 @@ namespace {
 
 constexpr const char* kTarget = "tdm_lib::commands::backup";
 
-// The safety backup of the live data before a restore, named "safety-<stamp>" and followed by a
-// prune of the backups folder.
+// The safety backup of the live data before a restore, named "safety-<stamp>". The folder is
+// pruned only once the chosen file is staged: that file may be the oldest safety copy there.
 Result<fs::path> write_safety_backup(AppState& state, Instant now) {
     const auto* zone = TRY(shop_time_zone(state));
     const fs::path folder = TRY(bk::backups_dir(state.data_dir()));
     const fs::path path = bk::unique_backup_path(folder, std::string(bk::kSafetyPrefix) + bk::backup_stamp(now, zone));
     TRY(db::write_backup_copy(bk::shop_source(state), path));
-    TRY(bk::prune_backups(folder));
     return path;
+}
+
+// The restore stands once staged, so a failed prune is only logged; the next backup prunes again.
+void prune_after_restore(const fs::path& safety) {
+    if (auto pruned = bk::prune_backups(safety.parent_path()); !pruned) {
+        log::warn(kTarget, "cannot prune the backups after staging a restore: " + pruned.error().display());
+    }
 }
 
 Result<void> audit_restore_request(AppState& state, const Caller& caller, const std::string& source,
@@ -61,6 +68,7 @@ Result<BackupOverview> list_backups(AppState& state) {
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
     const auto next = TRY(bk::check_backup_settings(input.autoBackupEnabled, input.backupFolder));
+    if (!next.backupFolder.empty()) TRY(bk::refuse_shop_folder(state.data_dir(), next.backupFolder));
     TRY(run_write(state, caller, WriteGate::none,
                   [&](WriteScope& w) { return bk::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);
@@ -72,6 +80,7 @@ Result<std::string> backup_now(AppState& state, const Caller& caller) {
 }
 
 Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std::string folder) {
+    TRY(bk::refuse_shop_folder(state.data_dir(), folder));
     const auto* zone = TRY(shop_time_zone(state));
     std::string shop_name;
     {
@@ -91,11 +100,13 @@ Result<bk::BackupPreview> restore_backup(AppState& state, const Caller& caller, 
     TRY(audit_restore_request(state, caller, path, safety));
     const bk::RestoreMarker marker{path, caller.user.id, instant_text(caller.now), safety.string()};
     TRY(bk::stage_restore(path, state.data_dir(), marker));
+    prune_after_restore(safety);
     log::warn(kTarget, "restore staged from " + path + "; safety backup at " + safety.string());
     return preview;
 }
 
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder) {
+    TRY(bk::refuse_shop_folder(state.data_dir(), folder));
     return TRY(bk::export_support_folder(state, folder, caller.now)).string();
 }
 

@@ -5,6 +5,7 @@
 #include "commands/write.h"
 #include "export/csv.h"
 #include "services/access/cost_visibility.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/csv_io/customer_file.h"
 #include "services/csv_io/customer_import.h"
 #include "services/csv_io/product_file.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kTarget = "tdm_lib::commands::csv_io";
 }  // namespace
 
 Result<std::int64_t> export_products(AppState& state, const Caller& caller, std::string path) {
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     const bool costs = TRY(access::can_export_costs(state, caller.user));
     auto records = TRY(::tdm::csv_io::product_export_records(state, costs));
     auto written = TRY(exports::write_csv_file(path, ::tdm::csv_io::product_columns(), records));
@@ -42,6 +44,7 @@ Result<::tdm::csv_io::ImportPreview> import_products(AppState& state, const Call
 }
 
 Result<std::int64_t> export_customers(AppState& state, std::string path) {
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     std::vector<exports::CsvRecord> records;
     {
         auto conn = state.lock_db();

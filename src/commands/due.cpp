@@ -5,6 +5,7 @@
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "services/audit.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/ledger/call_outcomes.h"
 #include "services/ledger/customer_due_export.h"
 #include "services/ledger/reminder_rules.h"
@@ -40,6 +41,7 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
 
 Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::DueFilter filter,
                                 std::vector<std::string> headers, std::string path) {
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     const auto list = TRY(ledger::load_due_list(state, filter, caller.now));
     std::string date_format;
     {

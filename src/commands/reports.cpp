@@ -7,6 +7,7 @@
 #include "export/csv.h"
 #include "export/xlsx.h"
 #include "services/access/cost_visibility.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/reports/catalogue.h"
 #include "services/reports/download_right.h"
 #include "services/reports/engine.h"
@@ -96,6 +97,7 @@ Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& ca
 Result<std::int64_t> export_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
                                    report_table::ExportFormat format, report_table::ExportLabels labels,
                                    std::string path) {
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     {
         auto conn = state.lock_db();

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/text_checks.h"
 #include "export/csv.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/business_day.h"
 #include "services/stock/reorder.h"
 #include "services/stock/stock_value.h"
@@ -77,6 +78,7 @@ Result<std::vector<repo::ReorderRow>> reorder_list(AppState& state, std::optiona
 }
 
 Result<std::int64_t> export_reorder(AppState& state, std::optional<std::int64_t> supplierId, std::string path) {
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     std::vector<repo::ReorderRow> rows;
     {
         auto conn = state.lock_db();

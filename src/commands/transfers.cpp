@@ -6,6 +6,7 @@
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "export/staged_file.h"
+#include "services/backup/shop_file_guard.h"
 #include "services/business_day.h"
 #include "services/stock/branch_transfer_export.h"
 #include "services/stock/branch_transfer_file.h"
@@ -47,6 +48,7 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
                                                  ::tdm::stock::TransferInput input, std::string path) {
     const std::string to_branch = TRY(require_text(branch, text_limits::kBranchName, "errors.branchName"));
+    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
     // The file is complete and in place before the commit: a crash can leave at worst a file
     // with no transfer (nothing booked, no success shown), never goods gone without their file.
     bool placed = false;

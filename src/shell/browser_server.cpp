@@ -162,7 +162,7 @@ private:
         if (name == kRestart) return restart();
         if (name == kListFolder) {
             // The in-page file dialog's only shell call; it reads the disk, never the shop.
-            text = to_answer_text(list_folder(args, dialog_start_folder(state_.data_dir())));
+            text = to_answer_text(list_folder(args, dialog_start_folder()));
         } else {
             if (before_command_) before_command_(name);
             watch = std::make_shared<memory_release::CommandWatch>(state_);

@@ -14,6 +14,7 @@
 #include "services/print_hook.h"
 #include "shell/assets.h"
 #include "shell/desktop_smoke.h"
+#include "shell/folder_listing.h"
 #include "shell/main_thread.h"
 #include "shell/print_paper.h"
 #include "shell/print_target.h"
@@ -145,6 +146,8 @@ Json pick_file(bool save, const Json& options) {
                                                                 nullptr, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple && !save);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    // Left to itself GTK opens in the working folder, which may be the data folder.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog_start_folder().c_str());
     if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options["defaultPath"].get<std::string>().c_str());
     }

@@ -57,11 +57,13 @@ bool wanted_file(const std::string& name, const Json& extensions) {
 
 }  // namespace
 
-std::filesystem::path dialog_start_folder(const std::filesystem::path& data_dir) {
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+std::filesystem::path dialog_start_folder() {
     std::error_code ec;
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
     if (documents && std::filesystem::is_directory(documents, ec)) return documents;
-    return data_dir;
+    const std::filesystem::path home = expand_home("~");
+    if (std::filesystem::is_directory(home / "Documents", ec)) return home / "Documents";
+    return home;
 }
 
 Json list_folder(const Json& args, const std::filesystem::path& start_folder) {

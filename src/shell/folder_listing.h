@@ -16,8 +16,9 @@ namespace tdm::shell {
 
 inline constexpr size_t kMaxListedEntries = 1000;
 
-// The folder a dialog opens in: the user's documents folder when it exists, else `data_dir`.
-std::filesystem::path dialog_start_folder(const std::filesystem::path& data_dir);
+// The folder a dialog opens in: the user's documents folder when it exists, else the home folder.
+// Never the data folder, where a file saved under a taken name could replace the shop's own.
+std::filesystem::path dialog_start_folder();
 
 // The arguments `{path, extensions?}`: an empty or missing path lists `start_folder`; a leading
 // "~" stands for the home folder; with `extensions` (lower case, no dot) only files ending in one

@@ -511,6 +511,8 @@ TEST_F(BrowserServerTest, the_start_up_hold_sees_each_command_before_it_runs) {
     auto unknown = request("POST /invoke/no_such_command HTTP/1.1\r\n" + call, "{}");
     ASSERT_TRUE(listing && status && unknown);
     EXPECT_EQ(status->body.rfind("{\"ok\":", 0), 0u);
+    EXPECT_EQ(listing->body.find(state->data_dir().string()), std::string::npos)
+        << "the dialog's first folder is never the data folder: " << listing->body;
 
     holding->stop();
     serving_holding.join();

@@ -2,6 +2,7 @@
 // dialog's kind, nothing the window's dialog would not show) and the refusals of paths that are no
 // readable folder.
 #include <gtest/gtest.h>
+#include <glib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -110,6 +111,21 @@ TEST_F(FolderListingTest, the_path_is_read_as_typed) {
     setenv("HOME", root.c_str(), 1);
     EXPECT_EQ(list({{"path", "~/start"}})["ok"]["folder"], (root / "start").string());
     EXPECT_EQ(list({{"path", "~"}})["ok"]["folder"], root.string());
+    setenv("HOME", saved.c_str(), 1);
+}
+
+// The first folder of a dialog is the user's, never the data folder, where a file saved under a
+// taken name could replace the shop's own.
+TEST_F(FolderListingTest, the_start_folder_is_the_documents_folder_else_home) {
+    if (const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS); named && fs::is_directory(named)) {
+        GTEST_SKIP() << "this account names a documents folder of its own (" << named << "), which comes first";
+    }
+    const char* home = std::getenv("HOME");
+    std::string saved = home ? home : "";
+    setenv("HOME", root.c_str(), 1);
+    EXPECT_EQ(shell::dialog_start_folder(), root);
+    fs::create_directories(root / "Documents");
+    EXPECT_EQ(shell::dialog_start_folder(), root / "Documents");
     setenv("HOME", saved.c_str(), 1);
 }
 

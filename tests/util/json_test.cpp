@@ -1,4 +1,5 @@
-// The strict JSON reader's depth limit, and answers written from text that is not UTF-8.
+// The strict JSON reader's depth limit, objects of very many keys, and answers written from text
+// that is not UTF-8.
 #include "util/json.h"
 #include "util/answer_text.h"
 
@@ -40,6 +41,36 @@ TEST(StrictJson, nesting_deeper_than_64_is_refused_like_any_bad_text) {
         EXPECT_EQ(parsed.error.empty(), c.accepted) << c.name << ": " << parsed.error;
     }
     EXPECT_EQ(parse_json_strict(nested(65, "[", "]")).error, "nested deeper than 64 levels");
+}
+
+// An object of a quarter of a million keys (a forged request body) is read whole, its members in
+// the order written; a key repeated at its very end is still found. Reading such an object used to
+// take most of a minute.
+TEST(StrictJson, an_object_of_very_many_keys_is_read_in_order_and_checked_for_repeats) {
+    constexpr int kKeys = 250'000;
+    std::string text = "{\"inner\":{\"b\":1,\"a\":[{\"y\":2,\"x\":3}]}";
+    for (int i = 0; i < kKeys; ++i) text += ",\"k" + std::to_string(kKeys - i) + "\":" + std::to_string(i);
+    auto parsed = parse_json_strict(text + "}");
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    const Json& object = *parsed.value;
+    ASSERT_EQ(object.size(), kKeys + 1u);
+    auto member = object.begin();
+    EXPECT_EQ(member.key(), "inner");
+    EXPECT_EQ(member.value().dump(), "{\"b\":1,\"a\":[{\"y\":2,\"x\":3}]}");
+    for (int i = 0; i < kKeys; ++i) {
+        ++member;
+        if (member.key() != "k" + std::to_string(kKeys - i) || member.value() != i) {
+            ADD_FAILURE() << "member " << i + 1 << " reads " << member.key() << ": " << member.value().dump();
+            break;
+        }
+    }
+    EXPECT_EQ(object.at("k1"), kKeys - 1);
+
+    EXPECT_EQ(parse_json_strict(text + ",\"k1\":0}").error, "duplicate key `k1`");
+    EXPECT_EQ(parse_json_strict("{\"a\":{\"b\":1},\"c\":{\"b\":2}}").error, "") << "the same key in two objects";
+    auto cut = parse_json_strict(text + ",\"k1\":0");
+    EXPECT_FALSE(cut.value);
+    EXPECT_EQ(cut.error.find("duplicate"), std::string::npos) << "bad text is named before a repeated key";
 }
 
 TEST(StrictJson, an_answer_quoting_bytes_that_are_not_utf8_is_still_written) {

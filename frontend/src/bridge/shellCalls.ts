@@ -11,7 +11,7 @@ export const shellCalls = {
   listFolder: 'shell_list_folder',
 } as const;
 
-/** The arguments of `listFolder`: an empty path lists the start folder (documents, else data). */
+/** The arguments of `listFolder`: an empty path lists the start folder (documents, else home). */
 export interface ListFolderArgs {
   path: string;
   /** Lower case, without the dot; files of other kinds are left out, and `[]` lists folders alone. */

@@ -650,6 +650,7 @@ export const en = {
     paymentTypeTaken: "That payment type already exists.",
     freeServiceTaken: "That free service already exists.",
     exportFailed: "The file could not be saved there. Choose another folder.",
+    exportShopFile: "That is one of the app's own files (the shop's data, its backups or a waiting restore). Choose another name or folder.",
     importFile: "Choose a .csv file (up to 50 MB).",
     importEncoding: "The file is not UTF-8 text. In Excel use \"Save as → CSV UTF-8\".",
     importNoName: "The file needs a \"name\" column.",

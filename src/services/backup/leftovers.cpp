@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTarget = "tdm_lib::services::backup";
-constexpr const char* kRecordName = "unfinished-writes";
 
 bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -67,7 +66,7 @@ bool is_leftover_temporary(std::string_view name) {
 }
 
 int remove_leftover_temporaries(const fs::path& data_dir) {
-    const fs::path record = data_dir / kRecordName;
+    const fs::path record = data_dir / kUnfinishedWritesRecord;
     const int removed = remove_recorded(record) + remove_in(data_dir) + remove_in(data_dir / "backups");
     files::keep_unfinished_writes_in(record);
     if (removed > 0) log::info(kTarget, "removed " + std::to_string(removed) + " leftover temporary files");

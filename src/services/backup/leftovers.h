@@ -15,6 +15,9 @@
 
 namespace tdm::backup {
 
+// The record of unfinished writes in the data folder.
+inline constexpr const char* kUnfinishedWritesRecord = "unfinished-writes";
+
 // Whether a file name is one of the temporary names above.
 bool is_leftover_temporary(std::string_view file_name);
 

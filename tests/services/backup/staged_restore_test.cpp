@@ -54,6 +54,11 @@ protected:
         EXPECT_TRUE((*db)->exec("PRAGMA user_version = " + std::to_string(version) + "; COMMIT"));
         return path;
     }
+    static int count_files(const fs::path& folder, const std::string& prefix) {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().filename().string().rfind(prefix, 0) == 0;
+        return n;
+    }
     std::string shop_name() { return text("SELECT shop_name FROM shop_settings WHERE id = 1").value_or(""); }
     std::string last_action() { return text("SELECT action FROM audit_log ORDER BY id DESC LIMIT 1").value_or(""); }
 };
@@ -252,6 +257,29 @@ TEST_F(StagedRestore, a_restore_is_applied_at_the_next_start_and_audited) {
     EXPECT_EQ((*after.value)["safetyBackup"], safety);
     EXPECT_FALSE(fs::exists(data() / "pending-restore.db"));
     EXPECT_FALSE(fs::exists(data() / "pending-restore.json"));
+}
+
+// The restore writes a safety copy of its own, and the folder keeps ten: the oldest of ten kept
+// safety copies, chosen, must be staged before that pruning would take it.
+TEST_F(StagedRestore, the_oldest_of_ten_kept_safety_copies_is_restored) {
+    sign_in_as(Role::admin);
+    const fs::path backups = data() / "backups";
+    fs::create_directories(backups);
+    exec("UPDATE shop_settings SET shop_name = 'Oldest copy' WHERE id = 1");
+    const fs::path oldest = backup_to(backups / "safety-2025-01-01-0900.db");
+    exec("UPDATE shop_settings SET shop_name = 'Newer copy' WHERE id = 1");
+    for (int day = 2; day <= 10; ++day) {
+        backup_to(backups / ("safety-2025-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "-0900.db"));
+    }
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    EXPECT_EQ(ok("restore_preview", {{"path", oldest.string()}})["shopName"], "Oldest copy");
+
+    EXPECT_EQ(ok("restore_backup", {{"path", oldest.string()}})["shopName"], "Oldest copy");
+    EXPECT_EQ(count_files(backups, "safety-"), 10) << "the folder is still pruned to ten";
+
+    restart();
+    EXPECT_EQ(shop_name(), "Oldest copy");
+    EXPECT_EQ(last_action(), "restore_db");
 }
 
 TEST_F(StagedRestore, an_invalid_staged_copy_is_set_aside_and_the_data_kept) {

@@ -1,0 +1,86 @@
+#include "services/backup/shop_file_guard.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "services/app_state.h"
+#include "services/backup/leftovers.h"
+#include "services/backup/staged_restore.h"
+
+namespace tdm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Links followed; nothing for a path that names nothing.
+std::optional<FileIdentity> identity_of(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+const char* const kShopFileNames[] = {kDatabaseFileName, "tdm.db-wal", "tdm.db-shm", "tdm.db-journal",
+                                      kStagedCopy,       kStagedMarker, kInvalidCopy, kUnfinishedWritesRecord};
+
+AppError refused() { return AppError::validation("errors.exportShopFile"); }
+
+// Whether `folder` is the folder `outer` names or lies anywhere inside it, every link on the way
+// resolved.
+bool is_within(const fs::path& folder, const fs::path& outer) {
+    const auto outer_identity = identity_of(outer);
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (!outer_identity || ec) return false;
+    for (fs::path at = real;; at = at.parent_path()) {
+        if (identity_of(at) == outer_identity) return true;
+        if (at == at.parent_path()) return false;
+    }
+}
+
+bool is_shop_file_name(const fs::path& name) {
+    for (const char* shop_file : kShopFileNames) {
+        if (name == shop_file) return true;
+    }
+    return false;
+}
+
+// Whether an existing `target` is one of the shop's files or a backup under another name (a hard
+// link or a link).
+bool is_shop_file(const fs::path& data_dir, const FileIdentity& target) {
+    for (const char* shop_file : kShopFileNames) {
+        if (identity_of(data_dir / shop_file) == target) return true;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(data_dir / "backups", ec), end; !ec && it != end; it.increment(ec)) {
+        if (identity_of(it->path()) == target) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<void> refuse_shop_file(const fs::path& data_dir, const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (is_within(folder, data_dir / "backups")) return refused();
+    const auto folder_identity = identity_of(folder);
+    if (folder_identity && folder_identity == identity_of(data_dir) && is_shop_file_name(target.filename())) {
+        return refused();
+    }
+    if (auto existing = identity_of(target); existing && is_shop_file(data_dir, *existing)) return refused();
+    return ok();
+}
+
+Result<void> refuse_shop_folder(const fs::path& data_dir, const fs::path& folder) {
+    if (is_within(folder, data_dir / "backups")) return refused();
+    return ok();
+}
+
+}  // namespace tdm::backup
