@@ -83,7 +83,7 @@ Result<void> create_new_database(const fs::path& path) {
 
 // A tdm.db that is a link whose target is not there (a disk not mounted) is the shop's data out
 // of reach, never a new shop: the link stays as it is and the start names where it points.
-Result<void> refuse_dangling_link(const fs::path& path) {
+AppError refuse_dangling_link(const fs::path& path) {
     std::error_code ec;
     const fs::path target = fs::read_symlink(path, ec);
     return AppError::io("the shop database " + path.string() + " is a link to " +
