@@ -271,7 +271,6 @@ Result<void> source_linked(const SourceAccess& source) {
 }
 
 Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
-    TRY(source_linked(source));
     const fs::path temporary = temporary_copy_path(destination);
     const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
     remove_side_files(temporary);
@@ -296,7 +295,6 @@ Result<void> write_backup_copy(const SourceAccess& source, const fs::path& desti
     if (!exports::is_writable_target(destination)) {
         return AppError::io("the copy's destination is not a regular file: " + destination.string());
     }
-    TRY(source_linked(source));
     const fs::path temporary = temporary_copy_path(destination);
     const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
     remove_side_files(temporary);
