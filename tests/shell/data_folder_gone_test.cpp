@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "db/check/backup_copy.h"
 #include "db/connection.h"
 #include "services/background.h"
 #include "services/backup/schedule.h"
@@ -191,6 +192,17 @@ TEST_F(FolderGoneCopies, a_database_file_replaced_by_another_gives_no_copy) {
         fs::rename(data / "tdm.db", aside / "tdm.db");
         fs::copy_file(aside / "tdm.db", data / "tdm.db");
     });
+}
+
+// A copy that holds no table (what a reader opening a missing file by name would have made) is
+// never a backup: the copy fails and leaves no file behind.
+TEST(EmptyCopies, a_database_without_a_table_gives_no_backup) {
+    TempDir dir;
+    auto empty = db::Db::open(dir.path() / "empty.db");
+    ASSERT_TRUE(empty);
+    const fs::path copy = dir.path() / "copy.db";
+    EXPECT_FALSE(db::write_backup_copy(**empty, copy));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"empty.db"});
 }
 
 }  // namespace
