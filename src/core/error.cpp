@@ -39,6 +39,8 @@ KindInfo info(ErrorKind kind) {
         case ErrorKind::DiskFull: return {nullptr, "disk full", "disk_full", "errors.diskFull"};
         case ErrorKind::DiskReadOnly: return {nullptr, "disk read-only", "disk_read_only", "errors.diskReadOnly"};
         case ErrorKind::DiskError: return {nullptr, "disk error", "disk_error", "errors.diskError"};
+        case ErrorKind::DataFolderGone:
+            return {nullptr, "data folder moved or removed", "data_folder_gone", "errors.dataFolderGone"};
     }
     return {nullptr, "internal", "internal", "errors.internal"};
 }
@@ -54,7 +56,8 @@ bool AppError::is_internal() const {
         case ErrorKind::Internal:
         case ErrorKind::DiskFull:
         case ErrorKind::DiskReadOnly:
-        case ErrorKind::DiskError: return true;
+        case ErrorKind::DiskError:
+        case ErrorKind::DataFolderGone: return true;
         default: return false;
     }
 }

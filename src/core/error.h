@@ -31,6 +31,9 @@ enum class ErrorKind {
     DiskFull,
     DiskReadOnly,
     DiskError,
+    // The shop's database file is no longer where the shop keeps it (its data folder was moved,
+    // removed or replaced while the program ran): nothing more may be written or copied from it.
+    DataFolderGone,
 };
 
 class AppError {
@@ -45,6 +48,8 @@ public:
     // REQUIRES: key is a constant "errors.*" text, never built from input.
     static AppError validation(std::string_view key) { return {ErrorKind::Validation, std::string(key)}; }
     static AppError not_found() { return {ErrorKind::NotFound}; }
+    // `folder` is the data folder that no longer holds the open database.
+    static AppError data_folder_gone(const std::string& folder) { return {ErrorKind::DataFolderGone, folder}; }
     static AppError forbidden() { return {ErrorKind::Forbidden}; }
 
     ErrorKind kind() const { return kind_; }

@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include <cerrno>
+
 #include "db/sqlite_setup.h"
 #include "util/invariant_check.h"
 
@@ -121,15 +123,38 @@ AppError sqlite_error(int code, std::string message) {
     }
 }
 
+namespace {
+
+// A write that found no room fails in places SQLite reports as a plain I/O error (growing the
+// shared-memory index beside the file, a short write): the system's own answer tells the disk is
+// full.
+AppError error_of(sqlite3* handle, int code, std::string message) {
+    const int system_error = handle ? sqlite3_system_errno(handle) : 0;
+    if ((code & 0xff) == SQLITE_IOERR && (system_error == ENOSPC || system_error == EDQUOT)) {
+        return {ErrorKind::DiskFull, std::move(message)};
+    }
+    return sqlite_error(code, std::move(message));
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
+    return open_with(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<std::unique_ptr<Db>> Db::open_existing(const std::filesystem::path& path) {
+    return open_with(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<std::unique_ptr<Db>> Db::open_with(const std::filesystem::path& path, int flags) {
     set_up_sqlite();
     sqlite3* handle = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.string().c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        auto error = error_of(handle, rc, message);
         sqlite3_close_v2(handle);
-        return sqlite_error(rc, message);
+        return error;
     }
     sqlite3_extended_result_codes(handle, 1);
     std::unique_ptr<Db> db(new Db(handle));
@@ -173,7 +198,7 @@ Result<void> Db::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string m = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return sqlite_error(rc, m);
+        return error_of(db_, rc, m);
     }
     return {};
 }
@@ -181,9 +206,10 @@ Result<void> Db::exec(std::string_view sql) {
 std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t Db::changes() const { return sqlite3_changes64(db_); }
 bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
-AppError Db::last_error() const { return sqlite_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
+AppError Db::last_error() const { return error_of(db_, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 Result<WriteTx> WriteTx::begin(Db& db) {
+    TRY(db.check_linked());
     auto r = db.exec("BEGIN IMMEDIATE");
     if (!r) return std::move(r).error();
     return WriteTx(&db);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "db/linked_file.h"
 
 namespace tdm::db {
 
@@ -113,6 +114,8 @@ class Db {
 public:
     // Opens (creating when absent) read-write, with URI names allowed and no SQLite mutex.
     static Result<std::unique_ptr<Db>> open(const std::filesystem::path& path);
+    // The same for a file that must be there already: a missing one is an error, never created.
+    static Result<std::unique_ptr<Db>> open_existing(const std::filesystem::path& path);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -163,6 +166,12 @@ public:
         return static_cast<T&>(*slot);
     }
 
+    // From now on every write transaction, and every copy taken of the file, first makes sure
+    // the file is still linked where the shop keeps it (linked_file.h).
+    void keep_linked(LinkedFile file) { linked_ = std::move(file); }
+    // DataFolderGone when the connection was tied to a path that no longer names its file.
+    Result<void> check_linked() const { return linked_ ? linked_->check() : Result<void>(); }
+
     std::int64_t last_insert_id() const;
     std::int64_t changes() const;
     bool in_transaction() const;
@@ -172,6 +181,7 @@ public:
 private:
     friend class Stmt;
     explicit Db(sqlite3* db) : db_(db) {}
+    static Result<std::unique_ptr<Db>> open_with(const std::filesystem::path& path, int flags);
     static void on_row_written(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
 
     sqlite3* db_;
@@ -186,9 +196,11 @@ private:
     };
     std::unordered_map<std::string, CacheEntry, SqlHash, std::equal_to<>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
+    std::optional<LinkedFile> linked_;
 };
 
-// "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" when dropped uncommitted.
+// "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" when dropped uncommitted. A connection
+// whose file is no longer linked where the shop keeps it begins none (Db::keep_linked).
 class WriteTx {
 public:
     static Result<WriteTx> begin(Db& db);

@@ -51,7 +51,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     auto opened = init_app_state(folders->data_dir, kAppVersion, clock, StartBackup::on_background_thread, catch_up);
     if (!opened) {
         log_fatal_start(opened.error());
-        show_fatal(fatal_message(folders->data_dir / kDatabaseFileName));
+        show_fatal(fatal_message(opened.error(), folders->data_dir / kDatabaseFileName));
         started.exit_code = 1;
         return started;
     }

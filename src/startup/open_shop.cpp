@@ -52,32 +52,56 @@ void keep_private(const fs::path& path) {
     if (auto ec = files::tighten(path)) log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
 }
 
-// A new shop's database is made under a passing name, given its first page, and only then moved
-// into place: a start that fails on the way (a full disk, a kill) leaves no empty tdm.db behind,
-// which the next start would refuse.
-Result<void> create_new_database(const fs::path& path) {
-    fs::path fresh = path.string() + ".new";
-    std::error_code ec;
-    for (const auto& file : database_files(fresh)) fs::remove(file, ec);
+// The file at `fresh`, private, with its first page written.
+Result<void> start_new_database(const fs::path& fresh) {
     if (auto failed = files::make_private_file(fresh)) {
         return AppError::io("cannot create " + fresh.string() + ": " + failed.message());
     }
-    {
-        auto db = TRY(db::Db::open(fresh));
-        TRY(db::use_write_ahead_log(*db));
+    auto db = TRY(db::Db::open(fresh));
+    return db::use_write_ahead_log(*db);
+}
+
+// A new shop's database is made under a passing name, given its first page, and only then moved
+// into place: a start that fails on the way (a full disk, a kill) leaves no empty tdm.db behind,
+// which the next start would refuse, and one that fails to write it (a full disk) removes what it
+// made under the passing name too.
+Result<void> create_new_database(const fs::path& path) {
+    fs::path fresh = path.string() + ".new";
+    std::error_code ec;
+    auto remove_fresh = [&] {
+        for (const auto& file : database_files(fresh)) fs::remove(file, ec);
+        fs::remove(fresh.string() + "-journal", ec);
+    };
+    remove_fresh();
+    if (auto started = start_new_database(fresh); !started) {
+        remove_fresh();
+        return started.error();
     }
     fs::rename(fresh, path, ec);
     if (ec) return AppError::io("cannot move " + fresh.string() + " into place: " + ec.message());
     return {};
 }
 
-// Opens the shop's database without writing to it. Only a missing file is a new shop; an empty
-// one (a failed copy, a full disk) and one that cannot be written are refused, so the start ends
-// with the fatal message instead of going into setup over it or failing every sign-in later.
+// A tdm.db that is a link whose target is not there (a disk not mounted) is the shop's data out
+// of reach, never a new shop: the link stays as it is and the start names where it points.
+AppError refuse_dangling_link(const fs::path& path) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    return AppError::io("the shop database " + path.string() + " is a link to " +
+                        (ec ? std::string("a target that cannot be read") : target.string()) +
+                        ", which cannot be found (is its disk connected?)");
+}
+
+// Opens the shop's database without writing to it. Only a missing path (no link there either) is
+// a new shop; an empty file (a failed copy, a full disk), a link to nothing and a file that cannot
+// be written are refused, so the start ends with the fatal message instead of going into setup
+// over it or failing every sign-in later.
 Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (ec == std::errc::no_such_file_or_directory) {
+        std::error_code link_ec;
+        if (fs::is_symlink(fs::symlink_status(path, link_ec))) return refuse_dangling_link(path);
         TRY(create_new_database(path));
     } else if (ec) {
         return AppError::io("cannot read " + path.string() + ": " + ec.message());
@@ -87,10 +111,11 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     if (::access(path.parent_path().c_str(), W_OK) != 0) {
         return AppError::io("database folder cannot be written: " + path.parent_path().string());
     }
-    auto db = TRY(db::Db::open(path));
+    auto db = TRY(db::Db::open_existing(path));
     if (db::is_read_only(*db)) {
         return AppError::io("database file cannot be written: " + path.string());
     }
+    db->keep_linked(TRY(db::LinkedFile::of(*db, path)));
     // Only a file that opened for writing is tightened: a refused start leaves even the modes as
     // they were.
     for (const auto& file : database_files(path)) keep_private(file);
@@ -131,6 +156,45 @@ Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     return {};
 }
 
+// The shop's connection, checked, set up and migrated, with its identity keys. A failure closes
+// it again before it is answered.
+Result<std::unique_ptr<db::Db>> open_ready_database(const fs::path& path, Instant now) {
+    auto db = TRY(open_shop_database(path));
+    TRY(check_before_writing(*db, path));
+    backup::remove_leftover_temporaries(path.parent_path());
+    TRY(db::configure_shop_connection(*db));
+    TRY(db::migrate(*db));
+    TRY(ensure_identity_keys(*db, now));
+    return db;
+}
+
+// The database's -wal and -shm that are not there (yet).
+std::vector<fs::path> missing_companions(const fs::path& path) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path companion = path.string() + suffix;
+        if (!fs::exists(fs::symlink_status(companion, ec))) missing.push_back(std::move(companion));
+    }
+    return missing;
+}
+
+// A start that failed once it had opened the database (a full disk: the -shm index could not grow)
+// leaves no companion of a few bytes behind. Only those it made itself go, and only while they
+// hold nothing: a -wal shorter than its 32-byte header has no frame, and the -shm index is made
+// afresh by every open.
+void remove_empty_companions(const std::vector<fs::path>& made) {
+    constexpr std::uintmax_t kWalHeaderBytes = 32;
+    std::error_code ec;
+    for (const auto& companion : made) {
+        const auto size = fs::file_size(companion, ec);
+        if (ec) continue;
+        const bool is_wal = companion.string().ends_with("-wal");
+        if (is_wal && size >= kWalHeaderBytes) continue;
+        fs::remove(companion, ec);
+    }
+}
+
 Result<void> move_clock_mark(AppState& state) {
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
@@ -148,12 +212,19 @@ void catch_up_set_up_shop(db::Db& conn, Instant now) {
 // connection's settings. It is not memory-mapped: the years of bills it reads do not stay in the
 // program's memory.
 void catch_up_beside(const fs::path& data_dir, Instant now, const std::function<void()>& between_pieces) {
-    auto opened = db::Db::open(data_dir / kDatabaseFileName);
+    const fs::path path = data_dir / kDatabaseFileName;
+    auto opened = db::Db::open_existing(path);
     if (!opened) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + opened.error().display());
         return;
     }
     db::Db& conn = **opened;
+    auto linked = db::LinkedFile::of(conn, path);
+    if (!linked) {
+        log::warn(kTarget, "recurring expenses / due list not caught up: " + linked.error().display());
+        return;
+    }
+    conn.keep_linked(std::move(*linked));
     if (auto configured = db::configure_shop_connection(conn); !configured) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + configured.error().display());
         return;
@@ -197,7 +268,19 @@ Result<AppFolders> resolve_folders() {
     return folders;
 }
 
-std::string fatal_message(const fs::path& database_path) {
+std::string fatal_message(const AppError& error, const fs::path& database_path) {
+    std::error_code ec;
+    if (error.kind() == ErrorKind::DiskFull) {
+        return "The disk that holds the shop's data is full, so the app cannot start.\n\nFree some space on it, then "
+               "start the app again. Your data has not been deleted.\n\nData folder: " +
+               database_path.parent_path().string();
+    }
+    if (fs::is_symlink(fs::symlink_status(database_path, ec)) && !fs::exists(database_path, ec)) {
+        return "The shop database is a link to " + fs::read_symlink(database_path, ec).string() +
+               ", which cannot be found.\n\nConnect the disk it is on, then start the app again. Your data has not "
+               "been deleted.\n\nDatabase: " +
+               database_path.string();
+    }
     return "The shop database could not be opened.\n\nYour data has not been deleted. Please contact support and "
            "send the log file.\n\nDatabase: " +
            database_path.string();
@@ -227,16 +310,16 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
 
     fs::path db_path = data_dir / kDatabaseFileName;
     log::info(kTarget, "opening database at " + db_path.string());
-    auto db = TRY(open_shop_database(db_path));
-    TRY(check_before_writing(*db, db_path));
-    backup::remove_leftover_temporaries(data_dir);
-    TRY(db::configure_shop_connection(*db));
-    TRY(db::migrate(*db));
-    TRY(ensure_identity_keys(*db, clock.now()));
+    const auto missing = missing_companions(db_path);
+    auto db = open_ready_database(db_path, clock.now());
+    if (!db) {
+        remove_empty_companions(missing);
+        return db.error();
+    }
     // A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
-    if (marker) TRY(repo::mark_whole_shop_pending(*db));
+    if (marker) TRY(repo::mark_whole_shop_pending(**db));
 
-    auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
+    auto state = std::make_unique<AppState>(std::move(*db), data_dir, app_version, clock);
     if (auto moved = move_clock_mark(*state); !moved) {
         log::warn(kTarget, "could not update clock high-water mark: " + moved.error().display());
     }

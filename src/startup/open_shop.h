@@ -26,8 +26,10 @@ struct AppFolders {
 // $XDG_DATA_HOME/<id> and $XDG_STATE_HOME/<id>/logs, with the usual fall-backs under $HOME.
 Result<AppFolders> resolve_folders();
 
-// The text users see when the database cannot be opened.
-std::string fatal_message(const std::filesystem::path& database_path);
+// The text users see when the database cannot be opened for `error`: a full disk names the data
+// folder and a link to nothing names its target, as what the user can mend; anything else asks
+// for the log file.
+std::string fatal_message(const AppError& error, const std::filesystem::path& database_path);
 
 // Logs "cannot open database: {}" for a failed start.
 void log_fatal_start(const AppError& error);

@@ -4,14 +4,20 @@
 // averaged cost.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 
 // The products below name only the fields that matter to each test.
@@ -19,6 +25,8 @@
 
 namespace tdm::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct ProductSpec {
     std::string code;
@@ -435,6 +443,53 @@ TEST_F(Transfers, a_file_is_imported_once_only) {
     EXPECT_EQ(ok("preview_branch_transfer", {{"path", file}})["alreadyImported"], true);
     EXPECT_EQ(error_key("import_branch_transfer", {{"path", file}}), "errors.transferImported");
     EXPECT_EQ(level(oil, main_wh), 2000);
+}
+
+// Only a regular file is read, after following links, and only below the cap: a FIFO is refused
+// without waiting for its writer (here one stands ready with a sound file, which a read would
+// take), a device without a read (a link to /dev/zero or /dev/urandom would never end), and a sound
+// file padded past the cap without reading it whole. A link to a sound file reads as the file.
+TEST_F(Transfers, only_a_regular_file_below_the_cap_is_read) {
+    add_product("Oil", {.code = "OIL"});
+    const std::string sound = write_file({file_line("OIL", "", 2000)});
+    const std::string sound_text = read_file(sound);
+    const fs::path pipe = dir.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Blocks in its open until a reader comes, then hands the sound file over; SIGPIPE is blocked
+    // on this thread, so a reader gone early only fails its write.
+    std::thread writer([&] {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        [[maybe_unused]] const auto written = ::write(fd, sound_text.data(), sound_text.size());
+        ::close(fd);
+    });
+    fs::create_symlink("/dev/zero", dir.path() / "zero.json");
+    fs::create_symlink("/dev/urandom", dir.path() / "random.json");
+    {
+        std::ofstream padded(dir.path() / "padded.json", std::ios::binary);
+        padded << sound_text;
+        const std::string spaces(1 << 20, ' ');
+        for (std::uintmax_t n = 0; n < stock::kLargestTransferBytes; n += spaces.size()) padded << spaces;
+    }
+    fs::create_symlink(sound, dir.path() / "link.json");
+
+    EXPECT_EQ(error_key("preview_branch_transfer", {{"path", path("pipe.json")}}), "errors.transferFile");
+    for (const char* name : {"zero.json", "random.json", "padded.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(error_key("preview_branch_transfer", {{"path", path(name)}}), "errors.transferFile");
+        EXPECT_EQ(error_key("import_branch_transfer", {{"path", path(name)}, {"warehouseId", nullptr}}),
+                  "errors.transferFile");
+    }
+    EXPECT_EQ(ok("preview_branch_transfer", {{"path", path("link.json")}})["transferNo"], "TR-2610-00042");
+    // The writer still waits in its open: a reader of our own lets it finish.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_transfers"), 0);
 }
 
 TEST_F(Transfers, a_shop_can_import_the_file_it_exported) {

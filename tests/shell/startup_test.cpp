@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "startup/open_shop.h"
 #include "support/child_process.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -78,11 +82,151 @@ TEST(Startup, a_database_file_that_cannot_be_used_ends_the_start_untouched) {
         auto before = listing(data);
         auto app = run_to_end(app_command(dir, "--browser"));
         EXPECT_EQ(app.exit_code, 1) << c.name;
-        EXPECT_NE(app.output.find(tdm::fatal_message(data / "tdm.db")), std::string::npos) << c.name << app.output;
+        EXPECT_NE(app.output.find(tdm::fatal_message(AppError::database(""), data / "tdm.db")), std::string::npos)
+            << c.name << app.output;
         EXPECT_EQ(listing(data), before) << c.name;
         std::ifstream log(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
         std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(std::string("[tdm_lib][ERROR] ") + c.logged), std::string::npos) << c.name << text;
+    }
+}
+
+// Runs tdm-script on `data` with one app_status line; answers what it printed and its exit code.
+Finished run_script_status(const TempDir& dir, const fs::path& data) {
+    const fs::path input = dir.path() / "status-line";
+    std::ofstream(input) << "{\"cmd\": \"app_status\"}\n";
+    ChildProcess script({"/bin/sh", "-c", "exec \"$0\" --data \"$1\" < \"$2\"", TDM_SCRIPT_PATH, data.string(),
+                         input.string()},
+                        {});
+    Finished finished;
+    for (std::string line = script.read_line(); !line.empty(); line = script.read_line()) finished.output += line + "\n";
+    finished.exit_code = script.wait();
+    return finished;
+}
+
+// What a folder holds, links as links: "name -> target" or "name:size".
+std::vector<std::string> entries_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink()) {
+            names.push_back(name + " -> " + fs::read_symlink(e.path()).string());
+        } else {
+            names.push_back(name + ":" + (e.is_regular_file() ? std::to_string(e.file_size()) : "folder"));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A tdm.db that links to a disk not mounted is the shop out of reach, never a new shop: the start
+// ends naming the link's target (the program's message, the runner's fatal answer) and leaves the
+// link as it was. A link to a shop's file opens that shop.
+TEST(Startup, a_database_link_to_nothing_ends_the_start_and_a_link_to_a_shop_opens_it) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    fs::create_directories(data);
+    const fs::path target = dir.path() / "not-mounted" / "shop" / "tdm.db";
+    fs::create_symlink(target, data / "tdm.db");
+    const auto before = entries_of(data);
+
+    auto app = run_to_end(app_command(dir, "--browser"));
+    EXPECT_EQ(app.exit_code, 1);
+    const std::string message = tdm::fatal_message(AppError::io(""), data / "tdm.db");
+    EXPECT_NE(message.find("is a link to " + target.string() + ", which cannot be found"), std::string::npos)
+        << message;
+    EXPECT_NE(app.output.find(message), std::string::npos) << app.output;
+    EXPECT_EQ(entries_of(data), before);
+
+    auto script = run_script_status(dir, data);
+    EXPECT_EQ(script.exit_code, 1);
+    EXPECT_NE(script.output.find("{\"fatal\":\"io: the shop database " + (data / "tdm.db").string() + " is a link to " +
+                                 target.string()),
+              std::string::npos)
+        << script.output;
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+
+    // The same link once its disk is there: the shop on it opens, and is written through the link.
+    fs::create_directories(target.parent_path());
+    auto first = run_script_status(dir, target.parent_path());
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    fs::remove_all(target.parent_path() / "backups");
+    auto through_link = run_script_status(dir, data);
+    EXPECT_EQ(through_link.exit_code, 0) << through_link.output;
+    EXPECT_NE(through_link.output.find("\"setupComplete\":false"), std::string::npos) << through_link.output;
+    EXPECT_TRUE(fs::is_symlink(data / "tdm.db"));
+    EXPECT_EQ(fs::read_symlink(data / "tdm.db"), target);
+    EXPECT_FALSE(fs::exists(data / "tdm.db.new"));
+    EXPECT_FALSE(fs::is_empty(data / "backups")) << "the start took its backup of the linked shop";
+}
+
+// A tmpfs of `bytes` mounted over a fresh folder and unmounted at the end; mounted() is false, with
+// the reason in why(), where this machine does not allow it.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& at, std::size_t bytes) : at_(at) {
+        fs::create_directories(at);
+        if (::geteuid() != 0) {
+            why_ = "mounting a small disk needs root";
+            return;
+        }
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why_ = std::string("this machine does not allow mounting a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Writes one file until the disk has no room left.
+    void fill() const {
+        std::ofstream filler(at_ / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+        std::ofstream last(at_ / "filler-tail", std::ios::binary);
+        while (last.put('f')) last.flush();
+    }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A start on a full disk, of a new shop or of one already there, says that the disk is full and
+// names the data folder (it does not ask for a log file, which could not be written either), and
+// leaves the folder as it was: no database made, no companion of a few bytes.
+TEST(Startup, a_start_on_a_full_disk_says_so_and_leaves_the_folder_as_it_was) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a shop already there" : "a new shop");
+        TempDir dir;
+        SmallDisk disk(dir.path() / "data", 4 << 20);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+        fs::create_directories(data);
+        if (existing) {
+            auto made = run_script_status(dir, data);
+            ASSERT_EQ(made.exit_code, 0) << made.output;
+            fs::remove_all(data / "backups");
+            fs::remove_all(data / "logs");
+        }
+        disk.fill();
+        const auto before = entries_of(data);
+
+        auto app = run_to_end(app_command(dir, "--browser"));
+        EXPECT_EQ(app.exit_code, 1);
+        const std::string message = tdm::fatal_message(AppError(ErrorKind::DiskFull), data / "tdm.db");
+        EXPECT_NE(message.find("The disk that holds the shop's data is full"), std::string::npos) << message;
+        EXPECT_NE(message.find("Data folder: " + data.string()), std::string::npos) << message;
+        EXPECT_EQ(message.find("log file"), std::string::npos) << message;
+        EXPECT_NE(app.output.find(message), std::string::npos) << app.output;
+        EXPECT_EQ(entries_of(data), before);
+        const std::string log = read_file(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+        EXPECT_NE(log.find("cannot open database: disk full: "), std::string::npos) << log;
     }
 }
 

@@ -578,6 +578,7 @@ export const en = {
     diskFull: "The disk is full, so nothing could be saved. Free some space on the computer and try again.",
     diskReadOnly: "The disk can only be read, so nothing could be saved. Check the drive or folder and try again.",
     diskError: "The disk could not be read or written. Check the drive and try again; if it keeps happening, contact support.",
+    dataFolderGone: "The shop's data folder (Settings → About, \"Data folder\") was moved or removed while the app was running, so nothing more can be saved or backed up. Put the folder back where it was, then close the app and start it again.",
     notAuthenticated: "Please sign in.",
     sessionExpired: "Locked after inactivity. Please sign in again.",
     forbidden: "You don't have permission to do this.",

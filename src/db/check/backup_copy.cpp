@@ -73,7 +73,7 @@ AppError locked_error(int retries) {
 // go on meanwhile (a reader never blocks them in that mode), so nobody waits for the copy. A
 // reader that meets a lock held by another program waits up to `busy_wait` times `busy_retries`.
 Result<void> copy_snapshot(const SourceFacts& source, Db& destination, const CopyPacing& pacing) {
-    auto reader = TRY(Db::open(source.file));
+    auto reader = TRY(Db::open_existing(source.file));
     const auto busy_ms = pacing.busy_wait.count() * pacing.busy_retries;
     // Read without a memory map: the copy runs beside the counter (at start on the background
     // thread), and every page a map had read would count towards the program's resident memory
@@ -123,11 +123,15 @@ Result<void> copy_in_steps(const SourceAccess& source, BackupHandle& backup, Db&
 // Copies every page of the source into `destination`; answers what it learnt of the source.
 Result<SourceFacts> copy_pages(const SourceAccess& source, Db& destination, const CopyPacing& pacing) {
     SourceFacts facts;
+    Result<void> linked;
     BackupHandle backup{nullptr, &source};
     source([&](Db& db) {
+        linked = db.check_linked();
+        if (!linked) return;
         facts = facts_of(db);
         if (!facts.read_beside) backup.handle = sqlite3_backup_init(destination.handle(), "main", db.handle(), "main");
     });
+    TRY(linked);
     if (facts.read_beside) {
         TRY(copy_snapshot(facts, destination, pacing));
     } else {
@@ -176,6 +180,10 @@ Result<SourceFacts> write_temporary(const SourceAccess& source, const fs::path& 
     // is written. The finished file is synced once, beside its check.
     TRY(copy->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"));
     const SourceFacts facts = TRY(copy_pages(source, *copy, pacing));
+    // A copy without a single table is of no shop: never a backup, whatever else went wrong.
+    if (TRY(copy->query_int("SELECT count(*) FROM sqlite_schema WHERE type = 'table'")).value_or(0) == 0) {
+        return AppError::database("the copy of " + facts.file + " holds no tables");
+    }
     TRY(copy->query_text("PRAGMA journal_mode = DELETE"));
     if (int rc = flush_gathered_writes(copy->handle()); rc != SQLITE_OK) return copy_error(copy->handle(), rc);
     return facts;
@@ -252,6 +260,14 @@ bool is_unchecked_copy(const fs::path& path) {
 fs::path checked_name_of(const fs::path& unchecked) {
     const std::string name = unchecked.string();
     return name.substr(0, name.size() - std::strlen(kUncheckedSuffix));
+}
+
+// A file no longer linked where the shop keeps it is not copied: its copy would be taken for the
+// shop's data, or, where a reader opened the path afresh, be some other file's.
+Result<void> source_linked(const SourceAccess& source) {
+    Result<void> linked;
+    source([&](Db& db) { linked = db.check_linked(); });
+    return linked;
 }
 
 Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {

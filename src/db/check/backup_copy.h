@@ -73,13 +73,19 @@ Result<void> write_unchecked_copy(const SourceAccess& source, const std::filesys
 // Errors as write_backup_copy's check and rename.
 Result<void> name_checked_copy(const std::filesystem::path& unchecked, std::stop_token stop = {});
 
+// DataFolderGone when the source is no longer linked where the shop keeps it (Db::keep_linked), for
+// a caller that must know before it makes a folder for the copy.
+Result<void> source_linked(const SourceAccess& source);
+
 // Writes a checked copy of the source's main database to `destination`, replacing a regular file
 // of that name; the folder is synced after the rename. Errors: a database error for a failed open,
 // step or check; validation "errors.backupCorrupt" when the check finds a fault (also one that
 // stops it on a page too damaged to read); an I/O error for a destination that is there and not a
 // regular file (a link, FIFO, device or folder; also a path with a NUL), checked before the copy
-// and again before the rename, and for a failed rename or folder sync. A failed copy leaves no
-// file at the destination or the temporary name.
+// and again before the rename, and for a failed rename or folder sync; DataFolderGone for a source
+// no longer linked where the shop keeps it (Db::keep_linked), found under the same hold of the
+// source as the copy's first step. A copy that holds no table is a database error. A failed copy leaves no file at the destination
+// or the temporary name.
 Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
                                const CopyPacing& pacing = {});
 

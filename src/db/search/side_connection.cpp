@@ -5,7 +5,7 @@
 namespace tdm::repo {
 
 Result<std::unique_ptr<db::Db>> SideConnection::open() const {
-    auto reader = TRY(db::Db::open(file));
+    auto reader = TRY(db::Db::open_existing(file));
     // A connection closing elsewhere holds the file's lock for a moment while it looks for whether
     // it is the last one; a reader meeting it waits instead of failing.
     TRY(reader->exec("PRAGMA query_only = 1; PRAGMA busy_timeout = 5000"));

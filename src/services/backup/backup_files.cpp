@@ -112,6 +112,8 @@ void wire_describe(catalog::TypeRegistry& r, const BackupKind*) {
 }
 
 Result<fs::path> backups_dir(const fs::path& data_dir) {
+    std::error_code gone;
+    if (!fs::is_directory(data_dir, gone)) return AppError::data_folder_gone(data_dir.string());
     fs::path folder = data_dir / "backups";
     if (auto ec = files::make_private_folder(folder); ec && !fs::is_directory(folder)) {
         return AppError::io("cannot create " + folder.string() + ": " + ec.message());

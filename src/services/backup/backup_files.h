@@ -46,6 +46,8 @@ inline constexpr std::string_view kAutoPrefix = "tdm-";
 inline constexpr std::string_view kSafetyPrefix = "safety-";
 
 // The "backups" folder of the data folder, created (private) when missing; an I/O error otherwise.
+// The data folder itself is never made here: where it is gone (moved or removed while the program
+// runs), DataFolderGone.
 Result<std::filesystem::path> backups_dir(const std::filesystem::path& data_dir);
 
 // The local time of `at` in `zone` as "%Y-%m-%d-%H%M" (15 characters).

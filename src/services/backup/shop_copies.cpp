@@ -16,9 +16,9 @@ bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <=
 bool starts_code_point(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
 // A copy the user sent to a folder of theirs fails as every other export does; a fault found in
-// the shop's own data keeps its own answer.
+// the shop's own data, and a shop whose data folder is gone, keep their own answers.
 AppError export_failure(const AppError& error) {
-    if (error.kind() == ErrorKind::Validation) return error;
+    if (error.kind() == ErrorKind::Validation || error.kind() == ErrorKind::DataFolderGone) return error;
     return AppError::validation("errors.exportFailed");
 }
 
@@ -33,6 +33,7 @@ db::SourceAccess shop_source(AppState& state) {
 
 Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& data_dir, Instant at,
                              const date::time_zone* zone) {
+    TRY(db::source_linked(source));  // before the backups folder is made
     const fs::path folder = TRY(backups_dir(data_dir));
     const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
     TRY(db::write_backup_copy(source, path));
@@ -42,6 +43,7 @@ Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& dat
 
 Result<fs::path> take_unchecked_backup(const db::SourceAccess& source, const fs::path& data_dir, Instant at,
                                        const date::time_zone* zone) {
+    TRY(db::source_linked(source));  // before the backups folder is made
     const fs::path folder = TRY(backups_dir(data_dir));
     const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
     TRY(db::write_unchecked_copy(source, path));

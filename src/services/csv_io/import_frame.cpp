@@ -3,12 +3,12 @@
 #include <unicode/utf8.h>
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "core/money.h"
 #include "export/csv.h"
+#include "util/chosen_file.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -153,17 +153,14 @@ std::string normalize_header(std::string_view cell) {
 Result<void> visit_import_file(const std::string& path_text, const ImportRowVisitor& visit) {
     const std::filesystem::path path(path_text);
     if (!has_import_extension(path)) return AppError::validation("errors.importFile");
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size >= kLargestImportBytes) return AppError::validation("errors.importFile");
-
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        return AppError::validation("errors.importEncoding");
+    const auto file = files::read_chosen_file(path, kLargestImportBytes);
+    switch (file.refusal) {
+        case files::ChosenFileRefusal::none: return visit_import_text(file.bytes, visit);
+        case files::ChosenFileRefusal::read_failed: return AppError::validation("errors.importEncoding");
+        case files::ChosenFileRefusal::unusable:
+        case files::ChosenFileRefusal::too_large: break;
     }
-    return visit_import_text(bytes, visit);
+    return AppError::validation("errors.importFile");
 }
 
 Result<void> visit_import_text(std::string_view bytes, const ImportRowVisitor& visit) {

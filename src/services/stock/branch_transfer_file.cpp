@@ -3,13 +3,12 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "services/ledger/reminders.h"
+#include "util/chosen_file.h"
 #include "util/json.h"
 #include "util/text.h"
 
@@ -107,15 +106,9 @@ Result<TransferFile> parse_transfer_file(std::string_view bytes) {
 }
 
 Result<TransferFile> read_transfer_file(const std::string& path) {
-    // Read with plain calls: a folder opens like a file and only its reading fails.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!in) return AppError::validation("errors.transferFile");
-    std::string bytes;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(in.get())) return AppError::validation("errors.transferFile");
-    auto file = TRY(parse_transfer_file(bytes));
+    const auto chosen = files::read_chosen_file(path, kLargestTransferBytes);
+    if (chosen.refusal != files::ChosenFileRefusal::none) return AppError::validation("errors.transferFile");
+    auto file = TRY(parse_transfer_file(chosen.bytes));
     // A sound checksum says only that nothing changed since the file was written, not who wrote it.
     if (!file_values_sound(file)) return AppError::validation("errors.transferFile");
     return file;

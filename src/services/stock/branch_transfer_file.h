@@ -25,6 +25,10 @@ namespace tdm::stock {
 
 inline constexpr std::string_view kTransferFormat = "tdm-transfer/1";
 
+// A transfer file must be smaller than this (64 MiB): it is read whole into memory. A line as the
+// writer prints it takes about 300 bytes, so 100,000 lines with long names still fit.
+inline constexpr std::uintmax_t kLargestTransferBytes = 67'108'864;
+
 // One line of goods in the file, its members in the order the checksum covers them.
 struct FileLine {
     std::string code;     // the product's code at the sender; may be empty
@@ -64,7 +68,9 @@ std::string printed_text(const TransferFile& file);
 // Parses and checks a file's bytes: "errors.transferFile" for anything that is not a transfer file
 // of this format, "errors.transferChecksum" when its values were changed after export.
 Result<TransferFile> parse_transfer_file(std::string_view bytes);
-// Reads the whole file at `path`, then parse_transfer_file, then "errors.transferFile" for a value
+// Reads the whole file at `path`, a regular file (links followed) under kLargestTransferBytes
+// ("errors.transferFile" otherwise, a FIFO or device refused without waiting on it), then
+// parse_transfer_file, then "errors.transferFile" for a value
 // the same field typed on a form would not take: an id or transfer number empty, a date that is no
 // calendar date, a quantity below one milli-unit or above money::kLargestLineQtyMilli, a unit cost
 // below 0 or above money::kLargestEntryPaisa, a text holding a NUL or longer than its form field.
