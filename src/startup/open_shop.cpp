@@ -19,6 +19,7 @@
 #include "services/backup/schedule.h"
 #include "services/backup/staged_restore.h"
 #include "services/catch_up.h"
+#include "services/kept_copies.h"
 #include "services/memory_release.h"
 #include "util/file_cache.h"
 #include "util/log.h"
@@ -130,6 +131,19 @@ Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     return {};
 }
 
+// A file from elsewhere (a restored backup, or one an older version wrote, brought forward by the
+// migrations) never brings its kept tables in as they are: those that differ from their rows are
+// made again from them. A failure is logged and the start goes on; the shop's check reports the
+// tables that are still stale.
+void mend_kept_copies(AppState& state) {
+    auto mended = kept_copies::mend_kept_copies(*state.lock_db(), state.now(), std::nullopt);
+    if (!mended) {
+        log::error(kTarget, "kept tables not compared with their rows: " + mended.error().display());
+    } else if (!mended->empty()) {
+        log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(*mended).dump());
+    }
+}
+
 Result<void> move_clock_mark(AppState& state) {
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
@@ -217,9 +231,9 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
-    std::optional<backup::RestoreMarker> marker;
+    backup::AppliedRestore restore;
     if (auto applied = backup::apply_pending_restore(data_dir); applied) {
-        marker = std::move(*applied);
+        restore = std::move(*applied);
     } else {
         log::error(kTarget, "could not apply staged restore: " + applied.error().display());
     }
@@ -230,6 +244,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     TRY(check_before_writing(*db, db_path));
     backup::remove_leftover_temporaries(data_dir);
     TRY(db::configure_shop_connection(*db));
+    const bool from_elsewhere = restore.applied || TRY(db::read_schema_version(*db)) < db::kSchemaVersion;
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, clock.now()));
 
@@ -239,12 +254,13 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     }
     Instant started = state->now();
 
-    if (marker) {
-        log::warn(kTarget, "restored database from " + marker->source);
-        if (auto recorded = backup::record_restore(*state, *marker, state->now()); !recorded) {
+    if (restore.marker) {
+        log::warn(kTarget, "restored database from " + restore.marker->source);
+        if (auto recorded = backup::record_restore(*state, *restore.marker, state->now()); !recorded) {
             log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
         }
     }
+    if (from_elsewhere) mend_kept_copies(*state);
     // Where no background thread runs, no one else would check the copy, nor the copies an earlier
     // run left unchecked (a start killed before its check): all are checked here, oldest first.
     if (start_backup == StartBackup::before_answering) {
