@@ -13,49 +13,77 @@ namespace tdm::db {
 namespace {
 
 // The recounts, each as the rows of its kept table would read if every figure were summed from
-// scratch. exact_sum is NULL where a figure cannot be kept exactly, as the triggers mark it.
+// scratch. exact_sum is NULL where a figure cannot be kept exactly, as the triggers mark it. The
+// variants' figures are those of the view stock_figure_variants, with the levels summed in one pass
+// instead of once per variant (half the time over a million variants).
 constexpr const char* kStockRecount =
     "SELECT COALESCE(SUM(counted AND active AND reorder_point_milli > 0 AND on_hand_milli <= reorder_point_milli), 0) "
     "AS low_stock, COALESCE(SUM(counted AND active AND on_hand_milli < 0), 0) AS below_zero, "
     "exact_sum(CASE WHEN counted AND on_hand_milli > 0 THEN (on_hand_milli * cost_paisa + 500) / 1000 ELSE 0 END) "
-    "AS value_paisa, COALESCE(SUM(counted), 0) AS listed FROM stock_figure_variants";
+    "AS value_paisa, COALESCE(SUM(counted), 0) AS listed FROM (SELECT v.deleted_at IS NULL AND p.deleted_at IS NULL "
+    "AND p.kind = 'stock' AS counted, p.is_active = 1 AS active, p.reorder_point_milli AS reorder_point_milli, "
+    "v.cost_paisa AS cost_paisa, COALESCE(h.on_hand_milli, 0) AS on_hand_milli "
+    "FROM product_variants v JOIN products p ON p.id = v.product_id LEFT JOIN (SELECT variant_id, "
+    "SUM(qty_milli) AS on_hand_milli FROM stock_levels GROUP BY variant_id) h ON h.variant_id = v.id)";
 constexpr const char* kDayRecount =
     "SELECT business_date, kind, product_id, variant_id, COUNT(*) AS lines, exact_sum(qty_milli) AS qty_milli, "
     "exact_sum(line_total_paisa) AS line_total_paisa, exact_sum(itemized_paisa) AS itemized_paisa, "
     "exact_sum(cost_paisa) AS cost_paisa, exact_sum(line_discount_paisa) AS line_discount_paisa "
     "FROM sales_line_day_parts GROUP BY business_date, kind, product_id, variant_id";
-constexpr const char* kYearRecount =
-    "SELECT substr(business_date, 1, 4) AS year, product_id, COUNT(*) AS lines, exact_sum(qty_milli) AS qty_milli, "
-    "exact_sum(line_total_paisa) AS line_total_paisa, exact_sum(cost_paisa) AS cost_paisa "
-    "FROM sales_line_day_parts GROUP BY substr(business_date, 1, 4), product_id";
+// The year rows summed from day rows `d` (one pass over the lines serves both): a day's figure
+// that is not exact leaves its year's not exact.
+constexpr const char* kYearsOfDays =
+    "SELECT substr(business_date, 1, 4) AS year, product_id, SUM(lines) AS lines, exact_sum(qty_milli) AS qty_milli, "
+    "exact_sum(line_total_paisa) AS line_total_paisa, exact_sum(cost_paisa) AS cost_paisa FROM d "
+    "GROUP BY substr(business_date, 1, 4), product_id";
 constexpr const char* kWithoutVariants =
     "SELECT p.id FROM products p WHERE NOT EXISTS (SELECT 1 FROM product_variants v WHERE v.product_id = p.id)";
 
-struct KeptTable {
-    std::string_view name;
-    std::string differs;  // one row, 1 when the table and its recount differ
-    std::string rebuild;  // a batch that empties the table and fills it from the recount
-};
-
 std::string in_parentheses(std::string_view sql) { return "(" + std::string(sql) + ")"; }
 
-const KeptTable kKeptTables[] = {
-    {"stock_figures",
-     "SELECT (SELECT COUNT(*) FROM stock_figures) <> 1 OR NOT EXISTS (SELECT 1 FROM stock_figures f, " +
+// One statement answering one row: a flag per table, 1 where the table and its recount differ.
+struct Comparison {
+    std::string sql;
+    std::vector<std::string_view> tables;
+};
+
+const Comparison kComparisons[] = {
+    {"SELECT (SELECT COUNT(*) FROM stock_figures) <> 1 OR NOT EXISTS (SELECT 1 FROM stock_figures f, " +
          in_parentheses(kStockRecount) +
          " r WHERE f.id = 1 AND f.low_stock IS r.low_stock AND f.below_zero IS r.below_zero AND f.listed IS r.listed "
          "AND (f.value_exact IS 0 OR (f.value_exact IS 1 AND f.value_paisa IS r.value_paisa)))",
+     {"stock_figures"}},
+    {"WITH d AS MATERIALIZED " + in_parentheses(kDayRecount) + ", y AS MATERIALIZED " + in_parentheses(kYearsOfDays) +
+         " SELECT (SELECT COUNT(*) FROM d) <> (SELECT COUNT(*) FROM sales_line_days) OR EXISTS (SELECT 1 FROM d "
+         "LEFT JOIN sales_line_days s ON s.business_date = d.business_date AND s.kind = d.kind "
+         "AND s.product_id = d.product_id AND s.variant_id = d.variant_id "
+         "WHERE s.lines IS NOT d.lines OR s.exact NOT IN (0, 1) OR (s.exact = 1 AND (s.qty_milli IS NOT d.qty_milli "
+         "OR s.line_total_paisa IS NOT d.line_total_paisa OR s.itemized_paisa IS NOT d.itemized_paisa "
+         "OR s.cost_paisa IS NOT d.cost_paisa OR s.line_discount_paisa IS NOT d.line_discount_paisa))), "
+         "(SELECT COUNT(*) FROM y) <> (SELECT COUNT(*) FROM sales_line_years) OR EXISTS (SELECT 1 FROM y "
+         "LEFT JOIN sales_line_years s ON s.year = y.year AND s.product_id = y.product_id "
+         "WHERE s.lines IS NOT y.lines OR s.exact NOT IN (0, 1) OR (s.exact = 1 AND (s.qty_milli IS NOT y.qty_milli "
+         "OR s.line_total_paisa IS NOT y.line_total_paisa OR s.cost_paisa IS NOT y.cost_paisa)))",
+     {"sales_line_days", "sales_line_years"}},
+    {"SELECT EXISTS (SELECT 1 FROM products_without_variants w WHERE w.product_id NOT IN " +
+         in_parentheses(kWithoutVariants) + ") OR EXISTS (" + kWithoutVariants +
+         " AND NOT EXISTS (SELECT 1 FROM products_without_variants w WHERE w.product_id = p.id))",
+     {"products_without_variants"}},
+};
+
+// Each kept table with the batch that empties it and fills it from the rows, in an order where a
+// table made from another comes after it.
+struct Rebuild {
+    std::string_view table;
+    std::string batch;
+};
+
+const Rebuild kRebuilds[] = {
+    {"stock_figures",
      "DELETE FROM stock_figures; INSERT INTO stock_figures (id, low_stock, below_zero, value_paisa, value_exact, listed) "
      "SELECT 1, low_stock, below_zero, COALESCE(value_paisa, 0), value_paisa IS NOT NULL, listed FROM " +
          in_parentheses(kStockRecount)},
     {"sales_line_days",
-     "WITH r AS MATERIALIZED " + in_parentheses(kDayRecount) +
-         " SELECT (SELECT COUNT(*) FROM r) <> (SELECT COUNT(*) FROM sales_line_days) OR EXISTS (SELECT 1 FROM r "
-         "LEFT JOIN sales_line_days d ON d.business_date = r.business_date AND d.kind = r.kind "
-         "AND d.product_id = r.product_id AND d.variant_id = r.variant_id "
-         "WHERE d.lines IS NOT r.lines OR d.exact NOT IN (0, 1) OR (d.exact = 1 AND (d.qty_milli IS NOT r.qty_milli "
-         "OR d.line_total_paisa IS NOT r.line_total_paisa OR d.itemized_paisa IS NOT r.itemized_paisa "
-         "OR d.cost_paisa IS NOT r.cost_paisa OR d.line_discount_paisa IS NOT r.line_discount_paisa)))",
      "DELETE FROM sales_line_days; INSERT INTO sales_line_days (business_date, kind, product_id, variant_id, lines, "
      "qty_milli, line_total_paisa, itemized_paisa, cost_paisa, line_discount_paisa, exact) "
      "SELECT business_date, kind, product_id, variant_id, lines, COALESCE(qty_milli, 0), COALESCE(line_total_paisa, 0), "
@@ -63,21 +91,16 @@ const KeptTable kKeptTables[] = {
      "qty_milli IS NOT NULL AND line_total_paisa IS NOT NULL AND itemized_paisa IS NOT NULL "
      "AND cost_paisa IS NOT NULL AND line_discount_paisa IS NOT NULL FROM " +
          in_parentheses(kDayRecount)},
+    // From the day rows, sound by now: those found sound, or just made again.
     {"sales_line_years",
-     "WITH r AS MATERIALIZED " + in_parentheses(kYearRecount) +
-         " SELECT (SELECT COUNT(*) FROM r) <> (SELECT COUNT(*) FROM sales_line_years) OR EXISTS (SELECT 1 FROM r "
-         "LEFT JOIN sales_line_years y ON y.year = r.year AND y.product_id = r.product_id "
-         "WHERE y.lines IS NOT r.lines OR y.exact NOT IN (0, 1) OR (y.exact = 1 AND (y.qty_milli IS NOT r.qty_milli "
-         "OR y.line_total_paisa IS NOT r.line_total_paisa OR y.cost_paisa IS NOT r.cost_paisa)))",
-     "DELETE FROM sales_line_years; INSERT INTO sales_line_years (year, product_id, lines, qty_milli, line_total_paisa, "
-     "cost_paisa, exact) SELECT year, product_id, lines, COALESCE(qty_milli, 0), COALESCE(line_total_paisa, 0), "
-     "COALESCE(cost_paisa, 0), qty_milli IS NOT NULL AND line_total_paisa IS NOT NULL AND cost_paisa IS NOT NULL "
-     "FROM " +
-         in_parentheses(kYearRecount)},
+     "DELETE FROM sales_line_years; WITH d AS (SELECT business_date, product_id, lines, "
+     "CASE WHEN exact = 1 THEN qty_milli END AS qty_milli, CASE WHEN exact = 1 THEN line_total_paisa END "
+     "AS line_total_paisa, CASE WHEN exact = 1 THEN cost_paisa END AS cost_paisa FROM sales_line_days) "
+     "INSERT INTO sales_line_years (year, product_id, lines, qty_milli, line_total_paisa, cost_paisa, exact) "
+     "SELECT year, product_id, lines, COALESCE(qty_milli, 0), COALESCE(line_total_paisa, 0), COALESCE(cost_paisa, 0), "
+     "qty_milli IS NOT NULL AND line_total_paisa IS NOT NULL AND cost_paisa IS NOT NULL FROM " +
+         in_parentheses(kYearsOfDays)},
     {"products_without_variants",
-     "SELECT EXISTS (SELECT 1 FROM products_without_variants w WHERE w.product_id NOT IN " +
-         in_parentheses(kWithoutVariants) + ") OR EXISTS (" + kWithoutVariants +
-         " AND NOT EXISTS (SELECT 1 FROM products_without_variants w WHERE w.product_id = p.id))",
      "DELETE FROM products_without_variants; INSERT INTO products_without_variants (product_id) " +
          std::string(kWithoutVariants)},
 };
@@ -129,16 +152,22 @@ Result<void> define_exact_sum(Db& db) {
 Result<std::vector<std::string>> stale_kept_tables(Db& db) {
     TRY(define_exact_sum(db));
     std::vector<std::string> stale;
-    for (const KeptTable& table : kKeptTables) {
-        if (TRY(db.query_int(table.differs)).value_or(1) != 0) stale.emplace_back(table.name);
+    for (const Comparison& comparison : kComparisons) {
+        auto stmt = TRY(db.prepare(comparison.sql));
+        if (!TRY(stmt.step())) return AppError::database("a kept table's comparison answered no row");
+        for (std::size_t i = 0; i < comparison.tables.size(); ++i) {
+            if (stmt.is_null(static_cast<int>(i)) || stmt.get_int(static_cast<int>(i)) != 0) {
+                stale.emplace_back(comparison.tables[i]);
+            }
+        }
     }
     return stale;
 }
 
 Result<void> rebuild_kept_tables(Db& db, const std::vector<std::string>& tables) {
     TRY(define_exact_sum(db));
-    for (const KeptTable& table : kKeptTables) {
-        if (std::find(tables.begin(), tables.end(), table.name) != tables.end()) TRY(db.exec(table.rebuild));
+    for (const Rebuild& rebuild : kRebuilds) {
+        if (std::find(tables.begin(), tables.end(), rebuild.table) != tables.end()) TRY(db.exec(rebuild.batch));
     }
     return {};
 }
