@@ -15,6 +15,7 @@
 #include "services/access/secrets.h"
 #include "services/access/session_permissions.h"
 #include "services/industries/counter_layout.h"
+#include "services/kept_copies.h"
 
 namespace tdm::commands::system {
 
@@ -117,7 +118,7 @@ Result<AboutInfo> about(AppState& state) {
     return info;
 }
 
-Result<IntegrityReport> check_integrity(AppState& state) {
+Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller) {
     auto conn = state.lock_db();
     IntegrityReport report;
     auto message = TRY(db::integrity_check(*conn));
@@ -129,6 +130,10 @@ Result<IntegrityReport> check_integrity(AppState& state) {
     }
     report.databaseOk = report.databaseMessage == "ok";
     report.audit = TRY(audit::verify_audit_chain(*conn));
+    // The kept tables are recounted only from sound pages; rebuilding them over damaged ones could
+    // spread the damage.
+    if (*message == "ok") report.keptCopies = TRY(kept_copies::mend_kept_copies(*conn, caller.now, caller.user.id));
+    if (!report.keptCopies.empty()) log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(report.keptCopies).dump());
     return report;
 }
 

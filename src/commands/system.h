@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/guard.h"
 #include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "core/result.h"
@@ -66,8 +67,11 @@ struct IntegrityReport {
     bool databaseOk = false;
     std::string databaseMessage;
     tdm::audit::ChainReport audit;
+    std::vector<std::string> keptCopies;
 };
-TDM_RECORD(IntegrityReport, databaseOk, databaseMessage, audit)
+TDM_DOCS(IntegrityReport, "",
+         {"keptCopies", "Kept tables that did not match a recount of their rows; the check rebuilt them."})
+TDM_RECORD(IntegrityReport, databaseOk, databaseMessage, audit, keptCopies)
 
 // No guard: answers before anyone signs in. Ends an idled session and counts as activity for a
 // live one, like a guard.
@@ -76,6 +80,8 @@ Result<AppStatus> app_status(AppState& state);
 // and stay counted even though the call is refused.
 Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret);
 Result<AboutInfo> about(AppState& state);
-Result<IntegrityReport> check_integrity(AppState& state);
+// Also mends the kept tables that no longer agree with their rows (services/kept_copies.h), where
+// the pages are sound, and names them in the report.
+Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller);
 
 }  // namespace tdm::commands::system

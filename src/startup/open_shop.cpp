@@ -20,6 +20,7 @@
 #include "services/backup/schedule.h"
 #include "services/backup/staged_restore.h"
 #include "services/catch_up.h"
+#include "services/kept_copies.h"
 #include "services/memory_release.h"
 #include "util/file_cache.h"
 #include "util/log.h"
@@ -156,16 +157,22 @@ Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     return {};
 }
 
+struct ReadyDatabase {
+    std::unique_ptr<db::Db> db;
+    bool migrated_from_older = false;  // a file an older version wrote, brought forward just now
+};
+
 // The shop's connection, checked, set up and migrated, with its identity keys. A failure closes
 // it again before it is answered.
-Result<std::unique_ptr<db::Db>> open_ready_database(const fs::path& path, Instant now) {
+Result<ReadyDatabase> open_ready_database(const fs::path& path, Instant now) {
     auto db = TRY(open_shop_database(path));
     TRY(check_before_writing(*db, path));
     backup::remove_leftover_temporaries(path.parent_path());
     TRY(db::configure_shop_connection(*db));
+    const bool older = TRY(db::read_schema_version(*db)) < db::kSchemaVersion;
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, now));
-    return db;
+    return ReadyDatabase{std::move(db), older};
 }
 
 // The database's -wal and -shm that are not there (yet).
@@ -192,6 +199,19 @@ void remove_empty_companions(const std::vector<fs::path>& made) {
         const bool is_wal = companion.string().ends_with("-wal");
         if (is_wal && size >= kWalHeaderBytes) continue;
         fs::remove(companion, ec);
+    }
+}
+
+// A file from elsewhere (a restored backup, or one an older version wrote, brought forward by the
+// migrations) never brings its kept tables in as they are: those that differ from their rows are
+// made again from them. A failure is logged and the start goes on; the shop's check reports the
+// tables that are still stale.
+void mend_kept_copies(AppState& state) {
+    auto mended = kept_copies::mend_kept_copies(*state.lock_db(), state.now(), std::nullopt);
+    if (!mended) {
+        log::error(kTarget, "kept tables not compared with their rows: " + mended.error().display());
+    } else if (!mended->empty()) {
+        log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(*mended).dump());
     }
 }
 
@@ -301,9 +321,9 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
-    std::optional<backup::RestoreMarker> marker;
+    backup::AppliedRestore restore;
     if (auto applied = backup::apply_pending_restore(data_dir); applied) {
-        marker = std::move(*applied);
+        restore = std::move(*applied);
     } else {
         log::error(kTarget, "could not apply staged restore: " + applied.error().display());
     }
@@ -311,26 +331,29 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     fs::path db_path = data_dir / kDatabaseFileName;
     log::info(kTarget, "opening database at " + db_path.string());
     const auto missing = missing_companions(db_path);
-    auto db = open_ready_database(db_path, clock.now());
-    if (!db) {
+    auto ready = open_ready_database(db_path, clock.now());
+    if (!ready) {
         remove_empty_companions(missing);
-        return db.error();
+        return ready.error();
     }
+    auto& db = ready->db;
+    const bool from_elsewhere = restore.applied || ready->migrated_from_older;
     // A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
-    if (marker) TRY(repo::mark_whole_shop_pending(**db));
+    if (restore.applied) TRY(repo::mark_whole_shop_pending(*db));
 
-    auto state = std::make_unique<AppState>(std::move(*db), data_dir, app_version, clock);
+    auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
     if (auto moved = move_clock_mark(*state); !moved) {
         log::warn(kTarget, "could not update clock high-water mark: " + moved.error().display());
     }
     Instant started = state->now();
 
-    if (marker) {
-        log::warn(kTarget, "restored database from " + marker->source);
-        if (auto recorded = backup::record_restore(*state, *marker, state->now()); !recorded) {
+    if (restore.marker) {
+        log::warn(kTarget, "restored database from " + restore.marker->source);
+        if (auto recorded = backup::record_restore(*state, *restore.marker, state->now()); !recorded) {
             log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
         }
     }
+    if (from_elsewhere) mend_kept_copies(*state);
     // Where no background thread runs, no one else would check the copy, nor the copies an earlier
     // run left unchecked (a start killed before its check): all are checked here, oldest first.
     if (start_backup == StartBackup::before_answering) {

@@ -190,7 +190,7 @@ TEST_F(SystemStatus, about_counts_live_rows) {
 TEST_F(SystemStatus, the_integrity_check_finds_an_altered_audit_row) {
     sign_in_as(Role::admin);
     EXPECT_EQ(ok("check_integrity").dump(),
-              R"({"databaseOk":true,"databaseMessage":"ok","audit":{"ok":true,"checked":0,"firstBadId":null}})");
+              R"({"databaseOk":true,"databaseMessage":"ok","audit":{"ok":true,"checked":0,"firstBadId":null},"keptCopies":[]})");
     for (const char* module : {"gst", "credit", "coupons", "targets"}) {
         ok("set_module", {{"module", module}, {"enabled", true}});
     }

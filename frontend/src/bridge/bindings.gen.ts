@@ -865,6 +865,8 @@ export interface IntegrityReport {
   databaseOk: boolean;
   databaseMessage: string;
   audit: ChainReport;
+  /**  Kept tables that did not match a recount of their rows; the check rebuilt them. */
+  keptCopies: string[];
 }
 
 export interface InvoiceDraft {

@@ -83,7 +83,8 @@ export const commandWrites = {
   shop_profile: 'reads',
   save_shop_profile: ['shopProfile', 'appStatus', 'posContext'],
   about: 'reads',
-  check_integrity: 'reads',
+  // Rebuilds the kept stock figures and sales totals that no longer match their rows.
+  check_integrity: STOCK,
   list_backups: 'reads',
   save_backup_settings: ['backups'],
   backup_now: ['backups', 'about'],

@@ -477,6 +477,13 @@ export const en = {
     integrityOk_other: "Database is healthy and the audit log is intact ({{count}} entries checked).",
     integrityBad: "Database problem: {{message}}",
     auditBroken: "The audit log was changed outside the app (first changed entry: #{{id}}).",
+    keptCopiesRebuilt: "Totals kept beside the records did not match them (changed outside the app) and were rebuilt from the records: {{tables}}.",
+    keptTables: {
+      stock_figures: "stock figures",
+      sales_line_days: "daily sales totals",
+      sales_line_years: "yearly sales totals",
+      products_without_variants: "products without variants",
+    },
     stockCheck: "Check stock",
     stockOk: "Stock matches its history for every item.",
     stockBad_one: "{{count}} stock level does not match its history (changed outside the app).",

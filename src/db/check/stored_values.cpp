@@ -13,6 +13,7 @@
 
 #include "core/entry_bounds.h"
 #include "db/check/backup_copy.h"
+#include "db/check/sequence_numbers.h"
 
 namespace tdm::db {
 
@@ -203,7 +204,7 @@ Result<std::optional<std::string>> column_fault(Db& db, const std::string& table
 
 // One part of the check, and what it found.
 struct Piece {
-    enum class Kind { full_text, foreign_keys, columns } kind = Kind::columns;
+    enum class Kind { full_text, foreign_keys, columns, sequences } kind = Kind::columns;
     const FullTextIndex* index = nullptr;
     std::string table;
     std::int64_t rows = 0;  // the table's largest row id: enough to begin with the biggest
@@ -218,7 +219,7 @@ std::int64_t largest_row_id(Db& db, const std::string& table) {
     return largest && *largest && !(*largest)->empty() ? std::stoll(**largest) : 0;
 }
 
-// The full-text indexes first, then each table's foreign keys and columns, the biggest first.
+// The full-text indexes and the sequences first, then each table's foreign keys and columns, the biggest first.
 Result<std::vector<Piece>> pieces_of(Db& db) {
     auto piece = [](Piece::Kind kind, const FullTextIndex* index, const std::string& table, std::int64_t rows) {
         Piece out;
@@ -230,6 +231,7 @@ Result<std::vector<Piece>> pieces_of(Db& db) {
     };
     std::vector<Piece> pieces;
     for (const FullTextIndex& index : kFullTextIndexes) pieces.push_back(piece(Piece::Kind::full_text, &index, "", 0));
+    pieces.push_back(piece(Piece::Kind::sequences, nullptr, "", 0));
     std::vector<Piece> per_table;
     for (const std::string& table : TRY(ordinary_tables(db))) {
         const std::int64_t rows = largest_row_id(db, table);
@@ -259,6 +261,7 @@ void run_piece(Db& db, Piece& piece) {
         case Piece::Kind::full_text: found = full_text_fault(db, *piece.index); break;
         case Piece::Kind::foreign_keys: found = foreign_key_fault(db, piece.table); break;
         case Piece::Kind::columns: found = column_fault(db, piece.table, piece.range); break;
+        case Piece::Kind::sequences: found = sequence_number_fault(db); break;
     }
     if (found) piece.fault = *found;
     else piece.error = found.error();

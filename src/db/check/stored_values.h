@@ -5,7 +5,9 @@
 //  3. every INTEGER column holds integers and every TEXT column texts (NULL where allowed): the
 //     readers take a text or a real in a money column as 0 or as the largest integer;
 //  4. the amounts the program bounds on entry lie within those bounds (money::kLargestEntryPaisa),
-//     so every sum of them fits in 64 bits.
+//     so every sum of them fits in 64 bits;
+//  5. the documents' sequence numbers agree with their numbers and leave room for the next
+//     (sequence_numbers.h).
 // Each ordinary table is read once, by one query built from its declared column types; the names
 // spliced into it come from the file's schema, which the caller has matched with the program's own
 // before (schema_match.h), and from the constant table of bounds.

@@ -58,19 +58,19 @@ Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, con
     return copied;
 }
 
-Result<std::optional<RestoreMarker>> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {
+Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {
     const fs::path live = data_dir / kDatabaseFileName;
     TRY(db::recover_interrupted_swap(live, files));
     std::error_code ec;
-    if (!fs::exists(data_dir / kStagedCopy, ec)) return std::optional<RestoreMarker>();
+    if (!fs::exists(data_dir / kStagedCopy, ec)) return AppliedRestore{};
     if (auto checked = inspect_backup_file(data_dir / kStagedCopy); !checked) {
         set_aside(data_dir, checked.error());
-        return std::optional<RestoreMarker>();
+        return AppliedRestore{};
     }
     TRY(db::replace_database_file(live, data_dir / kStagedCopy, files));
-    auto marker = read_marker(data_dir / kStagedMarker);
+    AppliedRestore applied{true, read_marker(data_dir / kStagedMarker)};
     fs::remove(data_dir / kStagedMarker, ec);
-    return marker;
+    return applied;
 }
 
 Result<void> record_restore(AppState& state, const RestoreMarker& marker, Instant now) {

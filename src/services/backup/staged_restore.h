@@ -39,12 +39,19 @@ inline constexpr const char* kInvalidCopy = "pending-restore.invalid.db";
 Result<void> stage_restore(const std::filesystem::path& source, const std::filesystem::path& data_dir,
                            const RestoreMarker& marker);
 
+// What the start-up step did: whether a staged copy took the place of "tdm.db" (its kept tables
+// then come from elsewhere and are compared with their rows once it is open), and the copy's
+// marker (nothing when none was applied, or its marker is missing or unreadable).
+struct AppliedRestore {
+    bool applied = false;
+    std::optional<RestoreMarker> marker;
+};
+
 // The start-up step, before "tdm.db" is opened: finishes a swap a crash cut off, then puts a
-// staged copy that passes its check in the place of "tdm.db" and answers its marker (nothing when
-// there was no staged copy, it was invalid, or its marker is missing or unreadable). An error means
-// the swap was abandoned: the database and both staged files stay as they were, for the next start.
-Result<std::optional<RestoreMarker>> apply_pending_restore(const std::filesystem::path& data_dir,
-                                                            const db::SwapFiles& files = db::real_swap_files());
+// staged copy that passes its check in the place of "tdm.db". An error means the swap was
+// abandoned: the database and both staged files stay as they were, for the next start.
+Result<AppliedRestore> apply_pending_restore(const std::filesystem::path& data_dir,
+                                             const db::SwapFiles& files = db::real_swap_files());
 
 // Appends "restore_db" for an applied restore, in a transaction of its own. Takes the lock itself.
 Result<void> record_restore(AppState& state, const RestoreMarker& marker, Instant now);

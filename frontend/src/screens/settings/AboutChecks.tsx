@@ -39,12 +39,19 @@ export function AboutChecks() {
       </div>
       {integrity.isError && <Alert variant="destructive">{errorText(t, integrity.error)}</Alert>}
       {report &&
-        (report.databaseOk && report.audit.ok ? (
+        (report.databaseOk && report.audit.ok && report.keptCopies.length === 0 ? (
           <Alert>{t('settings.integrityOk', { count: report.audit.checked })}</Alert>
         ) : (
           <Alert variant="destructive" className="flex flex-col gap-1">
             {!report.databaseOk && <span>{t('settings.integrityBad', { message: report.databaseMessage })}</span>}
             {!report.audit.ok && <span>{t('settings.auditBroken', { id: report.audit.firstBadId })}</span>}
+            {report.keptCopies.length > 0 && (
+              <span>
+                {t('settings.keptCopiesRebuilt', {
+                  tables: report.keptCopies.map((table) => t(`settings.keptTables.${table}`, { defaultValue: table })).join(', '),
+                })}
+              </span>
+            )}
           </Alert>
         ))}
       {stockError ? (

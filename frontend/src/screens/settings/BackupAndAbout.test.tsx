@@ -205,15 +205,24 @@ describe('AboutTab', () => {
   });
 
   it.each([
-    [{ databaseOk: true, databaseMessage: '', audit: { ok: true, checked: 1, firstBadId: null } }, ['Database is healthy and the audit log is intact (1 entry checked).']],
+    [{ databaseOk: true, databaseMessage: '', audit: { ok: true, checked: 1, firstBadId: null }, keptCopies: [] }, ['Database is healthy and the audit log is intact (1 entry checked).']],
     [
-      { databaseOk: false, databaseMessage: 'page 4 damaged', audit: { ok: false, checked: 9, firstBadId: 5 } },
+      { databaseOk: false, databaseMessage: 'page 4 damaged', audit: { ok: false, checked: 9, firstBadId: 5 }, keptCopies: [] },
       ['Database problem: page 4 damaged', 'The audit log was changed outside the app (first changed entry: #5).'],
+    ],
+    // Sound pages and chain, but kept totals that had drifted from their records: a fault of the file.
+    [
+      { databaseOk: true, databaseMessage: 'ok', audit: { ok: true, checked: 4, firstBadId: null }, keptCopies: ['stock_figures', 'sales_line_days'] },
+      ['Totals kept beside the records did not match them (changed outside the app) and were rebuilt from the records: stock figures, daily sales totals.'],
     ],
   ])('reads the integrity report %#', async (report, texts) => {
     installBridge({ about: () => about, check_integrity: () => report });
     renderWithCache(<AboutTab />);
     fireEvent.click(screen.getByRole('button', { name: 'Verify integrity' }));
     for (const text of texts) expect(await screen.findByText(text)).toBeTruthy();
+    if (report.keptCopies.length > 0) {
+      expect(screen.queryByText(/Database is healthy/)).toBeNull();
+      expect(screen.getByRole('alert').className).toMatch(/destructive/);
+    }
   });
 });
