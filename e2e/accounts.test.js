@@ -8,6 +8,7 @@ import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 import { boxOf, inWindow } from './support/geometry.js';
 import { shootWindow } from './support/screenshots.js';
+import { cashSale } from './support/sales.js';
 
 let app;
 let browser;
@@ -20,17 +21,6 @@ let firstSale;
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
 const product = (name, code, pricePaisa) => stockProduct({ name, code, retailPricePaisa: pricePaisa });
-
-function cashSale(variantId, pricePaisa) {
-  return {
-    layout: 'retail', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
-    gstInvoice: false, gstInvoiceNo: '',
-    lines: [{ kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: pricePaisa, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null }],
-    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
-    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
-    serviceMen: [], dockStation: null, additionalText: '', notes: '',
-  };
-}
 
 const must = (name, args) => invokes.must(name, args);
 

@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
 import { stockProduct } from './support/products.js';
+import { cashSale } from './support/sales.js';
 import { screenshot as shootScreen, startScreen } from './support/screen.js';
 import { openNewShop } from './support/shop.js';
 
@@ -76,18 +77,6 @@ after(async () => {
 });
 
 const screenshot = (file) => shootScreen(display, file);
-
-/** A cash sale of one of `variantId` at `pricePaisa`. */
-function cashSale(variantId, pricePaisa) {
-  return {
-    layout: 'retail', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
-    gstInvoice: false, gstInvoiceNo: '',
-    lines: [{ kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: pricePaisa, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null }],
-    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
-    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
-    serviceMen: [], dockStation: null, additionalText: '', notes: '',
-  };
-}
 
 /** Reads the screen until it shows `words`; the bound guards against a page that never draws them. */
 async function screenShowing(file, words, ms = 60000) {

@@ -12,6 +12,7 @@ import { openNewShop } from './support/shop.js';
 import { chooseTab } from './support/tabs.js';
 import { Shell } from './pages/shell.js';
 import { stockProduct } from './support/products.js';
+import { cashSale } from './support/sales.js';
 
 let app;
 let browser;
@@ -23,17 +24,6 @@ let oilVariant;
 const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
 
 const product = (name, code, pricePaisa) => stockProduct({ name, code, retailPricePaisa: pricePaisa });
-
-function cashSale(variantId, couponCode) {
-  return {
-    layout: 'retail', customerId: null, walkinName: '', walkinPhone: '', vehicleId: null, odometerKm: null, intervalKm: null,
-    gstInvoice: false, gstInvoiceNo: '',
-    lines: [{ kind: 'product', variantId, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: 600_000, discountedPricePaisa: null, lineDiscountPaisa: 0, vehicleType: null }],
-    invoiceDiscountKind: 'none', invoiceDiscountValue: 0, serviceChargesPaisa: 0, shippingPaisa: 0, payments: [], payInFull: true,
-    cashTenderedPaisa: null, collectPreviousPaisa: 0, collectPreviousTypeId: null, promissoryDate: null, salesPersonId: null,
-    serviceMen: [], dockStation: null, additionalText: '', notes: '', couponCode,
-  };
-}
 
 const must = (name, args) => invokes.must(name, args);
 
@@ -117,7 +107,7 @@ test('a coupon is created, then used at the counter and counted in the list', as
   assert.equal(sent.args.data.code, 'EID-10');
   assert.equal(sent.args.data.discountValue, 1000);
 
-  await must('save_invoice', { draft: cashSale(oilVariant, 'EID-10') });
+  await must('save_invoice', { draft: cashSale(oilVariant, 600_000, { couponCode: 'EID-10' }) });
   await page.getByLabel('Show switched off').check();
   const row = page.getByTestId('coupons').locator('tbody tr').first();
   await row.filter({ hasText: 'Rs. 600' }).waitFor();
