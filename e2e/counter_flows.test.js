@@ -11,7 +11,7 @@ import { clippedFocusRing, cutPlaceholders, cutSelects, pngSize } from './suppor
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
 import { Counter } from './pages/counter.js';
-import { readPicture, readsAs } from './support/ocr.js';
+import { readPdf } from './support/pdf.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 
@@ -202,13 +202,12 @@ test('the roll receipt prints on one page 80 mm wide and as long as the receipt,
   // blank paper all round the ink.
   const shot = join(outputDir, 'counter-print-roll.png');
   execFileSync('pdftoppm', ['-png', '-r', '200', '-singlefile', pdf, shot.replace(/\.png$/, '')]);
-  // One block of text, so each label is read with its amount on the same line.
-  const text = readPicture(shot, { block: true });
-  const lines = text.split('\n');
-  assert.match(lines[0], new RegExp(`^${readsAs('Ali Store').source}$`));
-  assert.match(text, new RegExp(`^${readsAs('Change Rs. 50').source}$`, 'm'));
-  // The reader may take a speck of the code's edge for a stray mark after the last words.
-  assert.match(lines.at(-1), new RegExp(`^${readsAs('Thank you for your visit! Scan to verify').source}\\W*$`));
+  // The words as the printer gets them, in their laid-out lines: each label with its amount on its
+  // line. (A reading of the picture took the small verify words beside the code for others.)
+  const lines = readPdf(pdf).text.split('\n').map((line) => line.replace(/\s+/g, ' ').trim()).filter(Boolean);
+  assert.equal(lines[0], 'Ali Store');
+  assert.ok(lines.includes('Change Rs. 50'), lines.join('\n'));
+  assert.equal(lines.at(-1), 'Thank you for your visit! Scan to verify');
   const [inkW, inkH, inkX, inkY] = execFileSync('convert', [shot, '-trim', '-format', '%w %h %X %Y', 'info:'], { encoding: 'utf8' })
     .replace(/\+/g, '').split(' ').map(Number);
   const { width: pageW, height: pageH } = pngSize(shot);
