@@ -35,12 +35,14 @@ function(tdm_fuzz_define_targets)
     ${CMAKE_SOURCE_DIR}/src/services/csv_io/import_frame.cpp
     ${CMAKE_SOURCE_DIR}/src/services/stock/branch_transfer_file.cpp
     # The transfer file's dates are read by the reminders' date helpers, whose file also holds the
-    # reminder queries: these four close what it needs.
+    # reminder queries: these five close what it needs.
     ${CMAKE_SOURCE_DIR}/src/services/ledger/reminders.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/ledger/reminders.cpp
+    ${CMAKE_SOURCE_DIR}/src/db/repo/ledger/reminder_pending.cpp
     ${CMAKE_SOURCE_DIR}/src/services/modules.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/module_switches.cpp
     ${CMAKE_SOURCE_DIR}/src/services/backup/inspect.cpp
+    ${CMAKE_SOURCE_DIR}/src/services/backup/remembered_checks.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/shop_summary.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/access/users.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/access/permissions.cpp
