@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -106,11 +107,18 @@ const Rebuild kRebuilds[] = {
 };
 
 // Σ of whole numbers in 128 bits: NULL when a value is not an integer or the sum does not fit in
-// 64 bits, where a kept figure is marked inexact; 0 for no rows.
+// 64 bits, where a kept figure is marked inexact; 0 for no rows. SQLite's aggregate memory is only
+// 8-byte aligned, so the 128-bit sum is kept as bytes and copied in and out.
 struct ExactSum {
-    __int128 sum;
+    unsigned char sum[sizeof(__int128)];
     bool inexact;
 };
+
+__int128 sum_of(const ExactSum& s) {
+    __int128 sum;
+    std::memcpy(&sum, s.sum, sizeof sum);
+    return sum;
+}
 
 void exact_sum_step(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(context, sizeof(ExactSum)));
@@ -119,7 +127,8 @@ void exact_sum_step(sqlite3_context* context, int, sqlite3_value** argv) {
     } else if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
         s->inexact = true;
     } else {
-        s->sum += sqlite3_value_int64(argv[0]);
+        const __int128 sum = sum_of(*s) + sqlite3_value_int64(argv[0]);
+        std::memcpy(s->sum, &sum, sizeof sum);
     }
 }
 
@@ -127,11 +136,13 @@ void exact_sum_final(sqlite3_context* context) {
     const auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(context, 0));
     if (!s) {
         sqlite3_result_int64(context, 0);
-    } else if (s->inexact || s->sum > std::numeric_limits<std::int64_t>::max() ||
-               s->sum < std::numeric_limits<std::int64_t>::min()) {
+        return;
+    }
+    const __int128 sum = sum_of(*s);
+    if (s->inexact || sum > std::numeric_limits<std::int64_t>::max() || sum < std::numeric_limits<std::int64_t>::min()) {
         sqlite3_result_null(context);
     } else {
-        sqlite3_result_int64(context, static_cast<std::int64_t>(s->sum));
+        sqlite3_result_int64(context, static_cast<std::int64_t>(sum));
     }
 }
 
