@@ -159,8 +159,30 @@ Result<std::unique_ptr<Db>> Db::open_with(const std::filesystem::path& path, int
     sqlite3_extended_result_codes(handle, 1);
     std::unique_ptr<Db> db(new Db(handle));
     sqlite3_update_hook(handle, &Db::on_row_written, db.get());
+#ifdef TDM_CHECKED
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Db::on_statement, db.get());
+#endif
     return db;
 }
+
+#ifdef TDM_CHECKED
+// Reads, ATTACH and the transaction statements count as read-only here, all but BEGIN IMMEDIATE
+// (WriteTx lets that one through); every other statement writes.
+int Db::on_statement(unsigned, void* self, void* statement, void*) {
+    const auto& db = *static_cast<const Db*>(self);
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
+    if (!db.lock_held_by_this_thread()) {
+        const std::string why = std::string("a statement run without the connection lock: ") + sqlite3_sql(stmt);
+        util::invariant_broken(__FILE__, __LINE__, "lock_held_by_this_thread()", why.c_str());
+    }
+    const bool allowed = !db.writes_need_transaction_ || db.unchecked_writes_ > 0 || db.in_write_transaction();
+    if (!allowed && !sqlite3_stmt_readonly(stmt)) {
+        const std::string why = std::string("a write outside a write transaction: ") + sqlite3_sql(stmt);
+        util::invariant_broken(__FILE__, __LINE__, "in_write_transaction()", why.c_str());
+    }
+    return 0;
+}
+#endif
 
 void Db::on_row_written(void* self, int, const char*, const char* table, sqlite3_int64 rowid) {
     for (auto& [type, cache] : static_cast<Db*>(self)->row_caches_) cache->row_written(table, rowid);
@@ -209,14 +231,23 @@ bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 AppError Db::last_error() const { return error_of(db_, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 Result<WriteTx> WriteTx::begin(Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.check_linked());
-    auto r = db.exec("BEGIN IMMEDIATE");
+    Result<void> r;
+    {
+        // It takes the write lock and writes nothing itself, yet SQLite counts it as a write.
+        UncheckedWrites begin_itself(db);
+        r = db.exec("BEGIN IMMEDIATE");
+    }
     if (!r) return std::move(r).error();
+    ++db.write_scopes_;
     return WriteTx(&db);
 }
 
 WriteTx::~WriteTx() {
-    if (db_ && db_->in_transaction()) (void)db_->exec("ROLLBACK");
+    if (!db_) return;
+    if (db_->in_transaction()) (void)db_->exec("ROLLBACK");
+    --db_->write_scopes_;
 }
 
 Result<void> WriteTx::commit() {
@@ -224,6 +255,7 @@ Result<void> WriteTx::commit() {
     // A second commit, or one on a moved-from guard, has no transaction left to end.
     if (!db) return AppError::internal("commit without an open write transaction");
     db_ = nullptr;
+    --db->write_scopes_;
     auto r = db->exec("COMMIT");
     if (!r && db->in_transaction()) (void)db->exec("ROLLBACK");
     return r;
@@ -232,6 +264,7 @@ Result<void> WriteTx::commit() {
 // Both ends run as cached statements: a run of reads is often short (a status call), and parsing
 // "BEGIN" and "COMMIT" afresh each time would cost as much as some of its reads.
 Result<ReadTx> ReadTx::begin(Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto r = db.run("BEGIN");
     if (!r) return std::move(r).error();
     return ReadTx(&db);
@@ -242,13 +275,17 @@ ReadTx::~ReadTx() {
 }
 
 Result<Preview> Preview::begin(Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto r = db.exec("SAVEPOINT preview");
     if (!r) return std::move(r).error();
+    ++db.write_scopes_;
     return Preview(&db);
 }
 
 Preview::~Preview() {
-    if (db_) (void)db_->exec("ROLLBACK TO preview; RELEASE preview");
+    if (!db_) return;
+    (void)db_->exec("ROLLBACK TO preview; RELEASE preview");
+    --db_->write_scopes_;
 }
 
 }  // namespace tdm::db

@@ -10,16 +10,22 @@
 //     unbound one as NULL without a word).
 //  3. A WriteTx or Preview that is not committed rolls back when it goes out of scope, so no early
 //     return can leave a transaction open.
+//  4. On a connection shared behind a lock (AppState), only the thread holding the lock runs
+//     statements; on one that requires write transactions (the shop's file), every statement that
+//     writes runs inside a WriteTx or Preview, or inside an UncheckedWrites scope that says why not.
+//     Both are checked on every statement in checked builds.
 // REQUIRES: the caller holds the connection lock (AppState) for the whole of its work.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -175,14 +181,37 @@ public:
     std::int64_t last_insert_id() const;
     std::int64_t changes() const;
     bool in_transaction() const;
+    // True while a WriteTx, or a Preview (whose writes never stay), is open on this connection.
+    bool in_write_transaction() const { return write_scopes_ > 0 && in_transaction(); }
+
+    // From now on the connection is shared between threads behind a lock: only the thread that
+    // holds it may run statements (checked builds). The lock tells the connection when it is
+    // taken and released.
+    void share_behind_lock() { shared_ = true; }
+    void lock_taken() { lock_owner_ = std::this_thread::get_id(); }
+    void lock_released() { lock_owner_ = std::thread::id(); }
+    // True when the calling thread may use the connection: it holds the lock the connection is
+    // shared behind, or the connection is not shared (one owner, no lock).
+    bool lock_held_by_this_thread() const { return !shared_ || lock_owner_ == std::this_thread::get_id(); }
+
+    // From now on every statement that writes runs inside a write transaction (checked builds),
+    // outside an UncheckedWrites scope.
+    void require_write_transactions() { writes_need_transaction_ = true; }
     sqlite3* handle() const { return db_; }
     AppError last_error() const;
 
 private:
     friend class Stmt;
+    friend class WriteTx;
+    friend class Preview;
+    friend class UncheckedWrites;
     explicit Db(sqlite3* db) : db_(db) {}
     static Result<std::unique_ptr<Db>> open_with(const std::filesystem::path& path, int flags);
     static void on_row_written(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
+#ifdef TDM_CHECKED
+    // Checks every statement as it starts (also those of a batch and of triggers).
+    static int on_statement(unsigned type, void* self, void* statement, void* text);
+#endif
 
     sqlite3* db_;
     struct CacheEntry {
@@ -197,6 +226,26 @@ private:
     std::unordered_map<std::string, CacheEntry, SqlHash, std::equal_to<>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
     std::optional<LinkedFile> linked_;
+    int write_scopes_ = 0;     // open WriteTx and Preview guards
+    int unchecked_writes_ = 0;  // open UncheckedWrites scopes
+    bool writes_need_transaction_ = false;
+    bool shared_ = false;
+    std::atomic<std::thread::id> lock_owner_{};
+};
+
+// Lets statements write outside a write transaction for its life, on a connection that otherwise
+// requires one. For work that ends its transactions itself or needs none, each saying why where
+// it opens the scope: the migrations and the pragmas that set the file up, the connection's own
+// temporary tables, and a test's fixture rows written straight in.
+class UncheckedWrites {
+public:
+    explicit UncheckedWrites(Db& db) : db_(db) { ++db_.unchecked_writes_; }
+    UncheckedWrites(const UncheckedWrites&) = delete;
+    UncheckedWrites& operator=(const UncheckedWrites&) = delete;
+    ~UncheckedWrites() { --db_.unchecked_writes_; }
+
+private:
+    Db& db_;
 };
 
 // "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" when dropped uncommitted. A connection

@@ -27,6 +27,8 @@ Result<void> migrate(Db& db) {
     TRY(check_schema_version(version));
     if (version == kSchemaVersion) return {};
 
+    // The migrations run in one transaction of their own, with the schema's version set inside it.
+    UncheckedWrites schema_work(db);
     if (auto r = db.exec("BEGIN DEFERRED"); !r) return AppError::migration(r.error().display());
     for (const auto& m : embedded_migrations()) {
         if (m.number <= version) continue;

@@ -1,20 +1,45 @@
 #include "db/shop_connection.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::db {
 
+namespace {
+
+#ifdef TDM_CHECKED
+// True when a statement of the connection has stepped and not been reset since.
+bool any_statement_stepping(const Db& db) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s)) {
+        if (sqlite3_stmt_busy(s)) return true;
+    }
+    return false;
+}
+#endif
+
+}  // namespace
+
 Result<void> use_write_ahead_log(Db& db) {
+    TDM_ASSERT(!db.in_transaction(), "the journal mode set inside a transaction");
+    // A setting of the file, written in its header outside any transaction.
+    UncheckedWrites file_setting(db);
     TRY(db.query_text("PRAGMA journal_mode = WAL"));
     return {};
 }
 
 Result<void> configure_shop_connection(Db& db) {
+    TDM_ASSERT(!db.in_transaction(), "the shop connection set up inside a transaction");
+    db.require_write_transactions();
     TRY(use_write_ahead_log(db));
     return db.exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;");
 }
 
-Result<void> map_file_into_memory(Db& db) { return db.exec("PRAGMA mmap_size = 1073741824"); }
+Result<void> map_file_into_memory(Db& db) {
+    TDM_ASSERT(!db.in_transaction(), "the memory map set inside a transaction");
+    return db.exec("PRAGMA mmap_size = 1073741824");
+}
 
 Result<void> release_memory(Db& db) {
+    TDM_ASSERT(!any_statement_stepping(db), "memory released while a statement of the connection steps");
     // SQLite leaves the map as it is while a transaction holds pages of it.
     if (db.in_transaction()) return {};
     if (TRY(db.query_int("PRAGMA mmap_size")).value_or(0) > 0) {

@@ -4,7 +4,8 @@
 //  1. Write-ahead logging is a property of the file: set once, every later connection to the file
 //     finds it on.
 //  2. Every write is synced in full, foreign keys are enforced, and a connection waits up to 5 s
-//     for a lock held by another program before it fails.
+//     for a lock held by another program before it fails. Every write runs inside a write
+//     transaction (checked on each statement in checked builds).
 //  3. Releasing memory changes no setting: a mapped connection is mapped again (empty, filling as
 //     pages are read) and the page cache keeps its limit.
 // REQUIRES: no transaction is open on the connection.

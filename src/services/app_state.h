@@ -20,15 +20,20 @@
 #include "core/result.h"
 #include "core/session.h"
 #include "db/connection.h"
+#include "util/invariant_check.h"
 
 namespace tdm {
 
 class AppState;
 
-// The connection behind its lock; the lock is released when this goes out of scope.
+// The connection behind its lock; the lock is released when this goes out of scope. The
+// connection is told who holds it, so the checked build can tell a statement run without it.
 class DbLock {
 public:
-    DbLock(std::mutex& mutex, db::Db& db) : lock_(mutex), db_(db) {}
+    DbLock(std::mutex& mutex, db::Db& db) : lock_(mutex), db_(db) { db_.lock_taken(); }
+    DbLock(const DbLock&) = delete;
+    DbLock& operator=(const DbLock&) = delete;
+    ~DbLock() { db_.lock_released(); }
     db::Db& operator*() { return db_; }
     db::Db* operator->() { return &db_; }
 
@@ -40,9 +45,15 @@ private:
 class AppState {
 public:
     AppState(std::unique_ptr<db::Db> db, std::filesystem::path data_dir, std::string app_version, Clock& clock)
-        : db_(std::move(db)), data_dir_(std::move(data_dir)), app_version_(std::move(app_version)), clock_(clock) {}
+        : db_(std::move(db)), data_dir_(std::move(data_dir)), app_version_(std::move(app_version)), clock_(clock) {
+        db_->share_behind_lock();
+    }
 
-    DbLock lock_db() { return DbLock(db_mutex_, *db_); }
+    DbLock lock_db() {
+        TDM_ASSERT(!db_locked_by_this_thread(), "the connection lock taken again by the thread that holds it");
+        return DbLock(db_mutex_, *db_);
+    }
+    bool db_locked_by_this_thread() const { return db_->lock_held_by_this_thread(); }
 
     std::optional<Session> session() const;
     void set_session(std::optional<Session> session);

@@ -149,12 +149,20 @@ Result<void> check_before_writing(db::Db& db, const fs::path& path) {
 }
 
 Result<void> ensure_identity_keys(db::Db& db, Instant now) {
+    auto tx = TRY(db::WriteTx::begin(db));
     for (const char* key : {"shop_id", "device_id", "receipt_secret"}) {
         auto existing = TRY(repo::read_app_meta(db, key));
         if (existing && !existing->empty()) continue;
         TRY(repo::write_app_meta(db, key, new_ulid(now)));
     }
-    return {};
+    return tx.commit();
+}
+
+// A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
+Result<void> rebuild_reminders_later(db::Db& db) {
+    auto tx = TRY(db::WriteTx::begin(db));
+    TRY(repo::mark_whole_shop_pending(db));
+    return tx.commit();
 }
 
 struct ReadyDatabase {
@@ -338,8 +346,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     }
     auto& db = ready->db;
     const bool from_elsewhere = restore.applied || ready->migrated_from_older;
-    // A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
-    if (restore.applied) TRY(repo::mark_whole_shop_pending(*db));
+    if (restore.applied) TRY(rebuild_reminders_later(*db));
 
     auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
     if (auto moved = move_clock_mark(*state); !moved) {

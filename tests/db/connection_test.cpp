@@ -1,10 +1,12 @@
 // The connection's guards against misuse: transactions and dry runs that end without a commit,
 // a write transaction ended twice, statements in use at the same time, bind mistakes (a parameter
-// left unbound among them), and a statement cache that must not grow with every distinct SQL text.
+// left unbound among them), a statement cache that must not grow with every distinct SQL text, and
+// on the shop's connection a write outside a write transaction or a statement without the lock.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/connection.h"
@@ -193,6 +195,60 @@ TEST_F(ConnectionDeathTest, a_statement_run_with_a_parameter_unbound_stops_the_c
         (void)again->step();
     };
     EXPECT_DEATH(handed_back(), "parameter \\?1 unbound in: SELECT \\?1");
+}
+
+// On the shop's connection every write runs inside a write transaction and every statement on the
+// thread that holds the lock; the checked build stops at the first statement that breaks either
+// (also one of a batch), naming it, and at a thread taking the lock it already holds.
+using ShopConnectionDeathTest = ShopFixture;
+
+TEST_F(ShopConnectionDeathTest, a_write_outside_a_write_transaction_or_without_the_lock_stops_the_checked_build) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kWrite = "UPDATE app_meta SET value = value WHERE key = 'shop_id'";
+    auto outside_a_transaction = [&] {
+        auto conn = state->lock_db();
+        (void)conn->run(kWrite);
+    };
+    EXPECT_DEATH(outside_a_transaction(), "a write outside a write transaction: UPDATE app_meta");
+    auto in_a_batch = [&] {
+        auto conn = state->lock_db();
+        (void)conn->exec("SELECT 1; DELETE FROM app_meta WHERE key = 'none'");
+    };
+    EXPECT_DEATH(in_a_batch(), "a write outside a write transaction: DELETE FROM app_meta");
+    auto after_the_lock_was_released = [&] {
+        db::Db* shared = nullptr;
+        {
+            auto conn = state->lock_db();
+            shared = &*conn;
+        }
+        (void)shared->query_int("SELECT count(*) FROM app_meta");
+    };
+    EXPECT_DEATH(after_the_lock_was_released(), "a statement run without the connection lock: SELECT count");
+    auto from_a_thread_not_holding_it = [&] {
+        auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        db::Db& shared = *conn;
+        std::thread other([&] { (void)shared.run(kWrite); });
+        other.join();
+    };
+    EXPECT_DEATH(from_a_thread_not_holding_it(), "a statement run without the connection lock: UPDATE app_meta");
+    auto taken_twice = [&] {
+        auto conn = state->lock_db();
+        auto again = state->lock_db();
+    };
+    EXPECT_DEATH(taken_twice(), "the connection lock taken again by the thread that holds it");
+
+    // The same write inside a write transaction, and inside a dry run, under the lock goes through.
+    auto conn = state->lock_db();
+    {
+        auto dry_run = db::Preview::begin(*conn);
+        ASSERT_TRUE(dry_run);
+        EXPECT_TRUE(conn->run(kWrite));
+    }
+    auto tx = db::WriteTx::begin(*conn);
+    ASSERT_TRUE(tx);
+    EXPECT_TRUE(conn->run(kWrite));
+    EXPECT_TRUE(tx->commit());
 }
 #else
 TEST_F(Connection, a_statement_handed_back_is_reset_with_its_bindings_cleared) {

@@ -62,6 +62,7 @@ std::int64_t ShopFixture::sign_in_as(Role role, const std::string& username) {
     std::string at = instant_text(clock.now());
     {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         auto r = conn->run(
             "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
             "VALUES (?1, ?2, ?3, ?4, 'pin', 'not-a-hash', ?5, ?5)",
@@ -90,6 +91,7 @@ std::int64_t ShopFixture::count(std::string_view sql) {
 
 void ShopFixture::exec(std::string_view sql) {
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     auto r = conn->exec(sql);
     EXPECT_TRUE(r) << r.error().display();
 }

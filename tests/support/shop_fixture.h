@@ -55,10 +55,12 @@ protected:
 
     void set_clock(const std::string& instant_text);
     void advance_ms(Instant ms) { clock.freeze(clock.now() + ms); }
-    // Runs one statement and answers the new row's id (fixture rows written straight in).
+    // Runs one statement and answers the new row's id (fixture rows written straight in, outside
+    // any write transaction).
     template <typename... Args>
     std::int64_t insert(std::string_view sql, const Args&... args) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         auto r = conn->run(sql, args...);
         EXPECT_TRUE(r) << r.error().display();
         return conn->last_insert_id();

@@ -113,6 +113,8 @@ Result<std::optional<std::string>> full_text_fault(Db& db, const FullTextIndex& 
     int defensive = 0;
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    // The copy is written only in the connection's own temporary database, never in the file.
+    UncheckedWrites temporary_copy(db);
     auto fault = copied_index_fault(db, index);
     if (!fault) drop_copy(db, index);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
