@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "util/invariant_check.h"
+
 namespace tdm::code128 {
 
 namespace {
@@ -63,7 +65,10 @@ std::optional<std::vector<int>> code128_values(std::string_view text) {
     return values;
 }
 
-std::string_view code128_pattern(int value) { return kPatterns[static_cast<std::size_t>(value)]; }
+std::string_view code128_pattern(int value) {
+    TDM_ASSERT(value >= 0 && value <= 106, "a Code 128 value past its table");
+    return kPatterns[static_cast<std::size_t>(value)];
+}
 
 std::optional<std::string> code128_svg(std::string_view text) {
     auto values = code128_values(text);

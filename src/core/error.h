@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/invariant_check.h"
+
 namespace tdm {
 
 enum class ErrorKind {
@@ -46,7 +48,10 @@ public:
     static AppError io(std::string message) { return {ErrorKind::Io, std::move(message)}; }
     static AppError internal(std::string message) { return {ErrorKind::Internal, std::move(message)}; }
     // REQUIRES: key is a constant "errors.*" text, never built from input.
-    static AppError validation(std::string_view key) { return {ErrorKind::Validation, std::string(key)}; }
+    static AppError validation(std::string_view key) {
+        TDM_ASSERT(key.starts_with("errors."), "a validation error without an errors.* key");
+        return {ErrorKind::Validation, std::string(key)};
+    }
     static AppError not_found() { return {ErrorKind::NotFound}; }
     // `folder` is the data folder that no longer holds the open database.
     static AppError data_folder_gone(const std::string& folder) { return {ErrorKind::DataFolderGone, folder}; }

@@ -102,6 +102,7 @@ __int128 round_div(__int128 numerator, __int128 denominator) {
 }
 
 std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
+    TDM_ASSERT(d != 0, "a division by zero");
     const __int128 result = round_div(static_cast<__int128>(a) * b, d);
     TDM_ASSERT(result >= std::numeric_limits<std::int64_t>::min() && result <= kMax,
                "an unchecked product past the int64 range (checked_mul_div_round refuses it)");
@@ -126,6 +127,7 @@ Result<std::int64_t> checked_narrow(__int128 value) {
 }
 
 Result<std::int64_t> checked_mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
+    TDM_ASSERT(d != 0, "a division by zero");
     // Both factors are below 2^63, so their product fits in 128 bits.
     return checked_narrow(round_div(static_cast<__int128>(a) * b, d));
 }

@@ -1,5 +1,7 @@
 #include "db/database_file.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::db {
 
 Result<std::optional<std::string>> quick_check(Db& db) { return db.query_text("PRAGMA quick_check"); }
@@ -7,6 +9,7 @@ Result<std::optional<std::string>> quick_check(Db& db) { return db.query_text("P
 Result<std::optional<std::string>> integrity_check(Db& db) { return db.query_text("PRAGMA integrity_check"); }
 
 Result<std::int64_t> database_size_bytes(Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto size = TRY(db.query_int("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
     return size.value_or(0);
 }

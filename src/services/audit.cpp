@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/repo/audit_log.h"
+#include "util/invariant_check.h"
 
 namespace tdm::audit {
 
@@ -52,6 +53,8 @@ Result<std::string> audit_row_hash(const std::string& prev_hash, const std::stri
 }
 
 Result<void> append_audit(db::Db& db, const AuditRecord& r) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto last = TRY(repo::last_audit_hash(db));
     std::string prev = last.value_or(kGenesis);
     auto before = compact(r.before);
@@ -62,11 +65,15 @@ Result<void> append_audit(db::Db& db, const AuditRecord& r) {
 }
 
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& e) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return append_audit(db, AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId), e.before,
                                         e.after, e.reason});
 }
 
 Result<ChainReport> verify_audit_chain(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     ChainReport report;
     std::string expected = kGenesis;
     std::optional<AppError> failed;

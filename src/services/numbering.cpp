@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/repo/settings.h"
+#include "util/invariant_check.h"
 
 namespace tdm::numbering {
 
@@ -84,6 +85,8 @@ const DocumentNumbering& numbering_of(Document document) {
 }
 
 Result<std::int64_t> next_sequence(db::Db& db, Document document) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto& n = numbering_of(document);
     std::int64_t counter = read_counter(TRY(repo::read_app_meta(db, n.counter_key)));
     std::int64_t stored = TRY(repo::largest_stored_seq(db, n.table));
@@ -97,6 +100,7 @@ Result<std::int64_t> next_sequence(db::Db& db, Document document) {
 
 std::string format_document_number(std::string_view pattern, std::string_view prefix, std::string_view business_date,
                                    std::int64_t seq) {
+    TDM_ASSERT(business_date.size() == 10 && business_date[4] == '-' && business_date[7] == '-', "a business date not as YYYY-MM-DD");
     const int year = date_part(business_date, 0, 4);
     std::string out;
     std::size_t pos = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/invariant_check.h"
+
 namespace tdm::db {
 
 namespace {
@@ -176,6 +178,8 @@ Result<std::vector<std::string>> stale_kept_tables(Db& db) {
 }
 
 Result<void> rebuild_kept_tables(Db& db, const std::vector<std::string>& tables) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(define_exact_sum(db));
     for (const Rebuild& rebuild : kRebuilds) {
         if (std::find(tables.begin(), tables.end(), rebuild.table) != tables.end()) TRY(db.exec(rebuild.batch));

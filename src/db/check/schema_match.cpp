@@ -8,6 +8,7 @@
 
 #include "db/migrations.h"
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 #include "util/log.h"
 
 namespace tdm::db {
@@ -127,6 +128,7 @@ Result<std::vector<std::string>> schema_facts(Db& db) {
 }
 
 Result<void> check_schema_matches(Db& file, int version) {
+    TDM_ASSERT(version >= 1 && version <= kSchemaVersion, "a schema version this program never wrote");
     const auto expected = TRY(expected_schema_facts(version));
     auto found = schema_facts(file);
     // A schema SQLite cannot even describe is not one this program wrote.

@@ -1,5 +1,6 @@
 #include "db/repo/module_switches.h"
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -18,16 +19,19 @@ constexpr std::string_view kUpsertModule =
 }  // namespace
 
 Result<std::optional<std::int64_t>> module_switch(db::Db& db, std::string_view module_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_int(kModuleEnabled, module_id);
 }
 
 Result<std::vector<std::string>> enabled_module_ids(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kEnabledModules));
     return db::text_column(stmt, "enabled modules");
 }
 
 Result<void> save_module_switch(db::Db& db, std::string_view module_id, bool enabled, const std::string& at,
                                 std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpsertModule, module_id, enabled ? 1 : 0, at, user_id);
 }
 

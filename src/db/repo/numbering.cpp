@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "util/invariant_check.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -21,6 +23,7 @@ std::string_view largest_seq_sql(NumberedTable table) {
 }  // namespace
 
 Result<std::int64_t> largest_stored_seq(db::Db& db, NumberedTable table) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return TRY(db.query_int(largest_seq_sql(table))).value_or(0);
 }
 

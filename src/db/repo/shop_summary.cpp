@@ -1,6 +1,7 @@
 #include "db/repo/shop_summary.h"
 
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -27,6 +28,7 @@ Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.que
 }  // namespace
 
 Result<InvoiceSpan> live_invoice_span(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kInvoiceSpan));
     InvoiceSpan span;
     if (!TRY(stmt.step())) return span;
@@ -39,6 +41,7 @@ Result<InvoiceSpan> live_invoice_span(db::Db& db) {
 }
 
 Result<InvoiceStats> invoice_stats(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kInvoiceStats));
     InvoiceStats stats;
     if (!TRY(stmt.step())) return stats;

@@ -7,6 +7,7 @@
 
 #include "db/row_reader.h"
 #include "db/search/product_lines_sql.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -89,6 +90,7 @@ std::vector<bool> walked_hits(const std::vector<std::int64_t>& name_hits, const 
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 bool include_inactive, Paging paging) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
     if (end > kMostWalkedLines) return Page();
@@ -127,6 +129,7 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
 
 Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, const std::vector<std::int64_t>& name_hits,
                                      bool include_inactive) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::vector<std::int64_t> exceptions;
     {
         auto stmt = TRY(db.prepare(kExceptions));

@@ -16,6 +16,7 @@
 #include "db/search/products_line_listing.h"
 #include "db/search/products_row_cache.h"
 #include "core/money.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -622,6 +623,7 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
 }
 
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!index_serves(filter)) return search_product_rows_by_sql(db, filter, show_costs);
     auto page = TRY(search_with_index(db, filter, show_costs));
     if (!page) page = TRY(search_product_rows_by_sql(db, filter, show_costs));
@@ -633,6 +635,7 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
 
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
                                                                    bool show_costs) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     using Answer = std::optional<ProductPage>;
     if (!index_serves(filter)) return Answer();
     const std::string q = text::trim(filter.q);
@@ -652,6 +655,7 @@ Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, 
 }
 
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto statements = build_product_search(filter, show_costs);
     bool first_page = !filter.offset || *filter.offset <= 0;
     ProductPage page;

@@ -1,11 +1,14 @@
 #include "services/catalog/free_services.h"
 
 #include "db/repo/catalog/lookups.h"
+#include "util/invariant_check.h"
 
 namespace tdm::shop_catalog {
 
 Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        std::int64_t sort_order, bool is_active, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (id) {
         // A move or a switch resends the row's own name: names are checked on create only.
         TRY(repo::update_free_service(db, *id, name, sort_order, is_active, at));

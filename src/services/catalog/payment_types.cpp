@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "db/repo/catalog/lookups.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::shop_catalog {
 
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        bool is_cash, bool is_active, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto types = TRY(repo::load_payment_types(db));
     bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
         return text::equal_ignoring_ascii_case(t.name, name) && (!id || t.id != *id);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/invariant_check.h"
+
 namespace tdm::shop_catalog {
 
 namespace {
@@ -26,6 +28,8 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
 
 Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id,
                                         const repo::ConversionInput& input, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {
         return AppError::validation("errors.conversion");
     }
@@ -41,6 +45,8 @@ Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> 
 }
 
 Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(find_shop_conversion(db, id));
     TRY(repo::delete_shop_conversion(db, id));
     return before;

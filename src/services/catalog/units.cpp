@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/invariant_check.h"
+
 namespace tdm::shop_catalog {
 
 namespace {
@@ -23,6 +25,8 @@ Result<repo::UnitRow> check_unit_change(db::Db& db, std::int64_t id, const UnitV
 }  // namespace
 
 Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto holder = TRY(repo::unit_id_by_code(db, unit.code));
     if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
     if (id) {

@@ -4,6 +4,7 @@
 
 #include "db/repo/customers/customer_import_rows.h"
 #include "export/text_forms.h"
+#include "util/invariant_check.h"
 
 namespace tdm::csv_io {
 
@@ -51,6 +52,7 @@ std::vector<exports::CsvRecord> customer_records(const repo::CustomerDetail& cus
 }
 
 Result<std::vector<exports::CsvRecord>> customer_export_records(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto ids = TRY(repo::customer_ids_in_name_order(db));
     std::vector<exports::CsvRecord> records;
     for (std::int64_t id : ids) {

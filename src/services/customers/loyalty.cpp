@@ -7,6 +7,7 @@
 
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/settings.h"
+#include "util/invariant_check.h"
 
 namespace tdm::loyalty {
 
@@ -74,6 +75,8 @@ Wide lapsed_points(const std::vector<Parcel>& parcels, const std::string& run_da
 }  // namespace
 
 Result<void> add_loyalty_transaction(db::Db& db, const Booking& b) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (b.points == 0) return {};
     TRY(repo::insert_loyalty_booking(db, {b.accountId, b.invoiceId, std::string(to_text(b.kind)), b.points,
                                           b.valuePaisa, b.expiresOn, b.note, b.at, b.userId}));
@@ -81,10 +84,14 @@ Result<void> add_loyalty_transaction(db::Db& db, const Booking& b) {
 }
 
 Result<void> recompute_loyalty_balance(db::Db& db, std::int64_t account_id, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return repo::recompute_loyalty_points_balance(db, account_id, at);
 }
 
 Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_date, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     // The number of days is applied where points are earned; here it only switches the run.
     auto settings = TRY(repo::load_retail_settings(db));
     if (settings.loyaltyExpiryDays < 1) return std::int64_t{0};

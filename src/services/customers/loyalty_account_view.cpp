@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "db/repo/settings.h"
 #include "services/invoice/coupon.h"
+#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -13,6 +14,7 @@ constexpr std::int64_t kHistoryRows = 200;
 }  // namespace
 
 Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto settings = TRY(repo::load_retail_settings(db));
     LoyaltyView view;
     view.customerId = customer_id;

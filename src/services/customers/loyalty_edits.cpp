@@ -5,6 +5,7 @@
 #include "services/customers/loyalty.h"
 #include "services/invoice/coupon.h"
 #include "services/invoice/rewards.h"
+#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -20,11 +21,14 @@ bool adjustment_allowed(std::int64_t points, std::int64_t balance) {
 }  // namespace
 
 Result<void> require_loyalty_customer(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!TRY(repo::customer_exists(db, customer_id))) return AppError::not_found();
     return {};
 }
 
 Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::string& card_no, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_loyalty_customer(db, customer_id));
     if (TRY(repo::loyalty_card_taken(db, card_no, customer_id))) return AppError::validation("errors.loyaltyCard");
     // Clearing the number also makes the account: the customer's loyalty box then exists.
@@ -34,6 +38,8 @@ Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::s
 
 Result<void> adjust_loyalty_points(db::Db& db, std::int64_t customer_id, std::int64_t points, const std::string& why,
                                    const std::string& at, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_loyalty_customer(db, customer_id));
     const std::int64_t balance = TRY(invoice::customer_loyalty_points(db, customer_id));
     if (!adjustment_allowed(points, balance)) return AppError::validation("errors.loyaltyPoints");

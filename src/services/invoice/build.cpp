@@ -14,6 +14,7 @@
 #include "services/invoice/lookups.h"
 #include "services/ledger/reminders.h"
 #include "services/modules.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -140,6 +141,7 @@ Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules:
 
 Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const std::string& business_date,
                                    std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));
     const std::int64_t warehouse = editing ? editing->warehouseId : TRY(default_warehouse_id(db));

@@ -4,6 +4,7 @@
 
 #include "core/variant_name.h"
 #include "db/repo/invoice/sale_catalog_rows.h"
+#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 namespace {
@@ -53,6 +54,7 @@ CatalogRow row_of(const repo::SaleCatalogRow& stored) {
 }  // namespace
 
 Result<CatalogRows> read_catalog_rows(db::Db& db, const std::vector<DraftLine>& lines, std::int64_t warehouse_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     CatalogRows rows;
     const std::string ids = variant_list(lines);
     if (ids == "[]") return rows;

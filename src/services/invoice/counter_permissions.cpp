@@ -1,5 +1,7 @@
 #include "services/invoice/counter_permissions.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::invoice {
 
 namespace {
@@ -20,6 +22,7 @@ Permissions owner_permissions() {
 }  // namespace
 
 Result<Permissions> counter_permissions(db::Db& db, const UserPublic& user) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (user.role == Role::admin) return owner_permissions();
     return repo::load_permissions(db, user.id);
 }

@@ -20,6 +20,7 @@
 #include "services/numbering.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
+#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {
@@ -225,6 +226,8 @@ std::vector<repo::ReturnLine> lines_to_return(const std::vector<repo::StoredItem
 
 Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa,
                                std::int64_t tax_paisa, std::int64_t qty_milli) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (item.qtyMilli == 0) return LineRefund{};
     if (qty_milli != open_milli(item)) {
         return LineRefund{money::mul_div_round(net_paisa, qty_milli, item.qtyMilli),
@@ -242,6 +245,8 @@ Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::in
 Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const ReturnInput& input,
                                       std::string_view method, const std::string& reason, Instant now,
                                       const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto view = TRY(invoice::load_invoice_view(db, input.invoiceId));
     const auto& invoice = view.invoice;
     if (invoice.deletedAt) return AppError::not_found();

@@ -9,6 +9,7 @@
 #include "services/invoice/credit_notes.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/view.h"
+#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -36,6 +37,7 @@ Result<std::string> settle(const ExchangeRequest& request, const repo::InvoiceVi
 }  // namespace
 
 Result<std::int64_t> exchange_value(db::Db& db, std::int64_t invoice_id, const std::vector<repo::ReturnLine>& lines) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto view = TRY(load_live_view(db, invoice_id));
     auto back = lines_to_return(view.items, lines);
     auto values = net_line_values(view);
@@ -59,6 +61,7 @@ Result<std::int64_t> exchange_value(db::Db& db, std::int64_t invoice_id, const s
 
 Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const ExchangeRequest& request, Instant now,
                                    const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto original = TRY(load_live_view(db, request.invoiceId));
     if (request.draft.customerId != original.invoice.customerId) {
         return AppError::validation("errors.exchangeCustomer");

@@ -7,6 +7,7 @@
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/catalog/lookups.h"
+#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 namespace {
@@ -21,10 +22,12 @@ Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
 
 Result<std::int64_t> cash_payment_type_id(db::Db& db) { return required_type_id(db, "cash"); }
 Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return repo::payment_type_id_by_code(db, "store_credit");
 }
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return ShopPaymentTypes(TRY(repo::load_payment_types(db)));
 }
 
@@ -93,12 +96,14 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
 }
 
 Result<repo::CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto facts = TRY(repo::customer_bill_facts_row(db, customer_id));
     if (!facts) return AppError::validation("errors.customerGone");
     return std::move(*facts);
 }
 
 Result<std::int64_t> edited_invoice_balance_effect(db::Db& db, const repo::StoredInvoice* editing) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!editing) return std::int64_t{0};
     const auto store_credit = TRY(repo::invoice_store_credit_paid_paisa(db, editing->id));
     const auto collected = TRY(repo::invoice_collected_paisa(db, editing->id));

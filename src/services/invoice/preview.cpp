@@ -9,6 +9,7 @@
 #include "services/invoice/coupon.h"
 #include "services/invoice/payments.h"
 #include "services/modules.h"
+#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -30,6 +31,7 @@ Result<std::int64_t> store_credit_part(db::Db& db, const InvoiceDraft& draft) {
 
 Result<BillPreview> preview_bill(db::Db& db, const InvoiceDraft& draft, std::optional<std::int64_t> editing_id,
                                  const UserPublic& user, Instant now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::optional<repo::StoredInvoice> editing;
     std::string day;
     if (editing_id) {

@@ -11,6 +11,7 @@
 
 #include "db/repo/invoice/sales_records.h"
 #include "db/repo/settings.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -56,6 +57,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 }  // namespace
 
 std::string receipt_code(std::string_view key, std::string_view text) {
+    TDM_ASSERT(!key.empty(), "a receipt code under an empty key");
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
@@ -84,6 +86,7 @@ std::string receipt_signed_text(std::string_view invoice_no, std::string_view bu
 
 std::string receipt_qr_text(std::string_view key, std::string_view invoice_no, std::string_view business_date,
                             std::int64_t total_paisa) {
+    TDM_ASSERT(!key.empty(), "a receipt code under an empty key");
     std::string text = receipt_signed_text(invoice_no, business_date, total_paisa);
     const std::string code = receipt_code(key, text);
     text += '|';
@@ -92,6 +95,7 @@ std::string receipt_qr_text(std::string_view key, std::string_view invoice_no, s
 }
 
 Result<std::string> load_receipt_secret(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto secret = TRY(repo::read_app_meta(db, "receipt_secret"));
     if (!secret || secret->empty()) return AppError::internal("receipt secret missing");
     return std::move(*secret);
@@ -113,6 +117,7 @@ std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::stri
 }
 
 Result<std::optional<VerifiedReceipt>> verify_receipt(db::Db& db, std::string_view scanned) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     // Without a secret nothing can be genuine: an empty key would accept codes anyone can make.
     const std::string secret = TRY(repo::read_app_meta(db, "receipt_secret")).value_or("");
     const auto checked = check_receipt_text(secret, text::trim(scanned));

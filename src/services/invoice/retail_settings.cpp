@@ -1,5 +1,6 @@
 #include "services/invoice/retail_settings.h"
 
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -33,6 +34,8 @@ Result<repo::RetailSettings> checked_retail_settings(repo::RetailSettings settin
 
 Result<RetailSettingsChange> save_retail_settings(db::Db& db, const repo::RetailSettings& settings,
                                                   const std::string& now_text, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     RetailSettingsChange change;
     change.before = TRY(repo::load_retail_settings(db));
     TRY(repo::write_retail_settings(db, settings, now_text, user_id));

@@ -4,10 +4,12 @@
 #include "services/jobcards/draft.h"
 #include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
+#include "util/invariant_check.h"
 
 namespace tdm::jobcards {
 
 Result<invoice::InvoiceDraft> billing_draft(db::Db& db, std::int64_t id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto card = TRY(load_job_card(db, id));
     if (is_closed(card.status)) return AppError::validation("errors.jobCardClosed");
     const auto settings = TRY(repo::load_invoice_settings(db));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/invariant_check.h"
+
 namespace tdm::jobcards {
 
 namespace {
@@ -46,6 +48,7 @@ std::vector<std::int64_t> service_men(const repo::JobCardView& card) {
 }
 
 invoice::InvoiceDraft draft_from_job_card(const repo::JobCardView& card, const repo::InvoiceSettings& settings) {
+    TDM_ASSERT(card.status != "delivered" && card.status != "cancelled", "a bill drafted from a closed job card");
     const bool editable_prices = settings.priceEditMode == "editable";
     invoice::InvoiceDraft draft;
     draft.layout = PosLayout::service;

@@ -11,6 +11,7 @@
 #include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
 #include "services/numbering.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -131,6 +132,8 @@ Result<void> write_lines(db::Db& db, std::int64_t card, const std::vector<repo::
 
 Result<repo::JobCardView> save_job_card(db::Db& db, std::optional<std::int64_t> id, const JobCardInput& input,
                                         const SaveStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!TRY(repo::vehicle_owned_by(db, input.vehicleId, input.customerId))) {
         return AppError::validation("errors.vehicleOwner");
     }

@@ -1,6 +1,7 @@
 #include "services/jobcards/status.h"
 
 #include "db/repo/jobcards/jobcards.h"
+#include "util/invariant_check.h"
 
 namespace tdm::jobcards {
 
@@ -55,6 +56,7 @@ repo::JobStatusWrite write_of(const JobStatusChange& change) {
 bool is_closed(const std::string& status) { return status == "delivered" || status == "cancelled"; }
 
 Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto card = TRY(repo::job_status_state(db, change.jobCardId));
     if (!card || !allowed(*card, change)) return false;
     TRY(repo::write_job_status(db, change.jobCardId, write_of(change)));
@@ -62,11 +64,13 @@ Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
 }
 
 Result<void> move_job_card(db::Db& db, const JobStatusChange& change) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!TRY(change_job_status(db, change))) return AppError::validation("errors.jobCardClosed");
     return {};
 }
 
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     for (const std::int64_t card : TRY(repo::job_cards_of_invoice(db, invoice_id))) {
         JobStatusChange change;
         change.jobCardId = card;

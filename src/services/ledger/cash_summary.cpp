@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "db/repo/ledger/cashbook.h"
+#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -24,6 +25,7 @@ Result<void> read_opening(db::Db& db, const std::string& date, CashSummary& s) {
 }  // namespace
 
 Result<CashSummary> summarize(db::Db& db, const std::string& date) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     CashSummary s;
     s.businessDate = date;
     TRY(read_opening(db, date, s));

@@ -8,6 +8,7 @@
 #include "services/invoice/payments.h"
 #include "services/ledger/cash_day.h"
 #include "services/ledger/recurring_expenses.h"
+#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -66,6 +67,8 @@ Result<repo::MoneyRow> live_row(db::Db& db, MoneyKind kind, std::int64_t id) {
 Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std::int64_t> id,
                                   const MoneyRequest& request, Instant now, const std::string& at,
                                   std::optional<std::int64_t> user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto m = TRY(checked_money(db, kind, request, now, at, user_id));
     SavedMoney saved;
     saved.businessDate = m.businessDate;
@@ -88,6 +91,8 @@ Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std:
 
 Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& why,
                                         const std::string& at, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto before = TRY(live_row(db, kind, id));
     TRY(access::ensure_day_open(db, before.businessDate));
     TRY(repo::soft_delete_money(db, kind, id, at, user_id, why));
@@ -96,6 +101,8 @@ Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t
 
 Result<void> save_money_category(db::Db& db, std::optional<std::int64_t> id, MoneyKind kind, const std::string& name,
                                  bool is_active, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::category_name_taken(db, kind, name, id))) return AppError::validation("errors.categoryTaken");
     if (id) {
         if (!TRY(repo::update_category(db, *id, kind, name, is_active, at))) return AppError::not_found();

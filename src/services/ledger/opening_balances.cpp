@@ -7,6 +7,7 @@
 #include "services/customers/customer_balance.h"
 #include "services/ledger/customer_payments.h"
 #include "services/ledger/reminders.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::ledger {
@@ -23,6 +24,8 @@ std::optional<reminders::Date> calendar_date(std::string_view text) {
 
 Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now,
                                           const std::string& at, std::optional<std::int64_t> user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_customer(db, request.customerId));
     auto as_of = calendar_date(text::trim(request.asOfDate));
     if (!as_of) return AppError::validation("errors.dateFormat");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "services/ledger/reminders.h"
+#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -26,6 +27,8 @@ Result<void> require_valid_reminder_rule(const repo::ReminderRule& r) {
 }
 
 Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(repo::update_reminder_rule(db, rule, at));
     TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, at));
     return {};

@@ -5,6 +5,7 @@
 #include "services/ledger/supplier_balance.h"
 #include "services/stock/stock.h"
 #include "services/stock/serial_status.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -21,6 +22,8 @@ Result<void> require_days_open(db::Db& db, const repo::PoView& view) {
 }  // namespace
 
 Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const RemovalStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(repo::load_po_view(db, po_id));
     if (before.deletedAt || (before.status != "draft" && before.status != "ordered")) {
         return AppError::validation("errors.poLocked");
@@ -31,6 +34,8 @@ Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const
 
 Result<repo::PoView> delete_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
                                            const RemovalStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto view = TRY(repo::load_po_view(db, po_id));
     if (view.deletedAt) return AppError::not_found();
     if (TRY(repo::po_serials_moved(db, po_id))) return AppError::validation("errors.serialsSold");

@@ -6,6 +6,7 @@
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -54,6 +55,8 @@ Result<void> write_order_body(db::Db& db, std::int64_t po_id, const PoInput& inp
 
 Result<std::int64_t> save_order(db::Db& db, std::optional<std::int64_t> po_id, const PoInput& input, bool ordered,
                                 const PaymentStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!input.supplierId) return AppError::validation("errors.supplierRequired");
     const auto order = TRY(check_order(db, input));
     const std::string status = ordered ? "ordered" : "draft";
@@ -73,6 +76,8 @@ Result<std::int64_t> save_order(db::Db& db, std::optional<std::int64_t> po_id, c
 
 Result<void> receive_order(db::Db& db, std::int64_t po_id, const std::vector<ReceiveLine>& lines, bool close,
                            const ledger::PayNow& pay, const PaymentStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto head = TRY(require_po_receivable(db, po_id));
     const std::string day = TRY(open_business_date(db, stamp.now));
     TRY(receive_goods(db, {po_id, head.warehouseId, stamp.userId, stamp.at, day}, lines, close));
@@ -80,6 +85,8 @@ Result<void> receive_order(db::Db& db, std::int64_t po_id, const std::vector<Rec
 }
 
 Result<std::int64_t> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay, const PaymentStamp& stamp) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto order = TRY(check_order(db, input));
     const std::string day = TRY(open_business_date(db, stamp.now));
     const std::int64_t po_id =

@@ -7,6 +7,7 @@
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
 #include "services/numbering.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -31,6 +32,8 @@ Result<repo::PoHeaderRow> header_row(const PoInput& input, const std::vector<PoL
 }  // namespace
 
 Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (supplier_id && !TRY(repo::live_supplier_exists(db, *supplier_id))) {
         return AppError::validation("errors.supplierGone");
     }
@@ -38,6 +41,8 @@ Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_i
 }
 
 Result<std::int64_t> require_active_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!warehouse_id) return invoice::default_warehouse_id(db);
     const auto is_main = TRY(repo::active_warehouse_is_main(db, *warehouse_id));
     if (!is_main) return AppError::validation("errors.warehouse");
@@ -47,6 +52,8 @@ Result<std::int64_t> require_active_warehouse(db::Db& db, std::optional<std::int
 
 Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, const std::vector<PoLineInput>& lines,
                                            const NewOrder& order) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto& numbering = numbering::numbering_of(numbering::Document::purchase_order);
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::purchase_order));
     const std::string po_no = numbering::format_document_number(numbering.pattern, "", order.businessDate, seq);
@@ -57,11 +64,15 @@ Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, con
 Result<void> update_purchase_order(db::Db& db, std::int64_t po_id, const PoInput& input,
                                    const std::vector<PoLineInput>& lines, const std::string& status,
                                    std::int64_t warehouse_id, std::int64_t user_id, const std::string& now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto row = TRY(header_row(input, lines, status, warehouse_id));
     return repo::update_po(db, po_id, row, user_id, now);
 }
 
 Result<void> require_po_editable(db::Db& db, std::int64_t po_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto state = TRY(repo::po_edit_state(db, po_id));
     if (!state) return AppError::not_found();
     const bool open = state->status == "draft" || state->status == "ordered";
@@ -70,6 +81,8 @@ Result<void> require_po_editable(db::Db& db, std::int64_t po_id) {
 }
 
 Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto head = TRY(repo::live_po_head(db, po_id));
     if (!head) return AppError::not_found();
     if (head->status != "draft" && head->status != "ordered" && head->status != "partial") {
@@ -80,6 +93,8 @@ Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id) {
 
 Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<PoLineInput>& lines,
                               const std::string& now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(repo::delete_po_items(db, po_id));
     std::int64_t line_no = 0;
     for (const auto& line : lines) {
@@ -103,6 +118,8 @@ Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<
 }
 
 Result<void> save_bill_image(db::Db& db, std::int64_t po_id, const ImageChange& change) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     switch (change.kind) {
         case ImageChange::Kind::keep: return {};
         case ImageChange::Kind::remove: return repo::set_po_bill_image(db, po_id, std::nullopt, std::nullopt);

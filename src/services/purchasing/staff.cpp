@@ -1,6 +1,7 @@
 #include "services/purchasing/staff.h"
 
 #include "db/repo/access/users.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -16,6 +17,8 @@ Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& use
 
 Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const repo::StaffData& data,
                               const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(check_staff_user(db, data.userId));
     if (!id) return StaffSaved{TRY(repo::insert_staff(db, data, now, user_id)), std::nullopt};
     auto stored = TRY(repo::load_staff_member(db, *id));

@@ -10,6 +10,7 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/serial_status.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -64,6 +65,8 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
 }  // namespace
 
 Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput& input, const ReturnContext& c) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_supplier(db, input.supplierId));
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     Note note;

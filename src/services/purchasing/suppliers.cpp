@@ -1,11 +1,14 @@
 #include "services/purchasing/suppliers.h"
 
 #include "db/repo/soft_delete.h"
+#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
 Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
                                     const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::supplier_name_taken(db, data.companyName, id))) {
         return AppError::validation("errors.supplierTaken");
     }
@@ -17,6 +20,8 @@ Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, 
 
 Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const std::string& reason,
                                            const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stored = TRY(repo::load_supplier(db, id));
     // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
     if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");

@@ -9,6 +9,7 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
+#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
 #include "services/stock/serial_status.h"
@@ -113,6 +114,8 @@ Json after_json(const AdjustInput& input, std::int64_t warehouse, const repo::Le
 
 Result<AdjustResult> adjust_stock(db::Db& db, const AdjustInput& input, const std::string& reason,
                                   const Booking& booking) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const StockFacts facts = TRY(load_stock_facts(db, input.variantId));
     const std::int64_t warehouse = TRY(existing_warehouse(db, input.warehouseId));
     if (input.batchId && !TRY(repo::batch_of_variant(db, *input.batchId, input.variantId))) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "export/text_forms.h"
+#include "util/invariant_check.h"
 
 namespace tdm::stock {
 
@@ -21,6 +22,7 @@ std::int64_t suggested_order_milli(std::int64_t reorder_point_milli, std::int64_
 }
 
 Result<std::vector<repo::ReorderRow>> reorder_rows(db::Db& db, std::optional<std::int64_t> supplier_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto candidates = TRY(repo::reorder_candidates(db, supplier_id));
     std::vector<repo::ReorderRow> rows;
     rows.reserve(candidates.size());

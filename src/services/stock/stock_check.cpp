@@ -7,6 +7,7 @@
 #include "db/repo/stock/stock_movements.h"
 #include "db/repo/stock/stock_recount.h"
 #include "services/audit.h"
+#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::stock {
@@ -69,6 +70,7 @@ Mismatch mismatch_of(const TotalsByKey& totals, const Key& key) {
 }  // namespace
 
 Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto totals = TRY(read_totals(db));
     const auto keys = mismatched_keys(totals);
     std::vector<Mismatch> out;
@@ -78,6 +80,7 @@ Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
 }
 
 Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto totals = TRY(read_totals(db));
     const auto keys = mismatched_keys(totals);
     Page<Mismatch> page;
@@ -89,6 +92,8 @@ Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging) {
 }
 
 Result<std::int64_t> recount_levels(db::Db& db, const std::string& at, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto mismatches = TRY(find_stock_mismatches(db));
     if (mismatches.empty()) return 0;
     Json found = Json::array();

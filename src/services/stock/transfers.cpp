@@ -10,6 +10,7 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
+#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
 
@@ -64,6 +65,8 @@ Result<void> move_portion(db::Db& db, const StockPortion& portion, std::int64_t 
 }  // namespace
 
 Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const TransferContext& ctx) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto seq = TRY(numbering::next_sequence(db, numbering::Document::stock_transfer));
     const auto& series = numbering::numbering_of(numbering::Document::stock_transfer);
     std::string number = numbering::format_document_number(series.pattern, "", ctx.businessDate, seq);
@@ -83,6 +86,8 @@ Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const
 }
 
 Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& input) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto from = TRY(active_warehouse(db, input.fromWarehouseId));
     const auto to = TRY(active_warehouse(db, input.toWarehouseId));
     if (!input.toWarehouseId || from == to) return AppError::validation("errors.sameWarehouse");
@@ -91,6 +96,9 @@ Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& inp
 
 Result<std::int64_t> move_between_warehouses(db::Db& db, const TransferInput& input, std::int64_t from_warehouse,
                                              std::int64_t to_warehouse, const TransferContext& ctx) {
+    TDM_ASSERT(from_warehouse != to_warehouse, "a move from a warehouse to itself");
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     const auto transfer =
         TRY(insert_transfer(db, {"internal", from_warehouse, to_warehouse, "", std::nullopt, input.notes}, ctx));

@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -112,6 +113,7 @@ Result<Category> read_category(const db::Stmt& s) {
 // Units ------------------------------------------------------------------------------------------
 
 Result<std::vector<Unit>> list_active_units(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kActiveUnits));
     std::vector<Unit> out;
     while (TRY(s.step())) {
@@ -123,6 +125,7 @@ Result<std::vector<Unit>> list_active_units(db::Db& db) {
 }
 
 Result<std::vector<UnitRow>> list_unit_rows(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kUnitRows));
     std::vector<UnitRow> out;
     while (TRY(s.step())) {
@@ -134,29 +137,34 @@ Result<std::vector<UnitRow>> list_unit_rows(db::Db& db) {
 }
 
 Result<std::optional<std::int64_t>> unit_id_by_code(db::Db& db, std::string_view code) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_int(kUnitByCode, code);
 }
 
 Result<std::int64_t> insert_unit(db::Db& db, const std::string& code, const std::string& name, bool is_fractional,
                                  bool is_active, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kInsertUnit, new_ulid_at(at), code, name, is_fractional, is_active, at));
     return db.last_insert_id();
 }
 
 Result<void> update_unit(db::Db& db, std::int64_t id, const std::string& code, const std::string& name,
                          bool is_fractional, bool is_active, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpdateUnit, id, code, name, is_fractional, is_active, at);
 }
 
 Result<bool> unit_in_use(db::Db& db, std::int64_t unit_id) { return query_bool(db, kUnitInUse, unit_id); }
 
 Result<bool> unit_has_part_stock(db::Db& db, std::int64_t unit_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return query_bool(db, kUnitHasPartStock, unit_id);
 }
 
 // Shop-wide conversions --------------------------------------------------------------------------
 
 Result<std::vector<ConversionRow>> list_shop_conversions(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kShopConversions));
     std::vector<ConversionRow> out;
     while (TRY(s.step())) {
@@ -168,22 +176,26 @@ Result<std::vector<ConversionRow>> list_shop_conversions(db::Db& db) {
 }
 
 Result<std::int64_t> count_units(db::Db& db, std::int64_t first, std::int64_t second) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto n = TRY(db.query_int(kCountUnits, first, second));
     return n.value_or(0);
 }
 
 Result<bool> shop_conversion_pair_taken(db::Db& db, std::int64_t from, std::int64_t to,
                                         std::optional<std::int64_t> except) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto v = TRY(db.query_int(kPairTaken, from, to, except));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_shop_conversion(db::Db& db, const ConversionInput& input, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kInsertConversion, new_ulid_at(at), input.fromUnitId, input.toUnitId, input.factorMilli, at));
     return db.last_insert_id();
 }
 
 Result<void> update_shop_conversion(db::Db& db, std::int64_t id, const ConversionInput& input, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpdateConversion, id, input.fromUnitId, input.toUnitId, input.factorMilli, at);
 }
 
@@ -199,6 +211,7 @@ CommissionKind commission_kind_from_text(std::string_view text) {
 }
 
 Result<std::vector<Category>> list_category_rows(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kCategoryRows));
     std::vector<Category> out;
     while (TRY(s.step())) out.push_back(TRY(read_category(s)));
@@ -206,6 +219,7 @@ Result<std::vector<Category>> list_category_rows(db::Db& db) {
 }
 
 Result<Category> get_category(db::Db& db, std::int64_t id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kCategoryById));
     s.bind_all(id);
     if (!TRY(s.step())) return AppError::not_found();
@@ -215,17 +229,20 @@ Result<Category> get_category(db::Db& db, std::int64_t id) {
 Result<bool> category_has_children(db::Db& db, std::int64_t id) { return query_bool(db, kCategoryHasChildren, id); }
 
 Result<std::optional<std::int64_t>> category_id_by_name(db::Db& db, std::string_view name) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_int(kCategoryByName, name);
 }
 
 Result<bool> category_name_taken(db::Db& db, std::string_view name, std::optional<std::int64_t> parent_id,
                                  std::optional<std::int64_t> except) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto v = TRY(db.query_int(kCategoryNameTaken, name, parent_id, except));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const std::string& at,
                                      std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto sort = TRY(db.query_int(kNextCategorySort));
     TRY(db.run(kInsertCategory, new_ulid_at(at), in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
                to_text(in.commissionKind), in.commissionValue, in.loyaltyPointsPer100Rupees, sort.value_or(1),
@@ -235,6 +252,7 @@ Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const 
 
 Result<void> update_category(db::Db& db, std::int64_t id, const CategoryInput& in, const std::string& at,
                              std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpdateCategory, id, in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
                   to_text(in.commissionKind), in.commissionValue, in.loyaltyPointsPer100Rupees, in.isActive, at,
                   user_id);
@@ -243,6 +261,7 @@ Result<void> update_category(db::Db& db, std::int64_t id, const CategoryInput& i
 // Brands -----------------------------------------------------------------------------------------
 
 Result<std::vector<Brand>> list_brand_rows(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kBrandRows));
     std::vector<Brand> out;
     while (TRY(s.step())) {
@@ -254,16 +273,19 @@ Result<std::vector<Brand>> list_brand_rows(db::Db& db) {
 }
 
 Result<std::optional<std::int64_t>> brand_id_by_name(db::Db& db, std::string_view name) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_int(kBrandByName, name);
 }
 
 Result<std::int64_t> insert_brand(db::Db& db, const std::string& name, const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kInsertBrand, new_ulid_at(at), name, at));
     return db.last_insert_id();
 }
 
 Result<void> update_brand(db::Db& db, std::int64_t id, const std::string& name, bool is_active,
                           const std::string& at) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kUpdateBrand, id, name, is_active, at));
     if (db.changes() == 0) return AppError::not_found();
     return {};

@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "core/instant.h"
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -252,30 +253,42 @@ Result<void> price_row(db::Db& db, std::int64_t variant_id, std::string_view fie
 }  // namespace
 
 Result<bool> product_code_taken(db::Db& db, std::string_view code, std::optional<std::int64_t> leave_out) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (code.empty()) return false;
     return exists(db, kCodeTaken, code, leave_out);
 }
 
 Result<bool> barcode_taken(db::Db& db, std::string_view barcode, std::optional<std::int64_t> leave_out) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (barcode.empty()) return false;
     return exists(db, kBarcodeTaken, barcode, leave_out);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_name(db::Db& db, std::string_view name) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.query_int(kIdByName, name);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_code(db::Db& db, std::string_view code) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.query_int(kIdByCode, code);
 }
 
 Result<bool> product_is_live(db::Db& db, std::int64_t product_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto answer = TRY(db.query_int(kIsLive, product_id));
     return answer.value_or(0) != 0;
 }
 
 Result<NewProduct> insert_product(db::Db& db, const ProductData& d, const ProductModules& modules,
                                   const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     {
         auto stmt = TRY(db.prepare(kInsertProduct));
         stmt.bind(1, new_ulid_at(now));
@@ -294,6 +307,8 @@ Result<NewProduct> insert_product(db::Db& db, const ProductData& d, const Produc
 
 Result<void> update_product(db::Db& db, std::int64_t product_id, const ProductData& d, const ProductModules& modules,
                             const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     {
         auto stmt = TRY(db.prepare(kUpdateProduct));
         stmt.bind(1, product_id);
@@ -319,6 +334,8 @@ std::string tyre_size_key(std::optional<std::int64_t> width, std::optional<std::
 Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const ProductData* before,
                                  const ProductData& after, std::string_view source_type, const std::string& at,
                                  std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     struct Price {
         std::string_view field;
         std::optional<std::int64_t> old_value;
@@ -338,6 +355,8 @@ Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const Prod
 
 Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<Image>& image,
                                const std::string& now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!image) return db.run(kSetImage, product_id, std::nullopt, std::nullopt, now);
     return db.run(kSetImage, product_id, image->bytes, image->mediaType, now);
 }

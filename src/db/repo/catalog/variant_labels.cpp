@@ -1,6 +1,7 @@
 #include "db/repo/catalog/variant_labels.h"
 
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -14,6 +15,7 @@ constexpr const char* kVariantLabel =
 }  // namespace
 
 Result<std::optional<VariantLabelRow>> find_variant_label_row(db::Db& db, std::int64_t variant_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto st = TRY(db.prepare(kVariantLabel));
     st.bind(1, variant_id);
     if (!TRY(st.step())) return std::optional<VariantLabelRow>();

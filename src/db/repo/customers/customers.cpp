@@ -10,6 +10,7 @@
 #include "core/instant.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -180,6 +181,7 @@ VehicleType parse_vehicle_type(std::string_view text) {
 }
 
 Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     CustomerDetail detail;
     {
         auto stmt = TRY(db.prepare(kCustomerSql));
@@ -195,6 +197,7 @@ Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id
 
 Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const std::string& now,
                                      std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertCustomerSql));
     stmt.bind(1, new_ulid_at(now));
@@ -206,6 +209,7 @@ Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const
 
 Result<void> update_customer(db::Db& db, std::int64_t customer_id, const CustomerData& data, const std::string& now,
                              std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateCustomerSql));
     stmt.bind(1, customer_id);
@@ -217,6 +221,7 @@ Result<void> update_customer(db::Db& db, std::int64_t customer_id, const Custome
 }
 
 Result<std::int64_t> insert_vehicle(db::Db& db, const VehicleData& data, const std::string& now, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kInsertVehicleSql));
     stmt.bind(1, new_ulid_at(now));
     bind_vehicle_data(stmt, data);
@@ -227,6 +232,7 @@ Result<std::int64_t> insert_vehicle(db::Db& db, const VehicleData& data, const s
 
 Result<void> update_vehicle(db::Db& db, std::int64_t vehicle_id, const VehicleData& data, const std::string& now,
                             std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kUpdateVehicleSql));
     stmt.bind(1, vehicle_id);
     bind_vehicle_data(stmt, data);
@@ -237,6 +243,7 @@ Result<void> update_vehicle(db::Db& db, std::int64_t vehicle_id, const VehicleDa
 }
 
 Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view reg_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kVehicleByKeySql));
     stmt.bind(1, plate::normalize_reg_no(reg_text).vehicle_key);
     if (!TRY(stmt.step())) return std::optional<VehicleLookup>();
@@ -247,6 +254,7 @@ Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view
 }
 
 Result<Vehicle> vehicle_by_id(db::Db& db, std::int64_t vehicle_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kVehicleByIdSql));
     stmt.bind(1, vehicle_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -392,6 +400,7 @@ std::string filter_conditions(SearchQuery& query, const CustomerFilter& f) {
 }  // namespace
 
 Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     SearchQuery query;
     std::string q = text::trim(filter.q);
     std::string hits_prefix;
@@ -431,6 +440,7 @@ Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter&
 
 Result<std::vector<CustomerRow>> customers_by_phone_key(db::Db& db, const std::string& phone_key,
                                                         std::optional<std::int64_t> except) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(std::string(kCustomerRowSelect) + kCustomersByPhoneKeySql));
     stmt.bind(1, phone_key).bind(2, except);
     return query_customer_rows(stmt);
@@ -495,6 +505,7 @@ Result<void> merge_loyalty_account(db::Db& db, std::int64_t keep_id, std::int64_
 
 Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now,
                                  std::int64_t user_id, const std::string& reason) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     for (std::string_view table : kCustomerKeyedTables) {
         TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id, merged_id));
     }

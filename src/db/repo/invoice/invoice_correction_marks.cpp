@@ -1,5 +1,7 @@
 #include "db/repo/invoice/invoice_correction_marks.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -15,6 +17,8 @@ Result<void> count_invoice_edit(db::Db& db, std::int64_t invoice_id) { return db
 
 Result<bool> mark_invoice_deleted(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                   std::int64_t user_id, const std::string& reason) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(db.run(kMarkDeleted, invoice_id, now_text, user_id, reason));
     return db.changes() > 0;
 }

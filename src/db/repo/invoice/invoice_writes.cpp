@@ -1,5 +1,7 @@
 #include "db/repo/invoice/invoice_writes.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::repo {
 namespace {
 
@@ -57,12 +59,16 @@ constexpr const char* kInsertStaff =
 
 Result<bool> gst_invoice_no_taken(db::Db& db, const std::string& gst_invoice_no,
                                   std::optional<std::int64_t> except_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return TRY(db.query_int(kGstNumberTaken, gst_invoice_no, except_id)).value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const std::string& invoice_no,
                                     std::int64_t seq, const InvoiceRowValues& row, const std::string& now_text,
                                     std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stmt = TRY(db.prepare(kInsertInvoice));
     stmt.bind_all(uuid, invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id,
                   row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm,
@@ -79,6 +85,8 @@ Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const s
 
 Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRowValues& row,
                             const std::string& now_text, std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stmt = TRY(db.prepare(kUpdateInvoice));
     stmt.bind_all(invoice_id, row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId,
                   row.odometerKm, row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo,
@@ -93,26 +101,36 @@ Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRo
 
 Result<void> set_invoice_coupon_and_points(db::Db& db, std::int64_t invoice_id, std::optional<std::int64_t> coupon_id,
                                            std::int64_t loyalty_points_redeemed) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kSetCouponOnInvoice, invoice_id, coupon_id, loyalty_points_redeemed);
 }
 
 Result<void> detach_commissions_from_invoice_lines(db::Db& db, std::int64_t invoice_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kDetachCommissions, invoice_id);
 }
 
 Result<void> detach_reminders_from_invoice_lines(db::Db& db, std::int64_t invoice_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kDetachReminders, invoice_id);
 }
 
 Result<void> delete_invoice_lines(db::Db& db, std::int64_t invoice_id) { return db.run(kDeleteItems, invoice_id); }
 
 Result<void> delete_invoice_payments(db::Db& db, std::int64_t invoice_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kDeletePayments, invoice_id);
 }
 
 Result<void> delete_invoice_staff(db::Db& db, std::int64_t invoice_id) { return db.run(kDeleteStaff, invoice_id); }
 
 Result<std::int64_t> insert_invoice_item(db::Db& db, const InvoiceItemValues& item) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stmt = TRY(db.prepare(kInsertItem));
     stmt.bind_all(item.uuid, item.invoiceId, item.lineNo, item.kind, item.productId, item.variantId, item.description,
                   item.unitId, item.qtyMilli, item.unitPricePaisa, item.chargedPricePaisa, item.lineDiscountPaisa,
@@ -125,10 +143,14 @@ Result<std::int64_t> insert_invoice_item(db::Db& db, const InvoiceItemValues& it
 Result<void> insert_invoice_payment(db::Db& db, const std::string& uuid, std::int64_t invoice_id,
                                     std::int64_t payment_type_id, std::int64_t amount_paisa,
                                     const std::string& reference, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kInsertPayment, uuid, invoice_id, payment_type_id, amount_paisa, reference, now_text);
 }
 
 Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, const std::string& role) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kInsertStaff, invoice_id, staff_id, role);
 }
 

@@ -1,5 +1,7 @@
 #include "db/repo/ledger/reminder_pending.h"
 
+#include "util/invariant_check.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr const char* kMarkWholeShop = "INSERT OR IGNORE INTO reminder_pending (
 }  // namespace
 
 Result<std::vector<std::int64_t>> pending_reminder_customers(db::Db& db, std::int64_t limit) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kPending));
     stmt.bind_all(limit);
     std::vector<std::int64_t> ids;
@@ -20,6 +23,7 @@ Result<std::vector<std::int64_t>> pending_reminder_customers(db::Db& db, std::in
 }
 
 Result<void> clear_pending_reminders(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (customer) return db.run(kClearOne, *customer);
     return db.run(kClearAll);
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "db/row_reader.h"
+#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -344,6 +345,7 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> store_credit_by_invoice(d
 }  // namespace
 
 Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kAllRules));
     std::vector<ReminderRule> rules;
     while (TRY(stmt.step())) rules.push_back(TRY(read_checked(stmt, read_rule, "reminder_rules")));
@@ -351,6 +353,7 @@ Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db) {
 }
 
 Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kOneRule));
     stmt.bind_all(std::string(to_text(kind)));
     if (!TRY(stmt.step())) {
@@ -362,29 +365,34 @@ Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind) {
 }
 
 Result<void> update_reminder_rule(db::Db& db, const ReminderRule& r, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpdateRule, r.kind, r.isEnabled, r.daysBefore, r.intervalDays, r.intervalKm, r.thresholdPaisa,
                   r.minAgeDays, now_text);
 }
 
 std::int64_t reminder_days_before(db::Db& db, std::string_view kind) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto days = db.query_int(kDaysBefore, kind);
     if (!days || !*days) return 0;
     return **days;
 }
 
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<ServiceSource>(db, kServiceSources, customer, [](db::RowReader& r) {
         return ServiceSource{r.integer(), r.integer(), r.text(), r.opt_text(), r.opt_integer()};
     }, "v.customer_id = ?1");
 }
 
 Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<RotationSource>(db, kRotationSources, customer, [](db::RowReader& r) {
         return RotationSource{r.integer(), r.integer(), r.opt_integer(), r.integer(), r.text(), r.integer()};
     }, "v.customer_id = ?1");
 }
 
 Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<ProductSource>(db, kProductSources, customer, [](db::RowReader& r) {
         return ProductSource{r.integer(),     r.integer(),     r.opt_integer(),
                              r.integer(),     r.text(),        r.opt_text(),
@@ -393,18 +401,21 @@ Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std
 }
 
 Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<DormantSource>(db, kDormantSources, customer, [](db::RowReader& r) {
         return DormantSource{r.integer(), r.text()};
     }, "c.id = ?1");
 }
 
 Result<std::vector<CreditSource>> credit_sources(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<CreditSource>(db, kCreditSources, customer, [](db::RowReader& r) {
         return CreditSource{r.integer(), r.integer()};
     }, "c.id = ?1");
 }
 
 Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kStatementAmounts));
     stmt.bind_all(customer_id);
     std::vector<StatementAmount> lines;
@@ -416,10 +427,12 @@ Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t 
 }
 
 Result<std::optional<std::string>> earliest_promise_date(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_text(kEarliestPromise, customer_id);
 }
 
 Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std::int64_t>& customer_ids) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     // No debtor, no statement to read: the shop's whole history would be read for nothing.
     if (customer_ids.empty()) return CustomerStatements{};
     std::unordered_map<std::int64_t, std::uint32_t> position;
@@ -459,10 +472,12 @@ Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std
 }
 
 Result<std::vector<StoredReminder>> live_reminders(db::Db& db, std::optional<std::int64_t> customer) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return read_sources<StoredReminder>(db, kLiveReminders, customer, read_stored, "customer_id = ?1");
 }
 
 Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vector<std::string>& keys) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (keys.empty()) return std::vector<StoredReminder>();
     auto stmt = TRY(db.prepare(kRemindersByKey));
     stmt.bind(1, json_array(keys, append_json_text));
@@ -472,6 +487,7 @@ Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vect
 }
 
 Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (rows.empty()) return {};
     return db.run(kInsertReminders, json_array(rows, [](std::string& out, const NewReminder& r) {
                       const auto& c = r.candidate;
@@ -501,6 +517,7 @@ Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, con
 }
 
 Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (rows.empty()) return {};
     return db.run(kRewriteReminders, json_array(rows, [](std::string& out, const ReminderRewrite& r) {
                       const auto& c = r.candidate;
@@ -520,21 +537,25 @@ Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows
 }
 
 Result<void> touch_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (ids.empty()) return {};
     return db.run(kTouchReminders, json_ids(ids), now_text);
 }
 
 Result<void> close_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (ids.empty()) return {};
     return db.run(kCloseReminders, json_ids(ids), now_text);
 }
 
 Result<std::int64_t> count_open_reminders(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto count = TRY(db.query_int(kCountOpen));
     return count.value_or(0);
 }
 
 Result<std::vector<DueRow>> due_rows(db::Db& db, const DueQuery& q) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     DueSql sql(q.today, q.kind, q.dateTo);
     sql.add(q.includeDismissed ? kDueOpenOrDismissed : kDueOpen);
     if (q.dateFrom) sql.add(kDueFrom, *q.dateFrom);
@@ -551,15 +572,18 @@ Result<std::vector<DueRow>> due_rows(db::Db& db, const DueQuery& q) {
 }
 
 Result<std::int64_t> count_open_due(db::Db& db, std::string_view kind, const std::string& date_to) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return TRY(db.query_int(kCountOpenDue, kind, date_to)).value_or(0);
 }
 
 Result<bool> touch_reminder(db::Db& db, std::int64_t schedule_id, bool dismiss, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kTouchReminder, schedule_id, dismiss, now_text));
     return db.changes() > 0;
 }
 
 Result<void> insert_outcome(db::Db& db, const NewOutcome& o) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kInsertOutcome, o.uuid, o.scheduleId, std::string(to_text(o.outcome)), o.note, o.at, o.userId);
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "util/invariant_check.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -16,10 +18,12 @@ constexpr std::string_view kWarehouseActive =
 Result<std::optional<std::int64_t>> default_warehouse_id(db::Db& db) { return db.query_int(kMainWarehouse); }
 
 Result<bool> warehouse_exists(db::Db& db, std::int64_t warehouse_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return TRY(db.query_int(kWarehouseExists, warehouse_id)).value_or(0) != 0;
 }
 
 Result<bool> warehouse_is_active(db::Db& db, std::int64_t warehouse_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return TRY(db.query_int(kWarehouseActive, warehouse_id)).value_or(0) != 0;
 }
 
