@@ -73,7 +73,6 @@ Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id
 
 Result<ChainReport> verify_audit_chain(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     ChainReport report;
     std::string expected = kGenesis;
     std::optional<AppError> failed;

@@ -2,7 +2,8 @@
 // transaction as the change, chained by SHA-256 hashes so that rows edited, removed or inserted
 // outside the program are found by verify_audit_chain.
 //
-// REQUIRES: the caller holds the connection lock and has opened its write transaction.
+// REQUIRES: the caller holds the connection lock and, to write, has opened its write transaction
+// (verify_audit_chain only reads).
 #pragma once
 
 #include <cstdint>

@@ -227,7 +227,6 @@ std::vector<repo::ReturnLine> lines_to_return(const std::vector<repo::StoredItem
 Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa,
                                std::int64_t tax_paisa, std::int64_t qty_milli) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (item.qtyMilli == 0) return LineRefund{};
     if (qty_milli != open_milli(item)) {
         return LineRefund{money::mul_div_round(net_paisa, qty_milli, item.qtyMilli),

@@ -11,7 +11,8 @@
 //     exactly what is left of it (likewise its tax).
 //  3. Nothing is written unless every line passes; the caller abandons its transaction on any
 //     error, which also gives the credit note's number back.
-// REQUIRES (all that take a Db): connection locked, inside the caller's write transaction.
+// REQUIRES (all that take a Db): connection locked, inside the caller's write transaction; only
+// line_refund, which an exchange's value also reads, needs no transaction.
 #pragma once
 
 #include <cstdint>

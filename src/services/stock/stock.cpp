@@ -78,7 +78,6 @@ Result<std::int64_t> apply_stock_movement(db::Db& db, const StockMovement& m, bo
 
 Result<StockFacts> load_stock_facts(db::Db& db, std::int64_t variant_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto row = TRY(repo::find_variant_stock_row(db, variant_id));
     if (!row || row->kind != "stock") return AppError::validation("errors.productGone");
     StockFacts facts;

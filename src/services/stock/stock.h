@@ -9,7 +9,8 @@
 //     undone by booking the opposite of its net movements, never by removing rows.
 //  3. Only an outgoing movement that would leave its level below zero can be refused, and only
 //     when the caller does not allow negative stock.
-// REQUIRES (all): the caller holds the connection lock and runs inside its write transaction;
+// REQUIRES (all): the caller holds the connection lock and, but for load_stock_facts (which a
+// purchase order's line check reads outside one), runs inside its write transaction;
 // nothing here opens a transaction, so a failure rolls back with the caller's whole operation.
 #pragma once
 

@@ -254,33 +254,28 @@ Result<void> price_row(db::Db& db, std::int64_t variant_id, std::string_view fie
 
 Result<bool> product_code_taken(db::Db& db, std::string_view code, std::optional<std::int64_t> leave_out) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (code.empty()) return false;
     return exists(db, kCodeTaken, code, leave_out);
 }
 
 Result<bool> barcode_taken(db::Db& db, std::string_view barcode, std::optional<std::int64_t> leave_out) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (barcode.empty()) return false;
     return exists(db, kBarcodeTaken, barcode, leave_out);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_name(db::Db& db, std::string_view name) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.query_int(kIdByName, name);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_code(db::Db& db, std::string_view code) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.query_int(kIdByCode, code);
 }
 
 Result<bool> product_is_live(db::Db& db, std::int64_t product_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto answer = TRY(db.query_int(kIsLive, product_id));
     return answer.value_or(0) != 0;
 }

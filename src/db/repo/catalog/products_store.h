@@ -2,7 +2,8 @@
 // tables, its options and variants, the price history and the picture; the uniqueness tests and
 // look-ups a save or an import needs.
 //
-// REQUIRES (all): the caller holds the connection lock and has opened its write transaction; none
+// REQUIRES (all): the caller holds the connection lock, and the writers run inside its write
+// transaction (the look-ups also serve an import's check before it writes); none
 // of these opens, commits or rolls back, checks a permission or writes an audit entry. Any error
 // means the caller abandons its transaction, so a save is all or nothing. Database failures
 // (constraint failures included) come back unchanged as Database errors.
