@@ -409,7 +409,6 @@ void first_search(benchmark::State& st, const std::string& text) {
         st.PauseTiming();
         auto db = db::Db::open(shop.database());
         if (!db) st.SkipWithError(db.error().display().c_str());
-        (void)(*db)->exec("PRAGMA mmap_size = 1073741824");  // as the program opens it
         st.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
         auto page = repo::search_product_rows(**db, filter, true);

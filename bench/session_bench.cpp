@@ -14,13 +14,16 @@
 // watcher's check runs as the shell runs it, idle_ratio = idle_rss_mb / start_rss_mb; the
 // session's wall_s and cpu_s, and its slowest command (slowest_ms, slowest_cpu_ms, named in the
 // label). Targets: rss_mb under 250 on A and under 500 on B, idle_ratio under 1.5.
-// TDM_SESSION_LOG=1 prints every command's wall and CPU time and the resident memory after it.
+// TDM_SESSION_LOG=1 prints every command's wall and CPU time, the resident memory after it and its
+// own peak (the peak is reset before each logged command, so the session's hwm_mb is then the
+// largest of those, not of the whole run).
 //
 //   session_bench --benchmark_filter='BM_SessionMemory/size:2'    # one shop per process
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +69,11 @@ double cpu_ms() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// Sets the process's peak resident memory (VmHWM) back to what it holds now (proc(5), clear_refs).
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 std::string day_text(std::chrono::sys_days day) {
     const std::chrono::year_month_day ymd{day};
     char out[16];
@@ -98,6 +106,7 @@ public:
 
     // The command's answer, or nothing after an error (the run is then skipped).
     std::optional<Json> answer(const char* command, const Json& args, const std::string& note = "") {
+        if (log_) reset_peak();
         const auto started = SteadyClock::now();
         const double cpu_started = cpu_ms();
         commands::Reply reply{};
@@ -119,8 +128,10 @@ public:
             slowest_ = std::string(command) + (note.empty() ? "" : " " + note);
         }
         if (log_) {
-            std::fprintf(stderr, "%-16s %-28s %9.1f ms %9.1f cpu-ms %8zu B  rss %6.1f MB\n", command, note.c_str(), wall,
-                         cpu, text_bytes, status_mb("VmRSS"));
+            const double peak = status_mb("VmHWM");
+            peak_mb_ = std::max(peak_mb_, peak);
+            std::fprintf(stderr, "%-16s %-28s %9.1f ms %9.1f cpu-ms %8zu B  rss %6.1f MB  peak %6.1f MB\n", command,
+                         note.c_str(), wall, cpu, text_bytes, status_mb("VmRSS"), peak);
         }
         if (reply.outcome != commands::Outcome::ok) {
             s_.SkipWithError((std::string(command) + ": " + reply.body.dump().substr(0, 300)).c_str());
@@ -135,6 +146,7 @@ public:
         s_.counters["cpu_s"] = cpu_ms_ / 1e3;
         s_.counters["slowest_ms"] = slowest_ms_;
         s_.counters["slowest_cpu_ms"] = slowest_cpu_ms_;
+        s_.counters["hwm_mb"] = log_ ? peak_mb_ : status_mb("VmHWM");
     }
     const std::string& slowest() const { return slowest_; }
 
@@ -143,7 +155,7 @@ private:
     AppState& state_;
     const bool log_;
     int commands_ = 0;
-    double wall_ms_ = 0, cpu_ms_ = 0, slowest_ms_ = 0, slowest_cpu_ms_ = 0;
+    double wall_ms_ = 0, cpu_ms_ = 0, slowest_ms_ = 0, slowest_cpu_ms_ = 0, peak_mb_ = 0;
     std::string slowest_;
 };
 
@@ -255,6 +267,7 @@ void BM_SessionMemory(benchmark::State& s) {
         KeptShopCopy copy(size, "session-bench");
         Clock clock;
         auto state = std::move(init_app_state(copy.dir(), "bench", clock).value());
+        start_reading_counter_index(*state);  // as the program does once started
         const double start_mb = status_mb("VmRSS");
         bool answered_all = false;
         std::latch session_over(1);
@@ -273,7 +286,6 @@ void BM_SessionMemory(benchmark::State& s) {
             s.counters["rss_mb"] = status_mb("VmRSS");
             s.counters["anon_mb"] = status_mb("RssAnon");
             s.counters["file_mb"] = status_mb("RssFile");
-            s.counters["hwm_mb"] = status_mb("VmHWM");
             s.counters["heap_mb"] = heap_mb();
             const auto idle_from = SteadyClock::now();
             while (SteadyClock::now() - idle_from < std::chrono::seconds(60)) {

@@ -22,10 +22,6 @@ inline constexpr std::chrono::seconds kBackupCheckInterval{600};
 // Answers false when the task threw.
 bool run_guarded(const char* what, const std::function<void()>& task) noexcept;
 
-// Lowers the calling thread (and the threads it starts after) to a low CPU and disk priority, so
-// that its work yields to the counter's.
-void lower_this_thread_priority();
-
 // The periodic-backup thread's body: first, at low priority, the scheduled backup's copy when one
 // is due (a start that leaves it to this thread answers before any copy is taken) and the check
 // and naming of the backups left unchecked, that copy's and those of the last close; then a

@@ -52,6 +52,12 @@ Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& da
                                                  StartBackup start_backup,
                                                  StartCatchUp start_catch_up = StartCatchUp::before_answering);
 
+// Starts reading what the counter's search rests on, beside the first screens, once the start has
+// written what it writes (a commit by another connection would make the read start again). A
+// failure is logged; the first search then reads it.
+// REQUIRES: made without the connection lock held.
+void start_reading_counter_index(AppState& state);
+
 // The catch-up of a start that left it beside the first answer.
 //
 // Invariants:

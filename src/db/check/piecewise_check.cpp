@@ -9,7 +9,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "db/check/check_clauses.h"
@@ -17,6 +16,7 @@
 #include "db/check/untrusted_file.h"
 #include "db/connection.h"
 #include "db/sqlite_setup.h"
+#include "util/thread_priority.h"
 
 namespace tdm::db {
 
@@ -222,7 +222,7 @@ void run_pieces(const fs::path& file, std::int64_t mmap_size, std::vector<Piece>
         for (std::size_t i; !stop.stop_requested() && (i = next++) < pieces.size();) run_piece(reader, pieces[i]);
     };
     const std::size_t readers =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
+        std::clamp<std::size_t>(util::usable_cores(), 1, std::min(kMaxReaders, pieces.size()));
     std::vector<std::future<void>> running;
     for (std::size_t i = 0; i < readers; ++i) running.push_back(std::async(std::launch::async | std::launch::deferred, work));
     for (auto& r : running) r.get();

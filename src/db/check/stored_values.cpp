@@ -8,12 +8,12 @@
 #include <future>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/entry_bounds.h"
 #include "db/check/backup_copy.h"
 #include "db/check/sequence_numbers.h"
+#include "util/thread_priority.h"
 
 namespace tdm::db {
 
@@ -305,7 +305,7 @@ Result<std::optional<std::string>> stored_value_fault(const std::filesystem::pat
         }
     };
     const std::size_t readers =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
+        std::clamp<std::size_t>(util::usable_cores(), 1, std::min(kMaxReaders, pieces.size()));
     std::vector<std::future<void>> running;
     for (std::size_t i = 0; i < readers; ++i) running.push_back(std::async(std::launch::async | std::launch::deferred, work));
     for (auto& r : running) r.get();

@@ -7,7 +7,6 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "db/row_reader.h"
@@ -15,6 +14,7 @@
 #include "db/search/side_connection.h"
 #include "util/free_capacity.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
@@ -270,7 +270,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     slot_ids_ = ids;
     products_.resize(ids.size() + 1);
     key_places_.resize(products_.size());
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads / 2);
+    const unsigned threads = std::clamp(util::usable_cores() / 2, 1u, kMostThreads / 2);
     const std::size_t count = std::clamp<std::size_t>(ids.size() / kHitsPerReader, 1, threads);
     std::vector<std::string> lists(count);
     std::vector<ProductSlice> slices(count);
@@ -331,7 +331,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
 Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, const std::string& pattern) {
     std::int64_t largest = TRY(db.query_int(kLargestProduct)).value_or(0);
     std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
-    auto slices = slices_of(largest, count, std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    auto slices = slices_of(largest, count, std::clamp(util::usable_cores(), 1u, kMostThreads));
     slices.front().from = std::numeric_limits<std::int64_t>::min();  // every id, as the statements scan
     SideReader side = slices.size() > 1 ? TRY(side_reader(db)) : SideReader{};
     auto launch = side.apart() ? std::launch::async : std::launch::deferred;
@@ -395,6 +395,9 @@ void ProductLineIndex::start_read_apart(const std::string& file) {
     reading_ = std::make_unique<ReadApart>();
     ProductLineIndex* fresh = reading_->fresh.get();
     reading_->done = std::async(std::launch::async, [fresh, side = SideConnection{file}]() -> Result<void> {
+        // Low, with the reader threads it starts: on a two-core computer the search being typed
+        // meanwhile (answered from the tables) must not wait behind it.
+        util::lower_this_thread_priority();
         auto reader = TRY(side.open());
         return fresh->load_all(*reader);
     });
@@ -498,7 +501,7 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
     products_.resize(static_cast<std::size_t>(largest) + 1);
     key_places_.resize(products_.size());
 
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    unsigned threads = std::clamp(util::usable_cores(), 1u, kMostThreads);
     std::vector<ProductSlice> product_slices;
     for (Slice slice : slices_of(largest, count, std::max(1u, threads / 2))) product_slices.push_back({slice.from, slice.to});
     auto variant_slices = slices_of(largest_variant, variants, std::max(1u, threads / 2));

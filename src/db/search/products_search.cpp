@@ -631,6 +631,14 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
     return std::move(*page);
 }
 
+Result<void> start_reading_line_index(db::Db& db) {
+    auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
+    auto& index = db.row_cache<ProductLineIndex>();
+    TRY(index.refresh(db, data_version));
+    index.start_wanted_read(db);
+    return {};
+}
+
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
                                                                    bool show_costs) {
     using Answer = std::optional<ProductPage>;

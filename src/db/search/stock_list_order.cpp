@@ -11,6 +11,7 @@
 #include "db/search/side_connection.h"
 #include "util/free_capacity.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
@@ -124,6 +125,7 @@ void StockListOrder::start_wanted_read() {
     reading_ = std::make_unique<ReadApart>();
     reading_->done = std::async(std::launch::async, [side = *wanted_, stopping = &reading_->stopping]()
                                                         -> Result<std::vector<StockListEntry>> {
+        util::lower_this_thread_priority();  // behind the counter's searches, as the product index's read
         auto reader = TRY(side.open());
         return read_sorted(*reader, stopping);
     });

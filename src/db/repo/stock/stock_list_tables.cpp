@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "db/row_reader.h"
 #include "db/search/side_connection.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
@@ -167,7 +167,7 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
 
     const std::int64_t largest = TRY(db.query_int(kLargestVariant)).value_or(0);
     const auto side = TRY(side_connection(db));
-    const unsigned most = side ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostSlices) : 1u;
+    const unsigned most = side ? std::clamp(util::usable_cores(), 1u, kMostSlices) : 1u;
     const auto slices = slices_of(largest, most);
     std::vector<std::future<Result<SliceRows>>> reads;
     for (const Slice& slice : slices) {
