@@ -2,11 +2,11 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { DiscountLimitKind } from '../../bridge/bindings.gen';
+import { bpToPercentText } from '../../lib/percent';
 import { AmountInput } from '../../ui/AmountInput';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { bpToPercentText } from '../settings/percent';
 import { percentValue } from './customerForm';
 
 export interface DiscountFieldProps {

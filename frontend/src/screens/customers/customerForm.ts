@@ -4,7 +4,7 @@
 
 import type { CustomerData, DiscountLimitKind, Vehicle, VehicleData, VehicleType } from '../../bridge/bindings.gen';
 import { formatNumber } from '../../i18n/format';
-import { percentToBp } from '../settings/percent';
+import { percentToBp } from '../../lib/percent';
 
 export const vehicleTypes: readonly VehicleType[] = ['car', 'bike', 'suv', 'van', 'pickup', 'truck', 'rickshaw', 'other'];
 

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { api } from '../../bridge/api';
 import { errorText } from '../../bridge/result';
+import { digitsOnly } from '../../lib/decimalText';
 import { LabelsPrint } from '../../print/ProductLabelsPrint';
 import { usePrint } from '../../print/usePrint';
 import { Alert } from '../../ui/Alert';
@@ -16,7 +17,6 @@ import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
-import { digitsOnly } from './decimalText';
 
 export interface LabelPrintDialogProps {
   variantIds: readonly number[];

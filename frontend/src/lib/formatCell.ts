@@ -1,8 +1,8 @@
 // How a report cell reads on screen, in print and in the analytics tables.
 
-import type { Cell, ColKind } from '../../bridge/bindings.gen';
-import { formatDate } from '../../i18n/dates';
-import { formatMoney, formatNumber, formatQty } from '../../i18n/format';
+import type { Cell, ColKind } from '../bridge/bindings.gen';
+import { formatDate } from '../i18n/dates';
+import { formatMoney, formatNumber, formatQty } from '../i18n/format';
 
 export function isNumericKind(kind: ColKind): boolean {
   return kind === 'money' || kind === 'qty' || kind === 'int' || kind === 'percent';

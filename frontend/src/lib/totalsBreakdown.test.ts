@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { InvoiceView, StoredInvoice } from '../../bridge/bindings.gen';
+import type { InvoiceView, StoredInvoice } from '../bridge/bindings.gen';
 import { totalsBreakdown } from './totalsBreakdown';
 
 const zero = {

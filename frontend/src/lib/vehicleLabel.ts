@@ -1,4 +1,4 @@
-import type { Vehicle } from '../../bridge/bindings.gen';
+import type { Vehicle } from '../bridge/bindings.gen';
 
 /** How the counter names a vehicle in its choice: registration, make and model, the empty ones dropped. */
 export function vehicleLabel(vehicle: Vehicle): string {

@@ -1,6 +1,6 @@
 // What the return dialog hands the counter when goods come back in exchange for others.
 
-import type { ReturnLine } from '../../bridge/bindings.gen';
+import type { ReturnLine } from '../bridge/bindings.gen';
 
 export interface ExchangeHandOver {
   invoiceId: number;

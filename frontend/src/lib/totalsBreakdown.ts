@@ -1,7 +1,7 @@
 // The totals of a stored invoice as its printed layouts list them, from the amount before any
 // discount down to the total.
 
-import type { InvoiceView } from '../../bridge/bindings.gen';
+import type { InvoiceView } from '../bridge/bindings.gen';
 
 export type TotalsKey =
   | 'gross'
