@@ -2,8 +2,8 @@ import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router-dom';
 
 import { useStatus } from '../../app/StatusContext';
+import { usePermission } from '../../app/usePermission';
 import { TabBar } from '../../ui/TabBar';
-import { usePermission } from '../products/usePermission';
 import { PurchasesFrameTab } from '../purchases/PurchasesFrameTab';
 import { SuppliersTab } from '../suppliers/SuppliersTab';
 import { ExpiryTab } from './ExpiryTab';

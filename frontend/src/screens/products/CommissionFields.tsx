@@ -4,8 +4,8 @@ import type { CommissionKind } from '../../bridge/bindings.gen';
 import { scaledText } from '../../lib/decimalText';
 import { AmountInput } from '../../ui/AmountInput';
 import { Field } from '../../ui/Field';
+import { MilliInput } from '../../ui/MilliInput';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { MilliInput } from '../jobs/MilliInput';
 import { percentBpOf } from './productForm';
 
 export interface CommissionFieldsProps {

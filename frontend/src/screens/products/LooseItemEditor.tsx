@@ -8,7 +8,7 @@ import { scaledDecimal, scaledText } from '../../lib/decimalText';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
-import { MilliInput } from '../jobs/MilliInput';
+import { MilliInput } from '../../ui/MilliInput';
 
 export interface LooseItemEditorProps {
   data: ProductData;

@@ -17,7 +17,7 @@ import { DialogDescription } from '../../ui/DialogDescription';
 import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { ReasonDialog } from '../../ui/ReasonDialog';
-import { LabelPrintDialog } from '../products/LabelPrintDialog';
+import { LabelPrintDialog } from '../shared/LabelPrintDialog';
 import { PurchaseItemsTable } from './PurchaseItemsTable';
 import { PurchaseMoneyBox } from './PurchaseMoneyBox';
 import { labelVariantIds, poActions } from './purchaseState';

@@ -7,7 +7,7 @@ import { errorText } from '../../bridge/result';
 import { formatMoney, formatNumber } from '../../i18n/format';
 import { repeatRateText } from '../../lib/formatCell';
 import { Alert } from '../../ui/Alert';
-import { BarChart } from '../home/BarChart';
+import { BarChart } from '../../ui/BarChart';
 import { AnalyticsMonths } from './AnalyticsMonths';
 import { AnalyticsTile } from './AnalyticsTile';
 import { BrandPerformance } from './BrandPerformance';

@@ -6,7 +6,7 @@ import type { AuthKind, GstMode, PageSize, SetupInput, ShopProfile } from '../..
 import { shopProfileLimits, textLimits } from '../../bridge/textLimits';
 import { systemTimeZone } from '../../i18n/dates';
 import type { RegionalSettings } from '../../i18n/regional';
-import { findCountryPreset, guessCountry, regionFromCountry } from '../region/countryPresets';
+import { findCountryPreset, guessCountry, regionFromCountry } from '../shared/region/countryPresets';
 
 export const setupSteps = ['region', 'shop', 'business', 'modules', 'admin', 'invoice', 'data'] as const;
 export type SetupStep = (typeof setupSteps)[number];

@@ -3,6 +3,7 @@ import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { usePermission } from '../../app/usePermission';
 import { api } from '../../bridge/api';
 import type { Supplier } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
@@ -13,7 +14,6 @@ import { Button } from '../../ui/Button';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
-import { usePermission } from '../products/usePermission';
 import { SupplierDialog } from './SupplierDialog';
 import { SupplierLedgerDialog } from './SupplierLedgerDialog';
 
