@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../../i18n/i18n';
-import type { RegionalSettings } from '../../../i18n/regional';
+import type { RegionalSettings } from '../../../bridge/bindings.gen';
 import { regionFromCountry } from './countryPresets';
 import { RegionForm } from './RegionForm';
 

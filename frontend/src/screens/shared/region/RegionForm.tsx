@@ -1,10 +1,11 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import type { RegionalSettings } from '../../../bridge/bindings.gen';
 import { textLimits } from '../../../bridge/textLimits';
 import { formatDate, formatDateTime, timeZoneList } from '../../../i18n/dates';
 import { formatMoney } from '../../../i18n/format';
-import { dateFormatList, numberFormatList, type RegionalSettings } from '../../../i18n/regional';
+import { dateFormatList, numberFormatList } from '../../../i18n/regional';
 import { CheckRow } from '../../../ui/CheckRow';
 import { Field } from '../../../ui/Field';
 import { Input } from '../../../ui/Input';

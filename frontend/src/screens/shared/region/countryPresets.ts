@@ -2,8 +2,8 @@
 // the computer's own zone and language. A preset fills in every regional value but the zone; the
 // owner adjusts the rest by hand afterwards.
 
+import type { RegionalSettings } from '../../../bridge/bindings.gen';
 import { systemTimeZone } from '../../../i18n/dates';
-import type { RegionalSettings } from '../../../i18n/regional';
 
 export type PresetRegion = Omit<RegionalSettings, 'countryCode' | 'timezone'>;
 

@@ -1,8 +1,8 @@
 // The notes and coins counted at day close, as the region form shows and reads them: amounts
 // separated by spaces, in the edited record's own number format.
 
+import type { RegionalSettings } from '../../../bridge/bindings.gen';
 import { moneyInputText, parseMoney } from '../../../i18n/format';
-import type { RegionalSettings } from '../../../i18n/regional';
 
 /** The record's notes and coins as editable amounts, separated by single spaces. */
 export function denominationsText(r: RegionalSettings): string {
