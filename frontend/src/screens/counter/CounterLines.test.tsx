@@ -7,7 +7,7 @@ import type { InvoiceDraft, InvoicePreview, ResolvedLine, StaffMember, Vehicle, 
 import { callsOf } from '../../testing/fakeBridge';
 import { productRow } from '../../testing/productRow';
 import { lineCount, mountCounter, nativePreview, scan, type Counter, type MountOptions } from './counterTestKit';
-import type { CustomerPickerProps } from './CustomerPickerSlot';
+import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 
 const staffMember = (id: number, name: string, isActive = true): StaffMember => ({
   id,

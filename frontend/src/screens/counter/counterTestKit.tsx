@@ -11,8 +11,8 @@ import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, t
 import { invoiceView } from '../../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../../testing/printSettings';
 import { productRow } from '../../testing/productRow';
+import type { CustomerPickerComponent } from '../shared/CustomerPickerSlot';
 import { CounterScreen } from './CounterScreen';
-import type { CustomerPickerComponent } from './CustomerPickerSlot';
 
 export const oil = productRow({ variantId: 11, name: 'Engine oil 4L', code: 'A100', barcode: '8964000100011', retailPricePaisa: 450000 });
 export const filter = productRow({ id: 2, variantId: 22, name: 'Oil filter', code: 'F200', barcode: '8964000200022', retailPricePaisa: 90000 });

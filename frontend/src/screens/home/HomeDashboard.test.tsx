@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { AppStatus, Attention, Dashboard, Point } from '../../bridge/bindings.gen';
 import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
-import { BarChart } from './BarChart';
+import { BarChart } from '../../ui/BarChart';
 import { HomeDashboard } from './HomeDashboard';
 
 afterEach(() => {

@@ -8,7 +8,7 @@ import { StatusContext } from '../../app/StatusContext';
 import type { BatchRow, Permissions, PoRow, ReorderRow, StockRow, Supplier, TransferPreview, Warehouse } from '../../bridge/bindings.gen';
 import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
-import { poView, productDetail } from '../purchases/purchaseTestKit';
+import { poView, productDetail } from './purchases/purchaseTestKit';
 import { InventoryPage } from './InventoryPage';
 import { PurchasesRedirect } from './PurchasesRedirect';
 

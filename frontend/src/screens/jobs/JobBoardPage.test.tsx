@@ -8,7 +8,7 @@ import { StatusContext } from '../../app/StatusContext';
 import type { JobRow } from '../../bridge/bindings.gen';
 import { PrintContext } from '../../print/PrintContext';
 import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
-import type { CustomerPickerProps } from '../counter/CustomerPickerSlot';
+import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 import { JobBoardPage } from './JobBoardPage';
 import { jobRow, vehicle, visit } from './jobTestKit';
 

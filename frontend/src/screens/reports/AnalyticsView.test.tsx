@@ -7,7 +7,7 @@ import type { Analytics, AnalyticsFilter, MonthTrend } from '../../bridge/bindin
 import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { AnalyticsView } from './AnalyticsView';
-import { repeatRateText } from './formatCell';
+import { repeatRateText } from '../../lib/formatCell';
 
 afterEach(() => {
   cleanup();
