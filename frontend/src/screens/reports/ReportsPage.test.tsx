@@ -289,6 +289,26 @@ describe('ReportView export and print', () => {
     });
   });
 
+  it('holds both export buttons while a file is written, so a second click writes no second file', async () => {
+    let answer: (count: number) => void = () => {};
+    const { invoke } = open(admin(), {
+      ...baseHandlers({ sales: salesReport }),
+      shell_save_dialog: () => '/tmp/sales.xlsx',
+      export_report: () => new Promise<number>((resolve) => (answer = resolve)),
+    });
+    await screen.findByTestId('report-table');
+    const buttons = ['CSV', 'Excel'].map((name) => screen.getByRole('button', { name }) as HTMLButtonElement);
+    fireEvent.click(buttons[1]);
+    await waitFor(() => expect(callsOf(invoke, 'export_report')).toHaveLength(1));
+    expect(buttons.map((b) => b.disabled)).toEqual([true, true]);
+    fireEvent.click(buttons[1]);
+    fireEvent.click(buttons[0]);
+    answer(2);
+    expect((await screen.findByRole('alert')).textContent).toBe('2 rows saved to /tmp/sales.xlsx');
+    expect(buttons.map((b) => b.disabled)).toEqual([false, false]);
+    expect(callsOf(invoke, 'export_report')).toHaveLength(1);
+  });
+
   it('ends a cancelled export silently and shows a failed one', async () => {
     let path: string | null = null;
     const { invoke } = open(admin(), {

@@ -141,6 +141,28 @@ describe('BackupTab', () => {
   });
 
   it.each([
+    ['Back up now', 'backup_now', 'Backup saved: /data/backups/now.db'],
+    ['Back up to USB…', 'backup_to_folder', 'Backup saved: /data/backups/now.db'],
+    ['Save support files…', 'export_support_bundle', 'Support files saved in /data/backups/now.db. They contain logs and counts only, no customer data.'],
+  ])('holds "%s" while its copy is written, so a second click writes no second copy', async (label, command, saved) => {
+    let answer: (path: string) => void = () => {};
+    const invoke = openBackup({
+      shell_open_dialog: () => '/media/usb',
+      [command]: () => new Promise<string>((resolve) => (answer = resolve)),
+    });
+    await screen.findByTestId('backups');
+    const button = screen.getByRole('button', { name: label }) as HTMLButtonElement;
+    fireEvent.click(button);
+    await waitFor(() => expect(callsOf(invoke, command)).toHaveLength(1));
+    expect(button.disabled).toBe(true);
+    fireEvent.click(button);
+    answer('/data/backups/now.db');
+    await waitFor(() => expect(message()).toBe(saved));
+    expect(button.disabled).toBe(false);
+    expect(callsOf(invoke, command)).toHaveLength(1);
+  });
+
+  it.each([
     ['refused', () => Promise.reject('shell call shell_restart is not allowed')],
     ['not served', undefined],
   ])('says the backup waits for the next start, never an error, when the restart is %s', async (_how, restart) => {
