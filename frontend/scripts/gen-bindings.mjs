@@ -253,6 +253,7 @@ export function generate(catalog) {
 
   const names = new Set();
   const scope = scopeWith([]);
+  const signatures = [];
   for (const c of commands) {
     const name = bindingName(c.name);
     if (names.has(name)) throw new CatalogError(`command "${c.name}" gives the binding name "${name}" twice`);
@@ -271,6 +272,10 @@ export function generate(catalog) {
     out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
     out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
     out.push('}');
+    const argsType = params.length
+      ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }`
+      : 'Record<string, never>';
+    signatures.push(`  ${propertyName(c.name)}: { args: ${argsType}; answer: ${result} };`);
   }
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
@@ -278,6 +283,9 @@ export function generate(catalog) {
   out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
   for (const c of commands) out.push(`  ${quote(c.name)},`);
   out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
+  out.push('', "/** Each command's argument object, as its binding sends it, and its answer. */");
+  out.push(signatures.length ? 'export interface CommandSignatures {' : 'export interface CommandSignatures {}');
+  if (signatures.length) out.push(...signatures, '}');
   out.push('', ...textLimitLines(catalog.textLimits), '');
   return out.join('\n');
 }

@@ -98,6 +98,24 @@ describe('generated bindings for the sample catalogue', () => {
     expect(typeErrors(text, usage)).toEqual([]);
   });
 
+  it("types each command's argument object and answer by command name", () => {
+    const usage = [
+      "import type { AppStatus, CommandSignatures, UserAdminRow } from './bindings.gen';",
+      "type Fake<N extends keyof CommandSignatures> = (args: CommandSignatures[N]['args']) => CommandSignatures[N]['answer'];",
+      'declare const status: AppStatus;',
+      "const login: Fake<'login'> = (args) => (args.userId > 0 && args.secret !== '' ? status : status);",
+      "const users: Fake<'list_users'> = () => [] as UserAdminRow[];",
+      "const save: Fake<'save_brand'> = (args) => (args.id === null ? null : null);",
+      'void login; void users; void save;',
+      '// @ts-expect-error an answer the command never gives',
+      "const wrong: Fake<'list_users'> = () => ({ rows: [] });",
+      '// @ts-expect-error an argument the command does not take',
+      "const stray: Fake<'login'> = (args) => (args.pin ? status : status);",
+      'void wrong; void stray;',
+    ].join('\n');
+    expect(typeErrors(text, usage)).toEqual([]);
+  });
+
   it('keeps documentation, optional fields and nullable fields apart', () => {
     expect(text).toContain('/** The signed-in user, or null. */\n  session: UserAdminRow | null;');
     expect(text).toContain('  fontScalePct?: number;');

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { installBridge } from '../testing/fakeBridge';
+import { invoiceView } from '../testing/invoiceView';
 import { commandNames, commands } from './bindings.gen';
 import { commandWrites } from './commandWrites';
 import { createQueryClient } from './queryClient';
@@ -56,7 +57,7 @@ describe('refresh after writes', () => {
   };
 
   it('a successful sale makes stock, lots and invoices stale and leaves unrelated families alone', async () => {
-    installBridge({ save_invoice: () => ({}) });
+    installBridge({ save_invoice: () => invoiceView() });
     const { stale } = cached();
     await commands.saveInvoice({} as never);
     expect(stale()).toEqual([true, true, true, true, false]);

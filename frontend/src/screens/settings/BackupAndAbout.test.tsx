@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
 import type { AboutInfo, BackupOverview, BackupPreview } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { AboutTab } from './AboutTab';
 import { BackupTab } from './BackupTab';
@@ -42,7 +42,7 @@ const preview: BackupPreview = {
   totalSalesPaisa: 1234500,
 };
 
-function openBackup(handlers: Record<string, Handler>) {
+function openBackup(handlers: Handlers) {
   const invoke = installBridge({ list_backups: () => overview(), ...handlers });
   renderWithCache(<BackupTab />);
   return invoke;
