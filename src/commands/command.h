@@ -50,6 +50,8 @@ struct CommandEntry {
     std::string result_type;
     std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
     Guard guard;
+    // Changes stored data (the catalogue tells the page, which refreshes what the call touched).
+    bool writes = false;
     bool takes_state = true;
     std::function<Reply(AppState*, const Json&)> run;
     std::function<void(::tdm::catalog::TypeRegistry&)> describe;

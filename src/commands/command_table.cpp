@@ -46,6 +46,8 @@
 #include "commands/warranty.h"
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace tdm::commands {
@@ -252,6 +254,39 @@ std::vector<CommandEntry> build_table() {
     };
 }
 
+// The commands that change stored data: those on the write road and those that keep their own
+// transaction (sign-in, sign-out, setup, the clock's confirmation, restore). Every other command
+// only reads.
+constexpr std::string_view kWriters[] = {
+    "confirm_clock", "complete_setup", "login", "logout", "ping_activity", "recover_admin", "change_my_secret",
+    "set_font_scale", "create_user", "update_user", "reset_user_secret", "set_module", "apply_industry_change",
+    "save_shop_profile", "check_integrity", "save_backup_settings", "backup_now", "backup_to_folder",
+    "restore_backup", "save_category", "delete_category", "save_brand", "delete_brand", "save_unit",
+    "save_unit_conversion", "delete_unit_conversion", "save_product", "delete_product", "save_customer",
+    "delete_customer", "save_vehicle", "delete_vehicle", "merge_customers", "save_supplier", "delete_supplier",
+    "save_staff", "save_warehouse", "save_payment_type", "save_free_service", "import_products", "import_customers",
+    "save_invoice", "edit_invoice", "delete_invoice", "adjust_stock", "open_pack", "recount_stock", "transfer_stock",
+    "export_branch_transfer", "import_branch_transfer", "receive_payment", "refund_advance", "adjust_balance",
+    "add_opening_balance", "delete_account_entry", "add_cash_entry", "void_cash_entry", "close_day", "reopen_day",
+    "start_shift", "end_shift", "add_tip", "pay_tips", "save_money_category", "save_money", "delete_money",
+    "save_coupon", "delete_coupon", "adjust_loyalty", "set_loyalty_card", "save_retail_settings",
+    "save_sales_targets", "set_warranty_status", "exchange", "save_job_card", "set_job_status", "set_job_estimate",
+    "cancel_job_card", "set_labour_commission", "record_outcome", "save_reminder_rule", "stock_in",
+    "save_purchase_order", "receive_purchase_order", "cancel_purchase_order", "delete_purchase", "pay_supplier",
+    "delete_supplier_payment", "return_to_supplier", "hold_bill", "take_held", "create_return",
+    "save_invoice_settings", "save_regional_settings",
+};
+
+void mark_writers(std::vector<CommandEntry>& entries) {
+    std::unordered_map<std::string_view, CommandEntry*> by_name;
+    for (auto& e : entries) by_name.emplace(e.name, &e);
+    for (auto name : kWriters) {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) throw std::logic_error("writer " + std::string(name) + " is not a command");
+        it->second->writes = true;
+    }
+}
+
 }  // namespace
 
 void check_command_names(const std::vector<CommandEntry>& entries) {
@@ -265,6 +300,7 @@ const std::vector<CommandEntry>& command_table() {
     static const std::vector<CommandEntry> table = [] {
         auto entries = build_table();
         check_command_names(entries);
+        mark_writers(entries);
         return entries;
     }();
     return table;

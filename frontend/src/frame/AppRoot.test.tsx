@@ -70,7 +70,10 @@ describe('the signed-in shell', () => {
         return null;
       },
       set_font_scale: (args) => args.pct,
-      ping_activity: () => status.session,
+      ping_activity: () => {
+        if (!status.session) throw refusal('not_authenticated', 'errors.notAuthenticated');
+        return status.session;
+      },
     });
     return invoke;
   }
@@ -177,9 +180,13 @@ describe('the cache across sessions', () => {
     };
     const invoke = installBridge({
       app_status: () => current,
-      logout: () => become(null),
+      logout: () => {
+        become(null);
+        return null;
+      },
       login: (args) => {
-        const who = current.users.find((u) => u.id === args.userId) ?? null;
+        const who = current.users.find((u) => u.id === args.userId);
+        if (!who) throw refusal('not_found', 'errors.notFound');
         become(who);
         return who;
       },

@@ -96,7 +96,7 @@ export function systemTimeZone(): string {
 
 /** Zone names for a zone picker: the platform's list plus UTC, the computer's and the shop's zone. */
 export function timeZoneList(r: RegionalSettings = currentRegional()): string[] {
-  let zones: string[] = [];
+  let zones: string[];
   try {
     zones = Intl.supportedValuesOf('timeZone');
   } catch {

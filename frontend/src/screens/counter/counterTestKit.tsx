@@ -7,7 +7,7 @@ import { vi, type Mock } from 'vitest';
 import { StatusContext } from '../../app/StatusContext';
 import type { AppStatus, InvoiceDraft, InvoicePreview, InvoiceSettings, PosContext } from '../../bridge/bindings.gen';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, type Handlers } from '../../testing/fakeBridge';
 import { invoiceView } from '../../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../../testing/printSettings';
 import { productRow } from '../../testing/productRow';
@@ -101,7 +101,7 @@ export interface Counter {
 }
 
 export interface MountOptions {
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
   settings?: Partial<InvoiceSettings>;
   status?: Partial<AppStatus>;
   context?: Partial<PosContext>;

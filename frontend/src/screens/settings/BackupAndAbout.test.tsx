@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
 import type { AboutInfo, BackupOverview, BackupPreview } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { AboutTab } from './AboutTab';
 import { BackupTab } from './BackupTab';
@@ -42,7 +42,7 @@ const preview: BackupPreview = {
   totalSalesPaisa: 1234500,
 };
 
-function openBackup(handlers: Record<string, Handler>) {
+function openBackup(handlers: Handlers) {
   const invoke = installBridge({ list_backups: () => overview(), ...handlers });
   renderWithCache(<BackupTab />);
   return invoke;
@@ -140,7 +140,7 @@ describe('BackupTab', () => {
     expect(held.every((b) => !b.disabled)).toBe(true);
   });
 
-  it.each([
+  it.each<[string, 'backup_now' | 'backup_to_folder' | 'export_support_bundle', string]>([
     ['Back up now', 'backup_now', 'Backup saved: /data/backups/now.db'],
     ['Back up to USB…', 'backup_to_folder', 'Backup saved: /data/backups/now.db'],
     ['Save support files…', 'export_support_bundle', 'Support files saved in /data/backups/now.db. They contain logs and counts only, no customer data.'],

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import { api } from '../../bridge/api';
 import type { ImportPreview } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { CsvImportExport } from './CsvImportExport';
 import { productCsvColumns } from '../products/productCsvColumns';
 
@@ -17,7 +17,7 @@ afterEach(() => {
 
 const clean: ImportPreview = { rows: 3, created: 2, updated: 1, vehicles: 0, issues: [] };
 
-function open(handlers: Record<string, Handler>) {
+function open(handlers: Handlers) {
   const invoke = installBridge(handlers);
   const onImported = vi.fn();
   renderWithCache(

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../../i18n/i18n';
 import { StatusContext } from '../../../app/StatusContext';
 import { callsOf, installBridge, renderWithCache, statusRecord, user } from '../../../testing/fakeBridge';
+import { productLookupsRecord, unitRecord } from '../../../testing/productLookups';
 import { productRow } from '../../../testing/productRow';
 import { PurchaseForm } from './PurchaseForm';
 import { productDetail, poView } from './purchaseTestKit';
@@ -19,7 +20,7 @@ const wash = productRow({ id: 2, variantId: 21, code: 'S1', name: 'Car wash', ki
 
 function mount(mode: 'stockIn' | 'order') {
   const invoke = installBridge({
-    product_lookups: () => ({ categories: [], brands: [], units: [{ id: 1, code: 'pc' }], suppliers: [{ id: 2, name: 'Karachi Lubes' }] }),
+    product_lookups: () => productLookupsRecord({ units: [unitRecord(1, 'pc')], suppliers: [{ id: 2, name: 'Karachi Lubes' }] }),
     list_warehouses: () => [],
     list_payment_types: () => [
       { id: 1, code: 'cash', name: 'Cash', isCash: true, isSystem: true, isActive: true },

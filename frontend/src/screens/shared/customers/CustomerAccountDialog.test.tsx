@@ -6,7 +6,7 @@ import '../../../i18n/i18n';
 import { StatusContext } from '../../../app/StatusContext';
 import type { Module, PaymentType, Role } from '../../../bridge/bindings.gen';
 import { PrintContext, type PrintFunction } from '../../../print/PrintContext';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../../testing/fakeBridge';
 import { invoiceSettingsRecord, shopView } from '../../../testing/printSettings';
 import { tableText } from '../../../testing/tableText';
 import { CustomerAccountDialog } from './CustomerAccountDialog';
@@ -27,7 +27,7 @@ const paymentTypes: PaymentType[] = [
 interface Mount {
   role?: Role;
   modules?: Module[];
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
   print?: PrintFunction;
 }
 

@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../../i18n/i18n';
 import { StatusContext } from '../../../app/StatusContext';
 import type { CustomerDetail, Module } from '../../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../../testing/fakeBridge';
+import { staffMember } from '../../../testing/staffMember';
 import { CustomerDialog } from './CustomerDialog';
 import { customerDetail, customerRow, vehicleRecord } from '../../customers/customerTestKit';
 
@@ -19,14 +20,14 @@ interface Mount {
   initial?: CustomerDetail | null;
   modules?: Module[];
   customerFields?: string[];
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
 }
 
 function mount({ initial = null, modules = ['vehicles'], customerFields = [], handlers = {} }: Mount = {}) {
   const invoke = installBridge({
     save_customer: (args) => customerDetail({ id: 9 }, args.input as Partial<CustomerDetail['data']>),
     customers_with_phone: () => [],
-    list_staff: () => [{ id: 5, data: { name: 'Aslam' }, userName: null }],
+    list_staff: () => [staffMember(5, 'Aslam')],
     ...handlers,
   });
   const onClose = vi.fn();
