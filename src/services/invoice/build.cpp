@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/money.h"
 #include "db/repo/access/permissions.h"
@@ -12,7 +13,6 @@
 #include "db/repo/staff.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
-#include "services/ledger/reminders.h"
 #include "services/modules.h"
 #include "util/text.h"
 
@@ -90,7 +90,7 @@ Result<void> check_promissory_date(const InvoiceDraft& draft, std::int64_t credi
     if (!draft.promissoryDate) return ok();
     if (credit == 0) return invalid("errors.promissoryDate");
     const std::string& text = *draft.promissoryDate;
-    if (text.size() != 10 || !reminders::leading_date(text)) return invalid("errors.dateFormat");
+    if (text.size() != 10 || !calendar::leading_date(text)) return invalid("errors.dateFormat");
     if (text < business_date) return invalid("errors.promissoryDate");
     return ok();
 }
