@@ -14,6 +14,7 @@
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -142,7 +143,7 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
                                    std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving) {
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));
-    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(default_warehouse_id(db));
+    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(stock::main_warehouse_id(db));
     const std::optional<std::int64_t> editing_id = editing ? std::optional<std::int64_t>(editing->id) : std::nullopt;
 
     BuiltInvoice built;

@@ -30,12 +30,6 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
     return out;
 }
 
-Result<std::int64_t> default_warehouse_id(db::Db& db) {
-    const auto id = TRY(repo::default_warehouse(db));
-    if (!id) return AppError::database("no default warehouse");
-    return *id;
-}
-
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,
                                                       const std::string& business_date, std::int64_t odometer_km,
                                                       std::optional<std::int64_t> editing_invoice_id) {
