@@ -9,17 +9,9 @@
 namespace tdm::testing {
 namespace {
 
-using reminders::date_text;
+using calendar::date_text;
+using calendar::leading_date;
 using reminders::due_date_from_km;
-using reminders::leading_date;
-
-TEST(ReminderDates, leading_date_reads_the_first_ten_characters) {
-  EXPECT_EQ(date_text(*leading_date("2026-03-01")), "2026-03-01");
-  EXPECT_EQ(date_text(*leading_date("2026-03-01T23:59:59.000Z")), "2026-03-01");
-  EXPECT_FALSE(leading_date("2026-3-1"));
-  EXPECT_FALSE(leading_date("2026-02-30"));
-  EXPECT_FALSE(leading_date("yesterday!"));
-}
 
 TEST(ReminderDates, due_date_from_km_comes_two_days_early_never_before_the_base) {
     auto base = *leading_date("2026-03-01");

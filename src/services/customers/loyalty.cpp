@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "core/instant.h"
+#include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/settings.h"
 
@@ -106,6 +108,15 @@ Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_da
     }
     if (total > kLargest) return AppError::internal("loyalty: expired points out of range");
     return static_cast<std::int64_t>(total);
+}
+
+Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
+    if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
+    return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
+}
+
+Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
+    return repo::customer_loyalty_points_sum(db, customer_id);
 }
 
 }  // namespace tdm::loyalty

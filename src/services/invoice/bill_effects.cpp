@@ -7,6 +7,7 @@
 #include "db/repo/invoice/fitted_tyres.h"
 #include "db/repo/invoice/job_card_billing.h"
 #include "db/repo/invoice/memberships.h"
+#include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
 #include "services/invoice/payments.h"
@@ -123,7 +124,7 @@ Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, c
                                           std::int64_t user_id) {
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
-        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(cash_payment_type_id(db));
+        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(shop_catalog::cash_payment_type_id(db));
     return repo::insert_collected_receipt(
         db, {uuid_at(now_text), *draft.customerId, business_date, draft.collectPreviousPaisa, type_id, invoice_id},
         now_text, user_id);

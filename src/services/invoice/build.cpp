@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/money.h"
 #include "db/repo/access/permissions.h"
@@ -12,8 +13,8 @@
 #include "db/repo/staff.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
-#include "services/ledger/reminders.h"
 #include "services/modules.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -90,7 +91,7 @@ Result<void> check_promissory_date(const InvoiceDraft& draft, std::int64_t credi
     if (!draft.promissoryDate) return ok();
     if (credit == 0) return invalid("errors.promissoryDate");
     const std::string& text = *draft.promissoryDate;
-    if (text.size() != 10 || !reminders::leading_date(text)) return invalid("errors.dateFormat");
+    if (text.size() != 10 || !calendar::leading_date(text)) return invalid("errors.dateFormat");
     if (text < business_date) return invalid("errors.promissoryDate");
     return ok();
 }
@@ -142,7 +143,7 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
                                    std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving) {
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));
-    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(default_warehouse_id(db));
+    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(stock::main_warehouse_id(db));
     const std::optional<std::int64_t> editing_id = editing ? std::optional<std::int64_t>(editing->id) : std::nullopt;
 
     BuiltInvoice built;

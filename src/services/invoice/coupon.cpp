@@ -154,13 +154,9 @@ Result<std::int64_t> coupon_usage_count(db::Db& db, std::int64_t coupon_id,
     return repo::coupon_redemption_count(db, coupon_id, editing_invoice_id, customer_id);
 }
 
-Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
-    return repo::customer_loyalty_points_sum(db, customer_id);
-}
-
 Result<std::int64_t> available_loyalty_points(db::Db& db, std::int64_t customer_id,
                                               std::optional<std::int64_t> editing_invoice_id) {
-    std::int64_t points = TRY(customer_loyalty_points(db, customer_id));
+    std::int64_t points = TRY(repo::customer_loyalty_points_sum(db, customer_id));
     if (editing_invoice_id) points -= TRY(repo::invoice_loyalty_points_sum(db, *editing_invoice_id));
     return points;
 }

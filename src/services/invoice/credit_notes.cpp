@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
 #include "db/repo/invoice/credit_note_effects.h"
@@ -11,12 +12,12 @@
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
+#include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
 #include "services/customers/loyalty.h"
 #include "services/invoice/math.h"
 #include "services/invoice/payments.h"
 #include "services/invoice/view.h"
-#include "services/ledger/reminders.h"
 #include "services/numbering.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
@@ -51,7 +52,7 @@ std::int64_t open_milli(const repo::StoredItem& item) { return item.qtyMilli - i
 // Whole days from `from` to `to`; a text that is no "YYYY-MM-DD" counts as 1970-01-01.
 std::int64_t days_between(const std::string& from, const std::string& to) {
     auto day = [](const std::string& text) {
-        auto date = text.size() == 10 ? reminders::leading_date(text) : std::nullopt;
+        auto date = text.size() == 10 ? calendar::leading_date(text) : std::nullopt;
         return date ? date->time_since_epoch().count() : 0;
     };
     return static_cast<std::int64_t>(day(to)) - static_cast<std::int64_t>(day(from));
@@ -71,7 +72,7 @@ Result<void> check_return_policy(db::Db& db, const UserPublic& user, const std::
 Result<std::optional<std::int64_t>> refund_payment_type(db::Db& db, std::string_view method,
                                                         std::optional<std::int64_t> requested) {
     if (method != "cash") return std::optional<std::int64_t>();
-    if (!requested) return std::optional<std::int64_t>(TRY(invoice::cash_payment_type_id(db)));
+    if (!requested) return std::optional<std::int64_t>(TRY(shop_catalog::cash_payment_type_id(db)));
     auto type = TRY(repo::load_refund_payment_type(db, *requested));
     if (!type) return AppError::validation("errors.paymentType");
     if (!type->isActive || type->code == "store_credit" || type->code == "exchange") {

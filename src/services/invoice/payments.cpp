@@ -9,20 +9,6 @@
 #include "db/repo/catalog/lookups.h"
 
 namespace tdm::invoice {
-namespace {
-
-Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
-    auto id = TRY(repo::payment_type_id_by_code(db, code));
-    if (!id) return AppError::database(std::string("no payment type with code ") + code);
-    return *id;
-}
-
-}  // namespace
-
-Result<std::int64_t> cash_payment_type_id(db::Db& db) { return required_type_id(db, "cash"); }
-Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
-    return repo::payment_type_id_by_code(db, "store_credit");
-}
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
     return ShopPaymentTypes(TRY(repo::load_payment_types(db)));

@@ -4,9 +4,9 @@
 
 #include <date/date.h>
 
+#include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
-#include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_stock_lots.h"
@@ -16,7 +16,6 @@
 #include "db/repo/settings.h"
 #include "services/customers/loyalty.h"
 #include "services/invoice/lookups.h"
-#include "services/ledger/reminders.h"
 #include "services/modules.h"
 #include "util/ulid.h"
 
@@ -25,7 +24,7 @@ namespace {
 
 Result<void> record_loyalty(db::Db& db, std::int64_t invoice_id, std::int64_t customer_id, const BuiltInvoice& built,
                             const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
-    const std::int64_t account = TRY(ensure_loyalty_account(db, customer_id, now_text));
+    const std::int64_t account = TRY(loyalty::ensure_loyalty_account(db, customer_id, now_text));
     loyalty::Booking redeem;
     redeem.accountId = account;
     redeem.invoiceId = invoice_id;
@@ -105,7 +104,7 @@ Result<std::int64_t> line_commission(const CommissionRule& rule, const BuiltLine
 
 std::optional<std::string> date_plus_months(const std::string& date, std::int64_t months) {
     if (date.size() != 10) return std::nullopt;
-    const auto start = reminders::leading_date(date);
+    const auto start = calendar::leading_date(date);
     if (!start || months > 120'000) return std::nullopt;
     const date::year_month_day ymd{*start};
     const date::year_month target = date::year_month{ymd.year(), ymd.month()} + date::months{months};
@@ -113,12 +112,7 @@ std::optional<std::string> date_plus_months(const std::string& date, std::int64_
     const date::day day = std::min(ymd.day(), last.day());
     const date::year_month_day end{target.year(), target.month(), day};
     if (!end.ok() || int(end.year()) > 9999) return std::nullopt;
-    return reminders::date_text(date::sys_days{end});
-}
-
-Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
-    if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
-    return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
+    return calendar::date_text(date::sys_days{end});
 }
 
 Result<std::optional<std::int64_t>> staff_of_user(db::Db& db, std::int64_t user_id) {

@@ -1,8 +1,8 @@
 #include "services/ledger/cash_day.h"
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "services/business_day.h"
-#include "services/ledger/reminders.h"
 
 namespace tdm::ledger {
 
@@ -37,9 +37,9 @@ Result<std::vector<repo::Shift>> shifts_with_cash(std::vector<repo::ShiftRow> ro
 
 std::optional<std::string> canonical_date(std::string_view text) {
     if (text.size() != 10) return std::nullopt;
-    auto date = reminders::leading_date(text);
+    auto date = calendar::leading_date(text);
     if (!date) return std::nullopt;
-    return reminders::date_text(*date);
+    return calendar::date_text(*date);
 }
 
 Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::string& today,

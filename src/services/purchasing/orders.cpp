@@ -4,8 +4,6 @@
 #include "core/text_checks.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
-#include "services/invoice/lookups.h"
-#include "services/modules.h"
 #include "services/numbering.h"
 
 namespace tdm::purchasing {
@@ -35,14 +33,6 @@ Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_i
         return AppError::validation("errors.supplierGone");
     }
     return {};
-}
-
-Result<std::int64_t> require_active_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id) {
-    if (!warehouse_id) return invoice::default_warehouse_id(db);
-    const auto is_main = TRY(repo::active_warehouse_is_main(db, *warehouse_id));
-    if (!is_main) return AppError::validation("errors.warehouse");
-    if (!*is_main) TRY(modules::require_module(db, Module::warehouses));
-    return *warehouse_id;
 }
 
 Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, const std::vector<PoLineInput>& lines,

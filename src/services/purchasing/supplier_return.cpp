@@ -10,6 +10,7 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/serial_status.h"
+#include "services/stock/warehouse_checks.h"
 
 namespace tdm::purchasing {
 
@@ -67,7 +68,7 @@ Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput&
     TRY(require_supplier(db, input.supplierId));
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     Note note;
-    note.warehouseId = TRY(require_active_warehouse(db, input.warehouseId));
+    note.warehouseId = TRY(stock::active_warehouse_module_on(db, input.warehouseId));
     const auto& numbering = numbering::numbering_of(numbering::Document::supplier_return);
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::supplier_return));
     repo::SupplierReturnHeader header{numbering::format_document_number(numbering.pattern, "", c.businessDate, seq),

@@ -119,7 +119,7 @@ struct AgedLine {
     std::int64_t amountPaisa;
 };
 
-reminders::Date day(const char* text) { return *reminders::leading_date(text); }
+calendar::Date day(const char* text) { return *calendar::leading_date(text); }
 
 TEST(CustomerAgeing, an_unpaid_debit_falls_in_the_bucket_of_its_age) {
     // Today 2026-03-31; legend: the debit's date, its bucket.

@@ -454,52 +454,53 @@ constexpr const char* kAddLoyaltyPointsSql =
     "UPDATE loyalty_accounts SET points_balance = points_balance + ?2, updated_at = ?3 WHERE id = ?1";
 constexpr const char* kDeleteLoyaltyAccountSql = "DELETE FROM loyalty_accounts WHERE id = ?1";
 
-constexpr const char* kFoldIntoKeptSql =
-    "UPDATE customers SET "
-    "balance_paisa = balance_paisa + (SELECT balance_paisa FROM customers WHERE id = ?2), "
-    "first_visit_date = (SELECT MIN(d) FROM (SELECT first_visit_date AS d FROM customers WHERE id IN (?1, ?2))), "
-    "last_visit_date = (SELECT MAX(d) FROM (SELECT last_visit_date AS d FROM customers WHERE id IN (?1, ?2))), "
-    "updated_at = ?3, updated_by = ?4 WHERE id = ?1";
+constexpr const char* kSetCustomerTotalsSql =
+    "UPDATE customers SET balance_paisa = ?2, first_visit_date = ?3, last_visit_date = ?4, updated_at = ?5, "
+    "updated_by = ?6 WHERE id = ?1";
 constexpr const char* kMarkMergedSql =
     "UPDATE customers SET merged_into_id = ?1, balance_paisa = 0, deleted_at = ?3, deleted_by = ?4, "
     "delete_reason = ?5 WHERE id = ?2";
 
-struct LoyaltyAccount {
-    std::int64_t id = 0;
-    std::int64_t points = 0;
-};
-
-Result<std::optional<LoyaltyAccount>> loyalty_account_of(db::Db& db, std::int64_t customer_id) {
-    auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
-    stmt.bind(1, customer_id);
-    if (!TRY(stmt.step())) return std::optional<LoyaltyAccount>();
-    RowReader r(stmt);
-    LoyaltyAccount account{r.integer(), r.integer()};
-    TRY(r.done("loyalty_accounts"));
-    return std::optional<LoyaltyAccount>(account);
-}
-
-// The merged customer's account moves over whole when the kept customer has none; otherwise its
-// transactions and points join the kept account and it is removed (its card number with it).
-Result<void> merge_loyalty_account(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now) {
-    auto merged = TRY(loyalty_account_of(db, merged_id));
-    if (!merged) return {};
-    auto kept = TRY(loyalty_account_of(db, keep_id));
-    if (!kept) return db.run(kMoveLoyaltyAccountSql, keep_id, merged->id, now);
-    TRY(db.run(kMoveLoyaltyTransactionsSql, kept->id, merged->id));
-    TRY(db.run(kAddLoyaltyPointsSql, kept->id, merged->points, now));
-    return db.run(kDeleteLoyaltyAccountSql, merged->id);
-}
-
 }  // namespace
 
-Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now,
-                                 std::int64_t user_id, const std::string& reason) {
+Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int64_t merged_id) {
     for (std::string_view table : kCustomerKeyedTables) {
         TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id, merged_id));
     }
-    TRY(merge_loyalty_account(db, keep_id, merged_id, now));
-    TRY(db.run(kFoldIntoKeptSql, keep_id, merged_id, now, user_id));
+    return {};
+}
+
+Result<std::optional<MergingLoyaltyAccount>> merging_loyalty_account(db::Db& db, std::int64_t customer_id) {
+    auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
+    stmt.bind(1, customer_id);
+    if (!TRY(stmt.step())) return std::optional<MergingLoyaltyAccount>();
+    RowReader r(stmt);
+    MergingLoyaltyAccount account{r.integer(), r.integer()};
+    TRY(r.done("loyalty_accounts"));
+    return std::optional<MergingLoyaltyAccount>(account);
+}
+
+Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int64_t customer_id,
+                                  const std::string& now) {
+    return db.run(kMoveLoyaltyAccountSql, customer_id, account_id, now);
+}
+
+Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account,
+                                   std::int64_t points, const std::string& now) {
+    TRY(db.run(kMoveLoyaltyTransactionsSql, to_account, from_account));
+    TRY(db.run(kAddLoyaltyPointsSql, to_account, points, now));
+    return db.run(kDeleteLoyaltyAccountSql, from_account);
+}
+
+Result<void> set_customer_totals(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,
+                                 const std::optional<std::string>& first_visit_date,
+                                 const std::optional<std::string>& last_visit_date, const std::string& now,
+                                 std::int64_t user_id) {
+    return db.run(kSetCustomerTotalsSql, customer_id, balance_paisa, first_visit_date, last_visit_date, now, user_id);
+}
+
+Result<void> mark_customer_merged(db::Db& db, std::int64_t merged_id, std::int64_t keep_id, const std::string& now,
+                                  std::int64_t user_id, const std::string& reason) {
     return db.run(kMarkMergedSql, keep_id, merged_id, now, user_id, reason);
 }
 

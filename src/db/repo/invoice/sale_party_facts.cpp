@@ -15,7 +15,6 @@ constexpr const char* kEarliestReading =
     "AND NOT (source_type = 'invoice' AND source_id IS ?3) ORDER BY business_date, id LIMIT 1";
 constexpr const char* kVehicleDailyKm = "SELECT daily_km FROM vehicles WHERE id = ?1";
 constexpr const char* kStaffOfUser = "SELECT id FROM staff WHERE user_id = ?1 AND deleted_at IS NULL LIMIT 1";
-constexpr const char* kDefaultWarehouse = "SELECT id FROM warehouses WHERE is_default = 1";
 
 }  // namespace
 
@@ -73,6 +72,5 @@ Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t 
     return db.query_int(kStaffOfUser, user_id);
 }
 
-Result<std::optional<std::int64_t>> default_warehouse(db::Db& db) { return db.query_int(kDefaultWarehouse); }
 
 }  // namespace tdm::repo

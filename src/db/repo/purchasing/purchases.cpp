@@ -100,7 +100,6 @@ constexpr std::string_view kStarted =
 constexpr std::string_view kSetReceipt =
     "UPDATE purchase_orders SET status = ?2, received_date = ?3, updated_at = ?4, updated_by = ?5 WHERE id = ?1";
 
-constexpr std::string_view kActiveWarehouse = "SELECT is_default FROM warehouses WHERE id = ?1 AND is_active = 1";
 constexpr std::string_view kUnitFractional = "SELECT is_fractional FROM units WHERE id = ?1";
 constexpr std::string_view kVariantPrices =
     "SELECT cost_paisa, retail_price_paisa, discounted_price_paisa FROM product_variants WHERE id = ?1";
@@ -393,12 +392,6 @@ Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id) {
 Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status,
                             const std::string& business_date, std::int64_t user_id, const std::string& now) {
     return db.run(kSetReceipt, po_id, status, business_date, now, user_id);
-}
-
-Result<std::optional<bool>> active_warehouse_is_main(db::Db& db, std::int64_t warehouse_id) {
-    auto v = TRY(db.query_int(kActiveWarehouse, warehouse_id));
-    if (!v) return std::optional<bool>();
-    return std::optional<bool>(*v != 0);
 }
 
 Result<std::optional<bool>> unit_is_fractional(db::Db& db, std::int64_t unit_id) {

@@ -248,8 +248,6 @@ Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id);
 Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status,
                             const std::string& business_date, std::int64_t user_id, const std::string& now);
 
-// Whether an active warehouse is the main one; none when no active warehouse has the id.
-Result<std::optional<bool>> active_warehouse_is_main(db::Db& db, std::int64_t warehouse_id);
 
 // None when no unit has the id.
 Result<std::optional<bool>> unit_is_fractional(db::Db& db, std::int64_t unit_id);
