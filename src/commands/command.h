@@ -117,8 +117,9 @@ std::string read_arg(std::string_view name, const Json& args, const std::string&
     return {};
 }
 
+// `name` goes unread for a command that takes no arguments.
 template <typename Tuple, typename Keys, std::size_t... I>
-std::string read_args(std::string_view name, const Json& args, const Keys& keys, Tuple& out,
+std::string read_args([[maybe_unused]] std::string_view name, const Json& args, const Keys& keys, Tuple& out,
                       std::index_sequence<I...>) {
     std::string fault;
     // Stops at the first refusal: later arguments are not read.
