@@ -177,6 +177,8 @@ CommandEntry make_entry(std::string name, Guard guard, std::array<std::string, k
             auto user = run_guard(*state, caller.now, guard);
             if (!user) return failed(user.error());
             if (*user) caller.user = std::move(**user);
+        } else {
+            static_cast<void>(guard);  // a command without the shop's state has no one to check
         }
         Result<R> result = [&]() -> Result<R> {
             if constexpr (kTakesCaller) {
