@@ -349,7 +349,7 @@ void BM_WindowCallQueue(benchmark::State& s) {
         for (int i = 0; i < kCalls; ++i) {
             struct Pending {
                 AppState& state;
-                std::string reply;
+                std::string reply{};
                 bool delivered = false;
             } pending{state};
             auto start = SteadyClock::now();

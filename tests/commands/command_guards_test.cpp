@@ -246,7 +246,9 @@ TEST_F(CommandGuards, every_entry_carries_its_expected_guard) {
         auto expected = kExpected.find(entry.name);
         ASSERT_NE(expected, kExpected.end()) << entry.name << " is missing from the expected table";
         EXPECT_EQ(entry.guard.kind, expected->second.kind) << entry.name;
-        if (expected->second.kind == GuardKind::permission) EXPECT_EQ(entry.guard.flag, expected->second.flag) << entry.name;
+        if (expected->second.kind == GuardKind::permission) {
+            EXPECT_EQ(entry.guard.flag, expected->second.flag) << entry.name;
+        }
     }
     for (const auto& [name, guard] : kExpected) EXPECT_TRUE(commands.count(name)) << name << " is not a command";
 }

@@ -55,7 +55,9 @@ TEST(InvoiceDraftReading, refusals_name_the_first_problem) {
         for (const auto& k : c.removed) j.erase(k);
         const auto fault = read_fault(j);
         EXPECT_FALSE(fault.empty()) << c.name;
-        if (!c.fault.empty()) EXPECT_EQ(fault, c.fault) << c.name;
+        if (!c.fault.empty()) {
+            EXPECT_EQ(fault, c.fault) << c.name;
+        }
     }
     Json both = minimal_draft();
     both["customerId"] = "x";

@@ -131,7 +131,9 @@ TEST_F(BackupCopy, writes_between_steps_reach_the_copy) {
     ASSERT_TRUE(source->exec("PRAGMA journal_mode = DELETE"));
     int uses = 0;
     db::SourceAccess access = [&](const std::function<void(db::Db&)>& use) {
-        if (++uses > 1) ASSERT_TRUE(source->run("INSERT INTO t VALUES (?1, 'between steps')", 10000 + uses));
+        if (++uses > 1) {
+            ASSERT_TRUE(source->run("INSERT INTO t VALUES (?1, 'between steps')", 10000 + uses));
+        }
         use(*source);
     };
     ASSERT_TRUE(db::write_backup_copy(access, destination, {.pages_per_step = 8}));

@@ -2,7 +2,9 @@
 // one transaction; a shop is set up once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "services/access/secrets.h"
 #include "setup/setup_fixture.h"
@@ -21,8 +23,9 @@ protected:
 };
 
 std::string png_data_url(std::size_t extra_bytes = 0) {
-    std::vector<unsigned char> bytes = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
-    bytes.resize(bytes.size() + extra_bytes, 0x41);
+    constexpr unsigned char kHead[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+    std::vector<unsigned char> bytes(std::size(kHead) + extra_bytes, 0x41);
+    std::copy(std::begin(kHead), std::end(kHead), bytes.begin());
     return "data:image/gif;base64," + base64::encode(bytes);
 }
 

@@ -78,7 +78,9 @@ TEST_F(FolderListingTest, a_folder_offers_its_folders_then_its_files_and_nothing
             EXPECT_EQ(e["size"], 10);
             EXPECT_GT(e["modified"].get<int64_t>(), 1'600'000'000);
         }
-        if (e["name"] == "Backups") EXPECT_TRUE(e["folder"].get<bool>());
+        if (e["name"] == "Backups") {
+            EXPECT_TRUE(e["folder"].get<bool>());
+        }
     }
 }
 

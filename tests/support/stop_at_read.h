@@ -81,9 +81,10 @@ private:
     static int device(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 
     // Version 1: no shared memory and no memory map, so every page is read through read().
-    static constexpr sqlite3_io_methods kMethods = {1,        &close, &read,    &write,   &truncate, &sync,
+    static constexpr sqlite3_io_methods kMethods = {1,        &close,  &read,    &write,   &truncate, &sync,
                                                     &file_size, &lock, &unlock, &reserved, &control, &sector_size,
-                                                    &device};
+                                                    &device,  nullptr, nullptr, nullptr, nullptr,  nullptr,
+                                                    nullptr};
 
     static int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
         auto* file = reinterpret_cast<File*>(f);

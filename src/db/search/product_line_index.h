@@ -165,9 +165,9 @@ private:
     struct ProductSlice {
         std::int64_t from = 0;  // ids [from, to)
         std::int64_t to = 0;
-        std::string keys;
-        std::vector<KeyRecord> names;  // sorted
-        std::vector<KeyRecord> codes;  // sorted
+        std::string keys{};
+        std::vector<KeyRecord> names{};  // sorted
+        std::vector<KeyRecord> codes{};  // sorted
     };
 
     // A whole read on connections of its own, and what it reads into.

@@ -24,12 +24,12 @@ class AppState;
 namespace tdm::ledger {
 
 struct DueFilter {
-    std::string kind;
-    std::optional<std::string> dateTo;
-    std::optional<std::string> dateFrom;
-    std::optional<std::string> vehicleType;
-    std::string area;
-    std::string q;
+    std::string kind{};
+    std::optional<std::string> dateTo{};
+    std::optional<std::string> dateFrom{};
+    std::optional<std::string> vehicleType{};
+    std::string area{};
+    std::string q{};
     bool includeDismissed = false;
 };
 TDM_DOCS(DueFilter, "Which reminders of one kind the due list shows.",

@@ -153,7 +153,9 @@ TEST_F(AnalyticsRead, range_dates_are_checked_before_anything_is_read) {
         auto r = run_range(c.from, c.to);
         if (c.key.empty()) {
             EXPECT_TRUE(r) << c.from << ".." << c.to;
-            if (r) EXPECT_EQ(r->months.size(), 121u);
+            if (r) {
+                EXPECT_EQ(r->months.size(), 121u);
+            }
         } else {
             ASSERT_FALSE(r) << c.from << ".." << c.to;
             EXPECT_EQ(r.error().detail(), c.key) << c.from << ".." << c.to;

@@ -19,16 +19,16 @@ namespace tdm::testing {
 // What a catalogue item is beside its name and price.
 struct Item {
     std::string kind = "stock";
-    std::optional<std::int64_t> discounted;
+    std::optional<std::int64_t> discounted{};
     std::int64_t cost = 0;
-    std::optional<std::int64_t> category;
+    std::optional<std::int64_t> category{};
     std::string unit = "pcs";
     bool serialized = false;
     bool batches = false;
     std::int64_t warrantyMonths = 0;
     std::string commissionKind = "inherit";
     std::int64_t commissionValue = 0;
-    std::string oilGrade;
+    std::string oilGrade{};
 };
 
 class InvoiceShop : public ShopFixture {

@@ -28,9 +28,9 @@ protected:
     struct Item {
         std::string name;
         std::int64_t cost = 0;
-        std::optional<std::int64_t> category;
-        std::optional<std::int64_t> brand;
-        std::optional<std::int64_t> supplier;
+        std::optional<std::int64_t> category{};
+        std::optional<std::int64_t> brand{};
+        std::optional<std::int64_t> supplier{};
         std::string kind = "stock";
     };
     // A product with its default variant; answers the variant.
@@ -56,7 +56,7 @@ protected:
         std::string no;
         std::optional<std::int64_t> supplier;
         std::string status = "received";
-        std::optional<std::string> received;
+        std::optional<std::string> received{};
         std::int64_t other_charges = 0;
         std::int64_t discount = 0;
         std::int64_t paid = 0;

@@ -30,14 +30,14 @@ struct InvoiceFigures {
 // One invoice line; `charged` defaults to `unit`.
 struct LineFigures {
     std::string kind = "product";
-    std::optional<std::int64_t> product;
+    std::optional<std::int64_t> product{};
     std::int64_t qty = 1000;
     std::int64_t unit = 0;
-    std::optional<std::int64_t> charged;
+    std::optional<std::int64_t> charged{};
     std::int64_t ownDiscount = 0;
     std::int64_t lineTotal = 0;
     std::int64_t cost = 0;
-    std::optional<std::int64_t> saleQty;
+    std::optional<std::int64_t> saleQty{};
     std::string description = "Typed line";
 };
 

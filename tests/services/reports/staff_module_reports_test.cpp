@@ -53,15 +53,15 @@ protected:
 
     struct Bill {
         std::string date = "2025-03-05";
-        std::optional<std::int64_t> customer;
+        std::optional<std::int64_t> customer{};
         std::int64_t total = 0;
         std::int64_t credit = 0;
-        std::optional<std::int64_t> coupon;
+        std::optional<std::int64_t> coupon{};
         std::int64_t coupon_discount = 0;
         std::int64_t points_redeemed = 0;
         std::int64_t loyalty_discount = 0;
-        std::optional<std::int64_t> vehicle;
-        std::optional<std::int64_t> job_card;
+        std::optional<std::int64_t> vehicle{};
+        std::optional<std::int64_t> job_card{};
     };
     std::int64_t invoice(const Bill& b) {
         auto seq = number("SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices");
@@ -76,12 +76,12 @@ protected:
 
     struct Line {
         std::string kind = "product";
-        std::optional<std::int64_t> product;
-        std::optional<std::int64_t> variant;
+        std::optional<std::int64_t> product{};
+        std::optional<std::int64_t> variant{};
         std::int64_t qty = 1000;
         std::int64_t total = 0;
         std::int64_t cost = 0;
-        std::optional<std::int64_t> mechanic;
+        std::optional<std::int64_t> mechanic{};
     };
     std::int64_t line(std::int64_t invoice_id, const Line& l) {
         auto n = number("SELECT COUNT(*) FROM invoice_items WHERE invoice_id = ?1", invoice_id) + 1;
