@@ -20,6 +20,7 @@
 //
 //   session_bench --benchmark_filter='BM_SessionMemory/size:2'    # one shop per process
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -65,14 +66,14 @@ double heap_mb() {
 double cpu_ms() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Sets the process's peak resident memory (VmHWM) back to what it holds now (proc(5), clear_refs).
-void reset_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string day_text(std::chrono::sys_days day) {
     const std::chrono::year_month_day ymd{day};
@@ -164,8 +165,8 @@ Json search_filter(const std::string& q) {
 }
 
 Json stock_filter(bool low, std::int64_t offset) {
-    return {{"filter",
-             {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", low}, {"negative", false}, {"offset", offset}}}};
+    return {
+        {"filter", {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", low}, {"negative", false}, {"offset", offset}}}};
 }
 
 // A sale of the rows found, one to each line, paid in full in cash.
@@ -178,10 +179,22 @@ Json sale_draft(const Json& rows, std::size_t lines) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return {{"layout", "retail"}, {"walkinName", ""}, {"walkinPhone", ""}, {"gstInvoice", false}, {"gstInvoiceNo", ""},
-            {"lines", items}, {"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 0},
-            {"serviceChargesPaisa", 0}, {"shippingPaisa", 0}, {"payments", Json::array()}, {"payInFull", true},
-            {"collectPreviousPaisa", 0}, {"serviceMen", Json::array()}, {"additionalText", ""}, {"notes", ""}};
+    return {{"layout", "retail"},
+            {"walkinName", ""},
+            {"walkinPhone", ""},
+            {"gstInvoice", false},
+            {"gstInvoiceNo", ""},
+            {"lines", items},
+            {"invoiceDiscountKind", "percent"},
+            {"invoiceDiscountValue", 0},
+            {"serviceChargesPaisa", 0},
+            {"shippingPaisa", 0},
+            {"payments", Json::array()},
+            {"payInFull", true},
+            {"collectPreviousPaisa", 0},
+            {"serviceMen", Json::array()},
+            {"additionalText", ""},
+            {"notes", ""}};
 }
 
 // The sign-in screen's list, then the admin's PIN.
@@ -202,14 +215,16 @@ bool searches_and_sales(Session& session) {
     for (const std::string text : {"spark plug", "oil filter 4L", "bosch", "tapal danedar", "P100471", "civic brake"}) {
         Json found;
         for (std::size_t typed = 3; typed <= text.size(); typed += 2) {
-            const auto page = session.answer("search_products", search_filter(text.substr(0, typed)), text.substr(0, typed));
+            const auto page =
+                session.answer("search_products", search_filter(text.substr(0, typed)), text.substr(0, typed));
             if (!page) return false;
             found = (*page)["rows"];
         }
         if (found.empty()) continue;
         const std::size_t lines = std::min<std::size_t>(found.size(), 6);
         for (std::size_t n = 1; n <= lines; ++n) {
-            if (!session.answer("preview_invoice", {{"draft", sale_draft(found, n)}, {"editingId", nullptr}})) return false;
+            if (!session.answer("preview_invoice", {{"draft", sale_draft(found, n)}, {"editingId", nullptr}}))
+                return false;
         }
         if (!session.answer("save_invoice", {{"draft", sale_draft(found, lines)}})) return false;
     }
@@ -218,7 +233,8 @@ bool searches_and_sales(Session& session) {
 
 bool stock_and_dues(Session& session, const ShopSize& size) {
     for (const std::int64_t offset : {0, 100, 200, 5'000, size.products / 2, size.products - 100}) {
-        if (!session.answer("stock_list", stock_filter(false, offset), "offset " + std::to_string(offset))) return false;
+        if (!session.answer("stock_list", stock_filter(false, offset), "offset " + std::to_string(offset)))
+            return false;
     }
     if (!session.answer("stock_list", stock_filter(true, 0), "low stock")) return false;
     for (const char* kind : {"credit_due", "service_due", "dormant"}) {
@@ -234,8 +250,9 @@ bool report_screen(Session& session, const char* id, const Period& p) {
     const std::string note = std::string(id) + " " + p.name;
     if (!session.answer("run_report", {{"id", id}, {"filter", filter}, {"firstRows", kFirstRows}}, note)) return false;
     for (std::int64_t from = 0;; from += kPieceRows) {
-        const auto piece = session.answer("report_rows", {{"id", id}, {"filter", filter}, {"from", from}, {"count", kPieceRows}},
-                                          note + " from " + std::to_string(from));
+        const auto piece =
+            session.answer("report_rows", {{"id", id}, {"filter", filter}, {"from", from}, {"count", kPieceRows}},
+                           note + " from " + std::to_string(from));
         if (!piece) return false;
         if ((*piece)["rows"].empty() || from + kPieceRows >= (*piece)["rowCount"].get<std::int64_t>()) return true;
     }

@@ -38,15 +38,15 @@
 // resident memory under 60 MB, a relaunch answering within 2 s of the closing program's end; db_mb
 // is the database's size.
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
-#include <spawn.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <httplib.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -234,7 +234,9 @@ std::string read_line(int fd) {
 Launch launch_script(const fs::path& dir) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
-    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto since_start = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     Child child = spawn({beside_bench("TDM_SCRIPT", "tdm-script").string(), "--data", dir.string()}, {});
     const auto ask = [&child](const Json& line) {
         const std::string text = line.dump() + "\n";
@@ -263,10 +265,9 @@ Launch launch_script(const fs::path& dir) {
 // app_status was.
 using AfterSignIn = std::function<bool(httplib::Client&, const httplib::Headers&)>;
 template <typename OnStatus>
-bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered,
-                             const AfterSignIn& signed_in_then = [](httplib::Client&, const httplib::Headers&) {
-                                 return true;
-                             }) {
+bool sign_in_through_browser(
+    const std::string& launch_address, OnStatus status_answered,
+    const AfterSignIn& signed_in_then = [](httplib::Client&, const httplib::Headers&) { return true; }) {
     if (launch_address.empty()) {
         std::fprintf(stderr, "the program printed no launch address\n");
         return false;
@@ -307,7 +308,8 @@ bool port_refuses(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
     ::close(fd);
     return refused;
 }
@@ -346,8 +348,8 @@ bool open_home(httplib::Client& client, const httplib::Headers& headers, Launch&
     if (!timed("dashboard", Json::object(), launch.dashboard_seconds)) return false;
     launch.home_seconds = since_start();
     launch.home_cpu_seconds = cpu_seconds(pid);
-    const Json low_stock{{"filter",
-                          {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", true}, {"negative", false}, {"offset", 0}}}};
+    const Json low_stock{
+        {"filter", {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", true}, {"negative", false}, {"offset", 0}}}};
     return timed("stock_list", low_stock, launch.low_stock_seconds);
 }
 
@@ -361,8 +363,9 @@ bool type_search(httplib::Client& client, const httplib::Headers& headers, Launc
     auto next_key = std::chrono::steady_clock::now();
     for (std::size_t typed = 2; typed <= text.size(); ++typed) {
         std::this_thread::sleep_until(next_key);
-        const Json args{{"filter",
-                         {{"q", text.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
+        const Json args{
+            {"filter",
+             {{"q", text.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
         const auto from = std::chrono::steady_clock::now();
         auto answer = client.Post("/invoke/search_products", headers, args.dump(), "application/json");
         const auto to = std::chrono::steady_clock::now();
@@ -376,25 +379,28 @@ bool type_search(httplib::Client& client, const httplib::Headers& headers, Launc
 Launch launch_browser(const StartShop& shop, bool home = false, bool typing = false) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
-    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto since_start = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     Child child = spawn_browser(shop);
     if (child.started) {
         const std::string address = read_launch_address(child);
         launch.answered =
-            !address.empty() &&
-            sign_in_through_browser(
-                address, [&] { launch.status_seconds = since_start(); },
-                [&](httplib::Client& client, const httplib::Headers& headers) {
-                    launch.seconds = since_start();
-                    launch.cpu_seconds = cpu_seconds(child.pid);
-                    return (!home || open_home(client, headers, launch, child.pid, since_start)) &&
-                           (!typing || type_search(client, headers, launch));
-                });
+            !address.empty() && sign_in_through_browser(
+                                    address, [&] { launch.status_seconds = since_start(); },
+                                    [&](httplib::Client& client, const httplib::Headers& headers) {
+                                        launch.seconds = since_start();
+                                        launch.cpu_seconds = cpu_seconds(child.pid);
+                                        return (!home || open_home(client, headers, launch, child.pid, since_start)) &&
+                                               (!typing || type_search(client, headers, launch));
+                                    });
         const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
         const auto closing = std::chrono::steady_clock::now();
-        auto since_closing = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count(); };
+        auto since_closing = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        };
         kill(child.pid, SIGTERM);
         int exit_status = 0;
         bool exited = false;
@@ -626,7 +632,12 @@ void BM_TypedSearch(benchmark::State& s) {
     typed.report(s, "typed_ms");
     s.counters["over_300"] = over;
 }
-BENCHMARK(BM_TypedSearch)->ArgsProduct({{1, 2}})->ArgNames({"size"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedSearch)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A relaunch while the program closes, in browser mode, with the file in the system's cache.
 void BM_RelaunchDuringClose(benchmark::State& s) {

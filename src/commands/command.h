@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "core/type_registry.h"
 #include "core/error.h"
 #include "core/result.h"
+#include "core/type_registry.h"
+#include "core/wire.h"
 #include "services/app_state.h"
 #include "util/json.h"
-#include "core/wire.h"
 
 namespace tdm::commands {
 

@@ -6,6 +6,7 @@
 
 #include "commands/write.h"
 #include "core/page.h"
+#include "core/phone.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
@@ -13,7 +14,6 @@
 #include "services/customers/customer_removal.h"
 #include "services/customers/customer_saving.h"
 #include "services/modules.h"
-#include "core/phone.h"
 #include "services/shop_country.h"
 
 namespace tdm::commands::customers {

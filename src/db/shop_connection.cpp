@@ -9,7 +9,8 @@ Result<void> use_write_ahead_log(Db& db) {
 
 Result<void> configure_shop_connection(Db& db) {
     TRY(use_write_ahead_log(db));
-    return db.exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;");
+    return db.exec(
+        "PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;");
 }
 
 void release_memory(Db& db) { sqlite3_db_release_memory(db.handle()); }

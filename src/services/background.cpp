@@ -5,11 +5,11 @@
 #include <exception>
 #include <string>
 
+#include "services/app_state.h"
+#include "services/backup/schedule.h"
+#include "services/memory_release.h"
 #include "util/log.h"
 #include "util/thread_priority.h"
-#include "services/backup/schedule.h"
-#include "services/app_state.h"
-#include "services/memory_release.h"
 
 namespace tdm::background {
 
@@ -56,7 +56,8 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
 
 void on_exit(AppState& state) {
     run_guarded("backup on close", [&] {
-        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later); !written) {
+        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later);
+            !written) {
             log::error(kTarget, "backup on close failed: " + written.error().display());
         }
     });

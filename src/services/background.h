@@ -30,9 +30,9 @@ bool run_guarded(const char* what, const std::function<void()>& task) noexcept;
 // A failed or throwing check is logged and the next one runs as usual.
 // `stopping` answers whether the thread is being ended, so that the naming stops between copies;
 // a stop requested through `interrupt` also ends the check running (its copy stays unchecked).
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
-                          const std::function<bool()>& stopping = [] { return false; },
-                          std::stop_token interrupt = {});
+void periodic_backup_loop(
+    AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+    const std::function<bool()>& stopping = [] { return false; }, std::stop_token interrupt = {});
 
 // The exit hook: one automatic backup with the reason "app close", left unchecked so that it
 // costs the close no more than the copy (check_waiting_backups checks it before the process

@@ -17,9 +17,9 @@
 //     arenas of their own, and a check that ended after the spell's release would leave that
 //     resident until the next command.
 //  3. The end of a command drops nothing the counter keeps for its answers: only the page cache's
-//     spare pages (the system's file cache holds them anyway) and memory already freed go. An idle release drops those kept
-//     structures too; a read of one running on its own threads is stopped and waited for first,
-//     so none is taken in after the drop.
+//     spare pages (the system's file cache holds them anyway) and memory already freed go. An idle release drops those
+//     kept structures too; a read of one running on its own threads is stopped and waited for first, so none is taken
+//     in after the drop.
 //  4. After an idle release no arena of the allocator keeps a free top beyond its pad: the top of
 //     a thread's arena goes back only on a free in that arena while the top is over the trim
 //     threshold, and malloc_trim trims the main arena's top alone, so each side thread's arena

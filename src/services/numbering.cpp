@@ -16,8 +16,7 @@ constexpr DocumentNumbering kSupplierReturn{"seq_supplier_return", repo::Numbere
                                             "DN-{YY}{MM}-{SEQ:5}"};
 constexpr DocumentNumbering kPurchaseOrder{"seq_po", repo::NumberedTable::purchase_orders, "PO-{YY}{MM}-{SEQ:5}"};
 constexpr DocumentNumbering kJobCard{"seq_job_card", repo::NumberedTable::job_cards, "JC-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kStockTransfer{"seq_transfer", repo::NumberedTable::stock_transfers,
-                                           "TR-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kStockTransfer{"seq_transfer", repo::NumberedTable::stock_transfers, "TR-{YY}{MM}-{SEQ:5}"};
 
 constexpr int kMaxSeqWidth = 12;
 

@@ -15,8 +15,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
     std::string method;
-    std::string path;   // the target up to its "?"
-    std::string query;  // after the "?"
+    std::string path;     // the target up to its "?"
+    std::string query;    // after the "?"
     HttpHeaders headers;  // names in lower case, in the order sent
     std::size_t content_length = 0;
     bool keep_alive = true;  // false for HTTP/1.0 and for "Connection: close"

@@ -51,7 +51,8 @@ std::vector<fs::path> database_files(const fs::path& path) {
 }
 
 void keep_private(const fs::path& path) {
-    if (auto ec = files::tighten(path)) log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
+    if (auto ec = files::tighten(path))
+        log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
 }
 
 // The file at `fresh`, private, with its first page written.
@@ -314,11 +315,12 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     return init_app_state(data_dir, app_version, clock, StartBackup::before_answering);
 }
 
-Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
-                                                 Clock& clock, StartBackup start_backup, StartCatchUp start_catch_up) {
+Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version, Clock& clock,
+                                                 StartBackup start_backup, StartCatchUp start_catch_up) {
     keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
-        if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
+        if (!fs::is_directory(data_dir))
+            return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
@@ -351,7 +353,8 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     if (restore.marker) {
         log::warn(kTarget, "restored database from " + restore.marker->source);
         if (auto recorded = backup::record_restore(*state, *restore.marker, state->now()); !recorded) {
-            log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
+            log::error("tdm_lib::commands::backup",
+                       "could not record restore in audit log: " + recorded.error().display());
         }
     }
     if (from_elsewhere) mend_kept_copies(*state);

@@ -245,11 +245,18 @@ TEST(Layering, the_table_places_paths_as_intended) {
         const char* layer;
     };
     const Case cases[] = {
-        {"util/ulid.h", "util"},          {"core/instant.h", "core"},
-        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "repo"}, {"db/check/backup_copy.h", "db"},
-        {"db/repo/customers/customers.h", "repo"},  {"services/invoice/save.h", "services"},
-        {"services/app_state.h", "services"}, {"startup/open_shop.h", "startup"},
-        {"commands/write.h", "commands"}, {"shell/main.cpp", "shell"},
+        {"util/ulid.h", "util"},
+        {"core/instant.h", "core"},
+        {"db/connection.h", "db"},
+        {"db/migrations.cpp", "db"},
+        {"db/search/products_search.h", "repo"},
+        {"db/check/backup_copy.h", "db"},
+        {"db/repo/customers/customers.h", "repo"},
+        {"services/invoice/save.h", "services"},
+        {"services/app_state.h", "services"},
+        {"startup/open_shop.h", "startup"},
+        {"commands/write.h", "commands"},
+        {"shell/main.cpp", "shell"},
     };
     for (const auto& c : cases) {
         auto layer = layer_of(c.path);
@@ -259,24 +266,14 @@ TEST(Layering, the_table_places_paths_as_intended) {
     EXPECT_FALSE(layer_of("catalog/catalog.h"));
 }
 
-
 // The page's folders stand on floors too: a file of frontend/src imports its own floor and the
 // floors below it, and a screen family imports no other family's folder (what two families share
 // lies in screens/shared/ or lower). Tests and the test kits beside the screens are test support
 // and are not read. The longest prefix that matches a path names its floor.
 const std::vector<Layer> kPageFloors = {
-    {"styles", {"styles/"}},
-    {"bridge", {"bridge/"}},
-    {"i18n", {"i18n/"}},
-    {"lib", {"lib/"}},
-    {"testing", {"testing/"}},
-    {"app", {"app/"}},
-    {"ui", {"ui/"}},
-    {"print", {"print/"}},
-    {"shared", {"screens/shared/"}},
-    {"screens", {"screens/"}},
-    {"frame", {"frame/"}},
-    {"main", {"main."}},
+    {"styles", {"styles/"}},         {"bridge", {"bridge/"}},   {"i18n", {"i18n/"}},   {"lib", {"lib/"}},
+    {"testing", {"testing/"}},       {"app", {"app/"}},         {"ui", {"ui/"}},       {"print", {"print/"}},
+    {"shared", {"screens/shared/"}}, {"screens", {"screens/"}}, {"frame", {"frame/"}}, {"main", {"main."}},
 };
 
 std::optional<std::size_t> page_floor_of(const std::string& path) {

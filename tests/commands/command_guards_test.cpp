@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "core/type_registry.h"
 #include "commands/command_table.h"
+#include "core/type_registry.h"
 #include "support/argument_maker.h"
 #include "support/permission_record.h"
 #include "support/shop_fixture.h"
@@ -16,13 +16,13 @@
 namespace tdm::testing {
 namespace {
 
-using ::tdm::access::Permission;
 using commands::GuardKind;
 using commands::kAdmin;
 using commands::kManager;
 using commands::kPublic;
 using commands::kSession;
 using commands::needs;
+using ::tdm::access::Permission;
 
 // What each command must demand, written out here rather than read from the table under test.
 const std::map<std::string, commands::Guard> kExpected = {
@@ -215,7 +215,6 @@ const std::map<std::string, commands::Guard> kExpected = {
     {"save_regional_settings", kAdmin},
 };
 
-
 class CommandGuards : public ShopFixture {
 protected:
     // Any text argument is a path inside the test's own folder, so that a command that forgot its
@@ -254,8 +253,8 @@ TEST_F(CommandGuards, every_entry_carries_its_expected_guard) {
 }
 
 TEST_F(CommandGuards, every_guarded_command_refuses_a_caller_without_a_session) {
-    auto wrong = walk({GuardKind::session, GuardKind::admin, GuardKind::manager, GuardKind::permission},
-                      "not_authenticated");
+    auto wrong =
+        walk({GuardKind::session, GuardKind::admin, GuardKind::manager, GuardKind::permission}, "not_authenticated");
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 

@@ -4,6 +4,7 @@
 // are not walked the other way: the sample arguments stop most of them at their checks, before
 // their transaction begins.)
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <set>
@@ -30,8 +31,10 @@ protected:
         ArgumentMaker maker(entry, (dir.path() / "walk").string());
         bool seen = false;
         sqlite3* handle = state->lock_db()->handle();
-        sqlite3_commit_hook(handle, [](void* p) { return *static_cast<bool*>(p) = true, 0; }, &seen);
-        sqlite3_rollback_hook(handle, [](void* p) { *static_cast<bool*>(p) = true; }, &seen);
+        sqlite3_commit_hook(
+            handle, [](void* p) { return *static_cast<bool*>(p) = true, 0; }, &seen);
+        sqlite3_rollback_hook(
+            handle, [](void* p) { *static_cast<bool*>(p) = true; }, &seen);
         run(entry.name, maker.arguments(entry));
         sqlite3_commit_hook(handle, nullptr, nullptr);
         sqlite3_rollback_hook(handle, nullptr, nullptr);

@@ -3,9 +3,8 @@
 // while a small command's stays for reuse; an idle spell gets exactly one release, never while a command is being
 // answered, and it hands back what the side threads' arenas keep; background work (a backup and its
 // check) counts as a command does.
-#include "services/memory_release.h"
-
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "services/background.h"
+#include "services/memory_release.h"
 #include "services/reports/kept_report.h"
 #include "support/shop_fixture.h"
 

@@ -31,10 +31,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/products.h"
-#include "core/result.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -119,7 +119,7 @@ Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& 
 // when the walk does not serve the filter or the page. Exposed so tests can compare it with the
 // other ways.
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
-                                                                   bool show_costs);
+                                                                    bool show_costs);
 
 // The full-text match of the words of at least 3 characters, each as a quoted phrase (inner
 // quotes doubled), joined with " AND "; none when there is no such word.

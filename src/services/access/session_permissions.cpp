@@ -5,9 +5,8 @@ namespace tdm::access {
 Result<std::optional<Permissions>> session_permissions(db::Db& db, const std::optional<UserPublic>& user) {
     if (!user) return std::optional<Permissions>();
     if (user->role == Role::admin) {
-        return std::optional<Permissions>(
-            Permissions{true, true, true, true, true, true, true, true, true, true, true, true, true, true,
-                        DiscountLimitKind::none, 0});
+        return std::optional<Permissions>(Permissions{true, true, true, true, true, true, true, true, true, true, true,
+                                                      true, true, true, DiscountLimitKind::none, 0});
     }
     return std::optional<Permissions>(TRY(repo::load_permissions(db, user->id)));
 }

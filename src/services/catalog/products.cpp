@@ -50,8 +50,8 @@ Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool s
 }
 
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
-                                  const ImageChange& change, const std::optional<Image>& image,
-                                  const std::string& at, std::int64_t user_id) {
+                                  const ImageChange& change, const std::optional<Image>& image, const std::string& at,
+                                  std::int64_t user_id) {
     auto modules = TRY(modules::enabled_modules(db));
     auto data = TRY(product_checks::validate_product(input, modules));
     TRY(check_against_store(db, id, data));

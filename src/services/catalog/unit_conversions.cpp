@@ -24,8 +24,8 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
     return {};
 }
 
-Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id,
-                                        const repo::ConversionInput& input, const std::string& at) {
+Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
+                                        const std::string& at) {
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {
         return AppError::validation("errors.conversion");
     }

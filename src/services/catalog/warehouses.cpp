@@ -5,8 +5,8 @@
 
 namespace tdm::shop_catalog {
 
-Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                    bool is_active, const std::string& at) {
+Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
+                                    const std::string& at) {
     if (TRY(repo::warehouse_name_taken(db, name, id))) return AppError::validation("errors.warehouseTaken");
     if (id) {
         TRY(repo::update_warehouse(db, *id, name, is_active, at));

@@ -68,8 +68,8 @@ Result<void> audit_merge(db::Db& db, const MergedCustomers& done, const std::vec
 
 }  // namespace
 
-Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const std::string& why,
-                                             const std::string& at, std::int64_t user_id) {
+Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
+                                             std::int64_t user_id) {
     auto stored = TRY(repo::load_customer_detail(db, id));
     // Money owed either way must be settled first, or it would vanish from every total.
     if (stored.balancePaisa != 0) return AppError::validation("errors.customerHasBalance");

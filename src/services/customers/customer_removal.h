@@ -14,8 +14,8 @@ namespace tdm::customers {
 
 // Soft-deletes the customer (NotFound for none) and answers it as it was. Money owed either way
 // must be settled first ("errors.customerHasBalance"). Writes the deletion's audit entry.
-Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const std::string& why,
-                                             const std::string& at, std::int64_t user_id);
+Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
+                                             std::int64_t user_id);
 
 struct MergedCustomers {
     repo::CustomerDetail kept;                 // before the merge

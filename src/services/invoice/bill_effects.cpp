@@ -106,8 +106,7 @@ Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const
     visit.invoiceId = invoice_id;
     TRY(repo::update_vehicle_visit(db, visit, now_text, user_id));
     if (draft.odometerKm) {
-        TRY(repo::insert_invoice_mileage(db, *draft.vehicleId, business_date, *draft.odometerKm, invoice_id,
-                                         now_text));
+        TRY(repo::insert_invoice_mileage(db, *draft.vehicleId, business_date, *draft.odometerKm, invoice_id, now_text));
     }
     return ok();
 }
@@ -125,9 +124,10 @@ Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, c
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
         draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(shop_catalog::cash_payment_type_id(db));
-    return repo::insert_collected_receipt(
-        db, {uuid_at(now_text), *draft.customerId, business_date, draft.collectPreviousPaisa, type_id, invoice_id},
-        now_text, user_id);
+    return repo::insert_collected_receipt(db,
+                                          {uuid_at(now_text), *draft.customerId, business_date,
+                                           draft.collectPreviousPaisa, type_id, invoice_id},
+                                          now_text, user_id);
 }
 
 Result<void> mark_first_visit(db::Db& db, std::optional<std::int64_t> customer_id, const std::string& business_date,

@@ -44,8 +44,8 @@ Result<void> check_discount_limit(db::Db& db, std::int64_t user_id, Role role, c
     if (permissions.maxDiscountKind == DiscountLimitKind::amount) {
         over = given > permissions.maxDiscountValue;
     } else if (permissions.maxDiscountKind == DiscountLimitKind::percent) {
-        over = given * 10'000 > static_cast<__int128>(std::max<std::int64_t>(totals.grossPaisa, 0)) *
-                                    permissions.maxDiscountValue;
+        over = given * 10'000 >
+               static_cast<__int128>(std::max<std::int64_t>(totals.grossPaisa, 0)) * permissions.maxDiscountValue;
     }
     if (over) return invalid("errors.discountOverLimit");
     return ok();
@@ -98,7 +98,8 @@ Result<void> check_promissory_date(const InvoiceDraft& draft, std::int64_t credi
 
 Result<void> check_staff_and_bay(db::Db& db, const InvoiceDraft& draft, const repo::InvoiceSettings& settings) {
     if (draft.serviceMen.size() > kMaxServiceMen) return invalid("errors.serviceMen");
-    if (draft.salesPersonId && !TRY(repo::live_staff_exists(db, *draft.salesPersonId))) return invalid("errors.salesPerson");
+    if (draft.salesPersonId && !TRY(repo::live_staff_exists(db, *draft.salesPersonId)))
+        return invalid("errors.salesPerson");
     for (auto id : draft.serviceMen) {
         if (!TRY(repo::live_staff_exists(db, id))) return invalid("errors.salesPerson");
     }
@@ -110,8 +111,7 @@ Result<void> check_staff_and_bay(db::Db& db, const InvoiceDraft& draft, const re
 
 // The vehicle checks, the odometer warning and the next service.
 Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules::ModuleSet& on,
-                           const std::string& business_date, const repo::StoredInvoice* editing,
-                           BuiltInvoice& built) {
+                           const std::string& business_date, const repo::StoredInvoice* editing, BuiltInvoice& built) {
     if (!draft.vehicleId) {
         if (draft.odometerKm || draft.intervalKm) return invalid("errors.vehicleGone");
         return ok();
@@ -132,7 +132,8 @@ Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules:
         built.nextDueKm = *draft.odometerKm + *draft.intervalKm;
         built.dailyKm = TRY(estimate_daily_km(db, *draft.vehicleId, business_date, *draft.odometerKm,
                                               editing ? std::optional<std::int64_t>(editing->id) : std::nullopt));
-        if (built.dailyKm) built.expectedVisitDate = expected_visit_date(business_date, *draft.intervalKm, *built.dailyKm);
+        if (built.dailyKm)
+            built.expectedVisitDate = expected_visit_date(business_date, *draft.intervalKm, *built.dailyKm);
     }
     return ok();
 }
@@ -151,9 +152,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     built.warehouseId = warehouse;
     const CatalogRows catalog = TRY(read_catalog_rows(db, draft.lines, warehouse));
     std::set<std::string> tyre_positions;
-    LineContext context{&settings,       &on,         &catalog,      warehouse,       draft.customerId,
-                        draft.vehicleId, draft.odometerKm, editing_id, business_date, saving,
-                        &built.warnings, &tyre_positions};
+    LineContext context{&settings,        &on,        &catalog,      warehouse, draft.customerId, draft.vehicleId,
+                        draft.odometerKm, editing_id, business_date, saving,    &built.warnings,  &tyre_positions};
     TotalsInput input;
     built.lines.reserve(draft.lines.size());
     for (std::size_t i = 0; i < draft.lines.size(); ++i) {
@@ -168,8 +168,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
         if (!draft.customerId) return invalid("errors.gstCustomer");
         const auto facts = TRY(customer_bill_facts(db, *draft.customerId));
         if (blank(facts.ntn) && blank(facts.gstNumber)) return invalid("errors.gstCustomer");
-        built.gst = BillGstChoice{settings.gstRateBp,
-                                  settings.gstMode == repo::GstMode::exclusive ? "exclusive" : "inclusive"};
+        built.gst =
+            BillGstChoice{settings.gstRateBp, settings.gstMode == repo::GstMode::exclusive ? "exclusive" : "inclusive"};
     }
     if ((draft.serviceChargesPaisa != 0 && !settings.serviceChargesEnabled) ||
         (draft.shippingPaisa != 0 && !settings.shippingEnabled)) {
@@ -187,8 +187,13 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     built.totals = TRY(compute_totals(input));
     TRY(check_discount_limit(db, user_id, role, built.totals));
 
-    const CouponLoyaltyInput coupon_input{draft.customerId, draft.couponCode, draft.loyaltyPointsRedeem, &on,
-                                          &built.lines,     business_date,    editing_id};
+    const CouponLoyaltyInput coupon_input{draft.customerId,
+                                          draft.couponCode,
+                                          draft.loyaltyPointsRedeem,
+                                          &on,
+                                          &built.lines,
+                                          business_date,
+                                          editing_id};
     const auto rewards = TRY(apply_coupon_and_loyalty(db, coupon_input, input, built.totals));
     built.coupon = rewards.coupon;
     built.loyaltyPointsRedeemed = rewards.loyaltyPointsRedeemed;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/money.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/coupons.h"
 #include "db/repo/invoice/sale_line_facts.h"
 #include "db/repo/settings.h"
-#include "core/money.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -27,7 +27,7 @@ std::vector<std::int64_t> positive_weights(const Totals& totals) {
 }
 
 Result<std::vector<std::optional<repo::LineCategory>>> line_categories(db::Db& db,
-                                                                      const std::vector<BuiltLine>& lines) {
+                                                                       const std::vector<BuiltLine>& lines) {
     std::vector<std::optional<repo::LineCategory>> out;
     out.reserve(lines.size());
     for (const auto& line : lines) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "services/invoice/lines.h"
 #include "services/invoice/math.h"
 #include "services/modules.h"

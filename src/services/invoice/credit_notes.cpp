@@ -129,14 +129,19 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
 // Each live commission of the line gives back the returned share. The share is truncated on
 // purpose, so a take-back never exceeds it, and formed in 128 bits: it fits, since the returned
 // quantity is at most the line's, but the product may not.
-Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
-                                   const Note& note, const std::string& now_text) {
+Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli, const Note& note,
+                                   const std::string& now_text) {
     auto live = TRY(repo::live_commissions_of_line(db, item.id));
     const std::string uuid_prefix = new_ulid_at(now_text);
     for (const auto& c : live) {
         const auto share = static_cast<std::int64_t>(static_cast<__int128>(c.amountPaisa) * qty_milli / item.qtyMilli);
-        repo::CommissionTakeBack back{uuid_prefix + std::to_string(c.id), c.invoiceId, item.id, c.staffId,
-                                      note.business_date, c.basis, -share};
+        repo::CommissionTakeBack back{uuid_prefix + std::to_string(c.id),
+                                      c.invoiceId,
+                                      item.id,
+                                      c.staffId,
+                                      note.business_date,
+                                      c.basis,
+                                      -share};
         TRY(repo::insert_commission_take_back(db, back, now_text));
     }
     return {};
@@ -224,8 +229,8 @@ std::vector<repo::ReturnLine> lines_to_return(const std::vector<repo::StoredItem
     return all;
 }
 
-Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa,
-                               std::int64_t tax_paisa, std::int64_t qty_milli) {
+Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa, std::int64_t tax_paisa,
+                               std::int64_t qty_milli) {
     if (item.qtyMilli == 0) return LineRefund{};
     if (qty_milli != open_milli(item)) {
         return LineRefund{money::mul_div_round(net_paisa, qty_milli, item.qtyMilli),
@@ -259,8 +264,9 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
     note.business_date = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, note.business_date));
     std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::credit_note));
-    std::string return_no = numbering::format_document_number(
-        numbering::numbering_of(numbering::Document::credit_note).pattern, "", note.business_date, seq);
+    std::string return_no =
+        numbering::format_document_number(numbering::numbering_of(numbering::Document::credit_note).pattern, "",
+                                          note.business_date, seq);
     TRY(check_return_policy(db, user, invoice.businessDate, note.business_date));
     auto payment_type = TRY(refund_payment_type(db, method, input.paymentTypeId));
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "db/repo/invoice/sale_party_facts.h"
 #include "services/stock/units.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/entry_bounds.h"
 #include "core/money.h"
+#include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
-#include "db/repo/catalog/lookups.h"
 
 namespace tdm::invoice {
 

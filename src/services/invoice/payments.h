@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/invoice_draft.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/sale_party_facts.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 struct StoredInvoice;

@@ -1,8 +1,8 @@
 #include "services/invoice/rewards.h"
 
-#include <algorithm>
-
 #include <date/date.h>
+
+#include <algorithm>
 
 #include "core/calendar.h"
 #include "core/instant.h"
@@ -87,8 +87,7 @@ Result<std::int64_t> line_commission(const CommissionRule& rule, const BuiltLine
     const std::int64_t charged = totals.chargedPricePaisa;
     const std::int64_t q = line.saleUnitId ? line.saleQtyMilli.value_or(line.baseQtyMilli) : line.baseQtyMilli;
     const std::int64_t unit_cost = TRY(money::checked_mul_div_round(cost, line.unitFactorMilli, 1000));
-    const std::int64_t margin =
-        TRY(money::checked_mul_div_round(TRY(money::checked_sub(charged, unit_cost)), q, 1000));
+    const std::int64_t margin = TRY(money::checked_mul_div_round(TRY(money::checked_sub(charged, unit_cost)), q, 1000));
     if (rule.kind == "percent") {
         if (charged <= unit_cost || cost <= 0) return std::int64_t{0};
         return money::checked_mul_div_round(margin, rule.value, 10'000);
@@ -144,8 +143,8 @@ Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const Invoi
 
 Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const std::vector<std::int64_t>& item_ids,
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,
-                                      const InvoiceDraft& draft, std::int64_t user_id,
-                                      const std::string& business_date, const std::string& now_text) {
+                                      const InvoiceDraft& draft, std::int64_t user_id, const std::string& business_date,
+                                      const std::string& now_text) {
     TRY(repo::reverse_invoice_commissions(db, invoice_id, now_text));
     const std::size_t n = std::min({lines.size(), item_ids.size(), line_totals.size(), draft.lines.size()});
     const std::int64_t labour_bp = TRY(repo::read_setting_int(db, "labour_commission_bp"));
@@ -169,8 +168,8 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
     const std::vector<std::int64_t> equal(earners.size(), 1);
     for (std::size_t i = 0; i < n; ++i) {
         const BuiltLine& line = lines[i];
-        const bool sold = line.kind == LineKind::product || line.kind == LineKind::service ||
-                          line.kind == LineKind::package;
+        const bool sold =
+            line.kind == LineKind::product || line.kind == LineKind::service || line.kind == LineKind::package;
         if (!sold || !line.productId) continue;
         const std::int64_t commission =
             TRY(line_commission(TRY(commission_rule(db, *line.productId)), line, line_totals[i]));

@@ -25,8 +25,8 @@ Result<std::vector<repo::Shift>> shifts_with_cash(std::vector<repo::ShiftRow> ro
         for (const auto& move : moves) {
             if (move.at >= shift.startedAt && move.at < end) sum += move.amountPaisa;
         }
-        shift.expectedPaisa = row.storedExpectedPaisa ? *row.storedExpectedPaisa
-                                                      : TRY(money::checked_narrow(sum + shift.openingPaisa));
+        shift.expectedPaisa =
+            row.storedExpectedPaisa ? *row.storedExpectedPaisa : TRY(money::checked_narrow(sum + shift.openingPaisa));
         running = shift.countedPaisa ? *shift.countedPaisa : shift.expectedPaisa;
         out.push_back(std::move(shift));
     }
@@ -50,7 +50,8 @@ Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::st
     day.summary = TRY(summarize(db, date));
     day.movements = TRY(repo::cash_moves(db, date));
     day.entries = TRY(repo::live_cash_entries(db, date));
-    day.shifts = TRY(shifts_with_cash(TRY(repo::day_shifts(db, date)), day.movements, day.summary.openingPaisa, now_text));
+    day.shifts =
+        TRY(shifts_with_cash(TRY(repo::day_shifts(db, date)), day.movements, day.summary.openingPaisa, now_text));
     day.close = TRY(repo::load_day_close(db, date));
     return day;
 }

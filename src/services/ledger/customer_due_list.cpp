@@ -17,8 +17,7 @@ namespace tdm::ledger {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kKinds{"service_due", "rotation_due", "product_due", "dormant",
-                                                 "credit_due"};
+constexpr std::array<std::string_view, 5> kKinds{"service_due", "rotation_due", "product_due", "dormant", "credit_due"};
 
 bool known_kind(const std::string& kind) {
     for (auto k : kKinds) {

@@ -57,8 +57,7 @@ struct DueList {
     std::vector<repo::DueRow> rows;
     std::vector<KindCount> counts;
 };
-TDM_DOCS(DueList, "The due list of one kind and the counts of the tabs.",
-         {"dateTo", "The due-date bound used."},
+TDM_DOCS(DueList, "The due list of one kind and the counts of the tabs.", {"dateTo", "The due-date bound used."},
          {"rows", "At most 1000, by due date, then customer name."},
          {"counts", "Open and due by today plus the days early, per kind (for the tabs)."})
 TDM_RECORD(DueList, today, dateTo, rows, counts)

@@ -21,8 +21,8 @@ std::optional<calendar::Date> calendar_date(std::string_view text) {
 
 }  // namespace
 
-Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now,
-                                          const std::string& at, std::optional<std::int64_t> user_id) {
+Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
+                                          std::optional<std::int64_t> user_id) {
     TRY(require_customer(db, request.customerId));
     auto as_of = calendar_date(text::trim(request.asOfDate));
     if (!as_of) return AppError::validation("errors.dateFormat");

@@ -44,8 +44,7 @@ std::optional<Date> earlier(std::optional<Date> a, std::optional<Date> b) {
 
 bool positive(std::optional<std::int64_t> v) { return v && *v > 0; }
 
-Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on,
-                                 Candidates& out) {
+Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on, Candidates& out) {
     auto rule = TRY(repo::load_reminder_rule(db, ReminderKind::service_due));
     if (!vehicles_on || !rule.isEnabled) return {};
     if (!TRY(modules::is_module_on(db, Module::service_due))) return {};
@@ -65,8 +64,7 @@ Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> custome
     return {};
 }
 
-Result<void> produce_rotation_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on,
-                                  Candidates& out) {
+Result<void> produce_rotation_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on, Candidates& out) {
     auto rule = TRY(repo::load_reminder_rule(db, ReminderKind::rotation_due));
     if (!vehicles_on || !rule.isEnabled) return {};
     if (!TRY(modules::is_module_on(db, Module::tyre_specs)) || !positive(rule.intervalKm)) return {};
@@ -115,8 +113,8 @@ Result<void> produce_dormant(db::Db& db, std::optional<std::int64_t> customer, C
         if (!last_visit) continue;
         auto due = add_days(*last_visit, *rule.intervalDays);
         if (!due) continue;
-        out.push_back({ReminderKind::dormant, row.customerId, std::nullopt, std::nullopt, std::nullopt,
-                       date_text(*due), std::nullopt, std::nullopt,
+        out.push_back({ReminderKind::dormant, row.customerId, std::nullopt, std::nullopt, std::nullopt, date_text(*due),
+                       std::nullopt, std::nullopt,
                        "dormant:" + std::to_string(row.customerId) + ":" + row.lastVisitDate});
     }
     return {};
@@ -268,8 +266,8 @@ Result<ScheduleWrites> plan_writes(db::Db& db, std::optional<std::int64_t> custo
 }
 
 // Merges the candidates into the schedule in a few set-based statements.
-Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates,
-                            Instant now, const std::string& now_text) {
+Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates, Instant now,
+                            const std::string& now_text) {
     const auto writes = TRY(plan_writes(db, customer, candidates, now));
     TRY(repo::close_reminders(db, writes.closes, now_text));
     TRY(repo::rewrite_reminders(db, writes.rewrites, now_text));
@@ -361,7 +359,8 @@ Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text)
 // longer produced, rewrites and touches rows produced, inserts keys not yet stored.
 Result<void> SchedulePlan::write_piece(db::Db& db, std::size_t rows) {
     TRY(write_next(closes_, closed_, rows, [&](auto ids) { return repo::close_reminders(db, ids, now_text_); }));
-    TRY(write_next(rewrites_, rewritten_, rows, [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
+    TRY(write_next(rewrites_, rewritten_, rows,
+                   [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
     TRY(write_next(touches_, touched_, rows, [&](auto ids) { return repo::touch_reminders(db, ids, now_text_); }));
     TRY(write_next(inserts_, inserted_, rows, [&](auto list) { return repo::insert_reminders(db, list, now_text_); }));
     if (!rows_written()) return {};

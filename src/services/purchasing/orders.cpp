@@ -2,8 +2,8 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/numbering.h"
 
 namespace tdm::purchasing {

@@ -7,9 +7,9 @@
 #include "services/ledger/supplier_balance.h"
 #include "services/numbering.h"
 #include "services/purchasing/orders.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "services/stock/serial_status.h"
 #include "services/stock/warehouse_checks.h"
 
 namespace tdm::purchasing {
@@ -42,11 +42,13 @@ stock::StockMovement return_movement(const Note& note, const ReturnContext& c, s
 
 // Takes one line out of stock; answers what it credits.
 Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnContext& c, const SupplierReturnLine& line) {
-    const std::int64_t cost = line.unitCostPaisa ? *line.unitCostPaisa : TRY(repo::variant_cost_paisa(db, line.variantId));
+    const std::int64_t cost =
+        line.unitCostPaisa ? *line.unitCostPaisa : TRY(repo::variant_cost_paisa(db, line.variantId));
     if (cost < 0) return AppError::validation("errors.priceNegative");
     TRY(money::require_entry_amount(cost));
-    const auto portions = TRY(stock::plan_stock_out(
-        db, stock::StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials}, note.warehouseId));
+    const auto portions =
+        TRY(stock::plan_stock_out(db, stock::StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials},
+                                  note.warehouseId));
     std::int64_t credited = 0;
     for (const auto& portion : portions) {
         TRY(stock::apply_stock_movement(db, return_movement(note, c, line.variantId, portion, cost), false));
@@ -54,8 +56,9 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
             TRY(stock::change_serial_status(db, {*portion.serial_id, stock::SerialMove::return_to_supplier,
                                                  std::nullopt, std::nullopt, std::nullopt, true, c.now}));
         }
-        TRY(repo::insert_supplier_return_item(
-            db, note.id, {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli, cost}));
+        TRY(repo::insert_supplier_return_item(db, note.id,
+                                              {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli,
+                                               cost}));
         credited = TRY(money::checked_add(credited, TRY(money::checked_mul_div_round(portion.qty_milli, cost, 1000))));
     }
     TRY(money::require_entry_amount(credited));

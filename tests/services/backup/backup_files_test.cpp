@@ -1,12 +1,12 @@
 // Backup names carry their kind and local time; the listing order, the pruning and the schedule
 // are all read from the names, so these tests lay files out by name and look at what is kept.
-#include "services/backup/backup_files.h"
+#include <gtest/gtest.h>
 
 #include <date/tz.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "services/backup/backup_files.h"
 #include "services/backup/prune.h"
 #include "services/backup/schedule.h"
 #include "support/shop_fixture.h"
@@ -77,8 +77,7 @@ TEST_F(BackupFolder, the_listing_is_newest_first_by_name_alone) {
         touch(dir.path() / name);
     }
     EXPECT_EQ(listed(), (std::vector<std::string>{"zzz.db", "tdm-2026-10-10-0700.db", "tdm-2026-10-09-0815.db",
-                                                   "tdm-2026-10-09-0815-2.db", "safety-2027-01-01-0000.db",
-                                                   "aaa.db"}));
+                                                  "tdm-2026-10-09-0815-2.db", "safety-2027-01-01-0000.db", "aaa.db"}));
     EXPECT_TRUE(backup::list_backup_files(dir.path() / "missing").value().empty());
 }
 
@@ -153,9 +152,7 @@ TEST_F(Pruning, the_eleventh_safety_backup_goes_and_other_files_stay) {
 
 // The due rules of the scheduled check, from a folder listing and the shop's local time.
 TEST(BackupSchedule, due_rules) {
-    auto at = [](const char* text) {
-        return *backup::parse_backup_stamp(std::string("tdm-") + text + ".db", "tdm-");
-    };
+    auto at = [](const char* text) { return *backup::parse_backup_stamp(std::string("tdm-") + text + ".db", "tdm-"); };
     auto listing = [](std::vector<std::string> names) {
         std::vector<backup::BackupInfo> list;
         for (auto& n : names) {

@@ -49,7 +49,8 @@ protected:
     }
 
     std::int64_t category(const std::string& name, std::optional<std::int64_t> parent = std::nullopt) {
-        return insert("INSERT INTO categories (uuid, parent_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+        return insert("INSERT INTO categories (uuid, parent_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, "
+                      "?4)",
                       uuid(), parent, name, now_text());
     }
     std::int64_t brand(const std::string& name) {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/repo/catalog/categories.h"
 #include "core/record.h"
+#include "db/repo/catalog/categories.h"
 
 namespace tdm::repo {
 

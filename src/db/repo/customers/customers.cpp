@@ -2,14 +2,14 @@
 
 #include <variant>
 
+#include "core/instant.h"
 #include "core/page.h"
-#include "core/text_checks.h"
-#include "db/search/products_search.h"
 #include "core/phone.h"
 #include "core/plate.h"
-#include "core/instant.h"
+#include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
+#include "db/search/products_search.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -38,7 +38,7 @@ constexpr const char* kUpdateCustomerSql =
     "is_active = ?20, updated_at = ?21, updated_by = ?22 WHERE id = ?1 AND deleted_at IS NULL";
 
 // The vehicle columns that read_vehicle maps, in this order.
-#define TDM_VEHICLE_COLUMNS                                                                                     \
+#define TDM_VEHICLE_COLUMNS                                                                                       \
     "v.id, v.customer_id, v.reg_no, v.vehicle_type, v.make, v.model, v.model_year, v.color, v.last_odometer_km, " \
     "v.interval_km, v.notes, v.is_active, v.daily_km, v.next_due_km, v.expected_visit_date, v.last_visit_date"
 
@@ -422,8 +422,8 @@ Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter&
     auto paging = clamp_paging(filter.limit, filter.offset);
     std::string limit = query.add(paging.limit);
     std::string offset = query.add(paging.offset);
-    auto rows = TRY(db.prepare(hits_prefix + kCustomerRowSelect + hits_join + where + " ORDER BY " + order +
-                               " LIMIT " + limit + " OFFSET " + offset));
+    auto rows = TRY(db.prepare(hits_prefix + kCustomerRowSelect + hits_join + where + " ORDER BY " + order + " LIMIT " +
+                               limit + " OFFSET " + offset));
     query.bind(rows);
     page.rows = TRY(query_customer_rows(rows));
     return page;
@@ -441,8 +441,9 @@ namespace {
 // The customer-keyed tables a merge rewrites by their customer_id, in this order. The names are
 // spliced into SQL, so they come only from here.
 constexpr std::string_view kCustomerKeyedTables[] = {
-    "vehicles", "invoices", "returns", "customer_payments", "customer_opening_balances", "coupons",
-    "coupon_redemptions", "warranties", "memberships", "reminder_schedule", "job_cards",
+    "vehicles",  "invoices",           "returns",    "customer_payments", "customer_opening_balances",
+    "coupons",   "coupon_redemptions", "warranties", "memberships",       "reminder_schedule",
+    "job_cards",
 };
 
 constexpr const char* kLoyaltyAccountSql = "SELECT id, points_balance FROM loyalty_accounts WHERE customer_id = ?1";
@@ -465,7 +466,8 @@ constexpr const char* kMarkMergedSql =
 
 Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int64_t merged_id) {
     for (std::string_view table : kCustomerKeyedTables) {
-        TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id, merged_id));
+        TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id,
+                   merged_id));
     }
     return {};
 }
@@ -485,8 +487,8 @@ Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int6
     return db.run(kMoveLoyaltyAccountSql, customer_id, account_id, now);
 }
 
-Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account,
-                                   std::int64_t points, const std::string& now) {
+Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account, std::int64_t points,
+                                   const std::string& now) {
     TRY(db.run(kMoveLoyaltyTransactionsSql, to_account, from_account));
     TRY(db.run(kAddLoyaltyPointsSql, to_account, points, now));
     return db.run(kDeleteLoyaltyAccountSql, from_account);

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "core/page.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/access/permissions.h"
-#include "core/result.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -127,7 +127,7 @@ struct CustomerFilter {
     std::string q;
     std::optional<CustomerKind> kind;
     std::optional<std::int64_t> salesPersonId;
-    bool outstanding = false;  // only customers who owe money
+    bool outstanding = false;                 // only customers who owe money
     std::optional<std::int64_t> dormantDays;  // only customers not seen for this many days before `today`
     std::optional<std::string> today;
     bool includeInactive = false;
@@ -179,8 +179,8 @@ Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int6
                                   const std::string& now);
 // Moves every booking of `from_account` to `to_account`, adds `points` to the latter's cached
 // balance and removes `from_account` (its card number with it).
-Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account,
-                                   std::int64_t points, const std::string& now);
+Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account, std::int64_t points,
+                                   const std::string& now);
 // Stores the kept customer's cached balance and visit dates.
 Result<void> set_customer_totals(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,
                                  const std::optional<std::string>& first_visit_date,

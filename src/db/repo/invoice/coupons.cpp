@@ -146,9 +146,13 @@ Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string&
     return db::integer_column(stmt, "coupons");
 }
 
-Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) { return exists(db, kLiveCategory, category_id); }
+Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) {
+    return exists(db, kLiveCategory, category_id);
+}
 
-Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id) { return exists(db, kLiveCustomer, customer_id); }
+Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id) {
+    return exists(db, kLiveCustomer, customer_id);
+}
 
 Result<bool> coupon_key_taken(db::Db& db, const std::string& code_key, std::optional<std::int64_t> except_id) {
     auto taken = TRY(db.query_int(kKeyTaken, code_key, except_id));

@@ -72,5 +72,4 @@ Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t 
     return db.query_int(kStaffOfUser, user_id);
 }
 
-
 }  // namespace tdm::repo
