@@ -112,7 +112,7 @@ TEST_F(Pruning, a_few_backups_and_other_files_are_all_kept) {
 
 TEST_F(Pruning, forty_backups_of_one_day_keep_the_newest_five) {
     for (int i = 0; i < 40; ++i) {
-        char time[8];
+        char time[24];  // room for any two ints, so the compiler can see nothing is cut
         std::snprintf(time, sizeof time, "%02d%02d", 8 + i / 10, (i % 10) * 5);
         touch(dir.path() / daily_name(100, time));
     }
