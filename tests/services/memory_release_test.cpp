@@ -103,6 +103,7 @@ private:
 
 // The shop file's pages are read through the system's file cache, never kept as the program's.
 TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_never_holds_it) {
+    SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR();  // its quarantine would hold the freed row buffers
     fill_file(*state, 128);
     const std::int64_t before = resident_bytes_of("VmRSS:");
     std::int64_t during = 0;
