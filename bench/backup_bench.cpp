@@ -23,8 +23,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -53,7 +53,8 @@ INSERT INTO bench_fill (body) SELECT randomblob(900) FROM n;
 )SQL";
 
 // The table the sale beside a backup writes to.
-constexpr const char* kSales = "CREATE TABLE IF NOT EXISTS bench_sales (id INTEGER PRIMARY KEY, line INTEGER, total INTEGER)";
+constexpr const char* kSales =
+    "CREATE TABLE IF NOT EXISTS bench_sales (id INTEGER PRIMARY KEY, line INTEGER, total INTEGER)";
 
 enum ShopKind { kBlobs = 0, kGrownShop = 1 };
 constexpr const char* kKindNames[] = {"blobs", "shop"};
@@ -94,13 +95,15 @@ private:
         log::init({}, false);
         if (kind == kGrownShop) generate_shop(dir, kShopSizes[1]);
         state = std::move(init_app_state(dir, "bench", clock).value());
-        std::string fill = kind == kBlobs ? std::string("PRAGMA synchronous = OFF;") + kFill + "PRAGMA synchronous = FULL;" : "";
+        std::string fill =
+            kind == kBlobs ? std::string("PRAGMA synchronous = OFF;") + kFill + "PRAGMA synchronous = FULL;" : "";
         auto made = state->lock_db()->exec(fill + kSales);
         if (!made) {
             std::fprintf(stderr, "filling the shop failed: %s\n", made.error().display().c_str());
             std::abort();
         }
-        std::fprintf(stderr, "%s database: %.0f MB\n", kKindNames[kind], static_cast<double>(fs::file_size(database())) / 1e6);
+        std::fprintf(stderr, "%s database: %.0f MB\n", kKindNames[kind],
+                     static_cast<double>(fs::file_size(database())) / 1e6);
     }
 };
 
@@ -136,7 +139,12 @@ void BM_CopyWithCpAndSync(benchmark::State& st) {
     }
     label(st, shop);
 }
-BENCHMARK(BM_CopyWithCpAndSync)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CopyWithCpAndSync)
+    ->Arg(kBlobs)
+    ->Arg(kGrownShop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The part of a backup spent on checking the copy, for the breakdown. Second argument: 0 for the
 // one full `PRAGMA integrity_check`, 1 for the check a backup runs.
@@ -147,7 +155,8 @@ void BM_CheckOfCopy(benchmark::State& st) {
     shop.copy_to(target);
     constexpr std::int64_t kMapped = 1073741824;
     for (auto _ : st) {
-        Result<void> checked = full ? db::full_integrity_check(target, kMapped) : db::check_backup_copy(target, kMapped);
+        Result<void> checked =
+            full ? db::full_integrity_check(target, kMapped) : db::check_backup_copy(target, kMapped);
         if (!checked) st.SkipWithError(checked.error().display().c_str());
     }
     fs::remove(target);
@@ -243,7 +252,12 @@ void BM_NameCheckedBackup(benchmark::State& st) {
     }
     label(st, shop);
 }
-BENCHMARK(BM_NameCheckedBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_NameCheckedBackup)
+    ->Arg(kBlobs)
+    ->Arg(kGrownShop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The backup with a writer beside it: the writer's longest wait for the lock against the copy's
 // longest hold of it.
@@ -259,7 +273,8 @@ void BM_SaleDuringBackup(benchmark::State& st) {
                 auto conn = shop.state->lock_db();
                 max_wait = std::max(max_wait, Ms(std::chrono::steady_clock::now() - asked).count());
                 auto tx = db::WriteTx::begin(*conn);
-                for (int line = 0; line < 10; ++line) (void)conn->run("INSERT INTO bench_sales (line, total) VALUES (?1, ?2)", line, 1000);
+                for (int line = 0; line < 10; ++line)
+                    (void)conn->run("INSERT INTO bench_sales (line, total) VALUES (?1, ?2)", line, 1000);
                 (void)tx->commit();
                 ++sales;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -282,7 +297,12 @@ void BM_SaleDuringBackup(benchmark::State& st) {
     st.counters["sales"] = static_cast<double>(sales);
     label(st, shop);
 }
-BENCHMARK(BM_SaleDuringBackup)->Arg(kBlobs)->Arg(kGrownShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SaleDuringBackup)
+    ->Arg(kBlobs)
+    ->Arg(kGrownShop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace tdm::bench

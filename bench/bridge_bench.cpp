@@ -26,19 +26,19 @@
 //   a display: skipped without one.
 // BM_WindowWebViewPaired/N: the window bridge against WebKit's floor for the same real command
 //   (kRealCalls[N]: 1,000 pairs of app_status, 200 each of a search, the stock list's first page
-//   and the dashboard) in one web view, call for call: the page awaits a floor call and a window call in turn, so both meet the
-//   machine at the same moments and a busy machine moves both alike. The floor's handler reads the
-//   message and answers the command at once on the main thread; the window's road adds its worker,
-//   queue, memory watch and hand-back. Counters: floor_median_ms, floor_p99_ms, median_ms, p99_ms
-//   (the window), median_ratio (target at most 1.5), first_floor_ms and first_window_ms (the
-//   first pair, on the shop as opened), cpu_ms_per_call (this process's CPU time over all calls;
-//   the web view's own process is not counted).
+//   and the dashboard) in one web view, call for call: the page awaits a floor call and a window call in turn, so both
+//   meet the machine at the same moments and a busy machine moves both alike. The floor's handler reads the message and
+//   answers the command at once on the main thread; the window's road adds its worker, queue, memory watch and
+//   hand-back. Counters: floor_median_ms, floor_p99_ms, median_ms, p99_ms (the window), median_ratio (target at
+//   most 1.5), first_floor_ms and first_window_ms (the first pair, on the shop as opened), cpu_ms_per_call (this
+//   process's CPU time over all calls; the web view's own process is not counted).
 //
 // Build and run:
 //   cmake -S . -B build -G Ninja -DTDM_BENCH=ON && ninja -C build bridge_bench
 //   xvfb-run -a build/bench/bridge_bench
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
 #include <gtk/gtk.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,7 +84,9 @@ double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
 double process_cpu_ms() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -147,7 +149,8 @@ private:
         const auto status = commands::invoke_dispatcher(state_.get(), "app_status", Json::object());
         for (const auto& user : status.body["users"]) {
             if (user["username"] != "bilal") continue;
-            const auto login = commands::invoke_dispatcher(state_.get(), "login", {{"userId", user["id"]}, {"secret", "1234"}});
+            const auto login =
+                commands::invoke_dispatcher(state_.get(), "login", {{"userId", user["id"]}, {"secret", "1234"}});
             if (login.outcome == commands::Outcome::ok) return;
         }
         std::abort();
@@ -306,10 +309,9 @@ void BM_BrowserCall(benchmark::State& s) {
     static const std::string cookie = take_cookie();
     const auto& shop = BenchShop::get();
     const std::string body = "{}";
-    time_exchanges(s, "POST /invoke/app_status HTTP/1.1\r\nHost: " + shop.host() + "\r\nOrigin: http://" +
-                          shop.host() + "\r\nCookie: " + cookie +
-                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                          "\r\n\r\n" + body);
+    time_exchanges(s, "POST /invoke/app_status HTTP/1.1\r\nHost: " + shop.host() + "\r\nOrigin: http://" + shop.host() +
+                          "\r\nCookie: " + cookie + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 BENCHMARK(BM_BrowserCall)->Arg(0)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -349,7 +351,7 @@ void BM_WindowCallQueue(benchmark::State& s) {
         for (int i = 0; i < kCalls; ++i) {
             struct Pending {
                 AppState& state;
-                std::string reply;
+                std::string reply{};
                 bool delivered = false;
             } pending{state};
             auto start = SteadyClock::now();
@@ -433,8 +435,9 @@ void time_web_view(benchmark::State& s, GCallback on_message) {
     WebViewRun run{BenchShop::get().state()};
     for (auto _ : s) {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        WebKitUserScript* bridge = webkit_user_script_new(shell::kWindowBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* bridge =
+            webkit_user_script_new(shell::kWindowBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, bridge);
         webkit_user_script_unref(bridge);
         g_signal_connect(content, "script-message-with-reply-received::tdm", on_message, &run);
@@ -502,7 +505,8 @@ std::string paired_page(const RealCall& call) {
            std::to_string(call.pairs) + R"html(; i++) {
     await window.__TDM_FLOOR__.invoke)html" +
            invoke + R"html(;
-    await window.__TDM_IPC__.invoke)html" + invoke + R"html(;
+    await window.__TDM_IPC__.invoke)html" +
+           invoke + R"html(;
   }
   window.webkit.messageHandlers.tdm.postMessage({ name: 'done' });
 })();
@@ -534,8 +538,9 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
     for (auto _ : s) {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         for (const std::string& text : {std::string(shell::kWindowBridgeScript), floor_bridge_script()}) {
-            WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            WebKitUserScript* script =
+                webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
         }
@@ -583,7 +588,11 @@ void BM_WindowWebViewPaired(benchmark::State& s) {
     s.counters["median_ratio"] = median(window_ms) / median(floor_ms);
     s.SetLabel(std::string(call.name) + " on " + BenchShop::get().size_name());
 }
-BENCHMARK(BM_WindowWebViewPaired)->DenseRange(0, std::size(kRealCalls) - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowWebViewPaired)
+    ->DenseRange(0, std::size(kRealCalls) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tdm::bench

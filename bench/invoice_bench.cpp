@@ -9,17 +9,18 @@
 // --benchmark_enable_random_interleaving=true so that the save and the bare transaction share the
 // machine's quiet and busy moments.
 #include <benchmark/benchmark.h>
+
 #include <sys/resource.h>
 
 #include <filesystem>
 
 #include "commands/dispatcher.h"
-#include "services/invoice/view.h"
+#include "core/instant.h"
 #include "db/repo/invoice/invoices.h"
 #include "services/invoice/invoice.h"
-#include "core/instant.h"
-#include "util/ulid.h"
+#include "services/invoice/view.h"
 #include "support/generated_shop.h"
+#include "util/ulid.h"
 
 namespace tdm::bench {
 namespace {
@@ -78,11 +79,21 @@ private:
                              {"unitPricePaisa", 0},
                              {"lineDiscountPaisa", 0}});
         }
-        draft_ = {{"layout", "retail"},       {"walkinName", ""},          {"walkinPhone", ""},
-                  {"gstInvoice", false},      {"gstInvoiceNo", ""},        {"lines", lines},
-                  {"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 500}, {"serviceChargesPaisa", 0},
-                  {"shippingPaisa", 0},       {"payments", Json::array()}, {"payInFull", true},
-                  {"collectPreviousPaisa", 0}, {"serviceMen", Json::array()}, {"additionalText", ""},
+        draft_ = {{"layout", "retail"},
+                  {"walkinName", ""},
+                  {"walkinPhone", ""},
+                  {"gstInvoice", false},
+                  {"gstInvoiceNo", ""},
+                  {"lines", lines},
+                  {"invoiceDiscountKind", "percent"},
+                  {"invoiceDiscountValue", 500},
+                  {"serviceChargesPaisa", 0},
+                  {"shippingPaisa", 0},
+                  {"payments", Json::array()},
+                  {"payInFull", true},
+                  {"collectPreviousPaisa", 0},
+                  {"serviceMen", Json::array()},
+                  {"additionalText", ""},
                   {"notes", ""}};
     }
 
@@ -100,7 +111,9 @@ struct CpuSplit {
 CpuSplit cpu_split() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    const auto us = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec);
+    };
     return {us(usage.ru_utime), us(usage.ru_stime)};
 }
 

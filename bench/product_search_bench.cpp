@@ -28,6 +28,7 @@
 // To compare two builds, run them in turn (A, B, A, B, ...) with the same arguments and take the
 // medians over the runs.
 #include <benchmark/benchmark.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,33 +57,38 @@ std::filesystem::path kept_shop;
 constexpr const char* kStart = "2026-10-09T08:15:00.000Z";
 
 const char* const kOilBrands[] = {"Shell", "Total", "Castrol", "Mobil", "PSO", "Havoline", "Kixx", "Zic", "Caltex"};
-const char* const kOilLines[] = {"Helix HX7", "Helix Ultra", "Quartz 7000", "Magnatec", "Edge", "Super 2000",
-                                 "Carient", "Deo", "Delo Gold", "Blaze"};
+const char* const kOilLines[] = {"Helix HX7",  "Helix Ultra", "Quartz 7000", "Magnatec",  "Edge",
+                                 "Super 2000", "Carient",     "Deo",         "Delo Gold", "Blaze"};
 const char* const kGrades[] = {"0W-20", "5W-30", "5W-40", "10W-40", "15W-40", "20W-50"};
-const char* const kPartBrands[] = {"Bosch", "Denso", "NGK", "Toyota Genuine", "Honda Genuine", "Suzuki Genuine",
-                                   "Guard", "Sakura", "Vic", "Aisin", "KYB", "Atlas"};
-const char* const kModels[] = {"Corolla", "Civic", "City", "Cultus", "Mehran", "Alto", "Wagon R", "Swift", "Hilux",
-                               "Vitz", "Mira", "Yaris", "Sportage", "Bolan", "Ravi", "Fortuner"};
+const char* const kPartBrands[] = {"Bosch", "Denso",  "NGK", "Toyota Genuine", "Honda Genuine", "Suzuki Genuine",
+                                   "Guard", "Sakura", "Vic", "Aisin",          "KYB",           "Atlas"};
+const char* const kModels[] = {"Corolla", "Civic", "City", "Cultus", "Mehran",   "Alto",  "Wagon R", "Swift",
+                               "Hilux",   "Vitz",  "Mira", "Yaris",  "Sportage", "Bolan", "Ravi",    "Fortuner"};
 const char* const kTyreBrands[] = {"Dunlop", "Bridgestone", "Yokohama", "General", "Service", "Michelin", "Hankook"};
 const char* const kPatterns[] = {"SP Sport", "Ecopia", "BluEarth", "Altimax", "Primacy", "Kinergy", "Enasave"};
-const char* const kGroceryBrands[] = {"Tapal", "Lipton", "Nestle", "Olpers", "National", "Shan", "Knorr", "Dalda",
-                                     "Habib", "Sufi", "Eva", "Unilever", "Colgate", "Dettol", "Lux", "Safeguard",
-                                     "Peek Freans", "LU", "Bisconni", "Mitchells", "Shezan", "Rafhan", "Young's",
-                                     "K&N's", "Dawn", "Fauji", "Kolson", "Candyland", "Hilal", "Ahmed"};
-const char* const kGroceryItems[] = {
-    "Danedar Tea", "Green Tea", "Cooking Oil", "Banaspati Ghee", "Soap", "Shampoo", "Toothpaste", "Detergent",
-    "Dishwash Bar", "Milk Pack", "Yogurt", "Cream", "Salt", "Biryani Masala", "Karahi Masala", "Chilli Powder",
-    "Turmeric Powder", "Noodles", "Ketchup", "Mayonnaise", "Jam", "Pickle", "Biscuits", "Cookies", "Wafers",
-    "Cake Rusk", "Bread", "Corn Flakes", "Custard", "Jelly", "Vermicelli", "Macaroni", "Rice Basmati", "Sugar",
-    "Flour Atta", "Gram Flour", "Red Lentils", "Chickpeas", "Juice", "Mineral Water", "Cold Drink", "Energy Drink",
-    "Hand Wash", "Tissue Roll", "Floor Cleaner", "Glass Cleaner", "Insect Spray", "Chocolate", "Candy", "Nimco"};
-const char* const kFlavours[] = {"Classic", "Mango", "Strawberry", "Lemon", "Family Pack", "Value Pack", "Premium",
-                                 "Extra", "Low Fat", "Spicy", "Original", "Gold", "Herbal", "Fresh"};
-const char* const kSizes[] = {"50g", "100g", "150g", "200g", "250g", "400g", "500g", "1kg", "2kg", "5kg",
-                              "250ml", "500ml", "1L", "1.5L", "5L", "Pack of 6", "Pack of 12"};
+const char* const kGroceryBrands[] = {"Tapal",    "Lipton",    "Nestle", "Olpers",    "National",    "Shan",
+                                      "Knorr",    "Dalda",     "Habib",  "Sufi",      "Eva",         "Unilever",
+                                      "Colgate",  "Dettol",    "Lux",    "Safeguard", "Peek Freans", "LU",
+                                      "Bisconni", "Mitchells", "Shezan", "Rafhan",    "Young's",     "K&N's",
+                                      "Dawn",     "Fauji",     "Kolson", "Candyland", "Hilal",       "Ahmed"};
+const char* const kGroceryItems[] =
+    {"Danedar Tea",   "Green Tea",       "Cooking Oil",  "Banaspati Ghee", "Soap",
+     "Shampoo",       "Toothpaste",      "Detergent",    "Dishwash Bar",   "Milk Pack",
+     "Yogurt",        "Cream",           "Salt",         "Biryani Masala", "Karahi Masala",
+     "Chilli Powder", "Turmeric Powder", "Noodles",      "Ketchup",        "Mayonnaise",
+     "Jam",           "Pickle",          "Biscuits",     "Cookies",        "Wafers",
+     "Cake Rusk",     "Bread",           "Corn Flakes",  "Custard",        "Jelly",
+     "Vermicelli",    "Macaroni",        "Rice Basmati", "Sugar",          "Flour Atta",
+     "Gram Flour",    "Red Lentils",     "Chickpeas",    "Juice",          "Mineral Water",
+     "Cold Drink",    "Energy Drink",    "Hand Wash",    "Tissue Roll",    "Floor Cleaner",
+     "Glass Cleaner", "Insect Spray",    "Chocolate",    "Candy",          "Nimco"};
+const char* const kFlavours[] = {"Classic", "Mango",   "Strawberry", "Lemon",    "Family Pack", "Value Pack", "Premium",
+                                 "Extra",   "Low Fat", "Spicy",      "Original", "Gold",        "Herbal",     "Fresh"};
+const char* const kSizes[] = {"50g", "100g",  "150g",  "200g", "250g", "400g", "500g",      "1kg",       "2kg",
+                              "5kg", "250ml", "500ml", "1L",   "1.5L", "5L",   "Pack of 6", "Pack of 12"};
 const char* const kUrdu[] = {"\xD8\xA7\xD9\x86\xD8\xAC\xD9\x86 \xD8\xA2\xD8\xA6\xD9\x84",  // engine oil
-                             "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",                              // filter
-                             "\xD9\xB9\xD8\xA7\xD8\xA6\xD8\xB1", ""};                          // tyre
+                             "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",                           // filter
+                             "\xD9\xB9\xD8\xA7\xD8\xA6\xD8\xB1", ""};                      // tyre
 
 template <typename T, std::size_t N>
 const char* pick(std::mt19937_64& rng, T (&list)[N]) {
@@ -209,7 +215,8 @@ private:
         auto conn = state_->lock_db();
         (void)conn->exec(
             "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-            "VALUES ('bench-admin', 'Admin', 'admin', 'admin', 'pin', 'x', '" + std::string(kStart) + "', '" + kStart +
+            "VALUES ('bench-admin', 'Admin', 'admin', 'admin', 'pin', 'x', '" +
+            std::string(kStart) + "', '" + kStart +
             "');"
             "INSERT INTO business_modules (module, enabled, updated_at) VALUES ('variants', 1, 'x'), "
             "('tyre_specs', 1, 'x'), ('part_numbers', 1, 'x')");
@@ -237,9 +244,17 @@ private:
 
 // Legend: the typed texts searched, by benchmark argument.
 // "sh" begins the names of about one product in twenty (Shell, Shan, Shezan); "ab" begins none.
-const char* const kQueries[] = {"tapal danedar mango", "shell helix hx7 5w-40", "civic brake pad front",
-                                "P100777", "dunlop 185/65", "185/65R15", "corolla filter", "lipton green tea",
-                                "spark plug", "sh", "ab"};
+const char* const kQueries[] = {"tapal danedar mango",
+                                "shell helix hx7 5w-40",
+                                "civic brake pad front",
+                                "P100777",
+                                "dunlop 185/65",
+                                "185/65R15",
+                                "corolla filter",
+                                "lipton green tea",
+                                "spark plug",
+                                "sh",
+                                "ab"};
 constexpr int kFtsQueries = 9;  // the queries after these have no word of three characters
 
 // Argument 1: 0 runs with the connection as the program opens it; otherwise the page cache is
@@ -409,7 +424,6 @@ void first_search(benchmark::State& st, const std::string& text) {
         st.PauseTiming();
         auto db = db::Db::open(shop.database());
         if (!db) st.SkipWithError(db.error().display().c_str());
-        (void)(*db)->exec("PRAGMA mmap_size = 1073741824");  // as the program opens it
         st.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
         auto page = repo::search_product_rows(**db, filter, true);
@@ -446,17 +460,36 @@ void BM_SaveProductWithVariants(benchmark::State& st) {
         Json variants = Json::array();
         int i = 0;
         for (const char* size : {"S", "M", "L"}) {
-            variants.push_back({{"option1", size}, {"option2", ""}, {"sku", code + size},
-                                {"barcode", "77" + std::to_string(shop.saves * 10 + ++i)}, {"retailPricePaisa", 150000},
+            variants.push_back({{"option1", size},
+                                {"option2", ""},
+                                {"sku", code + size},
+                                {"barcode", "77" + std::to_string(shop.saves * 10 + ++i)},
+                                {"retailPricePaisa", 150000},
                                 {"isActive", true}});
         }
-        Json data{{"kind", "stock"}, {"name", "Polo shirt " + code}, {"name2", ""}, {"code", code},
-                  {"barcode", "66" + std::to_string(shop.saves)}, {"details", ""}, {"unitId", 1},
-                  {"retailPricePaisa", 150000}, {"costPaisa", 90000}, {"reorderPointMilli", 2000},
-                  {"autoReorder", false}, {"commissionKind", "inherit"}, {"commissionValue", 0},
-                  {"isSerialized", false}, {"hasBatches", false}, {"warrantyMonths", 0}, {"rackLocation", "A1"},
-                  {"oilGrade", ""}, {"isActive", true}, {"attributes", Json::array()},
-                  {"partNumbers", Json::array()}, {"fitments", Json::array()}, {"packagePrices", Json::array()},
+        Json data{{"kind", "stock"},
+                  {"name", "Polo shirt " + code},
+                  {"name2", ""},
+                  {"code", code},
+                  {"barcode", "66" + std::to_string(shop.saves)},
+                  {"details", ""},
+                  {"unitId", 1},
+                  {"retailPricePaisa", 150000},
+                  {"costPaisa", 90000},
+                  {"reorderPointMilli", 2000},
+                  {"autoReorder", false},
+                  {"commissionKind", "inherit"},
+                  {"commissionValue", 0},
+                  {"isSerialized", false},
+                  {"hasBatches", false},
+                  {"warrantyMonths", 0},
+                  {"rackLocation", "A1"},
+                  {"oilGrade", ""},
+                  {"isActive", true},
+                  {"attributes", Json::array()},
+                  {"partNumbers", Json::array()},
+                  {"fitments", Json::array()},
+                  {"packagePrices", Json::array()},
                   {"options", Json::array({{{"name", "Size"}, {"values", {"S", "M", "L"}}}})},
                   {"variants", variants}};
         Json args{{"id", nullptr}, {"input", {{"data", data}, {"image", {{"kind", "keep"}}}}}};
@@ -544,9 +577,9 @@ void read_catalogue_size(int& argc, char** argv) {
 // | 10,000   | spark plug     | 591 (3.32x) / 609 (3.45x) | 345 (1.90x) / 252 (1.24x) | 588 (3.23x) / 630 (3.10x) |
 // | 10,000   | corolla filter | 368 (1.87x) / 421 (2.15x) | 292 (1.51x) / 237 (1.18x) | 423 (2.18x) / 395 (1.96x) |
 // | 10,000   | sh             | 271 / 277                 | 36 / 36                   | 293 / 303                 |
-// | 100,000  | spark plug     | 2645 (1.92x) / 2040 (1.75x) | 1718 (1.43x) / 1973 (1.54x) | 2018 (1.68x) / 2266 (1.77x) |
-// | 100,000  | civic brake pad | 1893 (2.09x) / 1515 (1.69x) | 937 (0.95x) / 1173 (1.13x) | 1701 (1.73x) / 1913 (1.85x) |
-// | 100,000  | sh             | 420 / 367                 | 46 / 37                   | 421 / 547                 |
+// | 100,000  | spark plug     | 2645 (1.92x) / 2040 (1.75x) | 1718 (1.43x) / 1973 (1.54x) | 2018 (1.68x) / 2266 (1.77x)
+// | | 100,000  | civic brake pad | 1893 (2.09x) / 1515 (1.69x) | 937 (0.95x) / 1173 (1.13x) | 1701 (1.73x) / 1913
+// (1.85x) | | 100,000  | sh             | 420 / 367                 | 46 / 37                   | 421 / 547 |
 //
 // In round 2 at 100,000 the warm search itself was 1.29x of bare; run again alone (5 interleaved
 // repetitions, load 2.5) spark plug gave warm 1431, sale 1523 (1.28x), units 2012 (1.70x), bare 1186.

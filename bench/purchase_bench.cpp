@@ -73,11 +73,19 @@ public:
     std::pair<std::int64_t, std::vector<std::int64_t>> save_order(std::int64_t first) {
         Json lines = Json::array();
         for (int i = 0; i < kLines; ++i) {
-            lines.push_back({{"variantId", first + i}, {"qtyMilli", 10000}, {"pricePaisa", 1500 + i},
-                             {"updatePrices", true}, {"retailPricePaisa", 2500 + i}, {"batchNo", ""}});
+            lines.push_back({{"variantId", first + i},
+                             {"qtyMilli", 10000},
+                             {"pricePaisa", 1500 + i},
+                             {"updatePrices", true},
+                             {"retailPricePaisa", 2500 + i},
+                             {"batchNo", ""}});
         }
-        Json input{{"supplierId", 1},           {"supplierInvoiceNo", ""},   {"lines", lines},
-                   {"discountPaisa", 0},        {"otherChargesPaisa", 0},    {"notes", ""},
+        Json input{{"supplierId", 1},
+                   {"supplierInvoiceNo", ""},
+                   {"lines", lines},
+                   {"discountPaisa", 0},
+                   {"otherChargesPaisa", 0},
+                   {"notes", ""},
                    {"billImage", {{"kind", "keep"}}}};
         auto reply = commands::invoke_dispatcher(&shop_.state(), "save_purchase_order",
                                                  {{"id", nullptr}, {"input", input}, {"ordered", true}});
@@ -108,9 +116,11 @@ void BM_ReceiveOrder(benchmark::State& s) {
         Json lines = Json::array();
         const std::string batch = "LOT" + std::to_string(shop.next_batch());
         for (auto item : items) {
-            lines.push_back({{"poItemId", item}, {"qtyMilli", 10000}, {"batchNo", batch}, {"expiryDate", "2028-01-31"}});
+            lines.push_back(
+                {{"poItemId", item}, {"qtyMilli", 10000}, {"batchNo", batch}, {"expiryDate", "2028-01-31"}});
         }
-        Json args{{"id", po}, {"input", {{"lines", lines}, {"close", false}, {"pay", {{"amountPaisa", 0}, {"reference", ""}}}}}};
+        Json args{{"id", po},
+                  {"input", {{"lines", lines}, {"close", false}, {"pay", {{"amountPaisa", 0}, {"reference", ""}}}}}};
         s.ResumeTiming();
         auto reply = commands::invoke_dispatcher(&shop.state(), "receive_purchase_order", args);
         if (reply.outcome != commands::Outcome::ok) {
@@ -132,11 +142,13 @@ Result<void> bare_receipt(db::Db& db, std::int64_t po, const std::vector<std::in
                    "old_retail_paisa = ?4, batch_no = ?5, expiry_date = ?6 WHERE id = ?1",
                    items[i], std::int64_t{10000}, std::int64_t{900}, std::int64_t{1100}, batch_no,
                    std::string("2028-01-31")));
-        TRY(db.run("UPDATE product_variants SET cost_paisa = ?2, retail_price_paisa = ?3, discounted_price_paisa = NULL, "
+        TRY(db.run("UPDATE product_variants SET cost_paisa = ?2, retail_price_paisa = ?3, discounted_price_paisa = "
+                   "NULL, "
                    "updated_at = ?4 WHERE id = ?1",
                    variant, std::int64_t{1400 + i}, std::int64_t{2500 + i}, at));
         for (const char* field : {"cost", "retail"}) {
-            TRY(db.run("INSERT INTO product_prices_history (uuid, variant_id, field, old_paisa, new_paisa, source_type, "
+            TRY(db.run("INSERT INTO product_prices_history (uuid, variant_id, field, old_paisa, new_paisa, "
+                       "source_type, "
                        "source_id, at, user_id) VALUES (?1, ?2, ?3, 1, 2, 'purchase_order', ?4, ?5, NULL)",
                        new_ulid_at(at), variant, std::string(field), po, at));
         }

@@ -24,7 +24,6 @@
 #include "db/repo/reports/sales_line_days.h"
 #include "db/repo/reports/sales_line_sums.h"
 #include "db/repo/reports/sales_report_rows.h"
-#include "util/answer_text.h"
 #include "services/memory_release.h"
 #include "services/modules.h"
 #include "services/reports/engine.h"
@@ -35,6 +34,7 @@
 #include "support/command_road.h"
 #include "support/generated_shop.h"
 #include "support/kept_shop.h"
+#include "util/answer_text.h"
 
 namespace tdm::bench {
 namespace {
@@ -309,8 +309,8 @@ void register_report_benches() {
 //
 // Shop A is the generator's "1GB" shop (100,000 products, three years of about 370 bills a day),
 // B its "1M" (1,000,000 products, 30 days), kept as support/kept_shop.h keeps them.
-// BM_YearReportOnShopA and BM_DayReportOnShopA run `run_report` through the dispatcher for the 365 days up to yesterday and writes the
-// answer as the window sends it ({"ok": report} as compact text): the time until the page could be
+// BM_YearReportOnShopA and BM_DayReportOnShopA run `run_report` through the dispatcher for the 365 days up to yesterday
+// and writes the answer as the window sends it ({"ok": report} as compact text): the time until the page could be
 // handed its text. The counters split one extra run into the store and row building (build_ms),
 // the answer's JSON value (wire_ms) and its text (text_ms); json_mb is the text's size.
 
@@ -472,12 +472,12 @@ void BM_YearReportFirstRows(benchmark::State& s, report_table::ReportId id) {
                                          : moment == Moment::after_idle_release ? " after idle release"
                                                                                 : " warm"));
 }
-#define TDM_AT_EACH_MOMENT(name, id)                                     \
-    BENCHMARK_CAPTURE(BM_YearReportFirstRows, name, id)                  \
-        ->ArgsProduct({{1, 2}, {0, 1, 2}})                               \
-        ->ArgNames({"size", "moment"})                                   \
-        ->UseManualTime()                                                \
-        ->Unit(benchmark::kMillisecond)                                  \
+#define TDM_AT_EACH_MOMENT(name, id)                    \
+    BENCHMARK_CAPTURE(BM_YearReportFirstRows, name, id) \
+        ->ArgsProduct({{1, 2}, {0, 1, 2}})              \
+        ->ArgNames({"size", "moment"})                  \
+        ->UseManualTime()                               \
+        ->Unit(benchmark::kMillisecond)                 \
         ->Iterations(3)
 TDM_AT_EACH_MOMENT(sales, report_table::ReportId::sales);
 TDM_AT_EACH_MOMENT(products, report_table::ReportId::products);

@@ -77,24 +77,38 @@ std::optional<Json> sale_draft(benchmark::State& s, OpenShop& shop) {
     Json lines = Json::array();
     auto conn = shop.state().lock_db();
     for (std::int64_t offset = 0; offset < 3; ++offset) {
-        const auto variant = conn->query_int(
-            "SELECT v.id FROM product_variants v JOIN products p ON p.id = v.product_id"
-            " WHERE v.is_active = 1 AND p.is_active = 1 AND p.kind = 'stock' AND p.is_serialized = 0"
-            " AND p.has_batches = 0 AND p.deleted_at IS NULL ORDER BY v.id LIMIT 1 OFFSET ?1",
-            offset);
+        const auto variant =
+            conn->query_int("SELECT v.id FROM product_variants v JOIN products p ON p.id = v.product_id"
+                            " WHERE v.is_active = 1 AND p.is_active = 1 AND p.kind = 'stock' AND p.is_serialized = 0"
+                            " AND p.has_batches = 0 AND p.deleted_at IS NULL ORDER BY v.id LIMIT 1 OFFSET ?1",
+                            offset);
         if (!variant || !*variant) {
             s.SkipWithError("the shop has no three variants to sell");
             return std::nullopt;
         }
-        lines.push_back({{"kind", "product"}, {"variantId", **variant}, {"qtyMilli", 1000},
-                         {"unitPricePaisa", 0}, {"lineDiscountPaisa", 0}});
+        lines.push_back({{"kind", "product"},
+                         {"variantId", **variant},
+                         {"qtyMilli", 1000},
+                         {"unitPricePaisa", 0},
+                         {"lineDiscountPaisa", 0}});
     }
     return Json{{"draft",
-                 {{"layout", "retail"}, {"walkinName", ""}, {"walkinPhone", ""}, {"gstInvoice", false},
-                  {"gstInvoiceNo", ""}, {"lines", lines}, {"invoiceDiscountKind", "percent"},
-                  {"invoiceDiscountValue", 0}, {"serviceChargesPaisa", 0}, {"shippingPaisa", 0},
-                  {"payments", Json::array()}, {"payInFull", true}, {"collectPreviousPaisa", 0},
-                  {"serviceMen", Json::array()}, {"additionalText", ""}, {"notes", ""}}}};
+                 {{"layout", "retail"},
+                  {"walkinName", ""},
+                  {"walkinPhone", ""},
+                  {"gstInvoice", false},
+                  {"gstInvoiceNo", ""},
+                  {"lines", lines},
+                  {"invoiceDiscountKind", "percent"},
+                  {"invoiceDiscountValue", 0},
+                  {"serviceChargesPaisa", 0},
+                  {"shippingPaisa", 0},
+                  {"payments", Json::array()},
+                  {"payInFull", true},
+                  {"collectPreviousPaisa", 0},
+                  {"serviceMen", Json::array()},
+                  {"additionalText", ""},
+                  {"notes", ""}}}};
 }
 
 // The screens the shop showed before it went idle: what the idle release then drops.
@@ -188,12 +202,12 @@ BENCHMARK(BM_DueListAfterReceipt)
     ->Iterations(10);
 
 // On both shops at each moment; a first answer needs a shop opened afresh, so few of those.
-#define TDM_AT_EACH_MOMENT(bench, moments, first_runs)                                                  \
-    BENCHMARK(bench)                                                                                    \
-        ->ArgsProduct({{1, 2}, moments})                                                                \
-        ->ArgNames({"size", "moment"})                                                                  \
-        ->UseManualTime()                                                                               \
-        ->Unit(benchmark::kMillisecond)                                                                 \
+#define TDM_AT_EACH_MOMENT(bench, moments, first_runs) \
+    BENCHMARK(bench)                                   \
+        ->ArgsProduct({{1, 2}, moments})               \
+        ->ArgNames({"size", "moment"})                 \
+        ->UseManualTime()                              \
+        ->Unit(benchmark::kMillisecond)                \
         ->Iterations(first_runs)
 TDM_AT_EACH_MOMENT(BM_Dashboard, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_PeriodSummaryMonth, benchmark::CreateDenseRange(0, 1, 1), 3);

@@ -14,13 +14,17 @@
 // watcher's check runs as the shell runs it, idle_ratio = idle_rss_mb / start_rss_mb; the
 // session's wall_s and cpu_s, and its slowest command (slowest_ms, slowest_cpu_ms, named in the
 // label). Targets: rss_mb under 250 on A and under 500 on B, idle_ratio under 1.5.
-// TDM_SESSION_LOG=1 prints every command's wall and CPU time and the resident memory after it.
+// TDM_SESSION_LOG=1 prints every command's wall and CPU time, the resident memory after it and its
+// own peak (the peak is reset before each logged command, so the session's hwm_mb is then the
+// largest of those, not of the whole run).
 //
 //   session_bench --benchmark_filter='BM_SessionMemory/size:2'    # one shop per process
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +66,14 @@ double heap_mb() {
 double cpu_ms() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
+
+// Sets the process's peak resident memory (VmHWM) back to what it holds now (proc(5), clear_refs).
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string day_text(std::chrono::sys_days day) {
     const std::chrono::year_month_day ymd{day};
@@ -98,6 +107,7 @@ public:
 
     // The command's answer, or nothing after an error (the run is then skipped).
     std::optional<Json> answer(const char* command, const Json& args, const std::string& note = "") {
+        if (log_) reset_peak();
         const auto started = SteadyClock::now();
         const double cpu_started = cpu_ms();
         commands::Reply reply{};
@@ -119,8 +129,10 @@ public:
             slowest_ = std::string(command) + (note.empty() ? "" : " " + note);
         }
         if (log_) {
-            std::fprintf(stderr, "%-16s %-28s %9.1f ms %9.1f cpu-ms %8zu B  rss %6.1f MB\n", command, note.c_str(), wall,
-                         cpu, text_bytes, status_mb("VmRSS"));
+            const double peak = status_mb("VmHWM");
+            peak_mb_ = std::max(peak_mb_, peak);
+            std::fprintf(stderr, "%-16s %-28s %9.1f ms %9.1f cpu-ms %8zu B  rss %6.1f MB  peak %6.1f MB\n", command,
+                         note.c_str(), wall, cpu, text_bytes, status_mb("VmRSS"), peak);
         }
         if (reply.outcome != commands::Outcome::ok) {
             s_.SkipWithError((std::string(command) + ": " + reply.body.dump().substr(0, 300)).c_str());
@@ -135,6 +147,7 @@ public:
         s_.counters["cpu_s"] = cpu_ms_ / 1e3;
         s_.counters["slowest_ms"] = slowest_ms_;
         s_.counters["slowest_cpu_ms"] = slowest_cpu_ms_;
+        s_.counters["hwm_mb"] = log_ ? peak_mb_ : status_mb("VmHWM");
     }
     const std::string& slowest() const { return slowest_; }
 
@@ -143,7 +156,7 @@ private:
     AppState& state_;
     const bool log_;
     int commands_ = 0;
-    double wall_ms_ = 0, cpu_ms_ = 0, slowest_ms_ = 0, slowest_cpu_ms_ = 0;
+    double wall_ms_ = 0, cpu_ms_ = 0, slowest_ms_ = 0, slowest_cpu_ms_ = 0, peak_mb_ = 0;
     std::string slowest_;
 };
 
@@ -152,8 +165,8 @@ Json search_filter(const std::string& q) {
 }
 
 Json stock_filter(bool low, std::int64_t offset) {
-    return {{"filter",
-             {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", low}, {"negative", false}, {"offset", offset}}}};
+    return {
+        {"filter", {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", low}, {"negative", false}, {"offset", offset}}}};
 }
 
 // A sale of the rows found, one to each line, paid in full in cash.
@@ -166,10 +179,22 @@ Json sale_draft(const Json& rows, std::size_t lines) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return {{"layout", "retail"}, {"walkinName", ""}, {"walkinPhone", ""}, {"gstInvoice", false}, {"gstInvoiceNo", ""},
-            {"lines", items}, {"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 0},
-            {"serviceChargesPaisa", 0}, {"shippingPaisa", 0}, {"payments", Json::array()}, {"payInFull", true},
-            {"collectPreviousPaisa", 0}, {"serviceMen", Json::array()}, {"additionalText", ""}, {"notes", ""}};
+    return {{"layout", "retail"},
+            {"walkinName", ""},
+            {"walkinPhone", ""},
+            {"gstInvoice", false},
+            {"gstInvoiceNo", ""},
+            {"lines", items},
+            {"invoiceDiscountKind", "percent"},
+            {"invoiceDiscountValue", 0},
+            {"serviceChargesPaisa", 0},
+            {"shippingPaisa", 0},
+            {"payments", Json::array()},
+            {"payInFull", true},
+            {"collectPreviousPaisa", 0},
+            {"serviceMen", Json::array()},
+            {"additionalText", ""},
+            {"notes", ""}};
 }
 
 // The sign-in screen's list, then the admin's PIN.
@@ -190,14 +215,16 @@ bool searches_and_sales(Session& session) {
     for (const std::string text : {"spark plug", "oil filter 4L", "bosch", "tapal danedar", "P100471", "civic brake"}) {
         Json found;
         for (std::size_t typed = 3; typed <= text.size(); typed += 2) {
-            const auto page = session.answer("search_products", search_filter(text.substr(0, typed)), text.substr(0, typed));
+            const auto page =
+                session.answer("search_products", search_filter(text.substr(0, typed)), text.substr(0, typed));
             if (!page) return false;
             found = (*page)["rows"];
         }
         if (found.empty()) continue;
         const std::size_t lines = std::min<std::size_t>(found.size(), 6);
         for (std::size_t n = 1; n <= lines; ++n) {
-            if (!session.answer("preview_invoice", {{"draft", sale_draft(found, n)}, {"editingId", nullptr}})) return false;
+            if (!session.answer("preview_invoice", {{"draft", sale_draft(found, n)}, {"editingId", nullptr}}))
+                return false;
         }
         if (!session.answer("save_invoice", {{"draft", sale_draft(found, lines)}})) return false;
     }
@@ -206,7 +233,8 @@ bool searches_and_sales(Session& session) {
 
 bool stock_and_dues(Session& session, const ShopSize& size) {
     for (const std::int64_t offset : {0, 100, 200, 5'000, size.products / 2, size.products - 100}) {
-        if (!session.answer("stock_list", stock_filter(false, offset), "offset " + std::to_string(offset))) return false;
+        if (!session.answer("stock_list", stock_filter(false, offset), "offset " + std::to_string(offset)))
+            return false;
     }
     if (!session.answer("stock_list", stock_filter(true, 0), "low stock")) return false;
     for (const char* kind : {"credit_due", "service_due", "dormant"}) {
@@ -222,8 +250,9 @@ bool report_screen(Session& session, const char* id, const Period& p) {
     const std::string note = std::string(id) + " " + p.name;
     if (!session.answer("run_report", {{"id", id}, {"filter", filter}, {"firstRows", kFirstRows}}, note)) return false;
     for (std::int64_t from = 0;; from += kPieceRows) {
-        const auto piece = session.answer("report_rows", {{"id", id}, {"filter", filter}, {"from", from}, {"count", kPieceRows}},
-                                          note + " from " + std::to_string(from));
+        const auto piece =
+            session.answer("report_rows", {{"id", id}, {"filter", filter}, {"from", from}, {"count", kPieceRows}},
+                           note + " from " + std::to_string(from));
         if (!piece) return false;
         if ((*piece)["rows"].empty() || from + kPieceRows >= (*piece)["rowCount"].get<std::int64_t>()) return true;
     }
@@ -255,6 +284,7 @@ void BM_SessionMemory(benchmark::State& s) {
         KeptShopCopy copy(size, "session-bench");
         Clock clock;
         auto state = std::move(init_app_state(copy.dir(), "bench", clock).value());
+        start_reading_counter_index(*state);  // as the program does once started
         const double start_mb = status_mb("VmRSS");
         bool answered_all = false;
         std::latch session_over(1);
@@ -273,7 +303,6 @@ void BM_SessionMemory(benchmark::State& s) {
             s.counters["rss_mb"] = status_mb("VmRSS");
             s.counters["anon_mb"] = status_mb("RssAnon");
             s.counters["file_mb"] = status_mb("RssFile");
-            s.counters["hwm_mb"] = status_mb("VmHWM");
             s.counters["heap_mb"] = heap_mb();
             const auto idle_from = SteadyClock::now();
             while (SteadyClock::now() - idle_from < std::chrono::seconds(60)) {

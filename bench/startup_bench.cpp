@@ -23,6 +23,9 @@
 //    refuses connections (the page stops answering), which comes earlier.
 //  - BM_StartToHome: the same launch on to the home screen's dashboard and the low-stock list,
 //    timed from launch to the dashboard's answer (the start as the user waits for it).
+//  - BM_TypedSearch: the same launch on to the home screen, then "spark plug" typed into the
+//    counter's search a key every 150 ms from its second letter, each search sent as the key's
+//    pause ends (or at once when the last answer came later), as the item box sends them.
 //  - BM_RelaunchDuringClose: `tandoma --browser` signed in and ended, and at once started again on
 //    the same shop; after_close_s runs from the closing process's end to the new one answering the
 //    page's app_status (its sign-in screen), with the new process's CPU time until then (cpu_s).
@@ -35,15 +38,15 @@
 // resident memory under 60 MB, a relaunch answering within 2 s of the closing program's end; db_mb
 // is the database's size.
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
-#include <spawn.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <httplib.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,6 +150,7 @@ struct Launch {
     double home_cpu_seconds = 0;
     double dashboard_seconds = 0;
     double low_stock_seconds = 0;
+    std::vector<double> typed_ms;  // BM_TypedSearch: each keystroke's search, in the order typed
     double rss_mb = 0;
     double hwm_mb = 0;
     double close_seconds = 0;
@@ -230,7 +234,9 @@ std::string read_line(int fd) {
 Launch launch_script(const fs::path& dir) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
-    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto since_start = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     Child child = spawn({beside_bench("TDM_SCRIPT", "tdm-script").string(), "--data", dir.string()}, {});
     const auto ask = [&child](const Json& line) {
         const std::string text = line.dump() + "\n";
@@ -259,10 +265,9 @@ Launch launch_script(const fs::path& dir) {
 // app_status was.
 using AfterSignIn = std::function<bool(httplib::Client&, const httplib::Headers&)>;
 template <typename OnStatus>
-bool sign_in_through_browser(const std::string& launch_address, OnStatus status_answered,
-                             const AfterSignIn& signed_in_then = [](httplib::Client&, const httplib::Headers&) {
-                                 return true;
-                             }) {
+bool sign_in_through_browser(
+    const std::string& launch_address, OnStatus status_answered,
+    const AfterSignIn& signed_in_then = [](httplib::Client&, const httplib::Headers&) { return true; }) {
     if (launch_address.empty()) {
         std::fprintf(stderr, "the program printed no launch address\n");
         return false;
@@ -303,7 +308,8 @@ bool port_refuses(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
     ::close(fd);
     return refused;
 }
@@ -342,35 +348,59 @@ bool open_home(httplib::Client& client, const httplib::Headers& headers, Launch&
     if (!timed("dashboard", Json::object(), launch.dashboard_seconds)) return false;
     launch.home_seconds = since_start();
     launch.home_cpu_seconds = cpu_seconds(pid);
-    const Json low_stock{{"filter",
-                          {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", true}, {"negative", false}, {"offset", 0}}}};
+    const Json low_stock{
+        {"filter", {{"q", ""}, {"warehouseId", nullptr}, {"lowStock", true}, {"negative", false}, {"offset", 0}}}};
     return timed("stock_list", low_stock, launch.low_stock_seconds);
 }
 
 // Starts `tandoma --browser` on the shop, signs in as the page does (and, with `home`, opens the
 // home screen: open_home), reads its memory 3 s later, then ends it with SIGTERM and times how long
 // until its port refuses connections and until it has exited.
-Launch launch_browser(const StartShop& shop, bool home = false) {
+// "spark plug" typed a key every 150 ms from its second letter, each search's wait in typed_ms.
+bool type_search(httplib::Client& client, const httplib::Headers& headers, Launch& launch) {
+    const std::string text = "spark plug";
+    constexpr auto kKeyPause = std::chrono::milliseconds(150);
+    auto next_key = std::chrono::steady_clock::now();
+    for (std::size_t typed = 2; typed <= text.size(); ++typed) {
+        std::this_thread::sleep_until(next_key);
+        const Json args{
+            {"filter",
+             {{"q", text.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
+        const auto from = std::chrono::steady_clock::now();
+        auto answer = client.Post("/invoke/search_products", headers, args.dump(), "application/json");
+        const auto to = std::chrono::steady_clock::now();
+        if (!answer || answer->status != 200 || answer->body.rfind("{\"ok\":", 0) != 0) return false;
+        launch.typed_ms.push_back(std::chrono::duration<double, std::milli>(to - from).count());
+        next_key = std::max(from + kKeyPause, to);
+    }
+    return true;
+}
+
+Launch launch_browser(const StartShop& shop, bool home = false, bool typing = false) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
-    const auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto since_start = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     Child child = spawn_browser(shop);
     if (child.started) {
         const std::string address = read_launch_address(child);
         launch.answered =
-            !address.empty() &&
-            sign_in_through_browser(
-                address, [&] { launch.status_seconds = since_start(); },
-                [&](httplib::Client& client, const httplib::Headers& headers) {
-                    launch.seconds = since_start();
-                    launch.cpu_seconds = cpu_seconds(child.pid);
-                    return !home || open_home(client, headers, launch, child.pid, since_start);
-                });
+            !address.empty() && sign_in_through_browser(
+                                    address, [&] { launch.status_seconds = since_start(); },
+                                    [&](httplib::Client& client, const httplib::Headers& headers) {
+                                        launch.seconds = since_start();
+                                        launch.cpu_seconds = cpu_seconds(child.pid);
+                                        return (!home || open_home(client, headers, launch, child.pid, since_start)) &&
+                                               (!typing || type_search(client, headers, launch));
+                                    });
         const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         read_memory(child.pid, launch);
         const auto closing = std::chrono::steady_clock::now();
-        auto since_closing = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count(); };
+        auto since_closing = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        };
         kill(child.pid, SIGTERM);
         int exit_status = 0;
         bool exited = false;
@@ -570,6 +600,41 @@ void BM_StartToHome(benchmark::State& s) {
 BENCHMARK(BM_StartToHome)
     ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "cold", "due", "whole"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The counter's search typed right after the home screen, warm, the backup not due. Counters: each
+// keystroke's wait (typed_ms: median, min, max over every keystroke of every run) and how many
+// were over the 300 ms budget (over_300).
+void BM_TypedSearch(benchmark::State& s) {
+    const ShopSize& size = kShopSizes[s.range(0)];
+    const auto& shop = StartShop::get(size);
+    if (!brought_to_schema(s, shop, true)) return;
+    Spread typed;
+    int over = 0;
+    for (auto _ : s) {
+        shop.before_start(false, false);
+        const Launch launch = launch_browser(shop, true, true);
+        if (!launch.answered) {
+            s.SkipWithError("the search was not answered");
+            return;
+        }
+        double slowest = 0;
+        for (double ms : launch.typed_ms) {
+            typed.add(ms);
+            slowest = std::max(slowest, ms);
+            if (ms > 300) ++over;
+        }
+        s.SetIterationTime(slowest / 1e3);
+    }
+    s.SetLabel(size.name);
+    typed.report(s, "typed_ms");
+    s.counters["over_300"] = over;
+}
+BENCHMARK(BM_TypedSearch)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -117,8 +117,8 @@ void BM_BareTransferTransaction(benchmark::State& s) {
         ++bare_count;
         bool good = static_cast<bool>(db.exec("BEGIN IMMEDIATE"));
         good = good && db.run("UPDATE app_meta SET value = ?1 WHERE key = 'bench_seq'", std::to_string(bare_count));
-        good = good && db.run(
-                           "INSERT INTO stock_transfers (uuid, transfer_no, kind, from_warehouse_id, to_warehouse_id, "
+        good =
+            good && db.run("INSERT INTO stock_transfers (uuid, transfer_no, kind, from_warehouse_id, to_warehouse_id, "
                            "business_date, notes, created_at, updated_at, created_by, updated_by) "
                            "VALUES (?1, ?2, 'internal', ?3, ?4, '2026-10-09', '', ?5, ?5, 1, 1)",
                            new_ulid(now), "BARE-" + std::to_string(bare_count), shop.main_warehouse(),
@@ -127,27 +127,25 @@ void BM_BareTransferTransaction(benchmark::State& s) {
         for (int i = 0; i < kTransferLines && good; ++i) {
             const std::int64_t variant = line_variant(i, kTransferLines);
             for (auto [warehouse, qty] : {std::pair{shop.main_warehouse(), -1000}, {shop.store_warehouse(), 1000}}) {
-                good = good &&
-                       db.run(
-                           "INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) "
+                good =
+                    good &&
+                    db.run("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) "
                            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (variant_id, warehouse_id, COALESCE(batch_id, 0)) "
                            "DO UPDATE SET qty_milli = qty_milli + excluded.qty_milli, updated_at = excluded.updated_at",
                            variant, warehouse, qty, at) &&
-                       db.run(
-                           "INSERT INTO inventory_log (uuid, at, business_date, variant_id, warehouse_id, kind, "
+                    db.run("INSERT INTO inventory_log (uuid, at, business_date, variant_id, warehouse_id, kind, "
                            "qty_milli, unit_cost_paisa, balance_after_milli, source_type, source_id, reason, user_id) "
                            "VALUES (?1, ?2, '2026-10-09', ?3, ?4, 'transfer_out', ?5, 800, 0, 'transfer', ?6, '', 1)",
                            new_ulid(now), at, variant, warehouse, qty, transfer);
             }
-            good = good && db.run(
-                               "INSERT INTO stock_transfer_items (transfer_id, variant_id, qty_milli, unit_cost_paisa, "
+            good =
+                good && db.run("INSERT INTO stock_transfer_items (transfer_id, variant_id, qty_milli, unit_cost_paisa, "
                                "serials_json) VALUES (?1, ?2, 1000, 800, '[]')",
                                transfer, variant);
         }
-        good = good && db.run(
-                           "INSERT INTO audit_log (at, user_id, action, entity, entity_id, after_json, prev_hash, "
-                           "hash) VALUES (?1, 1, 'transfer', 'stock', ?2, '{}', 'x', 'y')",
-                           at, std::to_string(transfer));
+        good = good && db.run("INSERT INTO audit_log (at, user_id, action, entity, entity_id, after_json, prev_hash, "
+                              "hash) VALUES (?1, 1, 'transfer', 'stock', ?2, '{}', 'x', 'y')",
+                              at, std::to_string(transfer));
         good = good && db.exec("COMMIT");
         if (!good) {
             (void)db.exec("ROLLBACK");
@@ -192,15 +190,13 @@ void bare_recount(benchmark::State& s, bool check) {
         bool good = static_cast<bool>(db.exec("BEGIN IMMEDIATE"));
         if (check) good = good && static_cast<bool>(stock::find_stock_mismatches(db));
         for (std::int64_t variant = 7; variant <= 100000 && good; variant += 100) {
-            good =
-                static_cast<bool>(db.run("UPDATE stock_levels SET qty_milli = qty_milli - 1, updated_at = ?3 "
-                                         "WHERE variant_id = ?1 AND warehouse_id = ?2 AND COALESCE(batch_id, 0) = 0",
-                                         variant, shop.main_warehouse(), at));
+            good = static_cast<bool>(db.run("UPDATE stock_levels SET qty_milli = qty_milli - 1, updated_at = ?3 "
+                                            "WHERE variant_id = ?1 AND warehouse_id = ?2 AND COALESCE(batch_id, 0) = 0",
+                                            variant, shop.main_warehouse(), at));
         }
-        good = good && db.run(
-                           "INSERT INTO audit_log (at, user_id, action, entity, entity_id, before_json, prev_hash, "
-                           "hash) VALUES (?1, 1, 'recount', 'stock', '0', '[]', 'x', 'y')",
-                           at);
+        good = good && db.run("INSERT INTO audit_log (at, user_id, action, entity, entity_id, before_json, prev_hash, "
+                              "hash) VALUES (?1, 1, 'recount', 'stock', '0', '[]', 'x', 'y')",
+                              at);
         good = good && db.exec("COMMIT");
         if (!good) {
             (void)db.exec("ROLLBACK");

@@ -34,13 +34,6 @@ function(tdm_fuzz_define_targets)
   add_library(tdm_fuzz_base STATIC ${TDM_FUZZ_BASE_SOURCES} ${TDM_MIGRATIONS_CPP}
     ${CMAKE_SOURCE_DIR}/src/services/csv_io/import_frame.cpp
     ${CMAKE_SOURCE_DIR}/src/services/stock/branch_transfer_file.cpp
-    # The transfer file's dates are read by the reminders' date helpers, whose file also holds the
-    # reminder queries: these five close what it needs.
-    ${CMAKE_SOURCE_DIR}/src/services/ledger/reminders.cpp
-    ${CMAKE_SOURCE_DIR}/src/db/repo/ledger/reminders.cpp
-    ${CMAKE_SOURCE_DIR}/src/db/repo/ledger/reminder_pending.cpp
-    ${CMAKE_SOURCE_DIR}/src/services/modules.cpp
-    ${CMAKE_SOURCE_DIR}/src/db/repo/module_switches.cpp
     ${CMAKE_SOURCE_DIR}/src/services/backup/inspect.cpp
     ${CMAKE_SOURCE_DIR}/src/services/backup/remembered_checks.cpp
     ${CMAKE_SOURCE_DIR}/src/db/repo/shop_summary.cpp

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+
 #include <time.h>
 
 #include <chrono>
@@ -38,7 +39,8 @@ inline std::optional<RoadTiming> answer_on_road(benchmark::State& s, AppState& s
         const double cpu_from = process_cpu_ms();
         const auto wall_from = std::chrono::steady_clock::now();
         reply = commands::invoke_dispatcher(&state, command, args);
-        timing.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();
+        timing.wall_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_from).count();
         timing.cpu_ms = process_cpu_ms() - cpu_from;
     }
     if (reply.outcome == commands::Outcome::ok) return timing;

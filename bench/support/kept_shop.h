@@ -95,7 +95,8 @@ public:
         auto conn = state_->lock_db();
         const auto admin = conn->query_int("SELECT id FROM users WHERE username = 'bilal'");
         if (!admin || !*admin) std::abort();
-        state_->set_session(Session{UserPublic{**admin, "Bilal Ahmed", "bilal", Role::admin, AuthKind::pin}, clock_.now()});
+        state_->set_session(
+            Session{UserPublic{**admin, "Bilal Ahmed", "bilal", Role::admin, AuthKind::pin}, clock_.now()});
     }
     OpenShop(const OpenShop&) = delete;
     OpenShop& operator=(const OpenShop&) = delete;

@@ -103,9 +103,10 @@ COMMIT;
 
 inline std::string generation_sql(const ShopSize& size) {
     std::string sql = kGenerate;
-    const std::map<std::string, int> values = {
-        {"{PRODUCTS}", size.products}, {"{CUSTOMERS}", size.customers}, {"{DAYS}", size.days},
-        {"{BILLS}", size.bills_per_day}};
+    const std::map<std::string, int> values = {{"{PRODUCTS}", size.products},
+                                               {"{CUSTOMERS}", size.customers},
+                                               {"{DAYS}", size.days},
+                                               {"{BILLS}", size.bills_per_day}};
     for (const auto& [name, value] : values) {
         for (auto at = sql.find(name); at != std::string::npos; at = sql.find(name, at)) {
             sql.replace(at, name.size(), std::to_string(value));
@@ -115,10 +116,20 @@ inline std::string generation_sql(const ShopSize& size) {
 }
 
 inline Json setup_input() {
-    return Json{{"shop", {{"shopName", "Bench Motors"}, {"ownerName", "Bilal"}, {"branchName", "Main"},
-                          {"city", "Lahore"}, {"address", ""}, {"phone", "0300-1234567"}, {"phone2", ""},
-                          {"email", ""}, {"ntn", ""}, {"gstNumber", ""}, {"tagline", ""}, {"footerText", ""},
-                          {"bankDetails", ""}}},
+    return Json{{"shop",
+                 {{"shopName", "Bench Motors"},
+                  {"ownerName", "Bilal"},
+                  {"branchName", "Main"},
+                  {"city", "Lahore"},
+                  {"address", ""},
+                  {"phone", "0300-1234567"},
+                  {"phone2", ""},
+                  {"email", ""},
+                  {"ntn", ""},
+                  {"gstNumber", ""},
+                  {"tagline", ""},
+                  {"footerText", ""},
+                  {"bankDetails", ""}}},
                 {"logoDataUrl", nullptr},
                 {"industry", "oil_change"},
                 {"modules", Json::array({"vehicles", "service_due", "services", "loose_units", "credit"})},
@@ -127,15 +138,29 @@ inline Json setup_input() {
                 {"adminAuthKind", "pin"},
                 {"adminSecret", "1234"},
                 {"invoice",
-                 {{"pageSize", "a5"}, {"invoicePrefix", "INV"}, {"gstEnabled", false}, {"gstRateBp", 1800},
-                  {"gstMode", "inclusive"}, {"serviceChargesEnabled", false}, {"creditAllowed", true},
+                 {{"pageSize", "a5"},
+                  {"invoicePrefix", "INV"},
+                  {"gstEnabled", false},
+                  {"gstRateBp", 1800},
+                  {"gstMode", "inclusive"},
+                  {"serviceChargesEnabled", false},
+                  {"creditAllowed", true},
                   {"sellZeroStock", true}}},
                 {"startingData", true},
                 {"region",
-                 {{"countryCode", "PK"}, {"currencyCode", "PKR"}, {"currencySymbol", "Rs."}, {"symbolAfter", false},
-                  {"symbolSpace", true}, {"moneyDecimals", 0}, {"numberFormat", "comma_dot"},
-                  {"dateFormat", "DD-MM-YYYY"}, {"timezone", "Asia/Karachi"}, {"taxName", "GST"},
-                  {"taxInvoiceTitle", "Sales Tax Invoice"}, {"taxIdLabel", "NTN"}, {"taxRegLabel", "GST no."},
+                 {{"countryCode", "PK"},
+                  {"currencyCode", "PKR"},
+                  {"currencySymbol", "Rs."},
+                  {"symbolAfter", false},
+                  {"symbolSpace", true},
+                  {"moneyDecimals", 0},
+                  {"numberFormat", "comma_dot"},
+                  {"dateFormat", "DD-MM-YYYY"},
+                  {"timezone", "Asia/Karachi"},
+                  {"taxName", "GST"},
+                  {"taxInvoiceTitle", "Sales Tax Invoice"},
+                  {"taxIdLabel", "NTN"},
+                  {"taxRegLabel", "GST no."},
                   {"idDocLabel", "CNIC"},
                   {"cashDenominations", Json::array({500000, 100000, 50000, 10000, 5000, 2000, 1000, 500, 200, 100})}}},
                 {"paymentMethods", Json::array({"JazzCash"})}};

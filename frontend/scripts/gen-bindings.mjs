@@ -8,7 +8,7 @@
 // would be written. A catalogue that cannot be turned into bindings (an undeclared type name, a
 // malformed type expression, a duplicate name) exits 2 with the reason.
 //
-// Catalogue: {"commands": [{name, docs, args: [{key, type}], result}],
+// Catalogue: {"commands": [{name, docs, args: [{key, type}], result, writes}],
 //             "types": [{name, docs, kind: "record", generics, fields} |
 //                       {name, docs, kind: "enum", repr: "external" | "internal", tag, variants}],
 //             "textLimits": {name: characters}}
@@ -253,11 +253,13 @@ export function generate(catalog) {
 
   const names = new Set();
   const scope = scopeWith([]);
+  const signatures = [];
   for (const c of commands) {
     const name = bindingName(c.name);
     if (names.has(name)) throw new CatalogError(`command "${c.name}" gives the binding name "${name}" twice`);
     if (RESERVED.has(name) || !isIdentifier(name)) throw new CatalogError(`command "${c.name}": "${name}" cannot name a function`);
     names.add(name);
+    if (typeof c.writes !== 'boolean') throw new CatalogError(`command "${c.name}": "writes" must be true or false`);
     const params = (c.args ?? []).map((a) => {
       const param = RESERVED.has(a.key) || !isIdentifier(a.key) ? `${a.key.replace(/[^A-Za-z0-9_$]/g, '_')}_` : a.key;
       return { key: a.key, param, type: tsType(parseType(a.type), scope, `${c.name}(${a.key})`) };
@@ -271,6 +273,10 @@ export function generate(catalog) {
     out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
     out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
     out.push('}');
+    const argsType = params.length
+      ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }`
+      : 'Record<string, never>';
+    signatures.push(`  ${propertyName(c.name)}: { args: ${argsType}; answer: ${result} };`);
   }
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
@@ -278,6 +284,13 @@ export function generate(catalog) {
   out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
   for (const c of commands) out.push(`  ${quote(c.name)},`);
   out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
+  out.push('', '/** The commands that change stored data, in catalogue order; every other command only reads. */');
+  out.push('export const writingCommands = [');
+  for (const c of commands) if (c.writes) out.push(`  ${quote(c.name)},`);
+  out.push('] as const satisfies readonly CommandName[];');
+  out.push('', "/** Each command's argument object, as its binding sends it, and its answer. */");
+  out.push(signatures.length ? 'export interface CommandSignatures {' : 'export interface CommandSignatures {}');
+  if (signatures.length) out.push(...signatures, '}');
   out.push('', ...textLimitLines(catalog.textLimits), '');
   return out.join('\n');
 }

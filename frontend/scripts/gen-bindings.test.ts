@@ -52,13 +52,13 @@ describe('type expressions', () => {
     ['null', 'null'],
     ['unknown', 'unknown'],
   ])('%s is written as %s', (expr, expected) => {
-    const text = generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr }] });
+    const text = generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr, writes: false }] });
     expect(text).toContain(`export function probe(): Promise<CommandResult<${expected}>>`);
   });
 
   it.each(['Page', 'Page<i64, i64>', 'Missing', 'i64[', '[i64', 'i64 String', 'List<>'])('refuses %j', (expr) => {
-    expect(() => generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr }] })).toThrow();
-    expect(() => generate({ types: catalog.types, commands: [{ name: 'p', docs: '', args: [{ key: 'a', type: expr }], result: 'null' }] })).toThrow();
+    expect(() => generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr, writes: false }] })).toThrow();
+    expect(() => generate({ types: catalog.types, commands: [{ name: 'p', docs: '', args: [{ key: 'a', type: expr }], result: 'null', writes: false }] })).toThrow();
   });
 });
 
@@ -95,6 +95,24 @@ describe('generated bindings for the sample catalogue', () => {
     expect(text).toMatch(/export const commandNames = \[\n {2}'app_status',\n {2}'login',\n {2}'list_users',/);
     expect(text).toContain('export type CommandName = (typeof commandNames)[number];');
     const usage = "import type { CommandName } from './bindings.gen';\nconst known: CommandName = 'login';\n// @ts-expect-error not a command of the catalogue\nconst unknown: CommandName = 'log_in';\nvoid known; void unknown;";
+    expect(typeErrors(text, usage)).toEqual([]);
+  });
+
+  it("types each command's argument object and answer by command name", () => {
+    const usage = [
+      "import type { AppStatus, CommandSignatures, UserAdminRow } from './bindings.gen';",
+      "type Fake<N extends keyof CommandSignatures> = (args: CommandSignatures[N]['args']) => CommandSignatures[N]['answer'];",
+      'declare const status: AppStatus;',
+      "const login: Fake<'login'> = (args) => (args.userId > 0 && args.secret !== '' ? status : status);",
+      "const users: Fake<'list_users'> = () => [] as UserAdminRow[];",
+      "const save: Fake<'save_brand'> = (args) => (args.id === null ? null : null);",
+      'void login; void users; void save;',
+      '// @ts-expect-error an answer the command never gives',
+      "const wrong: Fake<'list_users'> = () => ({ rows: [] });",
+      '// @ts-expect-error an argument the command does not take',
+      "const stray: Fake<'login'> = (args) => (args.pin ? status : status);",
+      'void wrong; void stray;',
+    ].join('\n');
     expect(typeErrors(text, usage)).toEqual([]);
   });
 
@@ -137,8 +155,19 @@ describe('generated bindings for the sample catalogue', () => {
     expect(() => generate({ types: [], commands: [], textLimits })).toThrow(/textLimits/);
   });
 
+  it('lists the commands the catalogue declares writing, in catalogue order, and refuses a command without the flag', () => {
+    expect(text).toContain(
+      "export const writingCommands = [\n  'login',\n  'save_brand',\n  'save_sales_targets',\n  'save_shop_profile',\n] as const satisfies readonly CommandName[];",
+    );
+    expect(typeErrors(text)).toEqual([]);
+    for (const writes of [undefined, 'yes', 1]) {
+      const probe = { types: [], commands: [{ name: 'probe', docs: '', args: [], result: 'null', writes }] };
+      expect(() => generate(probe)).toThrow(/"writes"/);
+    }
+  });
+
   it('renames an argument that cannot be a parameter name but sends it under its own key', () => {
-    const t = generate({ types: [], commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null' }] });
+    const t = generate({ types: [], commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null', writes: false }] });
     expect(t).toContain('export function pick(default_: boolean)');
     expect(t).toContain("callCommand('pick', { default: default_ })");
     expect(typeErrors(t)).toEqual([]);
@@ -147,7 +176,7 @@ describe('generated bindings for the sample catalogue', () => {
   it('refuses a catalogue whose names collide', () => {
     const twice = { types: [...catalog.types, catalog.types[0]], commands: [] };
     expect(() => generate(twice)).toThrow(/declared twice/);
-    const sameBinding = { types: [], commands: [1, 2].map(() => ({ name: 'list_users', docs: '', args: [], result: 'null' })) };
+    const sameBinding = { types: [], commands: [1, 2].map(() => ({ name: 'list_users', docs: '', args: [], result: 'null', writes: false })) };
     expect(() => generate(sameBinding)).toThrow(/twice/);
   });
 });
@@ -180,7 +209,7 @@ describe('command line', () => {
 
   it('exits 2 and names the fault for a catalogue it cannot read', () => {
     const bad = join(work, 'bad.json');
-    writeFileSync(bad, JSON.stringify({ types: [], commands: [{ name: 'x', docs: '', args: [], result: 'Nowhere' }] }));
+    writeFileSync(bad, JSON.stringify({ types: [], commands: [{ name: 'x', docs: '', args: [], result: 'Nowhere', writes: false }] }));
     const r = run(bad, '--out', join(work, 'never.ts'));
     expect(r.status).toBe(2);
     expect(r.stderr).toContain('undeclared type "Nowhere"');

@@ -5,8 +5,8 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
-import { AppRoot } from './app/AppRoot';
 import { queryClient } from './bridge/queryClient';
+import { AppRoot } from './frame/AppRoot';
 import { PrintProvider } from './print/PrintProvider';
 
 // The page is an application, not a document: no browser context menu anywhere.

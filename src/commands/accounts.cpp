@@ -45,8 +45,8 @@ Result<repo::PaymentReceipt> refund_advance(AppState& state, const Caller& calle
 Result<ledger::CustomerAccount> adjust_balance(AppState& state, const Caller& caller, AdjustBalanceInput input) {
     const std::string why = TRY(require_reason(input.reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CustomerAccount> {
-        const auto adjusted =
-            TRY(ledger::adjust_customer_balance(w.db, input.customerId, input.amountPaisa, why, w.now, w.at, w.user_id));
+        const auto adjusted = TRY(
+            ledger::adjust_customer_balance(w.db, input.customerId, input.amountPaisa, why, w.now, w.at, w.user_id));
         TRY(w.audit({"adjust_balance", "customer", input.customerId, Json{{"balancePaisa", adjusted.beforePaisa}},
                      Json{{"balancePaisa", adjusted.afterPaisa}}, why}));
         return ledger::load_customer_account(w.db, w.now, input.customerId);
@@ -61,11 +61,10 @@ Result<ledger::CustomerAccount> add_opening_balance(AppState& state, const Calle
                                                               .asOfDate = input.asOfDate,
                                                               .note = input.note},
                                                              w.now, w.at, w.user_id));
-        TRY(w.audit({"opening_balance", "customer", input.customerId, std::nullopt,
-                     Json{{"amountPaisa", input.amountPaisa},
-                          {"asOf", opening.asOfDate},
-                          {"openingId", opening.openingId}},
-                     std::nullopt}));
+        TRY(w.audit(
+            {"opening_balance", "customer", input.customerId, std::nullopt,
+             Json{{"amountPaisa", input.amountPaisa}, {"asOf", opening.asOfDate}, {"openingId", opening.openingId}},
+             std::nullopt}));
         return ledger::load_customer_account(w.db, w.now, input.customerId);
     });
 }

@@ -30,8 +30,7 @@ struct PaymentInput {
     std::string note;
 };
 TDM_DOCS(PaymentInput, "Money received from a customer, or paid back out of the customer's advance.",
-         {"amountPaisa", "Always above 0."},
-         {"paymentTypeId", "Absent means cash."},
+         {"amountPaisa", "Always above 0."}, {"paymentTypeId", "Absent means cash."},
          {"reference", "A cheque or transfer number; may be empty."})
 TDM_RECORD(PaymentInput, customerId, amountPaisa, paymentTypeId, reference, note)
 
@@ -51,8 +50,7 @@ struct OpeningInput {
     std::string note;
 };
 TDM_DOCS(OpeningInput, "What a customer owed (or had in advance) before the records began.",
-         {"amountPaisa", "+ owed to the shop, - an advance; never 0."},
-         {"asOfDate", "YYYY-MM-DD, not after today."})
+         {"amountPaisa", "+ owed to the shop, - an advance; never 0."}, {"asOfDate", "YYYY-MM-DD, not after today."})
 TDM_RECORD(OpeningInput, customerId, amountPaisa, asOfDate, note)
 
 // A receipt against the balance; more than the balance leaves an advance.

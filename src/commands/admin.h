@@ -7,8 +7,8 @@
 
 #include "commands/guard.h"
 #include "core/image.h"
-#include "db/repo/settings.h"
 #include "core/result.h"
+#include "db/repo/settings.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::admin {

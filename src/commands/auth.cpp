@@ -15,8 +15,8 @@ namespace tdm::commands::auth {
 namespace {
 
 // Verifies `secret` for `user_id` inside `tx`; a refusal is committed before it is returned.
-Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id,
-                                             std::string_view secret, Instant now) {
+Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id, std::string_view secret,
+                                             Instant now) {
     auto verified = access::verify_secret_with_lockout(db, user_id, secret, now);
     if (!verified && access::is_refusal(verified.error())) TRY(tx.commit());
     return verified;
@@ -72,8 +72,7 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
     return RecoveryResult{next_code};
 }
 
-Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current,
-                                    std::string newSecret) {
+Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current, std::string newSecret) {
     const Instant now = caller.now;
     const UserPublic& user = caller.user;
     // The session's kind: a PIN user picks a new PIN, a password user a new password.

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "commands/guard.h"
+#include "core/record.h"
 #include "core/result.h"
 #include "core/session.h"
-#include "services/app_state.h"
-#include "core/record.h"
 #include "core/wire.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::auth {
 

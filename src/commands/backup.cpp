@@ -4,10 +4,9 @@
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/backup/backup_settings.h"
+#include "services/backup/restore_request.h"
 #include "services/backup/shop_copies.h"
 #include "services/backup/shop_file_guard.h"
-#include "services/backup/prune.h"
-#include "services/backup/staged_restore.h"
 #include "services/backup/support_folder.h"
 #include "services/business_day.h"
 #include "util/log.h"
@@ -21,36 +20,10 @@ namespace {
 
 constexpr const char* kTarget = "tdm_lib::commands::backup";
 
-// The safety backup of the live data before a restore, named "safety-<stamp>". The folder is
-// pruned only once the chosen file is staged: that file may be the oldest safety copy there.
-Result<fs::path> write_safety_backup(AppState& state, Instant now) {
-    const auto* zone = TRY(shop_time_zone(state));
-    const fs::path folder = TRY(bk::backups_dir(state.data_dir()));
-    const fs::path path = bk::unique_backup_path(folder, std::string(bk::kSafetyPrefix) + bk::backup_stamp(now, zone));
-    TRY(db::write_backup_copy(bk::shop_source(state), path));
-    return path;
-}
-
-// The restore stands once staged, so a failed prune is only logged; the next backup prunes again.
-void prune_after_restore(const fs::path& safety) {
-    if (auto pruned = bk::prune_backups(safety.parent_path()); !pruned) {
-        log::warn(kTarget, "cannot prune the backups after staging a restore: " + pruned.error().display());
-    }
-}
-
-Result<void> audit_restore_request(AppState& state, const Caller& caller, const std::string& source,
-                                   const fs::path& safety) {
-    return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<void> {
-        Json after{{"safetyBackup", safety.string()}, {"source", source}};
-        return audit::append_audit(w.db, audit::AuditRecord{w.at, w.user_id, "restore_requested", "system",
-                                                            std::nullopt, std::nullopt, after, std::nullopt});
-    });
-}
-
-// The chosen file's check; a path with a NUL in it would be cut short there and name another file.
-Result<bk::BackupPreview> inspect_chosen_file(const std::string& path) {
+// A path with a NUL in it would be cut short by the file system and name another file.
+Result<void> refuse_nul(const std::string& path) {
     if (contains_nul(path)) return AppError::validation("errors.backupNotFound");
-    return bk::inspect_backup_file(path);
+    return {};
 }
 
 }  // namespace
@@ -92,17 +65,14 @@ Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std:
     return path.string();
 }
 
-Result<bk::BackupPreview> restore_preview(AppState&, std::string path) { return inspect_chosen_file(path); }
+Result<bk::BackupPreview> restore_preview(AppState&, std::string path) {
+    TRY(refuse_nul(path));
+    return bk::inspect_backup_file(path);
+}
 
 Result<bk::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {
-    auto preview = TRY(inspect_chosen_file(path));
-    const fs::path safety = TRY(write_safety_backup(state, caller.now));
-    TRY(audit_restore_request(state, caller, path, safety));
-    const bk::RestoreMarker marker{path, caller.user.id, instant_text(caller.now), safety.string()};
-    TRY(bk::stage_restore(path, state.data_dir(), marker));
-    prune_after_restore(safety);
-    log::warn(kTarget, "restore staged from " + path + "; safety backup at " + safety.string());
-    return preview;
+    TRY(refuse_nul(path));
+    return bk::request_restore(state, path, caller.user.id, caller.now);
 }
 
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder) {

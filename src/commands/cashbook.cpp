@@ -30,8 +30,9 @@ Result<ledger::CashDay> cash_day(AppState& state, const Caller& caller, std::opt
 Result<ledger::CashDay> add_cash_entry(AppState& state, const Caller& caller, CashEntryInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CashDay> {
         const std::string day = TRY(business_date(w.db, w.now));
-        TRY(ledger::add_cash_entry(w.db, day, {.kind = input.kind, .amountPaisa = input.amountPaisa, .note = input.note},
-                                   w.at, caller.user.id));
+        TRY(ledger::add_cash_entry(w.db, day,
+                                   {.kind = input.kind, .amountPaisa = input.amountPaisa, .note = input.note}, w.at,
+                                   caller.user.id));
         TRY(w.audit({"cash", "cash_book", 0, std::nullopt,
                      Json{{"amountPaisa", input.amountPaisa}, {"kind", to_text(input.kind)}}, std::nullopt}));
         return ledger::cash_day_view(w.db, day, day, w.at);
@@ -95,7 +96,8 @@ Result<ledger::CashDay> end_shift(AppState& state, const Caller& caller, EndShif
                                                   .note = input.note},
                                                  w.now, w.at));
         TRY(w.audit({"end_shift", "shift", ended.id, std::nullopt,
-                     Json{{"countedPaisa", input.countedPaisa}, {"expectedPaisa", ended.expectedPaisa}}, std::nullopt}));
+                     Json{{"countedPaisa", input.countedPaisa}, {"expectedPaisa", ended.expectedPaisa}},
+                     std::nullopt}));
         return view_after(w, ended.businessDate);
     });
 }
@@ -104,8 +106,8 @@ Result<std::vector<repo::TipRow>> add_tip(AppState& state, const Caller& caller,
                                           std::int64_t staffId, std::int64_t amountPaisa) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::TipRow>> {
         TRY(ledger::add_tip(w.db, invoiceId, staffId, amountPaisa, w.at));
-        TRY(w.audit({"tip", "invoice", invoiceId, std::nullopt, Json{{"amountPaisa", amountPaisa}, {"staffId", staffId}},
-                     std::nullopt}));
+        TRY(w.audit({"tip", "invoice", invoiceId, std::nullopt,
+                     Json{{"amountPaisa", amountPaisa}, {"staffId", staffId}}, std::nullopt}));
         return repo::list_tip_rows(w.db, invoiceId, false);
     });
 }

@@ -37,8 +37,7 @@ struct EndShiftInput {
     std::optional<std::int64_t> handedToUserId;
     std::string note;
 };
-TDM_DOCS(EndShiftInput, "The end of the open shift.",
-         {"countedPaisa", "0 to 10,000,000,000."},
+TDM_DOCS(EndShiftInput, "The end of the open shift.", {"countedPaisa", "0 to 10,000,000,000."},
          {"handedToUserId", "The user who takes the drawer over; null for nobody."},
          {"note", "At most 200 characters."})
 TDM_RECORD(EndShiftInput, countedPaisa, handedToUserId, note)
@@ -51,8 +50,7 @@ Result<ledger::CashDay> void_cash_entry(AppState& state, const Caller& caller, s
 // Runs the due recurring expenses, the points expiry and the reminder schedule, then stores the
 // day's figures; a cashier closes only today.
 Result<ledger::CashDay> close_day(AppState& state, const Caller& caller, ledger::CloseDayInput input);
-Result<ledger::CashDay> reopen_day(AppState& state, const Caller& caller, std::string businessDate,
-                                   std::string reason);
+Result<ledger::CashDay> reopen_day(AppState& state, const Caller& caller, std::string businessDate, std::string reason);
 // At most one shift is open in the whole shop.
 Result<ledger::CashDay> start_shift(AppState& state, const Caller& caller);
 // Ends the one open shift, storing the cash expected at this instant beside the count; a cashier

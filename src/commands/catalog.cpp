@@ -20,7 +20,7 @@ Result<std::vector<repo::Category>> save_category(AppState& state, const Caller&
     auto in = TRY(shop_catalog::checked_category_input(std::move(input)));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
         auto saved = TRY(shop_catalog::save_category(w.db, id, in, w.at, caller.user.id));
-        audit::AuditEntry entry{id ? "update" : "create", "category", saved.id, std::nullopt,
+        audit::AuditEntry entry{id ? "update" : "create", "category",  saved.id, std::nullopt,
                                 wire::write(saved.after), std::nullopt};
         if (saved.before) entry.before = wire::write(*saved.before);
         TRY(w.audit(entry));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/catalog/categories.h"
 #include "core/result.h"
+#include "db/repo/catalog/categories.h"
 #include "services/app_state.h"
 
 // Not "catalog": that would hide tdm::catalog (the command catalogue) inside tdm::commands.

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "core/type_registry.h"
 #include "core/error.h"
 #include "core/result.h"
+#include "core/type_registry.h"
+#include "core/wire.h"
 #include "services/app_state.h"
 #include "util/json.h"
-#include "core/wire.h"
 
 namespace tdm::commands {
 
@@ -50,6 +50,8 @@ struct CommandEntry {
     std::string result_type;
     std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
     Guard guard;
+    // Changes stored data (the catalogue tells the page, which refreshes what the call touched).
+    bool writes = false;
     bool takes_state = true;
     std::function<Reply(AppState*, const Json&)> run;
     std::function<void(::tdm::catalog::TypeRegistry&)> describe;
@@ -117,8 +119,9 @@ std::string read_arg(std::string_view name, const Json& args, const std::string&
     return {};
 }
 
+// `name` goes unread for a command that takes no arguments.
 template <typename Tuple, typename Keys, std::size_t... I>
-std::string read_args(std::string_view name, const Json& args, const Keys& keys, Tuple& out,
+std::string read_args([[maybe_unused]] std::string_view name, const Json& args, const Keys& keys, Tuple& out,
                       std::index_sequence<I...>) {
     std::string fault;
     // Stops at the first refusal: later arguments are not read.
@@ -176,6 +179,8 @@ CommandEntry make_entry(std::string name, Guard guard, std::array<std::string, k
             auto user = run_guard(*state, caller.now, guard);
             if (!user) return failed(user.error());
             if (*user) caller.user = std::move(**user);
+        } else {
+            static_cast<void>(guard);  // a command without the shop's state has no one to check
         }
         Result<R> result = [&]() -> Result<R> {
             if constexpr (kTakesCaller) {

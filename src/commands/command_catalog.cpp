@@ -35,8 +35,11 @@ Json describe_commands() {
         for (const auto& a : entry.args) {
             args.push_back(Json{{"key", a.key}, {"type", a.type}});
         }
-        commands.push_back(
-            Json{{"name", entry.name}, {"docs", entry.docs}, {"args", args}, {"result", entry.result_type}});
+        commands.push_back(Json{{"name", entry.name},
+                                {"docs", entry.docs},
+                                {"args", args},
+                                {"result", entry.result_type},
+                                {"writes", entry.writes}});
     }
     return Json{{"commands", commands}, {"types", registry.to_json()}, {"textLimits", describe_text_limits()}};
 }

@@ -2,51 +2,50 @@
 // list them, with its argument keys in declaration order.
 #include "commands/command_table.h"
 
-#include "commands/admin.h"
-#include "commands/backup.h"
-#include "commands/cashbook.h"
-#include "commands/dashboard.h"
-#include "commands/expenses.h"
-#include "commands/printing.h"
-#include "commands/profile.h"
-#include "commands/region.h"
-#include "commands/setup.h"
-#include "commands/system.h"
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "commands/accounts.h"
-#include "commands/customers.h"
-#include "commands/parties.h"
-#include "commands/purchases.h"
-#include "commands/reports.h"
-#include "commands/vehicles.h"
-
+#include "commands/admin.h"
+#include "commands/auth.h"
+#include "commands/backup.h"
+#include "commands/cashbook.h"
 #include "commands/catalog.h"
 #include "commands/csv_io.h"
-#include "commands/products.h"
-#include "commands/lookups.h"
-#include "commands/units.h"
-
-#include "commands/auth.h"
-#include "commands/users.h"
+#include "commands/customers.h"
+#include "commands/dashboard.h"
 #include "commands/due.h"
-#include "commands/jobcards.h"
-#include "commands/loyalty.h"
-#include "commands/quick_sale.h"
-#include "commands/retail.h"
-#include "commands/scale.h"
-#include "commands/sales.h"
 #include "commands/exchanges.h"
+#include "commands/expenses.h"
 #include "commands/held_bills.h"
 #include "commands/invoice_corrections.h"
+#include "commands/jobcards.h"
+#include "commands/lookups.h"
+#include "commands/loyalty.h"
+#include "commands/parties.h"
+#include "commands/printing.h"
+#include "commands/products.h"
+#include "commands/profile.h"
+#include "commands/purchases.h"
+#include "commands/quick_sale.h"
+#include "commands/region.h"
+#include "commands/reports.h"
+#include "commands/retail.h"
 #include "commands/returns.h"
+#include "commands/sales.h"
 #include "commands/sales_records.h"
+#include "commands/scale.h"
+#include "commands/setup.h"
 #include "commands/stock.h"
+#include "commands/system.h"
 #include "commands/targets.h"
 #include "commands/transfers.h"
+#include "commands/units.h"
+#include "commands/users.h"
+#include "commands/vehicles.h"
 #include "commands/warranty.h"
-
-#include <stdexcept>
-#include <unordered_set>
 
 namespace tdm::commands {
 
@@ -62,7 +61,7 @@ std::vector<CommandEntry> build_table() {
         bind_command<&setup::complete_setup>("complete_setup", kPublic, {"input"}),
         bind_command<&auth::login>("login", kPublic, {"userId", "secret"}),
         bind_command<&auth::logout>("logout", kPublic, {"reason"},
-                                     "`reason` is \"manual\" or \"idle\"; recorded in the audit log."),
+                                    "`reason` is \"manual\" or \"idle\"; recorded in the audit log."),
         bind_command<&auth::ping_activity>("ping_activity", kSession),
         bind_command<&auth::recover_admin>("recover_admin", kPublic, {"username", "recoveryCode", "newSecret"}),
         bind_command<&auth::change_my_secret>("change_my_secret", kSession, {"current", "newSecret"}),
@@ -88,16 +87,20 @@ std::vector<CommandEntry> build_table() {
         bind_command<&backup::export_support_bundle>("export_support_bundle", kSession, {"folder"}),
         bind_command<&catalog::list_categories>("list_categories", kSession),
         bind_command<&catalog::save_category>("save_category", needs(Permission::canAddInventory), {"id", "input"}),
-        bind_command<&catalog::delete_category>("delete_category", needs(Permission::canAddInventory), {"id", "reason"}),
+        bind_command<&catalog::delete_category>("delete_category", needs(Permission::canAddInventory),
+                                                {"id", "reason"}),
         bind_command<&catalog::list_brands>("list_brands", kSession),
-        bind_command<&catalog::save_brand>("save_brand", needs(Permission::canAddInventory), {"id", "name", "isActive"}),
+        bind_command<&catalog::save_brand>("save_brand", needs(Permission::canAddInventory),
+                                           {"id", "name", "isActive"}),
         bind_command<&catalog::delete_brand>("delete_brand", needs(Permission::canAddInventory), {"id", "reason"}),
         bind_command<&units::list_units>("list_units", kSession),
         bind_command<&units::list_all_units>("list_all_units", kSession),
         bind_command<&units::save_unit>("save_unit", needs(Permission::canAddInventory), {"id", "input"}),
         bind_command<&units::list_unit_conversions>("list_unit_conversions", kSession),
-        bind_command<&units::save_unit_conversion>("save_unit_conversion", needs(Permission::canAddInventory), {"id", "input"}),
-        bind_command<&units::delete_unit_conversion>("delete_unit_conversion", needs(Permission::canAddInventory), {"id", "reason"}),
+        bind_command<&units::save_unit_conversion>("save_unit_conversion", needs(Permission::canAddInventory),
+                                                   {"id", "input"}),
+        bind_command<&units::delete_unit_conversion>("delete_unit_conversion", needs(Permission::canAddInventory),
+                                                     {"id", "reason"}),
         bind_command<&units::product_units>("product_units", kSession, {"productId"}),
         bind_command<&units::convert_units>("convert_units", kSession, {"fromUnitId", "toUnitId"}),
         bind_command<&products::search_products>("search_products", kSession, {"filter"}),
@@ -116,7 +119,8 @@ std::vector<CommandEntry> build_table() {
         bind_command<&customers::merge_customers>("merge_customers", kAdmin, {"input"}),
         bind_command<&parties::list_suppliers>("list_suppliers", kSession, {"q", "includeInactive"}),
         bind_command<&parties::save_supplier>("save_supplier", needs(Permission::canAddInventory), {"id", "input"}),
-        bind_command<&parties::delete_supplier>("delete_supplier", needs(Permission::canDeleteSupplier), {"id", "reason"}),
+        bind_command<&parties::delete_supplier>("delete_supplier", needs(Permission::canDeleteSupplier),
+                                                {"id", "reason"}),
         bind_command<&parties::list_staff>("list_staff", kSession, {"includeInactive"}),
         bind_command<&parties::save_staff>("save_staff", kAdmin, {"id", "input"}),
         bind_command<&lookups::list_warehouses>("list_warehouses", kSession),
@@ -126,7 +130,8 @@ std::vector<CommandEntry> build_table() {
         bind_command<&lookups::list_free_services>("list_free_services", kSession),
         bind_command<&lookups::save_free_service>("save_free_service", kAdmin, {"id", "name", "sortOrder", "isActive"}),
         bind_command<&csv_io::export_products>("export_products", needs(Permission::canDownloadProducts), {"path"}),
-        bind_command<&csv_io::preview_product_import>("preview_product_import", needs(Permission::canAddInventory), {"path"}),
+        bind_command<&csv_io::preview_product_import>("preview_product_import", needs(Permission::canAddInventory),
+                                                      {"path"}),
         bind_command<&csv_io::import_products>("import_products", needs(Permission::canAddInventory), {"path"}),
         bind_command<&csv_io::export_customers>("export_customers", kManager, {"path"}),
         bind_command<&csv_io::preview_customer_import>("preview_customer_import", kManager, {"path"}),
@@ -135,8 +140,10 @@ std::vector<CommandEntry> build_table() {
         bind_command<&sales_records::visit_summary>("visit_summary", kSession, {"customerId", "vehicleId"}),
         bind_command<&sales::preview_invoice>("preview_invoice", kSession, {"draft", "editingId"}),
         bind_command<&sales::save_invoice>("save_invoice", kSession, {"draft"}),
-        bind_command<&invoice_corrections::edit_invoice>("edit_invoice", needs(Permission::canEditInvoice), {"id", "draft", "reason"}),
-        bind_command<&invoice_corrections::delete_invoice>("delete_invoice", needs(Permission::canDeleteInvoice), {"id", "reason"}),
+        bind_command<&invoice_corrections::edit_invoice>("edit_invoice", needs(Permission::canEditInvoice),
+                                                         {"id", "draft", "reason"}),
+        bind_command<&invoice_corrections::delete_invoice>("delete_invoice", needs(Permission::canDeleteInvoice),
+                                                           {"id", "reason"}),
         bind_command<&sales_records::get_invoice>("get_invoice", kSession, {"id"}),
         bind_command<&sales_records::list_invoices>("list_invoices", kSession, {"filter"}),
         bind_command<&sales_records::repeat_last>("repeat_last", kSession, {"vehicleId", "customerId"}),
@@ -149,14 +156,15 @@ std::vector<CommandEntry> build_table() {
         bind_command<&stock::serial_lookup>("serial_lookup", kSession, {"q"}),
         bind_command<&stock::variant_lots>("variant_lots", kSession, {"variantId", "warehouseId"}),
         bind_command<&stock::reorder_list>("reorder_list", needs(Permission::canAddInventory), {"supplierId"}),
-        bind_command<&stock::export_reorder>("export_reorder", needs(Permission::canAddInventory), {"supplierId", "path"}),
+        bind_command<&stock::export_reorder>("export_reorder", needs(Permission::canAddInventory),
+                                             {"supplierId", "path"}),
         bind_command<&transfers::stock_check>("stock_check", kAdmin, {"limit", "offset"}),
         bind_command<&transfers::recount_stock>("recount_stock", kAdmin),
         bind_command<&transfers::transfer_stock>("transfer_stock", needs(Permission::canAddInventory), {"input"}),
         bind_command<&transfers::export_branch_transfer>("export_branch_transfer", needs(Permission::canAddInventory),
                                                          {"branch", "input", "path"}),
-        bind_command<&transfers::preview_branch_transfer>("preview_branch_transfer",
-                                                          needs(Permission::canAddInventory), {"path"}),
+        bind_command<&transfers::preview_branch_transfer>("preview_branch_transfer", needs(Permission::canAddInventory),
+                                                          {"path"}),
         bind_command<&transfers::import_branch_transfer>("import_branch_transfer", needs(Permission::canAddInventory),
                                                          {"path", "warehouseId"}),
         bind_command<&transfers::list_transfers>("list_transfers", needs(Permission::canAddInventory)),
@@ -181,10 +189,13 @@ std::vector<CommandEntry> build_table() {
         bind_command<&cashbook::list_tips>("list_tips", kSession, {"invoiceId"}),
         bind_command<&cashbook::pay_tips>("pay_tips", kManager, {"staffId"}),
         bind_command<&expenses::money_categories>("money_categories", needs(Permission::canSeeExpenses), {"kind"}),
-        bind_command<&expenses::save_money_category>("save_money_category", needs(Permission::canSeeExpenses), {"id", "kind", "name", "isActive"}),
+        bind_command<&expenses::save_money_category>("save_money_category", needs(Permission::canSeeExpenses),
+                                                     {"id", "kind", "name", "isActive"}),
         bind_command<&expenses::list_money>("list_money", needs(Permission::canSeeExpenses), {"kind", "filter"}),
-        bind_command<&expenses::save_money>("save_money", needs(Permission::canSeeExpenses), {"kind", "id", "input", "reason"}),
-        bind_command<&expenses::delete_money>("delete_money", needs(Permission::canDeleteExpense), {"kind", "id", "reason"}),
+        bind_command<&expenses::save_money>("save_money", needs(Permission::canSeeExpenses),
+                                            {"kind", "id", "input", "reason"}),
+        bind_command<&expenses::delete_money>("delete_money", needs(Permission::canDeleteExpense),
+                                              {"kind", "id", "reason"}),
         bind_command<&reports::list_reports>("list_reports", needs(Permission::canSeeReports)),
         bind_command<&due::due_list>("due_list", kSession, {"filter"}),
         bind_command<&retail::list_coupons>("list_coupons", kSession, {"q", "includeInactive"}),
@@ -201,7 +212,8 @@ std::vector<CommandEntry> build_table() {
         bind_command<&warranty::set_warranty_status>("set_warranty_status", kSession, {"id", "status", "note"}),
         bind_command<&quick_sale::quick_sale_items>("quick_sale_items", kSession),
         bind_command<&scale::resolve_scale>("resolve_scale", kSession, {"code"}),
-        bind_command<&exchanges::exchange_value>("exchange_value", needs(Permission::canEditInvoice), {"invoiceId", "lines"}),
+        bind_command<&exchanges::exchange_value>("exchange_value", needs(Permission::canEditInvoice),
+                                                 {"invoiceId", "lines"}),
         bind_command<&exchanges::exchange>("exchange", needs(Permission::canEditInvoice), {"input"}),
         bind_command<&jobcards::save_job_card>("save_job_card", kSession, {"id", "input"}),
         bind_command<&jobcards::set_job_status>("set_job_status", kSession, {"id", "status"}),
@@ -223,18 +235,27 @@ std::vector<CommandEntry> build_table() {
         bind_command<&reports::report_rows>("report_rows", needs(Permission::canSeeReports),
                                             {"id", "filter", "from", "count"}),
         bind_command<&reports::report_summary>("report_summary", needs(Permission::canSeeReports), {"filter"}),
-        bind_command<&reports::export_report>("export_report", needs(Permission::canSeeReports), {"id", "filter", "format", "labels", "path"}),
+        bind_command<&reports::export_report>("export_report", needs(Permission::canSeeReports),
+                                              {"id", "filter", "format", "labels", "path"}),
         bind_command<&purchases::stock_in>("stock_in", needs(Permission::canAddInventory), {"input", "pay"}),
-        bind_command<&purchases::save_purchase_order>("save_purchase_order", needs(Permission::canAddInventory), {"id", "input", "ordered"}),
-        bind_command<&purchases::receive_purchase_order>("receive_purchase_order", needs(Permission::canAddInventory), {"id", "input"}),
-        bind_command<&purchases::cancel_purchase_order>("cancel_purchase_order", needs(Permission::canAddInventory), {"id", "reason"}),
-        bind_command<&purchases::delete_purchase>("delete_purchase", needs(Permission::canAddInventory), {"id", "reason"}),
+        bind_command<&purchases::save_purchase_order>("save_purchase_order", needs(Permission::canAddInventory),
+                                                      {"id", "input", "ordered"}),
+        bind_command<&purchases::receive_purchase_order>("receive_purchase_order", needs(Permission::canAddInventory),
+                                                         {"id", "input"}),
+        bind_command<&purchases::cancel_purchase_order>("cancel_purchase_order", needs(Permission::canAddInventory),
+                                                        {"id", "reason"}),
+        bind_command<&purchases::delete_purchase>("delete_purchase", needs(Permission::canAddInventory),
+                                                  {"id", "reason"}),
         bind_command<&purchases::get_purchase_order>("get_purchase_order", needs(Permission::canAddInventory), {"id"}),
-        bind_command<&purchases::list_purchase_orders>("list_purchase_orders", needs(Permission::canAddInventory), {"filter"}),
+        bind_command<&purchases::list_purchase_orders>("list_purchase_orders", needs(Permission::canAddInventory),
+                                                       {"filter"}),
         bind_command<&purchases::pay_supplier>("pay_supplier", needs(Permission::canAddInventory), {"input"}),
-        bind_command<&purchases::delete_supplier_payment>("delete_supplier_payment", needs(Permission::canAddInventory), {"id", "reason"}),
-        bind_command<&purchases::supplier_ledger>("supplier_ledger", needs(Permission::canAddInventory), {"supplierId"}),
-        bind_command<&purchases::return_to_supplier>("return_to_supplier", needs(Permission::canAddInventory), {"input"}),
+        bind_command<&purchases::delete_supplier_payment>("delete_supplier_payment", needs(Permission::canAddInventory),
+                                                          {"id", "reason"}),
+        bind_command<&purchases::supplier_ledger>("supplier_ledger", needs(Permission::canAddInventory),
+                                                  {"supplierId"}),
+        bind_command<&purchases::return_to_supplier>("return_to_supplier", needs(Permission::canAddInventory),
+                                                     {"input"}),
         bind_command<&sales_records::verify_invoice_code>("verify_invoice_code", kSession, {"code"}),
         bind_command<&held_bills::hold_bill>("hold_bill", kSession, {"label", "payload"}),
         bind_command<&held_bills::list_held>("list_held", kSession),
@@ -242,14 +263,125 @@ std::vector<CommandEntry> build_table() {
         bind_command<&returns::create_return>("create_return", needs(Permission::canEditInvoice), {"input"}),
         bind_command<&returns::list_returns>("list_returns", kSession, {"invoiceId"}),
         bind_command<&printing::print_window>("print_window", kPublic,
-            "Opens the system print dialog for the main window. The page shows only the print layout\n"
-            "under `@media print`."),
+                                              "Opens the system print dialog for the main window. The page shows only "
+                                              "the print layout\n"
+                                              "under `@media print`."),
         bind_command<&printing::product_labels>("product_labels", kSession, {"variantIds", "copies"}),
         bind_command<&printing::invoice_settings>("invoice_settings", kSession),
         bind_command<&printing::save_invoice_settings>("save_invoice_settings", kAdmin, {"input"}),
         bind_command<&region::regional_settings>("regional_settings", kPublic),
         bind_command<&region::save_regional_settings>("save_regional_settings", kAdmin, {"input"}),
     };
+}
+
+// The commands that change stored data: those on the write road and those that keep their own
+// transaction (sign-in, sign-out, setup, the clock's confirmation, restore). Every other command
+// only reads.
+constexpr std::string_view kWriters[] = {
+    "confirm_clock",
+    "complete_setup",
+    "login",
+    "logout",
+    "ping_activity",
+    "recover_admin",
+    "change_my_secret",
+    "set_font_scale",
+    "create_user",
+    "update_user",
+    "reset_user_secret",
+    "set_module",
+    "apply_industry_change",
+    "save_shop_profile",
+    "check_integrity",
+    "save_backup_settings",
+    "backup_now",
+    "backup_to_folder",
+    "restore_backup",
+    "save_category",
+    "delete_category",
+    "save_brand",
+    "delete_brand",
+    "save_unit",
+    "save_unit_conversion",
+    "delete_unit_conversion",
+    "save_product",
+    "delete_product",
+    "save_customer",
+    "delete_customer",
+    "save_vehicle",
+    "delete_vehicle",
+    "merge_customers",
+    "save_supplier",
+    "delete_supplier",
+    "save_staff",
+    "save_warehouse",
+    "save_payment_type",
+    "save_free_service",
+    "import_products",
+    "import_customers",
+    "save_invoice",
+    "edit_invoice",
+    "delete_invoice",
+    "adjust_stock",
+    "open_pack",
+    "recount_stock",
+    "transfer_stock",
+    "export_branch_transfer",
+    "import_branch_transfer",
+    "receive_payment",
+    "refund_advance",
+    "adjust_balance",
+    "add_opening_balance",
+    "delete_account_entry",
+    "add_cash_entry",
+    "void_cash_entry",
+    "close_day",
+    "reopen_day",
+    "start_shift",
+    "end_shift",
+    "add_tip",
+    "pay_tips",
+    "save_money_category",
+    "save_money",
+    "delete_money",
+    "save_coupon",
+    "delete_coupon",
+    "adjust_loyalty",
+    "set_loyalty_card",
+    "save_retail_settings",
+    "save_sales_targets",
+    "set_warranty_status",
+    "exchange",
+    "save_job_card",
+    "set_job_status",
+    "set_job_estimate",
+    "cancel_job_card",
+    "set_labour_commission",
+    "record_outcome",
+    "save_reminder_rule",
+    "stock_in",
+    "save_purchase_order",
+    "receive_purchase_order",
+    "cancel_purchase_order",
+    "delete_purchase",
+    "pay_supplier",
+    "delete_supplier_payment",
+    "return_to_supplier",
+    "hold_bill",
+    "take_held",
+    "create_return",
+    "save_invoice_settings",
+    "save_regional_settings",
+};
+
+void mark_writers(std::vector<CommandEntry>& entries) {
+    std::unordered_map<std::string_view, CommandEntry*> by_name;
+    for (auto& e : entries) by_name.emplace(e.name, &e);
+    for (auto name : kWriters) {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) throw std::logic_error("writer " + std::string(name) + " is not a command");
+        it->second->writes = true;
+    }
 }
 
 }  // namespace
@@ -265,6 +397,7 @@ const std::vector<CommandEntry>& command_table() {
     static const std::vector<CommandEntry> table = [] {
         auto entries = build_table();
         check_command_names(entries);
+        mark_writers(entries);
         return entries;
     }();
     return table;

@@ -6,15 +6,14 @@
 
 #include "commands/write.h"
 #include "core/page.h"
+#include "core/phone.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
-#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_checks.h"
 #include "services/customers/customer_removal.h"
 #include "services/customers/customer_saving.h"
 #include "services/modules.h"
-#include "core/phone.h"
 #include "services/shop_country.h"
 
 namespace tdm::commands::customers {
@@ -67,10 +66,6 @@ Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller
     repo::CustomerData data = TRY(tdm::customers::check_customer_data(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
         auto saved = TRY(tdm::customers::save_customer(w.db, id, data, w.at, caller.user.id));
-        audit::AuditEntry entry{saved.before ? "update" : "create", "customer", saved.after.id, std::nullopt,
-                                wire::write(saved.after.data), std::nullopt};
-        if (saved.before) entry.before = wire::write(saved.before->data);
-        TRY(w.audit(entry));
         return std::move(saved.after);
     });
 }
@@ -78,8 +73,7 @@ Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller
 Result<wire::Unit> delete_customer(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto stored = TRY(tdm::customers::delete_customer(w.db, id, why, w.at, caller.user.id));
-        TRY(w.audit({"delete", "customer", id, wire::write(stored.data), std::nullopt, why}));
+        TRY(tdm::customers::delete_customer(w.db, id, why, w.at, caller.user.id));
         return wire::Unit{};
     });
 }
@@ -89,18 +83,6 @@ Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& call
     auto merge_ids = TRY(merge_selection(input));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
         auto done = TRY(tdm::customers::merge_customers(w.db, input.keepId, merge_ids, why, w.at, caller.user.id));
-        Json merged = Json::array();
-        for (std::size_t i = 0; i < merge_ids.size(); ++i) {
-            const auto& duplicate = done.merged[i];
-            merged.push_back(Json{{"id", merge_ids[i]},
-                                  {"name", duplicate.data.name},
-                                  {"phone", duplicate.data.phone},
-                                  {"balancePaisa", duplicate.balancePaisa}});
-        }
-        Json before{{"kept", wire::write(done.kept.data)}, {"merged", merged}};
-        Json after{{"balancePaisa", done.result.balancePaisa},
-                   {"vehicles", static_cast<std::int64_t>(done.result.vehicles.size())}};
-        TRY(w.audit({"merge", "customer", input.keepId, before, after, why}));
         return std::move(done.result);
     });
 }

@@ -12,11 +12,11 @@
 
 #include "commands/guard.h"
 #include "core/page.h"
-#include "db/repo/customers/customers.h"
-#include "core/result.h"
-#include "services/app_state.h"
 #include "core/record.h"
+#include "core/result.h"
 #include "core/wire.h"
+#include "db/repo/customers/customers.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::customers {
 

@@ -31,8 +31,8 @@ Result<ledger::DueList> due_list(AppState& state, const Caller& caller, ledger::
     return ledger::load_due_list(state, filter, caller.now);
 }
 
-Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::int64_t scheduleId,
-                                  repo::Outcome outcome, std::string note) {
+Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::int64_t scheduleId, repo::Outcome outcome,
+                                  std::string note) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
         TRY(ledger::record_call_outcome(w.db, scheduleId, outcome, note, w.at, w.user_id));
         return wire::Unit{};

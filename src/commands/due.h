@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/ledger/reminders.h"
 #include "core/result.h"
 #include "core/wire.h"
+#include "db/repo/ledger/reminders.h"
 #include "services/app_state.h"
 #include "services/ledger/customer_due_list.h"
 
@@ -24,8 +24,8 @@ Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, cons
 Result<ledger::DueList> due_list(AppState& state, const Caller& caller, ledger::DueFilter filter);
 // Records one call outcome with a note of at most 200 characters; "not_interested" dismisses the
 // reminder. No audit entry and no closed-day check: the call log is not business data.
-Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::int64_t scheduleId,
-                                  repo::Outcome outcome, std::string note);
+Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::int64_t scheduleId, repo::Outcome outcome,
+                                  std::string note);
 // Writes the due list of `filter` (the rows the screen shows) to a CSV file under the caller's
 // eight column titles; answers the number of rows written. The schedule refresh of the list
 // stays committed whatever fails afterwards.

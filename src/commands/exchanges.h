@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "commands/guard.h"
+#include "core/invoice_draft.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/invoice/returns.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
 #include "services/app_state.h"
-#include "core/record.h"
 
 namespace tdm::commands::exchanges {
 
@@ -40,8 +40,7 @@ struct ExchangeResult {
     std::int64_t differencePaisa = 0;  // + the customer paid more, - the shop gave back (or kept as credit)
     std::string settlement;            // "none", "collected", "refunded" or "store_credit"
 };
-TDM_DOCS(ExchangeResult, "",
-         {"differencePaisa", "+ the customer paid more, − the shop gave back (or kept as credit)."})
+TDM_DOCS(ExchangeResult, "", {"differencePaisa", "+ the customer paid more, − the shop gave back (or kept as credit)."})
 TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
 
 // What the goods coming back are worth, line by line as the credit note will refund them.

@@ -82,8 +82,8 @@ Result<repo::MoneyPage> list_money(AppState& state, const Caller& caller, MoneyK
     return repo::money_page(*conn, kind, query);
 }
 
-Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, MoneyKind kind,
-                                  std::optional<std::int64_t> id, MoneyInput input, std::string reason) {
+Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, MoneyKind kind, std::optional<std::int64_t> id,
+                                  MoneyInput input, std::string reason) {
     std::string why;
     if (id) {
         TRY(access::require_permission(state, caller.now, access::Permission::canEditExpense));
@@ -92,7 +92,8 @@ Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, MoneyKi
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::MoneyRow> {
         const auto saved = TRY(ledger::save_money_row(w.db, kind, id, money_request(input), w.now, w.at, w.user_id));
         if (saved.before) {
-            TRY(w.audit({"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after), why}));
+            TRY(w.audit(
+                {"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after), why}));
         } else {
             TRY(w.audit({"create", audit_entity(kind), saved.after.id, std::nullopt,
                          Json{{"amountPaisa", input.amountPaisa}, {"date", saved.businessDate}}, std::nullopt}));

@@ -29,16 +29,11 @@ struct MoneyInput {
     std::optional<std::int64_t> staffId;
     repo::Recurring recurring = repo::Recurring::none;
 };
-TDM_DOCS(MoneyInput, "An expense or a revenue as typed.",
-         {"businessDate", "`None` = today."},
-         {"amountPaisa", "1 or more."},
-         {"paymentTypeId", "`None` = cash."},
-         {"reference", "At most 60 characters."},
-         {"description", "At most 300 characters."},
-         {"staffId", "Expenses: salary or advance to a staff member."},
+TDM_DOCS(MoneyInput, "An expense or a revenue as typed.", {"businessDate", "`None` = today."},
+         {"amountPaisa", "1 or more."}, {"paymentTypeId", "`None` = cash."}, {"reference", "At most 60 characters."},
+         {"description", "At most 300 characters."}, {"staffId", "Expenses: salary or advance to a staff member."},
          {"recurring", "Expenses only."})
-TDM_RECORD(MoneyInput, businessDate, categoryId, amountPaisa, paymentTypeId, reference, description, staffId,
-           recurring)
+TDM_RECORD(MoneyInput, businessDate, categoryId, amountPaisa, paymentTypeId, reference, description, staffId, recurring)
 
 struct MoneyFilter {
     std::optional<std::string> dateFrom;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/invoice/held_bills.h"
 #include "core/result.h"
+#include "db/repo/invoice/held_bills.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::held_bills {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "commands/guard.h"
-#include "db/repo/invoice/invoices.h"
-#include "core/result.h"
 #include "core/invoice_draft.h"
-#include "services/app_state.h"
+#include "core/result.h"
 #include "core/wire.h"
+#include "db/repo/invoice/invoices.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::invoice_corrections {
 

@@ -41,8 +41,12 @@ Result<repo::JobCardView> save_job_card(AppState& state, const Caller& caller, s
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
         const ::tdm::jobcards::SaveStamp stamp{w.now, w.at, caller.user.id};
         auto view = TRY(::tdm::jobcards::save_job_card(w.db, id, input, stamp));
-        TRY(w.audit({"save", "job_card", view.id, std::nullopt,
-                     Json{{"estimatePaisa", view.estimatePaisa}, {"jobNo", view.jobNo}}, {}}));
+        TRY(w.audit({"save",
+                     "job_card",
+                     view.id,
+                     std::nullopt,
+                     Json{{"estimatePaisa", view.estimatePaisa}, {"jobNo", view.jobNo}},
+                     {}}));
         return view;
     });
 }
@@ -65,8 +69,7 @@ Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, 
     });
 }
 
-Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id,
-                                           std::string status) {
+Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id, std::string status) {
     if (!one_of(kEstimateAnswers, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
         TRY(::tdm::jobcards::answer_estimate(w.db, id, status, w.at, caller.user.id));

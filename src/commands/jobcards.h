@@ -29,8 +29,7 @@ Result<repo::JobCardView> get_job_card(AppState& state, std::int64_t id);
 // cancelled or unknown card. Writes no audit entry.
 Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, std::int64_t id, std::string status);
 // The customer's answer: "pending", "approved" or "rejected", whatever the card's status.
-Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id,
-                                           std::string status);
+Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id, std::string status);
 // Any card without an invoice, again if already cancelled; the reason is appended to the notes.
 Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 // The cards still in the workshop and those opened or changed today, searched by job number,

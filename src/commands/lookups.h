@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/catalog/lookups.h"
 #include "core/result.h"
+#include "db/repo/catalog/lookups.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::lookups {

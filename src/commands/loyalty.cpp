@@ -26,8 +26,8 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
     });
 }
 
-Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId,
-                                   std::int64_t points, std::string reason) {
+Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId, std::int64_t points,
+                                   std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::loyalty, [&](WriteScope& w) -> Result<LoyaltyView> {
         TRY(tdm::customers::adjust_loyalty_points(w.db, customerId, points, why, w.at, caller.user.id));

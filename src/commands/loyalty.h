@@ -23,7 +23,7 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
                                      std::string cardNo);
 // Books a correction of at most 1,000,000 points either way that leaves the points at 0 or
 // above, with the reason as its note; "errors.loyaltyPoints" otherwise.
-Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId,
-                                   std::int64_t points, std::string reason);
+Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId, std::int64_t points,
+                                   std::string reason);
 
 }  // namespace tdm::commands::loyalty

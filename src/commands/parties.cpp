@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "commands/write.h"
+#include "core/phone.h"
 #include "core/text_checks.h"
 #include "services/audit.h"
-#include "core/phone.h"
 #include "services/purchasing/staff.h"
 #include "services/purchasing/suppliers.h"
 #include "services/shop_country.h"

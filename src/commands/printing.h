@@ -27,7 +27,6 @@ Result<std::vector<labels::Label>> product_labels(AppState& state, std::vector<s
                                                   std::int64_t copies);
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
-Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller,
-                                                    repo::InvoiceSettings input);
+Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller, repo::InvoiceSettings input);
 
 }  // namespace tdm::commands::printing

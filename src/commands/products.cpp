@@ -16,7 +16,8 @@ namespace {
 
 Result<std::vector<NamedId>> active_suppliers(db::Db& db) {
     std::vector<NamedId> out;
-    for (auto& supplier : TRY(repo::active_supplier_names(db))) out.push_back({supplier.id, std::move(supplier.companyName)});
+    for (auto& supplier : TRY(repo::active_supplier_names(db)))
+        out.push_back({supplier.id, std::move(supplier.companyName)});
     return out;
 }
 
@@ -57,7 +58,7 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
     if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ProductDetail> {
         auto saved = TRY(shop_catalog::save_product(w.db, id, input.data, input.image, image, w.at, caller.user.id));
-        audit::AuditEntry entry{id ? "update" : "create", "product", saved.after.id, std::nullopt,
+        audit::AuditEntry entry{id ? "update" : "create", "product",   saved.after.id, std::nullopt,
                                 snapshot_of(saved.after), std::nullopt};
         if (saved.before) entry.before = snapshot_of(*saved.before);
         TRY(w.audit(entry));

@@ -9,12 +9,12 @@
 #include "commands/guard.h"
 #include "core/image.h"
 #include "core/page.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/products.h"
 #include "db/search/products_search.h"
-#include "core/result.h"
 #include "services/app_state.h"
-#include "core/record.h"
 
 namespace tdm::commands::products {
 

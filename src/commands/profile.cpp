@@ -11,8 +11,7 @@ Result<industries::BusinessProfileView> business_profile(AppState& state) {
     return industries::build_business_profile_view(*conn);
 }
 
-Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module,
-                                                   bool enabled) {
+Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module, bool enabled) {
     // No clock gate: module switches work while the clock awaits an admin's confirmation.
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<industries::BusinessProfileView> {
         TRY(industries::switch_module(w.db, module, enabled, caller.user.id, w.at));

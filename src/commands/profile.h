@@ -3,16 +3,15 @@
 
 #include "commands/guard.h"
 #include "core/result.h"
+#include "services/app_state.h"
 #include "services/industries/view.h"
 #include "services/modules.h"
-#include "services/app_state.h"
 
 namespace tdm::commands::profile {
 
 Result<industries::BusinessProfileView> business_profile(AppState& state);
 // Switching on adds what the module requires; switching off takes along every module that
 // requires it. A switch that changes nothing writes nothing and audits nothing.
-Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module,
-                                                   bool enabled);
+Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module, bool enabled);
 
 }  // namespace tdm::commands::profile

@@ -83,8 +83,7 @@ Result<repo::PoView> stock_in(AppState& state, const Caller& caller, purchasing:
     });
 }
 
-Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller, std::int64_t id,
-                                           std::string reason) {
+Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PoView> {
         const auto before = TRY(purchasing::cancel_purchase_order(w.db, id, {w.now, w.at, caller.user.id}));
@@ -97,8 +96,8 @@ Result<wire::Unit> delete_purchase(AppState& state, const Caller& caller, std::i
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
         const auto view = TRY(purchasing::delete_purchase_order(w.db, id, why, {w.now, w.at, caller.user.id}));
-        TRY(w.audit({"delete", "purchase_order", id,
-                     Json{{"payablePaisa", view.payablePaisa}, {"poNo", view.poNo}}, std::nullopt, why}));
+        TRY(w.audit({"delete", "purchase_order", id, Json{{"payablePaisa", view.payablePaisa}, {"poNo", view.poNo}},
+                     std::nullopt, why}));
         return wire::Unit{};
     });
 }
@@ -110,8 +109,9 @@ Result<ledger::SupplierLedger> supplier_ledger(AppState& state, std::int64_t sup
 
 Result<ledger::SupplierLedger> pay_supplier(AppState& state, const Caller& caller, SupplierPaymentInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
-        const std::int64_t payment_id = TRY(purchasing::pay_supplier(
-            w.db, {input.supplierId, input.poId, input.pay, input.note}, {w.now, w.at, caller.user.id}));
+        const std::int64_t payment_id =
+            TRY(purchasing::pay_supplier(w.db, {input.supplierId, input.poId, input.pay, input.note},
+                                         {w.now, w.at, caller.user.id}));
         TRY(w.audit({"pay", "supplier", input.supplierId, std::nullopt,
                      Json{{"amountPaisa", input.pay.amountPaisa}, {"paymentId", payment_id}}, std::nullopt}));
         return ledger::load_supplier_ledger(w.db, input.supplierId);
@@ -122,8 +122,7 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
                                                        std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
-        const auto payment =
-            TRY(purchasing::delete_supplier_payment(w.db, id, why, {w.now, w.at, caller.user.id}));
+        const auto payment = TRY(purchasing::delete_supplier_payment(w.db, id, why, {w.now, w.at, caller.user.id}));
         TRY(w.audit({"delete_payment", "supplier", payment.supplierId,
                      Json{{"amountPaisa", payment.amountPaisa}, {"paymentId", id}}, std::nullopt, why}));
         return ledger::load_supplier_ledger(w.db, payment.supplierId);

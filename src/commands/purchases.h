@@ -51,8 +51,7 @@ Result<repo::PoView> save_purchase_order(AppState& state, const Caller& caller, 
 Result<repo::PoView> get_purchase_order(AppState& state, std::int64_t id);
 Result<Page<repo::PoRow>> list_purchase_orders(AppState& state, repo::PoFilter filter);
 // Receives goods against a draft, ordered or partial order, optionally paying the supplier.
-Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& caller, std::int64_t id,
-                                            ReceiveInput input);
+Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& caller, std::int64_t id, ReceiveInput input);
 // Creates an order and receives it in full at once; no module, no supplier needed unless paying.
 Result<repo::PoView> stock_in(AppState& state, const Caller& caller, purchasing::PoInput input, ledger::PayNow pay);
 Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller, std::int64_t id, std::string reason);

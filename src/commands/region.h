@@ -2,8 +2,8 @@
 #pragma once
 
 #include "commands/guard.h"
-#include "db/repo/settings.h"
 #include "core/result.h"
+#include "db/repo/settings.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::region {

@@ -42,8 +42,8 @@ Result<std::vector<report_table::ReportInfo>> list_reports(AppState& state, cons
     return ::tdm::reports::offered_reports(*conn, may_see_cost);
 }
 
-Result<report_table::Report> run_report(AppState& state, const Caller& caller, ReportId id,
-                                        repo::ReportFilter filter, std::optional<std::int64_t> firstRows) {
+Result<report_table::Report> run_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
+                                        std::optional<std::int64_t> firstRows) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     auto& kept = conn->row_cache<::tdm::reports::KeptReport>();

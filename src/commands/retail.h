@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "commands/guard.h"
+#include "core/result.h"
+#include "core/wire.h"
 #include "db/repo/invoice/coupons.h"
 #include "db/repo/settings.h"
-#include "core/result.h"
 #include "services/app_state.h"
-#include "core/wire.h"
 
 namespace tdm::commands::retail {
 
 Result<repo::RetailSettings> retail_settings(AppState& state);
 // Replaces all nine settings after checking each; answers them as stored.
-Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller& caller,
-                                                  repo::RetailSettings settings);
+Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller& caller, repo::RetailSettings settings);
 
 // Live coupons, newest first, at most 500; `q` searches the code.
 Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string q, bool includeInactive);

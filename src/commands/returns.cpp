@@ -9,8 +9,8 @@ namespace tdm::commands::returns {
 Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, invoice::ReturnInput input) {
     std::string reason = TRY(require_reason(input.reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ReturnView> {
-        std::int64_t id = TRY(
-            invoice::create_return_tx(w.db, caller.user, input, to_text(input.refundMethod), reason, w.now, w.at));
+        std::int64_t id =
+            TRY(invoice::create_return_tx(w.db, caller.user, input, to_text(input.refundMethod), reason, w.now, w.at));
         return repo::load_return_view(w.db, id);
     });
 }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/invoice/returns.h"
 #include "core/result.h"
-#include "services/invoice/credit_notes.h"
+#include "db/repo/invoice/returns.h"
 #include "services/app_state.h"
+#include "services/invoice/credit_notes.h"
 
 namespace tdm::commands::returns {
 

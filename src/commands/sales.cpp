@@ -39,8 +39,8 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     // is drawn from the moment the bill's number is known, while the rows are written and the
     // commit runs.
     auto saved = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<invoice::ViewBeingPictured> {
-        auto created = TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at,
-                                                   invoice::SavedView::answer));
+        auto created =
+            TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at, invoice::SavedView::answer));
         return invoice::load_saved_invoice_view(w.db, created.invoiceId, std::move(*created.receiptQr),
                                                 std::move(created.writtenItems));
     }));

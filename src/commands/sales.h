@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/invoice/invoices.h"
-#include "core/result.h"
-#include "services/invoice/invoice.h"
-#include "services/app_state.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/repo/invoice/invoices.h"
+#include "services/app_state.h"
+#include "services/invoice/invoice.h"
 
 namespace tdm::commands::sales {
 

@@ -42,7 +42,7 @@ TDM_RECORD(PosContext, today, settings, additionalTextCaption, paymentTypes, fre
 
 // A customer's history as the counter shows it when the customer (and a vehicle) is picked.
 struct VisitSummary {
-    repo::PartySummary customer;  // balancePaisa worked out live, not the cached column
+    repo::PartySummary customer;           // balancePaisa worked out live, not the cached column
     std::optional<repo::Vehicle> vehicle;  // the chosen vehicle when it is one of the customer's
     std::vector<repo::Vehicle> vehicles;
     std::optional<std::string> lastInvoiceNo;  // the last three are all set or all none
@@ -52,8 +52,7 @@ struct VisitSummary {
     std::vector<repo::MembershipRow> memberships;  // car wash: memberships that can still be used
     std::vector<repo::FittedTyre> tyres;           // tyres: what is fitted on the chosen vehicle now
 };
-TDM_DOCS(VisitSummary, "",
-         {"memberships", "Car wash: the customer's memberships that can still be used."},
+TDM_DOCS(VisitSummary, "", {"memberships", "Car wash: the customer's memberships that can still be used."},
          {"tyres", "Tyres: what is fitted on the chosen vehicle now."})
 TDM_RECORD(VisitSummary, customer, vehicle, vehicles, lastInvoiceNo, lastVisitDate, lastTotalPaisa, lastOil,
            memberships, tyres)
@@ -65,8 +64,7 @@ struct VerifyResult {
     std::optional<std::int64_t> totalPaisa;
     bool matchesRecords = false;  // a live invoice here has that number, date and total
 };
-TDM_DOCS(VerifyResult, "",
-         {"genuine", "The code was made by this shop's app and has not been changed."},
+TDM_DOCS(VerifyResult, "", {"genuine", "The code was made by this shop's app and has not been changed."},
          {"matchesRecords", "The invoice exists here with the same total and is not deleted."})
 TDM_RECORD(VerifyResult, genuine, invoiceNo, businessDate, totalPaisa, matchesRecords)
 

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/settings.h"
 #include "core/result.h"
-#include "services/industries/industries.h"
+#include "core/session.h"
+#include "db/repo/settings.h"
+#include "services/app_state.h"
 #include "services/industries/defaults.h"
 #include "services/industries/first_run_setup.h"
+#include "services/industries/industries.h"
 #include "services/industries/industry_change.h"
 #include "services/industries/view.h"
 #include "services/modules.h"
-#include "core/session.h"
-#include "services/app_state.h"
 
 namespace tdm::commands::setup {
 
@@ -39,8 +39,8 @@ struct IndustryCard {
     std::vector<std::string> productFields;
     std::vector<std::string> customerFields;
 };
-TDM_RECORD(IndustryCard, id, version, group, icon, layout, startScreen, pageSize, modules, categoryNames,
-           serviceNames, packageNames, freeServices, productFields, customerFields)
+TDM_RECORD(IndustryCard, id, version, group, icon, layout, startScreen, pageSize, modules, categoryNames, serviceNames,
+           packageNames, freeServices, productFields, customerFields)
 
 // A module's rules, so the screens can follow requirements without their own copy. On the wire
 // {"id", "requires"}; written by hand because "requires" is a C++ keyword.

@@ -42,7 +42,7 @@ Result<::tdm::stock::AdjustResult> adjust_stock(AppState& state, const Caller& c
 }
 
 Result<::tdm::stock::OpenPackResult> open_pack(AppState& state, const Caller& caller,
-                                              ::tdm::stock::OpenPackInput input) {
+                                               ::tdm::stock::OpenPackInput input) {
     return run_write(state, caller, Module::loose_units, [&](WriteScope& w) -> Result<::tdm::stock::OpenPackResult> {
         return ::tdm::stock::open_pack(w.db, input, TRY(booking_of(w, caller)));
     });

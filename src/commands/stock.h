@@ -34,11 +34,10 @@ Result<Page<repo::StockRow>> stock_list(AppState& state, repo::StockFilter filte
 Result<Page<repo::LogRow>> stock_log(AppState& state, std::int64_t variantId, std::optional<std::int64_t> warehouseId,
                                      std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
 // The reason (3 to 200 characters) is checked before the transaction opens.
-Result<::tdm::stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller,
-                                                ::tdm::stock::AdjustInput input);
+Result<::tdm::stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller, ::tdm::stock::AdjustInput input);
 // Needs the "loose_units" module, checked before any of the input.
 Result<::tdm::stock::OpenPackResult> open_pack(AppState& state, const Caller& caller,
-                                              ::tdm::stock::OpenPackInput input);
+                                               ::tdm::stock::OpenPackInput input);
 Result<std::vector<repo::BatchRow>> list_batches(AppState& state, const Caller& caller, repo::BatchFilter filter);
 // A key (letters and digits of `q`) shorter than 3 characters finds nothing without a query.
 Result<std::vector<repo::SerialRow>> serial_lookup(AppState& state, std::string q);

@@ -10,12 +10,12 @@
 #include "db/migrations.h"
 #include "db/repo/access/users.h"
 #include "db/repo/shop_summary.h"
-#include "util/log.h"
 #include "services/access/auth.h"
 #include "services/access/secrets.h"
 #include "services/access/session_permissions.h"
 #include "services/industries/counter_layout.h"
 #include "services/kept_copies.h"
+#include "util/log.h"
 
 namespace tdm::commands::system {
 
@@ -32,8 +32,8 @@ std::string path_text(const std::filesystem::path& path) {
                          &status);
     std::u16string wide(static_cast<std::size_t>(units), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(wide.data(), units, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD,
-                         nullptr, &status);
+    u_strFromUTF8WithSub(wide.data(), units, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr,
+                         &status);
     int32_t length = 0;
     status = U_ZERO_ERROR;
     u_strToUTF8(nullptr, 0, &length, wide.data(), units, &status);
@@ -133,7 +133,8 @@ Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller) {
     // The kept tables are recounted only from sound pages; rebuilding them over damaged ones could
     // spread the damage.
     if (*message == "ok") report.keptCopies = TRY(kept_copies::mend_kept_copies(*conn, caller.now, caller.user.id));
-    if (!report.keptCopies.empty()) log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(report.keptCopies).dump());
+    if (!report.keptCopies.empty())
+        log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(report.keptCopies).dump());
     return report;
 }
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "commands/guard.h"
+#include "core/result.h"
+#include "core/session.h"
 #include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
-#include "core/result.h"
-#include "services/audit.h"
 #include "services/access/clock_guard.h"
+#include "services/app_state.h"
+#include "services/audit.h"
 #include "services/industries/industries.h"
 #include "services/modules.h"
-#include "core/session.h"
-#include "services/app_state.h"
 
 namespace tdm::commands::system {
 

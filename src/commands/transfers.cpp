@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "export/staged_file.h"

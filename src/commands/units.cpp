@@ -62,8 +62,8 @@ Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& call
     auto name = TRY(require_text(input.name, text_limits::kUnitName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
         auto saved = TRY(shop_catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at));
-        audit::AuditEntry entry{id ? "update" : "create", "unit", saved.id, std::nullopt, unit_after(code, name, input),
-                                std::nullopt};
+        audit::AuditEntry entry{id ? "update" : "create",      "unit",      saved.id, std::nullopt,
+                                unit_after(code, name, input), std::nullopt};
         if (saved.before) entry.before = wire::write(*saved.before);
         TRY(w.audit(entry));
         return repo::list_unit_rows(w.db);
@@ -82,7 +82,7 @@ Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, c
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
         auto saved = TRY(shop_catalog::save_conversion(w.db, id, input, w.at));
         audit::AuditEntry entry{id ? "update" : "create", "unit_conversion", saved.id, std::nullopt,
-                                wire::write(input), std::nullopt};
+                                wire::write(input),       std::nullopt};
         if (saved.before) entry.before = wire::write(*saved.before);
         TRY(w.audit(entry));
         return repo::list_shop_conversions(w.db);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/catalog/categories.h"
-#include "core/result.h"
-#include "services/stock/units.h"
-#include "services/app_state.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/repo/catalog/categories.h"
+#include "services/app_state.h"
+#include "services/stock/units.h"
 
 namespace tdm::commands::units {
 

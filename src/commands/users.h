@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "commands/guard.h"
-#include "db/repo/access/permissions.h"
-#include "db/repo/access/users.h"
+#include "core/record.h"
 #include "core/result.h"
 #include "core/session.h"
-#include "services/app_state.h"
-#include "core/record.h"
 #include "core/wire.h"
+#include "db/repo/access/permissions.h"
+#include "db/repo/access/users.h"
+#include "services/app_state.h"
 
 namespace tdm::commands::users {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "commands/guard.h"
-#include "db/repo/customers/customers.h"
 #include "core/result.h"
+#include "db/repo/customers/customers.h"
 #include "services/app_state.h"
 
 namespace tdm::commands::vehicles {
@@ -17,7 +17,6 @@ namespace tdm::commands::vehicles {
 Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo);
 Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                           repo::VehicleData input);
-Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id,
-                                            std::string reason);
+Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
 }  // namespace tdm::commands::vehicles

@@ -14,7 +14,6 @@ Json wire_write(const ImageChange& change) {
     return nullptr;
 }
 
-
 std::string wire_read(const Json& j, ImageChange& out) {
     if (!j.is_object()) return wire::invalid_type(j, "internally tagged enum ImageChange");
     auto kind = j.find("kind");
@@ -36,7 +35,6 @@ std::string wire_read(const Json& j, ImageChange& out) {
     return {};
 }
 
-
 void wire_describe(catalog::TypeRegistry& r, const ImageChange*) {
     if (!r.reserve("ImageChange")) return;
     catalog::TypeDescription d;
@@ -49,7 +47,6 @@ void wire_describe(catalog::TypeRegistry& r, const ImageChange*) {
                   {"set", {}, true, {{"dataUrl", "String", false, {}}}}};
     r.finish(std::move(d));
 }
-
 
 Result<Image> validate_image_data_url(std::string_view s) {
     if (s.size() < 5 || s.substr(0, 5) != "data:") return AppError::validation("errors.imageInvalid");
@@ -77,10 +74,8 @@ Result<Image> validate_image_data_url(std::string_view s) {
     return Image{std::move(*bytes), type};
 }
 
-
 std::string encode_image_data_url(const std::vector<unsigned char>& bytes, std::string_view media_type) {
     return "data:" + std::string(media_type) + ";base64," + base64::encode(bytes);
 }
-
 
 }  // namespace tdm

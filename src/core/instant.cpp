@@ -46,8 +46,8 @@ bool digits(std::string_view s, size_t pos, size_t n, int& out) {
 }  // namespace
 
 std::optional<Instant> parse_instant(std::string_view s) {
-    if (s.size() != 24 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
-        s[19] != '.' || s[23] != 'Z') {
+    if (s.size() != 24 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != '.' ||
+        s[23] != 'Z') {
         return std::nullopt;
     }
     int y, mo, d, h, mi, se, ms;
@@ -64,8 +64,7 @@ std::optional<Instant> parse_instant(std::string_view s) {
 }
 
 std::optional<Instant> parse_rfc3339(std::string_view s) {
-    if (s.size() < 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' ||
-        s[16] != ':') {
+    if (s.size() < 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' || s[16] != ':') {
         return std::nullopt;
     }
     int y, mo, d, h, mi, se;
@@ -133,8 +132,6 @@ std::string business_date_in(const date::time_zone* zone, std::int64_t start_hou
     return buf;
 }
 
-std::string new_ulid_at(std::string_view instant_text) {
-    return new_ulid(parse_instant(instant_text).value_or(0));
-}
+std::string new_ulid_at(std::string_view instant_text) { return new_ulid(parse_instant(instant_text).value_or(0)); }
 
 }  // namespace tdm

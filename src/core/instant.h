@@ -13,7 +13,6 @@
 
 #include "core/instant.h"
 
-
 namespace date {
 class time_zone;
 }

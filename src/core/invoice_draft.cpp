@@ -39,8 +39,13 @@ void describe_member(catalog::TypeRegistry& registry, catalog::FieldDescription&
 template <typename R, auto Member>
 constexpr Field<R> field(const char* key, bool defaulted, const char* docs = "") {
     using T = std::remove_reference_t<decltype(std::declval<R&>().*Member)>;
-    return {key,      defaulted, wire::is_std_optional<T>::value, &read_member<R, Member>, &write_member<R, Member>,
-            &describe_member<R, Member>, docs};
+    return {key,
+            defaulted,
+            wire::is_std_optional<T>::value,
+            &read_member<R, Member>,
+            &write_member<R, Member>,
+            &describe_member<R, Member>,
+            docs};
 }
 
 // The object form of an enumeration value: {"percent": null} reads as "percent".
@@ -79,7 +84,7 @@ std::string read_layout(const Json& v, InvoiceDraft& d) {
 }
 
 constexpr std::array<const char*, 3> kDiscountTexts{"none", "amount", "percent"};
-constexpr std::array<const char*, 6> kLineKindTexts{"product", "service", "package",
+constexpr std::array<const char*, 6> kLineKindTexts{"product",    "service",      "package",
                                                     "membership", "free_service", "buyback"};
 
 template <typename E, std::size_t N>
@@ -106,8 +111,8 @@ std::string read_record(const Json& j, R& out, const std::array<Field<R>, N>& fi
             if (!fields[i].defaulted) required = i + 1;
         }
         if (j.size() < required || j.size() > N) {
-            return "invalid length " + std::to_string(j.size()) + ", expected " + name + " with " +
-                   std::to_string(N) + " elements";
+            return "invalid length " + std::to_string(j.size()) + ", expected " + name + " with " + std::to_string(N) +
+                   " elements";
         }
         for (std::size_t i = 0; i < j.size(); ++i) {
             auto err = fields[i].read(j[i], out);
@@ -131,7 +136,8 @@ std::string read_record(const Json& j, R& out, const std::array<Field<R>, N>& fi
         }
     }
     for (std::size_t i = 0; i < N; ++i) {
-        if (!seen[i] && !fields[i].defaulted && !fields[i].nullable) return std::string("missing field `") + fields[i].key + "`";
+        if (!seen[i] && !fields[i].defaulted && !fields[i].nullable)
+            return std::string("missing field `") + fields[i].key + "`";
     }
     return {};
 }
@@ -189,26 +195,29 @@ const std::array<Field<DraftLine>, 15> kLineFields{
     field<DraftLine, &DraftLine::variantId>("variantId", false),
     field<DraftLine, &DraftLine::freeServiceId>("freeServiceId", false),
     field<DraftLine, &DraftLine::qtyMilli>("qtyMilli", false),
-    field<DraftLine, &DraftLine::unitPricePaisa>(
-        "unitPricePaisa", false, "Used when prices are editable; otherwise the catalogue price is charged."),
+    field<DraftLine,
+          &DraftLine::unitPricePaisa>("unitPricePaisa", false,
+                                      "Used when prices are editable; otherwise the catalogue price is charged."),
     field<DraftLine, &DraftLine::discountedPricePaisa>("discountedPricePaisa", false),
     field<DraftLine, &DraftLine::lineDiscountPaisa>("lineDiscountPaisa", false),
     field<DraftLine, &DraftLine::vehicleType>("vehicleType", false, "Wash packages: which vehicle-type price to use."),
     field<DraftLine, &DraftLine::serials>("serials", true, "Serialised items: the serials / IMEIs sold, one per unit."),
-    field<DraftLine, &DraftLine::batchId>("batchId", true,
-                                          "Batch chosen by hand; none = earliest expiry first."),
-    field<DraftLine, &DraftLine::description>(
-        "description", true, "A labour / custom service line with no product (job cards): what was done."),
+    field<DraftLine, &DraftLine::batchId>("batchId", true, "Batch chosen by hand; none = earliest expiry first."),
+    field<DraftLine,
+          &DraftLine::description>("description", true,
+                                   "A labour / custom service line with no product (job cards): what was done."),
     field<DraftLine, &DraftLine::staffId>("staffId", true,
                                           "The mechanic who did a labour line (earns the labour commission)."),
-    field<DraftLine, &DraftLine::tyrePositions>(
-        "tyrePositions", true, "Tyres: the positions fitted on the vehicle (FL, FR, RL, RR, SPARE; bikes F, R)."),
+    field<DraftLine,
+          &DraftLine::tyrePositions>("tyrePositions", true,
+                                     "Tyres: the positions fitted on the vehicle (FL, FR, RL, RR, SPARE; bikes F, R)."),
     field<DraftLine, &DraftLine::membershipId>("membershipId", true,
                                                "Car wash: a package taken from this membership (no charge)."),
-    field<DraftLine, &DraftLine::saleUnitId>(
-        "saleUnitId", true,
-        "Sold in another of the product's units (a carton of bottles); none = the base unit.\n"
-        "The quantity and the prices are then per that unit."),
+    field<
+        DraftLine,
+        &DraftLine::saleUnitId>("saleUnitId", true,
+                                "Sold in another of the product's units (a carton of bottles); none = the base unit.\n"
+                                "The quantity and the prices are then per that unit."),
 };
 
 Json write_layout(const InvoiceDraft& d) { return to_text(d.layout); }
@@ -233,8 +242,9 @@ const std::array<Field<InvoiceDraft>, 29> kDraftFields{
     field<InvoiceDraft, &InvoiceDraft::odometerKm>("odometerKm", false),
     field<InvoiceDraft, &InvoiceDraft::intervalKm>("intervalKm", false),
     field<InvoiceDraft, &InvoiceDraft::gstInvoice>("gstInvoice", false),
-    field<InvoiceDraft, &InvoiceDraft::gstInvoiceNo>(
-        "gstInvoiceNo", false, "Typed registered number; empty = next number from the GST format."),
+    field<InvoiceDraft,
+          &InvoiceDraft::gstInvoiceNo>("gstInvoiceNo", false,
+                                       "Typed registered number; empty = next number from the GST format."),
     field<InvoiceDraft, &InvoiceDraft::lines>("lines", false),
     Field<InvoiceDraft>{"invoiceDiscountKind", false, false, &read_discount_kind, &write_discount_kind,
                         &describe_discount_kind, ""},
@@ -245,8 +255,9 @@ const std::array<Field<InvoiceDraft>, 29> kDraftFields{
     field<InvoiceDraft, &InvoiceDraft::payInFull>(
         "payInFull", true, "The usual sale: the whole total in cash, whatever it comes to (`payments` is ignored)."),
     field<InvoiceDraft, &InvoiceDraft::cashTenderedPaisa>("cashTenderedPaisa", false),
-    field<InvoiceDraft, &InvoiceDraft::collectPreviousPaisa>(
-        "collectPreviousPaisa", false, "Part of the customer's earlier balance collected with this bill."),
+    field<InvoiceDraft,
+          &InvoiceDraft::collectPreviousPaisa>("collectPreviousPaisa", false,
+                                               "Part of the customer's earlier balance collected with this bill."),
     field<InvoiceDraft, &InvoiceDraft::collectPreviousTypeId>("collectPreviousTypeId", false),
     field<InvoiceDraft, &InvoiceDraft::promissoryDate>("promissoryDate", false),
     field<InvoiceDraft, &InvoiceDraft::salesPersonId>("salesPersonId", false),
@@ -257,7 +268,7 @@ const std::array<Field<InvoiceDraft>, 29> kDraftFields{
     field<InvoiceDraft, &InvoiceDraft::jobCardId>("jobCardId", true, "The workshop job card this bill closes."),
     field<InvoiceDraft, &InvoiceDraft::couponCode>("couponCode", true, "A coupon code (one per bill)."),
     field<InvoiceDraft, &InvoiceDraft::loyaltyPointsRedeem>("loyaltyPointsRedeem", true,
-                                                             "Loyalty points the customer spends on this bill."),
+                                                            "Loyalty points the customer spends on this bill."),
     field<InvoiceDraft, &InvoiceDraft::exchangeCreditPaisa>(
         "exchangeCreditPaisa", true,
         "Exchanges: the value of the goods brought back, paying for this bill.\n"
@@ -297,7 +308,9 @@ std::string wire_read(const Json& j, LineKind& out) {
 }
 Json wire_write(const LineKind& v) { return to_text(v); }
 std::string wire_name(const LineKind*) { return "LineKind"; }
-void wire_describe(catalog::TypeRegistry& r, const LineKind*) { describe_enum<LineKind>(r, kLineKindTexts, "LineKind"); }
+void wire_describe(catalog::TypeRegistry& r, const LineKind*) {
+    describe_enum<LineKind>(r, kLineKindTexts, "LineKind");
+}
 
 std::string wire_read(const Json& j, PaymentLine& out) {
     return read_record(j, out, kPaymentFields, "struct PaymentLine");

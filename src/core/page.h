@@ -54,7 +54,7 @@ struct Paging {
 // negative offset means 0, and one above kLargestOffset is kLargestOffset (no list is that
 // long, and offset + limit then never overflows).
 inline constexpr std::int64_t kLargestOffset = std::int64_t{1} << 62;
-Paging clamp_paging(std::optional<std::int64_t> limit, std::optional<std::int64_t> offset,
-                    std::int64_t fallback = 100, std::int64_t largest = 500);
+Paging clamp_paging(std::optional<std::int64_t> limit, std::optional<std::int64_t> offset, std::int64_t fallback = 100,
+                    std::int64_t largest = 500);
 
 }  // namespace tdm

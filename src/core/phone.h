@@ -18,8 +18,8 @@
 namespace tdm::phone {
 
 struct NormalizedPhone {
-    std::string phone;      // what is stored and shown
-    std::string phone_key;  // ASCII digits only: what phones are matched by
+    std::string phone;       // what is stored and shown
+    std::string phone_key;   // ASCII digits only: what phones are matched by
     bool is_mobile = false;  // a Pakistani mobile recognised in PK mode
 };
 

@@ -111,8 +111,7 @@ struct ExportLabels {
     std::vector<std::string> headers;
     std::string total;
 };
-TDM_DOCS(ExportLabels, "The screen's texts for an exported report.",
-         {"title", "The report's name (workbook only)."},
+TDM_DOCS(ExportLabels, "The screen's texts for an exported report.", {"title", "The report's name (workbook only)."},
          {"subtitle", "The date or date range under the title (workbook only)."},
          {"headers", "One header per report column, in column order, after cost hiding."},
          {"total", "Caption of the totals row; replaces its first cell."})

@@ -21,8 +21,9 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(AppError error) : error_(std::move(error)) {}
-    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U, T> && !std::is_same_v<std::decay_t<U>, T> &&
-                                                      !std::is_same_v<std::decay_t<U>, AppError>>>
+    template <typename U,
+              typename = std::enable_if_t<std::is_convertible_v<U, T> && !std::is_same_v<std::decay_t<U>, T> &&
+                                          !std::is_same_v<std::decay_t<U>, AppError>>>
     Result(U&& value) : value_(T(std::forward<U>(value))) {}
 
     explicit operator bool() const { return value_.has_value(); }
@@ -64,9 +65,9 @@ inline Result<void> ok() { return {}; }
 }  // namespace tdm
 
 // GNU statement expression: both GCC and Clang accept it.
-#define TRY(expr)                                        \
-    ({                                                   \
-        auto _tdm_try_result = (expr);                   \
+#define TRY(expr)                                                        \
+    ({                                                                   \
+        auto _tdm_try_result = (expr);                                   \
         if (!_tdm_try_result) return std::move(_tdm_try_result).error(); \
-        std::move(_tdm_try_result).value();              \
+        std::move(_tdm_try_result).value();                              \
     })

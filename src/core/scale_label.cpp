@@ -22,7 +22,8 @@ std::size_t digit_count(std::int64_t stored) {
 
 // REQUIRES: digits only, at most kMostDigits of them (fits in int64).
 std::int64_t decimal_value(std::string_view digits) {
-    TDM_ASSERT(all_ascii_digits(digits) && digits.size() <= kMostDigits, "a label number that is not at most ten digits");
+    TDM_ASSERT(all_ascii_digits(digits) && digits.size() <= kMostDigits,
+               "a label number that is not at most ten digits");
     std::int64_t value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
     return value;

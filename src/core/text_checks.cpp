@@ -10,7 +10,6 @@ namespace tdm {
 
 bool contains_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-
 Result<std::string> require_text(std::string_view s, std::size_t max_chars, std::string_view key) {
     std::string trimmed = text::trim(s);
     if (trimmed.empty() || contains_nul(trimmed) || text::char_count(trimmed) > max_chars) {
@@ -19,13 +18,11 @@ Result<std::string> require_text(std::string_view s, std::size_t max_chars, std:
     return trimmed;
 }
 
-
 Result<std::string> require_max_len(std::string_view s, std::size_t max_chars) {
     std::string trimmed = text::trim(s);
     if (contains_nul(trimmed) || text::char_count(trimmed) > max_chars) return AppError::validation("errors.tooLong");
     return trimmed;
 }
-
 
 Result<std::string> require_reason(std::string_view s) {
     std::string trimmed = text::trim(s);
@@ -33,7 +30,6 @@ Result<std::string> require_reason(std::string_view s) {
     if (n < 3 || n > 200 || contains_nul(trimmed)) return AppError::validation("errors.reasonRequired");
     return trimmed;
 }
-
 
 std::string escape_like(std::string_view search) {
     std::string trimmed = text::trim(search);
@@ -61,6 +57,5 @@ Result<std::string> stored_date(std::string_view s) {
     if (s.size() != 10 || in.fail() || !ymd.ok()) return AppError::internal("bad date");
     return std::string(s);
 }
-
 
 }  // namespace tdm

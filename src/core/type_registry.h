@@ -28,9 +28,9 @@ struct VariantDescription {
 struct TypeDescription {
     std::string name;
     std::string docs;
-    std::string kind;            // "record" or "enum"
-    std::string repr;            // enums: "external" or "internal"
-    std::string tag;             // internal enums: the tag key
+    std::string kind;  // "record" or "enum"
+    std::string repr;  // enums: "external" or "internal"
+    std::string tag;   // internal enums: the tag key
     std::vector<std::string> generics;
     std::vector<FieldDescription> fields;
     std::vector<VariantDescription> variants;

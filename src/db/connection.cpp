@@ -200,8 +200,8 @@ Result<Stmt> Db::prepare(std::string_view sql) {
         return Stmt(this, it->second.stmt, &it->second.in_use);
     }
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) return last_error();
     if (it == cache_.end() && cache_.size() < kMaxCachedStatements) {
         // Map nodes never move, so the entry's flag stays valid for the statement's life.

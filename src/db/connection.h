@@ -25,9 +25,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -226,7 +226,7 @@ private:
     std::unordered_map<std::string, CacheEntry, SqlHash, std::equal_to<>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
     std::optional<LinkedFile> linked_;
-    int write_scopes_ = 0;     // open WriteTx and Preview guards
+    int write_scopes_ = 0;      // open WriteTx and Preview guards
     int unchecked_writes_ = 0;  // open UncheckedWrites scopes
     bool writes_need_transaction_ = false;
     bool shared_ = false;

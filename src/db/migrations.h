@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::db {
 

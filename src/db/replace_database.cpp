@@ -54,9 +54,10 @@ void remove_database(const fs::path& database, const SwapFiles& files) {
 }  // namespace
 
 const SwapFiles& real_swap_files() {
-    static const SwapFiles files{
-        [](const fs::path& from, const fs::path& to, std::error_code& ec) { fs::rename(from, to, ec); },
-        [](const fs::path& path, std::error_code& ec) { fs::remove(path, ec); }};
+    static const SwapFiles files{[](const fs::path& from, const fs::path& to, std::error_code& ec) {
+                                     fs::rename(from, to, ec);
+                                 },
+                                 [](const fs::path& path, std::error_code& ec) { fs::remove(path, ec); }};
     return files;
 }
 

@@ -30,24 +30,13 @@ Result<void> configure_shop_connection(Db& db) {
     TDM_ASSERT(!db.in_transaction(), "the shop connection set up inside a transaction");
     db.require_write_transactions();
     TRY(use_write_ahead_log(db));
-    return db.exec("PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;");
+    return db.exec(
+        "PRAGMA synchronous = FULL;\n         PRAGMA foreign_keys = ON;\n         PRAGMA busy_timeout = 5000;");
 }
 
-Result<void> map_file_into_memory(Db& db) {
-    TDM_ASSERT(!db.in_transaction(), "the memory map set inside a transaction");
-    return db.exec("PRAGMA mmap_size = 1073741824");
-}
-
-Result<void> release_memory(Db& db) {
+void release_memory(Db& db) {
     TDM_ASSERT(!any_statement_stepping(db), "memory released while a statement of the connection steps");
-    // SQLite leaves the map as it is while a transaction holds pages of it.
-    if (db.in_transaction()) return {};
-    if (TRY(db.query_int("PRAGMA mmap_size")).value_or(0) > 0) {
-        TRY(db.exec("PRAGMA mmap_size = 0"));
-        TRY(map_file_into_memory(db));
-    }
     sqlite3_db_release_memory(db.handle());
-    return {};
 }
 
 bool is_read_only(const Db& db) { return sqlite3_db_readonly(db.handle(), "main") == 1; }

@@ -73,7 +73,8 @@ Result<int> FreshFolder::create_file(const std::string& name) {
 }
 
 Result<void> FreshFolder::write_in(const std::string& name, std::string_view bytes) {
-    TDM_ASSERT(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos, "a file name that is not a plain name");
+    TDM_ASSERT(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos,
+               "a file name that is not a plain name");
     const int fd = TRY(create_file(name));
     const bool written = write_all_and_sync(fd, bytes);
     if (close_keeping_errno(fd) != 0 || !written) return export_failed();

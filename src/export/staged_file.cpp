@@ -77,7 +77,9 @@ Result<StagedFile> StagedFile::write(const fs::path& target, std::string_view by
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_)), recorded_(std::move(other.recorded_)) {
+    : temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)),
+      recorded_(std::move(other.recorded_)) {
     other.temporary_.clear();
 }
 

@@ -146,7 +146,8 @@ Result<void> write_sheet(const Sheet& s, const report_table::Report& report, con
     TRY(checked(worksheet_write_string(s.sheet, row, 0, labels.total.c_str(), s.styles.total_caption)));
     // Totals cell 0 holds the row count; the caption takes its place.
     for (std::size_t j = 1; j < std::min(columns.size(), report.totals.size()); ++j) {
-        if (columns[j].total) TRY(write_cell(s, row, static_cast<lxw_col_t>(j), report.totals[j], columns[j].kind, true));
+        if (columns[j].total)
+            TRY(write_cell(s, row, static_cast<lxw_col_t>(j), report.totals[j], columns[j].kind, true));
     }
     worksheet_freeze_panes(s.sheet, kHeaderRow + 1, 0);
     return ok();

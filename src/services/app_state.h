@@ -82,8 +82,9 @@ private:
 inline constexpr const char* kDatabaseFileName = "tdm.db";
 
 // Opens the shop database in `data_dir` and brings it to a ready state (see
-// startup/open_shop.cpp for the order of steps). Failures up to the identity keys, and an unreadable setup flag, are fatal.
-Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir,
-                                                 const std::string& app_version, Clock& clock);
+// startup/open_shop.cpp for the order of steps). Failures up to the identity keys, and an unreadable setup flag, are
+// fatal.
+Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir, const std::string& app_version,
+                                                 Clock& clock);
 
 }  // namespace tdm

@@ -28,9 +28,15 @@ Result<std::string> audit_row_hash(const std::string& prev_hash, const std::stri
                                    const std::optional<std::string>& reason) {
     const std::string user = user_id ? std::to_string(*user_id) : std::string();
     const std::string empty;
-    const std::string* parts[] = {&prev_hash, &at, &user, &action, &entity,
-                                  entity_id ? &*entity_id : &empty, before ? &*before : &empty,
-                                  after ? &*after : &empty, reason ? &*reason : &empty};
+    const std::string* parts[] = {&prev_hash,
+                                  &at,
+                                  &user,
+                                  &action,
+                                  &entity,
+                                  entity_id ? &*entity_id : &empty,
+                                  before ? &*before : &empty,
+                                  after ? &*after : &empty,
+                                  reason ? &*reason : &empty};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     bool made = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
     const unsigned char separator = 0x1F;
@@ -67,8 +73,8 @@ Result<void> append_audit(db::Db& db, const AuditRecord& r) {
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& e) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    return append_audit(db, AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId), e.before,
-                                        e.after, e.reason});
+    return append_audit(db, AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId), e.before, e.after,
+                                        e.reason});
 }
 
 Result<ChainReport> verify_audit_chain(db::Db& db) {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "db/connection.h"
-#include "core/result.h"
-#include "util/json.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "util/json.h"
 
 namespace tdm::audit {
 
@@ -51,9 +51,9 @@ Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id
 
 // The row's SHA-256 as 64 lower-case hexadecimal digits; a digest OpenSSL cannot make (out of
 // memory) is an internal error, never an empty hash.
-Result<std::string> audit_row_hash(const std::string& prev_hash, const std::string& at, std::optional<std::int64_t> user_id,
-                                   const std::string& action, const std::string& entity,
-                                   const std::optional<std::string>& entity_id,
+Result<std::string> audit_row_hash(const std::string& prev_hash, const std::string& at,
+                                   std::optional<std::int64_t> user_id, const std::string& action,
+                                   const std::string& entity, const std::optional<std::string>& entity_id,
                                    const std::optional<std::string>& before, const std::optional<std::string>& after,
                                    const std::optional<std::string>& reason);
 

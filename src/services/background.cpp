@@ -1,28 +1,20 @@
 #include "services/background.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string>
 
-#include "util/log.h"
-#include "services/backup/schedule.h"
 #include "services/app_state.h"
+#include "services/backup/schedule.h"
 #include "services/memory_release.h"
+#include "util/log.h"
+#include "util/thread_priority.h"
 
 namespace tdm::background {
 
 namespace {
 constexpr const char* kTarget = "tdm_lib";
-constexpr int kLowPriorityNice = 10;
-// ioprio_set(2): IOPRIO_WHO_PROCESS (a thread id), and class 2 (best effort) at level 7.
-constexpr int kIoprioWhoProcess = 1;
-constexpr int kIoprioBestEffortLowest = (2 << 13) | 7;
 }  // namespace
 
 bool run_guarded(const char* what, const std::function<void()>& task) noexcept {
@@ -37,21 +29,10 @@ bool run_guarded(const char* what, const std::function<void()>& task) noexcept {
     return false;
 }
 
-void lower_this_thread_priority() {
-    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    if (::setpriority(PRIO_PROCESS, thread, kLowPriorityNice) != 0) {
-        log::warn(kTarget, std::string("cannot lower the background thread's priority: ") + std::strerror(errno));
-    }
-    // The lowest level of the normal disk class: unlike the idle class it still moves on a busy disk.
-    if (::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, kIoprioBestEffortLowest) != 0) {
-        log::warn(kTarget, std::string("cannot lower the background thread's disk priority: ") + std::strerror(errno));
-    }
-}
-
 void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
                           const std::function<bool()>& stopping, std::stop_token interrupt) {
     run_guarded("check of unchecked backups", [&] {
-        lower_this_thread_priority();
+        util::lower_this_thread_priority();
         // Busy as a command is: no idle release while the checks run, and one after them, which
         // hands back what their threads freed into their arenas (memory_release.h).
         memory_release::CommandWatch busy(state);
@@ -75,7 +56,8 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
 
 void on_exit(AppState& state) {
     run_guarded("backup on close", [&] {
-        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later); !written) {
+        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later);
+            !written) {
             log::error(kTarget, "backup on close failed: " + written.error().display());
         }
     });

@@ -22,10 +22,6 @@ inline constexpr std::chrono::seconds kBackupCheckInterval{600};
 // Answers false when the task threw.
 bool run_guarded(const char* what, const std::function<void()>& task) noexcept;
 
-// Lowers the calling thread (and the threads it starts after) to a low CPU and disk priority, so
-// that its work yields to the counter's.
-void lower_this_thread_priority();
-
 // The periodic-backup thread's body: first, at low priority, the scheduled backup's copy when one
 // is due (a start that leaves it to this thread answers before any copy is taken) and the check
 // and naming of the backups left unchecked, that copy's and those of the last close; then a
@@ -34,9 +30,9 @@ void lower_this_thread_priority();
 // A failed or throwing check is logged and the next one runs as usual.
 // `stopping` answers whether the thread is being ended, so that the naming stops between copies;
 // a stop requested through `interrupt` also ends the check running (its copy stays unchecked).
-void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
-                          const std::function<bool()>& stopping = [] { return false; },
-                          std::stop_token interrupt = {});
+void periodic_backup_loop(
+    AppState& state, const std::function<bool(std::chrono::seconds)>& sleep,
+    const std::function<bool()>& stopping = [] { return false; }, std::stop_token interrupt = {});
 
 // The exit hook: one automatic backup with the reason "app close", left unchecked so that it
 // costs the close no more than the copy (check_waiting_backups checks it before the process

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "core/result.h"
 #include "core/instant.h"
+#include "core/result.h"
 #include "db/connection.h"
 
 namespace tdm {
@@ -31,11 +31,10 @@ inline constexpr std::size_t kScheduleRowsPerPiece = 2000;
 // The same in short write transactions, so that a writer waiting for the shop's write lock (a
 // sign-in's audit entry) never waits long: the due expenses and points in one, then the reminders
 // marked for a rebuild: a few customers in one more, the whole shop read under a read snapshot,
-// which holds no write lock, and written at most `schedule_rows` rows per transaction. `between_pieces` runs before each write transaction but
-// the first, none open: what it lets run goes first. A failure leaves the earlier pieces written;
-// the schedule is derived from the shop, and the next rebuild makes it whole.
-// REQUIRES: no transaction is open on `conn`; until it ends, nothing writes what the reminder
-// rebuild reads (reminders::SchedulePlan).
+// which holds no write lock, and written at most `schedule_rows` rows per transaction. `between_pieces` runs before
+// each write transaction but the first, none open: what it lets run goes first. A failure leaves the earlier pieces
+// written; the schedule is derived from the shop, and the next rebuild makes it whole. REQUIRES: no transaction is open
+// on `conn`; until it ends, nothing writes what the reminder rebuild reads (reminders::SchedulePlan).
 Result<void> catch_up_in_pieces(db::Db& conn, Instant now, const std::string& now_text,
                                 const std::function<void()>& between_pieces,
                                 std::size_t schedule_rows = kScheduleRowsPerPiece);

@@ -16,8 +16,7 @@ Result<std::vector<std::string>> mend_kept_copies(db::Db& db, Instant now, std::
     if (stale.empty()) return stale;
     TRY(db::rebuild_kept_tables(db, stale));
     TRY(audit::append_audit(db, audit::AuditRecord{instant_text(now), user_id, "kept_copies_rebuilt", "system",
-                                                   std::nullopt, std::nullopt, Json{{"tables", stale}},
-                                                   std::nullopt}));
+                                                   std::nullopt, std::nullopt, Json{{"tables", stale}}, std::nullopt}));
     TRY(tx.commit());
     return stale;
 }

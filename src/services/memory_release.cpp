@@ -115,9 +115,7 @@ void hand_back(AppState& state, bool idle) {
     {
         auto conn = state.lock_db();
         if (idle) drop_kept_structures(*conn);
-        if (auto released = db::release_memory(*conn); !released) {
-            log::warn(kTarget, "memory not released: " + released.error().display());
-        }
+        db::release_memory(*conn);
     }
     if (idle) free_in_unheld_arenas();
     malloc_trim(0);

@@ -1,7 +1,6 @@
-// Handing memory back between uses. For speed the shop connection keeps every page of the file it
-// has read through its map, and the allocator keeps what was freed for reuse; a report or a list
-// that reads years of rows would leave hundreds of MB resident that way, and a busy day of small
-// reads, a page here and there, the same in time. Two moments hand it back: the end of a command
+// Handing memory back between uses. For speed the allocator keeps what was freed for reuse; a
+// report or a list that reads years of rows would leave hundreds of MB resident that way, and a
+// busy day of small reads the same in time. Two moments hand it back: the end of a command
 // after which the program is more than kLargeGrowthBytes larger than after the last release, and
 // a spell of kIdleBeforeRelease without commands (the shell's idle watcher asks every kIdleCheckInterval).
 // An idle spell also gives back what the screens keep for their answers (the kept product rows,
@@ -17,10 +16,10 @@
 //     backup and its check) counts as a command: its checks' threads free what they read into
 //     arenas of their own, and a check that ended after the spell's release would leave that
 //     resident until the next command.
-//  3. The end of a command drops nothing the counter keeps for its answers: only pages the system's
-//     file cache holds anyway and memory already freed go. An idle release drops those kept
-//     structures too; a read of one running on its own threads is stopped and waited for first,
-//     so none is taken in after the drop.
+//  3. The end of a command drops nothing the counter keeps for its answers: only the page cache's
+//     spare pages (the system's file cache holds them anyway) and memory already freed go. An idle release drops those
+//     kept structures too; a read of one running on its own threads is stopped and waited for first, so none is taken
+//     in after the drop.
 //  4. After an idle release no arena of the allocator keeps a free top beyond its pad: the top of
 //     a thread's arena goes back only on a free in that arena while the top is over the trim
 //     threshold, and malloc_trim trims the main arena's top alone, so each side thread's arena
@@ -54,8 +53,7 @@ inline constexpr std::int64_t kLargeGrowthBytes = std::int64_t{64} << 20;
 inline constexpr int kOwnMapFromBytes = 16 << 20;
 inline constexpr int kKeptFreeTopBytes = 8 << 20;
 
-// Hands back the connection's mapped pages and spare cache, then the allocator's free memory. A
-// failure is logged and the program goes on as it was.
+// Hands back the connection's spare page cache, then the allocator's free memory.
 void release(AppState& state);
 // The same, after dropping what the counter keeps for its answers: the release of an idle spell.
 void release_all(AppState& state);

@@ -17,12 +17,12 @@ bool lacks_requirement(const ModuleSet& set, Module module) {
 }  // namespace
 
 const std::array<Module, 21>& all_modules() {
-    static const std::array<Module, 21> kAll = {
-        Module::vehicles,   Module::service_due,  Module::services,       Module::job_cards,  Module::tyre_specs,
-        Module::part_numbers, Module::wash_packages, Module::loose_units, Module::variants,   Module::batches_expiry,
-        Module::serials,    Module::quick_sale,   Module::loyalty,        Module::exchanges,  Module::coupons,
-        Module::commission, Module::targets,      Module::credit,         Module::gst,        Module::purchase_orders,
-        Module::warehouses};
+    static const std::array<Module, 21> kAll =
+        {Module::vehicles,     Module::service_due,   Module::services,    Module::job_cards, Module::tyre_specs,
+         Module::part_numbers, Module::wash_packages, Module::loose_units, Module::variants,  Module::batches_expiry,
+         Module::serials,      Module::quick_sale,    Module::loyalty,     Module::exchanges, Module::coupons,
+         Module::commission,   Module::targets,       Module::credit,      Module::gst,       Module::purchase_orders,
+         Module::warehouses};
     return kAll;
 }
 

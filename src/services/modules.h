@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/business_profile.h"
-#include "core/result.h"
 #include "util/json.h"
-#include "core/record.h"
 
 namespace tdm {
 

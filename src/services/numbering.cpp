@@ -17,8 +17,7 @@ constexpr DocumentNumbering kSupplierReturn{"seq_supplier_return", repo::Numbere
                                             "DN-{YY}{MM}-{SEQ:5}"};
 constexpr DocumentNumbering kPurchaseOrder{"seq_po", repo::NumberedTable::purchase_orders, "PO-{YY}{MM}-{SEQ:5}"};
 constexpr DocumentNumbering kJobCard{"seq_job_card", repo::NumberedTable::job_cards, "JC-{YY}{MM}-{SEQ:5}"};
-constexpr DocumentNumbering kStockTransfer{"seq_transfer", repo::NumberedTable::stock_transfers,
-                                           "TR-{YY}{MM}-{SEQ:5}"};
+constexpr DocumentNumbering kStockTransfer{"seq_transfer", repo::NumberedTable::stock_transfers, "TR-{YY}{MM}-{SEQ:5}"};
 
 constexpr int kMaxSeqWidth = 12;
 
@@ -100,7 +99,8 @@ Result<std::int64_t> next_sequence(db::Db& db, Document document) {
 
 std::string format_document_number(std::string_view pattern, std::string_view prefix, std::string_view business_date,
                                    std::int64_t seq) {
-    TDM_ASSERT(business_date.size() == 10 && business_date[4] == '-' && business_date[7] == '-', "a business date not as YYYY-MM-DD");
+    TDM_ASSERT(business_date.size() == 10 && business_date[4] == '-' && business_date[7] == '-',
+               "a business date not as YYYY-MM-DD");
     const int year = date_part(business_date, 0, 4);
     std::string out;
     std::size_t pos = 0;

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/numbering.h"
-#include "core/result.h"
 
 namespace tdm::numbering {
 

@@ -42,8 +42,8 @@ std::string content_security_policy(const std::string& connect_sources) {
     std::string scripts = "'self'";
     for (const auto& h : script_hashes()) scripts += " " + h;
     return "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
-           "script-src " + scripts + "; connect-src " + connect_sources +
-           "; object-src 'none'; base-uri 'self'; frame-src 'none'";
+           "script-src " +
+           scripts + "; connect-src " + connect_sources + "; object-src 'none'; base-uri 'self'; frame-src 'none'";
 }
 
 }  // namespace tdm::shell

@@ -59,7 +59,8 @@ std::optional<BrowserHandover> receive_handover(int fd) {
     if (fcntl(fd, F_SETFL, O_NONBLOCK) == 0) {
         char chunk[256];
         ssize_t n;
-        while ((n = read(fd, chunk, sizeof chunk)) > 0 && message.size() < 1024) message.append(chunk, static_cast<size_t>(n));
+        while ((n = read(fd, chunk, sizeof chunk)) > 0 && message.size() < 1024)
+            message.append(chunk, static_cast<size_t>(n));
     }
     close(fd);
     const size_t space = message.find(' ');

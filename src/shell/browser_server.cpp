@@ -96,9 +96,9 @@ public:
         http_ = options.handover ? HttpServer::adopt(options.handover->listen_fd, std::move(handler))
                                  : HttpServer::listen(options.port, std::move(handler));
         if (!http_) {
-            log::error("tdm_lib::shell", options.handover ? std::string("browser mode cannot serve on the handed socket")
-                                                          : "browser mode cannot listen on 127.0.0.1:" +
-                                                                std::to_string(options.port));
+            log::error("tdm_lib::shell",
+                       options.handover ? std::string("browser mode cannot serve on the handed socket")
+                                        : "browser mode cannot listen on 127.0.0.1:" + std::to_string(options.port));
             return false;
         }
         host_ = "127.0.0.1:" + std::to_string(http_->port());
@@ -126,7 +126,8 @@ private:
             return refused;
         }
         if (!command_name(req.path)) return refusal(404);
-        if (req.header("origin") != origin_ || !equal_constant_time(pair_value(req.header("cookie"), ';', kCookie), token_)) {
+        if (req.header("origin") != origin_ ||
+            !equal_constant_time(pair_value(req.header("cookie"), ';', kCookie), token_)) {
             return refusal(403);
         }
         // Between the restart's answer and the end of serving no command may reach the closing
@@ -183,7 +184,8 @@ private:
     // The answer is the server's last: serving ends once it has been sent, and the caller starts
     // the program afresh with restart_handover().
     HttpResponse restart() {
-        if (!can_restart_) return with_body(to_answer_text(Json{{"refused", refused_shell_call_text(kRestart)}}), "application/json");
+        if (!can_restart_)
+            return with_body(to_answer_text(Json{{"refused", refused_shell_call_text(kRestart)}}), "application/json");
         if (restarting_.exchange(true)) return refusal(503);
         log::info("tdm_lib::shell", "restart asked for by the page");
         HttpResponse res = with_body(to_answer_text("ok", Json(nullptr)), "application/json");
@@ -193,7 +195,8 @@ private:
     }
 
     HttpResponse page(const HttpRequest& req) const {
-        if (req.path == kBridgeScriptPath) return with_body(std::string(kBridgeScript), "text/javascript; charset=utf-8");
+        if (req.path == kBridgeScriptPath)
+            return with_body(std::string(kBridgeScript), "text/javascript; charset=utf-8");
         auto asset = serve_asset(req.path);
         if (!asset) return {404};
         std::string body = std::move(asset->body);

@@ -37,9 +37,15 @@ constexpr const char* kSizes[] = {"a4", "a4l", "a5", "a6", "thermal80", "sticker
 std::string mount_print_root(const std::string& size) {
     return "(() => { document.querySelectorAll('[data-testid=print-root]').forEach((e) => e.remove());"
            "const root = document.createElement('div');"
-           "root.className = 'print-root print-" + size + "';"
-           "root.dataset.testid = 'print-root'; root.dataset.size = '" + size + "';"
-           "root.textContent = 'Smoke print " + size + "';"
+           "root.className = 'print-root print-" +
+           size +
+           "';"
+           "root.dataset.testid = 'print-root'; root.dataset.size = '" +
+           size +
+           "';"
+           "root.textContent = 'Smoke print " +
+           size +
+           "';"
            "document.body.appendChild(root); return 'ok'; })()";
 }
 
@@ -97,8 +103,8 @@ void on_probe_done(GObject* object, GAsyncResult* result, gpointer data) {
 void start_smoke_check(const SmokeWindow& window, const std::filesystem::path& folder) {
     WebKitWebView* view = window.view();
     auto* smoke = new Smoke{window, folder};
-    webkit_web_view_call_async_javascript_function(view, kProbe, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   on_probe_done, smoke);
+    webkit_web_view_call_async_javascript_function(view, kProbe, -1, nullptr, nullptr, nullptr, nullptr, on_probe_done,
+                                                   smoke);
 }
 
 }  // namespace tdm::shell

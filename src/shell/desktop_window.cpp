@@ -1,7 +1,7 @@
 #include "shell/desktop_window.h"
 
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -139,11 +139,12 @@ void close_window();
 Json pick_file(bool save, const Json& options) {
     bool directory = options.value("directory", false);
     bool multiple = options.value("multiple", false);
-    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                       : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+    GtkFileChooserAction action =
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE
+             : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
     std::string title = options.value("title", std::string(save ? "Save" : "Open"));
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(g_desktop->window), action,
-                                                                nullptr, nullptr);
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(g_desktop->window), action, nullptr, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple && !save);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
     // Left to itself GTK opens in the working folder, which may be the data folder.
@@ -207,8 +208,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (message->name == "app_status" && !g_desktop->ui_started) {
         g_desktop->ui_started = true;
         if (g_desktop->options.smoke) {
-            start_smoke_check(SmokeWindow{[] { return g_desktop ? g_desktop->view : nullptr; }, print_page, close_window,
-                                          g_desktop->bridge.queue()},
+            start_smoke_check(SmokeWindow{[] { return g_desktop ? g_desktop->view : nullptr; }, print_page,
+                                          close_window, g_desktop->bridge.queue()},
                               g_desktop->options.print_to);
         }
     }
@@ -228,9 +229,12 @@ void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* resul
     if (!parsed.value || !parsed.value->is_object()) return;
     std::string level = parsed.value->value("level", std::string());
     std::string text = parsed.value->value("text", std::string());
-    if (level == "error") log::error(kConsoleTarget, text);
-    else if (level == "warn") log::warn(kConsoleTarget, text);
-    else log::info(kConsoleTarget, text);
+    if (level == "error")
+        log::error(kConsoleTarget, text);
+    else if (level == "warn")
+        log::warn(kConsoleTarget, text);
+    else
+        log::info(kConsoleTarget, text);
 }
 
 void log_page_console(WebKitUserContentManager* content, WebKitSettings* settings) {
@@ -261,8 +265,9 @@ PrintJob* watch_print(WebKitPrintOperation* operation) {
                          job->finished = true;
                      }),
                      job);
-    g_signal_connect(operation, "finished",
-                     G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { static_cast<PrintJob*>(data)->finished = true; }),
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {
+                         static_cast<PrintJob*>(data)->finished = true;
+                     }),
                      job);
     return job;
 }
@@ -281,8 +286,7 @@ std::string read_print_size(WebKitWebView* view) {
         view,
         "(function(){const r=document.querySelector('[data-testid=print-root]');if(!r)return 'a4';"
         "const s=r.dataset.size||'a4';return r.dataset.lengthMm?s+':'+r.dataset.lengthMm:s;})()",
-        -1, nullptr,
-        nullptr, nullptr,
+        -1, nullptr, nullptr, nullptr,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<std::optional<std::string>>> slot(
                 static_cast<std::shared_ptr<std::optional<std::string>>*>(data));
@@ -357,8 +361,8 @@ std::optional<std::string> print_page() {
         GtkPageSetup* setup = page_setup_for(size, roll_length_mm);
         webkit_print_operation_set_page_setup(operation, setup);
         g_object_unref(setup);
-        auto failure = g_desktop->options.print_to.empty() ? print_with_dialog(operation)
-                                                           : print_to_file(operation, size);
+        auto failure =
+            g_desktop->options.print_to.empty() ? print_with_dialog(operation) : print_to_file(operation, size);
         g_object_unref(operation);
         return failure;
     });
@@ -441,7 +445,8 @@ gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
 
 }  // namespace
 
-DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv) {
+DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc,
+                       char** argv) {
     gtk_init(&argc, &argv);
     Desktop desktop{state, options};
     g_desktop = &desktop;

@@ -89,7 +89,8 @@ Json list_folder(const Json& args, const std::filesystem::path& start_folder) {
     std::vector<Entry> entries;
     while (dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
-        if (name.empty() || name[0] == '.' || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+        if (name.empty() || name[0] == '.' ||
+            !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
             continue;
         }
         struct stat entry_info {};

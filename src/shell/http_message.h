@@ -15,8 +15,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
     std::string method;
-    std::string path;   // the target up to its "?"
-    std::string query;  // after the "?"
+    std::string path;     // the target up to its "?"
+    std::string query;    // after the "?"
     HttpHeaders headers;  // names in lower case, in the order sent
     std::size_t content_length = 0;
     bool keep_alive = true;  // false for HTTP/1.0 and for "Connection: close"
@@ -28,15 +28,15 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 200;
-    HttpHeaders headers;
-    std::string body;
+    HttpHeaders headers{};
+    std::string body{};
     bool close = false;  // the connection ends after this answer
     // The server stops serving once this answer has been sent (or could not be): the last answer
     // of a server that hands its port on.
     bool last = false;
     // Run on the worker once the answer is on its way out, beside its sending: work that must
     // follow an answer without delaying it.
-    std::function<void()> after_handed_over;
+    std::function<void()> after_handed_over{};
 };
 
 struct ParsedHead {

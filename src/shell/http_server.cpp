@@ -80,12 +80,12 @@ private:
         std::uint64_t id;
         int fd;
         Phase phase = Phase::idle;
-        SteadyClock::time_point deadline;       // of the phase; none while answering
-        SteadyClock::time_point waiting_since;  // for the request being read
-        std::string in;
-        std::optional<HttpRequest> request;  // its head has been read and admitted; its body awaited
-        bool keep_alive = true;              // of the request being answered
-        std::string out;
+        SteadyClock::time_point deadline{};       // of the phase; none while answering
+        SteadyClock::time_point waiting_since{};  // for the request being read
+        std::string in{};
+        std::optional<HttpRequest> request{};  // its head has been read and admitted; its body awaited
+        bool keep_alive = true;                // of the request being answered
+        std::string out{};
         std::size_t sent = 0;
         bool close_after = false;
         bool stops_server = false;  // it carries the server's last answer

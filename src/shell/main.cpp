@@ -1,9 +1,9 @@
 // tandoma-window, the window's program, which tandoma hands the window to (browser_main.cpp): one
 // running copy per data folder, the log, the shop database, then the window (or browser mode where
 // there is no display, or with --browser, run here). A database that
-// cannot be opened ends the program with exit code 1 and touches no file. When the window closes, the threads that use the
-// state end first, then the exit hook runs and the backups are checked (close_program), then the
-// state closes (and a restart runs afresh).
+// cannot be opened ends the program with exit code 1 and touches no file. When the window closes, the threads that use
+// the state end first, then the exit hook runs and the backups are checked (close_program), then the state closes (and
+// a restart runs afresh).
 //
 //   tandoma-window [--browser] [--port N] [--print-to DIR] [--smoke DIR]
 #include <gtk/gtk.h>
@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -66,8 +66,8 @@ bool has_display() {
 void show_fatal(const std::string& text, bool desktop) {
     std::cerr << text << "\n";
     if (!desktop || !gtk_init_check(nullptr, nullptr)) return;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                               text.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), tdm::kProductName);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
     auto idle = std::make_unique<tdm::shell::IdleWatcher>(*started.state);
     auto ended = tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv);
     idle.reset();
-    tdm::shell::close_program(*started.instance, *started.state, *periodic, ended == tdm::shell::DesktopEnd::restart
-                                                      ? tdm::shell::ProgramEnd::restart
-                                                      : tdm::shell::ProgramEnd::close);
+    tdm::shell::close_program(*started.instance, *started.state, *periodic,
+                              ended == tdm::shell::DesktopEnd::restart ? tdm::shell::ProgramEnd::restart
+                                                                       : tdm::shell::ProgramEnd::close);
     periodic.reset();
     started.state.reset();
     started.instance.reset();

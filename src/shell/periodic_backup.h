@@ -36,7 +36,7 @@ private:
     std::condition_variable wake_;
     std::stop_source stop_;       // ends the wait, and the checks between copies
     std::stop_source interrupt_;  // also ends the check running
-    std::thread thread_;  // last: it starts once the members above exist
+    std::thread thread_;          // last: it starts once the members above exist
 };
 
 }  // namespace tdm::shell

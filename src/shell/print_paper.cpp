@@ -46,7 +46,8 @@ GtkPageSetup* page_setup_for(const std::string& size, double roll_length_mm) {
     GtkPaperSize* p = paper(size, roll_length_mm);
     gtk_page_setup_set_paper_size(setup, p);
     gtk_paper_size_free(p);
-    gtk_page_setup_set_orientation(setup, size == "a4l" ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_orientation(setup,
+                                   size == "a4l" ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
     const auto [top_bottom, left_right] = margins(size);
     gtk_page_setup_set_top_margin(setup, top_bottom, GTK_UNIT_MM);
     gtk_page_setup_set_bottom_margin(setup, top_bottom, GTK_UNIT_MM);
@@ -61,8 +62,8 @@ std::pair<std::string, double> split_print_size(const std::string& text) {
     double length = 0;
     const std::string number = text.substr(colon + 1);
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
-    const bool good = error == std::errc() && end == number.data() + number.size() && length > 0 &&
-                      length <= kLongestRollMm;
+    const bool good =
+        error == std::errc() && end == number.data() + number.size() && length > 0 && length <= kLongestRollMm;
     return {text.substr(0, colon), good ? length : 0};
 }
 

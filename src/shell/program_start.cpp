@@ -58,6 +58,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     started.instance = std::move(claim.instance);
     started.state = std::move(*opened);
     started.catch_up = catch_up;
+    if (catch_up == StartCatchUp::before_answering) start_reading_counter_index(*started.state);
     return started;
 }
 
@@ -92,6 +93,7 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         serving.after_command = [&](std::string_view name) { catch_up.after_command(name); };
         std::thread server(serve);
         catch_up.run();
+        start_reading_counter_index(state);
         periodic = std::make_unique<PeriodicBackup>(state);
         server.join();
     } else {

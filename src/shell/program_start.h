@@ -17,9 +17,9 @@ namespace tdm::shell {
 
 struct ProgramStart {
     std::unique_ptr<SingleInstance> instance;
-    std::unique_ptr<AppState> state;  // set when the shop is open
+    std::unique_ptr<AppState> state;                         // set when the shop is open
     StartCatchUp catch_up = StartCatchUp::before_answering;  // where the shop's catch-up runs
-    int exit_code = 0;                // else the program ends with this code
+    int exit_code = 0;                                       // else the program ends with this code
 };
 
 // What a launch shows while it waits for a closing copy to end, beside the line on standard
@@ -36,8 +36,7 @@ struct WaitingNotice {
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
 // the catch-up runs where `catch_up` says (browser mode runs it beside the first answer).
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal,
-                           StartCatchUp catch_up = StartCatchUp::before_answering,
-                           const WaitingNotice& waiting = {});
+                           StartCatchUp catch_up = StartCatchUp::before_answering, const WaitingNotice& waiting = {});
 
 // Browser mode on a started program: serves until Ctrl+C or a termination signal, the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread

@@ -8,9 +8,10 @@
 //
 // The application state is opened when the first command line arrives, so a clock line before it
 // governs the start-up too. No thread runs beside the lines, so that start takes a backup that fell
-// due and checks and names it, with any copy an earlier run left unchecked, before the first answer. One session lives across lines, as in the running program. The data
-// folder is held from the start to the end (see shell/data_folder_lock.h): a folder in use by the
-// program or another script is refused with a message on standard error and exit code 1.
+// due and checks and names it, with any copy an earlier run left unchecked, before the first answer. One session lives
+// across lines, as in the running program. The data folder is held from the start to the end (see
+// shell/data_folder_lock.h): a folder in use by the program or another script is refused with a message on standard
+// error and exit code 1.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -52,8 +53,8 @@ int run_lines(const std::filesystem::path& data_dir) {
         }
         tdm::Json& request = *parsed.value;
         if (request.contains("clock")) {
-            auto at = request["clock"].is_string() ? tdm::parse_instant(request["clock"].get<std::string>())
-                                                   : std::nullopt;
+            auto at =
+                request["clock"].is_string() ? tdm::parse_instant(request["clock"].get<std::string>()) : std::nullopt;
             if (!at) {
                 answer(tdm::Json{{"refused", "clock needs an instant like 2026-10-09T08:15:00.000Z"}});
                 continue;

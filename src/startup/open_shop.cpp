@@ -13,6 +13,7 @@
 #include "db/migrations.h"
 #include "db/repo/ledger/reminder_pending.h"
 #include "db/repo/settings.h"
+#include "db/search/products_search.h"
 #include "db/shop_connection.h"
 #include "services/access/clock_guard.h"
 #include "services/background.h"
@@ -50,7 +51,8 @@ std::vector<fs::path> database_files(const fs::path& path) {
 }
 
 void keep_private(const fs::path& path) {
-    if (auto ec = files::tighten(path)) log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
+    if (auto ec = files::tighten(path))
+        log::warn(kTarget, "cannot make " + path.string() + " private: " + ec.message());
 }
 
 // The file at `fresh`, private, with its first page written.
@@ -321,11 +323,12 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     return init_app_state(data_dir, app_version, clock, StartBackup::before_answering);
 }
 
-Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version,
-                                                 Clock& clock, StartBackup start_backup, StartCatchUp start_catch_up) {
+Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const std::string& app_version, Clock& clock,
+                                                 StartBackup start_backup, StartCatchUp start_catch_up) {
     keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
-        if (!fs::is_directory(data_dir)) return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
+        if (!fs::is_directory(data_dir))
+            return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
@@ -357,7 +360,8 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     if (restore.marker) {
         log::warn(kTarget, "restored database from " + restore.marker->source);
         if (auto recorded = backup::record_restore(*state, *restore.marker, state->now()); !recorded) {
-            log::error("tdm_lib::commands::backup", "could not record restore in audit log: " + recorded.error().display());
+            log::error("tdm_lib::commands::backup",
+                       "could not record restore in audit log: " + recorded.error().display());
         }
     }
     if (from_elsewhere) mend_kept_copies(*state);
@@ -373,19 +377,17 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         bool set_up = TRY(repo::is_setup_complete(*state->lock_db()));
         if (set_up) catch_up_set_up_shop(*state->lock_db(), started);
     }
-    // Pages are read through a memory map, so the search indexes stay in memory at the counter
-    // while SQLite's own page cache stays small: at the end of every write that split a page,
-    // SQLite walks its whole page cache, and with a large cache each sale's commit paid for that.
-    // The map goes on last: the start-up's own reads (the catch-up reads years of bills) would
-    // otherwise stay in the program's memory too.
-    if (auto mapped = db::map_file_into_memory(*state->lock_db()); !mapped) {
-        log::warn(kTarget, "database not memory-mapped: " + mapped.error().display());
-    }
     // The check before writing and the catch-up freed what they read, but the allocator keeps up
     // to its trim threshold for reuse (keep_freed_memory_for_reuse), per thread's arena: handed
     // back once here, the counter starts from its own memory only.
     malloc_trim(0);
     return state;
+}
+
+void start_reading_counter_index(AppState& state) {
+    if (auto started = repo::start_reading_line_index(*state.lock_db()); !started) {
+        log::warn(kTarget, "product index not read at start: " + started.error().display());
+    }
 }
 
 StartupCatchUp::StartupCatchUp(AppState& state) : state_(state), started_(state.now()) {}

@@ -47,10 +47,15 @@ enum class StartCatchUp { before_answering, beside_first_answer };
 
 // init_app_state (app_state.h), which takes the backup and runs the catch-up before answering,
 // with the choices made.
-Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir,
-                                                 const std::string& app_version, Clock& clock,
-                                                 StartBackup start_backup,
+Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir, const std::string& app_version,
+                                                 Clock& clock, StartBackup start_backup,
                                                  StartCatchUp start_catch_up = StartCatchUp::before_answering);
+
+// Starts reading what the counter's search rests on, beside the first screens, once the start has
+// written what it writes (a commit by another connection would make the read start again). A
+// failure is logged; the first search then reads it.
+// REQUIRES: made without the connection lock held.
+void start_reading_counter_index(AppState& state);
 
 // The catch-up of a start that left it beside the first answer.
 //
@@ -91,8 +96,8 @@ private:
     const Instant started_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool done_ = false;          // under mutex_
-    int sign_in_running_ = 0;    // under mutex_
+    bool done_ = false;        // under mutex_
+    int sign_in_running_ = 0;  // under mutex_
 };
 
 }  // namespace tdm

@@ -107,9 +107,7 @@ JsonParseResult parse_json_strict(std::string_view text) {
     return {std::move(builder.value()), {}};
 }
 
-std::string to_answer_text(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string to_answer_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string to_sorted_text(const Json& value) { return SortedJson(value).dump(); }
 

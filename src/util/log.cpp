@@ -70,8 +70,7 @@ std::shared_ptr<spdlog::logger> logger() {
     return g_logger;
 }
 
-void write(spdlog::level::level_enum level, std::string_view word, std::string_view target,
-           std::string_view message) {
+void write(spdlog::level::level_enum level, std::string_view word, std::string_view target, std::string_view message) {
     auto l = logger();
     if (!l->should_log(level)) return;
     std::string line;
@@ -100,17 +99,9 @@ std::filesystem::path folder() {
     return g_folder;
 }
 
-void error(std::string_view target, std::string_view message) {
-    write(spdlog::level::err, "ERROR", target, message);
-}
-void warn(std::string_view target, std::string_view message) {
-    write(spdlog::level::warn, "WARN", target, message);
-}
-void info(std::string_view target, std::string_view message) {
-    write(spdlog::level::info, "INFO", target, message);
-}
-void debug(std::string_view target, std::string_view message) {
-    write(spdlog::level::debug, "DEBUG", target, message);
-}
+void error(std::string_view target, std::string_view message) { write(spdlog::level::err, "ERROR", target, message); }
+void warn(std::string_view target, std::string_view message) { write(spdlog::level::warn, "WARN", target, message); }
+void info(std::string_view target, std::string_view message) { write(spdlog::level::info, "INFO", target, message); }
+void debug(std::string_view target, std::string_view message) { write(spdlog::level::debug, "DEBUG", target, message); }
 
 }  // namespace tdm::log

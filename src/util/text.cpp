@@ -95,5 +95,4 @@ std::vector<std::string> split_words(std::string_view s) {
     return words;
 }
 
-
 }  // namespace tdm::text

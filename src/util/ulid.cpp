@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-
 namespace tdm {
 namespace {
 

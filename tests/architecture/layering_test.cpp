@@ -245,11 +245,18 @@ TEST(Layering, the_table_places_paths_as_intended) {
         const char* layer;
     };
     const Case cases[] = {
-        {"util/ulid.h", "util"},          {"core/instant.h", "core"},
-        {"db/connection.h", "db"},        {"db/migrations.cpp", "db"},        {"db/search/products_search.h", "repo"}, {"db/check/backup_copy.h", "db"},
-        {"db/repo/customers/customers.h", "repo"},  {"services/invoice/save.h", "services"},
-        {"services/app_state.h", "services"}, {"startup/open_shop.h", "startup"},
-        {"commands/write.h", "commands"}, {"shell/main.cpp", "shell"},
+        {"util/ulid.h", "util"},
+        {"core/instant.h", "core"},
+        {"db/connection.h", "db"},
+        {"db/migrations.cpp", "db"},
+        {"db/search/products_search.h", "repo"},
+        {"db/check/backup_copy.h", "db"},
+        {"db/repo/customers/customers.h", "repo"},
+        {"services/invoice/save.h", "services"},
+        {"services/app_state.h", "services"},
+        {"startup/open_shop.h", "startup"},
+        {"commands/write.h", "commands"},
+        {"shell/main.cpp", "shell"},
     };
     for (const auto& c : cases) {
         auto layer = layer_of(c.path);
@@ -257,6 +264,151 @@ TEST(Layering, the_table_places_paths_as_intended) {
         EXPECT_STREQ(kLayers[*layer].name, c.layer) << c.path;
     }
     EXPECT_FALSE(layer_of("catalog/catalog.h"));
+}
+
+// The page's folders stand on floors too: a file of frontend/src imports its own floor and the
+// floors below it, and a screen family imports no other family's folder (what two families share
+// lies in screens/shared/ or lower). Tests and the test kits beside the screens are test support
+// and are not read. The longest prefix that matches a path names its floor.
+const std::vector<Layer> kPageFloors = {
+    {"styles", {"styles/"}},         {"bridge", {"bridge/"}},   {"i18n", {"i18n/"}},   {"lib", {"lib/"}},
+    {"testing", {"testing/"}},       {"app", {"app/"}},         {"ui", {"ui/"}},       {"print", {"print/"}},
+    {"shared", {"screens/shared/"}}, {"screens", {"screens/"}}, {"frame", {"frame/"}}, {"main", {"main."}},
+};
+
+std::optional<std::size_t> page_floor_of(const std::string& path) {
+    std::optional<std::size_t> found;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < kPageFloors.size(); ++i) {
+        for (const auto& prefix : kPageFloors[i].prefixes) {
+            if (path.rfind(prefix, 0) == 0 && prefix.size() > longest) {
+                found = i;
+                longest = prefix.size();
+            }
+        }
+    }
+    return found;
+}
+
+// The family of a screen's file: the folder under screens/ ("" outside the families).
+std::string screen_family(const std::string& path) {
+    const std::string screens = "screens/";
+    if (path.rfind(screens, 0) != 0 || path.rfind("screens/shared/", 0) == 0) return "";
+    const auto slash = path.find('/', screens.size());
+    return slash == std::string::npos ? "" : path.substr(screens.size(), slash - screens.size());
+}
+
+// The relative module a line names in `from '...'`, a bare `import '...'` or `import('...')`; a
+// package's name is no file of the page.
+std::optional<std::string> imported_module(const std::string& line) {
+    static const std::regex module_line(R"re((?:\bfrom\s*|^\s*import\s*|\bimport\s*\(\s*)['"](\.\.?/[^'"]*)['"])re");
+    std::smatch m;
+    if (!std::regex_search(line, m, module_line)) return std::nullopt;
+    return std::string(m[1]);
+}
+
+bool page_test_support(const std::string& path) {
+    return path.find(".test.") != std::string::npos || path.find("TestKit.") != std::string::npos;
+}
+
+// An import that runs up a floor or across screen families; "" when it stays in its place.
+std::string page_import_fault(const std::string& path, const std::string& target) {
+    auto own = page_floor_of(path);
+    auto theirs = page_floor_of(target);
+    if (!own) return path + " lies on no floor";
+    if (!theirs) return path + " imports " + target + ", which lies on no floor";
+    if (*theirs > *own) {
+        return path + " (" + kPageFloors[*own].name + ") imports " + target + " (" + kPageFloors[*theirs].name + ")";
+    }
+    const auto family = screen_family(path);
+    const auto their_family = screen_family(target);
+    if (!family.empty() && !their_family.empty() && family != their_family) {
+        return path + " (screens of " + family + ") imports " + target + " (screens of " + their_family + ")";
+    }
+    return "";
+}
+
+TEST(Layering, every_page_file_has_a_floor_and_imports_only_downwards) {
+    const fs::path page = fs::path(TDM_SOURCE_DIR).parent_path() / "frontend" / "src";
+    std::vector<std::string> faults;
+    std::size_t files = 0;
+    for (const auto& item : fs::recursive_directory_iterator(page)) {
+        if (!item.is_regular_file()) continue;
+        auto ext = item.path().extension();
+        if (ext != ".ts" && ext != ".tsx") continue;
+        const std::string path = fs::relative(item.path(), page).generic_string();
+        if (page_test_support(path)) continue;
+        ++files;
+        if (!page_floor_of(path)) {
+            faults.push_back(path + " lies on no floor");
+            continue;
+        }
+        std::ifstream in(item.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            auto module = imported_module(line);
+            if (!module) continue;
+            const auto resolved = (fs::path(path).parent_path() / *module).lexically_normal().generic_string();
+            if (resolved.rfind("../", 0) == 0) {
+                faults.push_back(path + " imports " + *module + ", outside the page");
+                continue;
+            }
+            auto fault = page_import_fault(path, resolved);
+            if (!fault.empty()) faults.push_back(fault);
+        }
+    }
+    EXPECT_GT(files, 300u);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST(Layering, the_page_check_reads_imports_and_tells_floors_and_families) {
+    struct Read {
+        const char* line;
+        const char* module;  // null: no import of the page's files
+    };
+    const Read reads[] = {
+        {R"(import { api } from '../../bridge/api';)", "../../bridge/api"},
+        {R"(import type { Cell } from "../bridge/bindings.gen";)", "../bridge/bindings.gen"},
+        {R"(} from './purchaseLine';)", "./purchaseLine"},
+        {R"(export { Button } from '../ui/Button';)", "../ui/Button"},
+        {R"(import './styles/index.css';)", "./styles/index.css"},
+        {R"(      import('../bridge/openUrl').then(({ openUrl }) => openUrl(url));)", "../bridge/openUrl"},
+        {R"(import { useState } from 'react';)", nullptr},
+        {R"(const text = 'imported from the file';)", nullptr},
+    };
+    for (const auto& r : reads) {
+        auto module = imported_module(r.line);
+        if (!r.module) {
+            EXPECT_FALSE(module) << r.line;
+            continue;
+        }
+        ASSERT_TRUE(module) << r.line;
+        EXPECT_EQ(*module, r.module) << r.line;
+    }
+
+    struct Import {
+        const char* path;
+        const char* target;
+        bool fault;
+    };
+    const Import imports[] = {
+        {"ui/CreditLine.tsx", "app/isInsideApp", false},
+        {"print/PrintTotals.tsx", "lib/totalsBreakdown", false},
+        {"screens/counter/CounterSale.tsx", "screens/shared/customers/VehicleDialog", false},
+        {"screens/inventory/InventoryPage.tsx", "screens/inventory/purchases/PurchasesFrameTab", false},
+        {"frame/SignedInShell.tsx", "screens/counter/CounterScreen", false},
+        {"main.tsx", "styles/index.css", false},
+        {"ui/CreditLine.tsx", "print/isInsideApp", true},
+        {"print/PrintTotals.tsx", "screens/counter/totalsBreakdown", true},
+        {"lib/percent.ts", "app/StatusContext", true},
+        {"screens/products/ProductForm.tsx", "screens/jobs/MilliInput", true},
+        {"screens/shared/LabelPrintDialog.tsx", "screens/products/ProductsScreen", true},
+        {"screens/home/HomeDashboard.tsx", "frame/HomeLanding", true},
+        {"vendor/x.ts", "bridge/api", true},
+    };
+    for (const auto& i : imports) {
+        EXPECT_EQ(!page_import_fault(i.path, i.target).empty(), i.fault) << i.path << " -> " << i.target;
+    }
 }
 
 }  // namespace

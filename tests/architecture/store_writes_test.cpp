@@ -36,8 +36,10 @@ std::string code_part(const std::string& line) {
 
 // A definition starts at the line's first column; everything else at that column is skipped.
 bool starts_definition(const std::string& line) {
-    if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || line[0] == '}' || line[0] == '#') return false;
-    static const char* const kNotFunctions[] = {"//", "namespace", "using", "struct", "class", "enum", "TDM_", "template", "constexpr"};
+    if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || line[0] == '}' || line[0] == '#')
+        return false;
+    static const char* const kNotFunctions[] = {"//",   "namespace", "using",    "struct",   "class",
+                                                "enum", "TDM_",      "template", "constexpr"};
     for (const char* prefix : kNotFunctions) {
         if (line.rfind(prefix, 0) == 0) return false;
     }
@@ -137,9 +139,7 @@ std::vector<std::string> writer_calls(std::istream& in, const std::set<std::stri
     return found;
 }
 
-bool is_source(const fs::path& path) {
-    return path.extension() == ".cpp" || path.extension() == ".h";
-}
+bool is_source(const fs::path& path) { return path.extension() == ".cpp" || path.extension() == ".h"; }
 
 TEST(StoreWrites, commands_write_only_through_services) {
     const fs::path src = TDM_SOURCE_DIR;

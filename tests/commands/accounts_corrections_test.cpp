@@ -159,17 +159,17 @@ TEST_F(AccountCorrections, deleting_a_line_removes_its_signed_amount_and_keeps_t
         std::int64_t id;
         std::int64_t balance;
     } steps[] = {
-        {"receipt", receipt, 2500},      // a receipt removed: owes more
-        {"refund", refund, 2400},        // a refund removed: owes less
-        {"anything", less, 2700},        // any kind but "opening" names a payment line
+        {"receipt", receipt, 2500},  // a receipt removed: owes more
+        {"refund", refund, 2400},    // a refund removed: owes less
+        {"anything", less, 2700},    // any kind but "opening" names a payment line
         {"opening", old, 2000},
     };
     for (const auto& s : steps) {
         auto shown = remove(s.kind, s.id, "  typed twice ");
         EXPECT_EQ(shown["balancePaisa"], s.balance) << s.kind;
         EXPECT_EQ(stored_balance(customer), s.balance) << s.kind;
-        EXPECT_EQ(audit_row(), "delete_entry|{\"id\":" + std::to_string(s.id) + ",\"kind\":\"" + s.kind +
-                                   "\"}||typed twice");
+        EXPECT_EQ(audit_row(),
+                  "delete_entry|{\"id\":" + std::to_string(s.id) + ",\"kind\":\"" + s.kind + "\"}||typed twice");
         EXPECT_EQ(remove_error(s.kind, s.id), "errors.notFound") << "twice: " << s.kind;
     }
     EXPECT_EQ(text("SELECT amount_paisa || '|' || delete_reason || '|' || deleted_by FROM customer_payments "

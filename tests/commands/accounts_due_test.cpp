@@ -47,8 +47,8 @@ protected:
     std::int64_t car_owner() {
         for (const char* module : {"vehicles", "service_due"}) set_module(module, true);
         auto owner = add_customer("Ejaz", {{"phone", "0321-7654321"}});
-        ok("save_vehicle", {{"id", nullptr},
-                            {"input", vehicle(owner, "lea 1234", {{"make", "Toyota"}, {"model", "Corolla"}})}});
+        ok("save_vehicle",
+           {{"id", nullptr}, {"input", vehicle(owner, "lea 1234", {{"make", "Toyota"}, {"model", "Corolla"}})}});
         exec("UPDATE vehicles SET last_visit_date = '2026-07-12', next_due_km = 45000");
         return owner;
     }
@@ -185,12 +185,12 @@ TEST_F(DueList, not_interested_hides_a_row_and_the_latest_outcome_is_shown) {
     // Another outcome keeps a dismissed row dismissed; a refused one changes nothing.
     EXPECT_EQ(outcome(bilal_row, "called", "").outcome, commands::Outcome::ok);
     EXPECT_EQ(text("SELECT status FROM reminder_schedule WHERE id = ?1", bilal_row), "dismissed");
-    EXPECT_EQ(error_key("record_outcome", {{"scheduleId", ali_row}, {"outcome", "not_interested"},
-                                           {"note", std::string(201, 'n')}}),
+    EXPECT_EQ(error_key("record_outcome",
+                        {{"scheduleId", ali_row}, {"outcome", "not_interested"}, {"note", std::string(201, 'n')}}),
               "errors.tooLong");
     EXPECT_EQ(text("SELECT status FROM reminder_schedule WHERE id = ?1", ali_row), "open");
-    EXPECT_EQ(error_code("record_outcome", {{"scheduleId", 987654}, {"outcome", "called"},
-                                            {"note", std::string(201, 'n')}}),
+    EXPECT_EQ(error_code("record_outcome",
+                         {{"scheduleId", 987654}, {"outcome", "called"}, {"note", std::string(201, 'n')}}),
               "not_found");
     std::string urdu;
     for (int i = 0; i < 200; ++i) urdu += "\u0628";
@@ -222,15 +222,19 @@ TEST_F(DueExport, the_file_holds_the_listed_rows_in_the_shops_formats) {
     store_balance(traders);
     car_owner();
     const auto path = dir.path() / "due.csv";
-    { std::ofstream old(path); old << "an older, longer file that must go away entirely\n"; }
+    {
+        std::ofstream old(path);
+        old << "an older, longer file that must go away entirely\n";
+    }
 
-    EXPECT_EQ(ok("export_due", {{"filter", filter("credit_due")}, {"headers", titles(8)}, {"path", path.string()}}),
-              1);
-    const std::string header = "\xEF\xBB\xBF" "Customer,Phone,Area,Reg no,Item,Due,Km / amount,Outcome\n";
+    EXPECT_EQ(ok("export_due", {{"filter", filter("credit_due")}, {"headers", titles(8)}, {"path", path.string()}}), 1);
+    const std::string header = "\xEF\xBB\xBF"
+                               "Customer,Phone,Area,Reg no,Item,Due,Km / amount,Outcome\n";
     EXPECT_EQ(file_bytes(path), header + "\"Khan, \"\"Big\"\" Traders\",,,,,16/09/2026,1234.50,\n");
 
     ok("record_outcome", {{"scheduleId", row_id("service_due", number("SELECT MAX(id) FROM customers").value_or(0))},
-                          {"outcome", "will_come"}, {"note", "Friday"}});
+                          {"outcome", "will_come"},
+                          {"note", "Friday"}});
     EXPECT_EQ(ok("export_due", {{"filter", filter("service_due")}, {"headers", titles(8)}, {"path", path.string()}}),
               1);
     EXPECT_EQ(file_bytes(path), header + "Ejaz,03217654321,,LEA-1234,Toyota Corolla,10/10/2026,45000,will_come\n");
@@ -240,12 +244,14 @@ TEST_F(DueExport, the_file_holds_the_listed_rows_in_the_shops_formats) {
     EXPECT_EQ(file_bytes(path), header);
 
     for (int n : {7, 9}) {
-        EXPECT_EQ(error_key("export_due", {{"filter", filter("dormant")}, {"headers", titles(n)},
+        EXPECT_EQ(error_key("export_due", {{"filter", filter("dormant")},
+                                           {"headers", titles(n)},
                                            {"path", (dir.path() / "other.csv").string()}}),
                   "errors.exportFailed");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.csv"));
-    EXPECT_EQ(error_key("export_due", {{"filter", filter("dormant")}, {"headers", titles(8)},
+    EXPECT_EQ(error_key("export_due", {{"filter", filter("dormant")},
+                                       {"headers", titles(8)},
                                        {"path", (dir.path() / "no such folder" / "due.csv").string()}}),
               "errors.exportFailed");
     EXPECT_EQ(error_key("export_due", {{"filter", filter("Dormant")}, {"headers", titles(8)}, {"path", path.string()}}),

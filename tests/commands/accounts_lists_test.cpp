@@ -139,11 +139,11 @@ TEST_F(AccountLists, promises_reach_a_clamped_number_of_days_ahead_for_customers
     auto ali = add_customer("Ali Raza");
     auto ahmed = add_customer("Ahmed");
     auto paid_up = add_customer("Paid Up");
-    sale(ali, "2026-09-01", 100, 100, "2026-10-08");     // yesterday
-    sale(ali, "2026-09-02", 0, 100, "2026-10-09");       // today; its own credit is paid
+    sale(ali, "2026-09-01", 100, 100, "2026-10-08");  // yesterday
+    sale(ali, "2026-09-02", 0, 100, "2026-10-09");    // today; its own credit is paid
     sale(ahmed, "2026-09-03", 100, 100, "2026-10-09");
-    sale(ali, "2026-09-04", 100, 100, "2027-10-09");     // 365 days ahead
-    sale(ali, "2026-09-05", 100, 100, "2027-10-10");     // 366
+    sale(ali, "2026-09-04", 100, 100, "2027-10-09");  // 365 days ahead
+    sale(ali, "2026-09-05", 100, 100, "2027-10-10");  // 366
     sale(paid_up, "2026-09-06", 100, 100, "2026-10-01");
     sale(std::nullopt, "2026-09-07", 100, 100, "2026-10-01");
     for (auto id : {ali, ahmed}) store_balance(id);

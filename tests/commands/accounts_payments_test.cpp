@@ -25,8 +25,9 @@ protected:
 TEST_F(AccountPayments, a_receipt_is_booked_stored_audited_and_printed_with_the_balance_after_it) {
     sale(customer, "2026-10-01", 5000, 5000);
     store_balance(customer);
-    const Json input = payment_input(
-        customer, 2000, {{"paymentTypeId", payment_type("card")}, {"reference", "  TX-9 "}, {"note", " part "}});
+    const Json input =
+        payment_input(customer, 2000,
+                      {{"paymentTypeId", payment_type("card")}, {"reference", "  TX-9 "}, {"note", " part "}});
     auto receipt = ok("receive_payment", {{"input", input}});
     EXPECT_EQ(receipt["kind"], "receipt");
     EXPECT_EQ(receipt["businessDate"], "2026-10-09");
@@ -42,8 +43,8 @@ TEST_F(AccountPayments, a_receipt_is_booked_stored_audited_and_printed_with_the_
     EXPECT_EQ(stored_balance(customer), 3000);
     auto id = receipt["id"].get<std::int64_t>();
     EXPECT_EQ(last_audit(), "receive " + std::to_string(customer) +
-                                " {\"amountPaisa\":2000,\"balancePaisa\":3000,\"paymentId\":" +
-                                std::to_string(id) + "}");
+                                " {\"amountPaisa\":2000,\"balancePaisa\":3000,\"paymentId\":" + std::to_string(id) +
+                                "}");
     // More than is owed leaves an advance; no type given books cash.
     auto over = ok("receive_payment", {{"input", payment_input(customer, 4500)}});
     EXPECT_EQ(over["paymentType"], "Cash");

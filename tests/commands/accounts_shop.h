@@ -21,8 +21,8 @@ protected:
         return insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, customer_id, warehouse_id, "
                       "credit_paisa, total_paisa, promissory_date, created_at, updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, (SELECT MIN(id) FROM warehouses), ?6, ?7, ?8, ?9, ?9)",
-                      uuid(), "INV-" + std::to_string(seq), seq, date, customer_id, credit_paisa, total_paisa,
-                      promised, created_at);
+                      uuid(), "INV-" + std::to_string(seq), seq, date, customer_id, credit_paisa, total_paisa, promised,
+                      created_at);
     }
     // A customer payment row as any writer would leave it.
     std::int64_t payment(std::int64_t customer_id, const std::string& date, const std::string& kind,
@@ -34,8 +34,8 @@ protected:
                       "payment_type_id, reference, note, invoice_id, created_at, updated_at, created_by) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, (SELECT id FROM payment_types WHERE code = ?6), ?7, ?8, ?9, ?10, "
                       "?10, ?11)",
-                      uuid(), customer_id, date, kind, amount_paisa, type_code, reference, note, invoice_id,
-                      created_at, admin);
+                      uuid(), customer_id, date, kind, amount_paisa, type_code, reference, note, invoice_id, created_at,
+                      admin);
     }
     std::int64_t opening(std::int64_t customer_id, const std::string& date, std::int64_t amount_paisa,
                          const std::string& note = "") {

@@ -20,19 +20,16 @@ struct DecodeCase {
 };
 
 const DecodeCase kCases[] = {
-    {"get_invoice", "{}",
-     "invalid args `id` for command `get_invoice`: command get_invoice missing required key id"},
+    {"get_invoice", "{}", "invalid args `id` for command `get_invoice`: command get_invoice missing required key id"},
     {"get_invoice", R"({"id": "12"})",
      "invalid args `id` for command `get_invoice`: invalid type: string \"12\", expected i64"},
     {"get_invoice", R"({"id": 12.5})",
      "invalid args `id` for command `get_invoice`: invalid type: floating point `12.5`, expected i64"},
     {"get_invoice", R"({"id": 2.0})",
      "invalid args `id` for command `get_invoice`: invalid type: floating point `2.0`, expected i64"},
-    {"get_invoice", R"({"id": null})",
-     "invalid args `id` for command `get_invoice`: invalid type: null, expected i64"},
+    {"get_invoice", R"({"id": null})", "invalid args `id` for command `get_invoice`: invalid type: null, expected i64"},
     {"get_invoice", R"({"id": 12})", ""},
-    {"get_invoice", "[12]",
-     "invalid args `id` for command `get_invoice`: command get_invoice missing required key id"},
+    {"get_invoice", "[12]", "invalid args `id` for command `get_invoice`: command get_invoice missing required key id"},
     {"visit_summary", R"({"customerId": 3})", ""},
     {"visit_summary", R"({"customerId": 3, "vehicleId": null})", ""},
     {"visit_summary", R"({"customerId": 3, "vehicleId": "x"})",

@@ -2,6 +2,7 @@
 // settings with their audit entry, the scheduled and automatic backups with the mirror, the
 // restore preview's figures and the support folder.
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -131,11 +132,12 @@ TEST_F(BackupCommands, the_scheduled_check_writes_when_a_backup_is_due) {
         bool writes;
     };
     set_setting("business_day_start_hour = 0");
-    const Step steps[] = {
-        {"2026-10-09 10:00", true},  {"2026-10-09 11:50", false}, {"2026-10-09 12:00", true},
-        {"2026-10-09 23:30", true},  {"2026-10-10 00:05", true},  {"2026-10-10 00:30", false},
-        {"2026-10-09 22:00", true},  // the clock went back: the newest backup is in the future
-    };
+    const Step steps[] =
+        {
+            {"2026-10-09 10:00", true}, {"2026-10-09 11:50", false}, {"2026-10-09 12:00", true},
+            {"2026-10-09 23:30", true}, {"2026-10-10 00:05", true},  {"2026-10-10 00:30", false},
+            {"2026-10-09 22:00", true},  // the clock went back: the newest backup is in the future
+        };
     for (const auto& s : steps) {
         set_local_time(s.local_now);
         auto written = backup::maybe_scheduled_backup(*state, clock.now());
@@ -225,21 +227,31 @@ TEST_F(BackupCommands, the_support_folder_holds_the_logs_and_info) {
     const std::string info = read_file(folder / "info.json");
     EXPECT_EQ(info, "{\n"
                     "  \"appVersion\": \"1.0.3\",\n"
-                    "  \"arch\": \"" + std::string(name.machine) + "\",\n"
-                    "  \"audit\": {\n"
-                    "    \"checked\": " + std::to_string(count("SELECT COUNT(*) FROM audit_log")) + ",\n"
-                    "    \"firstBadId\": null,\n"
-                    "    \"ok\": true\n"
-                    "  },\n"
-                    "  \"backups\": 0,\n"
-                    "  \"generatedAt\": \"2026-10-09T08:15:00.000Z\",\n"
-                    "  \"industry\": \"" + text("SELECT industry FROM business_profile").value_or("") + "\",\n"
-                    "  \"integrity\": \"ok\",\n"
-                    "  \"invoices\": 0,\n"
-                    "  \"modules\": [],\n"
-                    "  \"os\": \"" + os + "\",\n"
-                    "  \"schemaVersion\": " + std::to_string(db::kSchemaVersion) + "\n"
-                    "}");
+                    "  \"arch\": \"" +
+                        std::string(name.machine) +
+                        "\",\n"
+                        "  \"audit\": {\n"
+                        "    \"checked\": " +
+                        std::to_string(count("SELECT COUNT(*) FROM audit_log")) +
+                        ",\n"
+                        "    \"firstBadId\": null,\n"
+                        "    \"ok\": true\n"
+                        "  },\n"
+                        "  \"backups\": 0,\n"
+                        "  \"generatedAt\": \"2026-10-09T08:15:00.000Z\",\n"
+                        "  \"industry\": \"" +
+                        text("SELECT industry FROM business_profile").value_or("") +
+                        "\",\n"
+                        "  \"integrity\": \"ok\",\n"
+                        "  \"invoices\": 0,\n"
+                        "  \"modules\": [],\n"
+                        "  \"os\": \"" +
+                        os +
+                        "\",\n"
+                        "  \"schemaVersion\": " +
+                        std::to_string(db::kSchemaVersion) +
+                        "\n"
+                        "}");
     EXPECT_EQ(error_key("export_support_bundle", {{"folder", (dir.path() / "missing").string()}}),
               "errors.backupFolder");
 }
@@ -273,7 +285,8 @@ TEST_F(BackupCommands, the_support_folder_never_writes_into_what_is_already_ther
     EXPECT_EQ(names_in(elsewhere), std::vector<std::string>{"info.json"});
 
     // A second request in the same minute takes the next name as well.
-    EXPECT_EQ(ok("export_support_bundle", {{"folder", chosen().string()}}), (chosen() / "tdm-support-2026-10-09-1315-3").string());
+    EXPECT_EQ(ok("export_support_bundle", {{"folder", chosen().string()}}),
+              (chosen() / "tdm-support-2026-10-09-1315-3").string());
 }
 
 // A folder that cannot be written to, and a disk that fills up in the middle of the copy (here the

@@ -37,8 +37,8 @@ TEST_F(DayClose, counted_cash_and_notes_are_checked_before_the_day) {
         {"too many of a note", close_input(10'000'100, notes(R"([[100, 100001]])"_json)), "errors.denominations"},
         {"negative note count", close_input(0, notes(R"([[100, -1]])"_json)), "errors.denominations"},
         {"notes that do not add up", close_input(500, notes(Json::array())), "errors.denominationsMismatch"},
-        {"bad notes on a closed day", close_input(0, {{"businessDate", kYesterday},
-                                                      {"denominations", R"([[100, -1]])"_json}}),
+        {"bad notes on a closed day",
+         close_input(0, {{"businessDate", kYesterday}, {"denominations", R"([[100, -1]])"_json}}),
          "errors.denominations"},
         {"closed day", close_input(0, {{"businessDate", kYesterday}}), "errors.dayClosed"},
         {"no date", close_input(0, {{"businessDate", "2026-02-30"}}), "errors.dateFormat"},
@@ -52,7 +52,8 @@ TEST_F(DayClose, counted_cash_and_notes_are_checked_before_the_day) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM day_closes"), 1);
 
     // A count of 100,000 is the most; the same value may come twice; both forms are read.
-    auto day = ok("close_day", close_input(10'000'500, notes(R"([[100, 100000], {"valuePaisa": 500, "count": 1}])"_json)));
+    auto day =
+        ok("close_day", close_input(10'000'500, notes(R"([[100, 100000], {"valuePaisa": 500, "count": 1}])"_json)));
     EXPECT_EQ(day["close"]["denominations"],
               Json::parse(R"([{"valuePaisa":100,"count":100000},{"valuePaisa":500,"count":1}])"));
     EXPECT_EQ(close_row("denominations_json"), R"([{"valuePaisa":100,"count":100000},{"valuePaisa":500,"count":1}])");
@@ -86,9 +87,8 @@ TEST_F(DayClose, a_close_runs_the_due_work_first_and_stores_the_summary_it_then_
     EXPECT_FALSE(close["closedBy"].is_null());
     EXPECT_EQ(close_row("opening_cash_paisa"), "1000");
     EXPECT_EQ(Json::parse(close_row("summary_json")), day["summary"]);
-    EXPECT_EQ(last_audit(),
-              "close day 0 {\"countedPaisa\":1100,\"date\":\"2026-10-09\",\"differencePaisa\":-100,"
-              "\"expectedPaisa\":1200} -");
+    EXPECT_EQ(last_audit(), "close day 0 {\"countedPaisa\":1100,\"date\":\"2026-10-09\",\"differencePaisa\":-100,"
+                            "\"expectedPaisa\":1200} -");
     EXPECT_EQ(error_key("close_day", close_input(0)), "errors.dayClosed");
 }
 
@@ -144,7 +144,7 @@ TEST_F(DayClose, a_closed_day_refuses_every_write_dated_on_it_in_every_subsystem
     ok("close_day", close_input(0));
 
     const Json money{{"businessDate", nullptr}, {"categoryId", category}, {"amountPaisa", 100},
-                     {"reference", ""}, {"description", ""}, {"recurring", "none"}};
+                     {"reference", ""},         {"description", ""},      {"recurring", "none"}};
     const struct {
         const char* command;
         Json args;

@@ -20,9 +20,12 @@ TEST_F(CashDayView, the_date_rule_sends_cashiers_to_today_and_nobody_to_the_futu
         const char* date;
         const char* key;  // nullptr: answered
     } cases[] = {
-        {Role::manager, kYesterday, nullptr},  {Role::cashier, kToday, nullptr},
-        {Role::cashier, kYesterday, "errors.forbidden"},  {Role::cashier, "2026-10-10", "errors.dateInFuture"},
-        {Role::admin, "2026-13-01", "errors.dateFormat"}, {Role::admin, "2026-10-9", "errors.dateFormat"},
+        {Role::manager, kYesterday, nullptr},
+        {Role::cashier, kToday, nullptr},
+        {Role::cashier, kYesterday, "errors.forbidden"},
+        {Role::cashier, "2026-10-10", "errors.dateInFuture"},
+        {Role::admin, "2026-13-01", "errors.dateFormat"},
+        {Role::admin, "2026-10-9", "errors.dateFormat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
@@ -50,7 +53,8 @@ TEST_F(CashDayView, movements_name_their_document_party_and_user) {
 
     auto day = cash_day();
     std::map<std::string, Json> by_kind;
-    for (const auto& m : day["movements"]) by_kind[m["kind"].get<std::string>() + m["reference"].get<std::string>()] = m;
+    for (const auto& m : day["movements"])
+        by_kind[m["kind"].get<std::string>() + m["reference"].get<std::string>()] = m;
     EXPECT_EQ(by_kind.count("opening"), 0u);  // an opening is an entry, not a movement
     const auto& receipt = by_kind["receipts" + invoice_no(sold)];
     EXPECT_EQ(receipt["party"], "Ali");

@@ -15,8 +15,11 @@ protected:
         return number("SELECT id FROM expense_categories WHERE name = ?1", name).value_or(-1);
     }
     Json money(std::int64_t category_id, std::int64_t amount_paisa, const Json& changes = Json::object()) {
-        Json input{{"categoryId", category_id}, {"amountPaisa", amount_paisa}, {"reference", ""},
-                   {"description", ""}, {"recurring", "none"}};
+        Json input{{"categoryId", category_id},
+                   {"amountPaisa", amount_paisa},
+                   {"reference", ""},
+                   {"description", ""},
+                   {"recurring", "none"}};
         for (const auto& [key, value] : changes.items()) input[key] = value;
         return input;
     }
@@ -46,9 +49,9 @@ TEST_F(Expenses, category_names_are_unique_within_a_kind_regardless_of_ascii_cas
         {saving_category(nullptr, "expense", " " + std::string(60, 'a') + " "), nullptr},
         {saving_category(nullptr, "expense", "Scrap sale"), nullptr},  // an income name is free for expenses
         {saving_category(nullptr, "expense", "Çay", false), nullptr},
-        {saving_category(nullptr, "expense", "çay"), nullptr},  // only A-Z fold
+        {saving_category(nullptr, "expense", "çay"), nullptr},                 // only A-Z fold
         {saving_category(nullptr, "expense", "ÇAY"), "errors.categoryTaken"},  // held by an inactive one
-        {saving_category(scrap, "revenue", "Scrap sale", false), nullptr},  // its own name
+        {saving_category(scrap, "revenue", "Scrap sale", false), nullptr},     // its own name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.dump());
@@ -59,8 +62,8 @@ TEST_F(Expenses, category_names_are_unique_within_a_kind_regardless_of_ascii_cas
         }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories WHERE name = '" + std::string(60, 'a') + "'"), 1);
-    EXPECT_EQ(last_audit(), "save expense_category " + std::to_string(scrap) +
-                                " {\"kind\":\"income\",\"name\":\"Scrap sale\"} -");
+    EXPECT_EQ(last_audit(),
+              "save expense_category " + std::to_string(scrap) + " {\"kind\":\"income\",\"name\":\"Scrap sale\"} -");
 
     // Income categories for "revenue": active first, the switched-off one last though it sorts first.
     auto income = ok("money_categories", {{"kind", "revenue"}});
@@ -108,9 +111,11 @@ TEST_F(Expenses, a_save_is_checked_in_order_and_the_first_failure_decides) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM expenses") + count("SELECT COUNT(*) FROM revenues"), 0);
 
     // Null or empty date is today; no payment type is cash; texts are trimmed.
-    auto row = ok("save_money", save("expense", money(rent, 1, {{"businessDate", ""},
-                                                                {"staffId", bilal},
-                                                                {"reference", " " + std::string(60, 'r') + " "}})));
+    auto row =
+        ok("save_money",
+           save("expense",
+                money(rent, 1,
+                      {{"businessDate", ""}, {"staffId", bilal}, {"reference", " " + std::string(60, 'r') + " "}})));
     EXPECT_EQ(row["businessDate"], kToday);
     EXPECT_EQ(row["paymentType"], "Cash");
     EXPECT_EQ(row["category"], "Rent");
@@ -173,8 +178,9 @@ TEST_F(Expenses, entries_past_the_bound_are_refused_and_entries_at_it_add_up_eve
 
 TEST_F(Expenses, a_new_recurring_expense_makes_its_copies_due_up_to_today_at_once) {
     close_day("2026-09-01");
-    auto row = ok("save_money", save("expense", money(category("Rent"), 5000, {{"businessDate", "2026-08-15"},
-                                                                               {"recurring", "monthly"}})));
+    auto row =
+        ok("save_money",
+           save("expense", money(category("Rent"), 5000, {{"businessDate", "2026-08-15"}, {"recurring", "monthly"}})));
     EXPECT_EQ(row["recurring"], "monthly");
     EXPECT_FALSE(row["fromRecurring"].get<bool>());
     auto list = page("expense");
@@ -191,10 +197,12 @@ TEST_F(Expenses, edits_and_deletes_need_their_permission_a_reason_and_open_days)
     EXPECT_EQ(error_code("save_money", save("expense", money(rent, 400), id, "typo fix")), "forbidden");
     exec("UPDATE user_permissions SET can_edit_expense = 1 WHERE user_id = " + std::to_string(cashier));
     EXPECT_EQ(error_key("save_money", save("expense", money(rent, 400), id, "  ")), "errors.reasonRequired");
-    auto edited = ok("save_money", save("expense", money(rent, 400, {{"businessDate", kYesterday},
-                                                                     {"recurring", "weekly"}}), id, " typo fix "));
+    auto edited =
+        ok("save_money", save("expense", money(rent, 400, {{"businessDate", kYesterday}, {"recurring", "weekly"}}), id,
+                              " typo fix "));
     EXPECT_EQ(edited["amountPaisa"], 400);
-    auto audit = text("SELECT before_json || ' ' || after_json || ' ' || reason FROM audit_log ORDER BY id DESC LIMIT 1");
+    auto audit =
+        text("SELECT before_json || ' ' || after_json || ' ' || reason FROM audit_log ORDER BY id DESC LIMIT 1");
     EXPECT_NE(audit->find("\"amountPaisa\":300,\"businessDate\""), std::string::npos) << *audit;
     EXPECT_NE(audit->find("\"amountPaisa\":400,"), std::string::npos) << *audit;
     EXPECT_EQ(audit->substr(audit->size() - 9), " typo fix");
@@ -202,8 +210,8 @@ TEST_F(Expenses, edits_and_deletes_need_their_permission_a_reason_and_open_days)
     // A copy never takes a recurrence.
     auto parent = money_row("expenses", "2026-09-01", 50);
     exec("UPDATE expenses SET parent_id = " + std::to_string(parent) + " WHERE id = " + std::to_string(id.get<int>()));
-    edited = ok("save_money", save("expense", money(rent, 400, {{"businessDate", kYesterday}, {"recurring", "weekly"}}),
-                                   id, "copy"));
+    edited = ok("save_money",
+                save("expense", money(rent, 400, {{"businessDate", kYesterday}, {"recurring", "weekly"}}), id, "copy"));
     EXPECT_EQ(edited["recurring"], "none");
     EXPECT_TRUE(edited["fromRecurring"].get<bool>());
 
@@ -228,7 +236,8 @@ TEST_F(Expenses, the_list_counts_and_sums_every_matching_row_whatever_the_page) 
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
          "INSERT INTO expenses (uuid, business_date, category_id, amount_paisa, payment_type_id, description, "
          "created_at, updated_at) SELECT 'U' || i, date('2026-10-09', '-' || ((i - 1) / 10) || ' days'), " +
-         std::to_string(rent) + ", i, (SELECT id FROM payment_types WHERE code = 'cash'), "
+         std::to_string(rent) +
+         ", i, (SELECT id FROM payment_types WHERE code = 'cash'), "
          "CASE WHEN i = 7 THEN '50% off_tyres' WHEN i = 8 THEN '50 off tyres' ELSE '' END, "
          "'2026-10-09T08:00:00.000Z', '2026-10-09T08:00:00.000Z' FROM n");
     auto tea_row = money_row("expenses", kToday, 1000);

@@ -43,7 +43,8 @@ TEST_F(ShiftsAndTips, one_shift_is_open_in_the_whole_shop_and_only_its_owner_or_
     };
     for (const auto& r : refused) EXPECT_EQ(error_key("end_shift", r.input), r.key) << r.input.dump();
     EXPECT_EQ(error_code("end_shift", end(0, {{"handedToUserId", 987654}})), "not_found");
-    auto day = ok("end_shift", end(10'000'000'000, {{"handedToUserId", cashier}, {"note", " " + std::string(200, 'x') + " "}}));
+    auto day = ok("end_shift",
+                  end(10'000'000'000, {{"handedToUserId", cashier}, {"note", " " + std::string(200, 'x') + " "}}));
     const auto& shift = day["shifts"][0];
     EXPECT_EQ(shift["userId"], manager);
     EXPECT_EQ(shift["countedPaisa"], 10'000'000'000);
@@ -134,7 +135,8 @@ TEST_F(ShiftsAndTips, paying_out_takes_every_unpaid_tip_of_one_staff_member_from
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0]["staff"], "Zed");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tips WHERE paid_out_at = '2026-10-09T18:00:00.000Z' AND paid_out_date = "
-                    "'2026-10-09' AND paid_out_by = " + std::to_string(manager)),
+                    "'2026-10-09' AND paid_out_by = " +
+                    std::to_string(manager)),
               3);
     EXPECT_EQ(last_audit(), "pay_tips staff " + std::to_string(adam) + " {\"tips\":3} -");
     EXPECT_EQ(line(cash_day()["summary"], "tips_out")["amountPaisa"], -600);

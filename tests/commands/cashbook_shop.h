@@ -55,15 +55,17 @@ protected:
                       uuid(), date, kind, amount_paisa, type_code, now_text(), admin);
     }
     std::int64_t supplier() {
-        return insert("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, 'Gulf Oils', ?2, ?2)",
+        return insert("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, 'Gulf Oils', ?2, "
+                      "?2)",
                       uuid(), now_text());
     }
     std::int64_t purchase(std::optional<std::int64_t> supplier_id, const std::string& date, std::int64_t paid_paisa) {
         auto n = number("SELECT COUNT(*) + 1 FROM purchase_orders").value_or(1);
-        return insert("INSERT INTO purchase_orders (uuid, po_no, supplier_id, warehouse_id, supplier_invoice_no, status, "
-                      "order_date, received_date, paid_paisa, created_at, updated_at, created_by) "
-                      "VALUES (?1, ?2, ?3, (SELECT MIN(id) FROM warehouses), 'BILL-7', 'received', ?4, ?4, ?5, ?6, ?6, ?7)",
-                      uuid(), "PO-" + std::to_string(n), supplier_id, date, paid_paisa, now_text(), admin);
+        return insert(
+            "INSERT INTO purchase_orders (uuid, po_no, supplier_id, warehouse_id, supplier_invoice_no, status, "
+            "order_date, received_date, paid_paisa, created_at, updated_at, created_by) "
+            "VALUES (?1, ?2, ?3, (SELECT MIN(id) FROM warehouses), 'BILL-7', 'received', ?4, ?4, ?5, ?6, ?6, ?7)",
+            uuid(), "PO-" + std::to_string(n), supplier_id, date, paid_paisa, now_text(), admin);
     }
     void supplier_payment(std::int64_t supplier_id, const std::string& date, std::int64_t amount_paisa,
                           const std::string& type_code, std::optional<std::int64_t> po = std::nullopt) {

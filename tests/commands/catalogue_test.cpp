@@ -2,11 +2,11 @@
 // with the documentation its declaration gives.
 #include <gtest/gtest.h>
 
-#include "commands/command_catalog.h"
-#include "core/record.h"
-
 #include <set>
 #include <sstream>
+
+#include "commands/command_catalog.h"
+#include "core/record.h"
 
 namespace tdm::testing {
 namespace {

@@ -7,21 +7,22 @@
 #include <map>
 #include <set>
 
-#include "core/type_registry.h"
 #include "commands/command_table.h"
+#include "core/type_registry.h"
+#include "support/argument_maker.h"
 #include "support/permission_record.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
 namespace {
 
-using ::tdm::access::Permission;
 using commands::GuardKind;
 using commands::kAdmin;
 using commands::kManager;
 using commands::kPublic;
 using commands::kSession;
 using commands::needs;
+using ::tdm::access::Permission;
 
 // What each command must demand, written out here rather than read from the table under test.
 const std::map<std::string, commands::Guard> kExpected = {
@@ -214,60 +215,6 @@ const std::map<std::string, commands::Guard> kExpected = {
     {"save_regional_settings", kAdmin},
 };
 
-
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// Well-formed arguments for a command, made from its declared argument types and the catalogue's
-// descriptions of the records and enumerations they name.
-class ArgumentMaker {
-public:
-    ArgumentMaker(const commands::CommandEntry& entry, std::string text) : text_(std::move(text)) {
-        catalog::TypeRegistry registry;
-        entry.describe(registry);
-        for (const auto& type : registry.to_json()) types_[type["name"].get<std::string>()] = type;
-    }
-
-    Json arguments(const commands::CommandEntry& entry) const {
-        Json args = Json::object();
-        for (const auto& arg : entry.args) args[arg.key] = sample(arg.type, 0);
-        return args;
-    }
-
-private:
-    Json sample(const std::string& type, int depth) const {
-        if (ends_with(type, "?")) return nullptr;
-        if (ends_with(type, "[]")) return Json::array();
-        if (type == "i64" || type == "i32") return 1;
-        if (type == "bool") return false;
-        if (type == "String") return text_;
-        auto found = types_.find(type);
-        // A free-form value takes any non-null value.
-        if (found == types_.end() || depth > 8) return Json::object();
-        const Json& t = found->second;
-        if (t["kind"] == "record") return fields(t["fields"], depth);
-        const Json& variant = t["variants"].at(0);
-        const std::string name = variant["name"].get<std::string>();
-        if (t["repr"] == "internal") {
-            Json out = variant.contains("fields") ? fields(variant["fields"], depth) : Json::object();
-            out[t["tag"].get<std::string>()] = name;
-            return out;
-        }
-        if (variant.contains("fields")) return Json{{name, fields(variant["fields"], depth)}};
-        return name;
-    }
-
-    Json fields(const Json& list, int depth) const {
-        Json out = Json::object();
-        for (const auto& f : list) out[f["key"].get<std::string>()] = sample(f["type"].get<std::string>(), depth + 1);
-        return out;
-    }
-
-    std::string text_;
-    std::map<std::string, Json> types_;
-};
-
 class CommandGuards : public ShopFixture {
 protected:
     // Any text argument is a path inside the test's own folder, so that a command that forgot its
@@ -298,14 +245,16 @@ TEST_F(CommandGuards, every_entry_carries_its_expected_guard) {
         auto expected = kExpected.find(entry.name);
         ASSERT_NE(expected, kExpected.end()) << entry.name << " is missing from the expected table";
         EXPECT_EQ(entry.guard.kind, expected->second.kind) << entry.name;
-        if (expected->second.kind == GuardKind::permission) EXPECT_EQ(entry.guard.flag, expected->second.flag) << entry.name;
+        if (expected->second.kind == GuardKind::permission) {
+            EXPECT_EQ(entry.guard.flag, expected->second.flag) << entry.name;
+        }
     }
     for (const auto& [name, guard] : kExpected) EXPECT_TRUE(commands.count(name)) << name << " is not a command";
 }
 
 TEST_F(CommandGuards, every_guarded_command_refuses_a_caller_without_a_session) {
-    auto wrong = walk({GuardKind::session, GuardKind::admin, GuardKind::manager, GuardKind::permission},
-                      "not_authenticated");
+    auto wrong =
+        walk({GuardKind::session, GuardKind::admin, GuardKind::manager, GuardKind::permission}, "not_authenticated");
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 

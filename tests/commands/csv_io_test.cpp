@@ -49,10 +49,14 @@ protected:
 
     // Row counts of every table an import may write.
     std::vector<std::int64_t> written_rows() {
-        return {count("SELECT COUNT(*) FROM products"),  count("SELECT COUNT(*) FROM product_variants"),
-                count("SELECT COUNT(*) FROM categories"), count("SELECT COUNT(*) FROM brands"),
-                count("SELECT COUNT(*) FROM product_prices_history"), count("SELECT COUNT(*) FROM customers"),
-                count("SELECT COUNT(*) FROM vehicles"),  count("SELECT COUNT(*) FROM audit_log")};
+        return {count("SELECT COUNT(*) FROM products"),
+                count("SELECT COUNT(*) FROM product_variants"),
+                count("SELECT COUNT(*) FROM categories"),
+                count("SELECT COUNT(*) FROM brands"),
+                count("SELECT COUNT(*) FROM product_prices_history"),
+                count("SELECT COUNT(*) FROM customers"),
+                count("SELECT COUNT(*) FROM vehicles"),
+                count("SELECT COUNT(*) FROM audit_log")};
     }
 
     std::int64_t admin = 0;
@@ -68,8 +72,8 @@ TEST_F(CsvShop, product_lines_are_checked_in_order_with_one_issue_each) {
     const std::string lines =
         "code,name,retail_price,discounted_price,cost_price,reorder_point,kind,unit,active,tyre_size,barcode\n"
         "A-1,Oil,100,,,,,,,,\n"
-        "a-1,Duplicate code and bad price,x,,,,,,,,\n"          // the code is checked first
-        "B,Bad discount,100,12.345,,\"1,5\",membership,,,,\n"    // named at retail_price
+        "a-1,Duplicate code and bad price,x,,,,,,,,\n"         // the code is checked first
+        "B,Bad discount,100,12.345,,\"1,5\",membership,,,,\n"  // named at retail_price
         "C,Reorder with comma,100,,,\"1,5\",membership,,,,\n"
         "D,Membership,100,,,1.5,membership,crate of ten,,,\n"
         "E,Unknown unit,100,,,,,crate of ten,maybe,,\n"
@@ -109,17 +113,17 @@ TEST_F(CsvShop, a_product_file_with_one_bad_line_writes_nothing) {
 
 TEST_F(CsvShop, products_match_by_code_then_by_name_and_keep_what_the_file_leaves_out) {
     set_module("part_numbers", true);
-    ok("import_products", at(file("first.csv",
-                                  "code,name,retail_price,discounted_price,cost_price,rack_location,part_number\n"
-                                  "P-1,Oil,500,450,300,R1,OEM-9\n"
-                                  ",Filter,200,,100,R2,\n")));
+    ok("import_products",
+       at(file("first.csv", "code,name,retail_price,discounted_price,cost_price,rack_location,part_number\n"
+                            "P-1,Oil,500,450,300,R1,OEM-9\n"
+                            ",Filter,200,,100,R2,\n")));
     const std::int64_t oil = number("SELECT id FROM products WHERE code = 'P-1'");
     const std::int64_t filter = number("SELECT id FROM products WHERE name = 'Filter'");
     auto preview = ok("import_products", at(file("second.csv",
                                                  "code,name,retail_price,discounted_price\n"
-                                                 "p-1,Oil renamed,,\n"          // by code, ASCII case ignored
-                                                 ",FILTER,250,\n"               // by name
-                                                 "X-9,Oil renamed,10,\n")));    // a new code is a new product
+                                                 "p-1,Oil renamed,,\n"        // by code, ASCII case ignored
+                                                 ",FILTER,250,\n"             // by name
+                                                 "X-9,Oil renamed,10,\n")));  // a new code is a new product
     EXPECT_EQ(counts(preview), (std::vector<std::int64_t>{3, 1, 2, 0}));
     EXPECT_EQ(*text("SELECT name FROM products WHERE id = ?1", oil), "Oil renamed");
     // An empty retail or cost cell keeps the price; an empty discounted cell clears it.
@@ -205,26 +209,26 @@ TEST_F(CsvShop, product_export_leaves_costs_to_those_who_may_download_purchases)
     EXPECT_EQ(error_key("export_products", at(path)), "errors.forbidden");
 
     sign_in_as(Role::admin);
-    EXPECT_EQ(error_key("export_products", at((dir.path() / "missing" / "out.csv").string())),
-              "errors.exportFailed");
+    EXPECT_EQ(error_key("export_products", at((dir.path() / "missing" / "out.csv").string())), "errors.exportFailed");
 }
 
 // Customers ---------------------------------------------------------------------------------------
 
 TEST_F(CsvShop, customers_are_matched_by_phone_key_alone) {
-    const auto stored = insert(
-        "INSERT INTO customers (uuid, kind, name, phone, phone_key, notes, credit_limit_paisa, company_name, "
-        "created_at, updated_at) VALUES (?1, 'company', 'Ali', '03001234567', '03001234567', 'vip', 500000, 'Ali Co', "
-        "?2, ?2)",
-        uuid(), now_text());
+    const auto stored =
+        insert("INSERT INTO customers (uuid, kind, name, phone, phone_key, notes, credit_limit_paisa, company_name, "
+               "created_at, updated_at) VALUES (?1, 'company', 'Ali', '03001234567', '03001234567', 'vip', 500000, "
+               "'Ali Co', "
+               "?2, ?2)",
+               uuid(), now_text());
     set_module("vehicles", true);
     const std::string path = file("people.csv",
                                   "name,phone,reg_no,make,company\n"
-                                  "Ali Khan,+92 300 1234567,LEA-1,Honda,\n"      // updates the stored customer
-                                  "Ignored,0300-1234567,lea 2,Suzuki,Other\n"    // joins the line above
-                                  "Short A,12345,,,\n"                           // short keys never match
+                                  "Ali Khan,+92 300 1234567,LEA-1,Honda,\n"    // updates the stored customer
+                                  "Ignored,0300-1234567,lea 2,Suzuki,Other\n"  // joins the line above
+                                  "Short A,12345,,,\n"                         // short keys never match
                                   "Short B,12345,,,\n"
-                                  "Ali,,,,\n");                                  // nor does the name
+                                  "Ali,,,,\n");  // nor does the name
     auto preview = ok("preview_customer_import", at(path));
     EXPECT_TRUE(issues(preview).empty());
     EXPECT_EQ(counts(preview), (std::vector<std::int64_t>{4, 3, 1, 2}));
@@ -232,7 +236,7 @@ TEST_F(CsvShop, customers_are_matched_by_phone_key_alone) {
 
     EXPECT_EQ(*text("SELECT name FROM customers WHERE id = ?1", stored), "Ali Khan");
     EXPECT_EQ(*text("SELECT kind FROM customers WHERE id = ?1", stored), "individual");  // no kind column
-    EXPECT_EQ(*text("SELECT company_name FROM customers WHERE id = ?1", stored), "");     // an empty cell clears
+    EXPECT_EQ(*text("SELECT company_name FROM customers WHERE id = ?1", stored), "");    // an empty cell clears
     EXPECT_EQ(*text("SELECT notes FROM customers WHERE id = ?1", stored), "vip");
     EXPECT_EQ(number("SELECT credit_limit_paisa FROM customers WHERE id = ?1", stored), 500000);
     EXPECT_EQ(*text("SELECT group_concat(reg_no || ':' || make, ' ') FROM vehicles WHERE customer_id = ?1", stored),
@@ -272,10 +276,12 @@ TEST_F(CsvShop, customer_lines_are_refused_one_issue_each_and_then_nothing_is_wr
                                   "Walk in,walkin,,,\n"
                                   "Bad limit,,abc,,\n"
                                   "Negative,,-5,,\n"
-                                  ",,,,\n"                                        // blank: skipped, numbered
+                                  ",,,,\n"  // blank: skipped, numbered
                                   "  ,person,,,\n"
-                                  "Long address,,,," + std::string(301, 'a') + "\n"
-                                  "Mail,,,no-at-sign,\n");
+                                  "Long address,,,," +
+                                      std::string(301, 'a') +
+                                      "\n"
+                                      "Mail,,,no-at-sign,\n");
     auto preview = ok("preview_customer_import", at(path));
     EXPECT_EQ(issues(preview), (std::vector<std::string>{
                                    "3 kind errors.importKind",
@@ -293,33 +299,30 @@ TEST_F(CsvShop, customer_lines_are_refused_one_issue_each_and_then_nothing_is_wr
 
 TEST_F(CsvShop, plates_are_unique_in_the_file_and_among_stored_vehicles) {
     set_module("vehicles", true);
-    const auto owner = insert(
-        "INSERT INTO customers (uuid, name, phone, phone_key, created_at, updated_at) "
-        "VALUES (?1, 'Owner', '03001111111', '03001111111', ?2, ?2)",
-        uuid(), now_text());
-    const auto other = insert(
-        "INSERT INTO customers (uuid, name, phone, phone_key, created_at, updated_at) "
-        "VALUES (?1, 'Other', '03002222222', '03002222222', ?2, ?2)",
-        uuid(), now_text());
+    const auto owner = insert("INSERT INTO customers (uuid, name, phone, phone_key, created_at, updated_at) "
+                              "VALUES (?1, 'Owner', '03001111111', '03001111111', ?2, ?2)",
+                              uuid(), now_text());
+    const auto other = insert("INSERT INTO customers (uuid, name, phone, phone_key, created_at, updated_at) "
+                              "VALUES (?1, 'Other', '03002222222', '03002222222', ?2, ?2)",
+                              uuid(), now_text());
     for (auto [customer, reg, key] : {std::tuple{owner, "LEA-100", "LEA100"}, std::tuple{other, "LEB-200", "LEB200"},
                                       std::tuple{other, "LEC-300", "LEC300"}}) {
         insert("INSERT INTO vehicles (uuid, customer_id, reg_no, vehicle_key, make, created_at, updated_at) "
                "VALUES (?1, ?2, ?3, ?4, 'Old', ?5, ?5)",
                uuid(), customer, reg, key, now_text());
     }
-    const std::string lines =
-        "name,phone,reg_no,vehicle_type,make,model_year,odometer_km\n"
-        "Owner,03001111111,lea 100,bike,New,,\n"   // already the owner's: skipped, stays as stored
-        "Other,03002222222,LEA100,,,,\n"           // the same plate earlier in the file
-        "New,,LEB-200,,,,\n"                       // stored for another customer
-        "Owner,03001111111,LEC300,,,,\n"           // stored for another customer, line merged
-        "One letter,,A,,,,\n"                      // a key of one character
-        "Bad year,,ABC-1,,,20x,\n"
-        "Old year,,ABC-2,,,1800,\n"                // the vehicle form's limits hold here too
-        "Far,,ABC-3,,,,-1\n"
-        "Long make,,ABC-4,," + std::string(41, 'm') + ",,\n" +
-        "Good,,abc 5,SUV,Toyota,\"2,015\",\"120,000\"\n" +
-        "Strange type,,ABC-6,hovercraft,,,\n";
+    const std::string lines = "name,phone,reg_no,vehicle_type,make,model_year,odometer_km\n"
+                              "Owner,03001111111,lea 100,bike,New,,\n"  // already the owner's: skipped, stays as stored
+                              "Other,03002222222,LEA100,,,,\n"          // the same plate earlier in the file
+                              "New,,LEB-200,,,,\n"                      // stored for another customer
+                              "Owner,03001111111,LEC300,,,,\n"          // stored for another customer, line merged
+                              "One letter,,A,,,,\n"                     // a key of one character
+                              "Bad year,,ABC-1,,,20x,\n"
+                              "Old year,,ABC-2,,,1800,\n"  // the vehicle form's limits hold here too
+                              "Far,,ABC-3,,,,-1\n"
+                              "Long make,,ABC-4,," +
+                              std::string(41, 'm') + ",,\n" + "Good,,abc 5,SUV,Toyota,\"2,015\",\"120,000\"\n" +
+                              "Strange type,,ABC-6,hovercraft,,,\n";
     const std::string path = file("plates.csv", lines);
     auto preview = ok("preview_customer_import", at(path));
     EXPECT_EQ(issues(preview), (std::vector<std::string>{
@@ -346,10 +349,9 @@ TEST_F(CsvShop, plates_are_unique_in_the_file_and_among_stored_vehicles) {
 
 TEST_F(CsvShop, plates_read_well_are_stored_with_their_cells) {
     set_module("vehicles", true);
-    ok("import_customers", at(file("good.csv",
-                                   "name,reg_no,vehicle_type,make,model,model_year,odometer_km\n"
-                                   "Good,abc 5,SUV,Toyota,Corolla,\"2,015\",\"120,000\"\n"
-                                   "Strange type,ABC-6,hovercraft,,,,\n")));
+    ok("import_customers", at(file("good.csv", "name,reg_no,vehicle_type,make,model,model_year,odometer_km\n"
+                                               "Good,abc 5,SUV,Toyota,Corolla,\"2,015\",\"120,000\"\n"
+                                               "Strange type,ABC-6,hovercraft,,,,\n")));
     EXPECT_EQ(*text("SELECT reg_no || ' ' || vehicle_type || ' ' || make || ' ' || model || ' ' || model_year || ' ' "
                     "|| last_odometer_km FROM vehicles WHERE vehicle_key = 'ABC5'"),
               "ABC-5 suv Toyota Corolla 2015 120000");

@@ -82,8 +82,9 @@ TEST_F(DashboardCommands, todays_takings_come_from_the_day_summary_and_the_cash_
 
 TEST_F(DashboardCommands, module_counts_are_null_while_their_module_is_off_and_zero_when_on_with_nothing) {
     user(Role::cashier, "");
-    const std::vector<std::pair<std::string, std::string>> counts = {
-        {"vehicles", "vehiclesDue"}, {"job_cards", "jobsOpen"}, {"batches_expiry", "expiring"}};
+    const std::vector<std::pair<std::string, std::string>> counts = {{"vehicles", "vehiclesDue"},
+                                                                     {"job_cards", "jobsOpen"},
+                                                                     {"batches_expiry", "expiring"}};
     for (const auto& [module, field] : counts) {
         set_module(module, false);
         EXPECT_TRUE(ok("dashboard")["attention"][field].is_null()) << field;

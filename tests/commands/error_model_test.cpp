@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "commands/command.h"
-#include "util/log.h"
 #include "support/shop_fixture.h"
+#include "util/log.h"
 
 namespace tdm::testing {
 namespace {
@@ -30,7 +30,8 @@ TEST(ErrorModel, maps_kinds_to_codes_and_logs_only_internal_faults) {
     TempDir dir;
     const ErrorCase cases[] = {
         {AppError::validation("errors.dayClosed"), "validation", "errors.dayClosed", nullptr},
-        {AppError::database("no such table: x"), "internal", "errors.internal", "[tdm_lib::error][ERROR] database: no such table: x"},
+        {AppError::database("no such table: x"), "internal", "errors.internal",
+         "[tdm_lib::error][ERROR] database: no such table: x"},
         {AppError::internal("bad date"), "internal", "errors.internal", "[tdm_lib::error][ERROR] internal: bad date"},
         {AppError::not_found(), "not_found", "errors.notFound", nullptr},
         {AppError(ErrorKind::Clock), "clock", "errors.clockNeedsConfirm", nullptr},

@@ -4,6 +4,7 @@
 // hard link, a "..", a linked backups folder). An export saved over "tdm.db" used to unlink the
 // database under the running program; the next start found no shop.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -27,9 +28,18 @@ struct FileCommand {
 // Each command's arguments as its screen sends them, aimed at `path`.
 const std::vector<FileCommand>& file_commands() {
     static const std::vector<FileCommand> commands{
-        {"export_products", [](const std::string& p) { return Json{{"path", p}}; }},
-        {"export_customers", [](const std::string& p) { return Json{{"path", p}}; }},
-        {"export_reorder", [](const std::string& p) { return Json{{"supplierId", nullptr}, {"path", p}}; }},
+        {"export_products",
+         [](const std::string& p) {
+             return Json{{"path", p}};
+         }},
+        {"export_customers",
+         [](const std::string& p) {
+             return Json{{"path", p}};
+         }},
+        {"export_reorder",
+         [](const std::string& p) {
+             return Json{{"supplierId", nullptr}, {"path", p}};
+         }},
         {"export_due",
          [](const std::string& p) {
              return Json{{"filter", {{"kind", "dormant"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}},
@@ -41,7 +51,8 @@ const std::vector<FileCommand>& file_commands() {
              return Json{{"id", "daily"},
                          {"filter", {{"dateFrom", "2026-10-01"}, {"dateTo", "2026-10-09"}}},
                          {"format", "xlsx"},
-                         {"labels", {{"title", "Daily"}, {"subtitle", ""}, {"headers", Json::array()}, {"total", "Total"}}},
+                         {"labels",
+                          {{"title", "Daily"}, {"subtitle", ""}, {"headers", Json::array()}, {"total", "Total"}}},
                          {"path", p}};
          }},
         {"export_branch_transfer",
@@ -97,13 +108,15 @@ TEST_F(ExportTargets, no_command_writes_over_the_database_or_into_the_backups) {
 
     for (const auto& command : file_commands()) {
         for (const fs::path& target : {data() / "tdm.db", backup, backups() / "new.csv"}) {
-            EXPECT_EQ(error_key(command.name, command.args(target.string())), kRefused) << command.name << " " << target;
+            EXPECT_EQ(error_key(command.name, command.args(target.string())), kRefused)
+                << command.name << " " << target;
         }
     }
     for (const char* command : kFolderCommands) {
         EXPECT_EQ(error_key(command, {{"folder", backups().string()}}), kRefused) << command;
     }
-    EXPECT_EQ(error_key("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"backupFolder", backups().string()}}}}),
+    EXPECT_EQ(error_key("save_backup_settings",
+                        {{"input", {{"autoBackupEnabled", true}, {"backupFolder", backups().string()}}}}),
               kRefused)
         << "the second folder, where every automatic backup is copied and none is ever pruned";
 
@@ -148,7 +161,8 @@ TEST_F(ExportTargets, the_shops_files_are_known_by_identity_whatever_the_path) {
     };
     for (const auto& [target, refused] : files) {
         auto reply = run("export_customers", {{"path", target.string()}});
-        const bool was_refused = reply.outcome == commands::Outcome::error && reply.body.value("messageKey", "") == kRefused;
+        const bool was_refused =
+            reply.outcome == commands::Outcome::error && reply.body.value("messageKey", "") == kRefused;
         EXPECT_EQ(was_refused, refused) << target << ": " << reply.body.dump();
     }
     EXPECT_EQ(bytes_of(elsewhere() / "customers.csv").rfind("\xEF\xBB\xBF", 0), 0u) << "an ordinary file is replaced";

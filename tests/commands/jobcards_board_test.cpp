@@ -26,7 +26,9 @@ protected:
         input["vehicleId"] = vehicle;
         return save_card(input)["jobNo"].get<std::string>();
     }
-    std::int64_t id_of(const std::string& job_no) { return number("SELECT id FROM job_cards WHERE job_no = ?1", job_no); }
+    std::int64_t id_of(const std::string& job_no) {
+        return number("SELECT id FROM job_cards WHERE job_no = ?1", job_no);
+    }
     void stamp(const std::string& job_no, const std::string& status, const std::string& updated_at,
                const std::string& business_date) {
         sql("UPDATE job_cards SET status = ?2, updated_at = ?3, business_date = ?4 WHERE job_no = ?1", job_no, status,
@@ -38,28 +40,29 @@ TEST_F(JobBoard, a_row_carries_the_card_its_vehicle_customer_and_mechanic) {
     const auto ali = add_staff("Ali");
     const auto filter = add_item("Oil filter", 900);
     const auto bare = add_vehicle(owner, "ISB 77");
-    const auto first = save_card(card({{"mechanicStaffId", ali}, {"bay", 3}, {"promisedAt", "2026-10-09T18:00"},
-                    {"parts", {part(filter, 2000, 450)}}}));
+    const auto first = save_card(card({{"mechanicStaffId", ali},
+                                       {"bay", 3},
+                                       {"promisedAt", "2026-10-09T18:00"},
+                                       {"parts", {part(filter, 2000, 450)}}}));
     const auto other = save_card(card({{"vehicleId", bare}}));
     ok("set_job_estimate", {{"id", other["id"]}, {"status", "pending"}});
 
     const auto rows = ok("job_board", {{"q", ""}});
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].dump(),
-              Json({{"id", first["id"]},
-                    {"jobNo", "JC-2610-00001"},
-                    {"status", "open"},
-                    {"estimateStatus", "none"},
-                    {"regNo", "LEA-1234"},
-                    {"vehicle", "Toyota Corolla"},
-                    {"customer", "Bilal Ahmed"},
-                    {"mechanic", "Ali"},
-                    {"bay", 3},
-                    {"promisedAt", "2026-10-09T18:00"},
-                    {"estimatePaisa", 900},
-                    {"businessDate", "2026-10-09"},
-                    {"invoiceNo", nullptr}})
-                  .dump());
+    EXPECT_EQ(rows[0].dump(), Json({{"id", first["id"]},
+                                    {"jobNo", "JC-2610-00001"},
+                                    {"status", "open"},
+                                    {"estimateStatus", "none"},
+                                    {"regNo", "LEA-1234"},
+                                    {"vehicle", "Toyota Corolla"},
+                                    {"customer", "Bilal Ahmed"},
+                                    {"mechanic", "Ali"},
+                                    {"bay", 3},
+                                    {"promisedAt", "2026-10-09T18:00"},
+                                    {"estimatePaisa", 900},
+                                    {"businessDate", "2026-10-09"},
+                                    {"invoiceNo", nullptr}})
+                                  .dump());
     EXPECT_EQ(rows[1]["vehicle"], "");
     EXPECT_EQ(rows[1]["mechanic"], nullptr);
     EXPECT_EQ(rows[1]["estimateStatus"], "pending");

@@ -79,17 +79,24 @@ TEST_F(JobCardSave, the_first_fault_in_check_order_is_the_one_reported) {
         const char* key;
     } cases[] = {
         {"another customer's vehicle, everything else wrong too",
-         {{"vehicleId", their_car}, {"mechanicStaffId", left}, {"bay", 0}, {"parts", {bad_part}},
-          {"labour", {bad_labour}}, {"checklist", {bad_check}}, {"fuelLevel", long_fuel}},
+         {{"vehicleId", their_car},
+          {"mechanicStaffId", left},
+          {"bay", 0},
+          {"parts", {bad_part}},
+          {"labour", {bad_labour}},
+          {"checklist", {bad_check}},
+          {"fuelLevel", long_fuel}},
          "errors.vehicleOwner"},
         {"a deleted vehicle", {{"vehicleId", sold_car}}, "errors.vehicleOwner"},
         {"a vehicle without owner", {{"vehicleId", ownerless}}, "errors.vehicleOwner"},
         {"an unknown vehicle", {{"vehicleId", 999}}, "errors.vehicleOwner"},
         {"inactive mechanic before bay and texts",
-         {{"mechanicStaffId", left}, {"bay", 51}, {"fuelLevel", long_fuel}}, "errors.staffGone"},
+         {{"mechanicStaffId", left}, {"bay", 51}, {"fuelLevel", long_fuel}},
+         "errors.staffGone"},
         {"unknown mechanic", {{"mechanicStaffId", 999}}, "errors.staffGone"},
         {"odometer above the limit before the parts",
-         {{"odometerKm", 5'000'001}, {"labour", {labour("Work", 100, left)}}}, "errors.jobCard"},
+         {{"odometerKm", 5'000'001}, {"labour", {labour("Work", 100, left)}}},
+         "errors.jobCard"},
         {"negative odometer", {{"odometerKm", -1}}, "errors.jobCard"},
         {"bay 0", {{"bay", 0}}, "errors.jobCard"},
         {"bay 51", {{"bay", 51}}, "errors.jobCard"},
@@ -98,15 +105,17 @@ TEST_F(JobCardSave, the_first_fault_in_check_order_is_the_one_reported) {
         {"an unknown variant", {{"parts", {part(999, 1000, 100)}}}, "errors.jobCard"},
         {"a part quantity of 0", {{"parts", {part(oil, 0, 100)}}}, "errors.jobCard"},
         {"a negative part price", {{"parts", {part(oil, 1000, -1)}}}, "errors.jobCard"},
-        {"labour mechanic inactive before its description",
-         {{"labour", {labour("", -1, left)}}}, "errors.staffGone"},
+        {"labour mechanic inactive before its description", {{"labour", {labour("", -1, left)}}}, "errors.staffGone"},
         {"second labour line's mechanic after the first line's fault",
-         {{"labour", {bad_labour, labour("Work", 100, left)}}}, "errors.labourLine"},
-        {"labour of spaces only before the checklist", {{"labour", {bad_labour}}, {"checklist", {bad_check}}},
+         {{"labour", {bad_labour, labour("Work", 100, left)}}},
+         "errors.labourLine"},
+        {"labour of spaces only before the checklist",
+         {{"labour", {bad_labour}}, {"checklist", {bad_check}}},
          "errors.labourLine"},
         {"labour of 121 characters", {{"labour", {labour(std::string(121, 'w'), 100)}}}, "errors.labourLine"},
         {"labour of 119 characters sent with a space each side",
-         {{"labour", {labour(" " + std::string(119, 'w') + " ", 100)}}}, "errors.labourLine"},
+         {{"labour", {labour(" " + std::string(119, 'w') + " ", 100)}}},
+         "errors.labourLine"},
         {"negative labour amount", {{"labour", {labour("Work", -1)}}}, "errors.labourLine"},
         {"negative labour hours", {{"labour", {labour("Work", 100, ali, -1)}}}, "errors.labourLine"},
         {"checklist state in capitals", {{"checklist", {check("Tyres", "ok"), bad_check}}}, "errors.jobCard"},
@@ -116,7 +125,8 @@ TEST_F(JobCardSave, the_first_fault_in_check_order_is_the_one_reported) {
           {"notes", std::string(501, 'n')}},
          "errors.amountTooLarge"},
         {"fuel level of 21", {{"fuelLevel", long_fuel}, {"complaints", std::string(1001, 'c')}}, "errors.tooLong"},
-        {"complaints of 1,001", {{"complaints", std::string(1001, 'c')}, {"notes", std::string(501, 'n')}},
+        {"complaints of 1,001",
+         {{"complaints", std::string(1001, 'c')}, {"notes", std::string(501, 'n')}},
          "errors.tooLong"},
         {"notes of 501", {{"notes", std::string(501, 'n')}}, "errors.tooLong"},
         {"a part note of 201", {{"parts", {part(oil, 1000, 100, std::string(201, 'p'))}}}, "errors.tooLong"},
@@ -132,23 +142,22 @@ TEST_F(JobCardSave, limits_are_inclusive_and_texts_are_stored_trimmed) {
     const auto ali = add_staff("Ali");
     const std::string note_200(200, 'p');
     const std::string labour_118(118, 'w');
-    const auto view = save_card(card({{"odometerKm", 5'000'000},
-                                      {"bay", 50},
-                                      {"fuelLevel", " 3/4 "},
-                                      {"complaints", "  Noise at the front\n"},
-                                      {"notes", " Call first "},
-                                      {"promisedAt", " 2026-10-09T18:00"},
-                                      {"checklist", {check("Tyres", "ok"), check(" Lights ", "attention"),
-                                                     check("", "na")}},
-                                      {"parts", {part(oil, 1000, 0, " " + note_200 + " "), part(oil, 500, 100)}},
-                                      {"labour", {labour(std::string(120, 'x'), 0, ali, 0),
-                                                  labour(" " + labour_118 + " ", 100)}}}));
+    const auto view =
+        save_card(card({{"odometerKm", 5'000'000},
+                        {"bay", 50},
+                        {"fuelLevel", " 3/4 "},
+                        {"complaints", "  Noise at the front\n"},
+                        {"notes", " Call first "},
+                        {"promisedAt", " 2026-10-09T18:00"},
+                        {"checklist", {check("Tyres", "ok"), check(" Lights ", "attention"), check("", "na")}},
+                        {"parts", {part(oil, 1000, 0, " " + note_200 + " "), part(oil, 500, 100)}},
+                        {"labour", {labour(std::string(120, 'x'), 0, ali, 0), labour(" " + labour_118 + " ", 100)}}}));
     EXPECT_EQ(view["odometerKm"], 5'000'000);
     EXPECT_EQ(view["bay"], 50);
     EXPECT_EQ(view["fuelLevel"], "3/4");
     EXPECT_EQ(view["complaints"], "Noise at the front");
     EXPECT_EQ(view["notes"], "Call first");
-    EXPECT_EQ(view["promisedAt"], " 2026-10-09T18:00");  // kept exactly as sent
+    EXPECT_EQ(view["promisedAt"], " 2026-10-09T18:00");   // kept exactly as sent
     EXPECT_EQ(view["checklist"][1]["name"], " Lights ");  // names are copied unchanged
     EXPECT_EQ(view["parts"][0]["notes"], note_200);
     EXPECT_EQ(view["labour"][1]["description"], labour_118);
@@ -164,9 +173,9 @@ TEST_F(JobCardSave, the_estimate_is_parts_rounded_plus_labour_and_the_view_agree
     const auto filter = add_item("Oil filter", 900);
     const auto oil = add_item("Oil 4L", 250000);
     const auto ali = add_staff("Ali");
-    const auto view = save_card(card({{"parts", {part(filter, 1500, 333), part(oil, 333, 1), part(filter, 1000, 250)}},
-                                      {"labour", {labour("Oil change", 150000, ali, 999'999'000),
-                                                  labour("Wash", 30000)}}}));
+    const auto view =
+        save_card(card({{"parts", {part(filter, 1500, 333), part(oil, 333, 1), part(filter, 1000, 250)}},
+                        {"labour", {labour("Oil change", 150000, ali, 999'999'000), labour("Wash", 30000)}}}));
     EXPECT_EQ(view["parts"][0]["totalPaisa"], 500);
     EXPECT_EQ(view["parts"][1]["totalPaisa"], 0);
     EXPECT_EQ(view["partsPaisa"], 750);
@@ -181,8 +190,8 @@ TEST_F(JobCardSave, the_estimate_is_parts_rounded_plus_labour_and_the_view_agree
 TEST_F(JobCardSave, an_edit_rewrites_an_open_card_and_keeps_its_identity_and_state) {
     const auto oil = add_item("Oil 4L", 250000);
     const auto filter = add_item("Oil filter", 900);
-    const auto first = save_card(card({{"parts", {part(oil, 1000, 100), part(filter, 1000, 200)}},
-                                       {"labour", {labour("Oil change", 500)}}}));
+    const auto first = save_card(
+        card({{"parts", {part(oil, 1000, 100), part(filter, 1000, 200)}}, {"labour", {labour("Oil change", 500)}}}));
     const auto id = first["id"].get<std::int64_t>();
     ok("set_job_status", {{"id", id}, {"status", "ready"}});
     const auto identity = [&] {
@@ -194,7 +203,8 @@ TEST_F(JobCardSave, an_edit_rewrites_an_open_card_and_keeps_its_identity_and_sta
     const auto editor = sign_in_as(Role::cashier);
     advance_ms(60'000);
 
-    const auto edited = save_card(card({{"parts", {part(filter, 2000, 200), part(oil, 1000, 100)}}, {"notes", "v2"}}), id);
+    const auto edited =
+        save_card(card({{"parts", {part(filter, 2000, 200), part(oil, 1000, 100)}}, {"notes", "v2"}}), id);
     EXPECT_EQ(edited["status"], "ready");
     EXPECT_EQ(edited["jobNo"], first["jobNo"]);
     EXPECT_EQ(identity(), kept);
@@ -238,8 +248,8 @@ TEST_F(JobCardSave, an_approved_estimate_goes_back_to_pending_only_when_its_amou
         const Json& edit;
         const char* after;
     } cases[] = {
-        {"approved", plan, "approved"},  {"approved", swapped, "approved"}, {"approved", dearer, "pending"},
-        {"rejected", dearer, "rejected"}, {"pending", dearer, "pending"},   {nullptr, dearer, "none"},
+        {"approved", plan, "approved"},   {"approved", swapped, "approved"}, {"approved", dearer, "pending"},
+        {"rejected", dearer, "rejected"}, {"pending", dearer, "pending"},    {nullptr, dearer, "none"},
     };
     for (const auto& c : cases) {
         const auto id = new_card(plan);

@@ -16,8 +16,11 @@ class NulText : public InvoiceShop {};
 TEST_F(NulText, a_nul_in_typed_text_is_refused_and_nothing_is_written) {
     set_module("services", true);
     const auto item = add_item("Oil", 1000);
-    const Json labour = {{"kind", "service"},      {"qtyMilli", 1000},   {"unitPricePaisa", 1000},
-                         {"lineDiscountPaisa", 0}, {"description", "Tune\0up"s}};
+    const Json labour = {{"kind", "service"},
+                         {"qtyMilli", 1000},
+                         {"unitPricePaisa", 1000},
+                         {"lineDiscountPaisa", 0},
+                         {"description", "Tune\0up"s}};
     auto sale = [&](const Json& changes, const std::vector<Json>& lines) {
         return Json{{"draft", draft(lines, changes)}};
     };
@@ -29,10 +32,16 @@ TEST_F(NulText, a_nul_in_typed_text_is_refused_and_nothing_is_written) {
         Json args;
         const char* key;
     } cases[] = {
-        {"payment type name", "save_payment_type",
-         {{"id", nullptr}, {"name", "Easy\0Paisa"s}, {"isCash", false}, {"isActive", true}}, "errors.nameRequired"},
+        {"payment type name",
+         "save_payment_type",
+         {{"id", nullptr}, {"name", "Easy\0Paisa"s}, {"isCash", false}, {"isActive", true}},
+         "errors.nameRequired"},
         {"walk-in name", "save_invoice", sale({{"walkinName", "Ali\0"s}}, oil), "errors.tooLong"},
-        {"walk-in phone", "save_invoice", sale({{"walkinPhone", "0300\0" "1234567"s}}, oil), "errors.tooLong"},
+        {"walk-in phone", "save_invoice",
+         sale({{"walkinPhone", "0300\0"
+                               "1234567"s}},
+              oil),
+         "errors.tooLong"},
         {"bill notes", "save_invoice", sale({{"notes", "\0"s}}, oil), "errors.tooLong"},
         {"labour line", "save_invoice", sale(Json::object(), {labour}), "errors.labourLine"},
     };

@@ -44,8 +44,9 @@ TEST_F(ClosingPurchases, only_open_orders_cancel) {
 TEST_F(ClosingPurchases, deleting_reverses_stock_even_below_zero_and_keeps_prices) {
     set_module("batches_expiry", true);
     auto syrup = add_product({.name = "Syrup", .pricePaisa = 900, .costPaisa = 0, .unit = "pcs", .batches = true});
-    auto po = stock_in_order(supplier, {po_line(syrup, 10000, 500, {{"batchNo", "B"}, {"updatePrices", true},
-                                                                   {"retailPricePaisa", 1200}})},
+    auto po = stock_in_order(supplier,
+                             {po_line(syrup, 10000, 500,
+                                      {{"batchNo", "B"}, {"updatePrices", true}, {"retailPricePaisa", 1200}})},
                              pay(1000));
     const std::int64_t id = po["id"];
     const std::int64_t batch = number("SELECT id FROM batches WHERE batch_no = 'B'");

@@ -47,9 +47,12 @@ TEST_F(SupplierLedger, payments_follow_their_rules) {
     const std::vector<Case> cases = {
         {"zero", payment(0), "errors.paymentAmount"},
         {"negative", payment(-5), "errors.paymentAmount"},
-        {"store credit", payment(10, {{"pay", {{"amountPaisa", 10}, {"paymentTypeId", payment_type("store_credit")}, {"reference", ""}}}}),
+        {"store credit",
+         payment(10,
+                 {{"pay", {{"amountPaisa", 10}, {"paymentTypeId", payment_type("store_credit")}, {"reference", ""}}}}),
          "errors.paymentType"},
-        {"switched off", payment(10, {{"pay", {{"amountPaisa", 10}, {"paymentTypeId", payment_type("card")}, {"reference", ""}}}}),
+        {"switched off",
+         payment(10, {{"pay", {{"amountPaisa", 10}, {"paymentTypeId", payment_type("card")}, {"reference", ""}}}}),
          "errors.paymentType"},
         {"reference too long", payment(10, {{"pay", pay(10, sixty + "r")}}), "errors.tooLong"},
         {"note too long", payment(10, {{"note", std::string(201, 'n')}}), "errors.tooLong"},
@@ -62,7 +65,8 @@ TEST_F(SupplierLedger, payments_follow_their_rules) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM supplier_payments"), 0);
 
     // One paisa, a 60-character reference in spaces, a 200-character note: all accepted.
-    auto ledger = ok("pay_supplier", payment(1, {{"pay", pay(1, "  " + sixty + "  ")}, {"note", std::string(200, 'n')}}));
+    auto ledger =
+        ok("pay_supplier", payment(1, {{"pay", pay(1, "  " + sixty + "  ")}, {"note", std::string(200, 'n')}}));
     EXPECT_EQ(ledger["payments"][0]["reference"], sixty);
     EXPECT_EQ(ledger["payments"][0]["paymentType"], "Cash");
     EXPECT_EQ(ledger["entries"][0]["reference"], "Cash " + sixty);
@@ -103,7 +107,8 @@ TEST_F(SupplierLedger, a_payment_of_a_closed_day_stays_until_the_day_reopens) {
     const std::int64_t payment_id = number("SELECT id FROM supplier_payments");
     close_day("2026-10-09");
     move_clock_to("2026-10-10T08:00:00.000Z");
-    EXPECT_EQ(error_key("delete_supplier_payment", {{"id", payment_id}, {"reason", "wrong amount"}}), "errors.dayClosed");
+    EXPECT_EQ(error_key("delete_supplier_payment", {{"id", payment_id}, {"reason", "wrong amount"}}),
+              "errors.dayClosed");
     ok("pay_supplier", payment(700));  // today is open
     exec("DELETE FROM day_closes");
     ok("delete_supplier_payment", {{"id", payment_id}, {"reason", "wrong amount"}});
@@ -118,13 +123,17 @@ TEST_F(SupplierLedger, the_statement_runs_in_date_and_kind_order) {
            uuid(), other, warehouse(), now_text());
     add_opening(100000, "2026-10-09", "carried over");
     add_opening(-5000, "2026-10-01", "credit from last year");
-    auto po = ok("stock_in", {{"input", order(supplier, {po_line(item, 10000, 1000)}, {{"supplierInvoiceNo", "INV-9"}})},
-                              {"pay", pay(2000, "REF1")}});
-    ok("return_to_supplier", {{"input", {{"supplierId", supplier}, {"lines", Json::array({Json{{"variantId", item}, {"qtyMilli", 1000}}})},
-                                         {"reason", "damaged box"}}}});
+    auto po =
+        ok("stock_in", {{"input", order(supplier, {po_line(item, 10000, 1000)}, {{"supplierInvoiceNo", "INV-9"}})},
+                        {"pay", pay(2000, "REF1")}});
+    ok("return_to_supplier", {{"input",
+                               {{"supplierId", supplier},
+                                {"lines", Json::array({Json{{"variantId", item}, {"qtyMilli", 1000}}})},
+                                {"reason", "damaged box"}}}});
     ok("save_purchase_order", save_args(order(supplier, {po_line(item, 1000, 10)}), false));  // a draft owes nothing
     exec("INSERT INTO supplier_opening_balances (uuid, supplier_id, amount_paisa, as_of_date, created_at, updated_at, "
-         "deleted_at) VALUES ('gone', " + std::to_string(supplier) + ", 999, '2026-10-09', 'x', 'x', 'x')");
+         "deleted_at) VALUES ('gone', " +
+         std::to_string(supplier) + ", 999, '2026-10-09', 'x', 'x', 'x')");
 
     auto l = ledger(supplier);
     std::vector<std::string> kinds;
@@ -153,12 +162,36 @@ TEST_F(SupplierLedger, the_stored_balance_equals_the_ledger_after_every_change) 
     };
     std::int64_t payment_id = 0;
     const std::vector<Step> steps = {
-        {"partial receipt", [&] { ok("receive_purchase_order", receive_args(id, {receive_line(item_id(po, 0), 1000)}, false, pay(300))); }, 700},
+        {"partial receipt",
+         [&] { ok("receive_purchase_order", receive_args(id, {receive_line(item_id(po, 0), 1000)}, false, pay(300))); },
+         700},
         {"payment on account", [&] { payment_id = ok("pay_supplier", payment(200))["payments"][1]["id"]; }, 500},
-        {"full receipt", [&] { ok("receive_purchase_order", receive_args(id, {receive_line(item_id(po, 0), 3000), receive_line(item_id(po, 1), 1000, {{"serials", {"P1"}}})})); }, 8500},
-        {"debit note", [&] { ok("return_to_supplier", {{"input", {{"supplierId", supplier}, {"lines", Json::array({Json{{"variantId", item}, {"qtyMilli", 2000}, {"unitCostPaisa", 750}}})}, {"reason", "expired"}}}}); }, 7000},
-        {"payment deleted", [&] { ok("delete_supplier_payment", {{"id", payment_id}, {"reason", "bounced"}}); }, 7200},
-        {"purchase deleted", [&] { ok("delete_purchase", {{"id", id}, {"reason", "wrong supplier"}}); }, -1500},
+        {"full receipt",
+         [&] {
+             ok("receive_purchase_order",
+                receive_args(id, {receive_line(item_id(po, 0), 3000),
+                                  receive_line(item_id(po, 1), 1000, {{"serials", {"P1"}}})}));
+         },
+         8500},
+        {"debit note",
+         [&] {
+             ok("return_to_supplier",
+                {{"input",
+                  {{"supplierId", supplier},
+                   {"lines", Json::array({Json{{"variantId", item}, {"qtyMilli", 2000}, {"unitCostPaisa", 750}}})},
+                   {"reason", "expired"}}}});
+         },
+         7000},
+        {"payment deleted",
+         [&] {
+             ok("delete_supplier_payment", {{"id", payment_id}, {"reason", "bounced"}});
+         },
+         7200},
+        {"purchase deleted",
+         [&] {
+             ok("delete_purchase", {{"id", id}, {"reason", "wrong supplier"}});
+         },
+         -1500},
     };
     for (const auto& step : steps) {
         step.run();

@@ -45,7 +45,8 @@ TEST_F(PurchaseOrders, each_line_is_checked_in_order_and_the_first_fault_is_repo
          {po_line(pcs, 1000, 10, {{"retailPricePaisa", 1000}, {"discountedPricePaisa", 1001}})},
          "errors.discountedPrice"},
         {"unit with no conversion", {po_line(litres, 1000, 10, {{"unitId", carton}})}, "errors.purchaseUnit"},
-        {"unit for a product without its own unit", {po_line(unitless, 1000, 10, {{"unitId", carton}})},
+        {"unit for a product without its own unit",
+         {po_line(unitless, 1000, 10, {{"unitId", carton}})},
          "errors.purchaseUnit"},
         {"unit id that names no unit", {po_line(pcs, 1000, 10, {{"unitId", 999999}})}, "errors.purchaseUnit"},
         {"half a whole carton", {po_line(pcs, 2500, 10, {{"unitId", carton}})}, "errors.wholeUnits"},
@@ -123,8 +124,8 @@ TEST_F(PurchaseOrders, discount_and_charges_stay_within_bounds) {
         {100, 250, "", 1150},
     };
     for (const auto& c : cases) {
-        auto args = save_args(order(supplier, lines, {{"discountPaisa", c.discount}, {"otherChargesPaisa", c.charges}}),
-                              false);
+        auto args =
+            save_args(order(supplier, lines, {{"discountPaisa", c.discount}, {"otherChargesPaisa", c.charges}}), false);
         if (std::string(c.key).empty()) {
             EXPECT_EQ(ok("save_purchase_order", args)["totalPaisa"], c.total) << c.discount;
         } else {
@@ -180,21 +181,23 @@ TEST_F(PurchaseOrders, orders_lock_once_goods_arrive_or_they_close) {
 TEST_F(PurchaseOrders, the_bill_picture_gets_the_checks_of_every_stored_picture) {
     std::vector<unsigned char> png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
     const std::string url = "data:image/png;base64," + base64::encode(png);
-    auto view = ok("save_purchase_order",
-                   save_args(order(supplier, {po_line(pcs, 1000, 10)}, {{"billImage", {{"kind", "set"}, {"dataUrl", url}}}}),
-                             true));
+    auto view =
+        ok("save_purchase_order",
+           save_args(order(supplier, {po_line(pcs, 1000, 10)}, {{"billImage", {{"kind", "set"}, {"dataUrl", url}}}}),
+                     true));
     EXPECT_EQ(view["billImageDataUrl"], url);
     EXPECT_EQ(text("SELECT bill_image_mime FROM purchase_orders WHERE id = ?1", view["id"].get<std::int64_t>()),
               "image/png");
 
     // Keeping leaves the picture; removing clears it.
     const std::int64_t id = view["id"];
-    EXPECT_EQ(ok("save_purchase_order", save_args(order(supplier, {po_line(pcs, 1000, 10)}), true, id))["billImageDataUrl"],
+    EXPECT_EQ(ok("save_purchase_order",
+                 save_args(order(supplier, {po_line(pcs, 1000, 10)}), true, id))["billImageDataUrl"],
               url);
     EXPECT_TRUE(ok("save_purchase_order",
-                   save_args(order(supplier, {po_line(pcs, 1000, 10)}, {{"billImage", {{"kind", "remove"}}}}), true, id))
-                    ["billImageDataUrl"]
-                        .is_null());
+                   save_args(order(supplier, {po_line(pcs, 1000, 10)}, {{"billImage", {{"kind", "remove"}}}}), true,
+                             id))["billImageDataUrl"]
+                    .is_null());
 
     png.resize(524'289, 0);
     auto big = order(supplier, {po_line(pcs, 1000, 10)},
@@ -254,11 +257,12 @@ TEST_F(PurchaseOrderList, filters_search_and_dates_narrow_the_list) {
     auto other = add_supplier("Zen_50% Parts");
     auto a = save_order(supplier, {po_line(pcs, 2000, 100), po_line(litres, 1000, 50)});  // 00001
     ok("save_purchase_order", save_args(order(other, {po_line(pcs, 1000, 10)}, {{"supplierInvoiceNo", "INV-a_b"}}),
-                                        false));                                      // 00002
+                                        false));  // 00002
     auto c = ok("stock_in", {{"input", order(std::nullopt, {po_line(pcs, 1000, 10)}, {{"supplierInvoiceNo", "aXb"}})},
                              {"pay", pay(0)}});  // 00003
     ok("receive_purchase_order", receive_args(a["id"], {receive_line(item_id(a, 0), 1000)}));
-    exec("UPDATE purchase_orders SET order_date = '2026-09-30' WHERE id = " + std::to_string(a["id"].get<std::int64_t>()));
+    exec("UPDATE purchase_orders SET order_date = '2026-09-30' WHERE id = " +
+         std::to_string(a["id"].get<std::int64_t>()));
     exec("UPDATE purchase_orders SET received_date = NULL, order_date = '2026-09-15' WHERE po_no = 'PO-2610-00002'");
 
     struct Case {
@@ -287,7 +291,8 @@ TEST_F(PurchaseOrderList, filters_search_and_dates_narrow_the_list) {
         EXPECT_EQ(numbers(page), c.expected) << c.changes.dump();
         EXPECT_EQ(page["total"], c.expected.size()) << c.changes.dump();
     }
-    EXPECT_EQ(error_key("list_purchase_orders", {{"filter", {{"q", ""}, {"includeDeleted", false}, {"dateFrom", "2026-02-30"}}}}),
+    EXPECT_EQ(error_key("list_purchase_orders",
+                        {{"filter", {{"q", ""}, {"includeDeleted", false}, {"dateFrom", "2026-02-30"}}}}),
               "errors.dateFormat");
 
     auto rows = list()["rows"];
@@ -296,7 +301,7 @@ TEST_F(PurchaseOrderList, filters_search_and_dates_narrow_the_list) {
     EXPECT_EQ(rows[0]["paidPaisa"], rows[0]["totalPaisa"]);  // no supplier: paid in full
     EXPECT_EQ(rows[1]["payablePaisa"], 0);                   // a draft owes nothing
     EXPECT_EQ(rows[2]["items"], 2);
-    EXPECT_EQ(rows[2]["payablePaisa"], 100);                 // only what was received
+    EXPECT_EQ(rows[2]["payablePaisa"], 100);  // only what was received
 
     ok("delete_purchase", {{"id", c["id"]}, {"reason", "wrong shop"}});
     EXPECT_EQ(list()["total"], 2);
@@ -313,7 +318,10 @@ TEST_F(PurchaseOrderList, pages_are_bounded) {
         Json offset;
         std::size_t rows;
     };
-    const std::vector<Case> cases = {{nullptr, nullptr, 3}, {0, nullptr, 1}, {-5, nullptr, 1}, {2, 2, 1},
+    const std::vector<Case> cases = {{nullptr, nullptr, 3},
+                                     {0, nullptr, 1},
+                                     {-5, nullptr, 1},
+                                     {2, 2, 1},
                                      {1000, -4, 3}};
     for (const auto& c : cases) {
         auto page = list({{"limit", c.limit}, {"offset", c.offset}});

@@ -124,7 +124,10 @@ TEST_F(Receiving, quantities_are_checked_and_a_refused_line_undoes_the_whole_rec
          false,
          pay(0),
          "errors.receiveQuantity"},
-        {"bad date", {receive_line(item_id(po, 0), 1000, {{"expiryDate", "2026-13-01"}})}, false, pay(0),
+        {"bad date",
+         {receive_line(item_id(po, 0), 1000, {{"expiryDate", "2026-13-01"}})},
+         false,
+         pay(0),
          "errors.dateFormat"},
         {"a refused payment undoes the closing", Json::array(), true, store_credit, "errors.paymentType"},
     };
@@ -148,7 +151,8 @@ TEST_F(Receiving, refused_orders_and_days_write_nothing) {
     auto a = add_product({.name = "A", .unit = "pcs"});
     auto cancelled = save_order(supplier, {po_line(a, 1000, 10)});
     ok("cancel_purchase_order", {{"id", cancelled["id"]}, {"reason", "not needed"}});
-    EXPECT_EQ(error_key("receive_purchase_order", receive_args(cancelled["id"], {receive_line(item_id(cancelled, 0), 1000)})),
+    EXPECT_EQ(error_key("receive_purchase_order",
+                        receive_args(cancelled["id"], {receive_line(item_id(cancelled, 0), 1000)})),
               "errors.poLocked");
     EXPECT_EQ(error_code("receive_purchase_order", receive_args(999999, Json::array(), true)), "not_found");
 
@@ -189,7 +193,8 @@ TEST_F(Receiving, cost_averages_and_new_prices_leave_their_history) {
 
     // Without updatePrices the variant's prices stay; an unchanged cost writes no cost row.
     auto flat = add_product({.name = "Flat", .pricePaisa = 500, .costPaisa = 300, .unit = "pcs", .stockMilli = 1000});
-    auto keep = save_order(supplier, {po_line(flat, 1000, 300, {{"retailPricePaisa", 900}, {"discountedPricePaisa", 800}})});
+    auto keep =
+        save_order(supplier, {po_line(flat, 1000, 300, {{"retailPricePaisa", 900}, {"discountedPricePaisa", 800}})});
     receive(keep["id"], {receive_line(item_id(keep, 0), 1000)});
     EXPECT_EQ(number("SELECT retail_price_paisa FROM product_variants WHERE id = ?1", flat), 500);
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_prices_history WHERE variant_id = " + std::to_string(flat)), 0);
@@ -198,7 +203,8 @@ TEST_F(Receiving, cost_averages_and_new_prices_leave_their_history) {
 TEST_F(Receiving, batches_are_found_or_made_and_a_shared_batch_number_is_a_plain_refusal) {
     set_module("batches_expiry", true);
     auto syrup = add_product({.name = "Syrup", .unit = "pcs", .batches = true});
-    auto po = save_order(supplier, {po_line(syrup, 5000, 10, {{"batchNo", "A"}}), po_line(syrup, 5000, 10, {{"batchNo", "B"}})});
+    auto po = save_order(supplier,
+                         {po_line(syrup, 5000, 10, {{"batchNo", "A"}}), po_line(syrup, 5000, 10, {{"batchNo", "B"}})});
     receive(po["id"], {receive_line(item_id(po, 0), 1000, {{"batchNo", " A "}, {"expiryDate", "2027-01-01"}}),
                        receive_line(item_id(po, 0), 1000, {{"batchNo", "A"}, {"expiryDate", "2027-01-01"}}),
                        receive_line(item_id(po, 0), 1000, {{"batchNo", "A"}, {"expiryDate", "2028-01-01"}})});
@@ -232,14 +238,13 @@ TEST_F(Receiving, serials_come_in_one_per_unit) {
         const char* key;
     };
     const std::vector<Case> cases = {
-        {{"A1", " ", "B1"}, "errors.serialsCount"},
-        {{"abc-1", "ABC1", "X"}, "errors.serialInvalid"},
-        {{"--", "Y", "X"}, "errors.serialInvalid"},
-        {{std::string(41, 'Z'), "Y", "X"}, "errors.serialInvalid"},
+        {{"A1", " ", "B1"}, "errors.serialsCount"},     {{"abc-1", "ABC1", "X"}, "errors.serialInvalid"},
+        {{"--", "Y", "X"}, "errors.serialInvalid"},     {{std::string(41, 'Z'), "Y", "X"}, "errors.serialInvalid"},
         {{"here-1", "Y", "X"}, "errors.serialInStock"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(error_key("receive_purchase_order", receive_args(po["id"], {receive_line(item, 3000, {{"serials", c.serials}})})),
+        EXPECT_EQ(error_key("receive_purchase_order",
+                            receive_args(po["id"], {receive_line(item, 3000, {{"serials", c.serials}})})),
                   c.key)
             << c.serials.dump();
     }
@@ -279,9 +284,9 @@ TEST_F(StockIn, goods_without_an_order_are_received_in_full_at_once) {
     set_module("serials", true);
     auto tv = add_product({.name = "TV", .unit = "pcs", .serialized = true});
     auto cable = add_product({.name = "Cable", .unit = "pcs"});
-    auto view = stock_in_order(std::nullopt, {po_line(tv, 1000, 30000, {{"serials", {"T1"}}}),
-                                              po_line(cable, 4000, 250),
-                                              po_line(tv, 1000, 30000, {{"serials", {"T2"}}})});
+    auto view =
+        stock_in_order(std::nullopt, {po_line(tv, 1000, 30000, {{"serials", {"T1"}}}), po_line(cable, 4000, 250),
+                                      po_line(tv, 1000, 30000, {{"serials", {"T2"}}})});
     EXPECT_EQ(view["status"], "received");
     EXPECT_EQ(view["orderDate"], "2026-10-09");
     EXPECT_EQ(view["receivedDate"], "2026-10-09");
@@ -303,11 +308,11 @@ TEST_F(StockIn, refusals_leave_no_order_and_no_number) {
     add_serial(tv, "T9");
     EXPECT_EQ(error_key("stock_in", {{"input", order(std::nullopt, {po_line(cable, 1000, 10)})}, {"pay", pay(5)}}),
               "errors.paymentNeedsSupplier");
-    EXPECT_EQ(error_key("stock_in", {{"input", order(supplier, {po_line(tv, 2000, 10, {{"serials", {"T1"}}})})},
-                                     {"pay", pay(0)}}),
+    EXPECT_EQ(error_key("stock_in",
+                        {{"input", order(supplier, {po_line(tv, 2000, 10, {{"serials", {"T1"}}})})}, {"pay", pay(0)}}),
               "errors.serialsCount");
-    EXPECT_EQ(error_key("stock_in", {{"input", order(supplier, {po_line(tv, 1000, 10, {{"serials", {"t-9"}}})})},
-                                     {"pay", pay(0)}}),
+    EXPECT_EQ(error_key("stock_in",
+                        {{"input", order(supplier, {po_line(tv, 1000, 10, {{"serials", {"t-9"}}})})}, {"pay", pay(0)}}),
               "errors.serialInStock");
     close_day("2026-10-09");
     EXPECT_EQ(error_key("stock_in", {{"input", order(supplier, {po_line(cable, 1000, 10)})}, {"pay", pay(0)}}),

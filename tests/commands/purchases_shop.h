@@ -36,7 +36,8 @@ protected:
                uuid(), unit_id(code), factor_milli, now_text(), product_of(variant));
     }
     std::int64_t add_warehouse(const std::string& name, bool active = true) {
-        return insert("INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+        return insert("INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, "
+                      "?4)",
                       uuid(), name, active, now_text());
     }
 
@@ -45,8 +46,11 @@ protected:
 
     static Json po_line(std::int64_t variant, std::int64_t qty_milli, std::int64_t price_paisa,
                         const Json& changes = Json::object()) {
-        Json l{{"variantId", variant}, {"qtyMilli", qty_milli}, {"pricePaisa", price_paisa},
-               {"updatePrices", false}, {"batchNo", ""}};
+        Json l{{"variantId", variant},
+               {"qtyMilli", qty_milli},
+               {"pricePaisa", price_paisa},
+               {"updatePrices", false},
+               {"batchNo", ""}};
         for (const auto& [key, value] : changes.items()) l[key] = value;
         return l;
     }

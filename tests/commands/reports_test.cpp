@@ -18,7 +18,8 @@ protected:
     // A cashier with canSeeReports, and the flags given, signed in.
     std::int64_t cashier(const std::string& extra_flags = "") {
         auto id = sign_in_as(Role::cashier);
-        exec("UPDATE user_permissions SET can_see_reports = 1" + extra_flags + " WHERE user_id = " + std::to_string(id));
+        exec("UPDATE user_permissions SET can_see_reports = 1" + extra_flags +
+             " WHERE user_id = " + std::to_string(id));
         return id;
     }
     static Json filter(const std::string& from = "2026-03-01", const std::string& to = "2026-03-31") {
@@ -37,8 +38,11 @@ protected:
         return {{"id", id},
                 {"filter", filter()},
                 {"format", format},
-                {"labels", {{"title", "Sales by item"}, {"subtitle", "01-03-2026 to 31-03-2026"},
-                            {"headers", headers}, {"total", "Total"}}},
+                {"labels",
+                 {{"title", "Sales by item"},
+                  {"subtitle", "01-03-2026 to 31-03-2026"},
+                  {"headers", headers},
+                  {"total", "Total"}}},
                 {"path", path}};
     }
     static std::string file_text(const std::filesystem::path& path) {
@@ -116,9 +120,10 @@ TEST_F(ReportCommands, cashier_without_the_right_gets_no_cost_on_screen_or_in_th
 TEST_F(ReportCommands, report_answers_as_built_and_first_rows_are_its_prefix_with_the_same_totals) {
     sell();
     const auto named = customer("Zainab \"Z\" Khan, Jr.\nLine two", "0300");
-    auto bill = invoice("2026-03-01", {.total = 4500, .tax = 300, .paid = 2000, .credit = 2500, .lineDiscount = 50},
-                        named);
-    line(bill, {.product = product("\u0686\u0627\u0626\u06D2 \u2615", "CH"), .qty = 2000, .lineTotal = 4000, .cost = 900});
+    auto bill =
+        invoice("2026-03-01", {.total = 4500, .tax = 300, .paid = 2000, .credit = 2500, .lineDiscount = 50}, named);
+    line(bill,
+         {.product = product("\u0686\u0627\u0626\u06D2 \u2615", "CH"), .qty = 2000, .lineTotal = 4000, .cost = 900});
     line(bill, {.kind = "service", .lineTotal = 500, .description = "Labour \\ \"fit\""});
     invoice("2026-03-31", {.total = -700}, std::nullopt, "Walk\tin");
     invoice("2026-03-15", {.total = 1}, std::nullopt, "");
@@ -140,7 +145,8 @@ TEST_F(ReportCommands, report_answers_as_built_and_first_rows_are_its_prefix_wit
                 auto with_first = args(id);
                 with_first["firstRows"] = first;
                 auto cut = ok("run_report", with_first);
-                const auto kept = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(first, 0)), rows);
+                const auto kept =
+                    std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(first, 0)), rows);
                 ASSERT_EQ(cut["rows"].size(), kept) << first;
                 for (std::size_t n = 0; n < kept; ++n) EXPECT_EQ(cut["rows"][n], answered["rows"][n]) << first;
                 cut["rows"] = answered["rows"];
@@ -209,8 +215,9 @@ TEST_F(ReportCommands, report_rows_join_up_to_the_whole_report_and_a_write_start
     EXPECT_EQ(after["rowCount"].get<std::int64_t>(), before["rowCount"].get<std::int64_t>() + 1);
     EXPECT_NE(after["totals"], before["totals"]);
     // Another choice between stretches is built and kept on its own, never answered from the other.
-    const auto narrow = ok("report_rows", {{"id", "sales"}, {"filter", filter("2026-03-10", "2026-03-10")},
-                                           {"from", 0}, {"count", 100}});
+    const auto narrow =
+        ok("report_rows",
+           {{"id", "sales"}, {"filter", filter("2026-03-10", "2026-03-10")}, {"from", 0}, {"count", 100}});
     EXPECT_EQ(narrow["rowCount"], 1);
     EXPECT_EQ(ok("report_rows", first)["rowCount"], after["rowCount"]);
 }
@@ -231,8 +238,8 @@ TEST_F(ReportCommands, export_needs_the_download_right_of_the_report_group_and_m
               "errors.exportFailed");
     EXPECT_EQ(file_text(path), "keep");
     EXPECT_EQ(ok("export_report", export_args("products", "csv", {"Item", "Qty", "Sales"}, path.string())), 2);
-    EXPECT_EQ(error_key("export_report",
-                        export_args("products", "csv", {"Item", "Qty", "Sales"}, (dir.path() / "no/such.csv").string())),
+    EXPECT_EQ(error_key("export_report", export_args("products", "csv", {"Item", "Qty", "Sales"},
+                                                     (dir.path() / "no/such.csv").string())),
               "errors.exportFailed");
 }
 
@@ -240,19 +247,18 @@ TEST_F(ReportCommands, csv_export_writes_the_report_as_the_screen_shows_it) {
     sell();
     invoice("2026-03-10", {.total = -12345});
     const auto path = dir.path() / "sales.csv";
-    ok("export_report", export_args("products", "csv", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"},
-                                    path.string()));
-    EXPECT_EQ(file_text(path),
-              "\xEF\xBB\xBF"
-              "Item,Qty,Sales,Cost,Profit,Margin\n"
-              "\"Oil, 4L (O4)\",1.5,12.34,7.50,4.84,39.22%\n"
-              "\"Say \"\"hi\"\"\",1,7.66,0,7.66,100.00%\n"
-              "Total,2.5,20,7.50,12.50,\n");
+    ok("export_report",
+       export_args("products", "csv", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"}, path.string()));
+    EXPECT_EQ(file_text(path), "\xEF\xBB\xBF"
+                               "Item,Qty,Sales,Cost,Profit,Margin\n"
+                               "\"Oil, 4L (O4)\",1.5,12.34,7.50,4.84,39.22%\n"
+                               "\"Say \"\"hi\"\"\",1,7.66,0,7.66,100.00%\n"
+                               "Total,2.5,20,7.50,12.50,\n");
 
     exec("UPDATE shop_settings SET date_format = 'DD/MM/YYYY' WHERE id = 1");
-    ok("export_report", export_args("sales", "csv",
-                                    {"Date", "No", "Customer", "Items", "Disc", "Tax", "Total", "Paid", "Credit", "By"},
-                                    path.string()));
+    ok("export_report",
+       export_args("sales", "csv", {"Date", "No", "Customer", "Items", "Disc", "Tax", "Total", "Paid", "Credit", "By"},
+                   path.string()));
     auto csv = file_text(path);
     EXPECT_NE(csv.find("\n09/03/2026,INV-1,,2,0,0,20,0,0,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\n10/03/2026,INV-2,,0,0,0,-123.45,0,0,"), std::string::npos) << csv;
@@ -262,8 +268,8 @@ TEST_F(ReportCommands, csv_export_writes_the_report_as_the_screen_shows_it) {
 TEST_F(ReportCommands, workbook_export_holds_styled_numbers_frozen_headers_and_totals) {
     sell();
     const auto path = dir.path() / "items.xlsx";
-    EXPECT_EQ(ok("export_report", export_args("products", "xlsx", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"},
-                                              path.string())),
+    EXPECT_EQ(ok("export_report",
+                 export_args("products", "xlsx", {"Item", "Qty", "Sales", "Cost", "Profit", "Margin"}, path.string())),
               2);
     const auto sheet = workbook_part(path, "xl/worksheets/sheet1.xml");
     const auto strings = workbook_part(path, "xl/sharedStrings.xml");
@@ -284,8 +290,8 @@ TEST_F(ReportCommands, workbook_export_holds_styled_numbers_frozen_headers_and_t
     EXPECT_NE(sheet.find("<v>1.5</v>"), std::string::npos);
     EXPECT_NE(sheet.find("<v>12.34</v>"), std::string::npos);
     EXPECT_NE(sheet.find("<v>0.3922</v>"), std::string::npos);
-    EXPECT_NE(sheet.find("<v>20</v>"), std::string::npos);       // sales total
-    EXPECT_EQ(sheet.find("<c r=\"F7\""), std::string::npos);     // margin is not totalled
+    EXPECT_NE(sheet.find("<v>20</v>"), std::string::npos);    // sales total
+    EXPECT_EQ(sheet.find("<c r=\"F7\""), std::string::npos);  // margin is not totalled
     EXPECT_NE(sheet.find("ySplit=\"4\""), std::string::npos);
     EXPECT_NE(sheet.find("topLeftCell=\"A5\""), std::string::npos);
     EXPECT_NE(sheet.find("<col min=\"1\" max=\"1\" width=\"24.7109375\""), std::string::npos);

@@ -11,7 +11,6 @@
 namespace tdm::testing {
 namespace {
 
-
 TEST(SharedChecks, reasons_count_characters_after_trimming) {
     struct Case {
         std::string reason;
@@ -22,7 +21,10 @@ TEST(SharedChecks, reasons_count_characters_after_trimming) {
         {std::string(200, 'r'), true},
         {std::string(201, 'r'), false},
         {"\xD8\xA7\xD8\xA8\xD8\xAA", true},  // three Urdu letters: six bytes, three characters
-        {"\xE2\x80\x83" "ab" "\xC2\xA0", false},  // Unicode white space is trimmed too
+        {"\xE2\x80\x83"
+         "ab"
+         "\xC2\xA0",
+         false},  // Unicode white space is trimmed too
     };
     for (const auto& c : cases) {
         auto r = require_reason(c.reason);
@@ -111,10 +113,10 @@ TEST_F(SoftDelete, a_second_delete_is_not_found_and_keeps_the_first) {
     exec("INSERT INTO brands (uuid, name, created_at, updated_at) VALUES ('01J0000000000000000000BRND', 'Shell', "
          "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z')");
     auto conn = state->lock_db();
-    ASSERT_TRUE(repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-09T08:15:00.000Z", admin,
-                                      "first reason"));
-    auto again = repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-10T08:15:00.000Z",
-                                       admin, "second reason");
+    ASSERT_TRUE(
+        repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-09T08:15:00.000Z", admin, "first reason"));
+    auto again =
+        repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-10T08:15:00.000Z", admin, "second reason");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().kind(), ErrorKind::NotFound);
     EXPECT_EQ(conn->query_text("SELECT delete_reason FROM brands WHERE id = 1")->value_or(""), "first reason");

@@ -50,7 +50,8 @@ TEST_F(StockAdjust, each_mode_moves_the_level_and_the_damaged_count_its_own_way)
         const auto v = stocked();
         const auto logged = movements();
         auto result = ok("adjust_stock", input(v, c.mode, c.qty));
-        EXPECT_EQ(result, (Json{{"qtyMilli", c.level_after}, {"damagedMilli", c.damaged_after}, {"changeMilli", c.change}}));
+        EXPECT_EQ(result,
+                  (Json{{"qtyMilli", c.level_after}, {"damagedMilli", c.damaged_after}, {"changeMilli", c.change}}));
         EXPECT_EQ(level(v), c.level_after);
         EXPECT_EQ(damaged(v), c.damaged_after);
         if (*c.kind) {

@@ -111,26 +111,16 @@ TEST_F(StockListFromTables, a_page_from_the_tables_is_the_page_of_the_kept_order
         std::int64_t offset;
     };
     const Case cases[] = {
-        {"", false, false, false, 100, 0},
-        {"", false, false, false, 3, 0},
-        {"", false, false, false, 3, 2},
-        {"", false, false, false, 4, 40},
-        {"oil", false, false, false, 100, 0},
-        {"  OIL ", false, false, false, 2, 1},
-        {"ol-1", false, false, false, 100, 0},
-        {"oil-b", false, false, false, 100, 0},
-        {"oil-sku", false, false, false, 100, 0},
-        {"abc123", false, false, false, 100, 0},
-        {"AbC123", false, false, false, 100, 0},
-        {"50%", false, false, false, 100, 0},
-        {"_", false, false, false, 100, 0},
-        {"bremse", false, false, false, 100, 0},
-        {"", true, false, false, 100, 0},
-        {"", true, false, true, 100, 0},
-        {"", false, true, false, 100, 0},
-        {"", false, true, true, 100, 0},
-        {"", true, true, false, 100, 0},
-        {"zinc", true, false, false, 2, 1},
+        {"", false, false, false, 100, 0},        {"", false, false, false, 3, 0},
+        {"", false, false, false, 3, 2},          {"", false, false, false, 4, 40},
+        {"oil", false, false, false, 100, 0},     {"  OIL ", false, false, false, 2, 1},
+        {"ol-1", false, false, false, 100, 0},    {"oil-b", false, false, false, 100, 0},
+        {"oil-sku", false, false, false, 100, 0}, {"abc123", false, false, false, 100, 0},
+        {"AbC123", false, false, false, 100, 0},  {"50%", false, false, false, 100, 0},
+        {"_", false, false, false, 100, 0},       {"bremse", false, false, false, 100, 0},
+        {"", true, false, false, 100, 0},         {"", true, false, true, 100, 0},
+        {"", false, true, false, 100, 0},         {"", false, true, true, 100, 0},
+        {"", true, true, false, 100, 0},          {"zinc", true, false, false, 2, 1},
         {"oil", false, true, true, 100, 0},
     };
     for (const auto& c : cases) {
@@ -202,10 +192,8 @@ TEST_F(StockListFromTables, the_stored_count_and_the_indexes_follow_every_write_
         "DELETE FROM product_variants WHERE id = " + spare_v,
     };
     const repo::StockFilter filters[] = {
-        filter("", false, false, std::nullopt, 100, 0),
-        filter("", false, false, std::nullopt, 3, 2),
-        filter("", false, false, second_wh, 100, 0),
-        filter("", true, false, std::nullopt, 100, 0),
+        filter("", false, false, std::nullopt, 100, 0), filter("", false, false, std::nullopt, 3, 2),
+        filter("", false, false, second_wh, 100, 0),    filter("", true, false, std::nullopt, 100, 0),
         filter("", true, false, second_wh, 2, 1),
     };
     for (const auto& write : writes) {

@@ -51,8 +51,13 @@ TEST_F(StockLists, value_is_positive_stock_times_cost_rounded_half_away_from_zer
 
 TEST_F(StockLists, a_row_carries_its_product_unit_pack_and_damaged_count) {
     const auto drum = item({.name = "Drum", .code = "DR"});
-    const auto v = item({.name = "Loose oil", .code = "LO", .sku = "LO-1L", .fractional = true, .cost = 100,
-                         .retail = 150, .reorder_point = 2000});
+    const auto v = item({.name = "Loose oil",
+                         .code = "LO",
+                         .sku = "LO-1L",
+                         .fractional = true,
+                         .cost = 100,
+                         .retail = 150,
+                         .reorder_point = 2000});
     exec("UPDATE products SET parent_product_id = " + std::to_string(product_of(drum)) +
          ", pack_qty_milli = 209000 WHERE id = " + std::to_string(product_of(v)));
     exec("UPDATE products SET deleted_at = 'x' WHERE id = " + std::to_string(product_of(drum)));
@@ -90,12 +95,12 @@ TEST_F(StockLists, search_matches_names_literally_and_codes_whole) {
         {"   ", {"Brake pad", "Dormant", "Oil 50% off", "Oil 500ml"}},
         {"50%", {"Oil 50% off"}},
         {"oil", {"Oil 50% off", "Oil 500ml"}},
-        {"oil-b", {"Oil 500ml"}},       // the product code, though the row shows the SKU
-        {"sku-77", {"Oil 500ml"}},      // a SKU whatever the case
-        {"AbC123", {"Brake pad"}},      // a barcode only in its own case
+        {"oil-b", {"Oil 500ml"}},   // the product code, though the row shows the SKU
+        {"sku-77", {"Oil 500ml"}},  // a SKU whatever the case
+        {"AbC123", {"Brake pad"}},  // a barcode only in its own case
         {"abc123", {}},
-        {"BR", {"Brake pad"}},          // part of a name
-        {"OIL-", {}},                   // part of a code matches nothing
+        {"BR", {"Brake pad"}},  // part of a name
+        {"OIL-", {}},           // part of a code matches nothing
         {"wash", {}},
         {"old", {}},
     };
@@ -152,7 +157,8 @@ TEST_F(StockLists, pages_are_ordered_by_name_ignoring_case_then_variant) {
         Json offset;
         std::size_t rows;
     };
-    const Case cases[] = {{0, nullptr, 1}, {-3, nullptr, 1}, {2, 4, 1}, {2, -1, 2}, {1000, nullptr, 5}, {nullptr, 9, 0}};
+    const Case cases[] = {{0, nullptr, 1}, {-3, nullptr, 1},   {2, 4, 1},
+                          {2, -1, 2},      {1000, nullptr, 5}, {nullptr, 9, 0}};
     for (const auto& c : cases) {
         const auto page = list("", false, false, nullptr, c.limit, c.offset);
         EXPECT_EQ(page["rows"].size(), c.rows) << c.limit << " " << c.offset;
@@ -182,11 +188,15 @@ TEST_F(StockLists, order_and_search_follow_product_and_variant_writes) {
         {"UPDATE products SET kind = 'service' WHERE name = 'alpha'", "", false, {"MID", "mid"}},
         {"UPDATE products SET kind = 'stock', deleted_at = 'x' WHERE name = 'alpha'", "", false, {"MID", "mid"}},
         {"UPDATE products SET deleted_at = NULL WHERE name = 'alpha'", "", false, {"alpha", "MID", "mid"}},
-        {"UPDATE product_variants SET deleted_at = 'x' WHERE id = " + std::to_string(beta), "", false,
+        {"UPDATE product_variants SET deleted_at = 'x' WHERE id = " + std::to_string(beta),
+         "",
+         false,
          {"alpha", "MID"}},
         {"INSERT INTO product_variants (uuid, product_id, is_default, sku, created_at, updated_at) "
          "SELECT 'SECOND', id, 0, 'ALPHA-2', 'x', 'x' FROM products WHERE name = 'alpha'",
-         "", false, {"alpha", "alpha", "MID"}},
+         "",
+         false,
+         {"alpha", "alpha", "MID"}},
         {"", "alpha-2", false, {"alpha"}},
         {"UPDATE product_variants SET sku = 'NEW-SKU' WHERE sku = 'ALPHA-2'", "alpha-2", false, {}},
         {"", "new-sku", false, {"alpha"}},
@@ -196,8 +206,11 @@ TEST_F(StockLists, order_and_search_follow_product_and_variant_writes) {
         {"DELETE FROM product_variants WHERE sku = 'NEW-SKU'", "", false, {"alpha", "MID"}},
         // A variant moved to another product takes that product's name and place.
         {"UPDATE product_variants SET is_default = 0, product_id = (SELECT id FROM products WHERE name = 'MID') "
-         "WHERE id = " + zulu_variant,
-         "", false, {"MID", "MID"}},
+         "WHERE id = " +
+             zulu_variant,
+         "",
+         false,
+         {"MID", "MID"}},
         {"", "", true, {}},
         {"UPDATE products SET reorder_point_milli = 1000 WHERE name = 'MID'", "", true, {"MID", "MID"}},
     };
@@ -227,12 +240,18 @@ TEST_F(StockLists, low_and_negative_filters_follow_stock_writes) {
         {"a bought", [&] { book(a, 5000); }, {}, {"b"}, {}},
         {"b sold below zero in the second", [&] { book(b, -500, second); }, {"b"}, {"b"}, {"b"}},
         {"b's levels moved to a",
-         [&] { exec("UPDATE stock_levels SET variant_id = " + std::to_string(a) + " WHERE variant_id = " +
-                    std::to_string(b)); },
-         {}, {"a", "b"}, {"a"}},
+         [&] {
+             exec("UPDATE stock_levels SET variant_id = " + std::to_string(a) +
+                  " WHERE variant_id = " + std::to_string(b));
+         },
+         {},
+         {"a", "b"},
+         {"a"}},
         {"the second's levels deleted",
          [&] { exec("DELETE FROM stock_levels WHERE warehouse_id = " + std::to_string(second)); },
-         {}, {"b"}, {}},
+         {},
+         {"b"},
+         {}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -250,7 +269,8 @@ TEST_F(StockLists, list_shows_rolled_back_and_elsewhere_committed_writes_as_the_
     const auto c = item({.name = "c", .reorder_point = 1000});
     book(c, 5000);
     const std::string write = "UPDATE products SET name = 'a' WHERE name = 'c'; "
-                              "UPDATE stock_levels SET qty_milli = -1 WHERE variant_id = " + std::to_string(c) + ";";
+                              "UPDATE stock_levels SET qty_milli = -1 WHERE variant_id = " +
+                              std::to_string(c) + ";";
     auto expect_written = [&](bool written) {
         using Names = std::vector<std::string>;
         EXPECT_EQ(names(list("")), (written ? Names{"a", "b"} : Names{"b", "c"}));
@@ -301,7 +321,7 @@ TEST_F(StockLog, rows_name_their_document_batch_serial_and_user_newest_first) {
     const auto invoice = insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, created_at, "
                                 "updated_at, deleted_at) VALUES (?1, 'INV-7', 7, '2026-10-09', ?2, 'x', 'x', 'x')",
                                 uuid(), main_wh);
-    book(v, 3000, std::nullopt, b, stock::SourceType::invoice, invoice);  // a deleted invoice still names itself
+    book(v, 3000, std::nullopt, b, stock::SourceType::invoice, invoice);     // a deleted invoice still names itself
     book(v, 2000, second, std::nullopt, stock::SourceType::purchase, 4242);  // no such order
     book(v, -1000, std::nullopt, std::nullopt, stock::SourceType::open_pack);
     const auto page = log(v);

@@ -11,7 +11,8 @@ class StockLots : public StockShop {
 protected:
     std::vector<std::string> batch_nos(const Json& rows) {
         std::vector<std::string> out;
-        for (const auto& r : rows) out.push_back(r["batchNo"].get<std::string>() + "@" + r["warehouse"].get<std::string>());
+        for (const auto& r : rows)
+            out.push_back(r["batchNo"].get<std::string>() + "@" + r["warehouse"].get<std::string>());
         return out;
     }
 };
@@ -42,8 +43,7 @@ TEST_F(StockLots, batches_in_stock_by_expiry_with_the_expired_flag_and_the_days_
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {Json::object(),
-         {"GONE@Main", "GONE@Shop 2", "TODAY@Main", "SOON@Main", "LATER@Main", "UNDATED@Main"}},
+        {Json::object(), {"GONE@Main", "GONE@Shop 2", "TODAY@Main", "SOON@Main", "LATER@Main", "UNDATED@Main"}},
         {{{"expiringWithinDays", 0}}, {"GONE@Main", "GONE@Shop 2", "TODAY@Main"}},
         {{{"expiringWithinDays", -5}}, {"GONE@Main", "GONE@Shop 2", "TODAY@Main"}},
         {{{"expiringWithinDays", 5}}, {"GONE@Main", "GONE@Shop 2", "TODAY@Main", "SOON@Main"}},
@@ -81,7 +81,8 @@ TEST_F(StockLots, a_variants_lots_are_its_batches_and_serials_in_one_warehouse) 
     EXPECT_EQ(lots["serials"][0], "S0");
     EXPECT_EQ(lots["serials"][499], "S499");
     EXPECT_EQ(ok("variant_lots", {{"variantId", v}})["serials"], Json::array({"MAIN"}));
-    EXPECT_EQ(ok("variant_lots", {{"variantId", 4242}}), (Json{{"batches", Json::array()}, {"serials", Json::array()}}));
+    EXPECT_EQ(ok("variant_lots", {{"variantId", 4242}}),
+              (Json{{"batches", Json::array()}, {"serials", Json::array()}}));
     EXPECT_EQ(error_key("variant_lots", {{"variantId", v}, {"warehouseId", 999}}), "errors.warehouse");
 }
 
@@ -95,14 +96,16 @@ TEST_F(StockLots, serial_lookup_finds_by_key_exact_first_with_purchase_and_sale)
                            "received_date, created_at, updated_at) VALUES (?1, 'PO-1', ?2, ?3, '2026-10-01', "
                            "'2026-10-02', 'x', 'x')",
                            uuid(), supplier, main_wh);
-    const auto po_item = insert("INSERT INTO purchase_order_items (uuid, po_id, variant_id, qty_ordered_milli, purchase_price_paisa) "
-                                "VALUES (?1, ?2, ?3, 1000, 0)",
-                                uuid(), po, v);
-    const auto customer = insert("INSERT INTO customers (uuid, name, created_at, updated_at) VALUES (?1, 'Bilal', 'x', 'x')",
-                                 uuid());
-    const auto invoice = insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, customer_id, "
-                                "created_at, updated_at) VALUES (?1, 'INV-3', 3, '2026-10-05', ?2, ?3, 'x', 'x')",
-                                uuid(), main_wh, customer);
+    const auto po_item =
+        insert("INSERT INTO purchase_order_items (uuid, po_id, variant_id, qty_ordered_milli, purchase_price_paisa) "
+               "VALUES (?1, ?2, ?3, 1000, 0)",
+               uuid(), po, v);
+    const auto customer =
+        insert("INSERT INTO customers (uuid, name, created_at, updated_at) VALUES (?1, 'Bilal', 'x', 'x')", uuid());
+    const auto invoice =
+        insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, warehouse_id, customer_id, "
+               "created_at, updated_at) VALUES (?1, 'INV-3', 3, '2026-10-05', ?2, ?3, 'x', 'x')",
+               uuid(), main_wh, customer);
     const auto line = insert("INSERT INTO invoice_items (uuid, invoice_id, line_no, kind, variant_id, description, "
                              "qty_milli, unit_price_paisa, charged_price_paisa, line_total_paisa) "
                              "VALUES (?1, ?2, 1, 'product', ?3, 'Phone', 1000, 1, 1, 1)",

@@ -19,10 +19,11 @@ TEST(ReorderSuggestion, gets_back_to_twice_the_point_in_whole_units_unless_fract
         std::int64_t suggested;
     };
     const Case cases[] = {
-        {5000, 2000, false, 8000},   {500, 400, false, 1000},   {500, 400, true, 1000},
-        {2500, 1200, true, 3800},    {2500, 1200, false, 4000}, {5000, -2000, false, 12000},
-        {1000, 1000, true, 1000},    {3, 1, true, 1000},        {1001, 0, false, 3000},
-        {INT64_MAX, INT64_MIN, false, INT64_MAX / 1000 * 1000},
+        {5000, 2000, false, 8000}, {500, 400, false, 1000},
+        {500, 400, true, 1000},    {2500, 1200, true, 3800},
+        {2500, 1200, false, 4000}, {5000, -2000, false, 12000},
+        {1000, 1000, true, 1000},  {3, 1, true, 1000},
+        {1001, 0, false, 3000},    {INT64_MAX, INT64_MIN, false, INT64_MAX / 1000 * 1000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stock::suggested_order_milli(c.point, c.stock, c.fractional), c.suggested)
@@ -72,8 +73,12 @@ TEST_F(StockReorder, lists_live_stock_at_or_below_its_point_grouped_by_supplier)
 
 TEST_F(StockReorder, the_export_writes_the_list_as_csv_with_mark_header_and_line_feeds) {
     const auto acme = supplier("Acme, Lahore");
-    const auto v = item({.name = "Oil \"Gold\" 1L", .code = "OG", .sku = "OG-1", .fractional = true,
-                         .reorder_point = 2500, .supplier = acme});
+    const auto v = item({.name = "Oil \"Gold\" 1L",
+                         .code = "OG",
+                         .sku = "OG-1",
+                         .fractional = true,
+                         .reorder_point = 2500,
+                         .supplier = acme});
     book(v, 1250);
     item({.name = "Bolt", .code = "BLT", .reorder_point = 1000});
     exec("UPDATE products SET unit_id = NULL WHERE name = 'Bolt'");
@@ -82,18 +87,22 @@ TEST_F(StockReorder, the_export_writes_the_list_as_csv_with_mark_header_and_line
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    const std::string unit = *text("SELECT u.code FROM units u JOIN products p ON p.unit_id = u.id WHERE p.code = 'OG'");
+    const std::string unit =
+        *text("SELECT u.code FROM units u JOIN products p ON p.unit_id = u.id WHERE p.code = 'OG'");
     EXPECT_EQ(bytes.str(), "\xEF\xBB\xBF"
                            "code,name,unit,in_stock,order_qty,supplier\n"
-                           "OG-1,\"Oil \"\"Gold\"\" 1L\"," + unit + ",1.25,3.75,\"Acme, Lahore\"\n"
-                           "BLT,Bolt,,0,2,\n");
+                           "OG-1,\"Oil \"\"Gold\"\" 1L\"," +
+                               unit +
+                               ",1.25,3.75,\"Acme, Lahore\"\n"
+                               "BLT,Bolt,,0,2,\n");
 
     // An empty list still writes the mark and the header.
     EXPECT_EQ(ok("export_reorder", {{"supplierId", 999}, {"path", path.string()}}), 0);
     std::ifstream again(path, std::ios::binary);
     std::stringstream empty;
     empty << again.rdbuf();
-    EXPECT_EQ(empty.str(), "\xEF\xBB\xBF" "code,name,unit,in_stock,order_qty,supplier\n");
+    EXPECT_EQ(empty.str(), "\xEF\xBB\xBF"
+                           "code,name,unit,in_stock,order_qty,supplier\n");
 
     EXPECT_EQ(error_key("export_reorder", {{"supplierId", nullptr}, {"path", (dir.path() / "no/such/x.csv").string()}}),
               "errors.exportFailed");

@@ -49,12 +49,12 @@ protected:
 
     // A product with one default variant; answers the variant id.
     std::int64_t item(const ItemSpec& s) {
-        const std::int64_t product = insert(
-            "INSERT INTO products (uuid, kind, name, code, unit_id, reorder_point_milli, preferred_supplier_id, "
-            "is_serialized, has_batches, is_active, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'x', 'x')",
-            uuid(), s.kind, s.name, s.code, unit(s.fractional), s.reorder_point, s.supplier, s.serialized, s.batches,
-            s.product_active);
+        const std::int64_t product =
+            insert("INSERT INTO products (uuid, kind, name, code, unit_id, reorder_point_milli, preferred_supplier_id, "
+                   "is_serialized, has_batches, is_active, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'x', 'x')",
+                   uuid(), s.kind, s.name, s.code, unit(s.fractional), s.reorder_point, s.supplier, s.serialized,
+                   s.batches, s.product_active);
         return insert("INSERT INTO product_variants (uuid, product_id, is_default, sku, barcode, cost_paisa, "
                       "retail_price_paisa, is_active, created_at, updated_at) "
                       "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, 'x', 'x')",
@@ -72,7 +72,8 @@ protected:
 
     std::int64_t batch(std::int64_t variant, const std::string& no, std::optional<std::string> expiry,
                        std::int64_t cost = 0) {
-        return insert("INSERT INTO batches (uuid, variant_id, batch_no, expiry_date, cost_paisa, created_at, updated_at) "
+        return insert("INSERT INTO batches (uuid, variant_id, batch_no, expiry_date, cost_paisa, created_at, "
+                      "updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, 'x', 'x')",
                       uuid(), variant, no, expiry, cost);
     }

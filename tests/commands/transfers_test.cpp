@@ -50,12 +50,10 @@ protected:
         ShopFixture::SetUp();
         admin = sign_in_as(Role::admin);
         main_wh = number("SELECT id FROM warehouses WHERE is_default = 1");
-        store_wh = insert(
-            "INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) "
-            "VALUES ('w-store', 'Store', 1, 'x', 'x')");
-        closed_wh = insert(
-            "INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) "
-            "VALUES ('w-closed', 'Closed', 0, 'x', 'x')");
+        store_wh = insert("INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) "
+                          "VALUES ('w-store', 'Store', 1, 'x', 'x')");
+        closed_wh = insert("INSERT INTO warehouses (uuid, name, is_active, created_at, updated_at) "
+                           "VALUES ('w-closed', 'Closed', 0, 'x', 'x')");
         exec("UPDATE warehouses SET name = 'Main' WHERE is_default = 1");
         exec("UPDATE shop_settings SET shop_name = 'Sender Shop' WHERE id = 1");
         set_module("warehouses", true);
@@ -63,31 +61,27 @@ protected:
 
     // A product with its default variant; answers the variant id.
     std::int64_t add_product(const std::string& name, const ProductSpec& spec = {}) {
-        auto product = insert(
-            "INSERT INTO products (uuid, kind, name, code, has_batches, is_serialized, deleted_at, "
-            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'x', 'x')",
-            uuid(), spec.kind, name, spec.code, spec.batches, spec.serialized,
-            spec.deleted ? std::optional<std::string>("x") : std::nullopt);
+        auto product = insert("INSERT INTO products (uuid, kind, name, code, has_batches, is_serialized, deleted_at, "
+                              "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'x', 'x')",
+                              uuid(), spec.kind, name, spec.code, spec.batches, spec.serialized,
+                              spec.deleted ? std::optional<std::string>("x") : std::nullopt);
         return add_variant(product, spec, true);
     }
     std::int64_t add_variant(std::int64_t product, const ProductSpec& spec, bool is_default = false) {
-        return insert(
-            "INSERT INTO product_variants (uuid, product_id, is_default, sku, barcode, cost_paisa, "
-            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'x', 'x')",
-            uuid(), product, is_default, spec.sku, spec.barcode, spec.cost);
+        return insert("INSERT INTO product_variants (uuid, product_id, is_default, sku, barcode, cost_paisa, "
+                      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'x', 'x')",
+                      uuid(), product, is_default, spec.sku, spec.barcode, spec.cost);
     }
     std::int64_t add_batch(std::int64_t variant, const std::string& no, std::optional<std::string> expiry,
                            std::optional<std::string> mfg = std::nullopt) {
-        return insert(
-            "INSERT INTO batches (uuid, variant_id, batch_no, mfg_date, expiry_date, cost_paisa, created_at, "
-            "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 77, 'x', 'x')",
-            uuid(), variant, no, mfg, expiry);
+        return insert("INSERT INTO batches (uuid, variant_id, batch_no, mfg_date, expiry_date, cost_paisa, created_at, "
+                      "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 77, 'x', 'x')",
+                      uuid(), variant, no, mfg, expiry);
     }
     std::int64_t add_serial(std::int64_t variant, const std::string& serial, const std::string& status = "in_stock") {
-        return insert(
-            "INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, "
-            "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'x', 'x')",
-            uuid(), variant, serial, serial, main_wh, status);
+        return insert("INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, "
+                      "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'x', 'x')",
+                      uuid(), variant, serial, serial, main_wh, status);
     }
     // Books stock in through the engine, so levels and log agree.
     void stock_in(std::int64_t variant, std::int64_t qty, std::optional<std::int64_t> batch = std::nullopt,
@@ -108,10 +102,9 @@ protected:
         ASSERT_TRUE(r) << r.error().display();
     }
     std::int64_t level(std::int64_t variant, std::int64_t warehouse, std::optional<std::int64_t> batch = {}) {
-        return number(
-            "SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = "
-            "?2 AND COALESCE(batch_id, 0) = COALESCE(?3, 0)",
-            variant, warehouse, batch);
+        return number("SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = "
+                      "?2 AND COALESCE(batch_id, 0) = COALESCE(?3, 0)",
+                      variant, warehouse, batch);
     }
     std::string audit_after(const std::string& action) {
         return text("SELECT after_json FROM audit_log WHERE action = ?1 ORDER BY id DESC LIMIT 1", action)
@@ -180,11 +173,11 @@ TEST_F(Transfers, internal_transfer_writes_one_row_per_portion_expiry_first) {
                          {"qtyMilli", 5000},
                          {"notes", ""}}));
     // The expired batch first, then by expiry date, the batch without expiry last.
-    EXPECT_EQ(
-        *text("SELECT group_concat(batch_id || ':' || qty_milli || ':' || unit_cost_paisa || ':' || serials_json, "
-              "' ') FROM (SELECT * FROM stock_transfer_items ORDER BY id)"),
-        std::to_string(expired) + ":1000:450:[] " + std::to_string(later) + ":3000:450:[] " + std::to_string(none) +
-            ":1000:450:[]");
+    EXPECT_EQ(*text(
+                  "SELECT group_concat(batch_id || ':' || qty_milli || ':' || unit_cost_paisa || ':' || serials_json, "
+                  "' ') FROM (SELECT * FROM stock_transfer_items ORDER BY id)"),
+              std::to_string(expired) + ":1000:450:[] " + std::to_string(later) + ":3000:450:[] " +
+                  std::to_string(none) + ":1000:450:[]");
     EXPECT_EQ(level(oil, main_wh, none), 3000);
     EXPECT_EQ(level(oil, store_wh, later), 3000);
     EXPECT_EQ(level(oil, store_wh, expired), 1000);
@@ -254,10 +247,9 @@ TEST_F(Transfers, serial_units_follow_the_goods) {
 
 TEST_F(Transfers, the_list_shows_the_newest_200_of_every_kind) {
     for (int i = 1; i <= 201; ++i) {
-        insert(
-            "INSERT INTO stock_transfers (uuid, transfer_no, kind, business_date, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, '2026-10-09', 'x', 'x')",
-            uuid(), "T" + std::to_string(i), i % 2 ? "internal" : "branch_in");
+        insert("INSERT INTO stock_transfers (uuid, transfer_no, kind, business_date, created_at, updated_at) "
+               "VALUES (?1, ?2, ?3, '2026-10-09', 'x', 'x')",
+               uuid(), "T" + std::to_string(i), i % 2 ? "internal" : "branch_in");
     }
     auto rows = ok("list_transfers");
     ASSERT_EQ(rows.size(), 200u);
@@ -660,8 +652,8 @@ TEST_F(Transfers, hostile_values_are_refused_at_preview_and_import) {
     // At the limits themselves the goods come in, and the stock list adds them up.
     ok("import_branch_transfer", {{"path", write_file({file_line("OIL", "", 1'000'000'000, 100'000'000'000)})}});
     EXPECT_EQ(level(oil, main_wh), 1'000'000'000);
-    const Json all{{"q", ""}, {"warehouseId", nullptr}, {"lowStock", false}, {"negative", false},
-                   {"limit", nullptr}, {"offset", nullptr}};
+    const Json all{{"q", ""},           {"warehouseId", nullptr}, {"lowStock", false},
+                   {"negative", false}, {"limit", nullptr},       {"offset", nullptr}};
     EXPECT_EQ(ok("stock_list", {{"filter", all}})["rows"].size(), 1u);
 }
 
@@ -712,9 +704,9 @@ TEST_F(Transfers, imported_serials_and_batches_find_their_rows) {
     EXPECT_EQ(*text("SELECT cost_paisa || ':' || mfg_date FROM batches WHERE expiry_date = '2027-06-30'"),
               "55:2026-06-01");
     EXPECT_EQ(*text("SELECT batch_no FROM batches WHERE expiry_date = '2028-01-01'"), "");
-    EXPECT_EQ(
-        number("SELECT SUM(qty_milli) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2", syrup, store_wh),
-        4000);
+    EXPECT_EQ(number("SELECT SUM(qty_milli) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = ?2", syrup,
+                     store_wh),
+              4000);
     EXPECT_EQ(level(syrup, store_wh, std::nullopt), 1000);  // only the line without batch number or expiry
 }
 
@@ -740,9 +732,8 @@ TEST_F(Transfers, switched_off_modules_keep_serials_and_batches_out) {
 TEST_F(Transfers, clock_gate_refuses_the_import_but_not_the_preview) {
     add_product("Oil", {.code = "OIL"});
     auto file = write_file({file_line("OIL", "", 1000)});
-    exec(
-        "INSERT INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-10T08:15:00.000Z') "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");  // the clock now looks a day behind
+    exec("INSERT INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-10T08:15:00.000Z') "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");  // the clock now looks a day behind
     EXPECT_EQ(ok("preview_branch_transfer", {{"path", file}})["missing"], 0);
     EXPECT_EQ(error_code("import_branch_transfer", {{"path", file}}), "clock");
 }

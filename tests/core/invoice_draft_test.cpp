@@ -8,11 +8,21 @@ namespace tdm::invoice {
 namespace {
 
 Json minimal_draft() {
-    return Json{{"layout", "retail"},         {"walkinName", ""},        {"walkinPhone", ""},
-                {"gstInvoice", false},        {"gstInvoiceNo", ""},      {"lines", Json::array()},
-                {"invoiceDiscountKind", "none"}, {"invoiceDiscountValue", 0}, {"serviceChargesPaisa", 0},
-                {"shippingPaisa", 0},         {"payments", Json::array()}, {"collectPreviousPaisa", 0},
-                {"serviceMen", Json::array()}, {"additionalText", ""},   {"notes", ""}};
+    return Json{{"layout", "retail"},
+                {"walkinName", ""},
+                {"walkinPhone", ""},
+                {"gstInvoice", false},
+                {"gstInvoiceNo", ""},
+                {"lines", Json::array()},
+                {"invoiceDiscountKind", "none"},
+                {"invoiceDiscountValue", 0},
+                {"serviceChargesPaisa", 0},
+                {"shippingPaisa", 0},
+                {"payments", Json::array()},
+                {"collectPreviousPaisa", 0},
+                {"serviceMen", Json::array()},
+                {"additionalText", ""},
+                {"notes", ""}};
 }
 
 std::string read_fault(const Json& j) {
@@ -41,11 +51,15 @@ TEST(InvoiceDraftReading, refusals_name_the_first_problem) {
     const Case cases[] = {
         {"missing notes", {}, {"notes"}, "missing field `notes`"},
         {"null walk-in name", {{"walkinName", nullptr}}, {}, "invalid type: null, expected a string"},
-        {"unknown discount kind", {{"invoiceDiscountKind", "Percent"}}, {},
+        {"unknown discount kind",
+         {{"invoiceDiscountKind", "Percent"}},
+         {},
          "unknown variant `Percent`, expected one of `none`, `amount`, `percent`"},
         {"unknown layout", {{"layout", "shop"}}, {}, "unknown variant `shop`, expected `service` or `retail`"},
         {"enum object with a value", {{"invoiceDiscountKind", {{"percent", 5}}}}, {}, ""},
-        {"line kind missing beats notes missing", {{"lines", Json::array({Json{{"qtyMilli", 1000}}})}}, {"notes"},
+        {"line kind missing beats notes missing",
+         {{"lines", Json::array({Json{{"qtyMilli", 1000}}})}},
+         {"notes"},
          "missing field `kind`"},
         {"the key sorting first is reported", {{"customerId", "x"}, {"notes", 5}}, {}, ""},
     };
@@ -55,7 +69,9 @@ TEST(InvoiceDraftReading, refusals_name_the_first_problem) {
         for (const auto& k : c.removed) j.erase(k);
         const auto fault = read_fault(j);
         EXPECT_FALSE(fault.empty()) << c.name;
-        if (!c.fault.empty()) EXPECT_EQ(fault, c.fault) << c.name;
+        if (!c.fault.empty()) {
+            EXPECT_EQ(fault, c.fault) << c.name;
+        }
     }
     Json both = minimal_draft();
     both["customerId"] = "x";

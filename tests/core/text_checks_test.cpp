@@ -1,13 +1,12 @@
 // The shared text checks refuse a NUL character, which C strings (printing, exports) would cut
 // the text at, with the key each check already answers.
-#include "core/text_checks.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "core/phone.h"
+#include "core/text_checks.h"
 
 namespace tdm {
 namespace {
@@ -30,7 +29,13 @@ TEST(TextChecks, a_nul_character_is_refused_with_the_checks_own_key) {
         {"optional text", [] { return require_max_len("Street 5\0 Lahore"s, 300); }, "errors.tooLong"},
         {"optional text, NUL at the start", [] { return require_max_len("\0"s, 300); }, "errors.tooLong"},
         {"reason", [] { return require_reason("typed\0twice"s); }, "errors.reasonRequired"},
-        {"phone", [] { return phone::clean_phone_field("0300\0" "1234567"s, true); }, "errors.tooLong"},
+        {"phone",
+         [] {
+             return phone::clean_phone_field("0300\0"
+                                             "1234567"s,
+                                             true);
+         },
+         "errors.tooLong"},
     };
     for (const auto& c : cases) {
         auto r = c.check();

@@ -26,14 +26,16 @@ TEST_F(CustomerRecords, input_checks_come_in_their_fixed_order) {
     const Case cases[] = {
         {"email too long", {{"email", std::string(119, 'a') + "@."}}, "errors.tooLong"},
         {"email without dot", {{"email", "ali@example"}}, "errors.emailFormat"},
-        {"email beats discount", {{"email", "ali"}, {"discountKind", "percent"}, {"maxDiscountValue", -1}},
+        {"email beats discount",
+         {{"email", "ali"}, {"discountKind", "percent"}, {"maxDiscountValue", -1}},
          "errors.emailFormat"},
         {"email beats name", {{"email", "ali"}, {"name", ""}}, "errors.emailFormat"},
         {"percent above 10000", {{"discountKind", "percent"}, {"maxDiscountValue", 10001}}, "errors.discountLimit"},
         {"percent below 0", {{"discountKind", "percent"}, {"maxDiscountValue", -1}}, "errors.discountLimit"},
         {"amount below 0", {{"discountKind", "amount"}, {"maxDiscountValue", -1}}, "errors.discountLimit"},
         {"negative credit limit", {{"creditLimitPaisa", -1}}, "errors.discountLimit"},
-        {"discount beats name", {{"discountKind", "amount"}, {"maxDiscountValue", -5}, {"name", " "}},
+        {"discount beats name",
+         {{"discountKind", "amount"}, {"maxDiscountValue", -5}, {"name", " "}},
          "errors.discountLimit"},
         {"blank name", {{"name", "   "}}, "errors.nameRequired"},
         {"name of 121", {{"name", long121}}, "errors.nameRequired"},
@@ -68,13 +70,12 @@ TEST_F(CustomerRecords, edge_values_that_pass) {
 }
 
 TEST_F(CustomerRecords, the_answer_and_the_audit_show_the_stored_forms) {
-    auto saved = ok("save_customer",
-                    {{"id", nullptr},
-                     {"input", customer("  Ali Raza  ", {{"phone", "92 300 1234567"},
-                                                         {"phone2", "042  3571 2345"},
-                                                         {"cnic", "3520212345671"},
-                                                         {"discountKind", "none"},
-                                                         {"maxDiscountValue", 500}})}});
+    auto saved = ok("save_customer", {{"id", nullptr},
+                                      {"input", customer("  Ali Raza  ", {{"phone", "92 300 1234567"},
+                                                                          {"phone2", "042  3571 2345"},
+                                                                          {"cnic", "3520212345671"},
+                                                                          {"discountKind", "none"},
+                                                                          {"maxDiscountValue", 500}})}});
     const auto& data = saved["data"];
     EXPECT_EQ(data["name"], "Ali Raza");
     EXPECT_EQ(data["phone"], "03001234567");
@@ -90,8 +91,7 @@ TEST_F(CustomerRecords, the_answer_and_the_audit_show_the_stored_forms) {
     EXPECT_EQ(text("SELECT phone_key FROM customers WHERE id = ?1", id), "03001234567");
     EXPECT_EQ(text("SELECT after_json FROM audit_log WHERE entity = 'customer' AND action = 'create'"),
               to_sorted_text(data));
-    EXPECT_EQ(text("SELECT before_json FROM audit_log WHERE entity = 'customer' AND action = 'create'"),
-              std::nullopt);
+    EXPECT_EQ(text("SELECT before_json FROM audit_log WHERE entity = 'customer' AND action = 'create'"), std::nullopt);
 }
 
 TEST_F(CustomerRecords, outside_pakistan_phones_and_cnic_stay_as_typed) {

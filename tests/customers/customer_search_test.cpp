@@ -58,7 +58,7 @@ TEST_F(CustomerSearch, phone_hits_rank_the_exact_key_before_partial_digits) {
         {"923001234567", {"Ali Raza"}},
         {"1234567", {"Ali Raza", "bilal Ahmed", "Chaudhry"}},
         {"Star 0300", {"Ali Raza", "bilal Ahmed", "Chaudhry"}},  // 4 digits of 8 characters: phone hits only
-        {"Star Motors 0300", {}},  // too few digits for phones; "Motors" is in no name
+        {"Star Motors 0300", {}},                                // too few digits for phones; "Motors" is in no name
     };
     for (const auto& [q, expected] : cases) EXPECT_EQ(found(q), expected) << q;
 }
@@ -95,20 +95,41 @@ TEST_F(CustomerSearch, names_match_long_words_anywhere_and_short_words_too) {
 
 TEST_F(CustomerSearch, a_text_without_long_words_is_a_name_prefix) {
     EXPECT_EQ(found("al"), (Names{"Ali Raza", "Ali Rice"}));  // not "bilal Ahmed"
-    EXPECT_EQ(found("_a"), (Names{"Ali Raza", "Ali Rice"}));   // wildcards are removed
-    EXPECT_EQ(found("_a%"), Names{});  // three characters: a literal trigram phrase
+    EXPECT_EQ(found("_a"), (Names{"Ali Raza", "Ali Rice"}));  // wildcards are removed
+    EXPECT_EQ(found("_a%"), Names{});                         // three characters: a literal trigram phrase
     EXPECT_EQ(found("st"), (Names{"Chaudhry"}));              // company "Star Traders"
-    EXPECT_EQ(found("12 34 56 78"), Names{});                  // phone and plate only, no name branch
+    EXPECT_EQ(found("12 34 56 78"), Names{});                 // phone and plate only, no name branch
 }
 
 TEST_F(CustomerSearch, hostile_text_is_plain_text_and_never_an_error) {
     auto quote = add_customer("O\"Brien Autos");
     auto percent = add_customer("100% Motors");
     add_customer("1005 Motors");
-    for (const char* q : {"\"", "\"\"\"", "Ali\"", "AND", "OR", "NOT", "Ali OR Zain", "NOT Ali", "name:Ali", "Ali*",
-                          "*", "(", ")", "NEAR(Ali Raza)", "^Ali", "-Ali", "'; DROP TABLE customers; --", "\\", "%",
-                          "_", "a\\%", "col:val", "{name}: ali"}) {
-        auto reply = run("search_customers", {{"filter", {{"q", q}, {"outstanding", false}, {"includeInactive", false}}}});
+    for (const char* q : {"\"",
+                          "\"\"\"",
+                          "Ali\"",
+                          "AND",
+                          "OR",
+                          "NOT",
+                          "Ali OR Zain",
+                          "NOT Ali",
+                          "name:Ali",
+                          "Ali*",
+                          "*",
+                          "(",
+                          ")",
+                          "NEAR(Ali Raza)",
+                          "^Ali",
+                          "-Ali",
+                          "'; DROP TABLE customers; --",
+                          "\\",
+                          "%",
+                          "_",
+                          "a\\%",
+                          "col:val",
+                          "{name}: ali"}) {
+        auto reply =
+            run("search_customers", {{"filter", {{"q", q}, {"outstanding", false}, {"includeInactive", false}}}});
         EXPECT_EQ(reply.outcome, commands::Outcome::ok) << q << " answered " << reply.body.dump();
     }
     EXPECT_EQ(found("Ali OR Zain"), Names{});  // every word must occur, "OR" included
@@ -171,14 +192,22 @@ TEST_F(CustomerSearch, rows_carry_three_plates_and_the_sales_person) {
     auto staff = add_staff("Sana");
     auto fleet = add_customer("Fleet Owner", {{"salesPersonId", staff}, {"area", "Gulberg"}, {"city", "Lahore"}});
     for (const char* plate : {"AAA-1", "AAA-2", "AAA-3", "AAA-4", "AAA-5"}) add_vehicle(fleet, plate);
-    ok("delete_vehicle", {{"id", number("SELECT id FROM vehicles WHERE vehicle_key = 'AAA1'").value_or(0)},
-                          {"reason", "sold"}});
+    ok("delete_vehicle",
+       {{"id", number("SELECT id FROM vehicles WHERE vehicle_key = 'AAA1'").value_or(0)}, {"reason", "sold"}});
     insert("UPDATE staff SET is_active = 0 WHERE id = ?1", staff);
     auto rows = search("fleet")["rows"];
     ASSERT_EQ(rows.size(), 1u);
-    Json expected{{"id", fleet},          {"kind", "individual"},  {"name", "Fleet Owner"}, {"companyName", ""},
-                  {"phone", ""},          {"area", "Gulberg"},     {"city", "Lahore"},      {"balancePaisa", 0},
-                  {"lastVisitDate", nullptr}, {"vehicles", {"AAA-2", "AAA-3", "AAA-4"}}, {"salesPerson", "Sana"},
+    Json expected{{"id", fleet},
+                  {"kind", "individual"},
+                  {"name", "Fleet Owner"},
+                  {"companyName", ""},
+                  {"phone", ""},
+                  {"area", "Gulberg"},
+                  {"city", "Lahore"},
+                  {"balancePaisa", 0},
+                  {"lastVisitDate", nullptr},
+                  {"vehicles", {"AAA-2", "AAA-3", "AAA-4"}},
+                  {"salesPerson", "Sana"},
                   {"isActive", true}};
     EXPECT_EQ(rows[0], expected);
     EXPECT_EQ(search("Ali Raza")["rows"][0]["vehicles"], Json::array());
@@ -204,7 +233,8 @@ TEST_F(CustomerSearch, duplicate_phones_need_seven_digits_and_leave_out_the_edit
 
 TEST_F(CustomerSearch, reading_needs_a_signed_in_user) {
     sign_out();
-    EXPECT_EQ(error_code("search_customers", {{"filter", {{"q", ""}, {"outstanding", false}, {"includeInactive", false}}}}),
+    EXPECT_EQ(error_code("search_customers",
+                         {{"filter", {{"q", ""}, {"outstanding", false}, {"includeInactive", false}}}}),
               "not_authenticated");
     EXPECT_EQ(error_code("get_customer", {{"id", ali}}), "not_authenticated");
     EXPECT_EQ(error_code("customers_with_phone", {{"phone", "03001234567"}}), "not_authenticated");

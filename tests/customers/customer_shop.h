@@ -31,11 +31,24 @@ protected:
 
     // A CustomerData with every required key; `changes` overrides single keys.
     static Json customer(const std::string& name, const Json& changes = Json::object()) {
-        Json data{{"kind", "individual"}, {"name", name},      {"companyName", ""}, {"phone", ""},
-                  {"phone2", ""},         {"email", ""},       {"address", ""},     {"area", ""},
-                  {"city", ""},           {"cnic", ""},        {"ntn", ""},         {"gstNumber", ""},
-                  {"salesPersonId", nullptr}, {"discountKind", "none"}, {"maxDiscountValue", 0},
-                  {"creditLimitPaisa", nullptr}, {"notes", ""}, {"isActive", true}};
+        Json data{{"kind", "individual"},
+                  {"name", name},
+                  {"companyName", ""},
+                  {"phone", ""},
+                  {"phone2", ""},
+                  {"email", ""},
+                  {"address", ""},
+                  {"area", ""},
+                  {"city", ""},
+                  {"cnic", ""},
+                  {"ntn", ""},
+                  {"gstNumber", ""},
+                  {"salesPersonId", nullptr},
+                  {"discountKind", "none"},
+                  {"maxDiscountValue", 0},
+                  {"creditLimitPaisa", nullptr},
+                  {"notes", ""},
+                  {"isActive", true}};
         for (const auto& [key, value] : changes.items()) data[key] = value;
         return data;
     }
@@ -45,10 +58,17 @@ protected:
     }
 
     static Json vehicle(std::int64_t customer_id, const std::string& reg_no, const Json& changes = Json::object()) {
-        Json data{{"customerId", customer_id}, {"regNo", reg_no},      {"vehicleType", "car"},
-                  {"make", ""},                {"model", ""},          {"modelYear", nullptr},
-                  {"color", ""},               {"lastOdometerKm", nullptr}, {"intervalKm", nullptr},
-                  {"notes", ""},               {"isActive", true}};
+        Json data{{"customerId", customer_id},
+                  {"regNo", reg_no},
+                  {"vehicleType", "car"},
+                  {"make", ""},
+                  {"model", ""},
+                  {"modelYear", nullptr},
+                  {"color", ""},
+                  {"lastOdometerKm", nullptr},
+                  {"intervalKm", nullptr},
+                  {"notes", ""},
+                  {"isActive", true}};
         for (const auto& [key, value] : changes.items()) data[key] = value;
         return data;
     }

@@ -1,9 +1,9 @@
 // Phone, CNIC and registration keys: how typed numbers become stored texts and matching keys.
 #include <gtest/gtest.h>
 
-#include "customers/customer_shop.h"
 #include "core/phone.h"
 #include "core/plate.h"
+#include "customers/customer_shop.h"
 #include "services/shop_country.h"
 
 namespace tdm::testing {

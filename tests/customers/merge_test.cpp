@@ -62,8 +62,7 @@ TEST_F(MergeCustomers, duplicates_merge_once_each_in_ascending_order) {
                      {{"balancePaisa", -200}, {"id", five}, {"name", "Ali 5"}, {"phone", ""}}};
     EXPECT_EQ((*before)["merged"], merged_list);
     EXPECT_EQ((*before)["kept"]["name"], "Ali Raza");
-    EXPECT_EQ(text("SELECT after_json FROM audit_log WHERE action = 'merge'"),
-              R"({"balancePaisa":1300,"vehicles":0})");
+    EXPECT_EQ(text("SELECT after_json FROM audit_log WHERE action = 'merge'"), R"({"balancePaisa":1300,"vehicles":0})");
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'merge' AND reason = 'same person' "
                     "AND entity = 'customer'"),
               1);
@@ -116,9 +115,8 @@ TEST_F(MergeCustomers, every_table_that_points_at_customers_is_moved) {
     std::set<std::string> pointing;
     {
         auto conn = state->lock_db();
-        auto stmt = conn->prepare(
-            "SELECT m.name, f.\"from\" FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
-            "WHERE m.type = 'table' AND f.\"table\" = 'customers'");
+        auto stmt = conn->prepare("SELECT m.name, f.\"from\" FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+                                  "WHERE m.type = 'table' AND f.\"table\" = 'customers'");
         ASSERT_TRUE(stmt);
         while (*stmt->step()) pointing.insert(stmt->get_text(0) + "." + stmt->get_text(1));
     }

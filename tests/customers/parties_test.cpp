@@ -36,7 +36,8 @@ TEST_F(Suppliers, input_checks_come_in_field_order) {
     const std::tuple<const char*, Json, const char*> cases[] = {
         {"blank name", {{"companyName", "  "}}, "errors.nameRequired"},
         {"name of 121", {{"companyName", std::string(121, 'n')}}, "errors.nameRequired"},
-        {"name beats notes", {{"companyName", std::string(121, 'n')}, {"notes", std::string(1001, 'x')}},
+        {"name beats notes",
+         {{"companyName", std::string(121, 'n')}, {"notes", std::string(1001, 'x')}},
          "errors.nameRequired"},
         {"contact of 81", {{"contactPerson", std::string(81, 'c')}}, "errors.tooLong"},
         {"phone of 41", {{"phone", std::string(41, '1')}}, "errors.tooLong"},
@@ -58,7 +59,8 @@ TEST_F(Suppliers, input_checks_come_in_field_order) {
 TEST_F(Suppliers, names_are_unique_among_live_suppliers_ignoring_ascii_case) {
     auto shell = add_supplier("  Shell Pakistan  ", {{"isActive", false}});
     EXPECT_EQ(ok("list_suppliers", {{"q", ""}, {"includeInactive", true}})[0]["data"]["companyName"], "Shell Pakistan");
-    EXPECT_EQ(error_key("save_supplier", {{"id", nullptr}, {"input", supplier("SHELL pakistan")}}), "errors.supplierTaken");
+    EXPECT_EQ(error_key("save_supplier", {{"id", nullptr}, {"input", supplier("SHELL pakistan")}}),
+              "errors.supplierTaken");
     // Its own name in another case is fine.
     EXPECT_EQ(ok("save_supplier", {{"id", shell}, {"input", supplier("SHELL PAKISTAN")}})["data"]["companyName"],
               "SHELL PAKISTAN");
@@ -93,7 +95,7 @@ TEST_F(Suppliers, the_list_filters_text_columns_and_phones_with_four_digits) {
         {"", {"Alpha 1234 Traders", "beta", "delta 50%_off", "Gamma"}},
         {"  ", {"Alpha 1234 Traders", "beta", "delta 50%_off", "Gamma"}},
         {"1234", {"Alpha 1234 Traders", "beta"}},  // name contains it, or phone key does
-        {"123", {"Alpha 1234 Traders"}},          // three digits: text columns only
+        {"123", {"Alpha 1234 Traders"}},           // three digits: text columns only
         {"imran", {"beta"}},
         {"LAHORE", {"Gamma"}},
         {"%", {"delta 50%_off"}},
@@ -109,7 +111,8 @@ TEST_F(Suppliers, the_list_filters_text_columns_and_phones_with_four_digits) {
 TEST_F(Suppliers, the_product_count_counts_live_products) {
     auto id = add_supplier("Shell");
     auto product = [&](bool deleted, bool active) {
-        insert("INSERT INTO products (uuid, name, preferred_supplier_id, is_active, deleted_at, created_at, updated_at) "
+        insert("INSERT INTO products (uuid, name, preferred_supplier_id, is_active, deleted_at, created_at, "
+               "updated_at) "
                "VALUES (?1, 'Oil', ?2, ?3, ?4, ?5, ?5)",
                uuid(), id, active, deleted ? std::optional<std::string>(now_text()) : std::nullopt, now_text());
     };
@@ -151,7 +154,7 @@ TEST_F(Suppliers, permission_flags_guard_saving_and_deleting) {
 class Staff : public CustomerShop {
 protected:
     static Json member(const std::string& name, const Json& changes = Json::object()) {
-        Json data{{"name", name}, {"role", "service_man"}, {"phone", ""}, {"cnic", ""},
+        Json data{{"name", name},      {"role", "service_man"},  {"phone", ""},     {"cnic", ""},
                   {"userId", nullptr}, {"joiningDate", nullptr}, {"isActive", true}};
         for (const auto& [key, value] : changes.items()) data[key] = value;
         return data;
@@ -188,8 +191,8 @@ TEST_F(Staff, checks_come_in_their_fixed_order) {
 TEST_F(Staff, stored_forms_follow_the_shop_country) {
     std::string urdu;
     for (int i = 0; i < 80; ++i) urdu += "\u0628";
-    auto list = save(" " + urdu + " ", {{"phone", " 0300-1234567 "}, {"cnic", " 3520212345671 "},
-                                        {"joiningDate", "2024-01-05"}});
+    auto list = save(" " + urdu + " ",
+                     {{"phone", " 0300-1234567 "}, {"cnic", " 3520212345671 "}, {"joiningDate", "2024-01-05"}});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["data"]["name"], urdu);
     EXPECT_EQ(list[0]["data"]["phone"], "03001234567");
@@ -235,7 +238,8 @@ TEST_F(Staff, an_update_keeps_the_row_and_audits_before_and_after) {
     EXPECT_EQ(list[0]["id"], id);
     EXPECT_EQ(list[0]["data"]["role"], "washer");
     auto before = parse_json_strict(*text("SELECT before_json FROM audit_log WHERE entity = 'staff' "
-                                          "AND action = 'update'")).value;
+                                          "AND action = 'update'"))
+                      .value;
     EXPECT_EQ((*before)["role"], "mechanic");
     EXPECT_TRUE((*before)["userId"].is_null());
 }

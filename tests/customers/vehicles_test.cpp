@@ -48,11 +48,12 @@ TEST_F(Vehicles, input_checks_come_in_their_fixed_order) {
 }
 
 TEST_F(Vehicles, bounds_that_pass_and_the_stored_forms) {
-    auto saved = ok("save_vehicle", {{"id", nullptr},
-                                     {"input", vehicle(owner, " lea-1234 ", {{"make", "  Honda "},
-                                                                            {"lastOdometerKm", 5'000'000},
-                                                                            {"intervalKm", 1},
-                                                                            {"modelYear", 1950}})}});
+    auto saved =
+        ok("save_vehicle",
+           {{"id", nullptr},
+            {"input",
+             vehicle(owner, " lea-1234 ",
+                     {{"make", "  Honda "}, {"lastOdometerKm", 5'000'000}, {"intervalKm", 1}, {"modelYear", 1950}})}});
     ASSERT_EQ(saved["vehicles"].size(), 1u);
     const auto& v = saved["vehicles"][0];
     EXPECT_EQ(v["data"]["regNo"], "LEA-1234");
@@ -74,9 +75,11 @@ TEST_F(Vehicles, bounds_that_pass_and_the_stored_forms) {
     for (const char* key : {"modelYear", "lastOdometerKm", "intervalKm"}) {
         EXPECT_TRUE(listed[1]["data"].contains(key) && listed[1]["data"][key].is_null()) << key;
     }
-    EXPECT_EQ(ok("save_vehicle", {{"id", nullptr},
-                                  {"input", vehicle(owner, "ZZ-1", {{"intervalKm", 100'000}, {"modelYear", 2100},
-                                                                    {"lastOdometerKm", 0}})}})["vehicles"]
+    EXPECT_EQ(ok("save_vehicle",
+                 {{"id", nullptr},
+                  {"input",
+                   vehicle(owner, "ZZ-1",
+                           {{"intervalKm", 100'000}, {"modelYear", 2100}, {"lastOdometerKm", 0}})}})["vehicles"]
                   .size(),
               3u);
 }
@@ -87,11 +90,11 @@ TEST_F(Vehicles, a_registration_key_belongs_to_one_live_vehicle_across_customers
     EXPECT_EQ(error_key("save_vehicle", {{"id", nullptr}, {"input", vehicle(other, "lea 1234")}}),
               "errors.vehicleTaken");
     auto second = add_vehicle(other, "LEB-1");
-    EXPECT_EQ(error_key("save_vehicle", {{"id", second}, {"input", vehicle(other, "LEA1234")}}),
-              "errors.vehicleTaken");
+    EXPECT_EQ(error_key("save_vehicle", {{"id", second}, {"input", vehicle(other, "LEA1234")}}), "errors.vehicleTaken");
     // A vehicle finds itself.
-    EXPECT_EQ(ok("save_vehicle", {{"id", first}, {"input", vehicle(owner, "L.E.A 1234", {{"color", "red"}})}})
-                  ["vehicles"][0]["data"]["regNo"],
+    EXPECT_EQ(ok("save_vehicle",
+                 {{"id", first},
+                  {"input", vehicle(owner, "L.E.A 1234", {{"color", "red"}})}})["vehicles"][0]["data"]["regNo"],
               "L-E-A-1234");
     ok("delete_vehicle", {{"id", first}, {"reason", "sold on"}});
     auto reborn = ok("save_vehicle", {{"id", nullptr}, {"input", vehicle(other, "lea 1234")}});
@@ -112,18 +115,21 @@ TEST_F(Vehicles, the_owner_must_be_live_and_may_change) {
     EXPECT_EQ(moved["vehicles"].size(), 2u);
     EXPECT_EQ(ok("get_customer", {{"id", owner}})["vehicles"], Json::array());
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE entity = 'vehicle' AND action = 'update' "
-                    "AND before_json LIKE '%\"customerId\":" + std::to_string(owner) + "%'"),
+                    "AND before_json LIKE '%\"customerId\":" +
+                    std::to_string(owner) + "%'"),
               1);
 }
 
 TEST_F(Vehicles, editing_recomputes_the_next_service_reading) {
-    auto car = ok("save_vehicle", {{"id", nullptr},
-                                   {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}})}})["vehicles"][0];
+    auto car = ok("save_vehicle",
+                  {{"id", nullptr}, {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}})}})["vehicles"][0];
     EXPECT_TRUE(car["nextDueKm"].is_null());
-    auto both = ok("save_vehicle", {{"id", car["id"]},
-                                    {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}, {"intervalKm", 5000}})}});
+    auto both =
+        ok("save_vehicle",
+           {{"id", car["id"]}, {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}, {"intervalKm", 5000}})}});
     EXPECT_EQ(both["vehicles"][0]["nextDueKm"], 45'000);
-    auto cleared = ok("save_vehicle", {{"id", car["id"]}, {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}})}});
+    auto cleared =
+        ok("save_vehicle", {{"id", car["id"]}, {"input", vehicle(owner, "NXT-1", {{"lastOdometerKm", 40'000}})}});
     EXPECT_TRUE(cleared["vehicles"][0]["nextDueKm"].is_null());
 }
 

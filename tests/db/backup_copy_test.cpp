@@ -2,9 +2,8 @@
 // database in write-ahead-log mode is copied beside its writers as one snapshot; any other is taken
 // in steps that let the program's own writes in between without losing them; and a database locked
 // by another program makes it give up after a bounded number of tries.
-#include "db/check/backup_copy.h"
-
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -15,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "db/check/backup_copy.h"
 #include "db/damaged_file.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
@@ -47,7 +47,8 @@ TEST_F(BackupCopy, the_copy_replaces_the_destination_as_one_self_contained_file)
     { std::ofstream(destination) << "an older copy"; }
     ASSERT_TRUE(db::write_backup_copy(*source, destination));
     EXPECT_EQ(rows_in(destination), 2000);
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"copy.db", "source.db", "source.db-shm", "source.db-wal"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"copy.db", "source.db", "source.db-shm", "source.db-wal"}));
     auto copy = open_db(destination);
     EXPECT_EQ(copy->query_text("PRAGMA journal_mode").value().value_or(""), "delete");
 }
@@ -87,9 +88,12 @@ TEST_F(BackupCopy, a_destination_that_is_not_a_regular_file_is_never_replaced) {
         std::function<void(const fs::path&)> make;
         bool during_copy;
     } cases[] = {
-        {"link to a file", link_to_real, false}, {"dangling link", dangling_link, false},
-        {"fifo", fifo, false},                   {"folder", folder, false},
-        {"link made meanwhile", link_to_real, true}, {"fifo made meanwhile", fifo, true},
+        {"link to a file", link_to_real, false},
+        {"dangling link", dangling_link, false},
+        {"fifo", fifo, false},
+        {"folder", folder, false},
+        {"link made meanwhile", link_to_real, true},
+        {"fifo made meanwhile", fifo, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +135,9 @@ TEST_F(BackupCopy, writes_between_steps_reach_the_copy) {
     ASSERT_TRUE(source->exec("PRAGMA journal_mode = DELETE"));
     int uses = 0;
     db::SourceAccess access = [&](const std::function<void(db::Db&)>& use) {
-        if (++uses > 1) ASSERT_TRUE(source->run("INSERT INTO t VALUES (?1, 'between steps')", 10000 + uses));
+        if (++uses > 1) {
+            ASSERT_TRUE(source->run("INSERT INTO t VALUES (?1, 'between steps')", 10000 + uses));
+        }
         use(*source);
     };
     ASSERT_TRUE(db::write_backup_copy(access, destination, {.pages_per_step = 8}));
@@ -156,7 +162,8 @@ TEST_F(BackupCopy, a_copy_beside_the_writers_holds_whole_sales_up_to_one_moment)
             std::lock_guard held(lock);
             auto tx = db::WriteTx::begin(*source);
             ASSERT_TRUE(tx);
-            for (int line = 1; line <= 5; ++line) ASSERT_TRUE(source->run("INSERT INTO sale_line VALUES (?1, ?2)", sale, line));
+            for (int line = 1; line <= 5; ++line)
+                ASSERT_TRUE(source->run("INSERT INTO sale_line VALUES (?1, ?2)", sale, line));
             ASSERT_TRUE(tx->commit());
             saved = sale;
         }
@@ -198,7 +205,8 @@ TEST(BackupCopyPages, every_page_size_is_copied_whole) {
         auto copy = open_db(destination);
         EXPECT_EQ(copy->query_int("PRAGMA page_size").value(), page_size);
         ASSERT_TRUE(copy->run("ATTACH ?1 AS source", (dir.path() / "source.db").string()));
-        EXPECT_EQ(copy->query_int("SELECT COUNT(*) FROM (SELECT * FROM source.t EXCEPT SELECT * FROM main.t)").value(), 0);
+        EXPECT_EQ(copy->query_int("SELECT COUNT(*) FROM (SELECT * FROM source.t EXCEPT SELECT * FROM main.t)").value(),
+                  0);
         EXPECT_EQ(copy->query_int("SELECT COUNT(*) FROM main.t").value(), 3000);
         EXPECT_EQ(copy->query_text("PRAGMA journal_mode").value().value_or(""), "delete");
     }
@@ -215,8 +223,9 @@ TEST_F(BackupCopy, a_database_locked_by_another_program_ends_the_copy_after_boun
         ++uses;
         use(*source);
     };
-    auto written = db::write_backup_copy(access, destination,
-                                         {.pages_per_step = 256, .busy_retries = 3, .busy_wait = std::chrono::milliseconds(1)});
+    auto written =
+        db::write_backup_copy(access, destination,
+                              {.pages_per_step = 256, .busy_retries = 3, .busy_wait = std::chrono::milliseconds(1)});
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().display().find("locked by another program"), std::string::npos)
         << written.error().display();

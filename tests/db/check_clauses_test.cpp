@@ -1,8 +1,8 @@
 // The CHECK constraints read from a table's stored CREATE TABLE text, which the database checks
 // run as queries of their own.
-#include "db/check/check_clauses.h"
-
 #include <gtest/gtest.h>
+
+#include "db/check/check_clauses.h"
 
 namespace tdm::testing {
 namespace {

@@ -93,21 +93,22 @@ private:
 // page of one can stand in for a page of the other) and a hundred free pages.
 inline void make_damageable(const std::filesystem::path& path, const char* auto_vacuum) {
     auto db = open_db(path);
-    ASSERT_TRUE(db->exec(std::string("PRAGMA page_size = 4096; PRAGMA auto_vacuum = ") + auto_vacuum +
-                         "; PRAGMA journal_mode = DELETE;"
-                         "CREATE TABLE t(n INTEGER PRIMARY KEY, b TEXT NOT NULL, pad BLOB,"
-                         " kind TEXT NOT NULL DEFAULT 'sale' CHECK (kind IN ('sale', 'return', 'other')),"
-                         " CHECK (n > 0)); CREATE INDEX t_b ON t(b);"
-                         "CREATE TABLE a(n INTEGER PRIMARY KEY, pad BLOB); CREATE TABLE b(n INTEGER PRIMARY KEY, pad BLOB);"
-                         "CREATE TABLE junk(pad BLOB);"
-                         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
-                         "INSERT INTO t(n, b, pad) SELECT i, printf('b%05d', i), zeroblob(300) FROM c;"
-                         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 400) "
-                         "INSERT INTO a SELECT i, zeroblob(200) FROM c;"
-                         "INSERT INTO b SELECT * FROM a;"
-                         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100) "
-                         "INSERT INTO junk SELECT zeroblob(3000) FROM c;"
-                         "DROP TABLE junk;"));
+    ASSERT_TRUE(
+        db->exec(std::string("PRAGMA page_size = 4096; PRAGMA auto_vacuum = ") + auto_vacuum +
+                 "; PRAGMA journal_mode = DELETE;"
+                 "CREATE TABLE t(n INTEGER PRIMARY KEY, b TEXT NOT NULL, pad BLOB,"
+                 " kind TEXT NOT NULL DEFAULT 'sale' CHECK (kind IN ('sale', 'return', 'other')),"
+                 " CHECK (n > 0)); CREATE INDEX t_b ON t(b);"
+                 "CREATE TABLE a(n INTEGER PRIMARY KEY, pad BLOB); CREATE TABLE b(n INTEGER PRIMARY KEY, pad BLOB);"
+                 "CREATE TABLE junk(pad BLOB);"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                 "INSERT INTO t(n, b, pad) SELECT i, printf('b%05d', i), zeroblob(300) FROM c;"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 400) "
+                 "INSERT INTO a SELECT i, zeroblob(200) FROM c;"
+                 "INSERT INTO b SELECT * FROM a;"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100) "
+                 "INSERT INTO junk SELECT zeroblob(3000) FROM c;"
+                 "DROP TABLE junk;"));
 }
 
 // Row 7 changes while the index leaves it out, so the index keeps its old entry.
@@ -168,7 +169,8 @@ inline std::vector<Damage> database_damages() {
         {"NULL in a column made NOT NULL", "NONE",
          [](const DamagedFile& f) {
              f.run("UPDATE a SET pad = NULL WHERE n = 5; PRAGMA writable_schema = ON;"
-                   "UPDATE sqlite_schema SET sql = 'CREATE TABLE a(n INTEGER PRIMARY KEY, pad BLOB NOT NULL)' WHERE name = 'a'");
+                   "UPDATE sqlite_schema SET sql = 'CREATE TABLE a(n INTEGER PRIMARY KEY, pad BLOB NOT NULL)' WHERE "
+                   "name = 'a'");
          }},
     };
 }

@@ -7,8 +7,8 @@
 
 #include "commands/command.h"
 #include "db/connection.h"
-#include "util/log.h"
 #include "support/shop_fixture.h"
+#include "util/log.h"
 
 namespace tdm::testing {
 namespace {
@@ -52,7 +52,8 @@ TEST_F(DiskErrors, a_full_or_read_only_disk_gets_its_own_answer_and_log_line) {
         exec(limit);
         // Sales go on until the disk refuses one; it takes a few saves to need a new page.
         commands::Reply refused{commands::Outcome::ok, {}};
-        for (int i = 0; i < 2000 && refused.outcome == commands::Outcome::ok; ++i) refused = run("save_brand", brand(++saved));
+        for (int i = 0; i < 2000 && refused.outcome == commands::Outcome::ok; ++i)
+            refused = run("save_brand", brand(++saved));
         EXPECT_EQ(refused.body.dump(), Json({{"code", c.code}, {"messageKey", c.key}}).dump()) << c.name;
         EXPECT_NE(read_all(log_dir / log::kFileName).find(c.logged), std::string::npos) << c.name;
 

@@ -17,7 +17,8 @@ TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
                     "AND name NOT GLOB '*_fts_*'"),
               85);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%VIRTUAL TABLE%'"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"), 111);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"),
+              111);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 73);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 5);
 
@@ -38,7 +39,8 @@ TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
         {"SELECT count(*) FROM shop_settings WHERE id = 1", 1},
         {"SELECT count(*) FROM business_profile WHERE id = 1", 1},
         {"SELECT count(*) FROM stock_figures WHERE id = 1 AND low_stock = 0 AND below_zero = 0 AND value_paisa = 0 "
-         "AND value_exact = 1", 1},
+         "AND value_exact = 1",
+         1},
     };
     for (const auto& s : seeds) EXPECT_EQ(count(s.sql), s.expected) << s.sql;
 }

@@ -3,11 +3,11 @@
 // reports a fault, and "sound" on the undamaged file. With the CHECK constraints checked the
 // reference is the pragma on a connection that can write; with them left out, on a read-only
 // one (which keeps no constraints).
-#include "db/check/piecewise_check.h"
-
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
+#include "db/check/piecewise_check.h"
 #include "db/damaged_file.h"
 #include "support/shop_fixture.h"
 
@@ -98,7 +98,8 @@ TEST(PiecewiseCheck, a_file_it_cannot_cut_into_pieces_is_left_to_the_full_pragma
         TempDir dir;
         make_damageable(dir.path() / "shop.db", "NONE");
         auto writer = open_db(dir.path() / "shop.db");
-        ASSERT_TRUE(writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; DELETE FROM t WHERE n < 500"));
+        ASSERT_TRUE(
+            writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; DELETE FROM t WHERE n < 500"));
         EXPECT_EQ(check(dir.path() / "shop.db"), "not in pieces");
         ASSERT_TRUE(writer->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
         EXPECT_EQ(check(dir.path() / "shop.db"), "sound");

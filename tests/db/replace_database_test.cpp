@@ -3,6 +3,7 @@
 // is in place, that log must stay with its database, and a swap that fails must leave both as they
 // were.
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <fstream>
@@ -24,7 +25,8 @@ void write_logged_rows(const fs::path& path, const std::string& values) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
     std::string sql = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE sales(n TEXT);"
-                      "INSERT INTO sales VALUES " + values + ";";
+                      "INSERT INTO sales VALUES " +
+                      values + ";";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
     ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);

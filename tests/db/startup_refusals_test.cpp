@@ -1,8 +1,9 @@
 // What the start refuses, and that a refused database file stays exactly as it was: the checks
 // run before anything is written, so the file can still be opened by the program it belongs to
 // or taken for repair.
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,18 +67,22 @@ TEST(StartupRefusals, a_refused_database_file_stays_byte_for_byte_as_it_was) {
     };
     const Case cases[] = {
         {"newer schema, rollback journal",
-         [&](const fs::path& p) { make_database(p, "CREATE TABLE marker (x INTEGER); PRAGMA user_version = " + newer); },
+         [&](const fs::path& p) {
+             make_database(p, "CREATE TABLE marker (x INTEGER); PRAGMA user_version = " + newer);
+         },
          "migration: database schema version " + newer + " is newer than this program's " + current},
         {"newer schema, write-ahead log",
          [&](const fs::path& p) {
-             make_database(p, "PRAGMA journal_mode = WAL; CREATE TABLE marker (x INTEGER); PRAGMA user_version = " + newer);
+             make_database(p, "PRAGMA journal_mode = WAL; CREATE TABLE marker (x INTEGER); PRAGMA user_version = " +
+                                  newer);
          },
          "migration: database schema version " + newer},
         {"damaged",
          [&](const fs::path& p) {
              make_database(p, "CREATE TABLE t (x TEXT); CREATE INDEX t_x ON t (x); "
                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                              "INSERT INTO t SELECT printf('v%06d', i) FROM n; PRAGMA user_version = " + current);
+                              "INSERT INTO t SELECT printf('v%06d', i) FROM n; PRAGMA user_version = " +
+                                  current);
              damage_an_index_page(p);
          },
          "internal: database quick_check failed: "},
@@ -85,7 +90,8 @@ TEST(StartupRefusals, a_refused_database_file_stays_byte_for_byte_as_it_was) {
          [&](const fs::path& p) {
              make_database(p, "CREATE TABLE t (kind TEXT CHECK (kind IN ('sale', 'return', 'other'))); "
                               "PRAGMA ignore_check_constraints = ON; INSERT INTO t VALUES ('sale'), ('gift'); "
-                              "PRAGMA user_version = " + current);
+                              "PRAGMA user_version = " +
+                                  current);
          },
          "internal: database quick_check failed: CHECK constraint failed in t"},
         {"empty (a failed copy, a full disk)", [](const fs::path& p) { std::ofstream{p}; },
@@ -188,7 +194,8 @@ TEST(StartupRefusals, a_refused_start_leaves_the_file_modes_as_they_were) {
     fs::permissions(data / "tdm.db", fs::perms(0444));
     // The other account owns the files, so nothing but the program's own care keeps their modes.
     if (geteuid() == 0) {
-        for (const auto& entry : fs::recursive_directory_iterator(data)) ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(data))
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
     }
     std::string answer = in_another_account([&] {

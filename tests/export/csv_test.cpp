@@ -26,13 +26,15 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TEST(TextForms, money_quantities_and_dates) {
-    const std::pair<std::int64_t, const char*> paisa[] = {
-        {12345, "123.45"}, {-12345, "-123.45"}, {12340, "123.40"}, {12300, "123"}, {5, "0.05"},
-        {-5, "-0.05"},     {0, "0"},            {INT64_MIN, "-92233720368547758.08"}};
+    const std::pair<std::int64_t, const char*> paisa[] = {{12345, "123.45"}, {-12345, "-123.45"},
+                                                          {12340, "123.40"}, {12300, "123"},
+                                                          {5, "0.05"},       {-5, "-0.05"},
+                                                          {0, "0"},          {INT64_MIN, "-92233720368547758.08"}};
     for (const auto& [value, text] : paisa) EXPECT_EQ(paisa_text(value), text) << value;
-    const std::pair<std::int64_t, const char*> milli[] = {
-        {1500, "1.5"}, {1250, "1.25"}, {2000, "2"}, {1, "0.001"}, {10, "0.01"}, {-2500, "-2.5"}, {-250, "-0.25"},
-        {0, "0"},      {INT64_MIN, "-9223372036854775.808"}};
+    const std::pair<std::int64_t, const char*> milli[] =
+        {{1500, "1.5"},   {1250, "1.25"}, {2000, "2"},
+         {1, "0.001"},    {10, "0.01"},   {-2500, "-2.5"},
+         {-250, "-0.25"}, {0, "0"},       {INT64_MIN, "-9223372036854775.808"}};
     for (const auto& [value, text] : milli) EXPECT_EQ(milli_text(value), text) << value;
     struct Date {
         const char* date;
@@ -40,21 +42,25 @@ TEST(TextForms, money_quantities_and_dates) {
         const char* text;
     };
     const Date dates[] = {
-        {"2026-03-09", "DD/MM/YYYY", "09/03/2026"},    {"2026-03-09", "MM/DD/YYYY", "03/09/2026"},
-        {"2026-03-09", "YYYY-MM-DD", "2026-03-09"},    {"2026-03-09", "DD-MM-YYYY", "09-03-2026"},
-        {"2026-03-09", "weird", "09-03-2026"},         {"2026-03-09T10:15:00Z", "DD/MM/YYYY", "09/03/2026"},
-        {"09-03-2026", "DD/MM/YYYY", "09-03-2026"},    {"2026/03/09", "DD/MM/YYYY", "2026/03/09"},
-        {"", "DD/MM/YYYY", ""},                        {"2026-3-9", "DD/MM/YYYY", "2026-3-9"},
+        {"2026-03-09", "DD/MM/YYYY", "09/03/2026"},
+        {"2026-03-09", "MM/DD/YYYY", "03/09/2026"},
+        {"2026-03-09", "YYYY-MM-DD", "2026-03-09"},
+        {"2026-03-09", "DD-MM-YYYY", "09-03-2026"},
+        {"2026-03-09", "weird", "09-03-2026"},
+        {"2026-03-09T10:15:00Z", "DD/MM/YYYY", "09/03/2026"},
+        {"09-03-2026", "DD/MM/YYYY", "09-03-2026"},
+        {"2026/03/09", "DD/MM/YYYY", "2026/03/09"},
+        {"", "DD/MM/YYYY", ""},
+        {"2026-3-9", "DD/MM/YYYY", "2026-3-9"},
         {"2026-03-0\xD9\x85", "DD/MM/YYYY", "2026-03-0\xD9\x85"},
     };
     for (const auto& d : dates) EXPECT_EQ(regional_date_text(d.date, d.format), d.text) << d.date << " " << d.format;
 }
 
 TEST(CsvWriter, quotes_only_what_needs_it_and_ends_every_record_with_a_line_feed) {
-    const auto bytes = csv_bytes({"a", "b"}, {{"plain", "has,comma"},
-                                              {"say \"hi\"", "two\nlines"},
-                                              {"  spaces  ", "cr\rhere"},
-                                              {"", ""}});
+    const auto bytes =
+        csv_bytes({"a", "b"},
+                  {{"plain", "has,comma"}, {"say \"hi\"", "two\nlines"}, {"  spaces  ", "cr\rhere"}, {"", ""}});
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, "\xEF\xBB\xBF"
                       "a,b\n"
@@ -63,7 +69,8 @@ TEST(CsvWriter, quotes_only_what_needs_it_and_ends_every_record_with_a_line_feed
                       "  spaces  ,\"cr\rhere\"\n"
                       ",\n");
     // A record that would produce no bytes at all is written as "" so it is no blank line.
-    EXPECT_EQ(*csv_bytes({"only"}, {{""}, {"x"}}), "\xEF\xBB\xBF" "only\n\"\"\nx\n");
+    EXPECT_EQ(*csv_bytes({"only"}, {{""}, {"x"}}), "\xEF\xBB\xBF"
+                                                   "only\n\"\"\nx\n");
 }
 
 TEST(CsvWriter, a_text_a_spreadsheet_would_run_gets_one_apostrophe_and_imports_back_unchanged) {
@@ -117,7 +124,8 @@ TEST(CsvWriter, replaces_a_file_whole_and_a_failed_write_leaves_nothing_behind) 
     auto written = write_csv_file(path, {"n"}, {{"1"}, {"2"}});
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, 2);
-    EXPECT_EQ(read_file(path), "\xEF\xBB\xBF" "n\n1\n2\n");
+    EXPECT_EQ(read_file(path), "\xEF\xBB\xBF"
+                               "n\n1\n2\n");
 
     for (const auto& bad : {dir.path() / "missing" / "x.csv", std::filesystem::path(""), dir.path() / ""}) {
         auto refused = write_csv_file(bad, {"n"}, {{"1"}});

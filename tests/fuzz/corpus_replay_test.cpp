@@ -24,8 +24,8 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"json_args", json_args},         {"csv_import", csv_import}, {"transfer_file", transfer_file},
-    {"backup_check", backup_check},   {"http_head", http_head},
+    {"json_args", json_args},       {"csv_import", csv_import}, {"transfer_file", transfer_file},
+    {"backup_check", backup_check}, {"http_head", http_head},
 };
 
 std::vector<fs::path> corpus_files(const char* target) {

@@ -73,8 +73,8 @@ TEST_F(Brands, deleting_needs_a_brand_without_live_products) {
     auto entry = *last_audit();
     EXPECT_EQ(entry.action, "delete");
     EXPECT_EQ(entry.reason, "not sold here");
-    EXPECT_EQ(*entry.before, Json::parse(R"({"id":)" + std::to_string(shell) +
-                                         R"(,"isActive":true,"name":"Shell","products":0})"));
+    EXPECT_EQ(*entry.before,
+              Json::parse(R"({"id":)" + std::to_string(shell) + R"(,"isActive":true,"name":"Shell","products":0})"));
     EXPECT_EQ(error_code("delete_brand", {{"id", shell}, {"reason", "twice"}}), "not_found");
 
     auto again = create("shell");  // a deleted brand's name is free

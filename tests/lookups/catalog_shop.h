@@ -56,26 +56,26 @@ protected:
 
     std::int64_t add_variant(std::int64_t product, std::int64_t retail_paisa, bool is_default = true,
                              std::optional<std::int64_t> discounted = std::nullopt) {
-        return insert(
-            "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, discounted_price_paisa, "
-            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-            new_ulid(clock.now()), product, is_default, retail_paisa, discounted, std::string(kStartInstant));
+        return insert("INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, "
+                      "discounted_price_paisa, "
+                      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                      new_ulid(clock.now()), product, is_default, retail_paisa, discounted, std::string(kStartInstant));
     }
 
     // A product's own pack row: 1 `unit_id` = factor / 1000 `to_unit`.
     std::int64_t add_pack(std::int64_t product, std::int64_t unit_id, std::int64_t to_unit, std::int64_t factor,
                           bool sellable = false, std::optional<std::int64_t> price = std::nullopt) {
-        return insert(
-            "INSERT INTO unit_conversions (uuid, product_id, from_unit_id, to_unit_id, factor_milli, sellable, "
-            "sale_price_paisa, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)",
-            new_ulid(clock.now()), product, unit_id, to_unit, factor, sellable, price, std::string(kStartInstant));
+        return insert("INSERT INTO unit_conversions (uuid, product_id, from_unit_id, to_unit_id, factor_milli, "
+                      "sellable, "
+                      "sale_price_paisa, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)",
+                      new_ulid(clock.now()), product, unit_id, to_unit, factor, sellable, price,
+                      std::string(kStartInstant));
     }
 
     void put_stock(std::int64_t variant, std::int64_t qty_milli) {
-        insert(
-            "INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) "
-            "VALUES (?1, (SELECT id FROM warehouses WHERE is_default = 1), ?2, ?3)",
-            variant, qty_milli, std::string(kStartInstant));
+        insert("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) "
+               "VALUES (?1, (SELECT id FROM warehouses WHERE is_default = 1), ?2, ?3)",
+               variant, qty_milli, std::string(kStartInstant));
     }
 
     void set_module(std::string_view module, bool on) {

@@ -99,11 +99,10 @@ TEST_F(Categories, commission_rules) {
         std::string error;
         std::int64_t stored;
     } cases[] = {
-        {"percent", 10000, "", 10000}, {"percent", 0, "", 0},
-        {"percent", 10001, "errors.commission", 0}, {"percent", -1, "errors.commission", 0},
-        {"fixed", 0, "", 0}, {"fixed", 2500000, "", 2500000},
-        {"fixed", -1, "errors.commission", 0}, {"none", 500, "", 0},
-        {"none", -1, "errors.commission", 0}, {"inherit", 0, "errors.commission", 0},
+        {"percent", 10000, "", 10000},           {"percent", 0, "", 0}, {"percent", 10001, "errors.commission", 0},
+        {"percent", -1, "errors.commission", 0}, {"fixed", 0, "", 0},   {"fixed", 2500000, "", 2500000},
+        {"fixed", -1, "errors.commission", 0},   {"none", 500, "", 0},  {"none", -1, "errors.commission", 0},
+        {"inherit", 0, "errors.commission", 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -120,7 +119,8 @@ TEST_F(Categories, commission_rules) {
 }
 
 TEST_F(Categories, refusals_come_in_order) {
-    auto all_wrong = with(with(with(input(""), "color", "red"), "commissionKind", "inherit"), "code", std::string(21, 'c'));
+    auto all_wrong =
+        with(with(with(input(""), "color", "red"), "commissionKind", "inherit"), "code", std::string(21, 'c'));
     sign_in_manager(false);
     EXPECT_EQ(error_code("save_category", args(std::nullopt, all_wrong)), "forbidden");
     EXPECT_EQ(error_code("delete_category", {{"id", 1}, {"reason", ""}}), "forbidden");
@@ -159,8 +159,8 @@ TEST_F(Categories, one_level_of_sub_categories) {
     auto gear = create(input("Gear"));
     exec("UPDATE categories SET is_active = 0 WHERE name = 'Gear'");
 
-    EXPECT_EQ(create_error(input("Deep", filters)), "errors.categoryParent");     // inside a sub-category
-    EXPECT_EQ(update_error(gear, input("Gear", gear)), "errors.categoryParent");  // its own parent
+    EXPECT_EQ(create_error(input("Deep", filters)), "errors.categoryParent");         // inside a sub-category
+    EXPECT_EQ(update_error(gear, input("Gear", gear)), "errors.categoryParent");      // its own parent
     EXPECT_EQ(update_error(engine, input("Engine", gear)), "errors.categoryParent");  // it has sub-categories
     EXPECT_EQ(create_error(input("Lost", 9999)), "errors.categoryParent");
     create(input("Gear oil", gear));  // a switched-off parent is fine
@@ -226,7 +226,8 @@ TEST_F(Categories, deleting_needs_an_empty_category) {
     EXPECT_EQ(entry.reason, "merged into car tyres");
     EXPECT_EQ((*entry.before)["name"], "Bike tyres");
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories WHERE deleted_by IS NOT NULL AND delete_reason = "
-                    "'merged into car tyres'"), 1);
+                    "'merged into car tyres'"),
+              1);
 
     EXPECT_EQ(remove_error(tyres), "errors.categoryNotEmpty");  // Car tyres is still inside
     remove(car);
@@ -246,7 +247,8 @@ TEST_F(Categories, saves_are_audited_with_the_stored_record) {
     EXPECT_EQ(entry.action, "create");
     EXPECT_EQ(entry.before, std::nullopt);
     EXPECT_EQ(*entry.after, Json::parse(R"({"allowPurchase":true,"code":"BAT","color":"#A0b1C2",
-        "commissionKind":"percent","commissionValue":250,"id":)" + std::to_string(id) +
+        "commissionKind":"percent","commissionValue":250,"id":)" +
+                                        std::to_string(id) +
                                         R"(,"isActive":true,"loyaltyPointsPer100Rupees":1,"name":"Batteries",
         "name2":"","parentId":null,"products":0,"sortOrder":1})"));
 

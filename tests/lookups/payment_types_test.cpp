@@ -75,7 +75,7 @@ TEST_F(PaymentTypes, names_are_unique_ignoring_ascii_case) {
         {std::nullopt, "exchange", "errors.paymentTypeTaken"},  // built in and switched off
         {std::nullopt, "Easy Paisa", ""},                       // the space makes it another name
         {2, "easypaisa", "errors.paymentTypeTaken"},
-        {2, "CARD", ""},                                        // its own name in other case
+        {2, "CARD", ""},  // its own name in other case
         {std::nullopt, std::string(41, 'p'), "errors.nameRequired"},
         {std::nullopt, "  ", "errors.nameRequired"},
         {std::nullopt, std::string(40, 'p'), ""},

@@ -19,9 +19,9 @@ protected:
     std::int64_t row_id(const std::string& from, const std::string& to) {
         std::int64_t from_id = unit(from), to_id = unit(to);
         auto conn = state->lock_db();
-        auto id = conn->query_int(
-            "SELECT id FROM unit_conversions WHERE product_id IS NULL AND from_unit_id = ?1 AND to_unit_id = ?2",
-            from_id, to_id);
+        auto id = conn->query_int("SELECT id FROM unit_conversions WHERE product_id IS NULL AND from_unit_id = ?1 AND "
+                                  "to_unit_id = ?2",
+                                  from_id, to_id);
         return id && *id ? **id : -1;
     }
     std::int64_t shop_rows() { return count("SELECT COUNT(*) FROM unit_conversions WHERE product_id IS NULL"); }
@@ -109,8 +109,12 @@ TEST_F(ShopConversions, saving_and_deleting_are_audited_and_answer_the_list) {
     auto created = std::find_if(rows.begin(), rows.end(), [](const Json& r) { return r["fromCode"] == "carton"; });
     ASSERT_NE(created, rows.end());
     std::int64_t id = (*created)["id"];
-    EXPECT_EQ(*created, Json({{"id", id}, {"fromUnitId", carton}, {"fromCode", "carton"}, {"toUnitId", box},
-                              {"toCode", "box"}, {"factorMilli", 12000}}));
+    EXPECT_EQ(*created, Json({{"id", id},
+                              {"fromUnitId", carton},
+                              {"fromCode", "carton"},
+                              {"toUnitId", box},
+                              {"toCode", "box"},
+                              {"factorMilli", 12000}}));
     auto entry = *last_audit();
     EXPECT_EQ(entry.action, "create");
     EXPECT_EQ(entry.entity, "unit_conversion");

@@ -119,12 +119,12 @@ TEST_F(Units, switching_off_is_refused_while_live_products_use_the_unit) {
         const char* code;
         bool refused;
     } cases[] = {
-        {box, "box", true},           // a live product's sale unit
-        {can, "can", true},           // a live product's own pack row
-        {carton, "carton", false},    // only a purchase unit
-        {dozen, "dozen", false},      // only in shop-wide conversions
-        {drum, "drum", false},        // only a deleted product's base unit
-        {tin, "tin", false},          // only a deleted product's pack row
+        {box, "box", true},         // a live product's sale unit
+        {can, "can", true},         // a live product's own pack row
+        {carton, "carton", false},  // only a purchase unit
+        {dozen, "dozen", false},    // only in shop-wide conversions
+        {drum, "drum", false},      // only a deleted product's base unit
+        {tin, "tin", false},        // only a deleted product's pack row
     };
     for (const auto& c : cases) {
         auto reply = run("save_unit", args(c.unit, input(c.code, "Renamed", false, false)));
@@ -175,8 +175,7 @@ TEST_F(Units, lists_and_audit) {
     EXPECT_EQ(before->entity, "unit");
     EXPECT_EQ(before->entityId, std::to_string(box));
     EXPECT_EQ((*before->before)["products"], 1);
-    EXPECT_EQ(*before->after,
-              Json::parse(R"({"code":"box","isActive":true,"isFractional":false,"name":"Box"})"));
+    EXPECT_EQ(*before->after, Json::parse(R"({"code":"box","isActive":true,"isFractional":false,"name":"Box"})"));
 
     exec("UPDATE units SET is_active = 0 WHERE code IN ('pair', 'hr')");
     auto all = ok("list_all_units");

@@ -24,8 +24,7 @@ protected:
 };
 
 TEST_F(Warehouses, a_new_shop_has_the_main_warehouse) {
-    EXPECT_EQ(ok("list_warehouses"),
-              Json::parse(R"([{"id":1,"name":"Main","isDefault":true,"isActive":true}])"));
+    EXPECT_EQ(ok("list_warehouses"), Json::parse(R"([{"id":1,"name":"Main","isDefault":true,"isActive":true}])"));
 }
 
 TEST_F(Warehouses, the_default_warehouse_stays_active) {
@@ -59,9 +58,9 @@ TEST_F(Warehouses, names_are_unique_ignoring_ascii_case) {
         {std::nullopt, "MAIN", "errors.warehouseTaken"},
         {std::nullopt, "shed", "errors.warehouseTaken"},  // switched off, still taken
         {shed, "main", "errors.warehouseTaken"},
-        {shed, "SHED", ""},                            // its own name in other case
-        {std::nullopt, "\xC3\x84ra", ""},              // Ära
-        {std::nullopt, "\xC3\xA4ra", ""},              // ära: non-ASCII case is not folded
+        {shed, "SHED", ""},                // its own name in other case
+        {std::nullopt, "\xC3\x84ra", ""},  // Ära
+        {std::nullopt, "\xC3\xA4ra", ""},  // ära: non-ASCII case is not folded
         {std::nullopt, "   ", "errors.nameRequired"},
         {std::nullopt, std::string(61, 'w'), "errors.nameRequired"},
         {std::nullopt, "  " + std::string(60, 'w') + "  ", ""},

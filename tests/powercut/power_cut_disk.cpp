@@ -40,11 +40,8 @@ std::string after_cut(const PowerCutDisk::Content& file, std::mt19937_64& rng) {
     std::string content = file.synced;
     for (const auto& change : file.pending) {
         switch (rng() % 3) {
-            case 0:
-                break;  // dropped
-            case 1:
-                apply(content, change, change.bytes.size());
-                break;
+            case 0: break;  // dropped
+            case 1: apply(content, change, change.bytes.size()); break;
             default: {
                 // Torn: the sectors before a boundary inside the write reached the disk.
                 if (change.truncate) break;
@@ -64,7 +61,9 @@ bool is_under(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-bool is_shared_memory(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, "-shm") == 0; }
+bool is_shared_memory(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, "-shm") == 0;
+}
 
 void write_file(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());

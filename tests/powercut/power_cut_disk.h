@@ -69,8 +69,8 @@ public:
         std::string bytes;
     };
     struct Content {
-        std::string synced;            // as of the last sync
-        std::vector<Change> pending;   // writes and truncations since
+        std::string synced;           // as of the last sync
+        std::vector<Change> pending;  // writes and truncations since
     };
 
     // The model's entry points for the VFS and the file calls; each takes the lock. Paths are

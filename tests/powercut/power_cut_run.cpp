@@ -61,14 +61,22 @@ Json sale_draft(std::int64_t customer, const std::vector<std::int64_t>& variants
                          {"unitPricePaisa", 25000 + 100 * n},
                          {"lineDiscountPaisa", 0}});
     }
-    return {{"layout", "retail"},  {"customerId", n % 3 == 0 ? Json(customer) : Json(nullptr)},
-            {"walkinName", ""},    {"walkinPhone", ""},
-            {"gstInvoice", false}, {"gstInvoiceNo", ""},
-            {"lines", lines},      {"invoiceDiscountKind", "none"},
-            {"invoiceDiscountValue", 0}, {"serviceChargesPaisa", 0},
-            {"shippingPaisa", 0},  {"payments", Json::array()},
-            {"payInFull", true},   {"collectPreviousPaisa", 0},
-            {"serviceMen", Json::array()}, {"additionalText", ""},
+    return {{"layout", "retail"},
+            {"customerId", n % 3 == 0 ? Json(customer) : Json(nullptr)},
+            {"walkinName", ""},
+            {"walkinPhone", ""},
+            {"gstInvoice", false},
+            {"gstInvoiceNo", ""},
+            {"lines", lines},
+            {"invoiceDiscountKind", "none"},
+            {"invoiceDiscountValue", 0},
+            {"serviceChargesPaisa", 0},
+            {"shippingPaisa", 0},
+            {"payments", Json::array()},
+            {"payInFull", true},
+            {"collectPreviousPaisa", 0},
+            {"serviceMen", Json::array()},
+            {"additionalText", ""},
             {"notes", ""}};
 }
 
@@ -179,9 +187,11 @@ PowerCutShop::Day PowerCutShop::work(const fs::path& folder, std::vector<std::st
     };
     auto transfer = [&] {
         const Json args{{"branch", "Branch 2"},
-                        {"input", {{"lines", Json::array({{{"variantId", variants_[1]}, {"qtyMilli", 3000},
-                                                           {"serials", Json::array()}}})},
-                                   {"notes", ""}}},
+                        {"input",
+                         {{"lines",
+                           Json::array(
+                               {{{"variantId", variants_[1]}, {"qtyMilli", 3000}, {"serials", Json::array()}}})},
+                          {"notes", ""}}},
                         {"path", (folder / kBranchFile).string()}};
         return day.transfer = run("export_branch_transfer", args).has_value();
     };
@@ -201,8 +211,9 @@ PowerCutShop::Day PowerCutShop::work(const fs::path& folder, std::vector<std::st
         for (const auto& info : (*answer)["backups"]) day.backups.push_back(info.value("fileName", ""));
         return true;
     };
-    const bool whole = sales(2) && start_backup() && listed() && sales(2) && run("import_customers", {{"path", (folder / "people.csv").string()}}) &&
-                       sales(3) && transfer() && sales(3) && backup() && sales(3) &&
+    const bool whole = sales(2) && start_backup() && listed() && sales(2) &&
+                       run("import_customers", {{"path", (folder / "people.csv").string()}}) && sales(3) &&
+                       transfer() && sales(3) && backup() && sales(3) &&
                        run("close_day", {{"input", {{"countedPaisa", 0}, {"note", ""}}}});
     if (whole) {
         clock.freeze(clock.now() + kOneDay);
@@ -283,16 +294,16 @@ void PowerCutShop::check_sales(AppState& state, const std::vector<Answered>& sal
     auto fault = [&](std::string what) { outcome.faults.push_back(std::move(what)); };
     for (const auto& sale : sales) {
         const std::string which = "answered sale " + std::to_string(sale.id) + " (" + sale.number + ")";
-        auto stored = number(state, "SELECT COUNT(*) FROM invoices WHERE id = ?1 AND invoice_no = ?2", sale.id,
-                             sale.number);
+        auto stored =
+            number(state, "SELECT COUNT(*) FROM invoices WHERE id = ?1 AND invoice_no = ?2", sale.id, sale.number);
         if (stored.value_or(0) != 1) {
             fault(which + " is missing");
             continue;
         }
         auto lines = number(state, "SELECT COUNT(*) FROM invoice_items WHERE invoice_id = ?1", sale.id);
         auto payments = number(state, "SELECT COUNT(*) FROM invoice_payments WHERE invoice_id = ?1", sale.id);
-        auto moves = number(state, "SELECT COUNT(*) FROM inventory_log WHERE kind = 'sale' AND source_id = ?1",
-                            sale.id);
+        auto moves =
+            number(state, "SELECT COUNT(*) FROM inventory_log WHERE kind = 'sale' AND source_id = ?1", sale.id);
         if (lines.value_or(0) != kLinesPerSale) fault(which + " has " + std::to_string(lines.value_or(0)) + " lines");
         if (payments.value_or(0) < 1) fault(which + " has no payment");
         if (moves.value_or(0) != kLinesPerSale) {
@@ -320,7 +331,6 @@ void PowerCutShop::check_sales(AppState& state, const std::vector<Answered>& sal
         fault("invoice numbers after the cut: " + list + "for " + std::to_string(sales.size()) + " answered");
     }
 }
-
 
 void PowerCutShop::check_backups(AppState& state, const Day& day, CutOutcome& outcome) {
     auto listed = commands::invoke_dispatcher(&state, "list_backups", Json::object());

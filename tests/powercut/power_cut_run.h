@@ -28,13 +28,13 @@ namespace tdm::testing {
 
 struct CutOutcome {
     std::uint64_t seed = 0;
-    std::uint64_t cut_after = 0;    // the counted operation at which the power went (past the last: after all)
-    int sales_answered = 0;          // sales answered as saved before the cut
-    int sales_checked = 0;           // of those, found whole after the cut
-    int backups_checked = 0;         // listed backups found sound after the cut
-    int transfers_checked = 0;       // booked transfers (or placed branch files) checked against each other
-    bool restored = false;           // the start applied the staged restore
-    bool refused = false;            // the start refused the files with an error
+    std::uint64_t cut_after = 0;  // the counted operation at which the power went (past the last: after all)
+    int sales_answered = 0;       // sales answered as saved before the cut
+    int sales_checked = 0;        // of those, found whole after the cut
+    int backups_checked = 0;      // listed backups found sound after the cut
+    int transfers_checked = 0;    // booked transfers (or placed branch files) checked against each other
+    bool restored = false;        // the start applied the staged restore
+    bool refused = false;         // the start refused the files with an error
     std::string refusal;
     std::vector<std::string> faults;  // what was wrong after the cut; empty when sound
 };
@@ -60,7 +60,7 @@ private:
     // What the program answered for before the cut.
     struct Day {
         std::vector<Answered> sales;
-        std::size_t sales_in_backup = 0;  // the sales answered before the backup was
+        std::size_t sales_in_backup = 0;   // the sales answered before the backup was
         std::vector<std::string> backups;  // the file names of backups listed or made by a command
         bool transfer = false;
         bool restore = false;

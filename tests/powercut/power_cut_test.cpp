@@ -36,7 +36,9 @@ TEST_P(PowerCut, answered_work_survives_a_cut_anywhere_in_the_day) {
         backups += outcome.backups_checked;
         transfers += outcome.transfers_checked;
         if (!outcome.refused) ++opened;
-        if (!outcome.refused) EXPECT_EQ(outcome.sales_checked, outcome.sales_answered) << "seed " << outcome.seed;
+        if (!outcome.refused) {
+            EXPECT_EQ(outcome.sales_checked, outcome.sales_answered) << "seed " << outcome.seed;
+        }
     }
     // The cuts reach the sales: most of them fall after some were answered, and most files open.
     // Every opened shop lists at least the backup it started with, and some cuts fall after the

@@ -147,9 +147,24 @@ int cut_shm_unmap(sqlite3_file* file, int delete_flag) {
 
 // Version 2: no memory-mapped reads, so every read of a page passes through xRead.
 const sqlite3_io_methods kMethods = {
-    2,           cut_close,       cut_read,      cut_write,       cut_truncate,     cut_sync,
-    cut_file_size, cut_lock,      cut_unlock,    cut_check_reserved, cut_file_control, cut_sector_size,
-    cut_device,  cut_shm_map,     cut_shm_lock,  cut_shm_barrier, cut_shm_unmap,    nullptr,
+    2,
+    cut_close,
+    cut_read,
+    cut_write,
+    cut_truncate,
+    cut_sync,
+    cut_file_size,
+    cut_lock,
+    cut_unlock,
+    cut_check_reserved,
+    cut_file_control,
+    cut_sector_size,
+    cut_device,
+    cut_shm_map,
+    cut_shm_lock,
+    cut_shm_barrier,
+    cut_shm_unmap,
+    nullptr,
     nullptr,
 };
 

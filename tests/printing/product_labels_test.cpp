@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(ProductLabels, carry_the_item_its_prices_and_its_symbol_in_order) {
-    auto id = add_item({.name = "Filter", .code = "F-9", .barcode = "A", .retail_paisa = 99900,
-                        .discounted_paisa = 89900});
+    auto id =
+        add_item({.name = "Filter", .code = "F-9", .barcode = "A", .retail_paisa = 99900, .discounted_paisa = 89900});
     auto got = labels({id}, 1);
     ASSERT_EQ(got.size(), 1u);
     Json expected = Json::object();
@@ -137,7 +137,8 @@ TEST_F(ProductLabels, ignore_deletion_but_fail_whole_on_an_unknown_id) {
     exec("UPDATE product_variants SET deleted_at = '2026-10-01T00:00:00.000Z', is_active = 0 WHERE id = " +
          std::to_string(gone));
     exec("UPDATE products SET deleted_at = '2026-10-01T00:00:00.000Z', is_active = 0 WHERE id = "
-         "(SELECT product_id FROM product_variants WHERE id = " + std::to_string(gone) + ")");
+         "(SELECT product_id FROM product_variants WHERE id = " +
+         std::to_string(gone) + ")");
     EXPECT_EQ(names(labels({gone, kept}, 1)), (std::vector<std::string>{"gone", "kept"}));
 
     EXPECT_EQ(error_code("product_labels", {{"variantIds", {kept, 999999}}, {"copies", 1}}), "not_found");

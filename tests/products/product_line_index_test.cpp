@@ -25,10 +25,22 @@ constexpr const char* kNow = "2026-10-09T08:15:00.000Z";
 
 // Names that tie, differ only in ASCII case, carry non-ASCII letters and share long prefixes, so
 // the ordering is tested where it is hard.
-const char* const kNames[] = {"Oil Filter Corolla", "oil filter corolla", "OIL FILTER COROLLA 2", "Air Filter City",
-                              "Brake Pad Front Civic", "Brake Pad Rear Civic", "Abc Oil 5W-30", "Cab Oil 10W-40",
-                              "Ölfilter Spezial", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1 oil", "Zinc 5w 30", "abc",
-                              "Spark Plug BKR6E", "Spark Plug BKR6E", "Shell Helix HX7 5W-40", "100% Cotton Rag_1"};
+const char* const kNames[] = {"Oil Filter Corolla",
+                              "oil filter corolla",
+                              "OIL FILTER COROLLA 2",
+                              "Air Filter City",
+                              "Brake Pad Front Civic",
+                              "Brake Pad Rear Civic",
+                              "Abc Oil 5W-30",
+                              "Cab Oil 10W-40",
+                              "Ölfilter Spezial",
+                              "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1 oil",
+                              "Zinc 5w 30",
+                              "abc",
+                              "Spark Plug BKR6E",
+                              "Spark Plug BKR6E",
+                              "Shell Helix HX7 5W-40",
+                              "100% Cotton Rag_1"};
 
 class ProductLineIndexTest : public ShopFixture {
 protected:
@@ -37,9 +49,9 @@ protected:
         std::mt19937 rng(7);
         for (int n = 0; n < 120; ++n) add_product(rng, n);
         // Found by its code "ab" at rank 0 and, being "abc...", also by the prefix "ab".
-        std::int64_t both = insert(
-            "INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES ('both', 'abc both', 'AB', ?1, ?1)",
-            std::string(kNow));
+        std::int64_t both = insert("INSERT INTO products (uuid, name, code, created_at, updated_at) VALUES ('both', "
+                                   "'abc both', 'AB', ?1, ?1)",
+                                   std::string(kNow));
         add_variant(both, true, true, false, "both");
     }
 
@@ -48,11 +60,11 @@ protected:
     void add_product(std::mt19937& rng, int n) {
         std::string name = kNames[rng() % std::size(kNames)];
         std::string code = rng() % 4 == 0 ? "AB" + std::to_string(n) : "P" + std::to_string(n);
-        std::int64_t id = insert(
-            "INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-            "p" + std::to_string(n), name, code, rng() % 8 != 0 ? 1 : 0,
-            rng() % 10 == 0 ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
+        std::int64_t id =
+            insert("INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                   "p" + std::to_string(n), name, code, rng() % 8 != 0 ? 1 : 0,
+                   rng() % 10 == 0 ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
         bool default_deleted = rng() % 15 == 0;
         add_variant(id, true, true, default_deleted, "b" + std::to_string(n));
         int others = rng() % 3 == 0 ? static_cast<int>(rng() % 4) : 0;
@@ -63,11 +75,11 @@ protected:
 
     std::int64_t add_variant(std::int64_t product, bool is_default, bool active, bool deleted,
                              const std::string& barcode) {
-        return insert(
-            "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, is_active, "
-            "deleted_at, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 100, ?5, ?6, ?7, ?7)",
-            "v" + barcode, product, is_default ? 1 : 0, barcode, active ? 1 : 0,
-            deleted ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
+        return insert("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, "
+                      "is_active, "
+                      "deleted_at, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 100, ?5, ?6, ?7, ?7)",
+                      "v" + barcode, product, is_default ? 1 : 0, barcode, active ? 1 : 0,
+                      deleted ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
     }
 
     // The total and the lines' variant ids: a short text to show when the two ways differ.
@@ -88,10 +100,11 @@ protected:
 
     // Every text and page through both ways, compared.
     void expect_same_as_sql(const std::string& when) {
-        expect_same_as_sql(when,
-                           {"",    "oil",  "OIL fil", "ab",  "o",    "%",       "_",    "oi 5w", "P7",  "b12", "AB8",
-                            "filter 5w", "civic", "ÖL", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1", "bkr6e", "spark plug",
-                            "zz-none", "100%", "rag_", "%_", "p1", "a"},
+        expect_same_as_sql(when, {"",      "oil",        "OIL fil", "ab",   "o",
+                                  "%",     "_",          "oi 5w",   "P7",   "b12",
+                                  "AB8",   "filter 5w",  "civic",   "ÖL",   "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",
+                                  "bkr6e", "spark plug", "zz-none", "100%", "rag_",
+                                  "%_",    "p1",         "a"},
                            {{{}, {}}, {5, {}}, {5, 7}, {500, 3}, {3, 1000}, {2, 40}});
     }
     void expect_same_as_sql(const std::string& when, const std::vector<std::string>& texts,
@@ -197,16 +210,15 @@ TEST_F(ProductLineIndexTest, the_walk_in_name_order_lists_as_the_index_does) {
     add_variant(emptied, true, true, false, "emptied");
     exec("DELETE FROM product_variants WHERE uuid = 'vemptied'");
     add_variant(bare_product("filled", "Spark Plug BKR6E"), true, true, false, "filled");
-    const std::vector<std::string> texts = {"oil",   "OIL fil", "filter", "filter 5w", "spark plug", "bkr6e",
-                                            "civic", "185/65 R15", "oil10",  "fil",      "p11",        "100%",
-                                            "rag_",  "zz-none",  "a oil"};
+    const std::vector<std::string> texts = {"oil",   "OIL fil", "filter",     "filter 5w", "spark plug",
+                                            "bkr6e", "civic",   "185/65 R15", "oil10",     "fil",
+                                            "p11",   "100%",    "rag_",       "zz-none",   "a oil"};
     struct Case {
         std::optional<std::int64_t> limit, offset;
         bool walked;
     };
-    const std::vector<Case> cases = {{{}, {}, true}, {5, {}, true},   {5, 7, true},      {3, 40, true},
-                                     {2, 60, true},  {500, {}, true}, {1, 499, true},   {5, 1000, false},
-                                     {5, 496, false}};
+    const std::vector<Case> cases = {{{}, {}, true},  {5, {}, true},  {5, 7, true},     {3, 40, true},  {2, 60, true},
+                                     {500, {}, true}, {1, 499, true}, {5, 1000, false}, {5, 496, false}};
     auto conn = state->lock_db();
     for (const auto& text : texts) {
         for (bool inactive : {false, true}) {
@@ -318,7 +330,8 @@ protected:
     }
 
     void same(const std::string& when) {
-        expect_same_as_sql(when, {"spark plug", "plug 4", "oil filter", "sh", "s%h_", "p17", "%", "", "P1700", "zz-none"},
+        expect_same_as_sql(when,
+                           {"spark plug", "plug 4", "oil filter", "sh", "s%h_", "p17", "%", "", "P1700", "zz-none"},
                            {{{}, {}}, {7, 9990}});
     }
 
@@ -427,12 +440,13 @@ const std::vector<WritesDuringRead>& writes_during_read() {
           "UPDATE products SET deleted_at = 'x' WHERE id = 1000",
           "UPDATE product_variants SET is_active = 0 WHERE product_id = 1700 AND is_default = 0",
           "UPDATE product_variants SET deleted_at = 'x' WHERE product_id = 1020 AND is_default = 1"}},
-        {"added", {"INSERT INTO products (uuid, name, code, created_at, updated_at) "
-                   "VALUES (hex(randomblob(8)), 'Spark Plug new', 'N1', 'x', 'x')",
-                   "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
-                   "updated_at) SELECT hex(randomblob(8)), MAX(id), 1, 100, 'x', 'x' FROM products",
-                   "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
-                   "updated_at) SELECT hex(randomblob(8)), MAX(id), 0, 100, 'x', 'x' FROM products"}},
+        {"added",
+         {"INSERT INTO products (uuid, name, code, created_at, updated_at) "
+          "VALUES (hex(randomblob(8)), 'Spark Plug new', 'N1', 'x', 'x')",
+          "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
+          "updated_at) SELECT hex(randomblob(8)), MAX(id), 1, 100, 'x', 'x' FROM products",
+          "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, created_at, "
+          "updated_at) SELECT hex(randomblob(8)), MAX(id), 0, 100, 'x', 'x' FROM products"}},
         {"too many to read one by one", {"UPDATE products SET name = 'aaa ' || name WHERE id % 40 = 0"}},
     };
     return cases;

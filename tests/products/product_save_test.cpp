@@ -18,8 +18,8 @@ TEST_F(ProductSave, create_answers_the_stored_product_with_history_and_audit) {
     p["costPaisa"] = 0;
     p["unitId"] = 1;
     p["oilGrade"] = "5w-30";
-    p["tyre"] = {{"width", 185}, {"profile", 65}, {"rim", 15}, {"loadIndex", "91"}, {"speedRating", "h"},
-                 {"pattern", ""}, {"tyreType", ""}};
+    p["tyre"] = {{"width", 185},       {"profile", 65}, {"rim", 15},     {"loadIndex", "91"},
+                 {"speedRating", "h"}, {"pattern", ""}, {"tyreType", ""}};
     p["partNumbers"] = Json::array({{{"kind", "oem"}, {"number", " ab-12 c "}}});
     p["purchaseUnits"] = Json::array({{{"unitId", 7}, {"factorMilli", 4000}}});
     Json saved = save(p);
@@ -81,10 +81,18 @@ TEST_F(ProductSave, barcodes_are_unique_across_live_products_and_their_variants)
     enable("variants");
     Json shirt = product("Shirt", "SH", "1000");
     shirt["options"] = Json::array({{{"name", "Size"}, {"values", {"S", "M"}}}});
-    shirt["variants"] = Json::array({{{"option1", "S"}, {"option2", ""}, {"sku", "SH-S"}, {"barcode", "1001"},
-                                      {"retailPricePaisa", 100}, {"isActive", true}},
-                                     {{"option1", "M"}, {"option2", ""}, {"sku", "SH-M"}, {"barcode", "1002"},
-                                      {"retailPricePaisa", 100}, {"isActive", true}}});
+    shirt["variants"] = Json::array({{{"option1", "S"},
+                                      {"option2", ""},
+                                      {"sku", "SH-S"},
+                                      {"barcode", "1001"},
+                                      {"retailPricePaisa", 100},
+                                      {"isActive", true}},
+                                     {{"option1", "M"},
+                                      {"option2", ""},
+                                      {"sku", "SH-M"},
+                                      {"barcode", "1002"},
+                                      {"retailPricePaisa", 100},
+                                      {"isActive", true}}});
     std::int64_t id = add(shirt);
     save(shirt, id);  // its own barcodes are no clash
 
@@ -92,8 +100,12 @@ TEST_F(ProductSave, barcodes_are_unique_across_live_products_and_their_variants)
     EXPECT_EQ(save_error(product("Cap", "", "1002")), "errors.barcodeTaken");
     Json cap = product("Cap", "CAP");
     cap["options"] = Json::array({{{"name", "Size"}, {"values", {"L"}}}});
-    cap["variants"] = Json::array({{{"option1", "L"}, {"option2", ""}, {"sku", ""}, {"barcode", "1001"},
-                                    {"retailPricePaisa", 100}, {"isActive", true}}});
+    cap["variants"] = Json::array({{{"option1", "L"},
+                                    {"option2", ""},
+                                    {"sku", ""},
+                                    {"barcode", "1001"},
+                                    {"retailPricePaisa", 100},
+                                    {"isActive", true}}});
     EXPECT_EQ(save_error(cap), "errors.barcodeTaken");
 
     ok("delete_product", {{"id", id}, {"reason", "old stock"}});
@@ -104,8 +116,12 @@ TEST_F(ProductSave, barcodes_are_unique_across_live_products_and_their_variants)
 TEST_F(ProductSave, variants_match_by_id_or_options_and_are_deactivated_not_deleted) {
     enable("variants");
     auto v = [](const char* size, const char* barcode) {
-        return Json{{"option1", size}, {"option2", ""}, {"sku", std::string("SH-") + size}, {"barcode", barcode},
-                    {"retailPricePaisa", 2000}, {"isActive", true}};
+        return Json{{"option1", size},
+                    {"option2", ""},
+                    {"sku", std::string("SH-") + size},
+                    {"barcode", barcode},
+                    {"retailPricePaisa", 2000},
+                    {"isActive", true}};
     };
     Json shirt = product("Shirt", "SH");
     shirt["costPaisa"] = 700;
@@ -282,14 +298,21 @@ TEST_F(ProductSave, malformed_product_input_is_refused_before_the_body_runs) {
         std::function<void(Json&)> change;
     } cases[] = {
         {"missing name2", [](Json& p) { p.erase("name2"); }},
-        {"snake case name_2", [](Json& p) { p.erase("name2"); p["name_2"] = ""; }},
+        {"snake case name_2",
+         [](Json& p) {
+             p.erase("name2");
+             p["name_2"] = "";
+         }},
         {"null quickSale", [](Json& p) { p["quickSale"] = nullptr; }},
         {"null variants", [](Json& p) { p["variants"] = nullptr; }},
         {"price with a fraction", [](Json& p) { p["retailPricePaisa"] = 1250.0; }},
         {"price as text", [](Json& p) { p["retailPricePaisa"] = "1250"; }},
         {"flag as a number", [](Json& p) { p["autoReorder"] = 0; }},
         {"kind with a capital", [](Json& p) { p["kind"] = "Stock"; }},
-        {"part number kind OEM", [](Json& p) { p["partNumbers"] = Json::array({{{"kind", "OEM"}, {"number", "1"}}}); }},
+        {"part number kind OEM",
+         [](Json& p) {
+             p["partNumbers"] = Json::array({{{"kind", "OEM"}, {"number", "1"}}});
+         }},
         {"missing attributes", [](Json& p) { p.erase("attributes"); }},
     };
     for (const auto& c : cases) {

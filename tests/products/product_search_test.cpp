@@ -41,10 +41,16 @@ TEST(ProductSearchText, parameters_are_numbered_in_the_order_values_are_added) {
     f.kind = repo::ProductKind::stock;
     f.fits = repo::Fits{" Toyota ", " Corolla ", 2015};
     auto s = repo::build_product_search(f, false);
-    std::vector<SearchParam> expected = {
-        std::string("185/65R15 oil gt"), std::string("18565R15OILGT"), std::string("1856515"),
-        std::string("\"185/65R15\" AND \"oil\""), std::string("%gt%"), std::int64_t{4}, std::string("stock"),
-        std::string("Toyota"), std::string("Corolla"), std::int64_t{2015}};
+    std::vector<SearchParam> expected = {std::string("185/65R15 oil gt"),
+                                         std::string("18565R15OILGT"),
+                                         std::string("1856515"),
+                                         std::string("\"185/65R15\" AND \"oil\""),
+                                         std::string("%gt%"),
+                                         std::int64_t{4},
+                                         std::string("stock"),
+                                         std::string("Toyota"),
+                                         std::string("Corolla"),
+                                         std::int64_t{2015}};
     EXPECT_EQ(s.params, expected);
     EXPECT_TRUE(contains(s.rows_sql, "WHERE code = ?1 COLLATE NOCASE"));
     EXPECT_TRUE(contains(s.rows_sql, "number_key = ?2"));
@@ -73,7 +79,7 @@ TEST(ProductSearchText, page_size_and_offset_are_clamped) {
         std::optional<std::int64_t> limit, offset;
         const char* tail;
     } cases[] = {
-        {0, {}, " LIMIT 1 OFFSET 0"},      {-3, -1, " LIMIT 1 OFFSET 0"},      {501, 20, " LIMIT 500 OFFSET 20"},
+        {0, {}, " LIMIT 1 OFFSET 0"},        {-3, -1, " LIMIT 1 OFFSET 0"},   {501, 20, " LIMIT 500 OFFSET 20"},
         {100000, {}, " LIMIT 500 OFFSET 0"}, {{}, {}, " LIMIT 100 OFFSET 0"}, {7, 3, " LIMIT 7 OFFSET 3"},
     };
     for (const auto& c : cases) {
@@ -94,11 +100,11 @@ TEST_F(ProductSearch, hits_rank_code_barcode_and_part_number_then_tyre_size_then
     enable("tyre_specs");
     enable("part_numbers");
     Json tyre = product("Tyre Dunlop", "", "");
-    tyre["tyre"] = {{"width", 185}, {"profile", 65}, {"rim", 15}, {"loadIndex", ""}, {"speedRating", ""},
-                    {"pattern", ""}, {"tyreType", ""}};
+    tyre["tyre"] = {{"width", 185},      {"profile", 65}, {"rim", 15},     {"loadIndex", ""},
+                    {"speedRating", ""}, {"pattern", ""}, {"tyreType", ""}};
     add(tyre);
-    add(product("Zinc 1856515 cleaner"));               // name text only
-    add(product("Barcode match", "", "1856515"));       // exact barcode, also a 7-digit size
+    add(product("Zinc 1856515 cleaner"));          // name text only
+    add(product("Barcode match", "", "1856515"));  // exact barcode, also a 7-digit size
     Json part = product("Bearing");
     part["partNumbers"] = Json::array({{{"kind", "part"}, {"number", "AB-12-C"}}});
     add(part);
@@ -131,7 +137,7 @@ TEST_F(ProductSearch, short_words_use_a_prefix_or_a_contains_test) {
 
 TEST_F(ProductSearch, typed_search_syntax_is_matched_literally_and_never_fails) {
     const std::vector<std::string> all = {"%_ promo pack", "* star washer", "a\" OR \"b gasket", "Air filter",
-                                          "name:x filter", "Oil filter", "x' OR 1=1 -- seal"};
+                                          "name:x filter", "Oil filter",    "x' OR 1=1 -- seal"};
     for (const auto& name : all) add(product(name));
     // Legend: typed text, the names it must find (nothing else).
     struct Case {
@@ -172,12 +178,12 @@ TEST_F(ProductSearch, typed_search_syntax_is_matched_literally_and_never_fails) 
 TEST_F(ProductSearch, lines_are_active_variants_or_the_default_variant) {
     enable("variants");
     auto v = [](const char* o1, const char* o2, bool active) {
-        return Json{{"option1", o1}, {"option2", o2}, {"sku", ""}, {"barcode", ""}, {"retailPricePaisa", 100},
-                    {"isActive", active}};
+        return Json{{"option1", o1}, {"option2", o2},           {"sku", ""},
+                    {"barcode", ""}, {"retailPricePaisa", 100}, {"isActive", active}};
     };
     Json shirt = product("Shirt", "SH-1");
-    shirt["options"] = Json::array(
-        {{{"name", "Size"}, {"values", {"M", "L"}}}, {{"name", "Colour"}, {"values", {"Black"}}}});
+    shirt["options"] =
+        Json::array({{{"name", "Size"}, {"values", {"M", "L"}}}, {{"name", "Colour"}, {"values", {"Black"}}}});
     shirt["variants"] = Json::array({v("M", "Black", true), v("L", "Black", true)});
     Json saved = save(shirt);
     std::int64_t id = saved["id"].get<std::int64_t>();

@@ -17,8 +17,17 @@ using repo::KeyRecord;
 
 // Keys built from a few parts, so that many share long beginnings or are equal.
 std::vector<std::string> some_keys(std::size_t count, unsigned seed) {
-    const char* parts[] = {"shell helix hx7 5w-40 engine oil ", "shell helix hx7 5w-40 engine oil", "a", "ab", "",
-                           "\xc3\xb6lfilter", "spark plug ", "z", "\x7f", "3l", "4l"};
+    const char* parts[] = {"shell helix hx7 5w-40 engine oil ",
+                           "shell helix hx7 5w-40 engine oil",
+                           "a",
+                           "ab",
+                           "",
+                           "\xc3\xb6lfilter",
+                           "spark plug ",
+                           "z",
+                           "\x7f",
+                           "3l",
+                           "4l"};
     std::mt19937 rng(seed);
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < count; ++i) {

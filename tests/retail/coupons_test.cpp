@@ -17,10 +17,18 @@ protected:
     }
 
     static Json coupon(const std::string& code) {
-        return {{"code", code},         {"customerId", nullptr},   {"discountKind", "percent"},
-                {"discountValue", 1000}, {"maxDiscountPaisa", nullptr}, {"minBillPaisa", 0},
-                {"startsOn", nullptr},  {"expiresOn", nullptr},    {"usageLimitTotal", nullptr},
-                {"usageLimitPerCustomer", nullptr}, {"categoryIds", Json::array()}, {"isActive", true}};
+        return {{"code", code},
+                {"customerId", nullptr},
+                {"discountKind", "percent"},
+                {"discountValue", 1000},
+                {"maxDiscountPaisa", nullptr},
+                {"minBillPaisa", 0},
+                {"startsOn", nullptr},
+                {"expiresOn", nullptr},
+                {"usageLimitTotal", nullptr},
+                {"usageLimitPerCustomer", nullptr},
+                {"categoryIds", Json::array()},
+                {"isActive", true}};
     }
     static Json with(Json data, const std::string& key, Json value) {
         data[key] = std::move(value);
@@ -52,8 +60,13 @@ TEST(CouponKey, white_space_removed_and_full_upper_casing) {
     // Legend: code as typed, key.
     std::pair<std::string, std::string> cases[] = {
         {" ab 12 ", "AB12"},
-        {"stra\xC3\x9F" "e", "STRASSE"},                 // sharp s becomes two letters
-        {"a\xC2\xA0" "b\tc\xE2\x80\x83" "d", "ABCD"},    // no-break space, tab, em space
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE"},  // sharp s becomes two letters
+        {"a\xC2\xA0"
+         "b\tc\xE2\x80\x83"
+         "d",
+         "ABCD"},                                                  // no-break space, tab, em space
         {"\xD8\xB9\xDB\x8C\xD8\xAF", "\xD8\xB9\xDB\x8C\xD8\xAF"},  // Arabic script has no case
         {"\xC3\xA9t\xC3\xA9-1", "\xC3\x89T\xC3\x89-1"},
     };
@@ -139,7 +152,8 @@ TEST_F(Coupons, days_are_real_dates_stored_in_normal_form) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        Json data = with(with(coupon(std::string("D").append(std::to_string(++n))), "startsOn", c.starts), "expiresOn", c.expires);
+        Json data = with(with(coupon(std::string("D").append(std::to_string(++n))), "startsOn", c.starts), "expiresOn",
+                         c.expires);
         auto reply = run("save_coupon", {{"id", nullptr}, {"data", data}});
         ASSERT_EQ(reply.outcome == commands::Outcome::ok, c.accepted) << data.dump() << reply.body.dump();
         if (!c.accepted) {
@@ -186,7 +200,9 @@ TEST_F(Coupons, a_key_belongs_to_one_live_coupon) {
     EXPECT_EQ(renamed["data"]["code"], "Save10");
 
     save(coupon("STRASSE"));
-    EXPECT_EQ(refusal(coupon("STRA\xC3\x9F" "E")), "errors.couponTaken");
+    EXPECT_EQ(refusal(coupon("STRA\xC3\x9F"
+                             "E")),
+              "errors.couponTaken");
 
     ok("delete_coupon", {{"id", first["id"]}, {"reason", "season over"}});
     auto again = save(coupon("save10"));
@@ -226,7 +242,8 @@ TEST_F(Coupons, each_save_and_deletion_leaves_one_audit_entry) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'save' AND entity = 'coupon' "
                     "AND before_json IS NULL AND reason IS NULL"),
               2);
-    EXPECT_EQ(*text("SELECT after_json FROM audit_log WHERE action = 'save' ORDER BY id LIMIT 1"), "{\"code\":\"AUD1\"}");
+    EXPECT_EQ(*text("SELECT after_json FROM audit_log WHERE action = 'save' ORDER BY id LIMIT 1"),
+              "{\"code\":\"AUD1\"}");
     ok("delete_coupon", {{"id", view["id"]}, {"reason", "  no longer offered  "}});
     EXPECT_EQ(*text("SELECT before_json FROM audit_log WHERE action = 'delete'"), "{\"code\":\"AUD2\"}");
     EXPECT_EQ(*text("SELECT reason FROM audit_log WHERE action = 'delete' AND after_json IS NULL"),
@@ -279,8 +296,10 @@ TEST_F(Coupons, deletion_needs_a_reason_and_happens_once) {
     auto view = save(coupon("DEL1"));
     redeem(view["id"], 300);
     // Legend: reason, accepted.
-    std::pair<std::string, bool> cases[] = {
-        {"ab", false}, {"  ab  ", false}, {std::string(201, 'r'), false}, {std::string(200, 'r'), true}};
+    std::pair<std::string, bool> cases[] = {{"ab", false},
+                                            {"  ab  ", false},
+                                            {std::string(201, 'r'), false},
+                                            {std::string(200, 'r'), true}};
     for (const auto& [reason, accepted] : cases) {
         auto reply = run("delete_coupon", {{"id", view["id"]}, {"reason", reason}});
         EXPECT_EQ(reply.outcome == commands::Outcome::ok, accepted) << reason;

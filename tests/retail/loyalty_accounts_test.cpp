@@ -38,8 +38,12 @@ protected:
 
 TEST_F(LoyaltyAccounts, a_customer_without_an_account_shows_nothing_and_gets_none) {
     insert("UPDATE shop_settings SET loyalty_min_redeem_points = 40 WHERE id = 1");
-    EXPECT_EQ(view(asad), (Json{{"customerId", asad}, {"cardNo", ""}, {"points", 0}, {"valuePaisa", 0},
-                                {"minRedeemPoints", 40}, {"history", Json::array()}}));
+    EXPECT_EQ(view(asad), (Json{{"customerId", asad},
+                                {"cardNo", ""},
+                                {"points", 0},
+                                {"valuePaisa", 0},
+                                {"minRedeemPoints", 40},
+                                {"history", Json::array()}}));
     EXPECT_EQ(accounts(), 0);
 }
 
@@ -76,9 +80,12 @@ TEST_F(LoyaltyAccounts, the_view_sums_the_rows_values_the_points_and_lists_the_l
 
     insert("DELETE FROM loyalty_transactions WHERE kind = 'adjust'");
     Json earn = view(asad)["history"][0];
-    EXPECT_EQ(earn, (Json{{"at", "2026-01-01T00:00:00.000Z"}, {"kind", "earn"}, {"points", 40},
+    EXPECT_EQ(earn, (Json{{"at", "2026-01-01T00:00:00.000Z"},
+                          {"kind", "earn"},
+                          {"points", 40},
                           {"invoiceNo", text("SELECT invoice_no FROM invoices WHERE id = ?1", invoice).value()},
-                          {"expiresOn", "2027-01-01"}, {"note", ""}}));
+                          {"expiresOn", "2027-01-01"},
+                          {"note", ""}}));
 }
 
 TEST_F(LoyaltyAccounts, a_card_number_belongs_to_one_customer_and_an_empty_one_clears_it) {
@@ -94,7 +101,7 @@ TEST_F(LoyaltyAccounts, a_card_number_belongs_to_one_customer_and_an_empty_one_c
     EXPECT_EQ(count("SELECT COUNT(*) FROM loyalty_accounts WHERE card_no IS NULL"), 1);
     ok("set_loyalty_card", card_args(asad, ""));
     EXPECT_EQ(stored_card(asad), std::nullopt);
-    ok("set_loyalty_card", card_args(carim, "LC-100"));  // free again
+    ok("set_loyalty_card", card_args(carim, "LC-100"));     // free again
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log"), 0);  // card numbers are not audited
 }
 
@@ -115,12 +122,18 @@ TEST_F(LoyaltyAccounts, a_card_number_has_at_most_thirty_characters) {
 TEST_F(LoyaltyAccounts, an_adjustment_books_one_row_with_its_reason_and_one_audit_entry) {
     Json v = ok("adjust_loyalty", adjust_args(asad, 50, "  birthday gift "));
     EXPECT_EQ(v["points"], 50);
-    EXPECT_EQ(v["history"][0], (Json{{"at", kStartInstant}, {"kind", "adjust"}, {"points", 50}, {"invoiceNo", nullptr},
-                                     {"expiresOn", nullptr}, {"note", "birthday gift"}}));
+    EXPECT_EQ(v["history"][0], (Json{{"at", kStartInstant},
+                                     {"kind", "adjust"},
+                                     {"points", 50},
+                                     {"invoiceNo", nullptr},
+                                     {"expiresOn", nullptr},
+                                     {"note", "birthday gift"}}));
     EXPECT_EQ(number("SELECT user_id FROM loyalty_transactions"), admin);
     EXPECT_EQ(number("SELECT points_balance FROM loyalty_accounts WHERE customer_id = ?1", asad), 50);
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'loyalty_adjust' AND entity = 'customer' "
-                    "AND entity_id = '" + std::to_string(asad) + "' AND before_json IS NULL "
+                    "AND entity_id = '" +
+                    std::to_string(asad) +
+                    "' AND before_json IS NULL "
                     "AND after_json = '{\"points\":50}' AND reason = 'birthday gift'"),
               1);
 
@@ -133,9 +146,11 @@ TEST_F(LoyaltyAccounts, an_adjustment_books_one_row_with_its_reason_and_one_audi
 TEST_F(LoyaltyAccounts, adjustments_are_bounded_and_refusals_write_nothing) {
     // Legend: points, the message key (empty = accepted).
     std::pair<std::int64_t, std::string> cases[] = {
-        {1'000'001, "errors.loyaltyPoints"}, {0, "errors.loyaltyPoints"},
-        {-1, "errors.loyaltyPoints"},        // the balance is 0
-        {1'000'000, ""},                     {-1'000'001, "errors.loyaltyPoints"},
+        {1'000'001, "errors.loyaltyPoints"},
+        {0, "errors.loyaltyPoints"},
+        {-1, "errors.loyaltyPoints"},  // the balance is 0
+        {1'000'000, ""},
+        {-1'000'001, "errors.loyaltyPoints"},
         {-1'000'000, ""},
     };
     for (const auto& [points, key] : cases) {
@@ -150,7 +165,7 @@ TEST_F(LoyaltyAccounts, adjustments_are_bounded_and_refusals_write_nothing) {
     EXPECT_EQ(error_key("adjust_loyalty", adjust_args(bilal, -1)), "errors.loyaltyPoints");
     EXPECT_EQ(error_key("adjust_loyalty", adjust_args(bilal, 5, " ab ")), "errors.reasonRequired");
     EXPECT_EQ(error_key("adjust_loyalty", adjust_args(bilal, 5, std::string(201, 'r'))), "errors.reasonRequired");
-    EXPECT_EQ(accounts(), 1);  // a refused adjustment makes no account
+    EXPECT_EQ(accounts(), 1);                                                   // a refused adjustment makes no account
     EXPECT_EQ(error_code("adjust_loyalty", adjust_args(999, 5)), "not_found");  // no such customer
 
     sign_in_as(Role::manager);

@@ -18,7 +18,8 @@ class LoyaltyLedger : public RetailShop {
 protected:
     std::int64_t open_account(const std::string& name = "Asad") {
         auto customer = add_customer(name);
-        return insert("INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)",
+        return insert("INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) VALUES (?1, ?2, ?3, "
+                      "?3)",
                       uuid(), customer, std::string("2026-01-01T00:00:00.000Z"));
     }
 
@@ -26,7 +27,8 @@ protected:
         // Bookings follow each other a minute apart unless the test sets the instant.
         if (booking.at.empty()) {
             ++bookings_;
-            booking.at = "2026-01-01T" + two_digits(10 + bookings_ / 60) + ":" + two_digits(bookings_ % 60) + ":00.000Z";
+            booking.at =
+                "2026-01-01T" + two_digits(10 + bookings_ / 60) + ":" + two_digits(bookings_ % 60) + ":00.000Z";
         }
         auto conn = state->lock_db();
         auto tx = TRY(db::WriteTx::begin(*conn));
@@ -35,7 +37,10 @@ protected:
     }
     void earn(std::int64_t account, std::int64_t points, std::optional<std::string> expires,
               std::optional<std::int64_t> invoice = std::nullopt) {
-        ASSERT_TRUE(book({.accountId = account, .invoiceId = invoice, .kind = LoyaltyKind::earn, .points = points,
+        ASSERT_TRUE(book({.accountId = account,
+                          .invoiceId = invoice,
+                          .kind = LoyaltyKind::earn,
+                          .points = points,
                           .expiresOn = expires}));
     }
     void spend(std::int64_t account, LoyaltyKind kind, std::int64_t points,
@@ -88,7 +93,8 @@ TEST_F(LoyaltyLedger, every_booking_sets_the_balance_to_the_sum_of_the_rows) {
 
 TEST_F(LoyaltyLedger, zero_points_book_nothing_and_leave_the_account_untouched) {
     auto account = open_account();
-    ASSERT_TRUE(book({.accountId = account, .kind = LoyaltyKind::adjust, .points = 0, .at = "2026-05-05T00:00:00.000Z"}));
+    ASSERT_TRUE(
+        book({.accountId = account, .kind = LoyaltyKind::adjust, .points = 0, .at = "2026-05-05T00:00:00.000Z"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM loyalty_transactions"), 0);
     EXPECT_EQ(*text("SELECT updated_at FROM loyalty_accounts WHERE id = ?1", account), "2026-01-01T00:00:00.000Z");
 }

@@ -38,8 +38,8 @@ TEST_F(QuickSale, lists_the_sellable_lines_of_live_active_flagged_products_by_na
     Json shirt = flagged("shirt");
     shirt["options"] = Json::array({{{"name", "Size"}, {"values", {"S", "M", "L", "XL"}}}});
     auto size = [](const char* s, bool active = true) {
-        return Json{{"option1", s}, {"option2", ""}, {"sku", ""}, {"barcode", ""}, {"retailPricePaisa", 100},
-                    {"isActive", active}};
+        return Json{{"option1", s},  {"option2", ""},           {"sku", ""},
+                    {"barcode", ""}, {"retailPricePaisa", 100}, {"isActive", active}};
     };
     shirt["variants"] = Json::array({size("S"), size("M"), size("L"), size("XL", false)});
     add(shirt);

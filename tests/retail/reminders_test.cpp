@@ -9,17 +9,9 @@
 namespace tdm::testing {
 namespace {
 
-using reminders::date_text;
+using calendar::date_text;
+using calendar::leading_date;
 using reminders::due_date_from_km;
-using reminders::leading_date;
-
-TEST(ReminderDates, leading_date_reads_the_first_ten_characters) {
-  EXPECT_EQ(date_text(*leading_date("2026-03-01")), "2026-03-01");
-  EXPECT_EQ(date_text(*leading_date("2026-03-01T23:59:59.000Z")), "2026-03-01");
-  EXPECT_FALSE(leading_date("2026-3-1"));
-  EXPECT_FALSE(leading_date("2026-02-30"));
-  EXPECT_FALSE(leading_date("yesterday!"));
-}
 
 TEST(ReminderDates, due_date_from_km_comes_two_days_early_never_before_the_base) {
     auto base = *leading_date("2026-03-01");
@@ -304,31 +296,31 @@ TEST_F(ReminderSchedule, the_whole_shop_finds_the_same_oldest_unpaid_debits_as_e
                 case 1: {
                     const char* kinds[] = {"receipt", "refund", "adjustment"};
                     const char* kind = kinds[next(3)];
-                    auto payment = insert(
-                        "INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, "
-                        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                        uuid(), customer, date(), std::string(kind),
-                        std::string(kind) == "adjustment" && next(2) == 0 ? -amount : amount, created());
+                    auto payment =
+                        insert("INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, "
+                               "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
+                               uuid(), customer, date(), std::string(kind),
+                               std::string(kind) == "adjustment" && next(2) == 0 ? -amount : amount, created());
                     maybe_delete("customer_payments", payment);
                     break;
                 }
                 case 2: {
-                    auto opening = insert(
-                        "INSERT INTO customer_opening_balances (uuid, customer_id, amount_paisa, as_of_date, "
-                        "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
-                        uuid(), customer, next(3) == 0 ? -amount : amount, date(), created());
+                    auto opening =
+                        insert("INSERT INTO customer_opening_balances (uuid, customer_id, amount_paisa, as_of_date, "
+                               "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)",
+                               uuid(), customer, next(3) == 0 ? -amount : amount, date(), created());
                     maybe_delete("customer_opening_balances", opening);
                     break;
                 }
                 default: {
                     const char* methods[] = {"cash", "account", "store_credit", "exchange"};
                     auto sold = add_invoice({.customer = customer, .date = "2026-01-01"});
-                    auto returned = insert(
-                        "INSERT INTO returns (uuid, return_no, seq, invoice_id, customer_id, business_date, "
-                        "refund_method, total_paisa, created_at, updated_at) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)",
-                        uuid(), "CN-" + std::to_string(sold), sold, sold, customer, date(),
-                        std::string(methods[next(4)]), amount, created());
+                    auto returned =
+                        insert("INSERT INTO returns (uuid, return_no, seq, invoice_id, customer_id, business_date, "
+                               "refund_method, total_paisa, created_at, updated_at) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)",
+                               uuid(), "CN-" + std::to_string(sold), sold, sold, customer, date(),
+                               std::string(methods[next(4)]), amount, created());
                     if (next(2) == 0) {
                         insert("INSERT INTO exchanges (uuid, original_invoice_id, return_id, difference_paisa, "
                                "settlement, business_date, created_at, updated_at) "
@@ -432,8 +424,8 @@ TEST_F(ReminderSchedule, a_rebuild_planned_then_written_in_pieces_leaves_the_sch
         {"nothing: every row only touched", {}},
         {"a new visit: a new row, the old one closed",
          {"UPDATE customers SET last_visit_date = '2026-04-01' WHERE id = " + std::to_string(asad)}},
-        {"a vehicle changes hands", {"UPDATE vehicles SET customer_id = " + std::to_string(chand) +
-                                     " WHERE id = " + std::to_string(van)}},
+        {"a vehicle changes hands",
+         {"UPDATE vehicles SET customer_id = " + std::to_string(chand) + " WHERE id = " + std::to_string(van)}},
         {"a balance paid down, another grown",
          {"UPDATE customers SET balance_paisa = 0 WHERE id = " + std::to_string(asad),
           "UPDATE customers SET balance_paisa = 1900 WHERE id = " + std::to_string(chand)}},
@@ -496,7 +488,7 @@ TEST_F(ReminderSchedule, a_rebuild_planned_then_written_in_pieces_leaves_the_sch
 class ReminderRules : public RetailShop {
 protected:
     static Json rule(const std::string& kind) {
-        return {{"kind", kind},          {"isEnabled", true},        {"daysBefore", 2}, {"intervalDays", nullptr},
+        return {{"kind", kind},          {"isEnabled", true},         {"daysBefore", 2},      {"intervalDays", nullptr},
                 {"intervalKm", nullptr}, {"thresholdPaisa", nullptr}, {"minAgeDays", nullptr}};
     }
     static Json with(Json r, const std::string& key, Json value) {
@@ -512,8 +504,13 @@ TEST_F(ReminderRules, a_new_shop_has_the_five_seeded_rules_in_kind_order) {
     std::vector<std::string> kinds;
     for (const auto& r : rules) kinds.push_back(r["kind"]);
     EXPECT_EQ(kinds, (std::vector<std::string>{"credit_due", "dormant", "product_due", "rotation_due", "service_due"}));
-    EXPECT_EQ(rules[0], Json({{"kind", "credit_due"}, {"isEnabled", true}, {"daysBefore", 0}, {"intervalDays", nullptr},
-                              {"intervalKm", nullptr}, {"thresholdPaisa", 50000}, {"minAgeDays", 15}}));
+    EXPECT_EQ(rules[0], Json({{"kind", "credit_due"},
+                              {"isEnabled", true},
+                              {"daysBefore", 0},
+                              {"intervalDays", nullptr},
+                              {"intervalKm", nullptr},
+                              {"thresholdPaisa", 50000},
+                              {"minAgeDays", 15}}));
     EXPECT_EQ(error_code("save_reminder_rule", {{"rule", rule("dormant")}}), "forbidden");
 }
 
@@ -525,13 +522,16 @@ TEST_F(ReminderRules, bounds_of_each_setting) {
         Json value;
         bool accepted;
     } cases[] = {
-        {"daysBefore", 0, true},           {"daysBefore", 60, true},          {"daysBefore", 61, false},
-        {"daysBefore", -1, false},         {"intervalDays", 1, true},         {"intervalDays", 3650, true},
-        {"intervalDays", 0, false},        {"intervalDays", 3651, false},     {"intervalKm", 100000, true},
-        {"intervalKm", 0, false},          {"intervalKm", 100001, false},     {"thresholdPaisa", 10000000000, true},
-        {"thresholdPaisa", 0, false},      {"thresholdPaisa", 10000000001, false},
-        {"minAgeDays", 3650, true},        {"minAgeDays", 0, false},          {"minAgeDays", 3651, false},
-        {"kind", "Dormant", false},        {"kind", "birthday", false},
+        {"daysBefore", 0, true},       {"daysBefore", 60, true},
+        {"daysBefore", 61, false},     {"daysBefore", -1, false},
+        {"intervalDays", 1, true},     {"intervalDays", 3650, true},
+        {"intervalDays", 0, false},    {"intervalDays", 3651, false},
+        {"intervalKm", 100000, true},  {"intervalKm", 0, false},
+        {"intervalKm", 100001, false}, {"thresholdPaisa", 10000000000, true},
+        {"thresholdPaisa", 0, false},  {"thresholdPaisa", 10000000001, false},
+        {"minAgeDays", 3650, true},    {"minAgeDays", 0, false},
+        {"minAgeDays", 3651, false},   {"kind", "Dormant", false},
+        {"kind", "birthday", false},
     };
     for (const auto& c : cases) {
         auto reply = run("save_reminder_rule", {{"rule", with(rule("dormant"), c.key, c.value)}});

@@ -58,9 +58,8 @@ protected:
         return insert("INSERT INTO invoices (uuid, invoice_no, seq, customer_id, vehicle_id, business_date, "
                       "odometer_km, credit_paisa, total_paisa, promissory_date, warehouse_id, created_at, updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9, 1, ?10, ?10)",
-                      uuid(), "INV-" + std::to_string(seq), seq,
-                      row.customer, row.vehicle, row.date, row.odometer, row.credit_paisa, row.promised,
-                      std::string(kStartInstant));
+                      uuid(), "INV-" + std::to_string(seq), seq, row.customer, row.vehicle, row.date, row.odometer,
+                      row.credit_paisa, row.promised, std::string(kStartInstant));
     }
 
     std::int64_t add_line(std::int64_t invoice, std::optional<std::int64_t> product, const std::string& description,

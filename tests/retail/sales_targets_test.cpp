@@ -82,7 +82,8 @@ protected:
         return ok("save_sales_targets", save_args(staff, year, targets));
     }
     std::vector<std::int64_t> writes() {
-        return {count("SELECT COUNT(*) FROM sales_targets"), count("SELECT COALESCE(SUM(target_paisa), 0) FROM sales_targets"),
+        return {count("SELECT COUNT(*) FROM sales_targets"),
+                count("SELECT COALESCE(SUM(target_paisa), 0) FROM sales_targets"),
                 count("SELECT COUNT(*) FROM audit_log")};
     }
 
@@ -93,7 +94,7 @@ TEST_F(SalesTargets, achieved_is_sales_less_credit_notes_each_in_its_own_month) 
     const auto asif = add_staff("Asif");
     const auto bilal = add_staff("Bilal");
     const auto march = sale("2025-03-10", 100000, {asif});
-    sale("2025-03-31", 30000, {asif, bilal});  // two sellers: counts in full for each
+    sale("2025-03-31", 30000, {asif, bilal});   // two sellers: counts in full for each
     credit_note(march, "2025-04-02", 20000);    // lowers April, leaves March
     sale("2025-05-05", 7000, {bilal}, {asif});  // Asif only the service man
     mark_deleted("invoices", sale("2025-03-15", 50000, {asif}));
@@ -264,11 +265,12 @@ TEST_F(SalesTargetsFromSales, counter_sales_credit_notes_and_deletions_move_the_
     const auto kept = sold(3000);
     const auto removed = sold(1000);
     const auto item_id = number("SELECT id FROM invoice_items WHERE invoice_id = ?1", kept);
-    ok("create_return", {{"input",
-                           {{"invoiceId", kept},
-                            {"lines", Json::array({{{"invoiceItemId", item_id}, {"qtyMilli", 1000}, {"restock", true}}})},
-                            {"refundMethod", "cash"},
-                            {"reason", "customer changed mind"}}}});
+    ok("create_return",
+       {{"input",
+         {{"invoiceId", kept},
+          {"lines", Json::array({{{"invoiceItemId", item_id}, {"qtyMilli", 1000}, {"restock", true}}})},
+          {"refundMethod", "cash"},
+          {"reason", "customer changed mind"}}}});
     ok("delete_invoice", {{"id", removed}, {"reason", "typed twice"}});
 
     const auto rows = ok("sales_targets", {{"year", 2026}});

@@ -56,11 +56,11 @@ TEST_F(ScaleLabels, codes_that_are_no_label_of_the_layout_answer_null) {
 }
 
 TEST_F(ScaleLabels, a_label_of_no_active_product_by_exact_code_or_barcode_is_refused) {
-    item("Sugar", "124");                                    // 00124 is not 124
+    item("Sugar", "124");  // 00124 is not 124
     Json old = product("Old rice", "00456");
     old["isActive"] = false;
     add(old);
-    item("Label 00555 by name", "X-9");                      // names never match
+    item("Label 00555 by name", "X-9");  // names never match
     for (const char* code : {"2100124012508", "2100456012508", "2100555012508", "2199999012508"}) {
         EXPECT_EQ(refusal(code), "errors.scaleItem") << code;
     }
@@ -68,14 +68,14 @@ TEST_F(ScaleLabels, a_label_of_no_active_product_by_exact_code_or_barcode_is_ref
 
 TEST_F(ScaleLabels, a_price_label_buys_at_the_discounted_price_when_set_else_the_retail_price) {
     layout("21", "price");
-    item("Cheese", "00123");                   // 50000 a kg
-    item("Olives", "00200", 50'000, 40'000);   // sold at 40000
-    item("Free", "00300", 50'000, 0);          // a discounted price of 0 is used, not skipped
+    item("Cheese", "00123");                  // 50000 a kg
+    item("Olives", "00200", 50'000, 40'000);  // sold at 40000
+    item("Free", "00300", 50'000, 0);         // a discounted price of 0 is used, not skipped
     item("Unpriced", "00400", 0);
 
-    EXPECT_EQ(resolve("2100123012508")["qtyMilli"], 25);     // 1250 x 1000 / 50000
-    EXPECT_EQ(resolve("2100200012508")["qtyMilli"], 31);     // 31.25
-    EXPECT_EQ(resolve("2100123000250")["qtyMilli"], 1);      // exactly half a milli-unit's worth rounds up
+    EXPECT_EQ(resolve("2100123012508")["qtyMilli"], 25);      // 1250 x 1000 / 50000
+    EXPECT_EQ(resolve("2100200012508")["qtyMilli"], 31);      // 31.25
+    EXPECT_EQ(resolve("2100123000250")["qtyMilli"], 1);       // exactly half a milli-unit's worth rounds up
     EXPECT_EQ(refusal("2100123000240"), "errors.scaleItem");  // less rounds to nothing
     EXPECT_EQ(refusal("2100300012508"), "errors.scaleItem");
     EXPECT_EQ(refusal("2100400012508"), "errors.scaleItem");

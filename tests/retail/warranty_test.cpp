@@ -42,7 +42,8 @@ protected:
     }
     std::int64_t kettle_warranty() {
         return number("SELECT w.id FROM warranties w JOIN invoice_items it ON it.id = w.invoice_item_id "
-                      "WHERE it.invoice_id = ?1", second_sale);
+                      "WHERE it.invoice_id = ?1",
+                      second_sale);
     }
 
     Json lookup(const std::string& q) { return ok("warranty_lookup", {{"q", q}}); }
@@ -97,15 +98,15 @@ TEST_F(Warranty, lookup_matches_whole_serial_invoice_and_phone_keys_only) {
     const std::vector<std::pair<std::string, std::set<std::int64_t>>> cases = {
         {"imei 111", {one}},
         {"  imei-222\t", {two}},
-        {"IMEI-11", {}},                      // part of a serial
-        {lower_no, {one, two}},               // invoice number in any letter case
+        {"IMEI-11", {}},         // part of a serial
+        {lower_no, {one, two}},  // invoice number in any letter case
         {first_no.substr(0, first_no.size() - 1), {}},
-        {"+92 300 1234567", {one, two}},      // international form of the stored "03" phone
-        {"0300123456", {}},                   // part of a phone
-        {"abc", {}},                          // no digits: never the empty phone key of "No phone"
+        {"+92 300 1234567", {one, two}},  // international form of the stored "03" phone
+        {"0300123456", {}},               // part of a phone
+        {"abc", {}},                      // no digits: never the empty phone key of "No phone"
         {"ab", {}},
         {" ab ", {}},
-        {"\xD8\xAE\xD8\xB1", {}},             // two Arabic letters: 4 bytes, searched
+        {"\xD8\xAE\xD8\xB1", {}},  // two Arabic letters: 4 bytes, searched
         {invoice_no(second_sale), {kettle_id}},
     };
     for (const auto& [q, ids] : cases) EXPECT_EQ(found(q), ids) << q;

@@ -39,7 +39,10 @@ protected:
     }
     static Json input(std::int64_t invoice, const Json& lines, const std::string& method = "cash",
                       const Json& changes = Json::object()) {
-        Json in{{"invoiceId", invoice}, {"lines", lines}, {"refundMethod", method}, {"reason", "customer changed mind"}};
+        Json in{{"invoiceId", invoice},
+                {"lines", lines},
+                {"refundMethod", method},
+                {"reason", "customer changed mind"}};
         for (const auto& [key, value] : changes.items()) in[key] = value;
         return in;
     }
@@ -224,8 +227,9 @@ TEST_F(CreditNotes, serials_come_back_in_stock_or_as_returned) {
 
 TEST_F(CreditNotes, commissions_points_coupon_and_balance_are_taken_back) {
     auto ali = add_customer("Ali");
-    auto inv = stored_invoice(ali, {{.qty = 3000, .lineTotal = 7500}, {.kind = "service", .qty = 1000, .lineTotal = 2500}},
-                              "2026-10-09", 10000);
+    auto inv =
+        stored_invoice(ali, {{.qty = 3000, .lineTotal = 7500}, {.kind = "service", .qty = 1000, .lineTotal = 2500}},
+                       "2026-10-09", 10000);
     auto staff = add_staff("Kamran");
     insert("INSERT INTO staff_commissions (uuid, invoice_id, invoice_item_id, staff_id, business_date, basis, "
            "amount_paisa, created_at) VALUES (?1, ?2, ?3, ?4, '2026-10-09', 'fixed', 100, ?5)",
@@ -233,7 +237,8 @@ TEST_F(CreditNotes, commissions_points_coupon_and_balance_are_taken_back) {
     auto account = insert("INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) "
                           "VALUES (?1, ?2, ?3, ?3)",
                           uuid(), ali, now_text());
-    insert("INSERT INTO loyalty_transactions (account_id, invoice_id, kind, points, at) VALUES (?1, ?2, 'earn', 12, ?3)",
+    insert("INSERT INTO loyalty_transactions (account_id, invoice_id, kind, points, at) VALUES (?1, ?2, 'earn', 12, "
+           "?3)",
            account, inv, now_text());
     auto coupon = insert("INSERT INTO coupons (uuid, code, code_key, discount_kind, discount_value, created_at, "
                          "updated_at) VALUES (?1, 'EID', 'EID', 'amount', 100, ?2, ?2)",
@@ -278,7 +283,7 @@ TEST_F(CreditNotes, listing_shows_live_notes_oldest_first_in_invoice_line_order)
     EXPECT_EQ(list[0]["items"][0]["unitCode"], "pcs");
     EXPECT_TRUE(list[0]["items"][1]["unitCode"].is_null());
     EXPECT_FALSE(list[0]["items"][1]["restock"].get<bool>());  // not a product line
-    EXPECT_TRUE(list[0]["exchangeInvoiceNo"].is_null());  // no exchange: the refund went out as its method says
+    EXPECT_TRUE(list[0]["exchangeInvoiceNo"].is_null());       // no exchange: the refund went out as its method says
     EXPECT_EQ(ok("list_returns", {{"invoiceId", 9999}}).size(), 0u);
 
     exec("UPDATE returns SET refund_method = 'exchange'");

@@ -163,11 +163,8 @@ TEST_F(Exchanges, refusals_in_order) {
 
 TEST_F(Exchanges, nothing_left_to_return) {
     auto sale = sale_of(2, ali);
-    ok("create_return", {{"input",
-                          {{"invoiceId", sale},
-                           {"lines", Json::array()},
-                           {"refundMethod", "cash"},
-                           {"reason", "all back"}}}});
+    ok("create_return",
+       {{"input", {{"invoiceId", sale}, {"lines", Json::array()}, {"refundMethod", "cash"}, {"reason", "all back"}}}});
     EXPECT_EQ(value(sale), 0);
     EXPECT_EQ(error_key("exchange", {{"input", input(sale, 1, ali)}}), "errors.nothingToReturn");
 }

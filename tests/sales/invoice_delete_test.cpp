@@ -81,8 +81,9 @@ TEST_F(InvoiceDelete, every_effect_of_the_sale_is_undone) {
     auto oil = add_product({.name = "Oil", .pricePaisa = 1000, .stockMilli = 5000});
     auto phone = add_product({.name = "Phone", .pricePaisa = 50000, .serialized = true});
     auto sn = add_serial(phone, "SN001");
-    auto sale = save_sale(draft(Json::array({line(oil, 2000, 1000), line(phone, 1000, 50000, {{"serials", {"SN001"}}})}),
-                                ali, {{"payInFull", false}}));
+    auto sale =
+        save_sale(draft(Json::array({line(oil, 2000, 1000), line(phone, 1000, 50000, {{"serials", {"SN001"}}})}), ali,
+                        {{"payInFull", false}}));
     EXPECT_EQ(balance_of(ali), 52000);
     auto oil_line = item_of(sale);
 

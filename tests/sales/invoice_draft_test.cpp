@@ -74,8 +74,10 @@ TEST_F(InvoiceDraftTest, header_staff_payments_and_lookups) {
     auto zia = add_staff("Zia");
     auto babar = add_staff("Babar");
     auto moin = add_staff("Moin");
-    for (auto [staff, role] : std::vector<std::pair<std::int64_t, std::string>>{
-             {zia, "service_man"}, {seller, "sales_person"}, {moin, "service_man"}, {babar, "service_man"}}) {
+    for (auto [staff, role] : std::vector<std::pair<std::int64_t, std::string>>{{zia, "service_man"},
+                                                                                {seller, "sales_person"},
+                                                                                {moin, "service_man"},
+                                                                                {babar, "service_man"}}) {
         insert("INSERT INTO invoice_staff (invoice_id, staff_id, role) VALUES (?1, ?2, ?3)", inv, staff, role);
     }
     insert("INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, reference, created_at) "
@@ -92,8 +94,8 @@ TEST_F(InvoiceDraftTest, header_staff_payments_and_lookups) {
     EXPECT_EQ(d["cashTenderedPaisa"], 10000);
     EXPECT_EQ(d["notes"], "front bumper");
     EXPECT_EQ(d["payInFull"], false);
-    EXPECT_EQ(d["payments"], Json::array({{{"paymentTypeId", payment_type("cash")}, {"amountPaisa", 9000},
-                                           {"reference", ""}}}));
+    EXPECT_EQ(d["payments"],
+              Json::array({{{"paymentTypeId", payment_type("cash")}, {"amountPaisa", 9000}, {"reference", ""}}}));
     EXPECT_EQ(d["salesPersonId"], seller);
     EXPECT_EQ(d["serviceMen"], Json::array({babar, moin, zia}));
     EXPECT_EQ(d["couponCode"], "");

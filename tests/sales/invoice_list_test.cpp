@@ -81,15 +81,15 @@ TEST_F(InvoiceList, search_table) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"   ", {"INV-0004", "INV-0003", "INV-0050", "INV-2401"}},
         {"2401", {"INV-2401"}},
-        {"inv-2401", {"INV-2401"}},        // number as typed, any case; 4 digits also search phones
-        {"5558888", {"INV-2401"}},         // phone key, not the walk-in phone
-        {"888", {}},                       // 3 digits do not search phones
-        {"50%", {"INV-2401"}},             // % matches itself only
-        {"_B", {"INV-0003"}},              // _ matches itself only
+        {"inv-2401", {"INV-2401"}},  // number as typed, any case; 4 digits also search phones
+        {"5558888", {"INV-2401"}},   // phone key, not the walk-in phone
+        {"888", {}},                 // 3 digits do not search phones
+        {"50%", {"INV-2401"}},       // % matches itself only
+        {"_B", {"INV-0003"}},        // _ matches itself only
         {"lea 1234", {"INV-0050"}},
         {"LEA-1234", {"INV-0050"}},
         {"lea1234", {"INV-0050"}},
-        {"LEA-12", {}},                    // a part of a registration finds nothing
+        {"LEA-12", {}},  // a part of a registration finds nothing
         {"sana", {"INV-0003"}},
     };
     for (const auto& [q, expected] : cases) EXPECT_EQ(numbers(list({{"q", q}})), expected) << q;
@@ -111,7 +111,8 @@ TEST_F(InvoiceList, deleted_rows_only_for_an_admin_who_asks) {
 
 TEST_F(InvoiceList, filters_and_paging) {
     auto ali = add_customer("Ali");
-    for (int i = 1; i <= 5; ++i) add_invoice({.no = "INV-" + std::to_string(i), .customer = i <= 2 ? std::optional(ali) : std::nullopt});
+    for (int i = 1; i <= 5; ++i)
+        add_invoice({.no = "INV-" + std::to_string(i), .customer = i <= 2 ? std::optional(ali) : std::nullopt});
     add_invoice({.no = "INV-NOV", .date = "2026-11-01"});
 
     // Legend: filter changes, numbers on the page, total.

@@ -91,10 +91,10 @@ protected:
             "created_at, updated_at) VALUES (?1, ?2, ?3, (SELECT id FROM units WHERE code = ?4), ?5, ?6, ?7, ?8, ?9, "
             "?9)",
             uuid(), p.kind, p.name, p.unit, p.serialized, p.batches, p.warrantyMonths, p.oilGrade, now_text());
-        auto variant = insert(
-            "INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, cost_paisa, created_at, "
-            "updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?5)",
-            uuid(), product, p.pricePaisa, p.costPaisa, now_text());
+        auto variant = insert("INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, "
+                              "cost_paisa, created_at, "
+                              "updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?5)",
+                              uuid(), product, p.pricePaisa, p.costPaisa, now_text());
         if (p.stockMilli != 0) stock_in(variant, p.stockMilli);
         return variant;
     }
@@ -145,7 +145,10 @@ protected:
     // The draft of a sale with every required key; `changes` overrides single keys.
     static Json line(std::int64_t variant, std::int64_t qty_milli, std::int64_t price_paisa,
                      const Json& changes = Json::object()) {
-        Json l{{"kind", "product"}, {"variantId", variant}, {"qtyMilli", qty_milli}, {"unitPricePaisa", price_paisa},
+        Json l{{"kind", "product"},
+               {"variantId", variant},
+               {"qtyMilli", qty_milli},
+               {"unitPricePaisa", price_paisa},
                {"lineDiscountPaisa", 0}};
         for (const auto& [key, value] : changes.items()) l[key] = value;
         return l;

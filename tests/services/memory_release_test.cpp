@@ -1,11 +1,10 @@
-// Memory handed back between uses: a command that reads much of the shop file leaves none of its
-// pages resident once answered, nor do many commands that read a little each; the map still serves
-// the reads after it; an idle spell gets exactly one release, never while a command is being
+// Memory handed back between uses: a command that reads much of the shop file never holds its
+// pages; what a large command frees goes back at its end, as does what many small ones add up to,
+// while a small command's stays for reuse; an idle spell gets exactly one release, never while a command is being
 // answered, and it hands back what the side threads' arenas keep; background work (a backup and its
 // check) counts as a command does.
-#include "services/memory_release.h"
-
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "services/background.h"
+#include "services/memory_release.h"
 #include "services/reports/kept_report.h"
 #include "support/shop_fixture.h"
 
@@ -27,8 +27,7 @@ using memory_release::IdleClock;
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-// Rows of `mib` MiB in all, in the file itself (not the write-ahead log), so that they are read
-// through the map.
+// Rows of `mib` MiB in all, in the file itself (not the write-ahead log).
 void fill_file(AppState& state, int mib) {
     auto conn = state.lock_db();
     ASSERT_TRUE(conn->exec("CREATE TABLE bulk (b BLOB)"));
@@ -38,7 +37,7 @@ void fill_file(AppState& state, int mib) {
     ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-// One of the process's resident figures in /proc/self/status ("RssFile:", "RssAnon:").
+// One of the process's resident figures in /proc/self/status ("VmRSS:", "RssAnon:").
 std::int64_t resident_bytes_of(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -49,11 +48,6 @@ std::int64_t resident_bytes_of(const std::string& field) {
     return 0;
 }
 
-// The process's resident pages that are backed by files (RssFile), the shop file's map among them.
-// These tests are about the map, so the heap is left out: an allocator that keeps freed blocks
-// back (as the address sanitizer's quarantine does) must not count as file pages left resident.
-std::int64_t file_resident_bytes() { return resident_bytes_of("RssFile:"); }
-
 // Compares every row, so every page of the table is read.
 void read_every_row(AppState& state) {
     auto conn = state.lock_db();
@@ -62,29 +56,70 @@ void read_every_row(AppState& state) {
     EXPECT_EQ(rows->value_or(-1), 0);
 }
 
-TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_leaves_none_of_it_resident) {
+// Small blocks written to, as a report's rows are, held until freed together. A block taken after
+// them and kept until the end holds them below the allocator's top, so that only a release hands
+// them back once freed (a free at the top would give them back at once).
+class HeldRows {
+public:
+    // Room taken first, below every block: a list that grew among them would leave holes a pin
+    // could land in.
+    HeldRows() {
+        blocks_.reserve(kMostBlocks);
+        pins_.reserve(16);
+    }
+    ~HeldRows() {
+        free_all();
+        for (char* pin : pins_) std::free(pin);
+    }
+    HeldRows(const HeldRows&) = delete;
+    HeldRows& operator=(const HeldRows&) = delete;
+
+    void take(int mib) {
+        for (std::int64_t i = 0; i < mib * kMiB / static_cast<std::int64_t>(kBlockBytes); ++i) {
+            blocks_.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+            std::memset(blocks_.back(), 1, kBlockBytes);
+        }
+    }
+    void free_all() {
+        if (blocks_.empty()) return;
+        pins_.push_back(static_cast<char*>(std::malloc(4096)));
+        for (char* block : blocks_) std::free(block);
+        blocks_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 4096;
+    static constexpr std::size_t kMostBlocks = 256 * (std::size_t{1} << 20) / kBlockBytes;
+    std::vector<char*> blocks_;
+    std::vector<char*> pins_;
+};
+
+// The sanitizer's allocator keeps freed blocks back in its quarantine, whatever the release does.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR() GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks"
+#else
+#define SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR() static_cast<void>(0)
+#endif
+
+// The shop file's pages are read through the system's file cache, never kept as the program's.
+TEST_F(MemoryRelease, a_command_that_reads_much_of_the_file_never_holds_it) {
+    SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR();  // its quarantine would hold the freed row buffers
     fill_file(*state, 128);
-    const std::int64_t before = file_resident_bytes();
+    const std::int64_t before = resident_bytes_of("VmRSS:");
     std::int64_t during = 0;
     {
         memory_release::CommandWatch watch(*state);
         read_every_row(*state);
-        during = file_resident_bytes();
+        during = resident_bytes_of("VmRSS:");
     }
-    const std::int64_t after = file_resident_bytes();
-    EXPECT_GT(during - before, 100 * kMiB) << "the rows were not read through the map";
-    EXPECT_LT(after - before, 16 * kMiB);
-
-    // The map is back at its size and serves the next read.
-    EXPECT_EQ(state->lock_db()->query_int("PRAGMA mmap_size")->value_or(0), 1073741824);
-    read_every_row(*state);
-    EXPECT_GT(file_resident_bytes() - after, 100 * kMiB);
+    EXPECT_LT(during - before, 16 * kMiB) << "the pages read became the program's memory";
+    EXPECT_LT(resident_bytes_of("VmRSS:") - before, 16 * kMiB);
 }
 
-// The release after a large command leaves the kept report for the screen's next call; the idle
-// release drops it.
+// The release after a large command hands back what it freed and leaves the kept report for the
+// screen's next call; the idle release drops it.
 TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
-    fill_file(*state, 128);
+    SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR();
     repo::ReportFilter filter;
     filter.dateFrom = "2026-03-01";
     filter.dateTo = "2026-03-31";
@@ -92,46 +127,49 @@ TEST_F(MemoryRelease, only_the_idle_release_drops_the_kept_report) {
         auto conn = state->lock_db();
         return conn->row_cache<reports::KeptReport>().find(report_table::ReportId::sales, filter, true) != nullptr;
     };
-    const std::int64_t before = file_resident_bytes();
+    HeldRows rows;
+    const std::int64_t before = resident_bytes_of("RssAnon:");
     {
         memory_release::CommandWatch watch(*state);
-        read_every_row(*state);
+        rows.take(128);
+        rows.free_all();
         state->lock_db()->row_cache<reports::KeptReport>().keep(report_table::ReportId::sales, filter, true, {});
     }
-    ASSERT_LT(file_resident_bytes() - before, 16 * kMiB) << "no release after the large command";
+    ASSERT_LT(resident_bytes_of("RssAnon:") - before, 16 * kMiB) << "no release after the large command";
     EXPECT_TRUE(kept()) << "dropped by the release after a large command";
     const auto later = IdleClock::now() + std::chrono::seconds(31);
     ASSERT_TRUE(memory_release::release_when_idle(*state, later));
     EXPECT_FALSE(kept());
 }
 
-// A busy counter reads a little with every command and is never idle: the reads add up.
-TEST_F(MemoryRelease, many_commands_that_each_read_a_little_leave_no_more_than_one_large_one) {
-    fill_file(*state, 128);
-    const std::int64_t before = file_resident_bytes();
-    std::int64_t read = 0;
-    for (int slice = 0; slice < 8; ++slice) {
+// A busy counter is never idle: growth is counted from the least figure since the last release,
+// so what a day of commands took adds up, even when the command that frees it takes little.
+TEST_F(MemoryRelease, many_commands_that_each_take_a_little_leave_no_more_than_one_large_one) {
+    SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR();
+    HeldRows rows;
+    const std::int64_t before = resident_bytes_of("RssAnon:");
+    for (int command = 0; command < 4; ++command) {
         memory_release::CommandWatch watch(*state);
-        const std::int64_t start = file_resident_bytes();
-        auto rows = state->lock_db()->query_int(
-            "SELECT count(*) FROM bulk WHERE rowid > ?1 AND rowid <= ?2 AND b = zeroblob(65536)", slice * 256,
-            (slice + 1) * 256);
-        ASSERT_TRUE(rows);
-        read += file_resident_bytes() - start;
+        rows.take(15);
     }
-    EXPECT_GT(read, 100 * kMiB) << "the rows were not read through the map";
-    EXPECT_LT(file_resident_bytes() - before, memory_release::kLargeGrowthBytes + 24 * kMiB);
-}
-
-TEST_F(MemoryRelease, a_command_that_reads_little_keeps_its_pages) {
-    fill_file(*state, 32);
     {
         memory_release::CommandWatch watch(*state);
-        read_every_row(*state);
+        rows.take(10);
+        rows.free_all();
     }
-    const std::int64_t kept = file_resident_bytes();
-    read_every_row(*state);
-    EXPECT_LT(file_resident_bytes() - kept, 8 * kMiB) << "the pages were read afresh";
+    EXPECT_LT(resident_bytes_of("RssAnon:") - before, 24 * kMiB);
+}
+
+TEST_F(MemoryRelease, a_command_that_frees_little_keeps_it_for_reuse) {
+    SKIP_WITHOUT_THE_PROGRAMS_ALLOCATOR();
+    HeldRows rows;
+    const std::int64_t before = resident_bytes_of("RssAnon:");
+    {
+        memory_release::CommandWatch watch(*state);
+        rows.take(32);
+        rows.free_all();
+    }
+    EXPECT_GT(resident_bytes_of("RssAnon:") - before, 24 * kMiB) << "handed back after a small command";
 }
 
 // A side thread that ended leaves what it freed as its arena's top, under the trim threshold. The

@@ -66,8 +66,9 @@ protected:
     }
     void add_transfer(std::int64_t seq) {
         exec("INSERT INTO stock_transfers (uuid, transfer_no, kind, business_date, created_at, updated_at, seq) "
-             "VALUES ('u" + std::to_string(seq) + "', 'TR-" + std::to_string(seq) +
-             "', 'internal', '2026-10-09', 'x', 'x', " + std::to_string(seq) + ")");
+             "VALUES ('u" +
+             std::to_string(seq) + "', 'TR-" + std::to_string(seq) + "', 'internal', '2026-10-09', 'x', 'x', " +
+             std::to_string(seq) + ")");
     }
 };
 
@@ -86,8 +87,7 @@ TEST_F(Numbering, the_next_number_is_above_both_counter_and_stored_seq) {
         const char* counter;
         std::int64_t expected;
     } cases[] = {
-        {"7", 13}, {"20", 21}, {"abc", 13}, {"5 ", 13}, {"+30", 31}, {"-4", 13}, {"", 13},
-        {"99999999999999999999", 13},
+        {"7", 13}, {"20", 21}, {"abc", 13}, {"5 ", 13}, {"+30", 31}, {"-4", 13}, {"", 13}, {"99999999999999999999", 13},
     };
     for (const auto& c : cases) {
         set_counter("seq_transfer", c.counter);

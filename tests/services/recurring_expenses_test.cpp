@@ -16,8 +16,8 @@ class RecurringExpenses : public CashShop {
 protected:
     std::int64_t parent(const std::string& date, const std::string& every) {
         auto id = money_row("expenses", date, 2500);
-        insert("UPDATE expenses SET recurring_interval = ?2, reference = 'RENT', staff_id = ?3 WHERE id = ?1", id, every,
-               add_staff("Bilal"));
+        insert("UPDATE expenses SET recurring_interval = ?2, reference = 'RENT', staff_id = ?3 WHERE id = ?1", id,
+               every, add_staff("Bilal"));
         return id;
     }
     std::int64_t run(const std::string& run_date) {

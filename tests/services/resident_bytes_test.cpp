@@ -1,8 +1,8 @@
 // The memory watch's figure is read afresh each time from a file kept open: memory the program
 // takes and gives back shows in the next reading, not a stale first one.
-#include <sys/mman.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
 
 #include <cstring>
 

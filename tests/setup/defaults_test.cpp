@@ -30,7 +30,9 @@ protected:
 
     std::int64_t price_of(const std::string& product) {
         return count(("SELECT v.retail_price_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "
-                      "WHERE p.name = '" + product + "'").c_str());
+                      "WHERE p.name = '" +
+                      product + "'")
+                         .c_str());
     }
 
     // A fingerprint of every table the starting data and the change can touch.
@@ -55,7 +57,8 @@ protected:
 };
 
 const std::vector<std::string> kCarWash = {"vehicles", "services", "wash_packages", "loyalty"};
-const std::vector<std::string> kOilChange = {"vehicles", "service_due", "services", "loose_units", "commission", "credit"};
+const std::vector<std::string> kOilChange = {"vehicles",    "service_due", "services",
+                                             "loose_units", "commission",  "credit"};
 
 TEST_F(IndustryDefaults, a_car_wash_in_pakistan_starts_priced_in_paisa) {
     set_up_as("car_wash", kCarWash);
@@ -99,15 +102,17 @@ TEST_F(IndustryDefaults, the_country_code_is_pakistan_in_any_letter_case) {
 
 TEST_F(IndustryDefaults, what_exists_by_name_is_left_alone) {
     set_up_as("general_store", {"quick_sale"});
-    exec("INSERT INTO products (uuid, kind, name, created_at, updated_at) VALUES ('p1', 'stock', 'GREASING', 'x', 'x')");
+    exec(
+        "INSERT INTO products (uuid, kind, name, created_at, updated_at) VALUES ('p1', 'stock', 'GREASING', 'x', 'x')");
     exec("INSERT INTO products (uuid, kind, name, created_at, updated_at, deleted_at) "
          "VALUES ('p2', 'stock', 'Engine flush', 'x', 'x', 'x')");
-    exec("INSERT INTO categories (uuid, name, color, created_at, updated_at) VALUES ('c1', 'services', '#000000', 'x', 'x')");
+    exec("INSERT INTO categories (uuid, name, color, created_at, updated_at) VALUES ('c1', 'services', '#000000', 'x', "
+         "'x')");
     exec("INSERT INTO free_services (uuid, name, is_active, created_at, updated_at) "
          "VALUES ('f1', 'TYRE PRESSURE CHECK', 0, 'x', 'x')");
     auto view = change("oil_change", kOilChange, true);
-    EXPECT_NE(text_of("SELECT after_json FROM audit_log ORDER BY id DESC LIMIT 1").find(
-                  R"("defaultsAdded":{"categories":9,"freeServices":4,"packages":0,"services":3})"),
+    EXPECT_NE(text_of("SELECT after_json FROM audit_log ORDER BY id DESC LIMIT 1")
+                  .find(R"("defaultsAdded":{"categories":9,"freeServices":4,"packages":0,"services":3})"),
               std::string::npos);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name = 'Greasing'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name = 'Engine flush' AND deleted_at IS NULL"), 1);
@@ -141,7 +146,8 @@ TEST_F(IndustryDefaults, a_missing_default_unit_refuses_the_change_and_writes_no
     exec("UPDATE units SET code = 'piece' WHERE code = 'pcs'");
     std::string before = footprint();
     EXPECT_EQ(error_key("apply_industry_change",
-                        {{"input", {{"industry", "other_retail"}, {"modules", {"quick_sale"}}, {"addDefaults", true}}}}),
+                        {{"input",
+                          {{"industry", "other_retail"}, {"modules", {"quick_sale"}}, {"addDefaults", true}}}}),
               "errors.unknownUnit");
     EXPECT_EQ(error_key("preview_industry_change", {{"industry", "other_retail"}}), "errors.unknownUnit");
     EXPECT_EQ(footprint(), before);
@@ -151,7 +157,9 @@ TEST_F(IndustryDefaults, reminder_rules_follow_the_profile_and_modules) {
     set_up_as("oil_change", kOilChange);
     auto rule = [&](const char* kind) {
         return text_of(("SELECT is_enabled || '/' || IFNULL(interval_days, '-') || '/' || IFNULL(interval_km, '-') "
-                        "FROM reminder_rules WHERE kind = '" + std::string(kind) + "'").c_str());
+                        "FROM reminder_rules WHERE kind = '" +
+                        std::string(kind) + "'")
+                           .c_str());
     };
     EXPECT_EQ(rule("service_due"), "1/90/-");
     EXPECT_EQ(rule("rotation_due"), "0/-/10000");
@@ -215,7 +223,8 @@ TEST_F(IndustryDefaults, a_refused_change_leaves_everything_as_it_was) {
     EXPECT_EQ(error_key("apply_industry_change", input("hardware", {"vehicle"})), "errors.unknownModule");
     EXPECT_EQ(error_key("apply_industry_change", input("Hardware", {})), "errors.unknownIndustry");
     EXPECT_EQ(error_key("preview_industry_change", {{"industry", "grocer"}}), "errors.unknownIndustry");
-    EXPECT_EQ(run("apply_industry_change", {{"input", {{"industry", "hardware"}, {"modules", nullptr}, {"addDefaults", true}}}})
+    EXPECT_EQ(run("apply_industry_change",
+                  {{"input", {{"industry", "hardware"}, {"modules", nullptr}, {"addDefaults", true}}}})
                   .outcome,
               commands::Outcome::refused);
     EXPECT_EQ(footprint(), before);

@@ -107,7 +107,8 @@ TEST_F(ModuleCommands, a_switch_that_changes_nothing_writes_nothing) {
 
 TEST_F(ModuleCommands, a_stored_set_that_is_not_closed_is_repaired) {
     sign_in_as(Role::admin);
-    exec("INSERT INTO business_modules (module, enabled, updated_at) VALUES ('service_due', 1, 'x'), ('retired', 1, 'x')");
+    exec("INSERT INTO business_modules (module, enabled, updated_at) VALUES ('service_due', 1, 'x'), ('retired', 1, "
+         "'x')");
     ok("set_module", {{"module", "gst"}, {"enabled", true}});
     EXPECT_EQ(enabled_modules(), (std::vector<std::string>{"service_due", "retired", "vehicles", "gst"}));
     ok("set_module", {{"module", "vehicles"}, {"enabled", false}});

@@ -50,8 +50,11 @@ TEST_F(ShopSettings, records_load_the_column_defaults) {
 }
 
 TEST_F(ShopSettings, stored_denominations_that_do_not_parse_read_as_none) {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"[5000, 1000]", "[5000,1000]"}, {"not json", "[]"}, {"[]", "[]"}, {"[1.5]", "[]"}, {"{\"a\":1}", "[]"}};
+    const std::vector<std::pair<std::string, std::string>> rows = {{"[5000, 1000]", "[5000,1000]"},
+                                                                   {"not json", "[]"},
+                                                                   {"[]", "[]"},
+                                                                   {"[1.5]", "[]"},
+                                                                   {"{\"a\":1}", "[]"}};
     for (const auto& [stored, read] : rows) {
         auto conn = state->lock_db();
         ASSERT_TRUE(conn->run("UPDATE shop_settings SET cash_denominations_json = ?1", stored));
@@ -76,7 +79,8 @@ TEST_F(ShopSettings, invoice_settings_checks) {
         {"accented letter", [](Json& j) { j["invoicePrefix"] = "é"; }, "errors.invoicePrefix"},
         {"format without {SEQ", [](Json& j) { j["invoiceNumberFormat"] = "{PREFIX}-{seq}"; }, "errors.numberFormat"},
         {"empty format", [](Json& j) { j["invoiceNumberFormat"] = ""; }, "errors.numberFormat"},
-        {"41-character format", [](Json& j) { j["invoiceNumberFormat"] = "{SEQ}" + std::string(36, 'x'); }, "errors.tooLong"},
+        {"41-character format", [](Json& j) { j["invoiceNumberFormat"] = "{SEQ}" + std::string(36, 'x'); },
+         "errors.tooLong"},
         {"tax format without NN", [](Json& j) { j["gstInvoiceNumberFormat"] = "GST-MM-DD"; }, "errors.numberFormat"},
         {"rate over 100%", [](Json& j) { j["gstRateBp"] = 10001; }, "errors.gstRate"},
         {"negative rate", [](Json& j) { j["gstRateBp"] = -1; }, "errors.gstRate"},
@@ -88,9 +92,25 @@ TEST_F(ShopSettings, invoice_settings_checks) {
         {"price mode with blank", [](Json& j) { j["priceEditMode"] = " catalog"; }, "errors.invoiceSettings"},
         {"41-character caption while off", [](Json& j) { j["additionalTextCaption"] = std::string(41, 'c'); },
          "errors.tooLong"},
-        {"bad prefix and bad rate", [](Json& j) { j["invoicePrefix"] = ""; j["gstRateBp"] = -1; }, "errors.invoicePrefix"},
-        {"edges", [](Json& j) { j["gstRateBp"] = 10000; j["dockStations"] = 50; j["invoiceNumberFormat"] = "{SEQ:6}"; }, ""},
-        {"zero rate and no bays", [](Json& j) { j["gstRateBp"] = 0; j["dockStations"] = 0; }, ""},
+        {"bad prefix and bad rate",
+         [](Json& j) {
+             j["invoicePrefix"] = "";
+             j["gstRateBp"] = -1;
+         },
+         "errors.invoicePrefix"},
+        {"edges",
+         [](Json& j) {
+             j["gstRateBp"] = 10000;
+             j["dockStations"] = 50;
+             j["invoiceNumberFormat"] = "{SEQ:6}";
+         },
+         ""},
+        {"zero rate and no bays",
+         [](Json& j) {
+             j["gstRateBp"] = 0;
+             j["dockStations"] = 0;
+         },
+         ""},
     };
     for (const auto& row : rows) {
         Json input = invoice_input();
@@ -163,7 +183,11 @@ TEST_F(ShopSettings, regional_checks_in_table_order) {
         {"three-letter country", [](Json& j) { j["countryCode"] = "PAK"; }, "errors.regionalSettings"},
         {"country with a digit", [](Json& j) { j["countryCode"] = "P1"; }, "errors.regionalSettings"},
         {"empty country", [](Json& j) { j["countryCode"] = ""; }, "errors.regionalSettings"},
-        {"country before time zone", [](Json& j) { j["countryCode"] = "P"; j["timezone"] = "Nowhere"; },
+        {"country before time zone",
+         [](Json& j) {
+             j["countryCode"] = "P";
+             j["timezone"] = "Nowhere";
+         },
          "errors.regionalSettings"},
         {"two-letter currency", [](Json& j) { j["currencyCode"] = "RS"; }, "errors.regionalSettings"},
         {"one decimal", [](Json& j) { j["moneyDecimals"] = 1; }, "errors.regionalSettings"},
@@ -173,20 +197,26 @@ TEST_F(ShopSettings, regional_checks_in_table_order) {
         {"time zone in lower case", [](Json& j) { j["timezone"] = "asia/karachi"; }, "errors.timezone"},
         {"unknown time zone", [](Json& j) { j["timezone"] = "Mars/Base"; }, "errors.timezone"},
         {"no denominations", [](Json& j) { j["cashDenominations"] = Json::array(); }, "errors.denominationList"},
-        {"a zero note", [](Json& j) { j["cashDenominations"] = {100, 0}; }, "errors.denominationList"},
+        {"a zero note",
+         [](Json& j) {
+             j["cashDenominations"] = {100, 0};
+         },
+         "errors.denominationList"},
         {"a negative note", [](Json& j) { j["cashDenominations"] = {-100}; }, "errors.denominationList"},
         {"a note too large", [](Json& j) { j["cashDenominations"] = {100000001}; }, "errors.denominationList"},
         {"blank symbol", [](Json& j) { j["currencySymbol"] = "   "; }, "errors.regionalSettings"},
         {"9-character symbol", [](Json& j) { j["currencySymbol"] = "123456789"; }, "errors.regionalSettings"},
         {"41-character title", [](Json& j) { j["taxInvoiceTitle"] = std::string(41, 't'); }, "errors.regionalSettings"},
         {"blank id label", [](Json& j) { j["idDocLabel"] = ""; }, "errors.regionalSettings"},
-        {"edges", [](Json& j) {
+        {"edges",
+         [](Json& j) {
              j["currencySymbol"] = "€";
              j["taxInvoiceTitle"] = std::string(40, 't');
              j["timezone"] = "UTC";
              j["moneyDecimals"] = 2;
              j["cashDenominations"] = {100000000};
-         }, ""},
+         },
+         ""},
     };
     for (const auto& row : rows) {
         Json input = region_json();
@@ -281,7 +311,8 @@ TEST_F(ShopSettings, shop_profile_checks_in_field_order) {
             ok("save_shop_profile", profile_input(profile, keep, row.minutes));
         }
     }
-    EXPECT_EQ(error_key("save_shop_profile", profile_input(shop_profile_json(), {{"kind", "set"}, {"dataUrl", "x"}}, 15)),
+    EXPECT_EQ(error_key("save_shop_profile",
+                        profile_input(shop_profile_json(), {{"kind", "set"}, {"dataUrl", "x"}}, 15)),
               "errors.imageInvalid");
 }
 
@@ -325,7 +356,8 @@ TEST_F(ShopSettings, shop_profile_input_needs_every_field) {
     EXPECT_NE(reply.body.get<std::string>().find("bankDetails"), std::string::npos);
     profile = shop_profile_json();
     profile["city"] = nullptr;
-    EXPECT_EQ(run("save_shop_profile", profile_input(profile, {{"kind", "keep"}}, 15)).outcome, commands::Outcome::refused);
+    EXPECT_EQ(run("save_shop_profile", profile_input(profile, {{"kind", "keep"}}, 15)).outcome,
+              commands::Outcome::refused);
     profile = shop_profile_json();
     profile["website"] = "x";
     ok("save_shop_profile", profile_input(profile, {{"kind", "keep"}}, 15));

@@ -9,9 +9,9 @@ namespace tdm::testing {
 class SetupShop : public ShopFixture {
 protected:
     static Json shop_profile_json(const std::string& name = "Al-Madina Oil Service") {
-        return Json{{"shopName", name}, {"ownerName", "Bilal"}, {"branchName", "Main"}, {"city", "Lahore"},
-                    {"address", ""},    {"phone", "0300-1234567"}, {"phone2", ""}, {"email", ""},
-                    {"ntn", ""},        {"gstNumber", ""},     {"tagline", ""},      {"footerText", ""},
+        return Json{{"shopName", name}, {"ownerName", "Bilal"},    {"branchName", "Main"}, {"city", "Lahore"},
+                    {"address", ""},    {"phone", "0300-1234567"}, {"phone2", ""},         {"email", ""},
+                    {"ntn", ""},        {"gstNumber", ""},         {"tagline", ""},        {"footerText", ""},
                     {"bankDetails", ""}};
     }
 
@@ -30,27 +30,28 @@ protected:
                     {"taxIdLabel", "NTN"},
                     {"taxRegLabel", "GST no."},
                     {"idDocLabel", "CNIC"},
-                    {"cashDenominations", Json::array({500000, 100000, 50000, 10000, 5000, 2000, 1000, 500, 200, 100})}};
+                    {"cashDenominations",
+                     Json::array({500000, 100000, 50000, 10000, 5000, 2000, 1000, 500, 200, 100})}};
     }
 
     static Json setup_input() {
         return Json{{"shop", shop_profile_json()},
                     {"logoDataUrl", nullptr},
                     {"industry", "oil_change"},
-                    {"modules", Json::array({"vehicles", "service_due", "services", "loose_units", "commission", "credit"})},
+                    {"modules",
+                     Json::array({"vehicles", "service_due", "services", "loose_units", "commission", "credit"})},
                     {"adminName", "Bilal Ahmed"},
                     {"adminUsername", "bilal"},
                     {"adminAuthKind", "pin"},
                     {"adminSecret", "1234"},
-                    {"invoice",
-                     Json{{"pageSize", "a5"},
-                          {"invoicePrefix", "INV"},
-                          {"gstEnabled", false},
-                          {"gstRateBp", 1800},
-                          {"gstMode", "inclusive"},
-                          {"serviceChargesEnabled", false},
-                          {"creditAllowed", true},
-                          {"sellZeroStock", true}}},
+                    {"invoice", Json{{"pageSize", "a5"},
+                                     {"invoicePrefix", "INV"},
+                                     {"gstEnabled", false},
+                                     {"gstRateBp", 1800},
+                                     {"gstMode", "inclusive"},
+                                     {"serviceChargesEnabled", false},
+                                     {"creditAllowed", true},
+                                     {"sellZeroStock", true}}},
                     {"startingData", true},
                     {"region", region_json()},
                     {"paymentMethods", Json::array({"JazzCash", "Easypaisa"})}};

@@ -2,7 +2,9 @@
 // one transaction; a shop is set up once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "services/access/secrets.h"
 #include "setup/setup_fixture.h"
@@ -21,8 +23,9 @@ protected:
 };
 
 std::string png_data_url(std::size_t extra_bytes = 0) {
-    std::vector<unsigned char> bytes = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
-    bytes.resize(bytes.size() + extra_bytes, 0x41);
+    constexpr unsigned char kHead[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+    std::vector<unsigned char> bytes(std::size(kHead) + extra_bytes, 0x41);
+    std::copy(std::begin(kHead), std::end(kHead), bytes.begin());
     return "data:image/gif;base64," + base64::encode(bytes);
 }
 
@@ -37,7 +40,8 @@ TEST_F(FirstRunSetup, stores_the_whole_shop_in_one_call) {
 
     EXPECT_EQ(count("SELECT setup_complete FROM shop_settings"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM shop_settings WHERE updated_by IS NULL"), 1);
-    EXPECT_EQ(text_of("SELECT shop_name || '|' || city || '|' || invoice_prefix || '|' || page_size FROM shop_settings"),
+    EXPECT_EQ(text_of(
+                  "SELECT shop_name || '|' || city || '|' || invoice_prefix || '|' || page_size FROM shop_settings"),
               "Al-Madina Oil Service|Lahore|INV|a5");
     EXPECT_EQ(text_of("SELECT username || '|' || role || '|' || auth_kind FROM users"), "bilal|admin|pin");
     EXPECT_EQ(text_of("SELECT industry || '|' || profile_version || '|' || updated_by FROM business_profile"),
@@ -51,7 +55,8 @@ TEST_F(FirstRunSetup, stores_the_whole_shop_in_one_call) {
     EXPECT_EQ(stored.find(code), std::string::npos);
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log"), 1);
-    EXPECT_EQ(text_of("SELECT action || '|' || entity || '|' || IFNULL(entity_id, 'NULL') || '|' || user_id FROM audit_log"),
+    EXPECT_EQ(text_of("SELECT action || '|' || entity || '|' || IFNULL(entity_id, 'NULL') || '|' || user_id FROM "
+                      "audit_log"),
               "setup|system|NULL|" + std::to_string(admin));
     EXPECT_EQ(text_of("SELECT after_json FROM audit_log"),
               R"({"admin":"bilal","catalog":{"categories":10,"freeServices":5,"packages":0,"products":0,"services":4},)"
@@ -75,7 +80,11 @@ TEST_F(FirstRunSetup, checks_run_in_order_before_anything_is_written) {
     const std::vector<Row> rows = {
         {"blank shop name", [](Json& j) { j["shop"]["shopName"] = "   "; }, "errors.shopNameRequired"},
         {"long city", [](Json& j) { j["shop"]["city"] = std::string(61, 'x'); }, "errors.tooLong"},
-        {"shop before region", [](Json& j) { j["shop"]["shopName"] = ""; j["region"]["timezone"] = "Mars/Base"; },
+        {"shop before region",
+         [](Json& j) {
+             j["shop"]["shopName"] = "";
+             j["region"]["timezone"] = "Mars/Base";
+         },
          "errors.shopNameRequired"},
         {"unknown time zone", [](Json& j) { j["region"]["timezone"] = "Mars/Base"; }, "errors.timezone"},
         {"logo too large", [](Json& j) { j["logoDataUrl"] = png_data_url(600'000); }, "errors.imageTooLarge"},
@@ -84,13 +93,26 @@ TEST_F(FirstRunSetup, checks_run_in_order_before_anything_is_written) {
         {"singular module id", [](Json& j) { j["modules"] = Json::array({"vehicle"}); }, "errors.unknownModule"},
         {"blank admin name", [](Json& j) { j["adminName"] = "   "; }, "errors.nameRequired"},
         {"61-character admin name", [](Json& j) { j["adminName"] = std::string(61, 'a'); }, "errors.nameRequired"},
-        {"bad username before bad PIN", [](Json& j) { j["adminUsername"] = "b l"; j["adminSecret"] = "12a4"; },
+        {"bad username before bad PIN",
+         [](Json& j) {
+             j["adminUsername"] = "b l";
+             j["adminSecret"] = "12a4";
+         },
          "errors.usernameFormat"},
         {"PIN with a letter", [](Json& j) { j["adminSecret"] = "12a4"; }, "errors.pinFormat"},
-        {"short password", [](Json& j) { j["adminAuthKind"] = "password"; j["adminSecret"] = "abc"; },
+        {"short password",
+         [](Json& j) {
+             j["adminAuthKind"] = "password";
+             j["adminSecret"] = "abc";
+         },
          "errors.passwordFormat"},
-        {"12-character prefix", [](Json& j) { j["invoice"]["invoicePrefix"] = "ABCDEF123456"; }, "errors.invoicePrefix"},
-        {"prefix before rate", [](Json& j) { j["invoice"]["invoicePrefix"] = "A_B"; j["invoice"]["gstRateBp"] = -1; },
+        {"12-character prefix", [](Json& j) { j["invoice"]["invoicePrefix"] = "ABCDEF123456"; },
+         "errors.invoicePrefix"},
+        {"prefix before rate",
+         [](Json& j) {
+             j["invoice"]["invoicePrefix"] = "A_B";
+             j["invoice"]["gstRateBp"] = -1;
+         },
          "errors.invoicePrefix"},
         {"rate over 100%", [](Json& j) { j["invoice"]["gstRateBp"] = 10001; }, "errors.gstRate"},
         {"negative rate", [](Json& j) { j["invoice"]["gstRateBp"] = -1; }, "errors.gstRate"},
@@ -188,8 +210,8 @@ TEST_F(FirstRunSetup, starting_data_can_be_left_out) {
     auto result = complete_setup(input);
     EXPECT_EQ(result["defaultsAdded"].dump(), R"({"categories":0,"services":0,"packages":0,"freeServices":0})");
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories") + count("SELECT COUNT(*) FROM products"), 0);
-    EXPECT_NE(text_of("SELECT after_json FROM audit_log").find(
-                  R"("catalog":{"categories":0,"freeServices":0,"packages":0,"products":0,"services":0})"),
+    EXPECT_NE(text_of("SELECT after_json FROM audit_log")
+                  .find(R"("catalog":{"categories":0,"freeServices":0,"packages":0,"products":0,"services":0})"),
               std::string::npos);
     // The reminder rules follow the profile all the same.
     EXPECT_EQ(count("SELECT interval_days FROM reminder_rules WHERE kind = 'dormant'"), 60);
@@ -199,9 +221,8 @@ TEST_F(FirstRunSetup, payment_methods_switch_wallets_and_add_new_types) {
     Json input = setup_input();
     input["paymentMethods"] = Json::array({"easypaisa", "  ", "UPI", std::string(41, 'x')});
     complete_setup(input);
-    EXPECT_EQ(payment_rows(),
-              "cash:Cash:1 card:Card:1 jazzcash:JazzCash:0 easypaisa:Easypaisa:1 bank:Bank transfer:1 "
-              "cheque:Cheque:1 store_credit:Store credit:1 exchange:Exchange:0 upi:UPI:1");
+    EXPECT_EQ(payment_rows(), "cash:Cash:1 card:Card:1 jazzcash:JazzCash:0 easypaisa:Easypaisa:1 bank:Bank transfer:1 "
+                              "cheque:Cheque:1 store_credit:Store credit:1 exchange:Exchange:0 upi:UPI:1");
 }
 
 TEST_F(FirstRunSetup, payment_methods_named_again_come_back_and_codes_never_collide) {
@@ -213,10 +234,9 @@ TEST_F(FirstRunSetup, payment_methods_named_again_come_back_and_codes_never_coll
     // taken: it gets custom11. The system row "exchange" is never switched on.
     input["paymentMethods"] = Json::array({"CARD", "Exchange", "ایزی", "جاز"});
     complete_setup(input);
-    EXPECT_EQ(payment_rows(),
-              "cash:Cash:1 card:Card:1 jazzcash:JazzCash:0 easypaisa:Easypaisa:0 bank:Bank transfer:1 "
-              "cheque:Cheque:1 store_credit:Store credit:1 custom10:Old:1 exchange:Exchange:0 "
-              "custom11:ایزی:1 custom12:جاز:1");
+    EXPECT_EQ(payment_rows(), "cash:Cash:1 card:Card:1 jazzcash:JazzCash:0 easypaisa:Easypaisa:0 bank:Bank transfer:1 "
+                              "cheque:Cheque:1 store_credit:Store credit:1 custom10:Old:1 exchange:Exchange:0 "
+                              "custom11:ایزی:1 custom12:جاز:1");
 }
 
 }  // namespace

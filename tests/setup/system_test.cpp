@@ -28,7 +28,9 @@ protected:
     }
 
     // The clock mark as the last write at the start instant left it.
-    void mark_clock() { exec("INSERT OR REPLACE INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-09T08:15:00.000Z')"); }
+    void mark_clock() {
+        exec("INSERT OR REPLACE INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-09T08:15:00.000Z')");
+    }
 
     Json confirm(std::int64_t user, const std::string& secret) {
         return Json{{"adminUserId", user}, {"secret", secret}};
@@ -37,10 +39,17 @@ protected:
 
 TEST_F(SystemStatus, a_new_shop_before_setup) {
     auto status = ok("app_status");
-    Json expected_start = {{"setupComplete", false}, {"shopName", ""},     {"branchName", ""},
-                           {"industry", ""},         {"layout", nullptr}, {"startScreen", nullptr},
-                           {"modules", Json::array()}, {"productFields", Json::array()},
-                           {"customerFields", Json::array()}, {"idleLockMinutes", 15}, {"users", Json::array()}};
+    Json expected_start = {{"setupComplete", false},
+                           {"shopName", ""},
+                           {"branchName", ""},
+                           {"industry", ""},
+                           {"layout", nullptr},
+                           {"startScreen", nullptr},
+                           {"modules", Json::array()},
+                           {"productFields", Json::array()},
+                           {"customerFields", Json::array()},
+                           {"idleLockMinutes", 15},
+                           {"users", Json::array()}};
     for (const auto& [key, value] : expected_start.items()) EXPECT_EQ(status[key], value) << key;
     EXPECT_EQ(status["clock"]["state"], "ok");
     EXPECT_TRUE(status["session"].is_null());
@@ -49,10 +58,10 @@ TEST_F(SystemStatus, a_new_shop_before_setup) {
     EXPECT_EQ(status["region"]["currencyCode"], "PKR");
     std::vector<std::string> keys;
     for (const auto& [key, value] : status.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"setupComplete", "shopName", "branchName", "industry", "layout",
-                                              "startScreen", "modules", "productFields", "customerFields",
-                                              "idleLockMinutes", "users", "clock", "session", "permissions",
-                                              "fontScalePct", "appVersion", "region"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"setupComplete", "shopName", "branchName", "industry", "layout", "startScreen",
+                                        "modules", "productFields", "customerFields", "idleLockMinutes", "users",
+                                        "clock", "session", "permissions", "fontScalePct", "appVersion", "region"}));
 }
 
 TEST_F(SystemStatus, users_list_admins_then_managers_then_cashiers_by_name) {
@@ -109,8 +118,7 @@ TEST_F(SystemStatus, a_signed_in_user_gets_session_permissions_and_text_size) {
     EXPECT_TRUE(status["permissions"]["canSeeReports"]);
     EXPECT_EQ(status["permissions"]["maxDiscountKind"], "none");
     EXPECT_EQ(status["permissions"]["maxDiscountValue"], 0);
-    EXPECT_EQ(status["modules"].dump(),
-              R"(["vehicles","service_due","services","loose_units","commission","credit"])");
+    EXPECT_EQ(status["modules"].dump(), R"(["vehicles","service_due","services","loose_units","commission","credit"])");
     EXPECT_EQ(status["branchName"], "Main");
 
     // Calling it counts as activity; a session idle past its window ends.
@@ -127,9 +135,8 @@ TEST_F(SystemStatus, an_admin_confirms_a_clock_that_went_back) {
     set_clock("2026-10-09T06:15:00.000Z");
     EXPECT_EQ(ok("app_status")["clock"]["state"], "behind");
     auto after = ok("confirm_clock", confirm(admin, "1234"));
-    EXPECT_EQ(after.dump(),
-              R"({"state":"ok","now":"2026-10-09T06:15:00.000Z","lastSeen":"2026-10-09T06:15:00.000Z",)"
-              R"("minutesBehind":0,"daysAhead":0})");
+    EXPECT_EQ(after.dump(), R"({"state":"ok","now":"2026-10-09T06:15:00.000Z","lastSeen":"2026-10-09T06:15:00.000Z",)"
+                            R"("minutesBehind":0,"daysAhead":0})");
     EXPECT_EQ(text_of("SELECT value FROM app_meta WHERE key = 'last_seen_utc'"), "2026-10-09T06:15:00.000Z");
     EXPECT_EQ(text_of("SELECT action || '|' || entity || '|' || IFNULL(entity_id, 'NULL') || '|' || user_id || '|' || "
                       "before_json || '|' || after_json FROM audit_log WHERE action = 'clock_confirm'"),
@@ -173,7 +180,8 @@ TEST_F(SystemStatus, wrong_secrets_count_toward_the_lockout_and_stay_counted) {
 TEST_F(SystemStatus, about_counts_live_rows) {
     std::int64_t cashier = sign_in_as(Role::cashier);
     (void)cashier;
-    exec("INSERT INTO products (uuid, name, created_at, updated_at) VALUES ('p1', 'A', 'x', 'x'), ('p2', 'B', 'x', 'x')");
+    exec("INSERT INTO products (uuid, name, created_at, updated_at) VALUES ('p1', 'A', 'x', 'x'), ('p2', 'B', 'x', "
+         "'x')");
     exec("UPDATE products SET deleted_at = 'x' WHERE uuid = 'p2'");
     auto info = ok("about");
     EXPECT_EQ(info["appVersion"], state->app_version());
@@ -189,8 +197,9 @@ TEST_F(SystemStatus, about_counts_live_rows) {
 
 TEST_F(SystemStatus, the_integrity_check_finds_an_altered_audit_row) {
     sign_in_as(Role::admin);
-    EXPECT_EQ(ok("check_integrity").dump(),
-              R"({"databaseOk":true,"databaseMessage":"ok","audit":{"ok":true,"checked":0,"firstBadId":null},"keptCopies":[]})");
+    EXPECT_EQ(
+        ok("check_integrity").dump(),
+        R"({"databaseOk":true,"databaseMessage":"ok","audit":{"ok":true,"checked":0,"firstBadId":null},"keptCopies":[]})");
     for (const char* module : {"gst", "credit", "coupons", "targets"}) {
         ok("set_module", {{"module", module}, {"enabled", true}});
     }

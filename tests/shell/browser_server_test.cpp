@@ -261,11 +261,11 @@ TEST_F(BrowserServerTest, a_body_is_refused_unread_without_the_cookie_its_host_o
         {"no cookie", "POST /invoke/app_status HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin + "\r\n" + rest},
         {"a wrong cookie", "POST /invoke/app_status HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin +
                                "\r\nCookie: tdm_token=00\r\n" + rest},
-        {"a foreign origin", "POST /invoke/app_status HTTP/1.1\r\nHost: " + host +
-                                 "\r\nOrigin: http://evil.example\r\n" + cookie + rest},
+        {"a foreign origin",
+         "POST /invoke/app_status HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://evil.example\r\n" + cookie + rest},
         {"no origin", "POST /invoke/app_status HTTP/1.1\r\nHost: " + host + "\r\n" + cookie + rest},
-        {"a foreign host", "POST /invoke/app_status HTTP/1.1\r\nHost: evil.example\r\nOrigin: " + origin + "\r\n" +
-                               cookie + rest},
+        {"a foreign host",
+         "POST /invoke/app_status HTTP/1.1\r\nHost: evil.example\r\nOrigin: " + origin + "\r\n" + cookie + rest},
     };
     for (const auto& c : cases) {
         Socket socket(port);

@@ -1,12 +1,12 @@
 // The desktop window's call queue: one worker, calls in the order sent, and a stop that finishes
 // what the page already sent before the state can go away.
-#include "shell/call_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <vector>
+
+#include "shell/call_queue.h"
 
 namespace tdm::shell {
 namespace {

@@ -2,6 +2,7 @@
 // listed, and checks what a killed start left; a launch while the program closes (its window or
 // port gone, its backups still being checked) waits for it and then serves.
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 #include <unistd.h>
 

@@ -1,8 +1,9 @@
 // A data folder moved, removed or replaced under a running tdm-script: every write and every
 // backup from then on is refused with the data-folder error, nothing is made at the old path, and
 // the moved file still holds every sale answered before the move.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,9 @@
 
 #include "db/check/backup_copy.h"
 #include "db/connection.h"
+#include "fuzz/small_shop.h"
 #include "services/background.h"
 #include "services/backup/schedule.h"
-#include "fuzz/small_shop.h"
 #include "support/child_process.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
@@ -28,10 +29,11 @@ class LiveScript {
 public:
     LiveScript(const fs::path& data, const fs::path& input) : input_(input) {
         EXPECT_EQ(::mkfifo(input.c_str(), 0600), 0);
-        script_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c",
-                                                                          "exec \"$0\" --data \"$1\" < \"$2\"",
-                                                                          TDM_SCRIPT_PATH, data.string(), input.string()},
-                                                 std::map<std::string, std::string>{});
+        script_ =
+            std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c",
+                                                                    "exec \"$0\" --data \"$1\" < \"$2\"",
+                                                                    TDM_SCRIPT_PATH, data.string(), input.string()},
+                                           std::map<std::string, std::string>{});
         to_script_ = ::open(input.c_str(), O_WRONLY | O_CLOEXEC);
         EXPECT_GE(to_script_, 0);
     }

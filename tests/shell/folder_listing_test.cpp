@@ -2,6 +2,7 @@
 // dialog's kind, nothing the window's dialog would not show) and the refusals of paths that are no
 // readable folder.
 #include <gtest/gtest.h>
+
 #include <glib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,8 +68,8 @@ TEST_F(FolderListingTest, a_folder_offers_its_folders_then_its_files_and_nothing
     ASSERT_TRUE(answer.contains("ok")) << answer.dump();
     // Links are followed as the window's dialog follows them; devices, pipes, sockets, broken
     // links and hidden entries are left out.
-    EXPECT_EQ(names(answer), (std::vector<std::string>{"archive", "Backups", "linked-backups", "notes.txt",
-                                                       "sales.CSV", "stock.xlsx"}));
+    EXPECT_EQ(names(answer), (std::vector<std::string>{"archive", "Backups", "linked-backups", "notes.txt", "sales.CSV",
+                                                       "stock.xlsx"}));
     EXPECT_EQ(answer["ok"]["folder"], root.string());
     EXPECT_EQ(answer["ok"]["parent"], root.parent_path().string());
     EXPECT_FALSE(answer["ok"]["more"].get<bool>());
@@ -78,7 +79,9 @@ TEST_F(FolderListingTest, a_folder_offers_its_folders_then_its_files_and_nothing
             EXPECT_EQ(e["size"], 10);
             EXPECT_GT(e["modified"].get<int64_t>(), 1'600'000'000);
         }
-        if (e["name"] == "Backups") EXPECT_TRUE(e["folder"].get<bool>());
+        if (e["name"] == "Backups") {
+            EXPECT_TRUE(e["folder"].get<bool>());
+        }
     }
 }
 
@@ -99,7 +102,8 @@ TEST_F(FolderListingTest, extensions_keep_the_files_of_the_dialogs_kind_and_ever
 TEST_F(FolderListingTest, the_path_is_read_as_typed) {
     fs::create_directories(root / "start");
     write_file(root / "start" / "first.csv", "x");
-    EXPECT_EQ(list({{"path", ""}})["ok"]["folder"], (root / "start").string()) << "an empty path opens the start folder";
+    EXPECT_EQ(list({{"path", ""}})["ok"]["folder"], (root / "start").string())
+        << "an empty path opens the start folder";
     EXPECT_EQ(list(Json::object())["ok"]["folder"], (root / "start").string());
     EXPECT_EQ(list({{"path", (root / "Backups" / ".." / "start" / "").string()}})["ok"]["folder"],
               (root / "start").string());

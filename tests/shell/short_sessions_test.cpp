@@ -29,7 +29,8 @@ protected:
         exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
              "INSERT INTO customers (uuid, kind, name, created_at, updated_at) "
              "SELECT lower(hex(randomblob(16))), 'individual', 'Customer ' || i || ' ' || hex(randomblob(40)), "
-             "'" + now_text() + "', '" + now_text() + "' FROM n");
+             "'" +
+             now_text() + "', '" + now_text() + "' FROM n");
     }
 
     // Every copy in the backups folder, checked or not.
@@ -37,7 +38,8 @@ protected:
 
     // Waits until the background thread has taken the start's copy (its check may still run).
     void wait_for_the_start_copy(std::size_t before) {
-        for (int i = 0; i < 3000 && copies_taken() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3000 && copies_taken() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GT(copies_taken(), before) << "the start took no copy";
     }
 };

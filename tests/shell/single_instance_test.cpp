@@ -1,14 +1,13 @@
 // One running copy per data folder: a second launch hands over to the first, or waits for a first
 // that is closing, and a folder held by another process that does not answer (a tdm-script run)
 // refuses the launch.
-#include "shell/single_instance.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "shell/single_instance.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {

@@ -1,7 +1,8 @@
 // The program's start as a user meets it: the fatal path, one process per data folder, folders
 // and files private to the shop's account, and the page served in browser mode.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <httplib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -99,7 +100,8 @@ Finished run_script_status(const TempDir& dir, const fs::path& data) {
                          input.string()},
                         {});
     Finished finished;
-    for (std::string line = script.read_line(); !line.empty(); line = script.read_line()) finished.output += line + "\n";
+    for (std::string line = script.read_line(); !line.empty(); line = script.read_line())
+        finished.output += line + "\n";
     finished.exit_code = script.wait();
     return finished;
 }
@@ -294,8 +296,13 @@ TEST(PrivateFiles, folders_and_files_the_program_writes_are_private_to_its_accou
     fs::path data = dir.path() / "data" / "pk.tandoma.app";
     fs::path state = dir.path() / "state" / "pk.tandoma.app";
     const std::pair<fs::path, std::string> expected[] = {
-        {data, "700"},  {data / "tdm.db", "600"}, {data / "tdm.db-wal", "600"}, {data / "tdm.db-shm", "600"},
-        {state, "700"}, {state / "logs", "700"},  {state / "logs" / "Tandoma.log", "600"},
+        {data, "700"},
+        {data / "tdm.db", "600"},
+        {data / "tdm.db-wal", "600"},
+        {data / "tdm.db-shm", "600"},
+        {state, "700"},
+        {state / "logs", "700"},
+        {state / "logs" / "Tandoma.log", "600"},
     };
     // The first start makes them. The second finds them open to everyone, as an earlier version
     // left them, and the database's companions still there after the first was killed.

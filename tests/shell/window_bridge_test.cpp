@@ -1,14 +1,13 @@
 // The window's command bridge without the web view: answers come on the thread that turns the GLib
 // main loop, in the order the calls were sent, whole, as the dispatcher answers; a closed bridge
 // refuses at once and still answers what was sent before.
-#include "shell/window_bridge.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
 #include <vector>
 
+#include "shell/window_bridge.h"
 #include "support/shop_fixture.h"
 #include "util/answer_text.h"
 
@@ -92,7 +91,7 @@ TEST_F(WindowBridgeTest, answers_reach_the_page_in_the_order_sent_with_their_out
     // Legend: command, arguments; each is sent once, then all again behind a held worker.
     const std::vector<std::pair<std::string, Json>> calls = {
         {"app_status", Json::object()},
-        {"no_such_command", Json::object()},                                          // refused
+        {"no_such_command", Json::object()},                                           // refused
         {"confirm_clock", Json{{"adminUserId", 999999}, {"secret", "wrong secret"}}},  // an error record
         {"list_brands", Json::object()},
     };
@@ -117,10 +116,10 @@ TEST_F(WindowBridgeTest, answers_reach_the_page_in_the_order_sent_with_their_out
 
 TEST_F(WindowBridgeTest, a_large_answer_arrives_whole) {
     sign_in_as(Role::admin);
-    insert(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-        "INSERT INTO brands (uuid, name, created_at, updated_at) "
-        "SELECT 'brand-' || i, printf('%0200d \u00e9', i), '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
+    insert("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+           "INSERT INTO brands (uuid, name, created_at, updated_at) "
+           "SELECT 'brand-' || i, printf('%0200d \u00e9', i), '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' "
+           "FROM n");
     std::string whole = expected("list_brands");
     ASSERT_GT(whole.size(), 4'000'000u);
     EXPECT_FALSE(send("list_brands"));

@@ -26,8 +26,8 @@ protected:
     fs::path database() { return dir.path() / "data" / kDatabaseFileName; }
     void restart(StartCatchUp start_catch_up) {
         state.reset();
-        auto opened = init_app_state(dir.path() / "data", kAppVersion, clock, StartBackup::on_background_thread,
-                                     start_catch_up);
+        auto opened =
+            init_app_state(dir.path() / "data", kAppVersion, clock, StartBackup::on_background_thread, start_catch_up);
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
     }
@@ -39,7 +39,9 @@ protected:
         const bool held = db::configure_shop_connection(**writer) && (*writer)->exec("BEGIN IMMEDIATE");
         return held ? std::move(*writer) : nullptr;
     }
-    std::int64_t rent_copies() { return count("SELECT count(*) FROM expenses WHERE parent_id = " + std::to_string(rent)); }
+    std::int64_t rent_copies() {
+        return count("SELECT count(*) FROM expenses WHERE parent_id = " + std::to_string(rent));
+    }
 
     std::int64_t rent = 0;
 };
@@ -79,10 +81,10 @@ TEST_F(StartupCatchUpTest, app_status_is_answered_beside_it_and_other_commands_w
 // Sign-in writes its audit entry beside the catch-up, which waits between its write transactions
 // until the sign-in has ended: sign-in is never held behind the reminder schedule's writing.
 TEST_F(StartupCatchUpTest, sign_in_goes_on_beside_it_and_the_schedule_is_written_once_sign_in_has_ended) {
-    const std::int64_t admin = insert(
-        "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-        "VALUES (?1, 'Admin', 'admin', 'admin', 'pin', ?2, ?3, ?3)",
-        uuid(), *access::hash_secret("1234"), now_text());
+    const std::int64_t admin =
+        insert("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
+               "VALUES (?1, 'Admin', 'admin', 'admin', 'pin', ?2, ?3, ?3)",
+               uuid(), *access::hash_secret("1234"), now_text());
     insert("INSERT INTO user_permissions (user_id, updated_at) VALUES (?1, ?2)", admin, now_text());
     exec("UPDATE reminder_rules SET is_enabled = 1, interval_days = 60 WHERE kind = 'dormant'");
     for (const char* name : {"Asad", "Bilal", "Chand"}) {

@@ -12,8 +12,8 @@ namespace tdm::testing {
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tdm-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    path_ =
+        std::filesystem::temp_directory_path() / ("tdm-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(path_);
 }
 
@@ -63,10 +63,10 @@ std::int64_t ShopFixture::sign_in_as(Role role, const std::string& username) {
     {
         auto conn = state->lock_db();
         db::UncheckedWrites fixture_rows(*conn);
-        auto r = conn->run(
-            "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, 'pin', 'not-a-hash', ?5, ?5)",
-            new_ulid(clock.now()), name, name, to_text(role), at);
+        auto r =
+            conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
+                      "VALUES (?1, ?2, ?3, ?4, 'pin', 'not-a-hash', ?5, ?5)",
+                      new_ulid(clock.now()), name, name, to_text(role), at);
         EXPECT_TRUE(r) << r.error().display();
         std::int64_t id = conn->last_insert_id();
         auto p = conn->run("INSERT INTO user_permissions (user_id, updated_at) VALUES (?1, ?2)", id, at);

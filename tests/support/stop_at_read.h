@@ -69,7 +69,9 @@ private:
         return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
     }
     static int close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-    static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xWrite(real(f), b, n, o); }
+    static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return real(f)->pMethods->xWrite(real(f), b, n, o);
+    }
     static int truncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
     static int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
     static int file_size(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
@@ -81,9 +83,10 @@ private:
     static int device(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 
     // Version 1: no shared memory and no memory map, so every page is read through read().
-    static constexpr sqlite3_io_methods kMethods = {1,        &close, &read,    &write,   &truncate, &sync,
-                                                    &file_size, &lock, &unlock, &reserved, &control, &sector_size,
-                                                    &device};
+    static constexpr sqlite3_io_methods kMethods = {1,        &close,       &read,   &write,  &truncate,
+                                                    &sync,    &file_size,   &lock,   &unlock, &reserved,
+                                                    &control, &sector_size, &device, nullptr, nullptr,
+                                                    nullptr,  nullptr,      nullptr, nullptr};
 
     static int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
         auto* file = reinterpret_cast<File*>(f);

@@ -47,8 +47,8 @@ TEST_F(OwnAccount, malformed_new_secret_is_refused_before_the_current_one_is_che
 
 TEST_F(OwnAccount, text_size_is_kept_between_80_and_150) {
     // Legend: asked, stored.
-    const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {100, 100}, {80, 80}, {79, 80}, {0, 80}, {-5, 80}, {150, 150}, {151, 150}, {1000, 150}};
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{100, 100}, {80, 80},   {79, 80},   {0, 80},
+                                                           {-5, 80},   {150, 150}, {151, 150}, {1000, 150}};
     for (auto [asked, stored] : cases) {
         EXPECT_EQ(ok("set_font_scale", {{"pct", asked}}), stored) << asked;
         EXPECT_EQ(user_int(cashier, "font_scale_pct"), stored) << asked;

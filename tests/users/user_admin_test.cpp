@@ -14,12 +14,13 @@ protected:
     }
     Json new_user(const std::string& name, const std::string& username, const char* role = "cashier",
                   const std::string& secret = "1234", const char* kind = "pin") {
-        return Json{{"input", {{"name", name}, {"username", username}, {"role", role}, {"authKind", kind},
-                               {"secret", secret}}}};
+        return Json{{"input",
+                     {{"name", name}, {"username", username}, {"role", role}, {"authKind", kind}, {"secret", secret}}}};
     }
-    Json update(std::int64_t id, const std::string& name, const char* role, bool active, Json permissions = permission_record(false)) {
-        return Json{{"input", {{"id", id}, {"name", name}, {"role", role}, {"isActive", active},
-                               {"permissions", permissions}}}};
+    Json update(std::int64_t id, const std::string& name, const char* role, bool active,
+                Json permissions = permission_record(false)) {
+        return Json{{"input",
+                     {{"id", id}, {"name", name}, {"role", role}, {"isActive", active}, {"permissions", permissions}}}};
     }
     // The row of `username` in a user list.
     static Json row_of(const Json& list, const std::string& username) {
@@ -199,7 +200,8 @@ TEST_F(UserAdmin, the_last_active_admin_stays) {
 TEST_F(UserAdmin, update_changes_name_role_flags_and_audits_both_sides) {
     ok("create_user", new_user("Cash", "cash"));
     const auto cash = id_of("cash");
-    auto list = ok("update_user", update(cash, " Cashier One ", "manager", false, permission_record(true, "amount", 50000)));
+    auto list =
+        ok("update_user", update(cash, " Cashier One ", "manager", false, permission_record(true, "amount", 50000)));
     auto row = row_of(list, "cash");
     EXPECT_EQ(row["name"], "Cashier One");
     EXPECT_EQ(row["role"], "manager");

@@ -26,11 +26,11 @@ protected:
                           AuthKind kind = AuthKind::pin, const std::string& name = "") {
         auto conn = state->lock_db();
         std::string at = instant_text(clock.now());
-        auto r = conn->run(
-            "INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
-            new_ulid(clock.now()), name.empty() ? username : name, username, to_text(role), to_text(kind),
-            hash_of(secret), at);
+        auto r =
+            conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
+                      new_ulid(clock.now()), name.empty() ? username : name, username, to_text(role), to_text(kind),
+                      hash_of(secret), at);
         EXPECT_TRUE(r) << r.error().display();
         std::int64_t id = conn->last_insert_id();
         auto p = conn->run("INSERT INTO user_permissions (user_id, updated_at) VALUES (?1, ?2)", id, at);

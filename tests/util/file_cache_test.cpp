@@ -1,9 +1,6 @@
-#include "util/file_cache.h"
-
-#include "support/shop_fixture.h"
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/shop_fixture.h"
+#include "util/file_cache.h"
 
 namespace tdm {
 namespace {

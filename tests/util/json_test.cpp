@@ -1,11 +1,11 @@
 // The strict JSON reader's depth limit, objects of very many keys, and answers written from text
 // that is not UTF-8.
-#include "util/json.h"
-#include "util/answer_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "util/answer_text.h"
+#include "util/json.h"
 
 namespace tdm {
 namespace {

@@ -1,11 +1,12 @@
-#include "util/ulid.h"
-
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
+
+#include "util/ulid.h"
 
 namespace tdm {
 namespace {

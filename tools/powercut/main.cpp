@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         if (outcome.refused) {
             ++refused;
             answered -= outcome.sales_answered;  // a refused file is not checked sale by sale
-            std::printf("refused seed %llu: %s\n", static_cast<unsigned long long>(outcome.seed), outcome.refusal.c_str());
+            std::printf("refused seed %llu: %s\n", static_cast<unsigned long long>(outcome.seed),
+                        outcome.refusal.c_str());
         }
         if (!outcome.faults.empty()) ++failed;
         for (const auto& fault : outcome.faults) {

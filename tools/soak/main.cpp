@@ -44,8 +44,8 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr const char* kSearches[] = {"oil", "bosch spark", "filter 12", "tea", "P100123", "tyre 185", "milk pack 3",
-                                     "shell engine", "denso", "biryani"};
+constexpr const char* kSearches[] = {"oil",      "bosch spark", "filter 12",    "tea",   "P100123",
+                                     "tyre 185", "milk pack 3", "shell engine", "denso", "biryani"};
 constexpr const char* kReports[] = {"sales", "daily", "products", "customers", "profit_loss"};
 constexpr const char* kKinds[] = {"search", "preview", "save", "report", "backup"};
 
@@ -128,21 +128,32 @@ public:
         return took;
     }
 
-    double search(int n) { return timed("search_products", {{"filter",
-                                                    {{"q", kSearches[n % 10]}, {"categoryId", nullptr}, {"kind", nullptr},
-                                                     {"includeInactive", false}, {"lowStock", false}, {"limit", 50},
-                                                     {"offset", nullptr}}}}); }
+    double search(int n) {
+        return timed("search_products", {{"filter",
+                                          {{"q", kSearches[n % 10]},
+                                           {"categoryId", nullptr},
+                                           {"kind", nullptr},
+                                           {"includeInactive", false},
+                                           {"lowStock", false},
+                                           {"limit", 50},
+                                           {"offset", nullptr}}}});
+    }
     double preview(int n) { return timed("preview_invoice", {{"draft", draft(n)}, {"editingId", nullptr}}); }
     double save(int n) { return timed("save_invoice", {{"draft", draft(n)}}); }
     double report(int n) {
         const std::string today = date::format("%F", date::floor<date::days>(std::chrono::system_clock::now()));
         const std::string month_ago =
             date::format("%F", date::floor<date::days>(std::chrono::system_clock::now()) - date::days(30));
-        return timed("run_report",
-                     {{"id", kReports[n % 5]},
-                      {"filter", {{"dateFrom", month_ago}, {"dateTo", today}, {"customerId", nullptr}, {"userId", nullptr},
-                                  {"staffId", nullptr}, {"categoryId", nullptr}, {"brandId", nullptr},
-                                  {"supplierId", nullptr}}}});
+        return timed("run_report", {{"id", kReports[n % 5]},
+                                    {"filter",
+                                     {{"dateFrom", month_ago},
+                                      {"dateTo", today},
+                                      {"customerId", nullptr},
+                                      {"userId", nullptr},
+                                      {"staffId", nullptr},
+                                      {"categoryId", nullptr},
+                                      {"brandId", nullptr},
+                                      {"supplierId", nullptr}}}});
     }
     double backup() { return timed("backup_now", Json::object()); }
 
@@ -156,11 +167,21 @@ private:
                              {"unitPricePaisa", 0},
                              {"lineDiscountPaisa", 0}});
         }
-        return {{"layout", "retail"},        {"walkinName", ""},          {"walkinPhone", ""},
-                {"gstInvoice", false},       {"gstInvoiceNo", ""},        {"lines", lines},
-                {"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 0}, {"serviceChargesPaisa", 0},
-                {"shippingPaisa", 0},        {"payments", Json::array()}, {"payInFull", true},
-                {"collectPreviousPaisa", 0}, {"serviceMen", Json::array()}, {"additionalText", ""},
+        return {{"layout", "retail"},
+                {"walkinName", ""},
+                {"walkinPhone", ""},
+                {"gstInvoice", false},
+                {"gstInvoiceNo", ""},
+                {"lines", lines},
+                {"invoiceDiscountKind", "percent"},
+                {"invoiceDiscountValue", 0},
+                {"serviceChargesPaisa", 0},
+                {"shippingPaisa", 0},
+                {"payments", Json::array()},
+                {"payInFull", true},
+                {"collectPreviousPaisa", 0},
+                {"serviceMen", Json::array()},
+                {"additionalText", ""},
                 {"notes", ""}};
     }
 
@@ -202,7 +223,8 @@ int run(const Options& options) {
     std::printf("shop %s, %.0f MB; resident %.1f MB after the start\n", dir.c_str(),
                 static_cast<double>(fs::file_size(dir / kDatabaseFileName)) / 1e6, resident_mb());
     std::printf("%6s %8s %8s", "minute", "rss_mb", "heap_mb");
-    for (const char* kind : {"search", "preview", "save"}) std::printf(" %22s", (std::string(kind) + " p50/p95/p99").c_str());
+    for (const char* kind : {"search", "preview", "save"})
+        std::printf(" %22s", (std::string(kind) + " p50/p95/p99").c_str());
     std::printf(" %10s %10s\n", "report_ms", "backup_ms");
     std::fflush(stdout);
 

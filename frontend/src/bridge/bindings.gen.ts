@@ -3922,6 +3922,293 @@ export const commandNames = [
 
 export type CommandName = (typeof commandNames)[number];
 
+/** The commands that change stored data, in catalogue order; every other command only reads. */
+export const writingCommands = [
+  'confirm_clock',
+  'complete_setup',
+  'login',
+  'logout',
+  'ping_activity',
+  'recover_admin',
+  'change_my_secret',
+  'set_font_scale',
+  'create_user',
+  'update_user',
+  'reset_user_secret',
+  'set_module',
+  'apply_industry_change',
+  'save_shop_profile',
+  'check_integrity',
+  'save_backup_settings',
+  'backup_now',
+  'backup_to_folder',
+  'restore_backup',
+  'save_category',
+  'delete_category',
+  'save_brand',
+  'delete_brand',
+  'save_unit',
+  'save_unit_conversion',
+  'delete_unit_conversion',
+  'save_product',
+  'delete_product',
+  'save_customer',
+  'delete_customer',
+  'save_vehicle',
+  'delete_vehicle',
+  'merge_customers',
+  'save_supplier',
+  'delete_supplier',
+  'save_staff',
+  'save_warehouse',
+  'save_payment_type',
+  'save_free_service',
+  'import_products',
+  'import_customers',
+  'save_invoice',
+  'edit_invoice',
+  'delete_invoice',
+  'adjust_stock',
+  'open_pack',
+  'recount_stock',
+  'transfer_stock',
+  'export_branch_transfer',
+  'import_branch_transfer',
+  'receive_payment',
+  'refund_advance',
+  'adjust_balance',
+  'add_opening_balance',
+  'delete_account_entry',
+  'add_cash_entry',
+  'void_cash_entry',
+  'close_day',
+  'reopen_day',
+  'start_shift',
+  'end_shift',
+  'add_tip',
+  'pay_tips',
+  'save_money_category',
+  'save_money',
+  'delete_money',
+  'save_coupon',
+  'delete_coupon',
+  'adjust_loyalty',
+  'set_loyalty_card',
+  'save_retail_settings',
+  'save_sales_targets',
+  'set_warranty_status',
+  'exchange',
+  'save_job_card',
+  'set_job_status',
+  'set_job_estimate',
+  'cancel_job_card',
+  'set_labour_commission',
+  'record_outcome',
+  'save_reminder_rule',
+  'stock_in',
+  'save_purchase_order',
+  'receive_purchase_order',
+  'cancel_purchase_order',
+  'delete_purchase',
+  'pay_supplier',
+  'delete_supplier_payment',
+  'return_to_supplier',
+  'hold_bill',
+  'take_held',
+  'create_return',
+  'save_invoice_settings',
+  'save_regional_settings',
+] as const satisfies readonly CommandName[];
+
+/** Each command's argument object, as its binding sends it, and its answer. */
+export interface CommandSignatures {
+  app_status: { args: Record<string, never>; answer: AppStatus };
+  confirm_clock: { args: { adminUserId: number; secret: string }; answer: ClockStatus };
+  industry_catalog: { args: Record<string, never>; answer: IndustryCatalog };
+  complete_setup: { args: { input: SetupInput }; answer: SetupResult };
+  login: { args: { userId: number; secret: string }; answer: UserPublic };
+  logout: { args: { reason: string }; answer: null };
+  ping_activity: { args: Record<string, never>; answer: UserPublic };
+  recover_admin: { args: { username: string; recoveryCode: string; newSecret: string }; answer: RecoveryResult };
+  change_my_secret: { args: { current: string; newSecret: string }; answer: null };
+  set_font_scale: { args: { pct: number }; answer: number };
+  list_users: { args: Record<string, never>; answer: UserAdminRow[] };
+  create_user: { args: { input: NewUserInput }; answer: UserAdminRow[] };
+  update_user: { args: { input: UserUpdateInput }; answer: UserAdminRow[] };
+  reset_user_secret: { args: { userId: number; authKind: AuthKind; newSecret: string }; answer: null };
+  business_profile: { args: Record<string, never>; answer: BusinessProfileView };
+  set_module: { args: { module: Module; enabled: boolean }; answer: BusinessProfileView };
+  preview_industry_change: { args: { industry: string }; answer: IndustryChangePreview };
+  apply_industry_change: { args: { input: IndustryChangeInput }; answer: BusinessProfileView };
+  shop_profile: { args: Record<string, never>; answer: ShopProfileView };
+  save_shop_profile: { args: { input: ShopProfileInput }; answer: ShopProfileView };
+  about: { args: Record<string, never>; answer: AboutInfo };
+  check_integrity: { args: Record<string, never>; answer: IntegrityReport };
+  list_backups: { args: Record<string, never>; answer: BackupOverview };
+  save_backup_settings: { args: { input: BackupSettings }; answer: BackupOverview };
+  backup_now: { args: Record<string, never>; answer: string };
+  backup_to_folder: { args: { folder: string }; answer: string };
+  restore_preview: { args: { path: string }; answer: BackupPreview };
+  restore_backup: { args: { path: string }; answer: BackupPreview };
+  export_support_bundle: { args: { folder: string }; answer: string };
+  list_categories: { args: Record<string, never>; answer: Category[] };
+  save_category: { args: { id: number | null; input: CategoryInput }; answer: Category[] };
+  delete_category: { args: { id: number; reason: string }; answer: Category[] };
+  list_brands: { args: Record<string, never>; answer: Brand[] };
+  save_brand: { args: { id: number | null; name: string; isActive: boolean }; answer: Brand[] };
+  delete_brand: { args: { id: number; reason: string }; answer: Brand[] };
+  list_units: { args: Record<string, never>; answer: Unit[] };
+  list_all_units: { args: Record<string, never>; answer: UnitRow[] };
+  save_unit: { args: { id: number | null; input: UnitInput }; answer: UnitRow[] };
+  list_unit_conversions: { args: Record<string, never>; answer: ConversionRow[] };
+  save_unit_conversion: { args: { id: number | null; input: ConversionInput }; answer: ConversionRow[] };
+  delete_unit_conversion: { args: { id: number; reason: string }; answer: ConversionRow[] };
+  product_units: { args: { productId: number }; answer: UnitChoice[] };
+  convert_units: { args: { fromUnitId: number; toUnitId: number }; answer: number | null };
+  search_products: { args: { filter: ProductFilter }; answer: Page<ProductRow> };
+  get_product: { args: { id: number }; answer: ProductDetail };
+  product_lookups: { args: Record<string, never>; answer: ProductLookups };
+  save_product: { args: { id: number | null; input: ProductInput }; answer: ProductDetail };
+  delete_product: { args: { id: number; reason: string }; answer: null };
+  search_customers: { args: { filter: CustomerFilter }; answer: Page<CustomerRow> };
+  get_customer: { args: { id: number }; answer: CustomerDetail };
+  customers_with_phone: { args: { phone: string; except: number | null }; answer: CustomerRow[] };
+  save_customer: { args: { id: number | null; input: CustomerData }; answer: CustomerDetail };
+  delete_customer: { args: { id: number; reason: string }; answer: null };
+  find_vehicle: { args: { regNo: string }; answer: VehicleLookup | null };
+  save_vehicle: { args: { id: number | null; input: VehicleData }; answer: CustomerDetail };
+  delete_vehicle: { args: { id: number; reason: string }; answer: CustomerDetail };
+  merge_customers: { args: { input: MergeInput }; answer: CustomerDetail };
+  list_suppliers: { args: { q: string; includeInactive: boolean }; answer: Supplier[] };
+  save_supplier: { args: { id: number | null; input: SupplierData }; answer: Supplier };
+  delete_supplier: { args: { id: number; reason: string }; answer: null };
+  list_staff: { args: { includeInactive: boolean }; answer: StaffMember[] };
+  save_staff: { args: { id: number | null; input: StaffData }; answer: StaffMember[] };
+  list_warehouses: { args: Record<string, never>; answer: Warehouse[] };
+  save_warehouse: { args: { id: number | null; name: string; isActive: boolean }; answer: Warehouse[] };
+  list_payment_types: { args: Record<string, never>; answer: PaymentType[] };
+  save_payment_type: { args: { id: number | null; name: string; isCash: boolean; isActive: boolean }; answer: PaymentType[] };
+  list_free_services: { args: Record<string, never>; answer: FreeService[] };
+  save_free_service: { args: { id: number | null; name: string; sortOrder: number; isActive: boolean }; answer: FreeService[] };
+  export_products: { args: { path: string }; answer: number };
+  preview_product_import: { args: { path: string }; answer: ImportPreview };
+  import_products: { args: { path: string }; answer: ImportPreview };
+  export_customers: { args: { path: string }; answer: number };
+  preview_customer_import: { args: { path: string }; answer: ImportPreview };
+  import_customers: { args: { path: string }; answer: ImportPreview };
+  pos_context: { args: Record<string, never>; answer: PosContext };
+  visit_summary: { args: { customerId: number; vehicleId: number | null }; answer: VisitSummary };
+  preview_invoice: { args: { draft: InvoiceDraft; editingId: number | null }; answer: InvoicePreview };
+  save_invoice: { args: { draft: InvoiceDraft }; answer: InvoiceView };
+  edit_invoice: { args: { id: number; draft: InvoiceDraft; reason: string }; answer: InvoiceView };
+  delete_invoice: { args: { id: number; reason: string }; answer: null };
+  get_invoice: { args: { id: number }; answer: InvoiceView };
+  list_invoices: { args: { filter: InvoiceFilter }; answer: Page<InvoiceRow> };
+  repeat_last: { args: { vehicleId: number | null; customerId: number | null }; answer: DraftLine[] };
+  invoice_draft: { args: { id: number }; answer: InvoiceDraft };
+  stock_list: { args: { filter: StockFilter }; answer: Page<StockRow> };
+  adjust_stock: { args: { input: AdjustInput }; answer: AdjustResult };
+  open_pack: { args: { input: OpenPackInput }; answer: OpenPackResult };
+  stock_log: { args: { variantId: number; warehouseId: number | null; limit: number | null; offset: number | null }; answer: Page<LogRow> };
+  list_batches: { args: { filter: BatchFilter }; answer: BatchRow[] };
+  serial_lookup: { args: { q: string }; answer: SerialRow[] };
+  variant_lots: { args: { variantId: number; warehouseId: number | null }; answer: VariantLots };
+  reorder_list: { args: { supplierId: number | null }; answer: ReorderRow[] };
+  export_reorder: { args: { supplierId: number | null; path: string }; answer: number };
+  stock_check: { args: { limit: number | null; offset: number | null }; answer: Page<Mismatch> };
+  recount_stock: { args: Record<string, never>; answer: number };
+  transfer_stock: { args: { input: TransferInput }; answer: TransferRow };
+  export_branch_transfer: { args: { branch: string; input: TransferInput; path: string }; answer: TransferRow };
+  preview_branch_transfer: { args: { path: string }; answer: TransferPreview };
+  import_branch_transfer: { args: { path: string; warehouseId: number | null }; answer: TransferRow };
+  list_transfers: { args: Record<string, never>; answer: TransferRow[] };
+  receive_payment: { args: { input: PaymentInput }; answer: PaymentReceipt };
+  refund_advance: { args: { input: PaymentInput }; answer: PaymentReceipt };
+  adjust_balance: { args: { input: AdjustBalanceInput }; answer: CustomerAccount };
+  add_opening_balance: { args: { input: OpeningInput }; answer: CustomerAccount };
+  delete_account_entry: { args: { kind: string; id: number; reason: string }; answer: CustomerAccount };
+  customer_account: { args: { customerId: number }; answer: CustomerAccount };
+  payment_receipt: { args: { id: number }; answer: PaymentReceipt };
+  receivables: { args: Record<string, never>; answer: Receivables };
+  recovery: { args: { dateFrom: string; dateTo: string }; answer: RecoveryRow[] };
+  promises: { args: { days: number }; answer: PromiseRow[] };
+  cash_day: { args: { date: string | null }; answer: CashDay };
+  add_cash_entry: { args: { input: CashEntryInput }; answer: CashDay };
+  void_cash_entry: { args: { id: number; reason: string }; answer: CashDay };
+  close_day: { args: { input: CloseDayInput }; answer: CashDay };
+  reopen_day: { args: { businessDate: string; reason: string }; answer: CashDay };
+  start_shift: { args: Record<string, never>; answer: CashDay };
+  end_shift: { args: { input: EndShiftInput }; answer: CashDay };
+  add_tip: { args: { invoiceId: number; staffId: number; amountPaisa: number }; answer: TipRow[] };
+  list_tips: { args: { invoiceId: number | null }; answer: TipRow[] };
+  pay_tips: { args: { staffId: number }; answer: TipRow[] };
+  money_categories: { args: { kind: MoneyKind }; answer: MoneyCategory[] };
+  save_money_category: { args: { id: number | null; kind: MoneyKind; name: string; isActive: boolean }; answer: MoneyCategory[] };
+  list_money: { args: { kind: MoneyKind; filter: MoneyFilter }; answer: MoneyPage };
+  save_money: { args: { kind: MoneyKind; id: number | null; input: MoneyInput; reason: string }; answer: MoneyRow };
+  delete_money: { args: { kind: MoneyKind; id: number; reason: string }; answer: null };
+  list_reports: { args: Record<string, never>; answer: ReportInfo[] };
+  due_list: { args: { filter: DueFilter }; answer: DueList };
+  list_coupons: { args: { q: string; includeInactive: boolean }; answer: CouponView[] };
+  save_coupon: { args: { id: number | null; data: CouponData }; answer: CouponView };
+  delete_coupon: { args: { id: number; reason: string }; answer: null };
+  loyalty_account: { args: { customerId: number }; answer: LoyaltyView };
+  adjust_loyalty: { args: { customerId: number; points: number; reason: string }; answer: LoyaltyView };
+  set_loyalty_card: { args: { customerId: number; cardNo: string }; answer: LoyaltyView };
+  retail_settings: { args: Record<string, never>; answer: RetailSettings };
+  save_retail_settings: { args: { settings: RetailSettings }; answer: RetailSettings };
+  sales_targets: { args: { year: number }; answer: TargetRow[] };
+  save_sales_targets: { args: { staffId: number; year: number; targetsPaisa: number[] }; answer: TargetRow[] };
+  warranty_lookup: { args: { q: string }; answer: WarrantyRow[] };
+  set_warranty_status: { args: { id: number; status: string; note: string }; answer: null };
+  quick_sale_items: { args: Record<string, never>; answer: ProductRow[] };
+  resolve_scale: { args: { code: string }; answer: ScaleHit | null };
+  exchange_value: { args: { invoiceId: number; lines: ReturnLine[] }; answer: number };
+  exchange: { args: { input: ExchangeInput }; answer: ExchangeResult };
+  save_job_card: { args: { id: number | null; input: JobCardInput }; answer: JobCardView };
+  set_job_status: { args: { id: number; status: string }; answer: JobCardView };
+  set_job_estimate: { args: { id: number; status: string }; answer: JobCardView };
+  cancel_job_card: { args: { id: number; reason: string }; answer: JobCardView };
+  get_job_card: { args: { id: number }; answer: JobCardView };
+  job_board: { args: { q: string }; answer: JobRow[] };
+  job_card_draft: { args: { id: number }; answer: InvoiceDraft };
+  set_labour_commission: { args: { bp: number }; answer: number };
+  labour_commission: { args: Record<string, never>; answer: number };
+  record_outcome: { args: { scheduleId: number; outcome: Outcome; note: string }; answer: null };
+  reminder_rules: { args: Record<string, never>; answer: ReminderRule[] };
+  save_reminder_rule: { args: { rule: ReminderRule }; answer: ReminderRule[] };
+  export_due: { args: { filter: DueFilter; headers: string[]; path: string }; answer: number };
+  dashboard: { args: Record<string, never>; answer: Dashboard };
+  analytics: { args: { filter: AnalyticsFilter }; answer: Analytics };
+  run_report: { args: { id: ReportId; filter: ReportFilter; firstRows: number | null }; answer: Report };
+  report_rows: { args: { id: ReportId; filter: ReportFilter; from: number; count: number }; answer: ReportRows };
+  report_summary: { args: { filter: ReportFilter }; answer: Summary };
+  export_report: { args: { id: ReportId; filter: ReportFilter; format: ExportFormat; labels: ExportLabels; path: string }; answer: number };
+  stock_in: { args: { input: PoInput; pay: PayNow }; answer: PoView };
+  save_purchase_order: { args: { id: number | null; input: PoInput; ordered: boolean }; answer: PoView };
+  receive_purchase_order: { args: { id: number; input: ReceiveInput }; answer: PoView };
+  cancel_purchase_order: { args: { id: number; reason: string }; answer: PoView };
+  delete_purchase: { args: { id: number; reason: string }; answer: null };
+  get_purchase_order: { args: { id: number }; answer: PoView };
+  list_purchase_orders: { args: { filter: PoFilter }; answer: Page<PoRow> };
+  pay_supplier: { args: { input: SupplierPaymentInput }; answer: SupplierLedger };
+  delete_supplier_payment: { args: { id: number; reason: string }; answer: SupplierLedger };
+  supplier_ledger: { args: { supplierId: number }; answer: SupplierLedger };
+  return_to_supplier: { args: { input: SupplierReturnInput }; answer: SupplierReturnView };
+  verify_invoice_code: { args: { code: string }; answer: VerifyResult };
+  hold_bill: { args: { label: string; payload: string }; answer: HeldBill[] };
+  list_held: { args: Record<string, never>; answer: HeldBill[] };
+  take_held: { args: { id: number }; answer: HeldBill };
+  create_return: { args: { input: ReturnInput }; answer: ReturnView };
+  list_returns: { args: { invoiceId: number }; answer: ReturnView[] };
+  print_window: { args: Record<string, never>; answer: null };
+  product_labels: { args: { variantIds: number[]; copies: number }; answer: Label[] };
+  invoice_settings: { args: Record<string, never>; answer: InvoiceSettings };
+  save_invoice_settings: { args: { input: InvoiceSettings }; answer: InvoiceSettings };
+  regional_settings: { args: Record<string, never>; answer: RegionalSettings };
+  save_regional_settings: { args: { input: RegionalSettings }; answer: RegionalSettings };
+}
+
 /** The longest text each typed field may hold, in characters after trimming; longer texts are refused. */
 export const textLimits = {
   phone: 40,

@@ -2,7 +2,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { installBridge } from '../testing/fakeBridge';
-import { commandNames, commands } from './bindings.gen';
+import { invoiceView } from '../testing/invoiceView';
+import { commandNames, commands, writingCommands } from './bindings.gen';
 import { commandWrites } from './commandWrites';
 import { createQueryClient } from './queryClient';
 import { queryKeys } from './queryKeys';
@@ -12,15 +13,14 @@ describe('commandWrites', () => {
     expect(Object.keys(commandWrites).sort()).toEqual([...commandNames].sort());
   });
 
-  // A command named like a change is a writer; a lazy 'reads' would leave every screen stale.
-  it.each(['save_', 'delete_', 'set_', 'add_', 'adjust_', 'import_', 'create_', 'update_', 'pay_', 'receive_', 'cancel_', 'apply_'])(
-    'lists what every %s command touches',
-    (verb) => {
-      const named = commandNames.filter((name) => name.startsWith(verb));
-      expect(named.length, verb).toBeGreaterThan(0);
-      for (const name of named) expect(commandWrites[name], name).not.toBe('reads');
-    },
-  );
+  // The native table declares which commands change stored data. A writer marked 'reads' would
+  // leave every screen over what it changed stale; a reader with a list would reload for nothing.
+  it('has a list for exactly the commands the catalogue declares writing', () => {
+    const declared = new Set<string>(writingCommands);
+    const writersMarkedReads = commandNames.filter((name) => declared.has(name) && commandWrites[name] === 'reads');
+    const readersWithList = commandNames.filter((name) => !declared.has(name) && commandWrites[name] !== 'reads');
+    expect({ writersMarkedReads, readersWithList }).toEqual({ writersMarkedReads: [], readersWithList: [] });
+  });
 
   it('names only families of the key table, each once per command', () => {
     for (const [name, writes] of Object.entries(commandWrites)) {
@@ -56,7 +56,7 @@ describe('refresh after writes', () => {
   };
 
   it('a successful sale makes stock, lots and invoices stale and leaves unrelated families alone', async () => {
-    installBridge({ save_invoice: () => ({}) });
+    installBridge({ save_invoice: () => invoiceView() });
     const { stale } = cached();
     await commands.saveInvoice({} as never);
     expect(stale()).toEqual([true, true, true, true, false]);

@@ -2,7 +2,8 @@
 // elements of `queryKeys`) that a successful call makes stale, or 'reads' for a command that
 // changes no shop data (lookups, previews, exports to a file).
 //
-// Invariant: every catalogue name has its entry (tsc refuses the table otherwise), and a writer
+// Invariant: every catalogue name has its entry (tsc refuses the table otherwise), a command has a
+// list exactly when the catalogue declares it writing (`writingCommands`), and a writer
 // lists every family whose answer it can change, on any screen: after a sale the stock list and
 // the lot editor are as stale as the invoice list. A writer with an empty list changes only what
 // its own flow reloads at a step of its choosing (the status record around sign-in, setup and

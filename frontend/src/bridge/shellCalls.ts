@@ -11,6 +11,16 @@ export const shellCalls = {
   listFolder: 'shell_list_folder',
 } as const;
 
+/** What each shell call takes and answers; a refusal rejects with the shell's own value. */
+export interface ShellCallSignatures {
+  /** The options are the page's `OpenDialogOptions`; a path, several, or null on cancel. */
+  shell_open_dialog: { args: { options: object }; answer: string | string[] | null };
+  shell_save_dialog: { args: { options: object }; answer: string | null };
+  shell_restart: { args: Record<string, never>; answer: null };
+  shell_open_url: { args: { url: string; with?: string }; answer: null };
+  shell_list_folder: { args: ListFolderArgs; answer: FolderListing };
+}
+
 /** The arguments of `listFolder`: an empty path lists the start folder (documents, else home). */
 export interface ListFolderArgs {
   path: string;

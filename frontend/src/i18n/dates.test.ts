@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
+import type { RegionalSettings } from '../bridge/bindings.gen';
 import { formatDate, formatDateTime, formatTime, timeZoneList } from './dates';
-import { regionalDefaults, type RegionalSettings } from './regional';
+import { regionalDefaults } from './regional';
 
 const region = (over: Partial<RegionalSettings> = {}): RegionalSettings => ({ ...regionalDefaults, ...over });
 

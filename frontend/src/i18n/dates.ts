@@ -4,7 +4,8 @@
 // the shop's calendar already. Instants are shown in the shop's own time zone, whatever zone the
 // computer is set to; an unknown zone falls back to UTC rather than failing.
 
-import { currentRegional, type RegionalSettings } from './regional';
+import type { RegionalSettings } from '../bridge/bindings.gen';
+import { currentRegional } from './regional';
 
 function arrange(year: string, month: string, day: string, dateFormat: string): string {
   switch (dateFormat) {
@@ -95,7 +96,7 @@ export function systemTimeZone(): string {
 
 /** Zone names for a zone picker: the platform's list plus UTC, the computer's and the shop's zone. */
 export function timeZoneList(r: RegionalSettings = currentRegional()): string[] {
-  let zones: string[] = [];
+  let zones: string[];
   try {
     zones = Intl.supportedValuesOf('timeZone');
   } catch {

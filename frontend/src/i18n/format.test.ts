@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
+import type { RegionalSettings } from '../bridge/bindings.gen';
 import { formatAmount, formatMoney, formatNumber, formatQty, groupDigits, moneyInputText, parseMoney, parseQty } from './format';
-import { regionalDefaults, type RegionalSettings } from './regional';
+import { regionalDefaults } from './regional';
 
 const region = (over: Partial<RegionalSettings> = {}): RegionalSettings => ({ ...regionalDefaults, ...over });
 const NBSP = '\u00a0';

@@ -5,7 +5,8 @@
 // number, so 1,250.75 is exactly 125075 paisa. Every formatter takes the regional record as an
 // optional last argument and uses the current one when it is left out.
 
-import { currentRegional, separatorsOf, type RegionalSettings } from './regional';
+import type { RegionalSettings } from '../bridge/bindings.gen';
+import { currentRegional, separatorsOf } from './regional';
 
 const MAX_SAFE = BigInt(Number.MAX_SAFE_INTEGER);
 

@@ -5,30 +5,11 @@
 // Invariant: `translationVariables` is one object for the page's whole life; the translation
 // set-up keeps a reference to it, so `applyRegional` overwrites it in place, never replaces it.
 
+import type { RegionalSettings } from '../bridge/bindings.gen';
+
 export type NumberFormatId = 'comma_dot' | 'dot_comma' | 'space_comma' | 'indian';
 export type DateFormatId = 'DD-MM-YYYY' | 'DD/MM/YYYY' | 'MM/DD/YYYY' | 'YYYY-MM-DD';
 
-export interface RegionalSettings {
-  countryCode: string;
-  currencyCode: string;
-  currencySymbol: string;
-  symbolAfter: boolean;
-  symbolSpace: boolean;
-  /** 0: whole amounts (two decimals only for a fraction); anything else: always two decimals. */
-  moneyDecimals: number;
-  /** One of `numberFormatList`; any other id formats like "comma_dot". */
-  numberFormat: string;
-  /** One of `dateFormatList`; any other value formats like "DD-MM-YYYY". */
-  dateFormat: string;
-  timezone: string;
-  taxName: string;
-  taxInvoiceTitle: string;
-  taxIdLabel: string;
-  taxRegLabel: string;
-  idDocLabel: string;
-  /** Notes and coins in paisa, largest first. */
-  cashDenominations: number[];
-}
 
 export const regionalDefaults: RegionalSettings = {
   countryCode: 'PK',

@@ -11,8 +11,8 @@
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 
+import { isInsideApp } from '../app/isInsideApp';
 import { api } from '../bridge/api';
-import { isInsideApp } from './isInsideApp';
 import { nextPaint } from './nextPaint';
 import { pageStyleOf, type PageSize } from './pageStyles';
 import { PrintContext } from './PrintContext';

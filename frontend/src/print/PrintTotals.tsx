@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { InvoiceView } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
 import { formatMoney } from '../i18n/format';
-import { totalsBreakdown } from '../screens/counter/totalsBreakdown';
+import { totalsBreakdown } from '../lib/totalsBreakdown';
 import type { InvoicePrintOptions } from './invoicePrintOptions';
 
 export interface PrintTotalsProps {

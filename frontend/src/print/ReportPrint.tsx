@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 
 import type { Report, ShopProfile } from '../bridge/bindings.gen';
-import { formatCell, isNumericKind } from '../screens/reports/formatCell';
+import { formatCell, isNumericKind } from '../lib/formatCell';
 
 export interface ReportPrintProps {
   report: Report;

@@ -1,30 +1,42 @@
 // Test support: a bridge that answers commands from a table of handlers, and rendering inside a
 // fresh query cache. A handler that throws answers with that value as the command's failure.
+// Each handler is typed from the generated bindings: it takes its command's argument object and
+// answers its command's answer, so a fake that answers a shape the native side never gives does
+// not compile.
 
 import { QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { vi } from 'vitest';
 
-import type { AppStatus, Permissions, UserPublic } from '../bridge/bindings.gen';
+import type { AppStatus, CommandSignatures, Permissions, UserPublic } from '../bridge/bindings.gen';
 import { createQueryClient } from '../bridge/queryClient';
+import type { ShellCallSignatures } from '../bridge/shellCalls';
 import { regionalDefaults } from '../i18n/regional';
 
-export type Handler = (args: Record<string, unknown>) => unknown;
+/** Every name the page sends through the invoke facility: the commands and the shell calls. */
+type Signatures = CommandSignatures & ShellCallSignatures;
+export type CallName = keyof Signatures;
+
+/** The fake of one call: its argument object in, its answer (or a promise of it) out. */
+export type Handler<N extends CallName> = (args: Signatures[N]['args']) => Signatures[N]['answer'] | Promise<Signatures[N]['answer']>;
+
+/** The fakes of a test, by call name; a call without one fails as an internal fault. */
+export type Handlers = { [N in CallName]?: Handler<N> };
 
 /** Installs `window.__TDM_IPC__`; answers its invoke mock so tests can read the calls. */
-export function installBridge(handlers: Record<string, Handler>) {
+export function installBridge(handlers: Handlers) {
   const invoke = vi.fn(async (name: string, args: object) => {
-    const handler = handlers[name];
+    const handler = (handlers as Record<string, ((args: object) => unknown) | undefined>)[name];
     if (!handler) throw { code: 'internal', messageKey: 'errors.internal' };
-    return handler(args as Record<string, unknown>);
+    return handler(args);
   });
   window.__TDM_IPC__ = { invoke };
   return invoke;
 }
 
 /** The arguments of every call of one command, in order. */
-export function callsOf(invoke: ReturnType<typeof installBridge>, name: string): Record<string, unknown>[] {
+export function callsOf(invoke: ReturnType<typeof installBridge>, name: CallName): Record<string, unknown>[] {
   return invoke.mock.calls.filter(([n]) => n === name).map(([, args]) => args as Record<string, unknown>);
 }
 

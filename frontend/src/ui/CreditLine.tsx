@@ -2,7 +2,7 @@ import { Heart } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { isInsideApp } from '../print/isInsideApp';
+import { isInsideApp } from '../app/isInsideApp';
 import { classNames } from './classNames';
 
 /** The maker's site; the shell's URL opener accepts this address and the pages under it only. */

@@ -1,5 +1,5 @@
 import { CornerLeftUp, FileText, Folder } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useEffectEvent, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/shellCalls';
@@ -123,11 +123,12 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
 
   // The start folder once; every later listing is the user's. A folder asked for that is gone (a
   // USB stick taken out) gives way to the shell's start folder.
+  const listStart = useEffectEvent(async () => {
+    const found = await showFolder(startPath ?? '', startPath !== undefined);
+    if (startPath !== undefined && found !== null && 'failed' in found) await showFolder('');
+  });
   useEffect(() => {
-    void (async () => {
-      const found = await showFolder(startPath ?? '', startPath !== undefined);
-      if (startPath !== undefined && found !== null && 'failed' in found) await showFolder('');
-    })();
+    void listStart();
   }, []);
 
   const rows: Row[] = listing

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
 import type { Fits, ProductRow } from '../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../testing/fakeBridge';
 import { productRow } from '../testing/productRow';
 import { ItemSearch } from './ItemSearch';
 
@@ -18,7 +18,7 @@ const exact = productRow({ variantId: 2, code: 'ab12', name: 'Air filter' });
 const third = productRow({ variantId: 3, code: 'AB129', name: 'Oil filter' });
 const page = (rows: ProductRow[]) => ({ rows, total: rows.length });
 
-function mount(handlers: Record<string, Handler>, fits: Fits | null = null) {
+function mount(handlers: Handlers, fits: Fits | null = null) {
   const invoke = installBridge({ search_products: () => page([near, exact, third]), ...handlers });
   const onAdd = vi.fn<(row: ProductRow, qty: number) => void>();
   renderWithCache(<ItemSearch onAdd={onAdd} placeholder="Scan or type" fits={fits} />);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <future>
 #include <string>
 #include <thread>
@@ -190,7 +189,8 @@ Result<SourceFacts> write_temporary(const SourceAccess& source, const fs::path& 
 }
 
 bool same_device(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
@@ -234,7 +234,8 @@ Result<void> move_into_place(const fs::path& from, const fs::path& destination) 
 // Read-only, never creating the file, its schema distrusted before anything reads it.
 Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) {
     auto db = TRY(Db::open(file_uri(path, "mode=ro")));
-    if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK) return sqlite_error(rc, "cannot distrust the schema of " + path.string());
+    if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK)
+        return sqlite_error(rc, "cannot distrust the schema of " + path.string());
     return db;
 }
 

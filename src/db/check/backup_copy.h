@@ -84,8 +84,8 @@ Result<void> source_linked(const SourceAccess& source);
 // regular file (a link, FIFO, device or folder; also a path with a NUL), checked before the copy
 // and again before the rename, and for a failed rename or folder sync; DataFolderGone for a source
 // no longer linked where the shop keeps it (Db::keep_linked), found under the same hold of the
-// source as the copy's first step. A copy that holds no table is a database error. A failed copy leaves no file at the destination
-// or the temporary name.
+// source as the copy's first step. A copy that holds no table is a database error. A failed copy leaves no file at the
+// destination or the temporary name.
 Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
                                const CopyPacing& pacing = {});
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "db/connection.h"
 #include "db/check/interrupt_on_stop.h"
 #include "db/check/piecewise_check.h"
 #include "db/check/untrusted_file.h"
+#include "db/connection.h"
 #include "db/sqlite_setup.h"
 
 namespace tdm::db {
@@ -28,7 +28,8 @@ Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size, 
     std::optional<InterruptOnStop> interrupt(std::in_place, handle, stop);
     if (rc == SQLITE_OK) rc = distrust_schema(handle);
     if (rc == SQLITE_OK && mmap_size > 0) {
-        rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr,
+                          nullptr);
     }
     sqlite3_stmt* stmt = nullptr;
     if (rc == SQLITE_OK && !stop.stop_requested()) {

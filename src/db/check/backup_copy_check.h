@@ -15,11 +15,9 @@ namespace tdm::db {
 // Errors: validation "errors.backupCorrupt" when the check finds a fault; a database error when
 // the file cannot be opened, the check cannot run or `stop` ended it. `mmap_size` bytes are read
 // through a map.
-Result<void> check_backup_copy(const std::filesystem::path& file, std::int64_t mmap_size,
-                               std::stop_token stop = {});
+Result<void> check_backup_copy(const std::filesystem::path& file, std::int64_t mmap_size, std::stop_token stop = {});
 
 // The same answer from the one full "PRAGMA integrity_check".
-Result<void> full_integrity_check(const std::filesystem::path& file, std::int64_t mmap_size,
-                                  std::stop_token stop = {});
+Result<void> full_integrity_check(const std::filesystem::path& file, std::int64_t mmap_size, std::stop_token stop = {});
 
 }  // namespace tdm::db

@@ -34,8 +34,8 @@ const sqlite3_io_methods& real_methods(GatheredFile* f) { return *f->real->pMeth
 
 int flush(GatheredFile* f) {
     if (!f->run || f->run->bytes.empty()) return SQLITE_OK;
-    const int rc = real_methods(f).xWrite(f->real, f->run->bytes.data(), static_cast<int>(f->run->bytes.size()),
-                                          f->run->offset);
+    const int rc =
+        real_methods(f).xWrite(f->real, f->run->bytes.data(), static_cast<int>(f->run->bytes.size()), f->run->offset);
     f->run->bytes.clear();
     return rc;
 }

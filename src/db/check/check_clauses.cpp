@@ -33,14 +33,10 @@ std::size_t skip_token(std::string_view sql, std::size_t at) {
             }
             return sql.size();
         }
-        case '[':
-            return past("]", at + 1);
-        case '-':
-            return at + 1 < sql.size() && sql[at + 1] == '-' ? past("\n", at + 2) : at + 1;
-        case '/':
-            return at + 1 < sql.size() && sql[at + 1] == '*' ? past("*/", at + 2) : at + 1;
-        default:
-            return at + 1;
+        case '[': return past("]", at + 1);
+        case '-': return at + 1 < sql.size() && sql[at + 1] == '-' ? past("\n", at + 2) : at + 1;
+        case '/': return at + 1 < sql.size() && sql[at + 1] == '*' ? past("*/", at + 2) : at + 1;
+        default: return at + 1;
     }
 }
 

@@ -83,13 +83,15 @@ struct Rebuild {
 
 const Rebuild kRebuilds[] = {
     {"stock_figures",
-     "DELETE FROM stock_figures; INSERT INTO stock_figures (id, low_stock, below_zero, value_paisa, value_exact, listed) "
+     "DELETE FROM stock_figures; INSERT INTO stock_figures (id, low_stock, below_zero, value_paisa, value_exact, "
+     "listed) "
      "SELECT 1, low_stock, below_zero, COALESCE(value_paisa, 0), value_paisa IS NOT NULL, listed FROM " +
          in_parentheses(kStockRecount)},
     {"sales_line_days",
      "DELETE FROM sales_line_days; INSERT INTO sales_line_days (business_date, kind, product_id, variant_id, lines, "
      "qty_milli, line_total_paisa, itemized_paisa, cost_paisa, line_discount_paisa, exact) "
-     "SELECT business_date, kind, product_id, variant_id, lines, COALESCE(qty_milli, 0), COALESCE(line_total_paisa, 0), "
+     "SELECT business_date, kind, product_id, variant_id, lines, COALESCE(qty_milli, 0), COALESCE(line_total_paisa, "
+     "0), "
      "COALESCE(itemized_paisa, 0), COALESCE(cost_paisa, 0), COALESCE(line_discount_paisa, 0), "
      "qty_milli IS NOT NULL AND line_total_paisa IS NOT NULL AND itemized_paisa IS NOT NULL "
      "AND cost_paisa IS NOT NULL AND line_discount_paisa IS NOT NULL FROM " +
@@ -141,7 +143,8 @@ void exact_sum_final(sqlite3_context* context) {
         return;
     }
     const __int128 sum = sum_of(*s);
-    if (s->inexact || sum > std::numeric_limits<std::int64_t>::max() || sum < std::numeric_limits<std::int64_t>::min()) {
+    if (s->inexact || sum > std::numeric_limits<std::int64_t>::max() ||
+        sum < std::numeric_limits<std::int64_t>::min()) {
         sqlite3_result_null(context);
     } else {
         sqlite3_result_int64(context, static_cast<std::int64_t>(sum));

@@ -9,7 +9,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "db/check/check_clauses.h"
@@ -17,6 +16,7 @@
 #include "db/check/untrusted_file.h"
 #include "db/connection.h"
 #include "db/sqlite_setup.h"
+#include "util/thread_priority.h"
 
 namespace tdm::db {
 
@@ -200,8 +200,10 @@ void run_btree_piece(const Reader& reader, Piece& piece) {
         piece.pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(s.stmt, 0)));
         rc = SQLITE_OK;
     }
-    if (is_corrupt(rc)) piece.verdict.faulty = true;
-    else if (rc != SQLITE_DONE) piece.verdict.error = reader.error(rc);
+    if (is_corrupt(rc))
+        piece.verdict.faulty = true;
+    else if (rc != SQLITE_DONE)
+        piece.verdict.error = reader.error(rc);
 }
 
 void run_piece(const Reader& reader, Piece& piece) {
@@ -221,10 +223,10 @@ void run_pieces(const fs::path& file, std::int64_t mmap_size, std::vector<Piece>
         Reader reader(file, mmap_size, stop);
         for (std::size_t i; !stop.stop_requested() && (i = next++) < pieces.size();) run_piece(reader, pieces[i]);
     };
-    const std::size_t readers =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
+    const std::size_t readers = std::clamp<std::size_t>(util::usable_cores(), 1, std::min(kMaxReaders, pieces.size()));
     std::vector<std::future<void>> running;
-    for (std::size_t i = 0; i < readers; ++i) running.push_back(std::async(std::launch::async | std::launch::deferred, work));
+    for (std::size_t i = 0; i < readers; ++i)
+        running.push_back(std::async(std::launch::async | std::launch::deferred, work));
     for (auto& r : running) r.get();
 }
 
@@ -413,7 +415,8 @@ Result<PiecewiseVerdict> check_file(const fs::path& file, std::int64_t mmap_size
     }
     if (!layout) return PiecewiseVerdict::not_in_pieces;
     std::vector<Piece> pieces = pieces_of(*layout, depth);
-    auto free_pages = std::async(std::launch::async | std::launch::deferred, [&] { return freelist_pages(file, *layout); });
+    auto free_pages =
+        std::async(std::launch::async | std::launch::deferred, [&] { return freelist_pages(file, *layout); });
     run_pieces(file, mmap_size, pieces, stop);
     const auto free_list = TRY(free_pages.get());
     if (TRY(any_fault(pieces))) return PiecewiseVerdict::faulty;

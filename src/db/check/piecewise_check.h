@@ -39,8 +39,7 @@ enum class PiecewiseVerdict {
 // Checks the file in pieces side by side. `mmap_size` bytes of it are read through a memory map.
 // Errors: a database error when the file cannot be opened, a piece cannot run or `stop` ended the
 // check (the pieces running are interrupted, the rest are not begun).
-Result<PiecewiseVerdict> check_in_pieces(const std::filesystem::path& file, std::int64_t mmap_size,
-                                         CheckDepth depth, CheckConstraints constraints,
-                                         std::stop_token stop = {});
+Result<PiecewiseVerdict> check_in_pieces(const std::filesystem::path& file, std::int64_t mmap_size, CheckDepth depth,
+                                         CheckConstraints constraints, std::stop_token stop = {});
 
 }  // namespace tdm::db

@@ -12,8 +12,8 @@ struct Numbered {
     std::string_view table;
     std::string_view first_fault;  // seq, number
 };
-#define TDM_SEQ_FAULT(table, number)                                                                              \
-    "SELECT seq, " number " FROM " table " WHERE seq IS NOT NULL AND (seq < 1 OR seq > ?1 OR "                   \
+#define TDM_SEQ_FAULT(table, number)                                                           \
+    "SELECT seq, " number " FROM " table " WHERE seq IS NOT NULL AND (seq < 1 OR seq > ?1 OR " \
     "COALESCE(instr(" number ", CAST(seq AS TEXT)), 0) = 0) LIMIT 1"
 constexpr Numbered kNumbered[] = {
     {"invoices", TDM_SEQ_FAULT("invoices", "invoice_no")},

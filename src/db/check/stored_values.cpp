@@ -8,12 +8,12 @@
 #include <future>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/entry_bounds.h"
 #include "db/check/backup_copy.h"
 #include "db/check/sequence_numbers.h"
+#include "util/thread_priority.h"
 
 namespace tdm::db {
 
@@ -71,7 +71,9 @@ std::string in_quotes(std::string_view text, char quote = '"') {
 std::string joined(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
 
 // Runs `sql` and answers SQLite's code, so a caller can tell a fault found from a failure.
-int run_raw(Db& db, const std::string& sql) { return sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr); }
+int run_raw(Db& db, const std::string& sql) {
+    return sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 Result<void> run_or_fail(Db& db, const std::string& sql) {
     if (int rc = run_raw(db, sql); rc != SQLITE_OK) return sqlite_error(rc, sqlite3_errmsg(db.handle()));
@@ -99,7 +101,8 @@ Result<std::optional<std::string>> copied_index_fault(Db& db, const FullTextInde
         TRY(run_or_fail(db, "DELETE FROM " + target));
         TRY(run_or_fail(db, "INSERT INTO " + target + " SELECT * FROM main." + in_quotes(joined(index.name, suffix))));
     }
-    const int rc = run_raw(db, "INSERT INTO temp." + in_quotes(copy) + " (" + in_quotes(copy) + ") VALUES ('integrity-check')");
+    const int rc =
+        run_raw(db, "INSERT INTO temp." + in_quotes(copy) + " (" + in_quotes(copy) + ") VALUES ('integrity-check')");
     std::optional<std::string> fault;
     if (rc != SQLITE_OK) fault = std::string(index.name) + ": " + sqlite3_errmsg(db.handle());
     drop_copy(db, index);
@@ -149,9 +152,9 @@ struct Column {
 };
 
 Result<std::vector<std::string>> ordinary_tables(Db& db) {
-    auto stmt = TRY(db.prepare(
-        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name"));
+    auto stmt =
+        TRY(db.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name"));
     std::vector<std::string> out;
     while (TRY(stmt.step())) out.push_back(stmt.get_text(0));
     return out;
@@ -209,7 +212,7 @@ struct Piece {
     enum class Kind { full_text, foreign_keys, columns, sequences } kind = Kind::columns;
     const FullTextIndex* index = nullptr;
     std::string table;
-    std::int64_t rows = 0;  // the table's largest row id: enough to begin with the biggest
+    std::int64_t rows = 0;          // the table's largest row id: enough to begin with the biggest
     std::optional<RowRange> range;  // for a part of a big table's columns
     std::optional<std::string> fault;
     std::optional<AppError> error;
@@ -246,13 +249,15 @@ Result<std::vector<Piece>> pieces_of(Db& db) {
             Piece slice = piece(Piece::Kind::columns, nullptr, table, rows);
             if (slices > 1) {
                 const std::int64_t first = i == 0 ? std::numeric_limits<std::int64_t>::min() : i * width;
-                const std::int64_t last = i == slices - 1 ? std::numeric_limits<std::int64_t>::max() : (i + 1) * width - 1;
+                const std::int64_t last =
+                    i == slices - 1 ? std::numeric_limits<std::int64_t>::max() : (i + 1) * width - 1;
                 slice.range = RowRange{first, last};
             }
             per_table.push_back(std::move(slice));
         }
     }
-    std::stable_sort(per_table.begin(), per_table.end(), [](const Piece& a, const Piece& b) { return a.rows > b.rows; });
+    std::stable_sort(per_table.begin(), per_table.end(),
+                     [](const Piece& a, const Piece& b) { return a.rows > b.rows; });
     pieces.insert(pieces.end(), per_table.begin(), per_table.end());
     return pieces;
 }
@@ -265,8 +270,10 @@ void run_piece(Db& db, Piece& piece) {
         case Piece::Kind::columns: found = column_fault(db, piece.table, piece.range); break;
         case Piece::Kind::sequences: found = sequence_number_fault(db); break;
     }
-    if (found) piece.fault = *found;
-    else piece.error = found.error();
+    if (found)
+        piece.fault = *found;
+    else
+        piece.error = found.error();
 }
 
 // The first piece that could not run, else the first fault, in the pieces' order.
@@ -306,10 +313,10 @@ Result<std::optional<std::string>> stored_value_fault(const std::filesystem::pat
             if (pieces[i].error || pieces[i].fault) found = true;
         }
     };
-    const std::size_t readers =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMaxReaders, pieces.size()));
+    const std::size_t readers = std::clamp<std::size_t>(util::usable_cores(), 1, std::min(kMaxReaders, pieces.size()));
     std::vector<std::future<void>> running;
-    for (std::size_t i = 0; i < readers; ++i) running.push_back(std::async(std::launch::async | std::launch::deferred, work));
+    for (std::size_t i = 0; i < readers; ++i)
+        running.push_back(std::async(std::launch::async | std::launch::deferred, work));
     for (auto& r : running) r.get();
     return first_fault(pieces);
 }

@@ -1,4 +1,5 @@
 #include "db/repo/module_switches.h"
+
 #include "db/row_reader.h"
 #include "util/invariant_check.h"
 

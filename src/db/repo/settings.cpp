@@ -16,24 +16,86 @@ namespace {
 constexpr std::string_view kReadMeta = "SELECT value FROM app_meta WHERE key = ?1";
 constexpr std::string_view kWriteMeta =
     "INSERT INTO app_meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr std::string_view kMarkSetupComplete = "UPDATE shop_settings SET setup_complete = 1, updated_at = ?1 WHERE id = 1";
+constexpr std::string_view kMarkSetupComplete =
+    "UPDATE shop_settings SET setup_complete = 1, updated_at = ?1 WHERE id = 1";
 
 // Every column of shop_settings: the only names read_setting_* splices into SQL.
-constexpr std::string_view kSettingColumns[] = {
-    "id", "setup_complete", "shop_name", "owner_name", "branch_name", "city", "address", "phone", "phone2", "email",
-    "ntn", "gst_number", "logo", "logo_mime", "tagline", "footer_text", "bank_details", "theme_colors", "language",
-    "timezone", "business_day_start_hour", "idle_lock_minutes", "page_size", "invoice_prefix",
-    "invoice_number_format", "gst_invoice_number_format", "gst_rate_bp", "gst_mode", "round_to_rupee",
-    "price_edit_mode", "itemized_discounts", "product_based_discounts", "sales_person_enabled", "card_fields",
-    "cheque_fields", "service_charges_enabled", "shipping_enabled", "shipping_default_paisa", "dock_stations",
-    "walkin_dock_men", "cnic_on_invoice", "additional_text_enabled", "additional_text_caption",
-    "additional_text_on_invoice", "sell_zero_stock", "inventory_inline_edit", "auto_print",
-    "default_credit_limit_paisa", "return_policy_days", "scale_barcode_prefix", "scale_item_digits",
-    "scale_value_kind", "scale_value_digits", "loyalty_rupees_per_point", "loyalty_point_value_paisa",
-    "loyalty_min_redeem_points", "loyalty_expiry_days", "auto_backup_enabled", "backup_folder", "updated_at",
-    "updated_by", "labour_commission_bp", "country_code", "currency_code", "currency_symbol",
-    "currency_symbol_after", "currency_symbol_space", "money_decimals", "number_format", "date_format", "tax_name",
-    "tax_invoice_title", "tax_id_label", "tax_reg_label", "id_doc_label", "cash_denominations_json"};
+constexpr std::string_view kSettingColumns[] = {"id",
+                                                "setup_complete",
+                                                "shop_name",
+                                                "owner_name",
+                                                "branch_name",
+                                                "city",
+                                                "address",
+                                                "phone",
+                                                "phone2",
+                                                "email",
+                                                "ntn",
+                                                "gst_number",
+                                                "logo",
+                                                "logo_mime",
+                                                "tagline",
+                                                "footer_text",
+                                                "bank_details",
+                                                "theme_colors",
+                                                "language",
+                                                "timezone",
+                                                "business_day_start_hour",
+                                                "idle_lock_minutes",
+                                                "page_size",
+                                                "invoice_prefix",
+                                                "invoice_number_format",
+                                                "gst_invoice_number_format",
+                                                "gst_rate_bp",
+                                                "gst_mode",
+                                                "round_to_rupee",
+                                                "price_edit_mode",
+                                                "itemized_discounts",
+                                                "product_based_discounts",
+                                                "sales_person_enabled",
+                                                "card_fields",
+                                                "cheque_fields",
+                                                "service_charges_enabled",
+                                                "shipping_enabled",
+                                                "shipping_default_paisa",
+                                                "dock_stations",
+                                                "walkin_dock_men",
+                                                "cnic_on_invoice",
+                                                "additional_text_enabled",
+                                                "additional_text_caption",
+                                                "additional_text_on_invoice",
+                                                "sell_zero_stock",
+                                                "inventory_inline_edit",
+                                                "auto_print",
+                                                "default_credit_limit_paisa",
+                                                "return_policy_days",
+                                                "scale_barcode_prefix",
+                                                "scale_item_digits",
+                                                "scale_value_kind",
+                                                "scale_value_digits",
+                                                "loyalty_rupees_per_point",
+                                                "loyalty_point_value_paisa",
+                                                "loyalty_min_redeem_points",
+                                                "loyalty_expiry_days",
+                                                "auto_backup_enabled",
+                                                "backup_folder",
+                                                "updated_at",
+                                                "updated_by",
+                                                "labour_commission_bp",
+                                                "country_code",
+                                                "currency_code",
+                                                "currency_symbol",
+                                                "currency_symbol_after",
+                                                "currency_symbol_space",
+                                                "money_decimals",
+                                                "number_format",
+                                                "date_format",
+                                                "tax_name",
+                                                "tax_invoice_title",
+                                                "tax_id_label",
+                                                "tax_reg_label",
+                                                "id_doc_label",
+                                                "cash_denominations_json"};
 
 constexpr std::string_view kLoadInvoice =
     "SELECT page_size, invoice_prefix, invoice_number_format, gst_invoice_number_format, gst_rate_bp, gst_mode,\n"
@@ -112,8 +174,8 @@ auto read_checked_column(db::Db& db, std::string_view column, StorageClass expec
     if (std::find(std::begin(kSettingColumns), std::end(kSettingColumns), column) == std::end(kSettingColumns)) {
         return AppError::internal("not a shop_settings column: " + std::string(column));
     }
-    std::string sql = "SELECT typeof(" + std::string(column) + "), " + std::string(column) +
-                      " FROM shop_settings WHERE id = 1";
+    std::string sql =
+        "SELECT typeof(" + std::string(column) + "), " + std::string(column) + " FROM shop_settings WHERE id = 1";
     auto stmt = TRY(db.prepare(sql));
     if (!TRY(stmt.step())) return no_settings_row();
     db::RowReader r(stmt);
@@ -226,10 +288,10 @@ Result<void> write_invoice_settings(db::Db& db, const InvoiceSettings& v, const 
     return db.run(kWriteInvoice, std::string(to_text(v.pageSize)), v.invoicePrefix, v.invoiceNumberFormat,
                   v.gstInvoiceNumberFormat, v.gstRateBp, std::string(to_text(v.gstMode)), v.roundToRupee,
                   v.priceEditMode, v.itemizedDiscounts, v.productBasedDiscounts, v.salesPersonEnabled, v.cardFields,
-                  v.chequeFields, v.serviceChargesEnabled, v.shippingEnabled, v.shippingDefaultPaisa,
-                  v.dockStations, v.walkinDockMen, v.cnicOnInvoice, v.additionalTextEnabled,
-                  v.additionalTextCaption, v.additionalTextOnInvoice, v.sellZeroStock, v.inventoryInlineEdit,
-                  v.autoPrint, v.defaultCreditLimitPaisa, at, user_id);
+                  v.chequeFields, v.serviceChargesEnabled, v.shippingEnabled, v.shippingDefaultPaisa, v.dockStations,
+                  v.walkinDockMen, v.cnicOnInvoice, v.additionalTextEnabled, v.additionalTextCaption,
+                  v.additionalTextOnInvoice, v.sellZeroStock, v.inventoryInlineEdit, v.autoPrint,
+                  v.defaultCreditLimitPaisa, at, user_id);
 }
 
 Result<RetailSettings> load_retail_settings(db::Db& db) {
@@ -251,8 +313,7 @@ Result<RetailSettings> load_retail_settings(db::Db& db) {
     return v;
 }
 
-Result<void> write_retail_settings(db::Db& db, const RetailSettings& s, const std::string& at,
-                                   std::int64_t user_id) {
+Result<void> write_retail_settings(db::Db& db, const RetailSettings& s, const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kWriteRetail, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits, s.scaleValueKind,
                   s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa, s.loyaltyMinRedeemPoints,
@@ -288,8 +349,8 @@ Result<void> save_regional_settings_row(db::Db& db, const RegionalSettings& v, c
                                         std::optional<std::int64_t> user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kSaveRegional, v.countryCode, v.currencyCode, v.currencySymbol, v.symbolAfter, v.symbolSpace,
-                  v.moneyDecimals, v.numberFormat, v.dateFormat, v.timezone, v.taxName, v.taxInvoiceTitle,
-                  v.taxIdLabel, v.taxRegLabel, v.idDocLabel, denominations_text(v.cashDenominations), at, user_id);
+                  v.moneyDecimals, v.numberFormat, v.dateFormat, v.timezone, v.taxName, v.taxInvoiceTitle, v.taxIdLabel,
+                  v.taxRegLabel, v.idDocLabel, denominations_text(v.cashDenominations), at, user_id);
 }
 
 Result<ShopProfile> load_shop_profile(db::Db& db) {
@@ -368,12 +429,10 @@ Result<bool> shop_is_pk(db::Db& db) {
     return phone::is_pk_country(country);
 }
 
-
 Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     bool pk = TRY(shop_is_pk(db));
     return phone::normalize_phone(phone, pk).phone_key;
 }
-
 
 }  // namespace tdm::repo

@@ -7,9 +7,10 @@ namespace tdm::repo {
 namespace {
 const char* soft_delete_sql(SoftDeleteTable table) {
     switch (table) {
-#define TDM_SOFT_DELETE(name) \
+#define TDM_SOFT_DELETE(name)   \
     case SoftDeleteTable::name: \
-        return "UPDATE " #name " SET deleted_at = ?2, deleted_by = ?3, delete_reason = ?4 WHERE id = ?1 AND deleted_at IS NULL";
+        return "UPDATE " #name  \
+               " SET deleted_at = ?2, deleted_by = ?3, delete_reason = ?4 WHERE id = ?1 AND deleted_at IS NULL";
         TDM_SOFT_DELETE(suppliers)
         TDM_SOFT_DELETE(vehicles)
         TDM_SOFT_DELETE(customers)

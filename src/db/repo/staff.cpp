@@ -13,7 +13,7 @@ namespace tdm::repo {
 
 namespace {
 
-#define TDM_STAFF_SELECT                                                                                    \
+#define TDM_STAFF_SELECT                                                                                         \
     "SELECT s.id, s.name, s.role, s.phone, s.cnic, s.user_id, s.joining_date, s.is_active, u.name AS user_name " \
     "FROM staff s LEFT JOIN users u ON u.id = s.user_id WHERE s.deleted_at IS NULL"
 #define TDM_STAFF_ORDER " ORDER BY s.is_active DESC, s.name COLLATE NOCASE"

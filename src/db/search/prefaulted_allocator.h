@@ -34,7 +34,7 @@ struct PrefaultedAllocator {
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < kMappedFrom) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
+        if (bytes < kMappedFrom) return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
         void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (block == MAP_FAILED) throw std::bad_alloc();
         return static_cast<T*>(block);
@@ -43,7 +43,7 @@ struct PrefaultedAllocator {
     void deallocate(T* block, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kMappedFrom) {
-            ::operator delete(block, std::align_val_t{alignof(T)});
+            ::operator delete (block, std::align_val_t{alignof(T)});
         } else {
             ::munmap(block, bytes);
         }

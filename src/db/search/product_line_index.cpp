@@ -7,7 +7,6 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "db/row_reader.h"
@@ -16,6 +15,7 @@
 #include "util/free_capacity.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
@@ -63,7 +63,7 @@ constexpr const char* kVariantsOfListed =
 
 // Columns of the product rows (id, name, code, state) and the variant rows (product, id, state).
 constexpr int kProductColumns = 4, kVariantColumns = 3;
-constexpr int kLive = 1, kActive = 2;                            // product state
+constexpr int kLive = 1, kActive = 2;                                          // product state
 constexpr int kVariantLive = 1, kDefault = 2, kOther = 4, kVariantActive = 8;  // variant state
 
 // The largest id a vector indexed by id may hold for this many products.
@@ -162,8 +162,8 @@ Result<SideReader> side_reader(db::Db& db) { return SideReader{TRY(side_connecti
 // of a table, in a database file that other connections can open. Nothing for a smaller one, which
 // is read quicker on the caller's connection than by opening others.
 Result<std::optional<SideConnection>> reader_apart(db::Db& db) {
-    std::int64_t largest = std::max(TRY(db.query_int(kLargestProduct)).value_or(0),
-                                    TRY(db.query_int(kLargestVariant)).value_or(0));
+    std::int64_t largest =
+        std::max(TRY(db.query_int(kLargestProduct)).value_or(0), TRY(db.query_int(kLargestVariant)).value_or(0));
     if (largest <= 2 * kRowsPerReader) return std::optional<SideConnection>();
     return side_connection(db);
 }
@@ -185,13 +185,13 @@ bool gives_line(int state) {
     return (state & kVariantLive) && ((state & kDefault) || ((state & kOther) && (state & kVariantActive)));
 }
 
-Result<void> read_variants(db::Db& db, Slice slice, const std::atomic<bool>& stopping,
-                           std::vector<VariantRow>& out) {
+Result<void> read_variants(db::Db& db, Slice slice, const std::atomic<bool>& stopping, std::vector<VariantRow>& out) {
     auto stmt = TRY(prepare_scan(db, kVariantsBetween, kVariantColumns, slice.from, slice.to));
     while (TRY(next_row(db, stmt.get()))) {
         if (stopping.load(std::memory_order_relaxed)) return read_stopped();
         int state = sqlite3_column_int(stmt.get(), 2);
-        if (gives_line(state)) out.push_back({sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1), state});
+        if (gives_line(state))
+            out.push_back({sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1), state});
     }
     return {};
 }
@@ -273,7 +273,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     slot_ids_ = ids;
     products_.resize(ids.size() + 1);
     key_places_.resize(products_.size());
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads / 2);
+    const unsigned threads = std::clamp(util::usable_cores() / 2, 1u, kMostThreads / 2);
     const std::size_t count = std::clamp<std::size_t>(ids.size() / kHitsPerReader, 1, threads);
     std::vector<std::string> lists(count);
     std::vector<ProductSlice> slices(count);
@@ -335,7 +335,7 @@ Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, co
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::int64_t largest = TRY(db.query_int(kLargestProduct)).value_or(0);
     std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
-    auto slices = slices_of(largest, count, std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    auto slices = slices_of(largest, count, std::clamp(util::usable_cores(), 1u, kMostThreads));
     slices.front().from = std::numeric_limits<std::int64_t>::min();  // every id, as the statements scan
     SideReader side = slices.size() > 1 ? TRY(side_reader(db)) : SideReader{};
     auto launch = side.apart() ? std::launch::async : std::launch::deferred;
@@ -401,6 +401,9 @@ void ProductLineIndex::start_read_apart(const std::string& file) {
     reading_ = std::make_unique<ReadApart>();
     ProductLineIndex* fresh = reading_->fresh.get();
     reading_->done = std::async(std::launch::async, [fresh, side = SideConnection{file}]() -> Result<void> {
+        // Low, with the reader threads it starts: on a two-core computer the search being typed
+        // meanwhile (answered from the tables) must not wait behind it.
+        util::lower_this_thread_priority();
         auto reader = TRY(side.open());
         return fresh->load_all(*reader);
     });
@@ -452,9 +455,8 @@ ProductLineIndex::Range ProductLineIndex::names_starting_with(std::string_view p
     auto key = [this](std::uint32_t id) { return name_key(id); };
     auto begin = std::lower_bound(by_name_.begin(), by_name_.end(), prefix,
                                   [&key](std::uint32_t id, std::string_view p) { return key(id) < p; });
-    auto end = std::partition_point(begin, by_name_.end(), [&key, prefix](std::uint32_t id) {
-        return key(id).starts_with(prefix);
-    });
+    auto end = std::partition_point(begin, by_name_.end(),
+                                    [&key, prefix](std::uint32_t id) { return key(id).starts_with(prefix); });
     return {static_cast<std::size_t>(begin - by_name_.begin()), static_cast<std::size_t>(end - by_name_.begin())};
 }
 
@@ -462,9 +464,8 @@ ProductLineIndex::Range ProductLineIndex::codes_starting_with(std::string_view p
     auto key = [this](std::uint32_t id) { return code_key(id); };
     auto begin = std::lower_bound(by_code_.begin(), by_code_.end(), prefix,
                                   [&key](std::uint32_t id, std::string_view p) { return key(id) < p; });
-    auto end = std::partition_point(begin, by_code_.end(), [&key, prefix](std::uint32_t id) {
-        return key(id).starts_with(prefix);
-    });
+    auto end = std::partition_point(begin, by_code_.end(),
+                                    [&key, prefix](std::uint32_t id) { return key(id).starts_with(prefix); });
     return {static_cast<std::size_t>(begin - by_code_.begin()), static_cast<std::size_t>(end - by_code_.begin())};
 }
 
@@ -506,9 +507,10 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
     products_.resize(static_cast<std::size_t>(largest) + 1);
     key_places_.resize(products_.size());
 
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    unsigned threads = std::clamp(util::usable_cores(), 1u, kMostThreads);
     std::vector<ProductSlice> product_slices;
-    for (Slice slice : slices_of(largest, count, std::max(1u, threads / 2))) product_slices.push_back({slice.from, slice.to});
+    for (Slice slice : slices_of(largest, count, std::max(1u, threads / 2)))
+        product_slices.push_back({slice.from, slice.to});
     auto variant_slices = slices_of(largest_variant, variants, std::max(1u, threads / 2));
     // A catalogue read in one slice per table is read quicker on this connection than by opening
     // others (each new connection first reads the whole schema).
@@ -538,7 +540,8 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
     if (outcome && keys_.size() > std::numeric_limits<std::uint32_t>::max() / 2) dense_ = false;
     std::future<void> orders;
     if (outcome && dense_) {
-        orders = std::async(launch, [this, &product_slices, threads] { order_all(std::move(product_slices), threads); });
+        orders =
+            std::async(launch, [this, &product_slices, threads] { order_all(std::move(product_slices), threads); });
     }
     for (auto& read : variant_reads) keep_first_failure(outcome, read.get());
     if (orders.valid()) orders.wait();
@@ -671,8 +674,8 @@ void ProductLineIndex::reorder_changed() {
         bool renamed = std::binary_search(renamed_.begin(), renamed_.end(), id);
         std::uint32_t old_order = products_[id].name_order;
         if (i > 0) {
-            bool same = renamed || previous_renamed ? name_key(by_name_[i - 1]) == name_key(id)
-                                                    : previous_order == old_order;
+            bool same =
+                renamed || previous_renamed ? name_key(by_name_[i - 1]) == name_key(id) : previous_order == old_order;
             if (!same) ++order;
         }
         products_[id].name_order = order;

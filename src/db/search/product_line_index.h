@@ -165,9 +165,9 @@ private:
     struct ProductSlice {
         std::int64_t from = 0;  // ids [from, to)
         std::int64_t to = 0;
-        std::string keys;
-        std::vector<KeyRecord> names;  // sorted
-        std::vector<KeyRecord> codes;  // sorted
+        std::string keys{};
+        std::vector<KeyRecord> names{};  // sorted
+        std::vector<KeyRecord> codes{};  // sorted
     };
 
     // A whole read on connections of its own, and what it reads into.
@@ -204,13 +204,13 @@ private:
     std::unordered_set<std::int64_t> stale_variants_;
     // The ids of a load_products index by slot (slot i + 1 holds slot_ids_[i]); empty when slots are ids.
     std::vector<std::int64_t> slot_ids_;
-    IdArray<Product> products_;       // by id
-    IdArray<KeyPlace> key_places_;    // by id, beside products_
-    std::string keys_;                // every key; a product read again appends its keys
+    IdArray<Product> products_;         // by id
+    IdArray<KeyPlace> key_places_;      // by id, beside products_
+    std::string keys_;                  // every key; a product read again appends its keys
     std::size_t unused_key_bytes_ = 0;  // bytes of keys_ that no product points at any more
     std::unordered_map<std::int64_t, std::vector<std::int64_t>> variant_lines_;  // by product id, ascending
-    std::vector<std::uint32_t> by_name_;  // product ids in name order
-    std::vector<std::uint32_t> by_code_;  // product ids in code order
+    std::vector<std::uint32_t> by_name_;                                         // product ids in name order
+    std::vector<std::uint32_t> by_code_;                                         // product ids in code order
     IdArray<std::uint32_t> lines_before_active_;  // by name position, size by_name_.size() + 1
     IdArray<std::uint32_t> lines_before_all_;
     // Products read again since the orders were made whose name or code changed, or that came or went.

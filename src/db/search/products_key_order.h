@@ -3,9 +3,9 @@
 // orders the texts once their ASCII letters are lowered.
 //
 // The whole order is made when the line index is read: each slice of the table is sorted by the
-// thread that read it, and the sorted slices are merged, by several threads at once. A key's first 32 bytes are copied beside
-// its slot, so that nearly every comparison reads no text. Later changes (a product added or
-// renamed) are put in place by binary search, without sorting again.
+// thread that read it, and the sorted slices are merged, by several threads at once. A key's first 32 bytes are copied
+// beside its slot, so that nearly every comparison reads no text. Later changes (a product added or renamed) are put in
+// place by binary search, without sorting again.
 //
 // `key` is a callable from a slot to its key (std::string_view); it must stay valid while these
 // run.
@@ -83,7 +83,8 @@ std::vector<KeyRecord> merged_key_records(const std::vector<std::vector<KeyRecor
     for (unsigned p = 1; p < parts; ++p) {
         const KeyRecord& at = runs.front()[runs.front().size() * p / parts];
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            cuts[p][r] = static_cast<std::size_t>(std::lower_bound(runs[r].begin(), runs[r].end(), at, less) - runs[r].begin());
+            cuts[p][r] =
+                static_cast<std::size_t>(std::lower_bound(runs[r].begin(), runs[r].end(), at, less) - runs[r].begin());
         }
     }
     std::vector<std::thread> workers;
@@ -94,7 +95,8 @@ std::vector<KeyRecord> merged_key_records(const std::vector<std::vector<KeyRecor
         if (p + 1 == parts) {
             merge_stretches(runs, cuts[p], cuts[p + 1], out, key);
         } else {
-            workers.emplace_back([&runs, &cuts, p, out, &key] { merge_stretches(runs, cuts[p], cuts[p + 1], out, key); });
+            workers.emplace_back(
+                [&runs, &cuts, p, out, &key] { merge_stretches(runs, cuts[p], cuts[p + 1], out, key); });
         }
     }
     for (auto& worker : workers) worker.join();
@@ -106,7 +108,8 @@ std::vector<KeyRecord> merged_key_records(const std::vector<std::vector<KeyRecor
 template <typename KeyOf, typename Listed>
 void reorder_by_key(std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& changed, const KeyOf& key,
                     const Listed& listed) {
-    std::erase_if(order, [&changed](std::uint32_t slot) { return std::binary_search(changed.begin(), changed.end(), slot); });
+    std::erase_if(order,
+                  [&changed](std::uint32_t slot) { return std::binary_search(changed.begin(), changed.end(), slot); });
     std::vector<std::uint32_t> added;
     for (std::uint32_t slot : changed) {
         if (listed(slot)) added.push_back(slot);

@@ -86,7 +86,8 @@ std::vector<std::int64_t> stream_page(const ProductLineIndex& index, Stream& str
                                       std::int64_t from, std::int64_t to) {
     std::size_t start = stream.names.begin;
     std::int64_t passed = 0;  // lines before `start`
-    if (!stream.skipped && stream.extras.empty()) std::tie(start, passed) = jump_to(index, stream, include_inactive, from);
+    if (!stream.skipped && stream.extras.empty())
+        std::tie(start, passed) = jump_to(index, stream, include_inactive, from);
     // Read whole runs of equal names until the page is covered; extras ordered before the first
     // name not read belong among them.
     std::vector<Line> lines;
@@ -95,7 +96,8 @@ std::vector<std::int64_t> stream_page(const ProductLineIndex& index, Stream& str
     for (; position < stream.names.end; ++position) {
         std::int64_t id = index.product_at_name(position);
         const Product& product = *index.find(id);
-        if (lines.size() >= needed && position > start && product.name_order != name_order_at(index, position - 1)) break;
+        if (lines.size() >= needed && position > start && product.name_order != name_order_at(index, position - 1))
+            break;
         if (!ProductLineIndex::listed(product, include_inactive)) continue;
         if (stream.skipped && is_hit(*stream.skipped, id)) continue;
         add_lines(index, id, product, stream.rank, lines);
@@ -118,7 +120,8 @@ LineListing list_hits(const ProductLineIndex& index, std::vector<Hit> key_hits,
     lines.reserve(name_hits.size() + key_hits.size());
     auto add = [&](std::int64_t id, std::int64_t rank) {
         const Product* product = index.find(id);
-        if (product && ProductLineIndex::listed(*product, include_inactive)) add_lines(index, id, *product, rank, lines);
+        if (product && ProductLineIndex::listed(*product, include_inactive))
+            add_lines(index, id, *product, rank, lines);
     };
     for (const Hit& hit : key_hits) add(hit.id, hit.rank);
     for (std::size_t i = 0; i < name_hits.size(); ++i) {
@@ -160,7 +163,8 @@ LineListing list_prefix(const ProductLineIndex& index, std::vector<Hit> key_hits
             std::int64_t id = index.product_at_code(position);
             if (index.name_starts_with(id, prefix) || is_hit(key_hits, id)) continue;
             const Product& product = *index.find(id);
-            if (ProductLineIndex::listed(product, include_inactive)) add_lines(index, id, product, stream.rank, stream.extras);
+            if (ProductLineIndex::listed(product, include_inactive))
+                add_lines(index, id, product, stream.rank, stream.extras);
         }
     }
     std::int64_t stream_total = index.lines_before(stream.names.end, include_inactive) -
@@ -173,7 +177,8 @@ LineListing list_prefix(const ProductLineIndex& index, std::vector<Hit> key_hits
     listing.total = head_size + stream_total;
     listing.page = slice(head, from, std::min(to, head_size));
     if (from < to && to > head_size) {
-        auto rest = stream_page(index, stream, include_inactive, std::max<std::int64_t>(from - head_size, 0), to - head_size);
+        auto rest =
+            stream_page(index, stream, include_inactive, std::max<std::int64_t>(from - head_size, 0), to - head_size);
         listing.page.insert(listing.page.end(), rest.begin(), rest.end());
     }
     return listing;

@@ -80,7 +80,8 @@ std::vector<bool> walked_hits(const std::vector<std::int64_t>& name_hits, const 
     std::vector<bool> marked(name_hits.empty() ? 0 : static_cast<std::size_t>(name_hits.back()) + 1);
     for (std::int64_t id : name_hits) marked[static_cast<std::size_t>(id)] = true;
     for (const Hit& hit : key_hits) {
-        if (hit.id >= 0 && static_cast<std::size_t>(hit.id) < marked.size()) marked[static_cast<std::size_t>(hit.id)] = false;
+        if (hit.id >= 0 && static_cast<std::size_t>(hit.id) < marked.size())
+            marked[static_cast<std::size_t>(hit.id)] = false;
     }
     return marked;
 }
@@ -112,7 +113,8 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
         while (TRY(walk.step())) {
             if (++steps > kMostSteps) return Page();
             const std::int64_t id = walk.get_int(0);
-            if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)]) continue;
+            if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)])
+                continue;
             auto found = TRY(lines_of(db, id, 2, include_inactive));
             if (found.empty()) continue;
             if (last_name && found.front().name != *last_name) break;

@@ -13,9 +13,9 @@ constexpr std::array<std::string_view, 2> kProductTables = {"products", "tyre_sp
 constexpr std::array<std::string_view, 4> kSharedTables = {"categories", "brands", "units", "unit_conversions"};
 // By source table: its name, and the product a row of it belongs to now.
 constexpr std::array<std::string_view, 3> kSourceTables = {"stock_levels", "part_numbers", "product_variants"};
-constexpr std::array<const char*, 3> kProductOfSource = {
-    "SELECT v.product_id FROM stock_levels s JOIN product_variants v ON v.id = s.variant_id WHERE s.id = ?1",
-    "SELECT product_id FROM part_numbers WHERE id = ?1", "SELECT product_id FROM product_variants WHERE id = ?1"};
+constexpr std::array<const char*, 3> kProductOfSource =
+    {"SELECT v.product_id FROM stock_levels s JOIN product_variants v ON v.id = s.variant_id WHERE s.id = ?1",
+     "SELECT product_id FROM part_numbers WHERE id = ?1", "SELECT product_id FROM product_variants WHERE id = ?1"};
 
 // Sources kept beyond this many (rows of products forgotten since leave theirs behind) empty the cache.
 constexpr std::size_t kMostSources = 8 * ProductRowCache::kMostRows;

@@ -77,8 +77,8 @@ private:
     void clear();
 
     std::int64_t data_version_ = 0;
-    std::unordered_map<std::int64_t, ProductRow> with_costs_;     // by variant id
-    std::unordered_map<std::int64_t, ProductRow> without_costs_;  // by variant id
+    std::unordered_map<std::int64_t, ProductRow> with_costs_;                       // by variant id
+    std::unordered_map<std::int64_t, ProductRow> without_costs_;                    // by variant id
     std::unordered_map<std::int64_t, std::vector<std::int64_t>> lines_of_product_;  // kept variant ids
     // By source table: the product each row read for a kept row belonged to, by row id.
     std::array<std::unordered_map<std::int64_t, std::int64_t>, kSourceCount> sources_;

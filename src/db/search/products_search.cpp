@@ -7,15 +7,15 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "core/money.h"
 #include "core/page.h"
 #include "core/text_checks.h"
 #include "db/row_reader.h"
 #include "db/search/product_line_index.h"
 #include "db/search/product_lines_sql.h"
-#include "db/search/products_name_walk.h"
 #include "db/search/products_line_listing.h"
+#include "db/search/products_name_walk.h"
 #include "db/search/products_row_cache.h"
-#include "core/money.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -58,7 +58,8 @@ constexpr std::string_view kColumnsAfterCost =
     "ELSE (SELECT COALESCE(SUM(s.qty_milli), 0) FROM stock_levels s WHERE s.variant_id = v.id) END AS stock_milli, "
     "p.reorder_point_milli, p.is_active, p.oil_grade, t.width, t.profile, t.rim, "
     "COALESCE((SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id AND pn.kind = 'part' "
-    "ORDER BY pn.id LIMIT 1), (SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.id LIMIT 1)) "
+    "ORDER BY pn.id LIMIT 1), (SELECT pn.number FROM part_numbers pn WHERE pn.product_id = p.id ORDER BY pn.id LIMIT "
+    "1)) "
     "AS part_number, p.rack_location, "
     "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
     "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
@@ -155,8 +156,8 @@ std::optional<std::string> name_hit_fragment(Params& params, const std::string& 
     name_hit += "WHERE products_fts MATCH " + params.add(*match);
     for (const auto& pattern : patterns) {
         std::string k = params.add(pattern);
-        name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " + k +
-                    " ESCAPE '\\')";
+        name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " +
+                    k + " ESCAPE '\\')";
     }
     return name_hit;
 }
@@ -450,7 +451,8 @@ Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vec
         TRY(c.done("part numbers of products"));
         sources.part_numbers.push_back({number.id, product});
         auto [it, added] = first.try_emplace(product, number);
-        if (added || (number.part && !it->second.part) || (number.part == it->second.part && number.id < it->second.id)) {
+        if (added || (number.part && !it->second.part) ||
+            (number.part == it->second.part && number.id < it->second.id)) {
             it->second = std::move(number);
         }
     }
@@ -463,8 +465,8 @@ Result<void> read_part_numbers(db::Db& db, const std::string& products, std::vec
 // The rows of the given lines, in their order: one statement for the lines, then one each for the
 // stock and the part numbers of all their products (rather than lookups repeated for every line).
 // `sources` gets the rows of the stock and part number tables read for them.
-Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std::int64_t>& variants,
-                                              bool show_costs, RowSources& sources) {
+Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std::int64_t>& variants, bool show_costs,
+                                              RowSources& sources) {
     std::vector<std::optional<ProductRow>> placed(variants.size());
     std::vector<bool> placed_default(variants.size());
     {
@@ -608,8 +610,7 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
     // One pass finds the page and counts every matching line (the window count is taken before
     // LIMIT). The page is chosen on its sort keys alone; the costly columns (stock, part number,
     // sale price) are then worked out for the page's lines only, not for every matching line.
-    std::string page = std::string("SELECT p.id AS id, v.id AS variant_id, ") +
-                       (q.empty() ? "0" : "h.hit_rank") +
+    std::string page = std::string("SELECT p.id AS id, v.id AS variant_id, ") + (q.empty() ? "0" : "h.hit_rank") +
                        " AS hit_rank, p.name AS name, COUNT(*) OVER () AS total FROM products p " +
                        std::string(kLineJoin) + std::string(kCategoryJoin) + hit_join + where + " ORDER BY " + order +
                        " LIMIT " + std::to_string(paging.limit) + " OFFSET " + std::to_string(paging.offset);
@@ -633,8 +634,17 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
     return std::move(*page);
 }
 
+Result<void> start_reading_line_index(db::Db& db) {
+    TDM_ASSERT(!db.in_transaction(), "the line index started inside a transaction");
+    auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
+    auto& index = db.row_cache<ProductLineIndex>();
+    TRY(index.refresh(db, data_version));
+    index.start_wanted_read(db);
+    return {};
+}
+
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
-                                                                   bool show_costs) {
+                                                                    bool show_costs) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     using Answer = std::optional<ProductPage>;
     if (!index_serves(filter)) return Answer();
@@ -644,8 +654,8 @@ Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, 
     if (!name_hit) return Answer();
     const auto key_hits = TRY(read_key_hits(db, q));
     const auto name_hits = TRY(read_name_hits(db, *name_hit, params));
-    auto listing = TRY(walked_lines(db, filter.includeInactive, key_hits, name_hits,
-                                    clamp_paging(filter.limit, filter.offset)));
+    auto listing =
+        TRY(walked_lines(db, filter.includeInactive, key_hits, name_hits, clamp_paging(filter.limit, filter.offset)));
     if (!listing) return Answer();
     ProductPage page;
     page.total = listing->total;

@@ -31,10 +31,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/products.h"
-#include "core/result.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -103,6 +103,13 @@ struct ProductPage {
 // One page of lines in rank order, and the count of all matching lines. `show_costs` decides
 // whether costPaisa is read at all.
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs);
+
+// Starts reading what the searches' ordering rests on (the product line index), as the first
+// search would: on a large catalogue on connections of its own at a low priority, so that a search
+// typed soon after a start finds it read; a small catalogue at once. Nothing when it is read or
+// being read.
+// REQUIRES: no transaction is open on `db`.
+Result<void> start_reading_line_index(db::Db& db);
 // The same search through its SQL statements alone, without the in-memory line index that
 // search_product_rows uses for plain text searches; exposed so tests can compare the two.
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs);
@@ -112,7 +119,7 @@ Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& 
 // when the walk does not serve the filter or the page. Exposed so tests can compare it with the
 // other ways.
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
-                                                                   bool show_costs);
+                                                                    bool show_costs);
 
 // The full-text match of the words of at least 3 characters, each as a quoted phrase (inner
 // quotes doubled), joined with " AND "; none when there is no such word.

@@ -12,14 +12,15 @@
 #include "util/free_capacity.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
 namespace {
 
-#define TDM_LISTED_VARIANTS                                                                                \
-    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, "  \
-    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                         \
+#define TDM_LISTED_VARIANTS                                                                               \
+    "SELECT v.id, p.id, p.name, p.name_2, p.code, v.sku, v.barcode, p.reorder_point_milli, p.is_active, " \
+    "v.cost_paisa FROM product_variants v JOIN products p ON p.id = v.product_id "                        \
     "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' "
 // Read in storage order and sorted here: SQLite sorts a million names through a temporary tree
 // several times slower.
@@ -125,11 +126,14 @@ void StockListOrder::start_wanted_read() {
     stale_variants_.clear();
     read_all_ = false;
     reading_ = std::make_unique<ReadApart>();
-    reading_->done = std::async(std::launch::async, [side = *wanted_, stopping = &reading_->stopping]()
-                                                        -> Result<std::vector<StockListEntry>> {
-        auto reader = TRY(side.open());
-        return read_sorted(*reader, stopping);
-    });
+    reading_->done =
+        std::async(std::launch::async,
+                   [side = *wanted_, stopping = &reading_->stopping]() -> Result<std::vector<StockListEntry>> {
+                       util::lower_this_thread_priority();  // behind the counter's searches, as the product index's
+                                                            // read
+                       auto reader = TRY(side.open());
+                       return read_sorted(*reader, stopping);
+                   });
     wanted_.reset();
 }
 

@@ -93,7 +93,7 @@ private:
     std::unordered_set<std::int64_t> stale_levels_;
     ReadSums read_;
     ReadLevels read_levels_;
-    std::unordered_map<std::int64_t, VariantStock> resummed_;                   // by variant id
+    std::unordered_map<std::int64_t, VariantStock> resummed_;                    // by variant id
     std::unordered_map<std::int64_t, std::optional<std::int64_t>> level_moved_;  // its variant now, none: gone
 };
 

@@ -5,9 +5,9 @@
 // and releases what it needs itself, one lock at a time.
 #pragma once
 
+#include "core/instant.h"
 #include "core/result.h"
 #include "core/session.h"
-#include "core/instant.h"
 
 namespace tdm {
 class AppState;

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "db/connection.h"
-#include "core/result.h"
-#include "services/modules.h"
 #include "core/instant.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "services/modules.h"
 
 namespace tdm {
 class AppState;

@@ -84,8 +84,7 @@ Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, co
     return repo::replace_user_secret(db, user_id, kind, hash, at, acting_user_id);
 }
 
-Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret,
-                                              Instant now) {
+Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret, Instant now) {
     const std::string at = instant_text(now);
     auto row = repo::user_auth_row(db, user_id);
     if (!row) {

@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection.h"
+#include "core/instant.h"
 #include "core/result.h"
 #include "core/session.h"
-#include "core/instant.h"
+#include "db/connection.h"
 #include "util/json.h"
 
 namespace tdm::access {
@@ -50,8 +50,7 @@ Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, co
 //    failure set the lock). The refusal may have counted a failure and audited "login_failed":
 //    the caller must COMMIT before returning it (see is_refusal);
 //  - any other error is a database failure; the caller rolls back.
-Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret,
-                                              Instant now);
+Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret, Instant now);
 // True for the two refusals of verify_secret_with_lockout, which must be committed.
 bool is_refusal(const AppError& error);
 

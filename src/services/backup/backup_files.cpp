@@ -36,7 +36,8 @@ std::optional<LocalMinute> parse_stamp(std::string_view stamp) {
     auto y = digits(stamp, 0, 4), mo = digits(stamp, 5, 2), d = digits(stamp, 8, 2);
     auto h = digits(stamp, 11, 2), mi = digits(stamp, 13, 2);
     if (!y || !mo || !d || !h || !mi || *h > 23 || *mi > 59) return std::nullopt;
-    date::year_month_day day{date::year{*y}, date::month{static_cast<unsigned>(*mo)}, date::day{static_cast<unsigned>(*d)}};
+    date::year_month_day day{date::year{*y}, date::month{static_cast<unsigned>(*mo)},
+                             date::day{static_cast<unsigned>(*d)}};
     if (!day.ok()) return std::nullopt;
     return LocalMinute{date::local_days(day)} + std::chrono::hours(*h) + std::chrono::minutes(*mi);
 }

@@ -57,7 +57,8 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
 Result<BackupPreview> inspect_backup_file(const fs::path& path) {
     std::error_code ec;
     // A copy still waiting for its check is no backup yet, whatever its pages hold.
-    if (!fs::is_regular_file(path, ec) || db::is_unchecked_copy(path)) return AppError::validation("errors.backupNotFound");
+    if (!fs::is_regular_file(path, ec) || db::is_unchecked_copy(path))
+        return AppError::validation("errors.backupNotFound");
     if (auto known = remembered_check(path)) return *known;
     const auto before = identity_of(path);
     auto opened = db::open_read_only(path);

@@ -41,7 +41,7 @@ bool settled(const FileIdentity::Stamp& stamp, const timespec& now) {
 // may be missing counts as missing while it is empty: a read of a file in write-ahead-log mode
 // leaves an empty log beside it, which holds nothing a later read would take in.
 std::optional<FileIdentity::Stamp> stamp_of(const fs::path& path, bool may_be_missing) {
-    struct stat info{};
+    struct stat info {};
     FileIdentity::Stamp stamp;
     if (::stat(path.c_str(), &info) != 0) {
         if (may_be_missing && errno == ENOENT) return stamp;

@@ -40,7 +40,8 @@ std::optional<LocalMinute> newest_auto(const std::vector<BackupInfo>& list) {
 }
 
 void mirror(AppState& state, const AutoSettings& settings, Instant now, const date::time_zone* zone) {
-    auto mirrored = copy_backup_to_folder(shop_source(state), text::trim(settings.second_folder), settings.shop_name, now, zone);
+    auto mirrored =
+        copy_backup_to_folder(shop_source(state), text::trim(settings.second_folder), settings.shop_name, now, zone);
     if (mirrored) {
         log::info(kTarget, "mirrored backup to " + mirrored->string());
     } else {
@@ -63,7 +64,7 @@ bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view d
 }
 
 Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now,
-                                                    CopyCheck check) {
+                                                     CopyCheck check) {
     const AutoSettings settings = TRY(read_auto_settings(state));
     if (!settings.enabled) return std::optional<fs::path>();
     const auto* zone = TRY(shop_time_zone(state));

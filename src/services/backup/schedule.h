@@ -38,8 +38,8 @@ bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view d
 // is logged, not returned). Nothing when automatic backups are off. With CopyCheck::later the
 // answer is the unchecked copy, and its mirror waits for name_unchecked_backups. Takes the lock
 // itself.
-Result<std::optional<std::filesystem::path>> run_automatic_backup(AppState& state, std::string_view reason,
-                                                                  Instant now, CopyCheck check = CopyCheck::at_once);
+Result<std::optional<std::filesystem::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now,
+                                                                  CopyCheck check = CopyCheck::at_once);
 
 // The scheduled check: runs run_automatic_backup with the reason "scheduled" when a backup is due.
 // Takes the lock itself.

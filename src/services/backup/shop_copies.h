@@ -36,8 +36,7 @@ Result<std::filesystem::path> take_unchecked_backup(const db::SourceAccess& sour
 // Checks a copy take_unchecked_backup left, names it and prunes its folder; answers the backup's
 // name. A copy that fails its check is removed and the error returned; one whose check `stop`
 // ended stays unchecked.
-Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked,
-                                                  std::stop_token stop = {});
+Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked, std::stop_token stop = {});
 
 // The shop name with every code point that is not an ASCII letter or digit made "-", and the "-"
 // at both ends removed ("Ali's Auto & Tyres" -> "Ali-s-Auto---Tyres").

@@ -27,7 +27,7 @@ std::optional<FileIdentity> identity_of(const fs::path& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-const char* const kShopFileNames[] = {kDatabaseFileName, "tdm.db-wal", "tdm.db-shm", "tdm.db-journal",
+const char* const kShopFileNames[] = {kDatabaseFileName, "tdm.db-wal",  "tdm.db-shm", "tdm.db-journal",
                                       kStagedCopy,       kStagedMarker, kInvalidCopy, kUnfinishedWritesRecord};
 
 AppError refused() { return AppError::validation("errors.exportShopFile"); }

@@ -1,6 +1,6 @@
 // The shop's own files are never the target of a file the user asks for: an export, a branch
-// transfer file, a backup copy, the second backup folder or a support folder. Saved over "tdm.db" an export would unlink
-// the database the program goes on writing; saved into "backups" it would destroy a backup.
+// transfer file, a backup copy, the second backup folder or a support folder. Saved over "tdm.db" an export would
+// unlink the database the program goes on writing; saved into "backups" it would destroy a backup.
 //
 // The files kept from such writes: "tdm.db" and its "-wal", "-shm" and "-journal" companions, the
 // staged restore's files (services/backup/staged_restore.h), the record of unfinished writes, and

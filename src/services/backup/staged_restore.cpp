@@ -75,9 +75,9 @@ Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, const db:
 
 Result<void> record_restore(AppState& state, const RestoreMarker& marker, Instant now) {
     Json after = {{"requestedAt", marker.requested_at},
-                        {"requestedBy", marker.requested_by},
-                        {"safetyBackup", marker.safety_backup},
-                        {"source", marker.source}};
+                  {"requestedBy", marker.requested_by},
+                  {"safetyBackup", marker.safety_backup},
+                  {"source", marker.source}};
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
     TRY(audit::append_audit(*conn, audit::AuditRecord{instant_text(now), std::nullopt, "restore_db", "system",

@@ -3,10 +3,23 @@
 #include <algorithm>
 
 #include "db/repo/catalog/lookups.h"
+#include "db/repo/invoice/invoice_payments_store.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::shop_catalog {
+
+Result<std::int64_t> cash_payment_type_id(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    auto id = TRY(repo::payment_type_id_by_code(db, "cash"));
+    if (!id) return AppError::database("no payment type with code cash");
+    return *id;
+}
+
+Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    return repo::payment_type_id_by_code(db, "store_credit");
+}
 
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        bool is_cash, bool is_active, const std::string& at) {

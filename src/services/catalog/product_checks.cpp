@@ -96,7 +96,7 @@ Result<std::vector<repo::Fitment>> clean_fitments(const std::vector<repo::Fitmen
 }
 
 Result<void> check_package_prices(const std::vector<repo::PackagePrice>& prices) {
-    static constexpr std::array<std::string_view, 8> kVehicleTypes = {"bike",  "car",   "suv",      "van",
+    static constexpr std::array<std::string_view, 8> kVehicleTypes = {"bike",   "car",   "suv",      "van",
                                                                       "pickup", "truck", "rickshaw", "other"};
     for (const auto& p : prices) {
         bool known = std::find(kVehicleTypes.begin(), kVehicleTypes.end(), p.vehicleType) != kVehicleTypes.end();
@@ -126,8 +126,8 @@ Result<std::vector<repo::PurchaseUnit>> clean_purchase_units(const ProductData& 
 Result<std::optional<std::int64_t>> clean_sale_unit(const ProductData& d,
                                                     const std::vector<repo::PurchaseUnit>& units) {
     if (!d.saleUnitId || d.saleUnitId == d.unitId) return std::optional<std::int64_t>();
-    bool offered = std::any_of(units.begin(), units.end(),
-                               [&](const auto& u) { return u.sellable && u.unitId == *d.saleUnitId; });
+    bool offered =
+        std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.sellable && u.unitId == *d.saleUnitId; });
     if (!offered) return AppError::validation("errors.saleUnit");
     return d.saleUnitId;
 }
@@ -204,8 +204,8 @@ Result<CleanVariants> validate_variants(const ProductData& d, const ModuleSet& m
     CleanVariants out;
     if (d.options.empty() && d.variants.empty()) return out;
     auto refused = [] { return AppError::validation("errors.variants"); };
-    if (!has(modules, Module::variants) || d.kind != ProductKind::stock || d.options.empty() ||
-        d.options.size() > 2 || d.variants.empty())
+    if (!has(modules, Module::variants) || d.kind != ProductKind::stock || d.options.empty() || d.options.size() > 2 ||
+        d.variants.empty())
         return refused();
     for (const auto& o : d.options) out.options.push_back(TRY(clean_option(o)));
 

@@ -52,8 +52,8 @@ Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool s
 }
 
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
-                                  const ImageChange& change, const std::optional<Image>& image,
-                                  const std::string& at, std::int64_t user_id) {
+                                  const ImageChange& change, const std::optional<Image>& image, const std::string& at,
+                                  std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto modules = TRY(modules::enabled_modules(db));

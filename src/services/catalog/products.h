@@ -28,8 +28,8 @@ struct SavedProduct {
 // "errors.barcodeTaken", "errors.parentProduct"; NotFound for an id that names no live product.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
-                                  const ImageChange& change, const std::optional<Image>& image,
-                                  const std::string& at, std::int64_t user_id);
+                                  const ImageChange& change, const std::optional<Image>& image, const std::string& at,
+                                  std::int64_t user_id);
 
 // Soft-deletes the product; answers it as it was.
 // REQUIRES: connection locked, inside the caller's write transaction.

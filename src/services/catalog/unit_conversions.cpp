@@ -26,8 +26,8 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
     return {};
 }
 
-Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id,
-                                        const repo::ConversionInput& input, const std::string& at) {
+Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
+                                        const std::string& at) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {

@@ -26,8 +26,8 @@ struct SavedConversion {
 // check_conversion. "errors.conversion" when either unit is not stored, "errors.conversionTaken"
 // when another row joins the same pair.
 // REQUIRES: connection locked, inside the caller's write transaction.
-Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id,
-                                        const repo::ConversionInput& input, const std::string& at);
+Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
+                                        const std::string& at);
 
 // Deletes the row (NotFound when there is none); answers it as it was.
 // REQUIRES: connection locked, inside the caller's write transaction.

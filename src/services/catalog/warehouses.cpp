@@ -6,8 +6,8 @@
 
 namespace tdm::shop_catalog {
 
-Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                    bool is_active, const std::string& at) {
+Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
+                                    const std::string& at) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::warehouse_name_taken(db, name, id))) return AppError::validation("errors.warehouseTaken");

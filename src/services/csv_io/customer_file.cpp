@@ -15,9 +15,9 @@ std::string number_or_empty(const std::optional<std::int64_t>& n) { return n ? s
 }  // namespace
 
 const exports::CsvRecord& customer_columns() {
-    static const exports::CsvRecord kColumns{"name",     "company",      "phone", "phone2", "email",      "address",
-                                             "area",     "city",         "cnic",  "ntn",    "kind",       "credit_limit",
-                                             "reg_no",   "vehicle_type", "make",  "model",  "model_year", "odometer_km"};
+    static const exports::CsvRecord kColumns{"name",   "company",      "phone", "phone2", "email",      "address",
+                                             "area",   "city",         "cnic",  "ntn",    "kind",       "credit_limit",
+                                             "reg_no", "vehicle_type", "make",  "model",  "model_year", "odometer_km"};
     return kColumns;
 }
 

@@ -30,10 +30,14 @@ constexpr std::int64_t kLatestModelYear = 2100;
 
 // The customer cells a line sets when it has the column, even to the empty text.
 const std::pair<std::string_view, std::string repo::CustomerData::*> kTextColumns[] = {
-    {"company", &repo::CustomerData::companyName}, {"phone", &repo::CustomerData::phone},
-    {"phone2", &repo::CustomerData::phone2},       {"email", &repo::CustomerData::email},
-    {"address", &repo::CustomerData::address},     {"area", &repo::CustomerData::area},
-    {"city", &repo::CustomerData::city},           {"cnic", &repo::CustomerData::cnic},
+    {"company", &repo::CustomerData::companyName},
+    {"phone", &repo::CustomerData::phone},
+    {"phone2", &repo::CustomerData::phone2},
+    {"email", &repo::CustomerData::email},
+    {"address", &repo::CustomerData::address},
+    {"area", &repo::CustomerData::area},
+    {"city", &repo::CustomerData::city},
+    {"cnic", &repo::CustomerData::cnic},
     {"ntn", &repo::CustomerData::ntn},
 };
 

@@ -20,7 +20,7 @@ namespace tdm::csv_io {
 
 struct PlannedCustomer {
     std::optional<std::int64_t> existingId;
-    repo::CustomerData data;                 // checked
+    repo::CustomerData data;                  // checked
     std::vector<repo::VehicleData> vehicles;  // customerId filled in when written
 };
 

@@ -81,7 +81,7 @@ private:
 
     // REQUIRES: text_[pos_] is the opening quote. An unclosed quote runs to the end of the text.
     void read_quoted(std::string& field) {
-    TDM_ASSERT(text_[pos_] == '"', "a quoted field read from no quote");
+        TDM_ASSERT(text_[pos_] == '"', "a quoted field read from no quote");
         ++pos_;
         while (pos_ < text_.size()) {
             const auto close = text_.find('"', pos_);

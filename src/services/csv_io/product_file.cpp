@@ -20,10 +20,11 @@ std::string paisa_or_empty(const std::optional<std::int64_t>& paisa) {
 }  // namespace
 
 const exports::CsvRecord& product_columns() {
-    static const exports::CsvRecord kColumns{
-        "code",           "barcode",     "name",         "name_2",        "kind",        "category",
-        "brand",          "unit",        "retail_price", "discounted_price", "cost_price", "reorder_point",
-        "oil_grade",      "rack_location", "part_number", "tyre_size",     "active"};
+    static const exports::CsvRecord kColumns{"code",         "barcode",          "name",        "name_2",
+                                             "kind",         "category",         "brand",       "unit",
+                                             "retail_price", "discounted_price", "cost_price",  "reorder_point",
+                                             "oil_grade",    "rack_location",    "part_number", "tyre_size",
+                                             "active"};
     return kColumns;
 }
 

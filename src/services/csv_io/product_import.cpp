@@ -20,7 +20,6 @@ namespace tdm::csv_io {
 
 namespace {
 
-
 bool one_of(const std::string& word, std::initializer_list<std::string_view> words) {
     for (auto w : words) {
         if (word == w) return true;
@@ -71,9 +70,9 @@ public:
         const auto discounted = money_cell(row, "discounted_price");
         const auto cost = money_cell(row, "cost_price");
         if (retail.invalid || discounted.invalid || cost.invalid) return issue("retail_price", "errors.importMoney");
-        for (const auto& [column, cell] : {std::pair{"retail_price", retail.value},
-                                           std::pair{"discounted_price", discounted.value},
-                                           std::pair{"cost_price", cost.value}}) {
+        for (const auto& [column, cell] :
+             {std::pair{"retail_price", retail.value}, std::pair{"discounted_price", discounted.value},
+              std::pair{"cost_price", cost.value}}) {
             if (cell && !money::require_entry_amount(*cell)) return issue(column, money::kAmountTooLarge);
         }
 
@@ -137,7 +136,8 @@ public:
             return std::move(checked).error();
         }
         d = std::move(*checked);
-        if (TRY(repo::barcode_taken(db_, d.barcode, planned.existingId))) return issue("barcode", "errors.barcodeTaken");
+        if (TRY(repo::barcode_taken(db_, d.barcode, planned.existingId)))
+            return issue("barcode", "errors.barcodeTaken");
 
         // The names the forms would refuse outright (a NUL cuts C strings short) are refused here too.
         for (const char* column : {"category", "brand"}) {
@@ -163,8 +163,7 @@ private:
 };
 
 // The live category of that cut name, or a new one placed after all others.
-Result<std::int64_t> category_named(db::Db& db, const std::string& text, const std::string& at,
-                                    std::int64_t user_id) {
+Result<std::int64_t> category_named(db::Db& db, const std::string& text, const std::string& at, std::int64_t user_id) {
     const std::string name = cut_name(text, text_limits::kCategoryName);
     if (auto id = TRY(repo::category_id_by_name(db, name))) return *id;
     repo::CategoryInput input;
@@ -214,7 +213,7 @@ Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& pl
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     // Package prices and supplies are never rewritten by an import.
     const repo::ProductModules switches{modules.count(Module::tyre_specs) != 0,
-                                       modules.count(Module::part_numbers) != 0, false};
+                                        modules.count(Module::part_numbers) != 0, false};
     ImportPreview done;
     for (const auto& planned : plan.products) {
         repo::ProductData data = planned.data;

@@ -1,6 +1,8 @@
 #include "services/customers/customer_saving.h"
 
+#include "core/wire.h"
 #include "db/repo/staff.h"
+#include "services/audit.h"
 #include "services/modules.h"
 #include "util/invariant_check.h"
 
@@ -40,6 +42,10 @@ Result<SavedCustomer> save_customer(db::Db& db, std::optional<std::int64_t> id, 
         customer_id = TRY(repo::insert_customer(db, data, at, user_id));
     }
     saved.after = TRY(repo::load_customer_detail(db, customer_id));
+    audit::AuditEntry entry{saved.before ? "update" : "create", "customer",  customer_id, std::nullopt,
+                            wire::write(saved.after.data),      std::nullopt};
+    if (saved.before) entry.before = wire::write(saved.before->data);
+    TRY(audit::write_audit(db, at, user_id, entry));
     return saved;
 }
 

@@ -1,5 +1,5 @@
 // Saving a customer whose data has passed the checks: the credit limit kept while the credit
-// module is off, the sales person checked, then the row written.
+// module is off, the sales person checked, then the row and its audit entry written.
 // REQUIRES: connection locked, inside the caller's write transaction.
 #pragma once
 

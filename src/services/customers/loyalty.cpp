@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "core/instant.h"
+#include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/settings.h"
 #include "util/invariant_check.h"
@@ -113,6 +115,18 @@ Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_da
     }
     if (total > kLargest) return AppError::internal("loyalty: expired points out of range");
     return static_cast<std::int64_t>(total);
+}
+
+Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
+    return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
+}
+
+Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    return repo::customer_loyalty_points_sum(db, customer_id);
 }
 
 }  // namespace tdm::loyalty

@@ -13,7 +13,8 @@
 //
 // None of these functions opens a transaction, takes a lock, checks a guard or writes an audit
 // entry; the caller has done all of that and audits the business event in its own words.
-// REQUIRES (all): connection locked, inside the caller's write transaction.
+// REQUIRES (all but customer_loyalty_points): connection locked, inside the caller's write
+// transaction.
 #pragma once
 
 #include <cstdint>
@@ -55,5 +56,10 @@ Result<void> recompute_loyalty_balance(db::Db& db, std::int64_t account_id, cons
 // while the retail setting loyalty_expiry_days is 0. Called by the day close (the closed date) and
 // the start-up catch-up (today's business date).
 Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_date, const std::string& now_text);
+
+// The customer's loyalty account, made when missing.
+Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text);
+// The customer's points as the ledger records them. REQUIRES: connection locked.
+Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id);
 
 }  // namespace tdm::loyalty

@@ -2,7 +2,7 @@
 
 #include "core/money.h"
 #include "db/repo/settings.h"
-#include "services/invoice/coupon.h"
+#include "services/customers/loyalty.h"
 #include "util/invariant_check.h"
 
 namespace tdm::customers {
@@ -18,7 +18,7 @@ Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id) {
     const auto settings = TRY(repo::load_retail_settings(db));
     LoyaltyView view;
     view.customerId = customer_id;
-    view.points = TRY(invoice::customer_loyalty_points(db, customer_id));
+    view.points = TRY(loyalty::customer_loyalty_points(db, customer_id));
     view.cardNo = TRY(repo::loyalty_card_no(db, customer_id));
     view.history = TRY(repo::loyalty_history(db, customer_id, kHistoryRows));
     view.valuePaisa = TRY(money::checked_narrow(static_cast<__int128>(view.points) * settings.loyaltyPointValuePaisa));

@@ -3,8 +3,6 @@
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/customers/loyalty.h"
-#include "services/invoice/coupon.h"
-#include "services/invoice/rewards.h"
 #include "util/invariant_check.h"
 
 namespace tdm::customers {
@@ -32,7 +30,7 @@ Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::s
     TRY(require_loyalty_customer(db, customer_id));
     if (TRY(repo::loyalty_card_taken(db, card_no, customer_id))) return AppError::validation("errors.loyaltyCard");
     // Clearing the number also makes the account: the customer's loyalty box then exists.
-    const std::int64_t account = TRY(invoice::ensure_loyalty_account(db, customer_id, at));
+    const std::int64_t account = TRY(loyalty::ensure_loyalty_account(db, customer_id, at));
     return repo::set_loyalty_card_no(db, account, card_no, at);
 }
 
@@ -41,9 +39,9 @@ Result<void> adjust_loyalty_points(db::Db& db, std::int64_t customer_id, std::in
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_loyalty_customer(db, customer_id));
-    const std::int64_t balance = TRY(invoice::customer_loyalty_points(db, customer_id));
+    const std::int64_t balance = TRY(loyalty::customer_loyalty_points(db, customer_id));
     if (!adjustment_allowed(points, balance)) return AppError::validation("errors.loyaltyPoints");
-    const std::int64_t account = TRY(invoice::ensure_loyalty_account(db, customer_id, at));
+    const std::int64_t account = TRY(loyalty::ensure_loyalty_account(db, customer_id, at));
     return loyalty::add_loyalty_transaction(db, {.accountId = account,
                                                  .kind = loyalty::LoyaltyKind::adjust,
                                                  .points = points,

@@ -40,8 +40,8 @@ struct MonthTrend {
     std::int64_t customers = 0;
     std::int64_t newCustomers = 0;
 };
-TDM_DOCS(MonthTrend, "One calendar month of the range (the first and last may be partial).",
-         {"month", "\"YYYY-MM\"."}, {"averagePaisa", "Sales divided by bills, truncated; 0 without bills."},
+TDM_DOCS(MonthTrend, "One calendar month of the range (the first and last may be partial).", {"month", "\"YYYY-MM\"."},
+         {"averagePaisa", "Sales divided by bills, truncated; 0 without bills."},
          {"grossProfitPaisa", "Only for users who may see purchase prices."},
          {"customers", "Named customers served, and of those, first-time customers."})
 TDM_RECORD(MonthTrend, month, invoices, salesPaisa, averagePaisa, grossProfitPaisa, customers, newCustomers)
@@ -63,8 +63,7 @@ TDM_DOCS(Analytics, "The analytics of a date range.", {"months", "One entry per 
          {"repeatRateBp", "Customers who came back (two or more bills in the period), in basis points."},
          {"averagePaisa", "Sales divided by bills, truncated; 0 without bills."},
          {"brands", "The brands report of the range."})
-TDM_RECORD(Analytics, dateFrom, dateTo, months, topCustomers, customers, repeatRateBp, averagePaisa, salesPaisa,
-           brands)
+TDM_RECORD(Analytics, dateFrom, dateTo, months, topCustomers, customers, repeatRateBp, averagePaisa, salesPaisa, brands)
 
 // Errors: "errors.dateFormat" (either date not a calendar date "YYYY-MM-DD", dateFrom first) and
 // "errors.dateRange" (dateTo before dateFrom, or more than 3,660 days after it).

@@ -1,10 +1,10 @@
 #include "services/industries/defaults.h"
 
+#include "core/phone.h"
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/catalog/starter_catalog.h"
-#include "core/phone.h"
 #include "db/repo/reminder_defaults.h"
 #include "db/repo/settings.h"
 #include "util/invariant_check.h"
@@ -67,8 +67,8 @@ std::optional<std::int64_t> default_package_price(const PackageDefault& package,
     return package.prices.begin()->second;
 }
 
-Result<std::int64_t> add_services(db::Db& db, const IndustryProfile& profile, std::int64_t unit_id,
-                                  std::int64_t factor, const Stamp& stamp) {
+Result<std::int64_t> add_services(db::Db& db, const IndustryProfile& profile, std::int64_t unit_id, std::int64_t factor,
+                                  const Stamp& stamp) {
     std::int64_t added = 0;
     auto category_id = TRY(ensure_default_category(db, kServicesCategory, kServicesColor, stamp));
     for (const auto& service : profile.services) {
@@ -80,16 +80,15 @@ Result<std::int64_t> add_services(db::Db& db, const IndustryProfile& profile, st
     return added;
 }
 
-Result<std::int64_t> add_packages(db::Db& db, const IndustryProfile& profile, std::int64_t unit_id,
-                                  std::int64_t factor, const Stamp& stamp) {
+Result<std::int64_t> add_packages(db::Db& db, const IndustryProfile& profile, std::int64_t unit_id, std::int64_t factor,
+                                  const Stamp& stamp) {
     std::int64_t added = 0;
     auto category_id = TRY(ensure_default_category(db, kPackagesCategory, kPackagesColor, stamp));
     std::string vehicle_type = profile.default_vehicle_type.value_or(kFallbackVehicleType);
     for (const auto& package : profile.packages) {
         if (TRY(repo::product_id_by_name(db, package.name))) continue;
         auto price = TRY(scaled_price(default_package_price(package, vehicle_type).value_or(0), factor));
-        auto product_id =
-            TRY(insert_default_product(db, category_id, "package", package.name, unit_id, price, stamp));
+        auto product_id = TRY(insert_default_product(db, category_id, "package", package.name, unit_id, price, stamp));
         TRY(repo::mark_wash_package(db, product_id));
         for (const auto& [vehicle, rupees] : package.prices) {
             TRY(repo::set_package_price(db, product_id, vehicle, TRY(scaled_price(rupees, factor))));
@@ -125,9 +124,8 @@ Result<void> apply_reminder_defaults(db::Db& db, const IndustryProfile& profile,
     return update_rule(db, "product_due", true, std::nullopt, std::nullopt, at);
 }
 
-Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile,
-                                              const modules::ModuleSet& on, Instant now, const std::string& at,
-                                              std::optional<std::int64_t> user_id) {
+Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile, const modules::ModuleSet& on,
+                                              Instant now, const std::string& at, std::optional<std::int64_t> user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto unit_id = TRY(repo::unit_id_by_code(db, profile.default_unit));

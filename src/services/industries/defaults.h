@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
-#include "db/connection.h"
-#include "core/result.h"
-#include "services/industries/industries.h"
-#include "services/modules.h"
 #include "core/instant.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "services/industries/industries.h"
+#include "services/modules.h"
 
 namespace tdm::industries {
 
@@ -41,8 +41,7 @@ Result<void> apply_reminder_defaults(db::Db& db, const IndustryProfile& profile,
 // Adds what is missing of the profile's starting data. Validation "errors.unknownUnit" before
 // anything is written when no unit has the profile's default_unit code. `now` makes the new
 // rows' ULIDs; `at` is stored as given.
-Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile,
-                                              const modules::ModuleSet& on, Instant now, const std::string& at,
-                                              std::optional<std::int64_t> user_id);
+Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile, const modules::ModuleSet& on,
+                                              Instant now, const std::string& at, std::optional<std::int64_t> user_id);
 
 }  // namespace tdm::industries

@@ -97,14 +97,10 @@ Result<SetupDone> store_setup(db::Db& db, const SetupInput& input, const Checked
     if (input.startingData) added = TRY(apply_industry_defaults(db, profile, checked.modules, now, at, admin_id));
     TRY(repo::mark_setup_complete(db, at));
     auto counts = TRY(load_catalog_counts(db));
-    Json after{{"shopName", checked.shop.shopName},
-               {"industry", profile.id},
-               {"profileVersion", profile.version},
-               {"modules", modules::module_set_json(checked.modules)},
-               {"admin", checked.adminUsername},
-               {"startingData", input.startingData},
-               {"defaultsAdded", wire::write(added)},
-               {"catalog", wire::write(counts)}};
+    Json after{{"shopName", checked.shop.shopName},   {"industry", profile.id},
+               {"profileVersion", profile.version},   {"modules", modules::module_set_json(checked.modules)},
+               {"admin", checked.adminUsername},      {"startingData", input.startingData},
+               {"defaultsAdded", wire::write(added)}, {"catalog", wire::write(counts)}};
     TRY(audit::append_audit(db, audit::AuditRecord{at, admin_id, "setup", "system", std::nullopt, std::nullopt, after,
                                                    std::nullopt}));
     return SetupDone{admin_id, added};

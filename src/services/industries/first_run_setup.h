@@ -53,8 +53,7 @@ struct SetupInput {
     // The country's extra payment methods ("UPI", "M-Pesa"...), added to the payment types.
     std::vector<std::string> paymentMethods;
 };
-TDM_DOCS(SetupInput, "",
-         {"logoDataUrl", "`data:image/...;base64,...` or none."},
+TDM_DOCS(SetupInput, "", {"logoDataUrl", "`data:image/...;base64,...` or none."},
          {"modules", "Modules as adjusted on the business-type step (requirements are added automatically)."},
          {"startingData", "Add the profile's default categories, services and packages (otherwise start empty)."},
          {"region", "Currency, formats, time zone and labels from the country step."},

@@ -1,11 +1,11 @@
 #include "services/industries/industries.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-
-#include <toml++/toml.h>
 
 #include "services/industries/documents.h"
 #include "services/modules.h"
@@ -98,8 +98,8 @@ public:
         std::string value;
         if (!text(key, value, error)) return false;
         if (from_text(value, out)) return true;
-        error = "unknown variant `" + value + "` for key `" + std::string(key) + "`" + where_ + ", expected " +
-                expected;
+        error =
+            "unknown variant `" + value + "` for key `" + std::string(key) + "`" + where_ + ", expected " + expected;
         return false;
     }
 
@@ -134,7 +134,8 @@ private:
 };
 
 bool read_reminders(const toml::table& t, ReminderDefaults& out, std::string& error) {
-    TableReader r(t, {"default_interval_km", "service_interval_days", "rotation_km", "dormant_days"}, " in [reminders]");
+    TableReader r(t, {"default_interval_km", "service_interval_days", "rotation_km", "dormant_days"},
+                  " in [reminders]");
     return r.known_keys(error) && r.optional_integer("default_interval_km", out.default_interval_km, error) &&
            r.optional_integer("service_interval_days", out.service_interval_days, error) &&
            r.optional_integer("rotation_km", out.rotation_km, error) &&
@@ -188,8 +189,8 @@ bool read_table_list(const TableReader& r, std::string_view key, std::vector<Rec
 bool read_profile(const toml::table& t, IndustryProfile& p, std::string& error) {
     TableReader r(t,
                   {"id", "version", "group", "icon", "layout", "start_screen", "page_size", "default_unit",
-                   "default_vehicle_type", "modules", "product_fields", "customer_fields", "dashboard",
-                   "print_blocks", "free_services", "reminders", "categories", "services", "packages"},
+                   "default_vehicle_type", "modules", "product_fields", "customer_fields", "dashboard", "print_blocks",
+                   "free_services", "reminders", "categories", "services", "packages"},
                   "");
     if (!r.known_keys(error)) return false;
     bool read = r.text("id", p.id, error) && r.integer("version", p.version, error) &&
@@ -215,19 +216,19 @@ bool read_profile(const toml::table& t, IndustryProfile& p, std::string& error) 
 
 using Keywords = std::set<std::string_view>;
 
-const Keywords kProductFields = {"code",         "barcode",       "brand",         "name_2",   "oil_grade",
-                                 "unit",         "reminder",      "commission",    "reorder",  "supplier",
-                                 "tyre_size",    "part_numbers",  "compatibility", "rack_location", "variants",
-                                 "expiry",       "serial",        "warranty",      "image"};
-const Keywords kCustomerFields = {"phone",   "vehicles",     "company",      "cnic",        "ntn",
-                                  "address", "email",        "sales_person", "credit_limit", "loyalty_card"};
-const Keywords kDashboard = {"sales_today",    "invoices_today", "cash_in_hand",    "credit_outstanding",
-                             "due_reminders",  "low_stock",      "best_sellers",    "sales_graph",
+const Keywords kProductFields = {"code",      "barcode",      "brand",         "name_2",        "oil_grade",
+                                 "unit",      "reminder",     "commission",    "reorder",       "supplier",
+                                 "tyre_size", "part_numbers", "compatibility", "rack_location", "variants",
+                                 "expiry",    "serial",       "warranty",      "image"};
+const Keywords kCustomerFields = {"phone",   "vehicles", "company",      "cnic",         "ntn",
+                                  "address", "email",    "sales_person", "credit_limit", "loyalty_card"};
+const Keywords kDashboard = {"sales_today",    "invoices_today",  "cash_in_hand",   "credit_outstanding",
+                             "due_reminders",  "low_stock",       "best_sellers",   "sales_graph",
                              "products_graph", "customers_graph", "job_cards_open", "near_expiry",
                              "memberships"};
-const Keywords kPrintBlocks = {"vehicle",      "mileage",      "service_men", "dock_station",
+const Keywords kPrintBlocks = {"vehicle",       "mileage",      "service_men",  "dock_station",
                                "free_services", "tyres_fitted", "part_numbers", "serials",
-                               "sizes",        "warranty",     "loyalty",     "membership"};
+                               "sizes",         "warranty",     "loyalty",      "membership"};
 const Keywords kPageSizes = {"a4", "a5", "a6", "thermal80"};
 const Keywords kVehicleTypes = {"bike", "car", "suv", "van", "pickup", "truck", "rickshaw", "other"};
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
 #include "core/pos_layout.h"
 #include "core/record.h"
+#include "core/result.h"
 
 namespace tdm::industries {
 

@@ -24,8 +24,8 @@ Result<void> change_industry(db::Db& db, const IndustryProfile& profile, const m
                {"industry", profile.id},
                {"modules", modules::module_set_json(chosen)},
                {"version", profile.version}};
-    return audit::append_audit(db, audit::AuditRecord{at, admin_id, "industry_change", "business_profile",
-                                                      std::nullopt, before, after, std::nullopt});
+    return audit::append_audit(db, audit::AuditRecord{at, admin_id, "industry_change", "business_profile", std::nullopt,
+                                                      before, after, std::nullopt});
 }
 
 Result<IndustryChangePreview> preview_industry_change(db::Db& db, const IndustryProfile& profile, Instant now) {

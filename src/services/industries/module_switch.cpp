@@ -14,8 +14,8 @@ Result<void> switch_module(db::Db& db, Module module, bool enabled, std::int64_t
     TRY(modules::apply_module_set(db, after, at, admin_id));
     return audit::append_audit(db, audit::AuditRecord{at, admin_id, enabled ? "module_on" : "module_off",
                                                       "business_profile", std::string(to_text(module)),
-                                                      modules::module_set_json(before),
-                                                      modules::module_set_json(after), std::nullopt});
+                                                      modules::module_set_json(before), modules::module_set_json(after),
+                                                      std::nullopt});
 }
 
 }  // namespace tdm::industries

@@ -45,8 +45,9 @@ Result<void> apply_setup_payment_methods(db::Db& db, const std::vector<std::stri
         }
     }
     for (const auto& name : names) {
-        bool known = std::any_of(existing.begin(), existing.end(),
-                                 [&](const repo::PaymentType& row) { return text::equal_ignoring_ascii_case(name, row.name); });
+        bool known = std::any_of(existing.begin(), existing.end(), [&](const repo::PaymentType& row) {
+            return text::equal_ignoring_ascii_case(name, row.name);
+        });
         if (known) continue;
         // Reloaded so that the codes of types added by earlier names count as taken.
         auto stored = TRY(repo::load_payment_types(db));

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
-#include "services/modules.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
+#include "services/modules.h"
 
 namespace tdm::industries {
 

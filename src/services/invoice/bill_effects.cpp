@@ -7,6 +7,7 @@
 #include "db/repo/invoice/fitted_tyres.h"
 #include "db/repo/invoice/job_card_billing.h"
 #include "db/repo/invoice/memberships.h"
+#include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
 #include "services/invoice/payments.h"
@@ -112,8 +113,7 @@ Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const
     visit.invoiceId = invoice_id;
     TRY(repo::update_vehicle_visit(db, visit, now_text, user_id));
     if (draft.odometerKm) {
-        TRY(repo::insert_invoice_mileage(db, *draft.vehicleId, business_date, *draft.odometerKm, invoice_id,
-                                         now_text));
+        TRY(repo::insert_invoice_mileage(db, *draft.vehicleId, business_date, *draft.odometerKm, invoice_id, now_text));
     }
     return ok();
 }
@@ -134,10 +134,11 @@ Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, c
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
-        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(cash_payment_type_id(db));
-    return repo::insert_collected_receipt(
-        db, {uuid_at(now_text), *draft.customerId, business_date, draft.collectPreviousPaisa, type_id, invoice_id},
-        now_text, user_id);
+        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(shop_catalog::cash_payment_type_id(db));
+    return repo::insert_collected_receipt(db,
+                                          {uuid_at(now_text), *draft.customerId, business_date,
+                                           draft.collectPreviousPaisa, type_id, invoice_id},
+                                          now_text, user_id);
 }
 
 Result<void> mark_first_visit(db::Db& db, std::optional<std::int64_t> customer_id, const std::string& business_date,

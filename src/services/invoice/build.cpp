@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/money.h"
 #include "db/repo/access/permissions.h"
@@ -12,8 +13,8 @@
 #include "db/repo/staff.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/lookups.h"
-#include "services/ledger/reminders.h"
 #include "services/modules.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -44,8 +45,8 @@ Result<void> check_discount_limit(db::Db& db, std::int64_t user_id, Role role, c
     if (permissions.maxDiscountKind == DiscountLimitKind::amount) {
         over = given > permissions.maxDiscountValue;
     } else if (permissions.maxDiscountKind == DiscountLimitKind::percent) {
-        over = given * 10'000 > static_cast<__int128>(std::max<std::int64_t>(totals.grossPaisa, 0)) *
-                                    permissions.maxDiscountValue;
+        over = given * 10'000 >
+               static_cast<__int128>(std::max<std::int64_t>(totals.grossPaisa, 0)) * permissions.maxDiscountValue;
     }
     if (over) return invalid("errors.discountOverLimit");
     return ok();
@@ -91,14 +92,15 @@ Result<void> check_promissory_date(const InvoiceDraft& draft, std::int64_t credi
     if (!draft.promissoryDate) return ok();
     if (credit == 0) return invalid("errors.promissoryDate");
     const std::string& text = *draft.promissoryDate;
-    if (text.size() != 10 || !reminders::leading_date(text)) return invalid("errors.dateFormat");
+    if (text.size() != 10 || !calendar::leading_date(text)) return invalid("errors.dateFormat");
     if (text < business_date) return invalid("errors.promissoryDate");
     return ok();
 }
 
 Result<void> check_staff_and_bay(db::Db& db, const InvoiceDraft& draft, const repo::InvoiceSettings& settings) {
     if (draft.serviceMen.size() > kMaxServiceMen) return invalid("errors.serviceMen");
-    if (draft.salesPersonId && !TRY(repo::live_staff_exists(db, *draft.salesPersonId))) return invalid("errors.salesPerson");
+    if (draft.salesPersonId && !TRY(repo::live_staff_exists(db, *draft.salesPersonId)))
+        return invalid("errors.salesPerson");
     for (auto id : draft.serviceMen) {
         if (!TRY(repo::live_staff_exists(db, id))) return invalid("errors.salesPerson");
     }
@@ -110,8 +112,7 @@ Result<void> check_staff_and_bay(db::Db& db, const InvoiceDraft& draft, const re
 
 // The vehicle checks, the odometer warning and the next service.
 Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules::ModuleSet& on,
-                           const std::string& business_date, const repo::StoredInvoice* editing,
-                           BuiltInvoice& built) {
+                           const std::string& business_date, const repo::StoredInvoice* editing, BuiltInvoice& built) {
     if (!draft.vehicleId) {
         if (draft.odometerKm || draft.intervalKm) return invalid("errors.vehicleGone");
         return ok();
@@ -132,7 +133,8 @@ Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules:
         built.nextDueKm = *draft.odometerKm + *draft.intervalKm;
         built.dailyKm = TRY(estimate_daily_km(db, *draft.vehicleId, business_date, *draft.odometerKm,
                                               editing ? std::optional<std::int64_t>(editing->id) : std::nullopt));
-        if (built.dailyKm) built.expectedVisitDate = expected_visit_date(business_date, *draft.intervalKm, *built.dailyKm);
+        if (built.dailyKm)
+            built.expectedVisitDate = expected_visit_date(business_date, *draft.intervalKm, *built.dailyKm);
     }
     return ok();
 }
@@ -144,7 +146,7 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));
-    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(default_warehouse_id(db));
+    const std::int64_t warehouse = editing ? editing->warehouseId : TRY(stock::main_warehouse_id(db));
     const std::optional<std::int64_t> editing_id = editing ? std::optional<std::int64_t>(editing->id) : std::nullopt;
 
     BuiltInvoice built;
@@ -152,9 +154,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     built.warehouseId = warehouse;
     const CatalogRows catalog = TRY(read_catalog_rows(db, draft.lines, warehouse));
     std::set<std::string> tyre_positions;
-    LineContext context{&settings,       &on,         &catalog,      warehouse,       draft.customerId,
-                        draft.vehicleId, draft.odometerKm, editing_id, business_date, saving,
-                        &built.warnings, &tyre_positions};
+    LineContext context{&settings,        &on,        &catalog,      warehouse, draft.customerId, draft.vehicleId,
+                        draft.odometerKm, editing_id, business_date, saving,    &built.warnings,  &tyre_positions};
     TotalsInput input;
     built.lines.reserve(draft.lines.size());
     for (std::size_t i = 0; i < draft.lines.size(); ++i) {
@@ -169,8 +170,8 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
         if (!draft.customerId) return invalid("errors.gstCustomer");
         const auto facts = TRY(customer_bill_facts(db, *draft.customerId));
         if (blank(facts.ntn) && blank(facts.gstNumber)) return invalid("errors.gstCustomer");
-        built.gst = BillGstChoice{settings.gstRateBp,
-                                  settings.gstMode == repo::GstMode::exclusive ? "exclusive" : "inclusive"};
+        built.gst =
+            BillGstChoice{settings.gstRateBp, settings.gstMode == repo::GstMode::exclusive ? "exclusive" : "inclusive"};
     }
     if ((draft.serviceChargesPaisa != 0 && !settings.serviceChargesEnabled) ||
         (draft.shippingPaisa != 0 && !settings.shippingEnabled)) {
@@ -188,8 +189,13 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
     built.totals = TRY(compute_totals(input));
     TRY(check_discount_limit(db, user_id, role, built.totals));
 
-    const CouponLoyaltyInput coupon_input{draft.customerId, draft.couponCode, draft.loyaltyPointsRedeem, &on,
-                                          &built.lines,     business_date,    editing_id};
+    const CouponLoyaltyInput coupon_input{draft.customerId,
+                                          draft.couponCode,
+                                          draft.loyaltyPointsRedeem,
+                                          &on,
+                                          &built.lines,
+                                          business_date,
+                                          editing_id};
     const auto rewards = TRY(apply_coupon_and_loyalty(db, coupon_input, input, built.totals));
     built.coupon = rewards.coupon;
     built.loyaltyPointsRedeemed = rewards.loyaltyPointsRedeemed;

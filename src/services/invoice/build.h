@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
+#include "core/invoice_draft.h"
 #include "core/result.h"
+#include "core/session.h"
+#include "db/connection.h"
 #include "db/repo/settings.h"
 #include "services/invoice/coupon.h"
-#include "core/invoice_draft.h"
 #include "services/invoice/lines.h"
 #include "services/invoice/math.h"
 #include "services/invoice/payments.h"
-#include "core/session.h"
 
 namespace tdm::repo {
 struct StoredInvoice;

@@ -36,19 +36,18 @@ Result<std::optional<std::string>> edited_gst_number(db::Db& db, const InvoiceDr
 
 // Writes the corrected content through the same steps that save a new sale.
 Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, const InvoiceDraft& draft,
-                             const BuiltInvoice& built, const repo::InvoiceSettings& settings,
-                             const std::string& date, std::int64_t user_id, const std::string& now_text) {
+                             const BuiltInvoice& built, const repo::InvoiceSettings& settings, const std::string& date,
+                             std::int64_t user_id, const std::string& now_text) {
     std::int64_t id = stored.id;
     auto gst_no = TRY(edited_gst_number(db, draft, stored, settings));
     auto row = new_invoice_row(draft, built, date, built.expectedVisitDate, stored.warehouseId, gst_no);
     TRY(update_invoice_row(db, id, row, now_text, user_id));
     auto staff = invoice_staff_roles(draft);
-    auto item_ids = TRY(write_invoice_children(db, id, built.lines, built.totals.lines, built.payments, staff,
-                                               now_text));
+    auto item_ids =
+        TRY(write_invoice_children(db, id, built.lines, built.totals.lines, built.payments, staff, now_text));
     TRY(stock_out_invoice(db, id, stored.warehouseId, built.lines, item_ids, draft.lines, settings.sellZeroStock,
                           user_id, now_text, date));
-    TRY(record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, date,
-                                 now_text));
+    TRY(record_staff_commissions(db, id, item_ids, built.lines, built.totals.lines, draft, user_id, date, now_text));
     TRY(link_invoice_services(db, id, draft, built.lines, item_ids, date, now_text));
     TRY(record_invoice_rewards(db, id, draft, built, item_ids, date, now_text, user_id));
     TRY(record_vehicle_visit(db, id, draft, built, date, now_text, user_id));

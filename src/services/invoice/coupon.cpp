@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/money.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/coupons.h"
 #include "db/repo/invoice/sale_line_facts.h"
 #include "db/repo/settings.h"
-#include "core/money.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -28,7 +28,7 @@ std::vector<std::int64_t> positive_weights(const Totals& totals) {
 }
 
 Result<std::vector<std::optional<repo::LineCategory>>> line_categories(db::Db& db,
-                                                                      const std::vector<BuiltLine>& lines) {
+                                                                       const std::vector<BuiltLine>& lines) {
     std::vector<std::optional<repo::LineCategory>> out;
     out.reserve(lines.size());
     for (const auto& line : lines) {
@@ -157,15 +157,10 @@ Result<std::int64_t> coupon_usage_count(db::Db& db, std::int64_t coupon_id,
     return repo::coupon_redemption_count(db, coupon_id, editing_invoice_id, customer_id);
 }
 
-Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return repo::customer_loyalty_points_sum(db, customer_id);
-}
-
 Result<std::int64_t> available_loyalty_points(db::Db& db, std::int64_t customer_id,
                                               std::optional<std::int64_t> editing_invoice_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    std::int64_t points = TRY(customer_loyalty_points(db, customer_id));
+    std::int64_t points = TRY(repo::customer_loyalty_points_sum(db, customer_id));
     if (editing_invoice_id) points -= TRY(repo::invoice_loyalty_points_sum(db, *editing_invoice_id));
     return points;
 }

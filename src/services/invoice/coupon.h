@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "services/invoice/lines.h"
 #include "services/invoice/math.h"
 #include "services/modules.h"
@@ -54,8 +54,6 @@ Result<CouponLoyaltyResult> apply_coupon_and_loyalty(db::Db& db, const CouponLoy
 Result<std::int64_t> coupon_usage_count(db::Db& db, std::int64_t coupon_id,
                                         std::optional<std::int64_t> editing_invoice_id,
                                         std::optional<std::int64_t> customer_id);
-// The customer's points as the ledger records them.
-Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id);
 // What the customer may spend: the points less the net points of the edited invoice.
 Result<std::int64_t> available_loyalty_points(db::Db& db, std::int64_t customer_id,
                                               std::optional<std::int64_t> editing_invoice_id);

@@ -55,7 +55,8 @@ std::optional<std::string> normal_coupon_day(const std::string& text) {
     auto number = [&](std::size_t most, unsigned& out) {
         std::size_t start = i;
         out = 0;
-        while (i < text.size() && i - start < most && text[i] >= '0' && text[i] <= '9') out = out * 10 + (text[i++] - '0');
+        while (i < text.size() && i - start < most && text[i] >= '0' && text[i] <= '9')
+            out = out * 10 + (text[i++] - '0');
         return i > start;
     };
     auto dash = [&] {

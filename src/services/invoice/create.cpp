@@ -1,13 +1,12 @@
-#include "services/invoice/invoice.h"
-
-#include "db/repo/settings.h"
-#include "services/audit.h"
-#include "services/access/clock_guard.h"
-#include "services/business_day.h"
-#include "services/invoice/receipt.h"
-#include "services/numbering.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
+#include "db/repo/settings.h"
+#include "services/access/clock_guard.h"
+#include "services/audit.h"
+#include "services/business_day.h"
+#include "services/invoice/invoice.h"
+#include "services/invoice/receipt.h"
+#include "services/numbering.h"
 
 namespace tdm::invoice {
 namespace {

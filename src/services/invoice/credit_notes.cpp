@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
 #include "db/repo/invoice/credit_note_effects.h"
@@ -11,12 +12,12 @@
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
+#include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
 #include "services/customers/loyalty.h"
 #include "services/invoice/math.h"
 #include "services/invoice/payments.h"
 #include "services/invoice/view.h"
-#include "services/ledger/reminders.h"
 #include "services/numbering.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
@@ -52,7 +53,7 @@ std::int64_t open_milli(const repo::StoredItem& item) { return item.qtyMilli - i
 // Whole days from `from` to `to`; a text that is no "YYYY-MM-DD" counts as 1970-01-01.
 std::int64_t days_between(const std::string& from, const std::string& to) {
     auto day = [](const std::string& text) {
-        auto date = text.size() == 10 ? reminders::leading_date(text) : std::nullopt;
+        auto date = text.size() == 10 ? calendar::leading_date(text) : std::nullopt;
         return date ? date->time_since_epoch().count() : 0;
     };
     return static_cast<std::int64_t>(day(to)) - static_cast<std::int64_t>(day(from));
@@ -72,7 +73,7 @@ Result<void> check_return_policy(db::Db& db, const UserPublic& user, const std::
 Result<std::optional<std::int64_t>> refund_payment_type(db::Db& db, std::string_view method,
                                                         std::optional<std::int64_t> requested) {
     if (method != "cash") return std::optional<std::int64_t>();
-    if (!requested) return std::optional<std::int64_t>(TRY(invoice::cash_payment_type_id(db)));
+    if (!requested) return std::optional<std::int64_t>(TRY(shop_catalog::cash_payment_type_id(db)));
     auto type = TRY(repo::load_refund_payment_type(db, *requested));
     if (!type) return AppError::validation("errors.paymentType");
     if (!type->isActive || type->code == "store_credit" || type->code == "exchange") {
@@ -129,14 +130,19 @@ Result<void> put_goods_back(db::Db& db, const UserPublic& user, const repo::Stor
 // Each live commission of the line gives back the returned share. The share is truncated on
 // purpose, so a take-back never exceeds it, and formed in 128 bits: it fits, since the returned
 // quantity is at most the line's, but the product may not.
-Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli,
-                                   const Note& note, const std::string& now_text) {
+Result<void> take_back_commissions(db::Db& db, const repo::StoredItem& item, std::int64_t qty_milli, const Note& note,
+                                   const std::string& now_text) {
     auto live = TRY(repo::live_commissions_of_line(db, item.id));
     const std::string uuid_prefix = new_ulid_at(now_text);
     for (const auto& c : live) {
         const auto share = static_cast<std::int64_t>(static_cast<__int128>(c.amountPaisa) * qty_milli / item.qtyMilli);
-        repo::CommissionTakeBack back{uuid_prefix + std::to_string(c.id), c.invoiceId, item.id, c.staffId,
-                                      note.business_date, c.basis, -share};
+        repo::CommissionTakeBack back{uuid_prefix + std::to_string(c.id),
+                                      c.invoiceId,
+                                      item.id,
+                                      c.staffId,
+                                      note.business_date,
+                                      c.basis,
+                                      -share};
         TRY(repo::insert_commission_take_back(db, back, now_text));
     }
     return {};
@@ -224,8 +230,8 @@ std::vector<repo::ReturnLine> lines_to_return(const std::vector<repo::StoredItem
     return all;
 }
 
-Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa,
-                               std::int64_t tax_paisa, std::int64_t qty_milli) {
+Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa, std::int64_t tax_paisa,
+                               std::int64_t qty_milli) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (item.qtyMilli == 0) return LineRefund{};
     if (qty_milli != open_milli(item)) {
@@ -262,8 +268,9 @@ Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const 
     note.business_date = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, note.business_date));
     std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::credit_note));
-    std::string return_no = numbering::format_document_number(
-        numbering::numbering_of(numbering::Document::credit_note).pattern, "", note.business_date, seq);
+    std::string return_no =
+        numbering::format_document_number(numbering::numbering_of(numbering::Document::credit_note).pattern, "",
+                                          note.business_date, seq);
     TRY(check_return_policy(db, user, invoice.businessDate, note.business_date));
     auto payment_type = TRY(refund_payment_type(db, method, input.paymentTypeId));
 

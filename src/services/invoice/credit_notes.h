@@ -21,13 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/instant.h"
+#include "core/record.h"
+#include "core/result.h"
+#include "core/session.h"
 #include "db/connection.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/invoice/returns.h"
-#include "core/result.h"
-#include "core/session.h"
-#include "core/instant.h"
-#include "core/record.h"
 
 namespace tdm::invoice {
 
@@ -56,8 +56,8 @@ struct LineRefund {
     std::int64_t refundPaisa = 0;
     std::int64_t taxPaisa = 0;
 };
-Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa,
-                               std::int64_t tax_paisa, std::int64_t qty_milli);
+Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa, std::int64_t tax_paisa,
+                               std::int64_t qty_milli);
 
 // Writes one credit note for `input` (its invoice, lines and payment type; `method` is "cash",
 // "account", "store_credit" or "exchange") and answers its id. `reason` is already trimmed.

@@ -50,8 +50,8 @@ Result<std::int64_t> exchange_value(db::Db& db, std::int64_t invoice_id, const s
             line.qtyMilli > item->qtyMilli - item->returnedMilli) {
             return AppError::validation("errors.returnQuantity");
         }
-        auto value = std::find_if(values.begin(), values.end(),
-                                  [&](const NetLineValue& v) { return v.itemId == item->id; });
+        auto value =
+            std::find_if(values.begin(), values.end(), [&](const NetLineValue& v) { return v.itemId == item->id; });
         if (value == values.end()) continue;
         const auto refund = TRY(line_refund(db, *item, value->netPaisa, value->taxPaisa, line.qtyMilli));
         total = TRY(money::checked_add(total, refund.refundPaisa));

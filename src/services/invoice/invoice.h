@@ -52,7 +52,7 @@ enum class SavedView { none, answer };
 
 struct CreatedInvoice {
     std::int64_t invoiceId = 0;
-    std::int64_t exchangeLeftPaisa = 0;  // the part of an exchange credit the bill did not use
+    std::int64_t exchangeLeftPaisa = 0;            // the part of an exchange credit the bill did not use
     std::optional<ReceiptQrBeingDrawn> receiptQr;  // with SavedView::answer
     std::vector<repo::StoredItem> writtenItems;    // with SavedView::answer
 };
@@ -62,7 +62,6 @@ struct CreatedInvoice {
 // rewards, commissions, vehicle visit, collected payment, customer visit and balance, audit.
 // REQUIRES: `draft` passed through check_draft_text.
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
-                                      Instant now, const std::string& now_text,
-                                      SavedView answer = SavedView::none);
+                                      Instant now, const std::string& now_text, SavedView answer = SavedView::none);
 
 }  // namespace tdm::invoice

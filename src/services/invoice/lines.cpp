@@ -179,14 +179,15 @@ Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine
     if (unit.choice) {
         price = unit.choice->choice.pricePaisa;
     } else if (line.kind == LineKind::package && line.vehicleType) {
-        price = TRY(repo::package_price_for_vehicle_type(db, row.productId, *line.vehicleType))
-                    .value_or(row.retailPaisa);
+        price =
+            TRY(repo::package_price_for_vehicle_type(db, row.productId, *line.vehicleType)).value_or(row.retailPaisa);
     }
     if (settings.priceEditMode == "editable") price = line.unitPricePaisa;
 
     // The product's own discounted price when the shop uses it, else the price typed on the line.
     std::optional<std::int64_t> discounted = line.discountedPricePaisa;
-    if (settings.productBasedDiscounts) discounted = unit.choice ? unit.choice->discountedPricePaisa : row.discountedPaisa;
+    if (settings.productBasedDiscounts)
+        discounted = unit.choice ? unit.choice->discountedPricePaisa : row.discountedPaisa;
 
     if (line.membershipId) {
         TRY(check_membership_use(db, ctx, line));

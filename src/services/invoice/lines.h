@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/invoice_draft.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/settings.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
 #include "services/invoice/catalog_rows.h"
 #include "services/invoice/math.h"
 #include "services/modules.h"
 #include "services/stock/units.h"
-#include "core/record.h"
 
 namespace tdm::invoice {
 
@@ -37,7 +37,7 @@ struct BuiltLine {
     std::string description;
     std::optional<std::string> vehicleType;
     std::optional<std::string> reminderDueDate;
-    std::int64_t baseQtyMilli = 0;  // negative on buy-back lines
+    std::int64_t baseQtyMilli = 0;    // negative on buy-back lines
     std::int64_t unitPricePaisa = 0;  // per unit sold
     std::int64_t unitCostPaisa = 0;   // per base unit; on a buy-back line the price paid
     std::int64_t unitFactorMilli = 1000;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/ledger/reminders.h"
+#include "core/calendar.h"
 #include "util/invariant_check.h"
 
 namespace tdm::invoice {
@@ -12,9 +12,9 @@ constexpr std::int64_t kDefaultDailyKm = 50;
 constexpr std::int64_t kMaxDailyKm = 2000;
 
 // A full "YYYY-MM-DD" text as a date (leading_date takes any longer text too).
-std::optional<reminders::Date> exact_date(const std::string& text) {
+std::optional<calendar::Date> exact_date(const std::string& text) {
     if (text.size() != 10) return std::nullopt;
-    return reminders::leading_date(text);
+    return calendar::leading_date(text);
 }
 
 }  // namespace
@@ -30,13 +30,6 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
     out.reserve(priced.size());
     for (const auto& p : priced) out.push_back({p.choice, p.discountedPricePaisa});
     return out;
-}
-
-Result<std::int64_t> default_warehouse_id(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    const auto id = TRY(repo::default_warehouse(db));
-    if (!id) return AppError::database("no default warehouse");
-    return *id;
 }
 
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,
@@ -73,9 +66,9 @@ std::optional<std::string> date_plus_days(bool compute, const std::string& date,
     if (!compute) return std::nullopt;
     const auto start = exact_date(date);
     if (!start) return std::nullopt;
-    const auto end = reminders::add_days(*start, days);
+    const auto end = calendar::add_days(*start, days);
     if (!end) return std::nullopt;
-    return reminders::date_text(*end);
+    return calendar::date_text(*end);
 }
 
 }  // namespace tdm::invoice

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "db/repo/invoice/sale_party_facts.h"
 #include "services/stock/units.h"
 
@@ -30,8 +30,6 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
                                                     std::int64_t retail_paisa,
                                                     std::optional<std::int64_t> discounted_paisa);
 
-// The selling warehouse; a shop without a default warehouse is a database error.
-Result<std::int64_t> default_warehouse_id(db::Db& db);
 // Km per day from the mileage log (1..2000), else the vehicle's own figure, else 50; empty when
 // the vehicle row does not exist at the fallback.
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,

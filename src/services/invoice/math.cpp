@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/entry_bounds.h"
-#include "db/repo/invoice/invoices.h"
 #include "core/money.h"
+#include "db/repo/invoice/invoices.h"
 
 namespace tdm::invoice {
 namespace {
@@ -18,7 +18,8 @@ Result<std::int64_t> qty_times_price(std::int64_t qty_milli, std::int64_t price_
 }
 
 Result<LineTotals> line_totals(const LineAmounts& line) {
-    if (line.qtyMilli == 0 || line.qtyMilli > money::kLargestLineQtyMilli || line.qtyMilli < -money::kLargestLineQtyMilli) {
+    if (line.qtyMilli == 0 || line.qtyMilli > money::kLargestLineQtyMilli ||
+        line.qtyMilli < -money::kLargestLineQtyMilli) {
         return invalid("errors.quantity");
     }
     if (line.unitPricePaisa < 0 || (line.discountedPricePaisa && *line.discountedPricePaisa < 0) ||
@@ -30,8 +31,8 @@ Result<LineTotals> line_totals(const LineAmounts& line) {
     TRY(money::require_entry_amount(line.lineDiscountPaisa));
     const std::int64_t gross = TRY(qty_times_price(line.qtyMilli, line.unitPricePaisa));
     TRY(money::require_entry_amount(gross));
-    const std::int64_t charged = line.discountedPricePaisa ? std::min(line.unitPricePaisa, *line.discountedPricePaisa)
-                                                           : line.unitPricePaisa;
+    const std::int64_t charged =
+        line.discountedPricePaisa ? std::min(line.unitPricePaisa, *line.discountedPricePaisa) : line.unitPricePaisa;
     const std::int64_t net = TRY(qty_times_price(line.qtyMilli, charged));
     if (line.qtyMilli < 0 && (charged != line.unitPricePaisa || line.lineDiscountPaisa != 0)) {
         return invalid("errors.buybackDiscount");
@@ -90,8 +91,8 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     TRY(money::require_entry_amount(invoice_discount));
     TRY(money::require_entry_amount(input.serviceChargesPaisa));
     TRY(money::require_entry_amount(input.shippingPaisa));
-    const __int128 after_discounts = static_cast<__int128>(subtotal) - invoice_discount - input.couponDiscountPaisa -
-                                     input.loyaltyDiscountPaisa;
+    const __int128 after_discounts =
+        static_cast<__int128>(subtotal) - invoice_discount - input.couponDiscountPaisa - input.loyaltyDiscountPaisa;
     if (after_discounts < 0) return invalid("errors.invoiceDiscount");
     const std::int64_t taxable = TRY(money::checked_narrow(after_discounts + input.serviceChargesPaisa));
 
@@ -126,8 +127,9 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     totals.taxablePaisa = taxable;
     totals.taxPaisa = tax;
     totals.taxInclusive = input.gstMode != BillGstMode::exclusive;
-    totals.userDiscountPaisa = TRY(money::checked_add(
-        TRY(money::checked_add(totals.itemizedDiscountPaisa, totals.lineDiscountPaisa)), invoice_discount));
+    totals.userDiscountPaisa =
+        TRY(money::checked_add(TRY(money::checked_add(totals.itemizedDiscountPaisa, totals.lineDiscountPaisa)),
+                               invoice_discount));
     return totals;
 }
 
@@ -142,8 +144,9 @@ std::vector<NetLineValue> net_line_values(const repo::InvoiceView& view) {
     weights.reserve(view.items.size());
     for (const auto& item : view.items) weights.push_back(std::max<std::int64_t>(item.lineTotalPaisa, 0));
     const auto& inv = view.invoice;
-    const auto shares = money::allocate_proportionally(
-        inv.invoiceDiscountPaisa + inv.couponDiscountPaisa + inv.loyaltyDiscountPaisa, weights);
+    const auto shares =
+        money::allocate_proportionally(inv.invoiceDiscountPaisa + inv.couponDiscountPaisa + inv.loyaltyDiscountPaisa,
+                                       weights);
     const bool exclusive = inv.isGstInvoice && inv.gstMode == "exclusive";
     std::vector<NetLineValue> out;
     out.reserve(view.items.size());

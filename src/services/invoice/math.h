@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "db/repo/settings.h"
-#include "core/result.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/repo/settings.h"
 
 namespace tdm::repo {
 struct InvoiceView;

@@ -4,27 +4,12 @@
 
 #include "core/entry_bounds.h"
 #include "core/money.h"
+#include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
-#include "db/repo/catalog/lookups.h"
 #include "util/invariant_check.h"
 
 namespace tdm::invoice {
-namespace {
-
-Result<std::int64_t> required_type_id(db::Db& db, const char* code) {
-    auto id = TRY(repo::payment_type_id_by_code(db, code));
-    if (!id) return AppError::database(std::string("no payment type with code ") + code);
-    return *id;
-}
-
-}  // namespace
-
-Result<std::int64_t> cash_payment_type_id(db::Db& db) { return required_type_id(db, "cash"); }
-Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return repo::payment_type_id_by_code(db, "store_credit");
-}
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/invoice_draft.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/sale_party_facts.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 struct StoredInvoice;
@@ -31,12 +31,6 @@ struct PaymentTotals {
 };
 TDM_DOCS(PaymentTotals, "", {"creditPaisa", "Unpaid part, added to the customer's balance."})
 TDM_RECORD(PaymentTotals, paidPaisa, creditPaisa, cashPaisa, changePaisa)
-
-// The id of the payment type with that code ('cash', 'store_credit'); a missing cash row is a
-// Database error ("no payment type with code cash").
-Result<std::int64_t> cash_payment_type_id(db::Db& db);
-// None when the shop has no 'store_credit' type (the store-credit check is then skipped).
-Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db);
 
 // The shop's payment types read once, for the several questions building one bill asks of them.
 class ShopPaymentTypes {

@@ -20,7 +20,6 @@ namespace {
 constexpr std::size_t kCodeLength = 10;
 constexpr int kQrTargetPixels = 120;
 
-
 // An optional "+" or "-", then at least one digit and nothing else, within 64 bits.
 std::optional<std::int64_t> parse_signed_total(std::string_view text) {
     bool negative = false;
@@ -72,8 +71,7 @@ std::string receipt_code(std::string_view key, std::string_view text) {
     return code;
 }
 
-std::string receipt_signed_text(std::string_view invoice_no, std::string_view business_date,
-                                std::int64_t total_paisa) {
+std::string receipt_signed_text(std::string_view invoice_no, std::string_view business_date, std::int64_t total_paisa) {
     std::string text(kReceiptTag);
     text += '|';
     text += invoice_no;
@@ -125,15 +123,14 @@ Result<std::optional<VerifiedReceipt>> verify_receipt(db::Db& db, std::string_vi
     const auto total = parse_signed_total(checked->totalText);
     if (!total) return std::optional<VerifiedReceipt>{};
     VerifiedReceipt receipt{checked->invoiceNo, checked->businessDate, *total, false};
-    receipt.matchesRecords =
-        TRY(repo::live_invoice_matches(db, checked->invoiceNo, *total, checked->businessDate));
+    receipt.matchesRecords = TRY(repo::live_invoice_matches(db, checked->invoiceNo, *total, checked->businessDate));
     return std::optional<VerifiedReceipt>(std::move(receipt));
 }
 
 std::string qr_svg(std::string_view text) {
     const std::string copy(text);
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
-        QRcode_encodeString(copy.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(QRcode_encodeString(copy.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
+                                                       &QRcode_free);
     if (!qr) return {};
     const int n = qr->width;
     const int u = std::max(1, (kQrTargetPixels + n + 7) / (n + 8));

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::invoice {
 
@@ -28,8 +28,7 @@ inline constexpr std::string_view kReceiptTag = "TDM1";
 std::string receipt_code(std::string_view key, std::string_view text);
 
 // "TDM1|no|date|total".
-std::string receipt_signed_text(std::string_view invoice_no, std::string_view business_date,
-                                std::int64_t total_paisa);
+std::string receipt_signed_text(std::string_view invoice_no, std::string_view business_date, std::int64_t total_paisa);
 // The signed text, "|" and its code. REQUIRES: key not empty.
 std::string receipt_qr_text(std::string_view key, std::string_view invoice_no, std::string_view business_date,
                             std::int64_t total_paisa);

@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::invoice {
 

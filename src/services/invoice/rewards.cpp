@@ -1,12 +1,12 @@
 #include "services/invoice/rewards.h"
 
-#include <algorithm>
-
 #include <date/date.h>
 
+#include <algorithm>
+
+#include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
-#include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_stock_lots.h"
@@ -16,7 +16,6 @@
 #include "db/repo/settings.h"
 #include "services/customers/loyalty.h"
 #include "services/invoice/lookups.h"
-#include "services/ledger/reminders.h"
 #include "services/modules.h"
 #include "util/invariant_check.h"
 #include "util/ulid.h"
@@ -26,7 +25,7 @@ namespace {
 
 Result<void> record_loyalty(db::Db& db, std::int64_t invoice_id, std::int64_t customer_id, const BuiltInvoice& built,
                             const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
-    const std::int64_t account = TRY(ensure_loyalty_account(db, customer_id, now_text));
+    const std::int64_t account = TRY(loyalty::ensure_loyalty_account(db, customer_id, now_text));
     loyalty::Booking redeem;
     redeem.accountId = account;
     redeem.invoiceId = invoice_id;
@@ -89,8 +88,7 @@ Result<std::int64_t> line_commission(const CommissionRule& rule, const BuiltLine
     const std::int64_t charged = totals.chargedPricePaisa;
     const std::int64_t q = line.saleUnitId ? line.saleQtyMilli.value_or(line.baseQtyMilli) : line.baseQtyMilli;
     const std::int64_t unit_cost = TRY(money::checked_mul_div_round(cost, line.unitFactorMilli, 1000));
-    const std::int64_t margin =
-        TRY(money::checked_mul_div_round(TRY(money::checked_sub(charged, unit_cost)), q, 1000));
+    const std::int64_t margin = TRY(money::checked_mul_div_round(TRY(money::checked_sub(charged, unit_cost)), q, 1000));
     if (rule.kind == "percent") {
         if (charged <= unit_cost || cost <= 0) return std::int64_t{0};
         return money::checked_mul_div_round(margin, rule.value, 10'000);
@@ -106,7 +104,7 @@ Result<std::int64_t> line_commission(const CommissionRule& rule, const BuiltLine
 
 std::optional<std::string> date_plus_months(const std::string& date, std::int64_t months) {
     if (date.size() != 10) return std::nullopt;
-    const auto start = reminders::leading_date(date);
+    const auto start = calendar::leading_date(date);
     if (!start || months > 120'000) return std::nullopt;
     const date::year_month_day ymd{*start};
     const date::year_month target = date::year_month{ymd.year(), ymd.month()} + date::months{months};
@@ -114,14 +112,7 @@ std::optional<std::string> date_plus_months(const std::string& date, std::int64_
     const date::day day = std::min(ymd.day(), last.day());
     const date::year_month_day end{target.year(), target.month(), day};
     if (!end.ok() || int(end.year()) > 9999) return std::nullopt;
-    return reminders::date_text(date::sys_days{end});
-}
-
-Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
-    return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
+    return calendar::date_text(date::sys_days{end});
 }
 
 Result<std::optional<std::int64_t>> staff_of_user(db::Db& db, std::int64_t user_id) {
@@ -159,8 +150,8 @@ Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const Invoi
 
 Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const std::vector<std::int64_t>& item_ids,
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,
-                                      const InvoiceDraft& draft, std::int64_t user_id,
-                                      const std::string& business_date, const std::string& now_text) {
+                                      const InvoiceDraft& draft, std::int64_t user_id, const std::string& business_date,
+                                      const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(repo::reverse_invoice_commissions(db, invoice_id, now_text));
@@ -186,8 +177,8 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
     const std::vector<std::int64_t> equal(earners.size(), 1);
     for (std::size_t i = 0; i < n; ++i) {
         const BuiltLine& line = lines[i];
-        const bool sold = line.kind == LineKind::product || line.kind == LineKind::service ||
-                          line.kind == LineKind::package;
+        const bool sold =
+            line.kind == LineKind::product || line.kind == LineKind::service || line.kind == LineKind::package;
         if (!sold || !line.productId) continue;
         const std::int64_t commission =
             TRY(line_commission(TRY(commission_rule(db, *line.productId)), line, line_totals[i]));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "services/invoice/build.h"
 
 namespace tdm::invoice {
@@ -31,10 +31,8 @@ Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const Invoi
 // Reverses the invoice's live commission rows, then writes the new ones.
 Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const std::vector<std::int64_t>& item_ids,
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,
-                                      const InvoiceDraft& draft, std::int64_t user_id,
-                                      const std::string& business_date, const std::string& now_text);
-// The customer's loyalty account, made when missing.
-Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text);
+                                      const InvoiceDraft& draft, std::int64_t user_id, const std::string& business_date,
+                                      const std::string& now_text);
 // The live staff record linked to the user, or none.
 Result<std::optional<std::int64_t>> staff_of_user(db::Db& db, std::int64_t user_id);
 // The date `months` calendar months after a "YYYY-MM-DD" text, the day lowered to the month's

@@ -63,10 +63,10 @@ Result<std::optional<std::string>> assign_gst_invoice_no(db::Db& db, const Invoi
     if (number.empty()) {
         const std::int64_t counter = stored_counter(TRY(repo::read_app_meta(db, kGstCounterKey))) + 1;
         TRY(repo::write_app_meta(db, kGstCounterKey, std::to_string(counter)));
-        number = text::trim(settings.gstInvoiceNumberFormat).empty()
-                     ? numbering::format_document_number(kDefaultGstPattern, settings.invoicePrefix, business_date,
-                                                         counter)
-                     : fill_gst_number_format(settings.gstInvoiceNumberFormat, business_date, counter);
+        number =
+            text::trim(settings.gstInvoiceNumberFormat).empty()
+                ? numbering::format_document_number(kDefaultGstPattern, settings.invoicePrefix, business_date, counter)
+                : fill_gst_number_format(settings.gstInvoiceNumberFormat, business_date, counter);
     }
     if (TRY(repo::gst_invoice_no_taken(db, number, editing_id))) {
         return AppError::validation("errors.gstNumberTaken");
@@ -127,8 +127,8 @@ Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_n
     return repo::insert_invoice(db, uuid_at(now_text), invoice_no, seq, row, now_text, user_id);
 }
 
-Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row,
-                                const std::string& now_text, std::int64_t user_id) {
+Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row, const std::string& now_text,
+                                std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return repo::update_invoice(db, invoice_id, row, now_text, user_id);
@@ -201,8 +201,8 @@ Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::in
         ids.push_back(TRY(repo::insert_invoice_item(db, item)));
     }
     for (const auto& p : payments) {
-        TRY(repo::insert_invoice_payment(db, uuid_at(now_text), invoice_id, p.paymentTypeId, p.amountPaisa,
-                                         p.reference, now_text));
+        TRY(repo::insert_invoice_payment(db, uuid_at(now_text), invoice_id, p.paymentTypeId, p.amountPaisa, p.reference,
+                                         now_text));
     }
     for (const auto& s : staff) TRY(repo::insert_invoice_staff(db, invoice_id, s.staffId, s.role));
     return ids;

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/invoice/invoice_writes.h"
 #include "db/repo/settings.h"
-#include "core/result.h"
 #include "services/invoice/build.h"
 
 namespace tdm::invoice {
@@ -45,8 +45,8 @@ Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_n
                                         const InvoiceRow& row, const std::string& now_text, std::int64_t user_id);
 // Rewrites every column but the identity ones, coupon_id, loyalty_points_redeemed, job_card_id,
 // edit_count and the deletion columns.
-Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row,
-                                const std::string& now_text, std::int64_t user_id);
+Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row, const std::string& now_text,
+                                std::int64_t user_id);
 
 struct StaffRole {
     std::int64_t staffId = 0;

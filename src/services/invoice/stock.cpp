@@ -1,16 +1,16 @@
 #include "services/invoice/stock.h"
 
+#include "core/instant.h"
+#include "core/money.h"
 #include "db/repo/invoice/invoice_stock_lots.h"
 #include "db/repo/stock/stock_levels.h"
 #include "services/modules.h"
-#include "core/money.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "core/instant.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::invoice {
 namespace {
@@ -57,8 +57,8 @@ struct StockOut {
             const auto serial =
                 TRY(repo::serial_in_stock(db, *line.variantId, money::normalize_code(typed), warehouseId));
             if (!serial) return AppError::validation("errors.serialNotInStock");
-            TRY(stock::change_serial_status(
-                db, {*serial, stock::SerialMove::sell, std::nullopt, item_id, std::nullopt, true, now}));
+            TRY(stock::change_serial_status(db, {*serial, stock::SerialMove::sell, std::nullopt, item_id, std::nullopt,
+                                                 true, now}));
             lots.push_back({std::nullopt, *serial, 1000});
         }
         if (static_cast<__int128>(lots.size()) * 1000 != line.baseQtyMilli) {
@@ -76,8 +76,8 @@ struct StockOut {
                 }
                 return std::vector<Lot>{{draft.batchId, std::nullopt, line.baseQtyMilli}};
             }
-            const auto portions = TRY(stock::pick_batches_by_expiry(db, *line.variantId, warehouseId,
-                                                                    line.baseQtyMilli, businessDate));
+            const auto portions =
+                TRY(stock::pick_batches_by_expiry(db, *line.variantId, warehouseId, line.baseQtyMilli, businessDate));
             std::vector<Lot> lots;
             for (const auto& p : portions) lots.push_back({p.batch_id, std::nullopt, p.qty_milli});
             return lots;
@@ -112,8 +112,10 @@ struct StockOut {
     Result<void> buyback_line(const BuiltLine& line) {
         const std::int64_t incoming = -line.baseQtyMilli;
         TRY(stock::update_variant_cost(db, *line.variantId, incoming, line.unitCostPaisa, now));
-        TRY(stock::apply_stock_movement(
-            db, movement(*line.variantId, stock::MovementKind::buyback, incoming, line.unitCostPaisa), true));
+        TRY(stock::apply_stock_movement(db,
+                                        movement(*line.variantId, stock::MovementKind::buyback, incoming,
+                                                 line.unitCostPaisa),
+                                        true));
         return ok();
     }
 };

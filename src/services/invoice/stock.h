@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 #include "services/invoice/lines.h"
 
 namespace tdm::invoice {

@@ -3,13 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
 #include "core/text_limits.h"
 #include "db/repo/settings.h"
 #include "services/business_day.h"
-#include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -31,8 +31,8 @@ bool status_valid(const std::string& status) {
 // stored end is not a "YYYY-MM-DD" date.
 std::int64_t days_left(const std::string& ends_on, const std::string& today) {
     if (ends_on.size() != 10 || today.size() != 10) return 0;
-    const auto end = reminders::leading_date(ends_on);
-    const auto now = reminders::leading_date(today);
+    const auto end = calendar::leading_date(ends_on);
+    const auto now = calendar::leading_date(today);
     if (!end || !now) return 0;
     return (*end - *now).count();
 }

@@ -15,8 +15,7 @@ Result<std::int64_t> job_parts_total(const std::vector<repo::JobPart>& parts) {
     return money::checked_narrow(sum);
 }
 
-Result<std::int64_t> job_estimate(const std::vector<repo::JobPart>& parts,
-                                  const std::vector<repo::JobLabour>& labour) {
+Result<std::int64_t> job_estimate(const std::vector<repo::JobPart>& parts, const std::vector<repo::JobLabour>& labour) {
     __int128 sum = TRY(job_parts_total(parts));
     for (const auto& line : labour) sum += line.amountPaisa;
     return money::checked_narrow(sum);

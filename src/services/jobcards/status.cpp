@@ -13,15 +13,12 @@ bool is_workshop_status(const std::string& status) {
 
 bool allowed(const repo::JobStatusState& card, const JobStatusChange& change) {
     switch (change.move) {
-        case JobMove::workshop:
-            return !card.deleted && !is_closed(card.status) && is_workshop_status(change.status);
-        case JobMove::cancel:
-            return !card.invoiceId;
+        case JobMove::workshop: return !card.deleted && !is_closed(card.status) && is_workshop_status(change.status);
+        case JobMove::cancel: return !card.invoiceId;
         case JobMove::deliver:
             return !card.deleted && card.status != "cancelled" &&
                    (!card.invoiceId || *card.invoiceId == change.invoiceId);
-        case JobMove::unbill:
-            return card.invoiceId == change.invoiceId;
+        case JobMove::unbill: return card.invoiceId == change.invoiceId;
     }
     return false;
 }
@@ -31,9 +28,7 @@ repo::JobStatusWrite write_of(const JobStatusChange& change) {
     write.at = change.at;
     write.userId = change.userId;
     switch (change.move) {
-        case JobMove::workshop:
-            write.status = change.status;
-            break;
+        case JobMove::workshop: write.status = change.status; break;
         case JobMove::cancel:
             write.status = "cancelled";
             write.noteAdded = change.reason;

@@ -29,9 +29,9 @@ enum class JobMove {
 struct JobStatusChange {
     std::int64_t jobCardId = 0;
     JobMove move = JobMove::workshop;
-    std::string status;         // JobMove::workshop
+    std::string status;          // JobMove::workshop
     std::int64_t invoiceId = 0;  // JobMove::deliver and JobMove::unbill
-    std::string reason;         // JobMove::cancel
+    std::string reason;          // JobMove::cancel
     std::string at;
     std::optional<std::int64_t> userId;  // none leaves updated_by as it is
 };

@@ -1,8 +1,8 @@
 #include "services/ledger/cash_day.h"
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "services/business_day.h"
-#include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
 
 namespace tdm::ledger {
@@ -26,8 +26,8 @@ Result<std::vector<repo::Shift>> shifts_with_cash(std::vector<repo::ShiftRow> ro
         for (const auto& move : moves) {
             if (move.at >= shift.startedAt && move.at < end) sum += move.amountPaisa;
         }
-        shift.expectedPaisa = row.storedExpectedPaisa ? *row.storedExpectedPaisa
-                                                      : TRY(money::checked_narrow(sum + shift.openingPaisa));
+        shift.expectedPaisa =
+            row.storedExpectedPaisa ? *row.storedExpectedPaisa : TRY(money::checked_narrow(sum + shift.openingPaisa));
         running = shift.countedPaisa ? *shift.countedPaisa : shift.expectedPaisa;
         out.push_back(std::move(shift));
     }
@@ -38,9 +38,9 @@ Result<std::vector<repo::Shift>> shifts_with_cash(std::vector<repo::ShiftRow> ro
 
 std::optional<std::string> canonical_date(std::string_view text) {
     if (text.size() != 10) return std::nullopt;
-    auto date = reminders::leading_date(text);
+    auto date = calendar::leading_date(text);
     if (!date) return std::nullopt;
-    return reminders::date_text(*date);
+    return calendar::date_text(*date);
 }
 
 Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::string& today,
@@ -52,7 +52,8 @@ Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::st
     day.summary = TRY(summarize(db, date));
     day.movements = TRY(repo::cash_moves(db, date));
     day.entries = TRY(repo::live_cash_entries(db, date));
-    day.shifts = TRY(shifts_with_cash(TRY(repo::day_shifts(db, date)), day.movements, day.summary.openingPaisa, now_text));
+    day.shifts =
+        TRY(shifts_with_cash(TRY(repo::day_shifts(db, date)), day.movements, day.summary.openingPaisa, now_text));
     day.close = TRY(repo::load_day_close(db, date));
     return day;
 }

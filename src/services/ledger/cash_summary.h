@@ -31,8 +31,7 @@ struct CashLine {
     std::int64_t amountPaisa = 0;
     std::int64_t count = 0;
 };
-TDM_DOCS(CashLine, "One line of the cash summary.",
-         {"amountPaisa", "Signed: + into the drawer, - out of it."},
+TDM_DOCS(CashLine, "One line of the cash summary.", {"amountPaisa", "Signed: + into the drawer, - out of it."},
          {"count", "Source rows in the total (for sales: cash payment rows, not invoices)."})
 TDM_RECORD(CashLine, kind, amountPaisa, count)
 
@@ -50,8 +49,7 @@ struct CashSummary {
 TDM_DOCS(CashSummary, "How much cash should be in the drawer on one business day.",
          {"openingFrom", "The closed day whose counted cash was carried; null unless carried."},
          {"lines", "All fifteen lines in their fixed order."},
-         {"cashOutPaisa", "The out lines together, as a positive amount."},
-         {"expectedPaisa", "opening + in - out"})
+         {"cashOutPaisa", "The out lines together, as a positive amount."}, {"expectedPaisa", "opening + in - out"})
 TDM_RECORD(CashSummary, businessDate, openingPaisa, openingSource, openingFrom, lines, cashInPaisa, cashOutPaisa,
            expectedPaisa, nonCash)
 

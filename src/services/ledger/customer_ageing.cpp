@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "core/wire.h"
 
@@ -53,8 +54,8 @@ AgeingBuckets AgeingTally::buckets() const {
     return out;
 }
 
-int ageing_bucket(std::string_view line_date, reminders::Date reference) {
-    auto date = reminders::leading_date(line_date);
+int ageing_bucket(std::string_view line_date, calendar::Date reference) {
+    auto date = calendar::leading_date(line_date);
     if (!date || line_date.size() != 10) return 0;
     std::int64_t age_days = (reference - *date).count();
     for (std::size_t i = 0; i < kBucketEnds.size(); ++i) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/calendar.h"
 #include "core/result.h"
 #include "core/type_registry.h"
-#include "services/ledger/reminders.h"
 #include "util/json.h"
 
 namespace tdm::ledger {
@@ -34,26 +34,26 @@ inline void wire_describe(catalog::TypeRegistry&, const AgeingBuckets*) {}
 Result<void> add_buckets(AgeingBuckets& total, const AgeingBuckets& b);
 
 // The bucket (0..3) of a debit dated `line_date`; a date that does not read goes to bucket 0.
-int ageing_bucket(std::string_view line_date, reminders::Date reference);
+int ageing_bucket(std::string_view line_date, calendar::Date reference);
 
 // The statement lines of one customer, taken in any order: the credits pay the oldest bucket
 // first, which is statement order, since an older date never lies in a younger bucket. A date
 // that does not read counts as the youngest.
 class AgeingTally {
 public:
-    explicit AgeingTally(reminders::Date reference) : reference_(reference) {}
+    explicit AgeingTally(calendar::Date reference) : reference_(reference) {}
     void add(std::string_view date, std::int64_t amount_paisa);
     AgeingBuckets buckets() const;
 
 private:
-    reminders::Date reference_;
+    calendar::Date reference_;
     __int128 credits_ = 0;
     std::array<__int128, 4> debits_{};
 };
 
 // `lines`: a range of statement lines, each with `date` and `amountPaisa`.
 template <typename Lines>
-AgeingBuckets ageing_buckets(const Lines& lines, reminders::Date reference) {
+AgeingBuckets ageing_buckets(const Lines& lines, calendar::Date reference) {
     AgeingTally tally(reference);
     for (const auto& line : lines) tally.add(line.date, line.amountPaisa);
     return tally.buckets();

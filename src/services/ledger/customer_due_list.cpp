@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/calendar.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
 #include "core/wire.h"
@@ -17,8 +18,7 @@ namespace tdm::ledger {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kKinds{"service_due", "rotation_due", "product_due", "dormant",
-                                                 "credit_due"};
+constexpr std::array<std::string_view, 5> kKinds{"service_due", "rotation_due", "product_due", "dormant", "credit_due"};
 
 bool known_kind(const std::string& kind) {
     for (auto k : kKinds) {
@@ -29,11 +29,11 @@ bool known_kind(const std::string& kind) {
 
 // `date` plus the kind's days early, as "YYYY-MM-DD".
 Result<std::string> with_days_before(db::Db& db, std::string_view kind, const std::string& today) {
-    auto date = reminders::leading_date(today);
+    auto date = calendar::leading_date(today);
     if (!date) return AppError::internal("business date is no date: " + today);
-    auto bound = reminders::add_days(*date, repo::reminder_days_before(db, kind));
+    auto bound = calendar::add_days(*date, repo::reminder_days_before(db, kind));
     if (!bound) return AppError::internal("due bound leaves the calendar");
-    return reminders::date_text(*bound);
+    return calendar::date_text(*bound);
 }
 
 // Best effort: any failure (the clock gate, a busy database, a rebuild fault) leaves the schedule
@@ -57,9 +57,9 @@ Result<repo::DueQuery> due_query(db::Db& db, const DueFilter& f, const std::stri
     q.today = today;
     q.includeDismissed = f.includeDismissed;
     if (f.dateTo && !f.dateTo->empty()) {
-        auto date = reminders::leading_date(*f.dateTo);
+        auto date = calendar::leading_date(*f.dateTo);
         if (!date || f.dateTo->size() != 10) return AppError::validation("errors.dateFormat");
-        q.dateTo = reminders::date_text(*date);
+        q.dateTo = calendar::date_text(*date);
     } else {
         q.dateTo = TRY(with_days_before(db, f.kind, today));
     }

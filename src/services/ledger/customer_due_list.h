@@ -24,12 +24,12 @@ class AppState;
 namespace tdm::ledger {
 
 struct DueFilter {
-    std::string kind;
-    std::optional<std::string> dateTo;
-    std::optional<std::string> dateFrom;
-    std::optional<std::string> vehicleType;
-    std::string area;
-    std::string q;
+    std::string kind{};
+    std::optional<std::string> dateTo{};
+    std::optional<std::string> dateFrom{};
+    std::optional<std::string> vehicleType{};
+    std::string area{};
+    std::string q{};
     bool includeDismissed = false;
 };
 TDM_DOCS(DueFilter, "Which reminders of one kind the due list shows.",
@@ -57,8 +57,7 @@ struct DueList {
     std::vector<repo::DueRow> rows;
     std::vector<KindCount> counts;
 };
-TDM_DOCS(DueList, "The due list of one kind and the counts of the tabs.",
-         {"dateTo", "The due-date bound used."},
+TDM_DOCS(DueList, "The due list of one kind and the counts of the tabs.", {"dateTo", "The due-date bound used."},
          {"rows", "At most 1000, by due date, then customer name."},
          {"counts", "Open and due by today plus the days early, per kind (for the tabs)."})
 TDM_RECORD(DueList, today, dateTo, rows, counts)

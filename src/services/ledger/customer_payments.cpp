@@ -5,8 +5,8 @@
 #include "core/text_checks.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
+#include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
-#include "services/invoice/payments.h"
 #include "util/invariant_check.h"
 
 namespace tdm::ledger {
@@ -45,7 +45,7 @@ Result<void> require_customer(db::Db& db, std::int64_t customer_id) {
 
 Result<std::int64_t> resolve_payment_type(db::Db& db, std::optional<std::int64_t> payment_type_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    const std::int64_t id = payment_type_id ? *payment_type_id : TRY(invoice::cash_payment_type_id(db));
+    const std::int64_t id = payment_type_id ? *payment_type_id : TRY(shop_catalog::cash_payment_type_id(db));
     if (!TRY(repo::payment_type_takes_account_money(db, id))) return AppError::validation("errors.paymentType");
     return id;
 }

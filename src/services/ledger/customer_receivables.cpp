@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "db/repo/ledger/customer_ledger.h"
 #include "services/business_day.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Every debtor's tally, from the lines in any order.
 std::unordered_map<std::int64_t, AgeingTally> tallies_by_customer(const std::vector<repo::DebtorLine>& lines,
-                                                                  reminders::Date reference) {
+                                                                  calendar::Date reference) {
     std::unordered_map<std::int64_t, AgeingTally> by_customer;
     for (const auto& line : lines) {
         by_customer.try_emplace(line.customerId, reference).first->second.add(line.date, line.amountPaisa);
@@ -27,7 +28,7 @@ Result<Receivables> load_receivables(db::Db& db, Instant now) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     Receivables out;
     out.asOf = TRY(business_date(db, now));
-    auto reference = reminders::leading_date(out.asOf);
+    auto reference = calendar::leading_date(out.asOf);
     if (!reference) return AppError::internal("business date is no date: " + out.asOf);
     const auto debtors = TRY(repo::debtors(db));
     const auto lines = TRY(repo::debtor_lines(db));

@@ -1,5 +1,6 @@
 #include "services/ledger/customer_statement.h"
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
@@ -31,7 +32,7 @@ Result<CustomerAccount> load_customer_account(db::Db& db, Instant now, std::int6
     account.entries = TRY(customer_ledger(db, customer_id));
     const std::string today = TRY(business_date(db, now));
     account.balancePaisa = TRY(balance::customer_balance(db, customer_id));
-    auto reference = reminders::leading_date(today);
+    auto reference = calendar::leading_date(today);
     if (!reference) return AppError::internal("business date is no date: " + today);
     account.ageing = ageing_buckets(account.entries, *reference);
     return account;

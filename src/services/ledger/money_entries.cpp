@@ -5,7 +5,7 @@
 #include "db/repo/staff.h"
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
-#include "services/invoice/payments.h"
+#include "services/catalog/payment_types.h"
 #include "services/ledger/cash_day.h"
 #include "services/ledger/recurring_expenses.h"
 #include "util/invariant_check.h"
@@ -35,7 +35,7 @@ Result<repo::MoneyWrite> checked_money(db::Db& db, MoneyKind kind, const MoneyRe
     if (input.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(input.amountPaisa));
     if (!TRY(repo::category_is_usable(db, input.categoryId, kind))) return AppError::validation("errors.categoryGone");
-    m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(invoice::cash_payment_type_id(db));
+    m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(shop_catalog::cash_payment_type_id(db));
     if (!TRY(repo::payment_type_usable(db, m.paymentTypeId))) return AppError::validation("errors.paymentType");
     if (input.staffId) {
         if (kind != MoneyKind::expense || !TRY(repo::staff_exists(db, *input.staffId))) {

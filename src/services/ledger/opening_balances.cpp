@@ -1,12 +1,12 @@
 #include "services/ledger/opening_balances.h"
 
+#include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
 #include "services/ledger/customer_payments.h"
-#include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -15,15 +15,15 @@ namespace tdm::ledger {
 namespace {
 
 // A calendar date written exactly "YYYY-MM-DD".
-std::optional<reminders::Date> calendar_date(std::string_view text) {
+std::optional<calendar::Date> calendar_date(std::string_view text) {
     if (text.size() != 10) return std::nullopt;
-    return reminders::leading_date(text);
+    return calendar::leading_date(text);
 }
 
 }  // namespace
 
-Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now,
-                                          const std::string& at, std::optional<std::int64_t> user_id) {
+Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
+                                          std::optional<std::int64_t> user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_customer(db, request.customerId));
@@ -32,7 +32,7 @@ Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& requ
     if (request.amountPaisa == 0) return AppError::validation("errors.openingBalance");
     TRY(money::require_entry_amount(request.amountPaisa));
     const std::string today = TRY(business_date(db, now));
-    StoredOpening stored{.asOfDate = reminders::date_text(*as_of)};
+    StoredOpening stored{.asOfDate = calendar::date_text(*as_of)};
     if (stored.asOfDate > today) return AppError::validation("errors.openingBalance");
     const std::string note = TRY(require_max_len(request.note, text_limits::kOpeningBalanceNote));
     stored.openingId = TRY(repo::insert_opening_balance(db, {.uuid = new_ulid_at(at),

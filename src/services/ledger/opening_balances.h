@@ -27,7 +27,7 @@ struct StoredOpening {
 // ("errors.dateFormat"), an amount other than 0 ("errors.openingBalance") within one entry's
 // bounds, a date not after today ("errors.openingBalance"), a note of at most 200 characters. The
 // customer's stored balance follows the new line.
-Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now,
-                                          const std::string& at, std::optional<std::int64_t> user_id);
+Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
+                                          std::optional<std::int64_t> user_id);
 
 }  // namespace tdm::ledger

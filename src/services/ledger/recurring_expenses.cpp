@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/calendar.h"
 #include "core/instant.h"
 #include "db/repo/ledger/expenses.h"
 #include "services/access/clock_guard.h"
-#include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
 
 namespace tdm::recurring_expenses {
@@ -17,7 +17,7 @@ constexpr std::int64_t kWindowDays = 3660;
 
 using repo::Recurring;
 
-bool is_due(Recurring every, reminders::Date day) {
+bool is_due(Recurring every, calendar::Date day) {
     const date::year_month_day ymd{day};
     const bool first_of_month = ymd.day() == date::day{1};
     const unsigned month = static_cast<unsigned>(ymd.month());
@@ -34,19 +34,19 @@ bool is_due(Recurring every, reminders::Date day) {
 
 // The copies of one parent up to `last`; a closed day (or a failed check of it) is passed over,
 // so a later run makes that copy once the day is reopened.
-Result<std::int64_t> copy_parent(db::Db& db, const repo::RecurringParent& parent, reminders::Date run_date,
+Result<std::int64_t> copy_parent(db::Db& db, const repo::RecurringParent& parent, calendar::Date run_date,
                                  const std::string& now_text) {
-    auto own = reminders::leading_date(parent.businessDate);
+    auto own = calendar::leading_date(parent.businessDate);
     if (!own || parent.businessDate.size() != 10) return 0;
     const Recurring every = repo::parse_recurring(parent.interval);
-    auto first = reminders::add_days(*own, 1);
-    auto cap = reminders::add_days(*own, kWindowDays);
+    auto first = calendar::add_days(*own, 1);
+    auto cap = calendar::add_days(*own, kWindowDays);
     if (!first || !cap) return 0;
-    const reminders::Date last = std::min(*cap, run_date);
+    const calendar::Date last = std::min(*cap, run_date);
     std::int64_t made = 0;
-    for (reminders::Date day = *first; day <= last; day += date::days{1}) {
+    for (calendar::Date day = *first; day <= last; day += date::days{1}) {
         if (!is_due(every, day)) continue;
-        const std::string text = reminders::date_text(day);
+        const std::string text = calendar::date_text(day);
         if (!access::ensure_day_open(db, text)) continue;
         made += TRY(repo::insert_recurring_copy(db, parent.id, new_ulid_at(now_text), text, now_text));
     }
@@ -58,7 +58,7 @@ Result<std::int64_t> copy_parent(db::Db& db, const repo::RecurringParent& parent
 Result<std::int64_t> run_recurring_expenses(db::Db& db, const std::string& run_date, const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    auto until = reminders::leading_date(run_date);
+    auto until = calendar::leading_date(run_date);
     if (!until) return AppError::internal("recurring expenses: run date is no calendar date");
     std::int64_t made = 0;
     for (const auto& parent : TRY(repo::recurring_parents(db))) made += TRY(copy_parent(db, parent, *until, now_text));

@@ -20,8 +20,7 @@ Result<void> require_valid_reminder_rule(const repo::ReminderRule& r) {
     repo::ReminderKind kind{};
     const bool valid = from_text(r.kind, kind) && r.daysBefore >= 0 && r.daysBefore <= 60 &&
                        optional_within(r.intervalDays, 1, 3'650) && optional_within(r.intervalKm, 1, 100'000) &&
-                       optional_within(r.thresholdPaisa, 1, 10'000'000'000) &&
-                       optional_within(r.minAgeDays, 1, 3'650);
+                       optional_within(r.thresholdPaisa, 1, 10'000'000'000) && optional_within(r.minAgeDays, 1, 3'650);
     if (!valid) return AppError::validation("errors.reminderRule");
     return {};
 }

@@ -1,7 +1,6 @@
 #include "services/ledger/reminders.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -19,6 +18,9 @@ namespace tdm::reminders {
 
 namespace {
 
+using calendar::add_days;
+using calendar::date_text;
+using calendar::leading_date;
 using repo::ReminderCandidate;
 using repo::ReminderKind;
 using Candidates = std::vector<ReminderCandidate>;
@@ -43,8 +45,7 @@ std::optional<Date> earlier(std::optional<Date> a, std::optional<Date> b) {
 
 bool positive(std::optional<std::int64_t> v) { return v && *v > 0; }
 
-Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on,
-                                 Candidates& out) {
+Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on, Candidates& out) {
     auto rule = TRY(repo::load_reminder_rule(db, ReminderKind::service_due));
     if (!vehicles_on || !rule.isEnabled) return {};
     if (!TRY(modules::is_module_on(db, Module::service_due))) return {};
@@ -64,8 +65,7 @@ Result<void> produce_service_due(db::Db& db, std::optional<std::int64_t> custome
     return {};
 }
 
-Result<void> produce_rotation_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on,
-                                  Candidates& out) {
+Result<void> produce_rotation_due(db::Db& db, std::optional<std::int64_t> customer, bool vehicles_on, Candidates& out) {
     auto rule = TRY(repo::load_reminder_rule(db, ReminderKind::rotation_due));
     if (!vehicles_on || !rule.isEnabled) return {};
     if (!TRY(modules::is_module_on(db, Module::tyre_specs)) || !positive(rule.intervalKm)) return {};
@@ -114,8 +114,8 @@ Result<void> produce_dormant(db::Db& db, std::optional<std::int64_t> customer, C
         if (!last_visit) continue;
         auto due = add_days(*last_visit, *rule.intervalDays);
         if (!due) continue;
-        out.push_back({ReminderKind::dormant, row.customerId, std::nullopt, std::nullopt, std::nullopt,
-                       date_text(*due), std::nullopt, std::nullopt,
+        out.push_back({ReminderKind::dormant, row.customerId, std::nullopt, std::nullopt, std::nullopt, date_text(*due),
+                       std::nullopt, std::nullopt,
                        "dormant:" + std::to_string(row.customerId) + ":" + row.lastVisitDate});
     }
     return {};
@@ -267,8 +267,8 @@ Result<ScheduleWrites> plan_writes(db::Db& db, std::optional<std::int64_t> custo
 }
 
 // Merges the candidates into the schedule in a few set-based statements.
-Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates,
-                            Instant now, const std::string& now_text) {
+Result<void> write_schedule(db::Db& db, std::optional<std::int64_t> customer, const Candidates& candidates, Instant now,
+                            const std::string& now_text) {
     const auto writes = TRY(plan_writes(db, customer, candidates, now));
     TRY(repo::close_reminders(db, writes.closes, now_text));
     TRY(repo::rewrite_reminders(db, writes.rewrites, now_text));
@@ -305,41 +305,6 @@ Result<void> write_next(const std::vector<Row>& list, std::size_t& written, std:
 }
 
 }  // namespace
-
-std::optional<Date> leading_date(std::string_view text) {
-    if (text.size() < 10) return std::nullopt;
-    auto digits = [&](std::size_t from, std::size_t count, int& out) {
-        out = 0;
-        for (std::size_t i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-            out = out * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (!digits(0, 4, y) || text[4] != '-' || !digits(5, 2, m) || text[7] != '-' || !digits(8, 2, d)) {
-        return std::nullopt;
-    }
-    date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(m)}, date::day{static_cast<unsigned>(d)}};
-    if (!ymd.ok()) return std::nullopt;
-    return Date{ymd};
-}
-
-std::optional<Date> add_days(Date from, std::int64_t days) {
-    static const Date kFirst{date::year_month_day{date::year{0}, date::January, date::day{1}}};
-    static const Date kLast{date::year_month_day{date::year{9999}, date::December, date::day{31}}};
-    Wide count = static_cast<Wide>(from.time_since_epoch().count()) + days;
-    if (count < kFirst.time_since_epoch().count() || count > kLast.time_since_epoch().count()) return std::nullopt;
-    return Date{date::days{static_cast<int>(count)}};
-}
-
-std::string date_text(Date day) {
-    date::year_month_day ymd{day};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return buf;
-}
 
 std::optional<Date> due_date_from_km(Date base, std::int64_t km, std::optional<std::int64_t> daily_km) {
     std::int64_t divisor = positive(daily_km) ? *daily_km : kDefaultDailyKm;
@@ -403,7 +368,8 @@ Result<void> SchedulePlan::write_piece(db::Db& db, std::size_t rows) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(write_next(closes_, closed_, rows, [&](auto ids) { return repo::close_reminders(db, ids, now_text_); }));
-    TRY(write_next(rewrites_, rewritten_, rows, [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
+    TRY(write_next(rewrites_, rewritten_, rows,
+                   [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));
     TRY(write_next(touches_, touched_, rows, [&](auto ids) { return repo::touch_reminders(db, ids, now_text_); }));
     TRY(write_next(inserts_, inserted_, rows, [&](auto list) { return repo::insert_reminders(db, list, now_text_); }));
     if (!rows_written()) return {};

@@ -25,21 +25,19 @@
 //     transaction as its writes.
 #pragma once
 
-#include <date/date.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/ledger/reminders.h"
 
 namespace tdm::reminders {
 
-using Date = date::sys_days;
+using calendar::Date;
 
 // Rebuilds the schedule of every customer (`customer` absent) or of one; answers the number of
 // open rows of the whole table. `now_text` is the caller's instant text.
@@ -98,11 +96,6 @@ private:
     std::size_t inserted_ = 0;
 };
 
-// The calendar date of a text's first ten characters "YYYY-MM-DD"; none when shorter or invalid.
-std::optional<Date> leading_date(std::string_view text);
-// The date plus `days`, none when it would leave the years 0 to 9999.
-std::optional<Date> add_days(Date date, std::int64_t days);
-std::string date_text(Date date);
 // The day a vehicle is expected to have covered `km` from `base`, two days early and never before
 // the base: km / daily km (50 when unknown or not above 0), minus 2, at least 0.
 std::optional<Date> due_date_from_km(Date base, std::int64_t km, std::optional<std::int64_t> daily_km);

@@ -52,7 +52,8 @@ Result<SupplierLedger> load_supplier_ledger(db::Db& db, std::int64_t supplier_id
     std::size_t d = 0;
     std::int64_t running = 0;
     for (std::size_t p = 0; d < documents.size() || p < payments.size();) {
-        const bool take_payment = p < payments.size() && (d == documents.size() || payment_first(payments[p], documents[d]));
+        const bool take_payment =
+            p < payments.size() && (d == documents.size() || payment_first(payments[p], documents[d]));
         repo::LedgerEntry entry = take_payment ? payment_entry(payments[p++]) : documents[d++].entry;
         running = TRY(money::checked_add(running, entry.amountPaisa));
         entry.balancePaisa = running;

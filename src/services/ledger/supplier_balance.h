@@ -15,8 +15,8 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
+#include "db/repo/purchasing/purchases.h"
 
 namespace tdm::ledger {
 

@@ -2,8 +2,8 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
-#include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/ledger/supplier_balance.h"
 #include "util/invariant_check.h"
 

@@ -3,8 +3,8 @@
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/ledger/supplier_balance.h"
-#include "services/stock/stock.h"
 #include "services/stock/serial_status.h"
+#include "services/stock/stock.h"
 #include "util/invariant_check.h"
 
 namespace tdm::purchasing {

@@ -6,6 +6,7 @@
 #include "services/access/clock_guard.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/invariant_check.h"
 
 namespace tdm::purchasing {
@@ -24,7 +25,7 @@ Result<CheckedOrder> check_order(db::Db& db, const PoInput& input) {
     order.lines = TRY(check_po_lines(db, input.lines));
     const std::int64_t subtotal = TRY(po_subtotal(order.lines));
     TRY(check_charges(subtotal, input.discountPaisa, input.otherChargesPaisa));
-    order.warehouseId = TRY(require_active_warehouse(db, input.warehouseId));
+    order.warehouseId = TRY(stock::active_warehouse_module_on(db, input.warehouseId));
     return order;
 }
 

@@ -29,7 +29,6 @@ Result<void> receive_order(db::Db& db, std::int64_t po_id, const std::vector<Rec
 
 // Orders, receives every line in full and pays what `pay` asks, on the open business day; answers
 // the new order's id.
-Result<std::int64_t> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay,
-                              const PaymentStamp& stamp);
+Result<std::int64_t> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay, const PaymentStamp& stamp);
 
 }  // namespace tdm::purchasing

@@ -2,10 +2,8 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "db/repo/purchasing/purchases.h"
 #include "db/repo/ledger/supplier_ledger.h"
-#include "services/invoice/lookups.h"
-#include "services/modules.h"
+#include "db/repo/purchasing/purchases.h"
 #include "services/numbering.h"
 #include "util/invariant_check.h"
 
@@ -38,16 +36,6 @@ Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_i
         return AppError::validation("errors.supplierGone");
     }
     return {};
-}
-
-Result<std::int64_t> require_active_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    if (!warehouse_id) return invoice::default_warehouse_id(db);
-    const auto is_main = TRY(repo::active_warehouse_is_main(db, *warehouse_id));
-    if (!is_main) return AppError::validation("errors.warehouse");
-    if (!*is_main) TRY(modules::require_module(db, Module::warehouses));
-    return *warehouse_id;
 }
 
 Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, const std::vector<PoLineInput>& lines,

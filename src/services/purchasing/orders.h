@@ -19,10 +19,6 @@ namespace tdm::purchasing {
 // None passes; an id must name a supplier that is not deleted ("errors.supplierGone").
 Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_id);
 
-// The warehouse goods go to: none = the main one; a given one must be active
-// ("errors.warehouse"), and one other than the main one needs the warehouses module.
-Result<std::int64_t> require_active_warehouse(db::Db& db, std::optional<std::int64_t> warehouse_id);
-
 struct NewOrder {
     std::string status;  // "draft" or "ordered"
     std::int64_t warehouseId = 0;

@@ -113,7 +113,8 @@ Result<void> check_charges(std::int64_t subtotal, std::int64_t discount, std::in
     }
     TRY(money::require_entry_amount(discount));
     TRY(money::require_entry_amount(other_charges));
-    return money::require_entry_amount(static_cast<std::int64_t>(static_cast<__int128>(subtotal) + other_charges - discount));
+    return money::require_entry_amount(
+        static_cast<std::int64_t>(static_cast<__int128>(subtotal) + other_charges - discount));
 }
 
 Result<std::optional<std::string>> clean_optional_date(const std::optional<std::string>& text) {

@@ -7,11 +7,11 @@
 #include "db/repo/purchasing/purchases.h"
 #include "services/modules.h"
 #include "services/purchasing/po_lines.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::purchasing {
 
@@ -74,8 +74,8 @@ Result<void> receive_serials(db::Db& db, const Receipt& r, const ReceiveLine& li
         if (known && known->status == "in_stock") return AppError::validation("errors.serialInStock");
         if (known) {
             serial_id = known->id;
-            TRY(stock::change_serial_status(
-                db, {serial_id, stock::SerialMove::receive, r.warehouseId, std::nullopt, line.poItemId, true, r.now}));
+            TRY(stock::change_serial_status(db, {serial_id, stock::SerialMove::receive, r.warehouseId, std::nullopt,
+                                                 line.poItemId, true, r.now}));
         } else {
             serial_id = TRY(repo::insert_serial(db, item.variantId, serial, key, r.warehouseId, line.poItemId, r.now));
         }
@@ -93,7 +93,8 @@ Result<void> receive_line(db::Db& db, const Receipt& r, const Switches& on, cons
     }
     const auto facts = TRY(stock::load_stock_facts(db, item.variantId));
     const std::int64_t base_qty = TRY(money::checked_mul_div_round(line.qtyMilli, item.factorMilli, 1000));
-    if (base_qty < 1 || (!facts.is_fractional && base_qty % 1000 != 0)) return AppError::validation("errors.wholeUnits");
+    if (base_qty < 1 || (!facts.is_fractional && base_qty % 1000 != 0))
+        return AppError::validation("errors.wholeUnits");
     const std::int64_t unit_cost = TRY(money::checked_mul_div_round(item.pricePaisa, 1000, item.factorMilli));
 
     const std::string batch_no = text::trim(line.batchNo);
@@ -121,8 +122,8 @@ Result<void> receive_line(db::Db& db, const Receipt& r, const Switches& on, cons
     if (on.serials && facts.is_serialized) {
         TRY(receive_serials(db, r, line, item, batch, base_qty, unit_cost));
     } else {
-        TRY(stock::apply_stock_movement(db, purchase_movement(r, item.variantId, batch, std::nullopt, base_qty,
-                                                              unit_cost),
+        TRY(stock::apply_stock_movement(db,
+                                        purchase_movement(r, item.variantId, batch, std::nullopt, base_qty, unit_cost),
                                         true));
     }
     return repo::add_item_receipt(db, line.poItemId, line.qtyMilli, batch_no, expiry, mfg);

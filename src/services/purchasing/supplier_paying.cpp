@@ -28,8 +28,9 @@ Result<std::int64_t> pay_supplier(db::Db& db, const SupplierPayment& payment, co
     }
     const std::string day = TRY(business_date(db, stamp.now));
     TRY(access::ensure_day_open(db, day));
-    const std::int64_t payment_id = TRY(ledger::record_supplier_payment(
-        db, payment.pay, {payment.supplierId, payment.poId, payment.note, day, stamp.userId, stamp.at}));
+    const std::int64_t payment_id = TRY(
+        ledger::record_supplier_payment(db, payment.pay,
+                                        {payment.supplierId, payment.poId, payment.note, day, stamp.userId, stamp.at}));
     TRY(ledger::supplier_payment_changed(db, payment.supplierId, payment.poId, stamp.at));
     return payment_id;
 }

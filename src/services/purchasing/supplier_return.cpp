@@ -7,9 +7,10 @@
 #include "services/ledger/supplier_balance.h"
 #include "services/numbering.h"
 #include "services/purchasing/orders.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "services/stock/serial_status.h"
+#include "services/stock/warehouse_checks.h"
 #include "util/invariant_check.h"
 
 namespace tdm::purchasing {
@@ -42,11 +43,13 @@ stock::StockMovement return_movement(const Note& note, const ReturnContext& c, s
 
 // Takes one line out of stock; answers what it credits.
 Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnContext& c, const SupplierReturnLine& line) {
-    const std::int64_t cost = line.unitCostPaisa ? *line.unitCostPaisa : TRY(repo::variant_cost_paisa(db, line.variantId));
+    const std::int64_t cost =
+        line.unitCostPaisa ? *line.unitCostPaisa : TRY(repo::variant_cost_paisa(db, line.variantId));
     if (cost < 0) return AppError::validation("errors.priceNegative");
     TRY(money::require_entry_amount(cost));
-    const auto portions = TRY(stock::plan_stock_out(
-        db, stock::StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials}, note.warehouseId));
+    const auto portions =
+        TRY(stock::plan_stock_out(db, stock::StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials},
+                                  note.warehouseId));
     std::int64_t credited = 0;
     for (const auto& portion : portions) {
         TRY(stock::apply_stock_movement(db, return_movement(note, c, line.variantId, portion, cost), false));
@@ -54,8 +57,9 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
             TRY(stock::change_serial_status(db, {*portion.serial_id, stock::SerialMove::return_to_supplier,
                                                  std::nullopt, std::nullopt, std::nullopt, true, c.now}));
         }
-        TRY(repo::insert_supplier_return_item(
-            db, note.id, {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli, cost}));
+        TRY(repo::insert_supplier_return_item(db, note.id,
+                                              {line.variantId, portion.batch_id, portion.serial_id, portion.qty_milli,
+                                               cost}));
         credited = TRY(money::checked_add(credited, TRY(money::checked_mul_div_round(portion.qty_milli, cost, 1000))));
     }
     TRY(money::require_entry_amount(credited));
@@ -70,7 +74,7 @@ Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput&
     TRY(require_supplier(db, input.supplierId));
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     Note note;
-    note.warehouseId = TRY(require_active_warehouse(db, input.warehouseId));
+    note.warehouseId = TRY(stock::active_warehouse_module_on(db, input.warehouseId));
     const auto& numbering = numbering::numbering_of(numbering::Document::supplier_return);
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::supplier_return));
     repo::SupplierReturnHeader header{numbering::format_document_number(numbering.pattern, "", c.businessDate, seq),

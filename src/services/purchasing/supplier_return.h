@@ -42,10 +42,10 @@ struct ReturnContext {
     std::string businessDate;
 };
 
-// Books the note and its stock, recomputes the supplier's balance and answers the note's id. Errors in order: "errors.supplierGone", "errors.noLines", "errors.warehouse" (or
-// module_off), then per line "errors.priceNegative", "errors.amountTooLarge" (a unit cost past
-// money::kLargestEntryPaisa), the stock plan's errors, "errors.outOfStock" (a return never takes
-// a level below zero) and "errors.amountTooLarge" (a line amount past the same bound).
+// Books the note and its stock, recomputes the supplier's balance and answers the note's id. Errors in order:
+// "errors.supplierGone", "errors.noLines", "errors.warehouse" (or module_off), then per line "errors.priceNegative",
+// "errors.amountTooLarge" (a unit cost past money::kLargestEntryPaisa), the stock plan's errors, "errors.outOfStock" (a
+// return never takes a level below zero) and "errors.amountTooLarge" (a line amount past the same bound).
 Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput& input, const ReturnContext& context);
 
 }  // namespace tdm::purchasing

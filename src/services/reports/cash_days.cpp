@@ -34,7 +34,7 @@ Result<std::map<std::string, Moves>> moves_by_day(db::Db& db, const std::string&
 }
 
 Result<std::map<std::string, std::int64_t>> openings_by_day(db::Db& db, const std::string& from,
-                                                           const std::string& to) {
+                                                            const std::string& to) {
     std::map<std::string, std::int64_t> openings;
     for (const auto& opening : TRY(repo::cash_openings_by_day(db, from, to))) openings[opening.date] = opening.value;
     return openings;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "services/modules.h"
 #include "core/report_table.h"
+#include "services/modules.h"
 
 namespace tdm::reports {
 

@@ -1,10 +1,10 @@
 // The right to write a report to a file, apart from the right to see it.
 #pragma once
 
+#include "core/report_table.h"
 #include "core/result.h"
 #include "core/session.h"
 #include "db/connection.h"
-#include "core/report_table.h"
 
 namespace tdm::reports {
 

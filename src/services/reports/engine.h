@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
-#include "core/report_table.h"
 
 namespace tdm::reports {
 

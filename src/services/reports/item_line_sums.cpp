@@ -22,7 +22,8 @@ Result<void> add_to(ProductOrDescriptionLineSums& sums, const ProductOrDescripti
         if (added) added = add_line_sums(sums.byProduct.at(product), line);
     });
     TRY(added);
-    for (const auto& [description, line] : more.byDescription) TRY(add_line_sums(sums.byDescription[description], line));
+    for (const auto& [description, line] : more.byDescription)
+        TRY(add_line_sums(sums.byDescription[description], line));
     return {};
 }
 
@@ -44,7 +45,7 @@ Result<ProductOrDescriptionLineSums> item_line_sums(db::Db& db, const repo::Repo
     }
     const auto walk = TRY(repo::choose_line_walk(db, filter));
     const auto slices = walk == repo::LineWalk::by_invoice_date ? TRY(reading_slices(db, filter))
-                                                               : std::vector<repo::ReportFilter>{filter};
+                                                                : std::vector<repo::ReportFilter>{filter};
     return read_in_slices<ProductOrDescriptionLineSums>(
         db, slices,
         [walk](db::Db& reader, const repo::ReportFilter& slice) {

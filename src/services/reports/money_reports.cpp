@@ -97,8 +97,8 @@ Result<Table> profit_loss_rows(db::Db& db, const repo::ReportFilter& filter) {
         date::year_month_day first{start};
         date::sys_days next_month{(first.year() / first.month() + date::months{1}) / date::day{1}};
         date::sys_days end = std::min(date::sys_days{*to}, next_month - date::days{1});
-        table.rows.push_back(profit_loss_row(
-            first, trading_between(days, report_date_text(first), report_date_text(date::year_month_day{end}))));
+        table.rows.push_back(profit_loss_row(first, trading_between(days, report_date_text(first),
+                                                                    report_date_text(date::year_month_day{end}))));
         start = next_month;
     }
     return table;

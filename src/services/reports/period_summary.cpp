@@ -49,8 +49,8 @@ Result<void> add_line_figures(db::Db& db, const repo::ReportFilter& filter, Summ
     if (lines.groups.empty()) return {};
     // A line without a product fails the product filter once any of its restrictions is set.
     const bool product_restricted = filter.categoryId || filter.brandId || filter.supplierId;
-    const auto filtered = product_restricted ? TRY(repo::filtered_product_ids(db, filter))
-                                             : std::unordered_set<std::int64_t>{};
+    const auto filtered =
+        product_restricted ? TRY(repo::filtered_product_ids(db, filter)) : std::unordered_set<std::int64_t>{};
     const auto tyres = TRY(repo::tyre_product_ids(db));
     const auto parts = TRY(repo::part_product_ids(db));
     const auto options = TRY(repo::option_variant_ids(db));

@@ -56,15 +56,14 @@ struct Summary {
     std::int64_t loyaltyPaisa = 0;
     std::int64_t variantSalesPaisa = 0;
 };
-TDM_DOCS(Summary, "The totals of one period.",
-         {"salesPaisa", "Σ bill totals."},
+TDM_DOCS(Summary, "The totals of one period.", {"salesPaisa", "Σ bill totals."},
          {"lineSalesPaisa", "Σ line amounts (after item discounts, before bill discounts, charges and exclusive tax)."},
-         {"otherDiscountPaisa", "Coupons and loyalty."},
-         {"cogsPaisa", "Cost of goods sold at the cost when sold."},
+         {"otherDiscountPaisa", "Coupons and loyalty."}, {"cogsPaisa", "Cost of goods sold at the cost when sold."},
          {"returnsCostPaisa", "Cost of goods returned to stock."},
          {"revenuePaisa", "Sales less tax, less returns (without their tax)."},
          {"receiptsPaisa", "Money received against customer balances."},
-         {"receivablesPaisa", "Now (not for the dates): what customers owe, what the shop owes suppliers, stock value."},
+         {"receivablesPaisa",
+          "Now (not for the dates): what customers owe, what the shop owes suppliers, stock value."},
          {"tyreSalesPaisa", "Line amounts of tyres and of spare parts (module reports)."},
          {"packageSalesPaisa", "Car wash packages and workshop labour (custom service lines)."},
          {"couponPaisa", "Coupon and loyalty discounts, and sales of sizes/colours (variants)."})
@@ -73,8 +72,8 @@ TDM_RECORD(Summary, invoices, salesPaisa, taxPaisa, paidPaisa, creditPaisa, line
            cogsPaisa, returns, returnsPaisa, returnsTaxPaisa, returnsCostPaisa, revenuePaisa, grossProfitPaisa,
            otherRevenuePaisa, expensesPaisa, netProfitPaisa, purchasesPaisa, supplierPaymentsPaisa,
            supplierReturnsPaisa, receiptsPaisa, commissionPaisa, cashInPaisa, cashOutPaisa, receivablesPaisa,
-           payablesPaisa, stockValuePaisa, tyreSalesPaisa, partSalesPaisa, packageSalesPaisa, labourPaisa,
-           couponPaisa, loyaltyPaisa, variantSalesPaisa)
+           payablesPaisa, stockValuePaisa, tyreSalesPaisa, partSalesPaisa, packageSalesPaisa, labourPaisa, couponPaisa,
+           loyaltyPaisa, variantSalesPaisa)
 
 // The figures of the filter's period. The dates are used as received (callers check them).
 // REQUIRES: connection locked.

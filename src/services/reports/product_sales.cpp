@@ -133,8 +133,12 @@ std::vector<Column> keyed_columns(std::string_view label) {
 Row keyed_row(KeyEntry entry) {
     const auto& [key, sums] = *entry;
     const std::string name = key && !key->empty() ? *key : kEmDash;
-    return {text_cell(name), value_cell(sums.qty), value_cell(sums.sales), value_cell(sums.cost),
-            value_cell(sums.sales - sums.cost), value_cell(basis_points(sums.sales - sums.cost, sums.sales))};
+    return {text_cell(name),
+            value_cell(sums.qty),
+            value_cell(sums.sales),
+            value_cell(sums.cost),
+            value_cell(sums.sales - sums.cost),
+            value_cell(basis_points(sums.sales - sums.cost, sums.sales))};
 }
 
 Table keyed_table(const KeySums& per_key, std::string_view label) {

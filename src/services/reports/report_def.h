@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/report_table.h"
 #include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/reports/reports.h"
-#include "core/report_table.h"
 
 namespace tdm::reports {
 

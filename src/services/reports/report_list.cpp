@@ -6,9 +6,9 @@
 
 namespace tdm::reports {
 
+using report_table::kReportCount;
 using report_table::ReportId;
 using report_table::ReportInfo;
-using report_table::kReportCount;
 
 namespace {
 

@@ -25,7 +25,7 @@ using report_table::ReportId;
 namespace {
 
 std::vector<Column> bill_list_columns() {
-    return {plain("date", ColKind::date),      plain("invoice", ColKind::text),   plain("customer", ColKind::text),
+    return {plain("date", ColKind::date),      plain("invoice", ColKind::text),      plain("customer", ColKind::text),
             totalled("items", ColKind::count), totalled("discount", ColKind::money), totalled("tax", ColKind::money),
             totalled("total", ColKind::money), totalled("paid", ColKind::money),     totalled("credit", ColKind::money),
             plain("by", ColKind::text)};
@@ -117,11 +117,10 @@ Result<Table> discounts_rows(db::Db& db, const repo::ReportFilter& filter) {
         const repo::LineDiscounts lines = found == by_bill.end() ? repo::LineDiscounts{} : found->second;
         const std::int64_t invoice_discount = bill.invoiceDiscountPaisa;
         const std::int64_t other = bill.otherDiscountPaisa;
-        table.rows.push_back({text_cell(std::move(bill.date)), text_cell(std::move(bill.invoiceNo)),
-                              text_cell(std::move(bill.customer)), value_cell(lines.itemized), value_cell(lines.own),
-                              value_cell(invoice_discount), value_cell(other),
-                              value_cell(lines.itemized + lines.own + invoice_discount + other),
-                              text_cell(std::move(bill.by))});
+        table.rows.push_back(
+            {text_cell(std::move(bill.date)), text_cell(std::move(bill.invoiceNo)), text_cell(std::move(bill.customer)),
+             value_cell(lines.itemized), value_cell(lines.own), value_cell(invoice_discount), value_cell(other),
+             value_cell(lines.itemized + lines.own + invoice_discount + other), text_cell(std::move(bill.by))});
     }
     table.rows = drop_zero_rows(std::move(table.rows));
     return table;

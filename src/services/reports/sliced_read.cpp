@@ -1,10 +1,10 @@
 #include "services/reports/sliced_read.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "services/reports/report_dates.h"
 #include "util/invariant_check.h"
+#include "util/thread_priority.h"
 
 namespace tdm::reports {
 
@@ -26,7 +26,7 @@ std::vector<repo::ReportFilter> period_slices(const repo::ReportFilter& filter, 
 Result<std::vector<repo::ReportFilter>> reading_slices(db::Db& db, const repo::ReportFilter& filter) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!TRY(repo::side_connection(db))) return std::vector<repo::ReportFilter>{filter};
-    return period_slices(filter, std::clamp(std::thread::hardware_concurrency(), 1u, kMostSlices));
+    return period_slices(filter, std::clamp(util::usable_cores(), 1u, kMostSlices));
 }
 
 }  // namespace tdm::reports

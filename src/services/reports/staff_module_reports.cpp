@@ -1,4 +1,5 @@
-// Staff and module reports: commission, targets, serials, tyre sizes, parts by vehicle, wash packages, memberships, labour, coupons, loyalty, exchanges, variants.
+// Staff and module reports: commission, targets, serials, tyre sizes, parts by vehicle, wash packages, memberships,
+// labour, coupons, loyalty, exchanges, variants.
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@ Result<Table> commission_rows(db::Db& db, const repo::ReportFilter& filter) {
 std::int64_t month_index(std::int64_t year, std::int64_t month) { return year * 12 + month - 1; }
 
 // The amounts of the months whose index lies from `first` to `last`, both included.
-std::int64_t sum_month_targets(const std::vector<repo::StaffMonthTarget>& rows, std::int64_t first,
-                               std::int64_t last) {
+std::int64_t sum_month_targets(const std::vector<repo::StaffMonthTarget>& rows, std::int64_t first, std::int64_t last) {
     std::int64_t sum = 0;
     for (const auto& row : rows) {
         auto index = month_index(row.year, row.month);
@@ -66,10 +66,9 @@ Result<Table> targets_rows(db::Db& db, const repo::ReportFilter& filter) {
 // returned still shows the invoice that sold it.
 Result<Table> serials_rows(db::Db& db, const repo::ReportFilter& filter) {
     return read_table(db, filter, &repo::serial_rows,
-                      {plain("serial", ColKind::text), plain("product", ColKind::text),
-                       plain("status", ColKind::text), plain("po", ColKind::text), plain("supplier", ColKind::text),
-                       plain("invoice", ColKind::text), plain("soldOn", ColKind::date),
-                       plain("customer", ColKind::text)});
+                      {plain("serial", ColKind::text), plain("product", ColKind::text), plain("status", ColKind::text),
+                       plain("po", ColKind::text), plain("supplier", ColKind::text), plain("invoice", ColKind::text),
+                       plain("soldOn", ColKind::date), plain("customer", ColKind::text)});
 }
 
 // Only lines of products with a tyre size.

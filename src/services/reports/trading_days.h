@@ -33,9 +33,7 @@ struct TradingFigures {
     std::int64_t gross_profit() const { return revenue() - cost(); }
     std::int64_t net_profit() const { return gross_profit() + otherRevenuePaisa - expensesPaisa; }
     // Any invoice or credit note, or non-zero other revenue or expenses.
-    bool had_business() const {
-        return invoices != 0 || returns != 0 || otherRevenuePaisa != 0 || expensesPaisa != 0;
-    }
+    bool had_business() const { return invoices != 0 || returns != 0 || otherRevenuePaisa != 0 || expensesPaisa != 0; }
 
     TradingFigures& operator+=(const TradingFigures& other);
 };

@@ -6,13 +6,13 @@
 #include "db/repo/stock/stock_serials.h"
 #include "services/audit.h"
 #include "services/modules.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
 #include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -55,8 +55,7 @@ std::string note_of(AdjustMode mode, const std::string& reason) {
 }
 
 // One serial coming in: a new row, or a row of the variant that is not in stock taken back.
-Result<std::int64_t> serial_in(db::Db& db, const StockMovement& m, const std::string& serial,
-                               const std::string& key) {
+Result<std::int64_t> serial_in(db::Db& db, const StockMovement& m, const std::string& serial, const std::string& key) {
     const auto found = TRY(repo::find_variant_serial(db, m.variant_id, key));
     if (!found) {
         if (key.empty()) return AppError::validation("errors.serialInvalid");
@@ -64,8 +63,8 @@ Result<std::int64_t> serial_in(db::Db& db, const StockMovement& m, const std::st
                                             m.warehouse_id, m.at);
     }
     if (found->status == "in_stock") return AppError::validation("errors.serialInStock");
-    TRY(change_serial_status(
-        db, {found->id, SerialMove::receive, m.warehouse_id, std::nullopt, std::nullopt, true, m.at}));
+    TRY(change_serial_status(db,
+                             {found->id, SerialMove::receive, m.warehouse_id, std::nullopt, std::nullopt, true, m.at}));
     return found->id;
 }
 
@@ -75,8 +74,8 @@ Result<std::int64_t> serial_out(db::Db& db, const StockMovement& m, const std::s
     if (!found || found->status != "in_stock" || found->warehouse_id != m.warehouse_id) {
         return AppError::validation("errors.serialNotInStock");
     }
-    TRY(change_serial_status(
-        db, {found->id, SerialMove::write_off, std::nullopt, std::nullopt, std::nullopt, true, m.at}));
+    TRY(change_serial_status(db,
+                             {found->id, SerialMove::write_off, std::nullopt, std::nullopt, std::nullopt, true, m.at}));
     return found->id;
 }
 

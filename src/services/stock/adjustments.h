@@ -29,7 +29,8 @@ TDM_DOCS(AdjustMode, "", {"add", "Found more / correction upwards."},
          {"remove", "Lost, used in the shop, correction downwards."},
          {"count", "Stock count: `qty_milli` is what was counted; the difference is booked."},
          {"damage", "Out of saleable stock into the damaged count."},
-         {"dispose_damaged", "Damaged goods thrown away or sent back (the damaged count goes down; stock is unchanged)."},
+         {"dispose_damaged",
+          "Damaged goods thrown away or sent back (the damaged count goes down; stock is unchanged)."},
          {"write_off", "Expired or unusable: out of stock for good."})
 TDM_ENUM(AdjustMode, add, remove, count, damage, dispose_damaged, write_off)
 

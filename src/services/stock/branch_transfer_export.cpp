@@ -9,12 +9,12 @@
 #include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -80,8 +80,8 @@ Result<void> send_portion(db::Db& db, const StockPortion& portion, std::int64_t 
         serial = TRY(repo::load_serial_text(db, *portion.serial_id));
         serials.push_back(*serial);
     }
-    TRY(repo::insert_transfer_item(
-        db, {transfer_id, variant_id, portion.batch_id, portion.qty_milli, product.costPaisa, serials.dump()}));
+    TRY(repo::insert_transfer_item(db, {transfer_id, variant_id, portion.batch_id, portion.qty_milli, product.costPaisa,
+                                        serials.dump()}));
     lines.add(product, batch, portion.qty_milli, serial);
     return {};
 }
@@ -103,8 +103,9 @@ Result<BranchExport> send_to_branch(db::Db& db, const std::string& branch, const
         const auto product = TRY(repo::load_transfer_product(db, line.variantId));
         // The receiving shop finds its product by code or barcode; with neither it never could.
         if (product.code.empty() && product.barcode.empty()) return AppError::validation("errors.transferNeedsCode");
-        const auto portions = TRY(plan_stock_out(
-            db, StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials}, from_warehouse));
+        const auto portions =
+            TRY(plan_stock_out(db, StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials},
+                               from_warehouse));
         for (const auto& portion : portions) {
             TRY(send_portion(db, portion, line.variantId, product, from_warehouse, transfer.id, branch, ctx, lines));
         }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
-#include "services/ledger/reminders.h"
 #include "util/chosen_file.h"
 #include "util/json.h"
 #include "util/text.h"
@@ -43,8 +43,8 @@ Json as_json(const TransferFile& file) { return wire::write(file); }
 constexpr std::size_t kLongestFileId = 64;
 
 bool is_calendar_date(std::string_view text) {
-    const auto date = reminders::leading_date(text);
-    return text.size() == 10 && date && reminders::date_text(*date) == text;
+    const auto date = calendar::leading_date(text);
+    return text.size() == 10 && date && calendar::date_text(*date) == text;
 }
 
 bool is_optional_date(const std::optional<std::string>& text) { return !text || is_calendar_date(*text); }

@@ -7,6 +7,7 @@
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
 #include "services/modules.h"
+#include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
@@ -14,7 +15,6 @@
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
-#include "services/stock/serial_status.h"
 
 namespace tdm::stock {
 
@@ -60,8 +60,8 @@ Result<std::int64_t> receive_serial(db::Db& db, std::int64_t variant_id, const s
     if (const auto found = TRY(repo::find_variant_serial_status(db, variant_id, key))) {
         // Also the same serial listed a second time in this file: its first listing put it in stock.
         if (found->status == "in_stock") return AppError::validation("errors.serialInStock");
-        TRY(change_serial_status(
-            db, {found->id, SerialMove::receive, a.warehouseId, std::nullopt, std::nullopt, true, a.ctx.at}));
+        TRY(change_serial_status(db, {found->id, SerialMove::receive, a.warehouseId, std::nullopt, std::nullopt, true,
+                                      a.ctx.at}));
         return found->id;
     }
     return repo::insert_serial_in_stock(db, new_ulid(parse_instant(a.ctx.at).value_or(0)), variant_id, serial, key,
@@ -92,8 +92,8 @@ Result<void> receive_line(db::Db& db, const FileLine& line, std::int64_t variant
     }
     // The list as the file holds it, each serial its own JSON string.
     const Json serials = line.serials;
-    return repo::insert_transfer_item(
-        db, {a.transferId, variant_id, batch, line.qtyMilli, line.unitCostPaisa, serials.dump()});
+    return repo::insert_transfer_item(db, {a.transferId, variant_id, batch, line.qtyMilli, line.unitCostPaisa,
+                                           serials.dump()});
 }
 
 }  // namespace

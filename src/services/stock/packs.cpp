@@ -82,7 +82,8 @@ Result<OpenPackResult> open_pack(db::Db& db, const OpenPackInput& input, const B
 
     TRY(audit::write_audit(db, booking.at, booking.user_id,
                            {"open_pack", "stock", input.looseVariantId, std::nullopt,
-                            Json{{"looseMilli", loose}, {"packVariantId", pack.pack_variant},
+                            Json{{"looseMilli", loose},
+                                 {"packVariantId", pack.pack_variant},
                                  {"packsMilli", input.packsMilli}},
                             std::nullopt}));
     return OpenPackResult{pack_left, loose_now, loose_cost};

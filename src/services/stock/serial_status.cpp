@@ -14,14 +14,10 @@ bool allowed(const std::string& from, SerialMove move) {
         case SerialMove::sell:
         case SerialMove::write_off:
         case SerialMove::send_to_branch:
-        case SerialMove::return_to_supplier:
-            return from == kInStock;
-        case SerialMove::unsell:
-            return from == "sold";
-        case SerialMove::take_back:
-            return true;
-        case SerialMove::receive:
-            return from != kInStock;
+        case SerialMove::return_to_supplier: return from == kInStock;
+        case SerialMove::unsell: return from == "sold";
+        case SerialMove::take_back: return true;
+        case SerialMove::receive: return from != kInStock;
     }
     return false;
 }
@@ -51,15 +47,9 @@ repo::SerialStatusWrite write_of(const SerialChange& change) {
             // Only a receipt against an order unlinks a unit from a sale it once had.
             if (change.purchaseOrderItemId) write.sale = repo::SaleLink::clear;
             break;
-        case SerialMove::write_off:
-            write.status = "written_off";
-            break;
-        case SerialMove::send_to_branch:
-            write.status = "transferred";
-            break;
-        case SerialMove::return_to_supplier:
-            write.status = "returned";
-            break;
+        case SerialMove::write_off: write.status = "written_off"; break;
+        case SerialMove::send_to_branch: write.status = "transferred"; break;
+        case SerialMove::return_to_supplier: write.status = "returned"; break;
     }
     return write;
 }
@@ -88,8 +78,8 @@ Result<void> return_serials_of_order(db::Db& db, std::int64_t po_id, const std::
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     for (const std::int64_t serial : TRY(repo::serials_of_order(db, po_id))) {
-        TRY(change_serial_status(
-            db, {serial, SerialMove::return_to_supplier, std::nullopt, std::nullopt, std::nullopt, true, at}));
+        TRY(change_serial_status(db, {serial, SerialMove::return_to_supplier, std::nullopt, std::nullopt, std::nullopt,
+                                      true, at}));
     }
     return {};
 }

@@ -69,10 +69,10 @@ Result<std::int64_t> apply_stock_movement(db::Db& db, const StockMovement& m, bo
     } else {
         TRY(repo::insert_stock_level(db, m.variant_id, m.warehouse_id, m.batch_id, balance, m.at));
     }
-    TRY(repo::append_inventory_log(
-        db, {new_ulid(parse_instant(m.at).value_or(0)), m.at, m.business_date, m.variant_id, m.warehouse_id,
-             m.batch_id, m.serial_id, to_text(m.kind), m.qty_milli, m.unit_cost_paisa, balance, to_text(m.source_type),
-             m.source_id, m.reason, m.user_id}));
+    TRY(repo::append_inventory_log(db, {new_ulid(parse_instant(m.at).value_or(0)), m.at, m.business_date, m.variant_id,
+                                        m.warehouse_id, m.batch_id, m.serial_id, to_text(m.kind), m.qty_milli,
+                                        m.unit_cost_paisa, balance, to_text(m.source_type), m.source_id, m.reason,
+                                        m.user_id}));
     return balance;
 }
 
@@ -109,9 +109,9 @@ Result<std::int64_t> update_variant_cost(db::Db& db, std::int64_t variant_id, st
     return new_cost;
 }
 
-Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id,
-                                      MovementKind kind, const std::string& reason, std::int64_t user_id,
-                                      const std::string& at, const std::string& business_date) {
+Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id, MovementKind kind,
+                                      const std::string& reason, std::int64_t user_id, const std::string& at,
+                                      const std::string& business_date) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     // Everything is read before anything is booked: the reversal's own rows must not change the

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::stock {
 
@@ -100,8 +100,8 @@ Result<std::int64_t> update_variant_cost(db::Db& db, std::int64_t variant_id, st
 // Undoes what a document still holds in stock: books, with negative stock allowed, the opposite
 // of the net of each (variant, warehouse, batch, serial) group of its movements, under the same
 // source, in the order of each group's first movement. A second call books nothing.
-Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id,
-                                      MovementKind kind, const std::string& reason, std::int64_t user_id,
-                                      const std::string& at, const std::string& business_date);
+Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id, MovementKind kind,
+                                      const std::string& reason, std::int64_t user_id, const std::string& at,
+                                      const std::string& business_date);
 
 }  // namespace tdm::stock

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "services/modules.h"
-#include "core/money.h"
-#include "services/stock/stock.h"
 #include "core/instant.h"
+#include "core/money.h"
 #include "db/repo/stock/batches.h"
 #include "db/repo/stock/stock_serials.h"
+#include "services/modules.h"
+#include "services/stock/stock.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -55,8 +55,8 @@ Result<std::vector<StockPortion>> plan_stock_out(db::Db& db, const StockOutLine&
     return pick_batches_by_expiry(db, line.variant_id, warehouse_id, line.qty_milli, std::nullopt);
 }
 
-Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_t variant_id,
-                                                         std::int64_t warehouse_id, std::int64_t qty_milli,
+Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
+                                                         std::int64_t qty_milli,
                                                          const std::optional<std::string>& expiry_cutoff) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
@@ -85,9 +85,10 @@ Result<std::optional<std::int64_t>> find_or_create_batch(db::Db& db, std::int64_
     auto expiry = given(expiry_date);
     if (number.empty() && !expiry) return std::optional<std::int64_t>();
     if (auto found = TRY(repo::find_batch(db, variant_id, number, expiry))) return found;
-    const auto id = TRY(repo::insert_batch(
-        db, {new_ulid(parse_instant(at).value_or(0)), variant_id, number, given(mfg_date), expiry, unit_cost_paisa},
-        at));
+    const auto id = TRY(repo::insert_batch(db,
+                                           {new_ulid(parse_instant(at).value_or(0)), variant_id, number,
+                                            given(mfg_date), expiry, unit_cost_paisa},
+                                           at));
     return std::optional<std::int64_t>(id);
 }
 

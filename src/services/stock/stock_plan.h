@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
 #include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::stock {
 
@@ -42,8 +42,8 @@ Result<std::vector<StockPortion>> plan_stock_out(db::Db& db, const StockOutLine&
 // first among equal dates), then those without; batches that expired before `expiry_cutoff`
 // ("YYYY-MM-DD") are passed over. What the batches do not cover becomes a last portion without
 // batch, whose booking then decides whether there is stock for it. Zero or below: no portions.
-Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_t variant_id,
-                                                         std::int64_t warehouse_id, std::int64_t qty_milli,
+Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
+                                                         std::int64_t qty_milli,
                                                          const std::optional<std::string>& expiry_cutoff);
 
 // The batch of incoming goods: the variant's batch with the same trimmed number and expiry date

@@ -18,7 +18,6 @@ namespace tdm::stock {
 
 namespace {
 
-
 Result<std::int64_t> variant_cost(db::Db& db, std::int64_t variant_id) {
     auto cost = TRY(repo::find_variant_cost(db, variant_id));
     if (!cost) return AppError::database("no product_variants row " + std::to_string(variant_id));
@@ -58,8 +57,8 @@ Result<void> move_portion(db::Db& db, const StockPortion& portion, std::int64_t 
         TRY(repo::move_serial_to_warehouse(db, *portion.serial_id, to_warehouse, ctx.at));
         serials.push_back(*portion.serial_id);
     }
-    return repo::insert_transfer_item(
-        db, {transfer_id, variant_id, portion.batch_id, portion.qty_milli, unit_cost, serials.dump()});
+    return repo::insert_transfer_item(db, {transfer_id, variant_id, portion.batch_id, portion.qty_milli, unit_cost,
+                                           serials.dump()});
 }
 
 }  // namespace
@@ -105,8 +104,9 @@ Result<std::int64_t> move_between_warehouses(db::Db& db, const TransferInput& in
     for (const auto& line : input.lines) {
         // The cost before the line moves; a move between warehouses never changes it.
         const auto unit_cost = TRY(variant_cost(db, line.variantId));
-        const auto portions = TRY(plan_stock_out(
-            db, StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials}, from_warehouse));
+        const auto portions =
+            TRY(plan_stock_out(db, StockOutLine{line.variantId, line.qtyMilli, line.batchId, line.serials},
+                               from_warehouse));
         for (const auto& portion : portions) {
             TRY(move_portion(db, portion, line.variantId, unit_cost, from_warehouse, to_warehouse, transfer.id, ctx));
         }

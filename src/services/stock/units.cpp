@@ -109,8 +109,7 @@ Result<std::optional<std::int64_t>> convert_factor_milli(db::Db& db, std::option
     return find_conversion_path(edges, from, to);
 }
 
-Result<std::vector<PackUnit>> product_unit_conversions(db::Db& db, std::int64_t product_id,
-                                                       std::int64_t base_unit_id) {
+Result<std::vector<PackUnit>> product_unit_conversions(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return repo::product_pack_rows(db, product_id, base_unit_id);
 }
@@ -144,7 +143,7 @@ Result<std::int64_t> priced(std::int64_t price_paisa, std::int64_t factor_milli)
 Result<UnitChoice> choice_of(db::Db& db, std::int64_t unit_id, std::int64_t factor_milli, const char* source,
                              bool sellable, std::int64_t price_paisa) {
     auto info = TRY(unit_info(db, unit_id));
-    return UnitChoice{unit_id, std::move(info.code), std::move(info.name), info.isFractional, factor_milli, source,
+    return UnitChoice{unit_id,  std::move(info.code), std::move(info.name), info.isFractional, factor_milli, source,
                       sellable, price_paisa};
 }
 
@@ -163,7 +162,8 @@ Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id
     choices.push_back(TRY(choice_of(db, *base, 1000, "base", true, base_price_paisa)));
 
     for (const PackUnit& pack : TRY(product_unit_conversions(db, product_id, *base))) {
-        std::int64_t price = pack.salePricePaisa ? *pack.salePricePaisa : TRY(priced(base_price_paisa, pack.factorMilli));
+        std::int64_t price =
+            pack.salePricePaisa ? *pack.salePricePaisa : TRY(priced(base_price_paisa, pack.factorMilli));
         choices.push_back(TRY(choice_of(db, pack.unitId, pack.factorMilli, "product", pack.sellable, price)));
     }
     if (!include_shop_units) return choices;

@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/stock/unit_conversions.h"
-#include "core/result.h"
-#include "core/record.h"
 
 namespace tdm::stock {
 
@@ -45,8 +45,8 @@ struct UnitChoice {
     bool isFractional = false;
     std::int64_t factorMilli = 1000;  // base milli-units in one of this unit
     std::string source;
-    bool sellable = false;            // offered at the counter; the base unit always is
-    std::int64_t pricePaisa = 0;      // own price of the pack, else base price x factor
+    bool sellable = false;        // offered at the counter; the base unit always is
+    std::int64_t pricePaisa = 0;  // own price of the pack, else base price x factor
 };
 TDM_RECORD(UnitChoice, unitId, code, name, isFractional, factorMilli, source, sellable, pricePaisa)
 

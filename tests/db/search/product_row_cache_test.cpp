@@ -79,8 +79,7 @@ protected:
                 auto kept = repo::search_product_rows(*conn, f, show_costs);
                 auto by_sql = repo::search_product_rows_by_sql(*conn, f, show_costs);
                 ASSERT_TRUE(kept && by_sql);
-                ASSERT_EQ(rows_json(*kept), rows_json(*by_sql))
-                    << when << ": \"" << text << "\" costs=" << show_costs;
+                ASSERT_EQ(rows_json(*kept), rows_json(*by_sql)) << when << ": \"" << text << "\" costs=" << show_costs;
             }
         }
     }
@@ -118,48 +117,59 @@ protected:
 
 // A listed variant line, a default line and the inactive variant whose stock that line adds in.
 constexpr const char* kListedVariant = "(SELECT MIN(id) FROM product_variants WHERE is_default = 0 AND is_active = 1)";
-constexpr const char* kUnlistedVariant = "(SELECT MIN(id) FROM product_variants WHERE is_default = 0 AND is_active = 0)";
+constexpr const char* kUnlistedVariant =
+    "(SELECT MIN(id) FROM product_variants WHERE is_default = 0 AND is_active = 0)";
 constexpr const char* kDefaultOfTwo = "(SELECT id FROM product_variants WHERE product_id = 2 AND is_default = 1)";
 
 TEST_F(ProductRowCacheTest, every_kept_row_is_the_tables_row_after_each_kind_of_write) {
     const std::string wh = "(SELECT id FROM warehouses WHERE is_default = 1)";
     const std::vector<Write> writes = {
-        {"stock of a listed variant", By::self,
+        {"stock of a listed variant",
+         By::self,
          {std::string("UPDATE stock_levels SET qty_milli = qty_milli - 3000 WHERE variant_id = ") + kListedVariant}},
-        {"stock of an unlisted variant that a default line adds in", By::self,
+        {"stock of an unlisted variant that a default line adds in",
+         By::self,
          {std::string("UPDATE stock_levels SET qty_milli = qty_milli + 500 WHERE variant_id = ") + kUnlistedVariant}},
-        {"first stock row of a line without any", By::self,
+        {"first stock row of a line without any",
+         By::self,
          {"INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) SELECT id, " + wh +
           ", -1000, 'x' FROM product_variants WHERE product_id = 5 AND is_default = 1"}},
-        {"stock row deleted", By::self,
-         {std::string("DELETE FROM stock_levels WHERE variant_id = ") + kDefaultOfTwo}},
-        {"stock row moved to another line", By::self,
+        {"stock row deleted", By::self, {std::string("DELETE FROM stock_levels WHERE variant_id = ") + kDefaultOfTwo}},
+        {"stock row moved to another line",
+         By::self,
          {"UPDATE stock_levels SET variant_id = (SELECT id FROM product_variants WHERE product_id = 11 AND "
           "is_default = 1) WHERE variant_id = (SELECT id FROM product_variants WHERE product_id = 3 AND "
           "is_default = 1)"}},
-        {"variant price", By::self,
+        {"variant price",
+         By::self,
          {std::string("UPDATE product_variants SET retail_price_paisa = 99, cost_paisa = 98 WHERE id = ") +
           kListedVariant}},
-        {"product renamed and switched off", By::self,
+        {"product renamed and switched off",
+         By::self,
          {"UPDATE products SET name = 'Abc Oil renamed', is_active = 0 WHERE id = 10"}},
-        {"part numbers added, changed and deleted", By::self,
+        {"part numbers added, changed and deleted",
+         By::self,
          {"INSERT INTO part_numbers (product_id, kind, number, number_key, created_at) VALUES (2, 'part', 'A-1', "
           "'A1', 'x')",
           "UPDATE part_numbers SET number = 'N-changed' WHERE product_id = 3",
           "DELETE FROM part_numbers WHERE product_id = 4"}},
-        {"tyre size changed and removed", By::self,
+        {"tyre size changed and removed",
+         By::self,
          {"UPDATE tyre_specs SET width = 195 WHERE product_id = 5", "DELETE FROM tyre_specs WHERE product_id = 10"}},
         {"category renamed", By::self, {"UPDATE categories SET name = 'Engine oils' WHERE id = 1"}},
         {"brand renamed", By::self, {"UPDATE brands SET name = 'Shell Pakistan' WHERE id = 1"}},
         {"unit changed", By::self, {"UPDATE units SET code = 'pc', is_fractional = 1 WHERE code = 'pcs'"}},
-        {"sale unit price changed", By::self,
+        {"sale unit price changed",
+         By::self,
          {"UPDATE unit_conversions SET sale_price_paisa = 5000 WHERE product_id = 3"}},
-        {"rolled back stock change, rename and new stock row", By::rolled_back,
+        {"rolled back stock change, rename and new stock row",
+         By::rolled_back,
          {std::string("UPDATE stock_levels SET qty_milli = 1 WHERE variant_id = ") + kListedVariant,
           "UPDATE products SET name = 'zzz rolled back' WHERE id = 1",
           "INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) SELECT id, " + wh +
               ", 77, 'x' FROM product_variants WHERE product_id = 17 AND is_default = 1"}},
-        {"stock and names written by another connection", By::other,
+        {"stock and names written by another connection",
+         By::other,
          {"UPDATE stock_levels SET qty_milli = qty_milli + 1", "UPDATE categories SET name = 'Filters elsewhere' "
                                                                "WHERE id = 2"}},
     };
@@ -175,7 +185,8 @@ TEST_F(ProductRowCacheTest, every_kept_row_is_the_tables_row_after_each_kind_of_
 // kept rows must still be those of the tables, and rows kept from then on must follow later writes.
 TEST_F(ProductRowCacheTest, a_rolled_back_write_leaves_no_stale_row_behind) {
     expect_same_as_sql("fresh");
-    run_write({"stock row added and rolled back", By::rolled_back,
+    run_write({"stock row added and rolled back",
+               By::rolled_back,
                {"INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) SELECT id, "
                 "(SELECT id FROM warehouses WHERE is_default = 1), 5, 'x' FROM product_variants WHERE product_id = 5 "
                 "AND is_default = 1"}});

@@ -13,8 +13,9 @@ namespace {
 class StockListOrderTest : public ShopFixture {};
 
 TEST_F(StockListOrderTest, kept_order_is_the_nocase_order_of_sql) {
-    const char* names[] = {"oil", "Oil", "OIL ", "öl", "Öl", "Zebra", "zebra", "_under", "[bracket", "0 first",
-                           "Ärger", "a", "A", "", "brake PAD", "Brake pad", "éclair", "Eclair", "oil", "~tilde"};
+    const char* names[] = {"oil",       "Oil",       "OIL ",    "öl",     "Öl",  "Zebra", "zebra",
+                           "_under",    "[bracket",  "0 first", "Ärger",  "a",   "A",     "",
+                           "brake PAD", "Brake pad", "éclair",  "Eclair", "oil", "~tilde"};
     std::int64_t n = 1;
     for (const char* name : names) {
         const std::int64_t id = insert("INSERT INTO products (uuid, name, unit_id, created_at, updated_at) "

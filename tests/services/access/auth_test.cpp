@@ -102,7 +102,8 @@ TEST_F(Guards, admins_hold_every_flag_without_a_row) {
 TEST_F(Guards, load_permissions_answers_the_stored_row) {
     auto id = sign_in(Role::admin);
     exec("UPDATE user_permissions SET can_add_inventory = 2, can_edit_invoice = 0, show_dashboard_stats = 1, "
-         "max_discount_kind = 'percent', max_discount_value = 1000 WHERE user_id = " + std::to_string(id));
+         "max_discount_kind = 'percent', max_discount_value = 1000 WHERE user_id = " +
+         std::to_string(id));
     auto p = load(id);
     // Stored as it is, admin or not.
     EXPECT_TRUE(p.canAddInventory);

@@ -38,9 +38,7 @@ protected:
     }
 };
 
-TEST_F(ClockGuard, start_up_stores_the_first_mark) {
-    EXPECT_EQ(stored_mark(), kStartInstant);
-}
+TEST_F(ClockGuard, start_up_stores_the_first_mark) { EXPECT_EQ(stored_mark(), kStartInstant); }
 
 TEST_F(ClockGuard, thresholds_behind_and_ahead) {
     store_mark(instant_text(mark));

@@ -1,12 +1,12 @@
 // Backup names carry their kind and local time; the listing order, the pruning and the schedule
 // are all read from the names, so these tests lay files out by name and look at what is kept.
-#include "services/backup/backup_files.h"
+#include <gtest/gtest.h>
 
 #include <date/tz.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "services/backup/backup_files.h"
 #include "services/backup/prune.h"
 #include "services/backup/schedule.h"
 #include "support/shop_fixture.h"
@@ -77,8 +77,7 @@ TEST_F(BackupFolder, the_listing_is_newest_first_by_name_alone) {
         touch(dir.path() / name);
     }
     EXPECT_EQ(listed(), (std::vector<std::string>{"zzz.db", "tdm-2026-10-10-0700.db", "tdm-2026-10-09-0815.db",
-                                                   "tdm-2026-10-09-0815-2.db", "safety-2027-01-01-0000.db",
-                                                   "aaa.db"}));
+                                                  "tdm-2026-10-09-0815-2.db", "safety-2027-01-01-0000.db", "aaa.db"}));
     EXPECT_TRUE(backup::list_backup_files(dir.path() / "missing").value().empty());
 }
 
@@ -113,7 +112,7 @@ TEST_F(Pruning, a_few_backups_and_other_files_are_all_kept) {
 
 TEST_F(Pruning, forty_backups_of_one_day_keep_the_newest_five) {
     for (int i = 0; i < 40; ++i) {
-        char time[8];
+        char time[24];  // room for any two ints, so the compiler can see nothing is cut
         std::snprintf(time, sizeof time, "%02d%02d", 8 + i / 10, (i % 10) * 5);
         touch(dir.path() / daily_name(100, time));
     }
@@ -153,9 +152,7 @@ TEST_F(Pruning, the_eleventh_safety_backup_goes_and_other_files_stay) {
 
 // The due rules of the scheduled check, from a folder listing and the shop's local time.
 TEST(BackupSchedule, due_rules) {
-    auto at = [](const char* text) {
-        return *backup::parse_backup_stamp(std::string("tdm-") + text + ".db", "tdm-");
-    };
+    auto at = [](const char* text) { return *backup::parse_backup_stamp(std::string("tdm-") + text + ".db", "tdm-"); };
     auto listing = [](std::vector<std::string> names) {
         std::vector<backup::BackupInfo> list;
         for (auto& n : names) {

@@ -34,7 +34,8 @@ const Alteration kAlterations[] = {
     {"day sum missing", "DELETE FROM sales_line_days WHERE business_date = '2026-10-08'", "sales_line_days"},
     {"day sum added",
      "INSERT INTO sales_line_days (business_date, kind, product_id, variant_id, lines, qty_milli, line_total_paisa, "
-     "itemized_paisa, cost_paisa, line_discount_paisa, exact) VALUES ('2026-10-07', 'product', 1, 1, 4, 4000, 99900, 0, "
+     "itemized_paisa, cost_paisa, line_discount_paisa, exact) VALUES ('2026-10-07', 'product', 1, 1, 4, 4000, 99900, "
+     "0, "
      "100, 0, 1)",
      "sales_line_days"},
     {"year sums changed", "UPDATE sales_line_years SET line_total_paisa = line_total_paisa + 5000, lines = lines + 1",
@@ -74,7 +75,8 @@ protected:
             line(bill, {.product = oil, .qty = 1000, .unit = 250, .lineTotal = 250, .cost = 150});
             line(bill, {.product = tyre, .qty = 1000, .unit = 9500, .charged = 9000, .lineTotal = 9000, .cost = 4000});
         }
-        line(invoice("2026-10-08", {.total = 180}), {.product = filter, .qty = 2000, .unit = 90, .lineTotal = 180, .cost = 90});
+        line(invoice("2026-10-08", {.total = 180}),
+             {.product = filter, .qty = 2000, .unit = 90, .lineTotal = 180, .cost = 90});
         const auto voided = invoice("2026-10-02", {.total = 500});
         line(voided, {.product = oil, .qty = 2000, .unit = 250, .lineTotal = 500, .cost = 150});
         exec("UPDATE invoices SET deleted_at = created_at WHERE id = " + std::to_string(voided));
@@ -83,12 +85,14 @@ protected:
 
     std::int64_t stocked(const std::string& name, std::int64_t qty, std::int64_t reorder, std::int64_t cost) {
         const auto id = product(name);
-        exec("UPDATE products SET reorder_point_milli = " + std::to_string(reorder) + " WHERE id = " + std::to_string(id));
-        const auto variant = insert("INSERT INTO product_variants (uuid, product_id, is_default, cost_paisa, created_at, "
-                                    "updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?4)",
-                                    uuid(), id, cost, now_text());
-        insert("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) VALUES (?1, 1, ?2, ?3)", variant,
-               qty, now_text());
+        exec("UPDATE products SET reorder_point_milli = " + std::to_string(reorder) +
+             " WHERE id = " + std::to_string(id));
+        const auto variant =
+            insert("INSERT INTO product_variants (uuid, product_id, is_default, cost_paisa, created_at, "
+                   "updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?4)",
+                   uuid(), id, cost, now_text());
+        insert("INSERT INTO stock_levels (variant_id, warehouse_id, qty_milli, updated_at) VALUES (?1, 1, ?2, ?3)",
+               variant, qty, now_text());
         return id;
     }
 
@@ -117,14 +121,17 @@ protected:
         ASSERT_TRUE((*db)->exec(sql)) << sql;
     }
 
-    std::int64_t rebuilt_entries() { return count("SELECT COUNT(*) FROM audit_log WHERE action = 'kept_copies_rebuilt'"); }
+    std::int64_t rebuilt_entries() {
+        return count("SELECT COUNT(*) FROM audit_log WHERE action = 'kept_copies_rebuilt'");
+    }
 };
 
 TEST_F(KeptCopies, a_restored_backup_never_brings_its_kept_tables_in_as_they_are) {
     const Json unaltered = answers();
     const fs::path backup = ok("backup_now").get<std::string>();
     // The shop moves on after the backup: the restore must bring back the backup's figures.
-    line(invoice("2026-10-09", {.total = 40000}), {.product = 4, .qty = 4000, .unit = 10000, .lineTotal = 40000, .cost = 1});
+    line(invoice("2026-10-09", {.total = 40000}),
+         {.product = 4, .qty = 4000, .unit = 10000, .lineTotal = 40000, .cost = 1});
     const Json moved_on = answers();
     ASSERT_NE(moved_on, unaltered);
 
@@ -155,7 +162,8 @@ TEST_F(KeptCopies, a_restored_backup_never_brings_its_kept_tables_in_as_they_are
         EXPECT_EQ(*entry.value, Json({{"tables", Json::array({a.table})}}));
         EXPECT_EQ(ok("check_integrity")["keptCopies"], Json::array());
         // A sale after the restore moves the rebuilt figures as it moves the rows.
-        line(invoice("2026-10-09", {.total = 40000}), {.product = 4, .qty = 4000, .unit = 10000, .lineTotal = 40000, .cost = 1});
+        line(invoice("2026-10-09", {.total = 40000}),
+             {.product = 4, .qty = 4000, .unit = 10000, .lineTotal = 40000, .cost = 1});
         EXPECT_EQ(answers(), moved_on);
     }
 }
@@ -171,12 +179,13 @@ TEST_F(KeptCopies, the_shops_check_finds_what_was_altered_while_it_was_closed_an
         const Json report = ok("check_integrity");
         if (!a.table) {
             EXPECT_EQ(report["databaseOk"], false);
-            EXPECT_NE(report["databaseMessage"].get<std::string>().find("sequence"), std::string::npos) << report.dump();
+            EXPECT_NE(report["databaseMessage"].get<std::string>().find("sequence"), std::string::npos)
+                << report.dump();
             EXPECT_EQ(report["keptCopies"], Json::array());
             // Put back as the shop had it, for the next case.
             state.reset();
-            alter(data() / "tdm.db",
-                  "UPDATE invoices SET seq = id; UPDATE returns SET seq = id; DELETE FROM app_meta WHERE key = 'seq_invoice'");
+            alter(data() / "tdm.db", "UPDATE invoices SET seq = id; UPDATE returns SET seq = id; DELETE FROM app_meta "
+                                     "WHERE key = 'seq_invoice'");
             restart();
             EXPECT_EQ(ok("check_integrity")["databaseOk"], true);
             continue;

@@ -1,8 +1,7 @@
 // A start removes the temporary files a killed backup copy or staged export left in the program's
 // own folders, and nothing else; backup lists never show such a file.
-#include "services/backup/leftovers.h"
-
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "db/check/backup_copy.h"
 #include "export/staged_file.h"
+#include "services/backup/leftovers.h"
 #include "startup/open_shop.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"

@@ -1,10 +1,9 @@
 // A restore asked right after its preview does not check the same file again, and any change to the
 // file in between (in place, its times set back, another file moved in, a log beside it) makes the
 // next check read it afresh.
-#include "services/backup/remembered_checks.h"
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "db/check/backup_copy.h"
+#include "services/backup/remembered_checks.h"
 #include "services/backup/shop_copies.h"
 #include "support/shop_fixture.h"
 
@@ -55,7 +55,7 @@ TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) 
     }
     EXPECT_FALSE(backup::remembered_check(other));  // refusals are not remembered
 
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(set_back.c_str(), &before), 0);
     set_version(in_place, 999);
     set_version(set_back, 999);

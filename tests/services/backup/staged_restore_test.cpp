@@ -1,8 +1,6 @@
 // The road of a restore: the chosen file is checked (refusals in a fixed order), staged with a
 // safety backup and an audit entry, and put in the place of the database at the next start. The
 // swap at start must never lose the data, whatever step a crash cuts it off at.
-#include "services/backup/staged_restore.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "db/migrations.h"
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
+#include "services/backup/staged_restore.h"
 #include "startup/open_shop.h"
 #include "support/shop_fixture.h"
 
@@ -56,7 +55,8 @@ protected:
     }
     static int count_files(const fs::path& folder, const std::string& prefix) {
         int n = 0;
-        for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().filename().string().rfind(prefix, 0) == 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            n += entry.path().filename().string().rfind(prefix, 0) == 0;
         return n;
     }
     std::string shop_name() { return text("SELECT shop_name FROM shop_settings WHERE id = 1").value_or(""); }
@@ -87,11 +87,16 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
         const char* answer;
     };
     const Case cases[] = {
-        {"missing.db", "errors.backupNotFound"},       {"a-folder.db", "errors.backupNotFound"},
-        {"text.db", "errors.backupNotDatabase"},       {"empty.db", "errors.backupNotDatabase"},
-        {"version-0.db", "errors.backupNotDatabase"},  {"corrupt-and-newer.db", "errors.backupCorrupt"},
-        {"newer.db", "errors.backupNewer"},            {"four-tables.db", "errors.backupNotDatabase"},
-        {"relabelled.db", "errors.backupForeign"},     {"version-1.db", "ok"},
+        {"missing.db", "errors.backupNotFound"},
+        {"a-folder.db", "errors.backupNotFound"},
+        {"text.db", "errors.backupNotDatabase"},
+        {"empty.db", "errors.backupNotDatabase"},
+        {"version-0.db", "errors.backupNotDatabase"},
+        {"corrupt-and-newer.db", "errors.backupCorrupt"},
+        {"newer.db", "errors.backupNewer"},
+        {"four-tables.db", "errors.backupNotDatabase"},
+        {"relabelled.db", "errors.backupForeign"},
+        {"version-1.db", "ok"},
         {"sound.db", "ok"},
     };
     for (const auto& c : cases) {
@@ -113,9 +118,8 @@ TEST_F(StagedRestore, a_backup_with_a_foreign_schema_is_refused_before_anything_
         const char* sql;
     };
     const Case cases[] = {
-        {"emptying-trigger.db",
-         "CREATE TRIGGER evil AFTER INSERT ON invoices BEGIN DELETE FROM customers; "
-         "UPDATE invoices SET total_paisa=0; END;"},
+        {"emptying-trigger.db", "CREATE TRIGGER evil AFTER INSERT ON invoices BEGIN DELETE FROM customers; "
+                                "UPDATE invoices SET total_paisa=0; END;"},
         {"audit-trigger.db", "CREATE TRIGGER lock_out BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'x'); END;"},
         {"customers-view.db",
          "PRAGMA foreign_keys = OFF; DROP TABLE customers; CREATE VIEW customers AS SELECT 1 AS id, 'x' AS name"},
@@ -150,12 +154,14 @@ TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused)
     sign_in_as(Role::admin);
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
-        insert("INSERT INTO products (uuid, kind, name, code, created_at, updated_at) VALUES (?1, 'stock', ?2, ?3, 'x', 'x')",
+        insert("INSERT INTO products (uuid, kind, name, code, created_at, updated_at) VALUES (?1, 'stock', ?2, ?3, "
+               "'x', 'x')",
                "p-" + n, "Engine oil grade " + n, "OIL-" + n);
         insert("INSERT INTO customers (uuid, name, created_at, updated_at) VALUES (?1, ?2, 'x', 'x')", "c-" + n,
                "Customer number " + n);
     }
-    insert("INSERT INTO product_variants (uuid, product_id, is_default, created_at, updated_at) VALUES ('v-1', 1, 1, 'x', 'x')");
+    insert("INSERT INTO product_variants (uuid, product_id, is_default, created_at, updated_at) VALUES ('v-1', 1, 1, "
+           "'x', 'x')");
     insert("INSERT INTO customer_payments (uuid, customer_id, business_date, amount_paisa, created_at, updated_at) "
            "VALUES ('pay-1', 1, '2026-10-09', 500, 'x', 'x')");
     const fs::path sound = backup_to(dir.path() / "sound.db");
@@ -165,8 +171,10 @@ TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused)
         const char* sql;
     };
     const Case cases[] = {
-        {"search-index-bytes.db", "UPDATE products_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
-        {"customer-index-bytes.db", "UPDATE customers_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
+        {"search-index-bytes.db",
+         "UPDATE products_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
+        {"customer-index-bytes.db",
+         "UPDATE customers_fts_data SET block = CAST(printf('%.*c', length(block), 'x') AS BLOB) WHERE id > 1"},
         {"price-as-text.db", "UPDATE product_variants SET retail_price_paisa = 'free'"},
         {"paid-as-real.db", "UPDATE customer_payments SET amount_paisa = 1e300"},
         {"name-as-blob.db", "UPDATE shop_settings SET shop_name = x'41'"},
@@ -353,7 +361,10 @@ TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) 
             // logged sale where it was.
             if (fs::exists(data() / "pending-restore.db")) {
                 ASSERT_TRUE(db::recover_interrupted_swap(data() / "tdm.db"));
-                EXPECT_EQ(open_without_checkpoint(data() / "tdm.db")->query_text("SELECT shop_name FROM shop_settings").value().value_or(""),
+                EXPECT_EQ(open_without_checkpoint(data() / "tdm.db")
+                              ->query_text("SELECT shop_name FROM shop_settings")
+                              .value()
+                              .value_or(""),
                           "Logged sale");
             }
         }

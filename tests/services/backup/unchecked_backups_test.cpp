@@ -130,7 +130,8 @@ TEST_F(UncheckedBackups, a_copy_that_fails_its_check_is_removed_and_logged) {
 TEST_F(UncheckedBackups, ending_the_thread_leaves_the_copies_not_yet_begun_for_the_next_start) {
     ASSERT_TRUE(backup::run_automatic_backup(*state, "app close", clock.now(), backup::CopyCheck::later));
     int asked = 0;
-    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
+    background::periodic_backup_loop(
+        *state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
     EXPECT_EQ(names_in(backups()),
               (std::vector<std::string>{"tdm-2026-10-09-1315-2.db.unchecked", "tdm-2026-10-09-1315.db"}));
 }
@@ -149,9 +150,10 @@ TEST_F(UncheckedBackups, a_close_copy_left_unchecked_is_checked_first_at_the_nex
     EXPECT_EQ(listed(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
     // Stopped after its first copy: the older one was that copy.
     int asked = 0;
-    background::periodic_backup_loop(*state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
+    background::periodic_backup_loop(
+        *state, [](std::chrono::seconds) { return false; }, [&] { return ++asked > 1; });
     EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315.db", "tdm-2026-10-09-1320.db",
-                                                              "tdm-2026-10-09-1620.db.unchecked"}));
+                                                             "tdm-2026-10-09-1620.db.unchecked"}));
 }
 
 // Where the background thread runs, a start on which the backup falls due answers before any copy

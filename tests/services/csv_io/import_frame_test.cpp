@@ -69,9 +69,9 @@ TEST(ImportFile, must_be_smaller_than_fifty_mebibytes) {
 }
 
 TEST(ImportFile, must_be_utf8_and_reads_alike_with_or_without_a_byte_order_mark) {
-    EXPECT_EQ(read_key("name\nCaf\xE9\n"), "errors.importEncoding");        // a legacy code page
-    EXPECT_EQ(read_key("name\n\xED\xA0\x80\n"), "errors.importEncoding");   // an encoded surrogate
-    EXPECT_EQ(read_key("name\n\xC0\xAF\n"), "errors.importEncoding");       // an overlong form
+    EXPECT_EQ(read_key("name\nCaf\xE9\n"), "errors.importEncoding");       // a legacy code page
+    EXPECT_EQ(read_key("name\n\xED\xA0\x80\n"), "errors.importEncoding");  // an encoded surrogate
+    EXPECT_EQ(read_key("name\n\xC0\xAF\n"), "errors.importEncoding");      // an overlong form
     auto plain = rows_of("name\nCaf\xC3\xA9\n");
     auto marked = rows_of("\xEF\xBB\xBFname\nCaf\xC3\xA9\n");
     ASSERT_EQ(plain.size(), 1u);
@@ -95,23 +95,26 @@ TEST(ImportHeader, is_trimmed_lower_cased_and_spaces_become_underscores) {
     const struct {
         const char* cell;
         const char* name;
-    } cases[] = {{"Retail Price", "retail_price"},   {" NAME ", "name"},
-                 {"Reg No", "reg_no"},               {"retail  price", "retail__price"},
-                 {"retail-price", "retail-price"},   {"\tName\xC2\xA0", "name"},
-                 {"a\tb", "a\tb"},                   {"\xC3\x84RGER", "\xC3\xA4rger"}};
+    } cases[] = {{"Retail Price", "retail_price"},
+                 {" NAME ", "name"},
+                 {"Reg No", "reg_no"},
+                 {"retail  price", "retail__price"},
+                 {"retail-price", "retail-price"},
+                 {"\tName\xC2\xA0", "name"},
+                 {"a\tb", "a\tb"},
+                 {"\xC3\x84RGER", "\xC3\xA4rger"}};
     for (const auto& c : cases) EXPECT_EQ(csv_io::normalize_header(c.cell), c.name) << c.cell;
 }
 
 TEST(ImportRows, count_records_with_blank_records_using_a_number_and_empty_lines_not) {
     // Line 2: data; an empty line (no number); line 3: commas and spaces only (skipped, numbered);
     // line 4: a quoted cell across two physical lines; CR, LF and CR LF all end records.
-    const std::string text =
-        "Name,Retail Price\r\n"
-        " Oil 1L ,1250\r\n"
-        "\r\n"
-        " , ,\n"
-        "\"Filter, \"\"big\"\"\nsecond line\",99\r"
-        "Plug\n";
+    const std::string text = "Name,Retail Price\r\n"
+                             " Oil 1L ,1250\r\n"
+                             "\r\n"
+                             " , ,\n"
+                             "\"Filter, \"\"big\"\"\nsecond line\",99\r"
+                             "Plug\n";
     auto rows = rows_of(text);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].line, 2u);
@@ -139,21 +142,30 @@ TEST(ImportRows, pair_cells_with_headers_by_position) {
 
 TEST(ImportCells, read_money_whole_numbers_and_digit_groups) {
     const ImportRow row{2,
-                        {{"a", "1,250.50"}, {"b", "12.345"}, {"c", ""}, {"d", "Rs. 1,250/-"}, {"e", "1,000"},
-                         {"f", "12.0"}, {"g", "+5"}, {"h", "2,0,1,5"}, {"i", "-"}, {"j", "1 000"},
-                         {"k", "9223372036854775808"}, {"l", "-9223372036854775808"}, {"m", ","}}};
+                        {{"a", "1,250.50"},
+                         {"b", "12.345"},
+                         {"c", ""},
+                         {"d", "Rs. 1,250/-"},
+                         {"e", "1,000"},
+                         {"f", "12.0"},
+                         {"g", "+5"},
+                         {"h", "2,0,1,5"},
+                         {"i", "-"},
+                         {"j", "1 000"},
+                         {"k", "9223372036854775808"},
+                         {"l", "-9223372036854775808"},
+                         {"m", ","}}};
     const struct {
         const char* column;
         bool money;
         std::optional<std::int64_t> value;
         bool invalid;
     } cases[] = {
-        {"a", true, 125050, false},  {"b", true, std::nullopt, true},   {"c", true, std::nullopt, false},
-        {"zz", true, std::nullopt, false}, {"d", true, 125000, false},
-        {"e", false, 1000, false},   {"f", false, std::nullopt, true},  {"g", false, 5, false},
-        {"h", false, 2015, false},   {"i", false, std::nullopt, true},  {"j", false, std::nullopt, true},
-        {"k", false, std::nullopt, true}, {"l", false, INT64_MIN, false}, {"m", false, std::nullopt, true},
-        {"c", false, std::nullopt, false},
+        {"a", true, 125050, false},        {"b", true, std::nullopt, true},  {"c", true, std::nullopt, false},
+        {"zz", true, std::nullopt, false}, {"d", true, 125000, false},       {"e", false, 1000, false},
+        {"f", false, std::nullopt, true},  {"g", false, 5, false},           {"h", false, 2015, false},
+        {"i", false, std::nullopt, true},  {"j", false, std::nullopt, true}, {"k", false, std::nullopt, true},
+        {"l", false, INT64_MIN, false},    {"m", false, std::nullopt, true}, {"c", false, std::nullopt, false},
     };
     for (const auto& c : cases) {
         auto cell = c.money ? csv_io::money_cell(row, c.column) : csv_io::int_cell(row, c.column);

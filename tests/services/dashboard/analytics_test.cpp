@@ -26,10 +26,9 @@ protected:
 
 TEST_F(AnalyticsRead, months_start_at_the_first_day_end_at_the_last_and_are_whole_between) {
     const std::vector<std::pair<std::string, std::int64_t>> bills = {
-        {"2025-12-14", 1},     // before the range
-        {"2025-12-15", 10},    {"2025-12-31", 20}, {"2026-01-01", 300}, {"2026-01-31", 400},
-        {"2026-02-10", 5000},
-        {"2026-02-11", 7},     // after the range
+        {"2025-12-14", 1},  // before the range
+        {"2025-12-15", 10},  {"2025-12-31", 20},   {"2026-01-01", 300},
+        {"2026-01-31", 400}, {"2026-02-10", 5000}, {"2026-02-11", 7},  // after the range
     };
     for (const auto& [date, total] : bills) invoice(date, {.total = total});
 
@@ -40,8 +39,9 @@ TEST_F(AnalyticsRead, months_start_at_the_first_day_end_at_the_last_and_are_whol
         std::int64_t sales;
         std::int64_t average;
     };
-    const std::vector<Expected> expected = {
-        {"2025-12", 2, 30, 15}, {"2026-01", 2, 700, 350}, {"2026-02", 1, 5000, 5000}};
+    const std::vector<Expected> expected = {{"2025-12", 2, 30, 15},
+                                            {"2026-01", 2, 700, 350},
+                                            {"2026-02", 1, 5000, 5000}};
     ASSERT_EQ(a.months.size(), expected.size());
     for (std::size_t n = 0; n < expected.size(); ++n) {
         SCOPED_TRACE(expected[n].month);
@@ -63,8 +63,8 @@ TEST_F(AnalyticsRead, months_start_at_the_first_day_end_at_the_last_and_are_whol
     auto empty = read("2026-03-01", "2026-03-31");
     ASSERT_EQ(empty.months.size(), 1u);
     const auto& quiet = empty.months[0];
-    EXPECT_EQ(std::vector<std::int64_t>({quiet.invoices, quiet.salesPaisa, quiet.averagePaisa, quiet.customers,
-                                         quiet.newCustomers}),
+    EXPECT_EQ(std::vector<std::int64_t>(
+                  {quiet.invoices, quiet.salesPaisa, quiet.averagePaisa, quiet.customers, quiet.newCustomers}),
               std::vector<std::int64_t>(5, 0));
     EXPECT_EQ(empty.repeatRateBp, 0);
     EXPECT_EQ(empty.averagePaisa, 0);
@@ -99,7 +99,7 @@ TEST_F(AnalyticsRead, best_customers_and_the_repeat_rate_count_named_customers_o
     invoice("2026-03-20", {.total = 400}, ali);
     invoice("2026-03-05", {.total = 900}, sara);
     invoice("2026-03-06", {.total = 50}, omar);
-    invoice("2026-03-07", {.total = 99999});        // walk-in
+    invoice("2026-03-07", {.total = 99999});  // walk-in
     drop(invoice("2026-03-08", {.total = 5000}, omar));
     invoice("2026-04-01", {.total = 5000}, omar);  // after the range
 
@@ -153,7 +153,9 @@ TEST_F(AnalyticsRead, range_dates_are_checked_before_anything_is_read) {
         auto r = run_range(c.from, c.to);
         if (c.key.empty()) {
             EXPECT_TRUE(r) << c.from << ".." << c.to;
-            if (r) EXPECT_EQ(r->months.size(), 121u);
+            if (r) {
+                EXPECT_EQ(r->months.size(), 121u);
+            }
         } else {
             ASSERT_FALSE(r) << c.from << ".." << c.to;
             EXPECT_EQ(r.error().detail(), c.key) << c.from << ".." << c.to;

@@ -26,8 +26,8 @@ protected:
                       uuid(), kind, reorder_point, active, now_text());
     }
     std::int64_t warehouse(const std::string& name) {
-        return insert("INSERT INTO warehouses (uuid, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)", uuid(), name,
-                      now_text());
+        return insert("INSERT INTO warehouses (uuid, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)", uuid(),
+                      name, now_text());
     }
     void stock(std::int64_t variant_id, std::int64_t warehouse_id, std::int64_t qty, std::int64_t damaged = 0,
                std::optional<std::int64_t> batch = std::nullopt) {
@@ -51,10 +51,10 @@ protected:
 TEST_F(DashboardRead, series_cover_thirty_days_oldest_first_with_days_without_bills_as_zero) {
     auto ali = customer("Ali");
     auto sara = customer("Sara");
-    invoice("2026-09-09", {.total = 7});    // the day before the window
+    invoice("2026-09-09", {.total = 7});  // the day before the window
     invoice("2026-09-10", {.total = 100}, ali);
     invoice("2026-09-10", {.total = 50}, ali);
-    invoice("2026-09-10", {.total = 20});   // walk-in: a bill, but no customer
+    invoice("2026-09-10", {.total = 20});  // walk-in: a bill, but no customer
     invoice("2026-09-30", {.total = 300}, sara);
     invoice("2026-10-09", {.total = 400}, ali);
     invoice("2026-10-09", {.total = 500}, sara);
@@ -131,12 +131,9 @@ TEST_F(DashboardRead, stock_counts_follow_the_reorder_point_and_live_stock_produ
         bool below;
     };
     const std::vector<Case> cases = {
-        {"no reorder point, empty", 0, {}, false, false},
-        {"at the point", 2000, {1500, 500}, true, false},
-        {"above the point", 2000, {2001}, false, false},
-        {"no stock row, point above 0", 1, {}, true, false},
-        {"below zero with a point", 1000, {-1}, true, true},
-        {"below zero without a point", 0, {0, -1}, false, true},
+        {"no reorder point, empty", 0, {}, false, false},    {"at the point", 2000, {1500, 500}, true, false},
+        {"above the point", 2000, {2001}, false, false},     {"no stock row, point above 0", 1, {}, true, false},
+        {"below zero with a point", 1000, {-1}, true, true}, {"below zero without a point", 0, {0, -1}, false, true},
     };
     for (const auto& c : cases) {
         auto v = variant(stock_product(c.reorder));

@@ -60,32 +60,50 @@ TEST_F(StockFiguresOperations, stored_figures_equal_a_count_from_scratch_after_e
          }},
         {"a return put back on the shelf",
          [&] {
-             const auto item = number("SELECT id FROM invoice_items WHERE invoice_id = ?1 AND variant_id = ?2", sale, oil);
-             ok("create_return", {{"input",
-                                   {{"invoiceId", sale},
-                                    {"lines", Json::array({{{"invoiceItemId", item}, {"qtyMilli", 1000}, {"restock", true}}})},
-                                    {"refundMethod", "cash"},
-                                    {"reason", "wrong grade"}}}});
+             const auto item =
+                 number("SELECT id FROM invoice_items WHERE invoice_id = ?1 AND variant_id = ?2", sale, oil);
+             ok("create_return",
+                {{"input",
+                  {{"invoiceId", sale},
+                   {"lines", Json::array({{{"invoiceItemId", item}, {"qtyMilli", 1000}, {"restock", true}}})},
+                   {"refundMethod", "cash"},
+                   {"reason", "wrong grade"}}}});
          }},
         {"a count and a damaged unit",
          [&] {
-             ok("adjust_stock", {{"input", {{"variantId", filter}, {"mode", "count"}, {"qtyMilli", 3000},
-                                            {"reason", "shelf check"}, {"serials", Json::array()}}}});
-             ok("adjust_stock", {{"input", {{"variantId", oil}, {"mode", "damage"}, {"qtyMilli", 1000},
-                                            {"reason", "leaking"}, {"serials", Json::array()}}}});
+             ok("adjust_stock", {{"input",
+                                  {{"variantId", filter},
+                                   {"mode", "count"},
+                                   {"qtyMilli", 3000},
+                                   {"reason", "shelf check"},
+                                   {"serials", Json::array()}}}});
+             ok("adjust_stock", {{"input",
+                                  {{"variantId", oil},
+                                   {"mode", "damage"},
+                                   {"qtyMilli", 1000},
+                                   {"reason", "leaking"},
+                                   {"serials", Json::array()}}}});
          }},
         {"a transfer to the second warehouse",
          [&] {
              ok("transfer_stock",
-                {{"input", {{"toWarehouseId", store},
-                            {"lines", Json::array({{{"variantId", oil}, {"qtyMilli", 2000}, {"serials", Json::array()}}})},
-                            {"notes", ""}}}});
+                {{"input",
+                  {{"toWarehouseId", store},
+                   {"lines", Json::array({{{"variantId", oil}, {"qtyMilli", 2000}, {"serials", Json::array()}}})},
+                   {"notes", ""}}}});
          }},
         {"a new cost, price and reorder point",
          [&] { ok("save_product", product_args("Engine Oil 4L", 7777, 9000, true, product_of(oil))); }},
-        {"a product made inactive", [&] { ok("save_product", product_args("Oil Filter", 333, 2000, false, product_of(filter))); }},
-        {"a bill voided", [&] { ok("delete_invoice", {{"id", voided}, {"reason", "typed twice"}}); }},
-        {"a product deleted", [&] { ok("delete_product", {{"id", product_of(plug)}, {"reason", "discontinued"}}); }},
+        {"a product made inactive",
+         [&] { ok("save_product", product_args("Oil Filter", 333, 2000, false, product_of(filter))); }},
+        {"a bill voided",
+         [&] {
+             ok("delete_invoice", {{"id", voided}, {"reason", "typed twice"}});
+         }},
+        {"a product deleted",
+         [&] {
+             ok("delete_product", {{"id", product_of(plug)}, {"reason", "discontinued"}});
+         }},
     };
     expect_as_counted("new products");
     for (const auto& operation : operations) {

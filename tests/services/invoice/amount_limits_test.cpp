@@ -35,8 +35,10 @@ TEST_F(AmountLimits, sales_whose_amounts_pass_64_bits_are_refused_and_write_noth
         // Once saved as an invoice of Rs 10: 4 x (2^62 + 250) wrapped to 1,000 paisa.
         {"2^62 + 250 paisa sold four times", kHugePaisa, {}, 4000},
         // The fixed commission of 4 x 2^62 paisa wrapped to nothing.
-        {"a fixed commission of 2^62 paisa a unit, four units", 100,
-         {.commissionKind = "fixed", .commissionValue = std::int64_t{1} << 62}, 4000},
+        {"a fixed commission of 2^62 paisa a unit, four units",
+         100,
+         {.commissionKind = "fixed", .commissionValue = std::int64_t{1} << 62},
+         4000},
     };
     for (const auto& c : cases) {
         const auto item = add_item(c.name, c.price, c.item);

@@ -30,16 +30,23 @@ TEST_F(BuildChecks, the_first_failed_check_names_the_refusal) {
     };
     const Case cases[] = {
         {"gst customer before no lines", {{"lines", Json::array()}, {"gstInvoice", true}}, "module_off"},
-        {"charges off before line arithmetic", {{"serviceChargesPaisa", 1}, {"invoiceDiscountKind", "percent"},
-                                                {"invoiceDiscountValue", 10001}}, "errors.chargesOff"},
-        {"invoice discount before payments", {{"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 10001},
-                                              {"payInFull", false}, {"payments", Json::array({pay(99, 1)})}},
+        {"charges off before line arithmetic",
+         {{"serviceChargesPaisa", 1}, {"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 10001}},
+         "errors.chargesOff"},
+        {"invoice discount before payments",
+         {{"invoiceDiscountKind", "percent"},
+          {"invoiceDiscountValue", 10001},
+          {"payInFull", false},
+          {"payments", Json::array({pay(99, 1)})}},
          "errors.invoiceDiscount"},
-        {"payment type before collecting", {{"payInFull", false}, {"payments", Json::array({pay(99, 1)})},
-                                            {"collectPreviousPaisa", 5}}, "errors.paymentType"},
-        {"collect previous before staff", {{"collectPreviousPaisa", 5}, {"serviceMen", {1, 2, 3}}},
+        {"payment type before collecting",
+         {{"payInFull", false}, {"payments", Json::array({pay(99, 1)})}, {"collectPreviousPaisa", 5}},
+         "errors.paymentType"},
+        {"collect previous before staff",
+         {{"collectPreviousPaisa", 5}, {"serviceMen", {1, 2, 3}}},
          "errors.collectPrevious"},
-        {"promised date on a paid bill", {{"promissoryDate", "2026-10-20"}, {"dockStation", 9}},
+        {"promised date on a paid bill",
+         {{"promissoryDate", "2026-10-20"}, {"dockStation", 9}},
          "errors.promissoryDate"},
         {"three service men before a deleted one", {{"serviceMen", {staff, staff, staff}}}, "errors.serviceMen"},
         {"deleted sales person before the bay", {{"salesPersonId", staff}, {"dockStation", 9}}, "errors.salesPerson"},
@@ -94,8 +101,8 @@ TEST_F(BuildChecks, discount_limit_counts_line_and_bill_discounts_but_not_coupon
     const Json at_limit = draft({line(item, 1000, {{"lineDiscountPaisa", 1000}})});
     EXPECT_TRUE(preview(at_limit)["totals"].is_object());
     EXPECT_EQ(preview_error(draft({line(item, 1000, {{"lineDiscountPaisa", 1001}})})), "errors.discountOverLimit");
-    EXPECT_EQ(preview_error(draft({line(item, 1000)}, {{"invoiceDiscountKind", "amount"},
-                                                        {"invoiceDiscountValue", 1001}})),
+    EXPECT_EQ(preview_error(
+                  draft({line(item, 1000)}, {{"invoiceDiscountKind", "amount"}, {"invoiceDiscountValue", 1001}})),
               "errors.discountOverLimit");
     set_setting("itemized_discounts", "0");
     EXPECT_EQ(preview_error(at_limit), "errors.lineDiscountOff");
@@ -132,9 +139,12 @@ TEST_F(BuildChecks, inclusive_gst_bill_with_coupon_and_points_saves_its_worked_t
                               uuid(), now_text()));
     }
     // 2 x 10,000 = 20,000; bill discount 1,000; coupon 10% of 19,000 capped at 500; 20 points x 50 = 1,000.
-    const Json bill = draft({line(item, 2000)}, {{"customerId", customer},   {"gstInvoice", true},
-                                                 {"invoiceDiscountKind", "amount"}, {"invoiceDiscountValue", 1000},
-                                                 {"couponCode", " save 10 "}, {"loyaltyPointsRedeem", 20}});
+    const Json bill = draft({line(item, 2000)}, {{"customerId", customer},
+                                                 {"gstInvoice", true},
+                                                 {"invoiceDiscountKind", "amount"},
+                                                 {"invoiceDiscountValue", 1000},
+                                                 {"couponCode", " save 10 "},
+                                                 {"loyaltyPointsRedeem", 20}});
     const auto view = save(bill);
     const auto& inv = view["invoice"];
     EXPECT_EQ(inv["subtotalPaisa"], 20000);

@@ -71,8 +71,8 @@ TEST_F(CouponLoyalty, coupon_rules_in_their_order) {
     sign_in_as(Role::admin);
     EXPECT_EQ(preview_error(with_coupon("OCT", {line(oil, 1000)}, std::nullopt)), "errors.couponExpired");
     set_module("coupons", false);
-    EXPECT_EQ(error_code("preview_invoice", {{"draft", with_coupon("TEN", {line(oil, 1000)}, std::nullopt)},
-                                             {"editingId", nullptr}}),
+    EXPECT_EQ(error_code("preview_invoice",
+                         {{"draft", with_coupon("TEN", {line(oil, 1000)}, std::nullopt)}, {"editingId", nullptr}}),
               "module_off");
 }
 
@@ -110,8 +110,8 @@ TEST_F(CouponLoyalty, credit_limit_and_store_credit_follow_the_balance) {
         "VALUES (?1, ?2, '2026-10-01', 'adjustment', 2000, ?3, ?3)",
         uuid(), limited, now_text());
     auto bill = [&](std::int64_t paid) {
-        return draft({line(oil, 1000)}, {{"customerId", limited}, {"payInFull", false},
-                                         {"payments", Json::array({pay(card, paid)})}});
+        return draft({line(oil, 1000)},
+                     {{"customerId", limited}, {"payInFull", false}, {"payments", Json::array({pay(card, paid)})}});
     };
     // Balance 2,000 and limit 5,000: 3,000 more may stay unpaid, 3,001 may not.
     const auto p = preview(bill(5000));

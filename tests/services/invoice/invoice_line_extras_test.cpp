@@ -74,7 +74,7 @@ TEST_F(InvoiceLineExtras, each_line_lists_only_its_own_rows_in_the_order_they_we
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]["tyrePositions"], "RR FL");
     EXPECT_EQ(items[0]["warrantyEndsOn"], "2027-06-01");  // the latest that is not void
-    EXPECT_EQ(items[0]["returnedMilli"], 1700);          // the deleted return left out
+    EXPECT_EQ(items[0]["returnedMilli"], 1700);           // the deleted return left out
     // A serial holding the list's separator reads as two, as the stored list always has.
     EXPECT_EQ(items[0]["serials"], Json::array({"S", "1", "S2"}));
     EXPECT_EQ(items[0]["batches"], Json::array({"B", "C"}));  // each once, unnamed ones left out

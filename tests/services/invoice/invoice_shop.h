@@ -19,16 +19,16 @@ namespace tdm::testing {
 // What a catalogue item is beside its name and price.
 struct Item {
     std::string kind = "stock";
-    std::optional<std::int64_t> discounted;
+    std::optional<std::int64_t> discounted{};
     std::int64_t cost = 0;
-    std::optional<std::int64_t> category;
+    std::optional<std::int64_t> category{};
     std::string unit = "pcs";
     bool serialized = false;
     bool batches = false;
     std::int64_t warrantyMonths = 0;
     std::string commissionKind = "inherit";
     std::int64_t commissionValue = 0;
-    std::string oilGrade;
+    std::string oilGrade{};
 };
 
 class InvoiceShop : public ShopFixture {
@@ -56,12 +56,12 @@ protected:
     }
     // Answers the variant id.
     std::int64_t add_item(const std::string& name, std::int64_t price, const Item& item = Item{}) {
-        const auto product = sql(
-            "INSERT INTO products (uuid, kind, name, code, category_id, unit_id, is_serialized, has_batches, "
-            "warranty_months, commission_kind, commission_value, oil_grade, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
-            uuid(), item.kind, name, item.category, unit_id(item.unit), item.serialized, item.batches,
-            item.warrantyMonths, item.commissionKind, item.commissionValue, item.oilGrade, now_text());
+        const auto product =
+            sql("INSERT INTO products (uuid, kind, name, code, category_id, unit_id, is_serialized, has_batches, "
+                "warranty_months, commission_kind, commission_value, oil_grade, created_at, updated_at) "
+                "VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12)",
+                uuid(), item.kind, name, item.category, unit_id(item.unit), item.serialized, item.batches,
+                item.warrantyMonths, item.commissionKind, item.commissionValue, item.oilGrade, now_text());
         return sql("INSERT INTO product_variants (uuid, product_id, is_default, retail_price_paisa, "
                    "discounted_price_paisa, cost_paisa, created_at, updated_at) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?6)",
                    uuid(), product, price, item.discounted, item.cost, now_text());
@@ -150,7 +150,10 @@ protected:
         return d;
     }
     static Json line(std::int64_t variant, std::int64_t qty_milli, const Json& changes = Json::object()) {
-        Json l{{"kind", "product"}, {"variantId", variant}, {"qtyMilli", qty_milli}, {"unitPricePaisa", 0},
+        Json l{{"kind", "product"},
+               {"variantId", variant},
+               {"qtyMilli", qty_milli},
+               {"unitPricePaisa", 0},
                {"lineDiscountPaisa", 0}};
         for (const auto& [key, value] : changes.items()) l[key] = value;
         return l;

@@ -1,6 +1,7 @@
 // The receipt code against an HMAC-SHA-256 worked out here from plain SHA-256 (RFC 2104), and
 // the checks a scanned receipt must pass.
 #include <gtest/gtest.h>
+
 #include <openssl/evp.h>
 
 #include <cstdio>

@@ -14,16 +14,23 @@ protected:
 
 TEST_F(SaleLines, free_service_and_labour_lines) {
     set_module("services", true);
-    const auto wash = sql("INSERT INTO free_services (uuid, name, created_at, updated_at) VALUES (?1, 'Air check', ?2, ?2)",
-                          uuid(), now_text());
-    const Json free = {{"kind", "free_service"}, {"freeServiceId", wash}, {"qtyMilli", 3000}, {"unitPricePaisa", 500},
+    const auto wash =
+        sql("INSERT INTO free_services (uuid, name, created_at, updated_at) VALUES (?1, 'Air check', ?2, ?2)", uuid(),
+            now_text());
+    const Json free = {{"kind", "free_service"},
+                       {"freeServiceId", wash},
+                       {"qtyMilli", 3000},
+                       {"unitPricePaisa", 500},
                        {"lineDiscountPaisa", 0}};
     const auto p = preview(draft({free}));
     EXPECT_EQ(p["lines"][0]["baseQtyMilli"], 1000);
     EXPECT_EQ(p["totals"]["totalPaisa"], 0);
 
     auto labour = [](const std::string& text, std::int64_t qty) {
-        return Json{{"kind", "service"}, {"qtyMilli", qty}, {"unitPricePaisa", 150000}, {"lineDiscountPaisa", 0},
+        return Json{{"kind", "service"},
+                    {"qtyMilli", qty},
+                    {"unitPricePaisa", 150000},
+                    {"lineDiscountPaisa", 0},
                     {"description", text}};
     };
     EXPECT_EQ(first_line(draft({labour(std::string(120, 'x'), 1000)}))["isFractional"], true);

@@ -57,7 +57,8 @@ TEST_F(SaveInvoice, every_kind_of_sale_answers_as_it_reads_back) {
     }
     const auto oil = add_item("Oil 4L", 250000, {.cost = 200000});
     exec("UPDATE products SET name_2 = 'Tel', rack_location = 'A-3', reminder_days = 90, reminder_km = 5000 "
-         "WHERE id = " + std::to_string(product_of(oil)));
+         "WHERE id = " +
+         std::to_string(product_of(oil)));
     stock_in(oil, 100000);
     const auto bottle = add_item("Water 500ml", 5000, {.discounted = 4500});
     stock_in(bottle, 100000);
@@ -88,10 +89,17 @@ TEST_F(SaveInvoice, every_kind_of_sale_answers_as_it_reads_back) {
     const auto free_check = sql("INSERT INTO free_services (uuid, name, created_at, updated_at) "
                                 "VALUES (?1, 'Air check', ?2, ?2)",
                                 uuid(), now_text());
-    const Json labour{{"kind", "service"}, {"qtyMilli", 1500}, {"unitPricePaisa", 150000}, {"lineDiscountPaisa", 0},
-                      {"description", "Engine tune"}, {"staffId", mechanic}};
-    const Json free{{"kind", "free_service"}, {"freeServiceId", free_check}, {"qtyMilli", 1000},
-                    {"unitPricePaisa", 0}, {"lineDiscountPaisa", 0}};
+    const Json labour{{"kind", "service"},
+                      {"qtyMilli", 1500},
+                      {"unitPricePaisa", 150000},
+                      {"lineDiscountPaisa", 0},
+                      {"description", "Engine tune"},
+                      {"staffId", mechanic}};
+    const Json free{{"kind", "free_service"},
+                    {"freeServiceId", free_check},
+                    {"qtyMilli", 1000},
+                    {"unitPricePaisa", 0},
+                    {"lineDiscountPaisa", 0}};
     const Json visit{{"customerId", customer}, {"vehicleId", car}, {"odometerKm", 45000}, {"intervalKm", 5000}};
     auto with = [](Json changes, const Json& more) {
         for (const auto& [key, value] : more.items()) changes[key] = value;
@@ -102,21 +110,23 @@ TEST_F(SaveInvoice, every_kind_of_sale_answers_as_it_reads_back) {
         {"plain lines", draft({line(oil, 2000), line(bottle, 3000), line(oil, 1000)})},
         {"labour, a service product and a free service",
          draft({labour, line(alignment, 1000, {{"kind", "service"}}), free})},
-        {"serials with a warranty", draft({line(phone, 2000, {{"serials", {"imei 111", "IMEI|222"}}}), line(oil, 1000)})},
+        {"serials with a warranty",
+         draft({line(phone, 2000, {{"serials", {"imei 111", "IMEI|222"}}}), line(oil, 1000)})},
         {"batches by expiry", draft({line(oil, 1000), line(syrup, 2000)})},
-        {"tyre positions on a visit", draft({line(tyre, 2000, {{"tyrePositions", {"FL", "FR"}}}), line(oil, 1000)},
-                                            visit)},
+        {"tyre positions on a visit",
+         draft({line(tyre, 2000, {{"tyrePositions", {"FL", "FR"}}}), line(oil, 1000)}, visit)},
         {"a warranty product", draft({line(battery, 1000), line(bottle, 1000)})},
         {"a fractional unit and a sale unit", draft({line(rice, 1250), line(bottle, 2000, {{"saleUnitId", carton}})})},
         {"a buy-back", draft({line(oil, 1000), line(used, -1000, {{"kind", "buyback"}})})},
         {"line and bill discounts", draft({line(oil, 1000, {{"lineDiscountPaisa", 5000}}), line(bottle, 2000)},
                                           {{"invoiceDiscountKind", "percent"}, {"invoiceDiscountValue", 500}})},
-        {"split payment", draft({line(oil, 1000)}, {{"payInFull", false},
-                                                    {"payments", Json::array({pay(payment_type("cash"), 100000),
-                                                                              pay(payment_type("card"), 150000)})}})},
-        {"on account", draft({line(oil, 1000), labour},
-                             with(visit, {{"payInFull", false},
-                                          {"payments", Json::array({pay(payment_type("cash"), 50000)})}}))},
+        {"split payment",
+         draft({line(oil, 1000)},
+               {{"payInFull", false},
+                {"payments", Json::array({pay(payment_type("cash"), 100000), pay(payment_type("card"), 150000)})}})},
+        {"on account",
+         draft({line(oil, 1000), labour},
+               with(visit, {{"payInFull", false}, {"payments", Json::array({pay(payment_type("cash"), 50000)})}}))},
     };
     for (const auto& [what, sale] : sales) {
         SCOPED_TRACE(what);
@@ -139,9 +149,9 @@ TEST_F(SaveInvoice, a_receipt_code_drawn_ahead_for_other_figures_is_not_used) {
     const auto secret = *repo::read_app_meta(*conn, "receipt_secret").value();
     const auto stored = invoice::load_invoice_view(*conn, id).value();
     // Each figure the code signs, changed in turn.
-    const std::vector<invoice::ReceiptQrBeingDrawn::Figures> others{
-        {"INV-2610-00009", "2026-10-09", 250000}, {"INV-2610-00001", "2026-10-10", 250000},
-        {"INV-2610-00001", "2026-10-09", 250001}};
+    const std::vector<invoice::ReceiptQrBeingDrawn::Figures> others{{"INV-2610-00009", "2026-10-09", 250000},
+                                                                    {"INV-2610-00001", "2026-10-10", 250000},
+                                                                    {"INV-2610-00001", "2026-10-09", 250001}};
     for (const auto& figures : others) {
         invoice::ReceiptQrBeingDrawn drawn(secret, figures);
         auto pictured = invoice::load_saved_invoice_view(*conn, id, std::move(drawn), stored.items);
@@ -158,11 +168,13 @@ TEST_F(SaveInvoice, a_refused_save_leaves_no_row_counter_or_movement_and_no_gap)
     stock_in(oil, 3000);
     save(draft({line(oil, 1000)}));
     auto snapshot = [&] {
-        return std::vector<std::int64_t>{
-            count("SELECT COUNT(*) FROM invoices"), count("SELECT COUNT(*) FROM invoice_items"),
-            count("SELECT COUNT(*) FROM invoice_payments"), count("SELECT COUNT(*) FROM inventory_log"),
-            count("SELECT COUNT(*) FROM audit_log"), count("SELECT CAST(value AS INTEGER) FROM app_meta WHERE key = 'seq_invoice'"),
-            stock_of(oil)};
+        return std::vector<std::int64_t>{count("SELECT COUNT(*) FROM invoices"),
+                                         count("SELECT COUNT(*) FROM invoice_items"),
+                                         count("SELECT COUNT(*) FROM invoice_payments"),
+                                         count("SELECT COUNT(*) FROM inventory_log"),
+                                         count("SELECT COUNT(*) FROM audit_log"),
+                                         count("SELECT CAST(value AS INTEGER) FROM app_meta WHERE key = 'seq_invoice'"),
+                                         stock_of(oil)};
     };
     const auto before = snapshot();
     EXPECT_EQ(save_error(draft({line(oil, 1000), line(oil, 5000)})), "errors.outOfStock");
@@ -200,7 +212,8 @@ TEST_F(SaveInvoice, a_serial_is_sold_once_and_each_serial_gets_a_warranty) {
     EXPECT_EQ(view["items"][0]["warrantyEndsOn"], "2027-10-09");
     EXPECT_EQ(count("SELECT COUNT(*) FROM warranties WHERE serial_id IS NOT NULL"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM serials WHERE status = 'sold'"), 2);
-    EXPECT_EQ(save_error(draft({line(phone, 1000, {{"serials", Json::array({"IMEI-111"})}})})), "errors.serialNotInStock");
+    EXPECT_EQ(save_error(draft({line(phone, 1000, {{"serials", Json::array({"IMEI-111"})}})})),
+              "errors.serialNotInStock");
 
     add_serial(phone, "IMEI-333");
     EXPECT_EQ(save_error(draft({line(phone, 1000, {{"serials", Json::array({"IMEI-333"})}}),
@@ -242,8 +255,8 @@ TEST_F(SaveInvoice, credit_sale_moves_the_balance_and_collects_the_earlier_one) 
     const auto item = add_item("Battery", 10000);
     const auto customer = add_customer("Rafiq", "individual", 50000);
     const auto card = payment_type("card");
-    save(draft({line(item, 1000)}, {{"customerId", customer}, {"payInFull", false},
-                                    {"payments", Json::array({pay(card, 4000)})}}));
+    save(draft({line(item, 1000)},
+               {{"customerId", customer}, {"payInFull", false}, {"payments", Json::array({pay(card, 4000)})}}));
     EXPECT_EQ(number("SELECT balance_paisa FROM customers WHERE id = ?1", customer), 6000);
     const auto view = save(draft({line(item, 1000)}, {{"customerId", customer}, {"collectPreviousPaisa", 6000}}));
     EXPECT_EQ(view["invoice"]["previousBalancePaisa"], 6000);
@@ -259,7 +272,8 @@ TEST_F(SaveInvoice, a_job_card_is_delivered_once) {
                           "VALUES (?1, 'JC-1', '2026-10-09', 'ready', ?2, ?2)",
                           uuid(), now_text());
     const auto view = save(draft({line(item, 1000)}, {{"jobCardId", card}}));
-    EXPECT_EQ(number("SELECT invoice_id FROM job_cards WHERE id = ?1", card), view["invoice"]["id"].get<std::int64_t>());
+    EXPECT_EQ(number("SELECT invoice_id FROM job_cards WHERE id = ?1", card),
+              view["invoice"]["id"].get<std::int64_t>());
     EXPECT_EQ(number("SELECT status = 'delivered' FROM job_cards WHERE id = ?1", card), 1);
     EXPECT_EQ(save_error(draft({line(item, 1000)}, {{"jobCardId", card}})), "errors.jobCardClosed");
 }
@@ -271,12 +285,13 @@ TEST_F(SaveInvoice, a_visit_updates_the_vehicle_and_logs_one_reading) {
     const auto car = sql("INSERT INTO vehicles (uuid, customer_id, reg_no, vehicle_key, last_odometer_km, created_at, "
                          "updated_at) VALUES (?1, ?2, 'LEA-1', 'LEA1', 50000, ?3, ?3)",
                          uuid(), customer, now_text());
-    const Json visit = draft({line(item, 1000)},
-                             {{"customerId", customer}, {"vehicleId", car}, {"odometerKm", 45210}, {"intervalKm", 5000}});
+    const Json visit =
+        draft({line(item, 1000)},
+              {{"customerId", customer}, {"vehicleId", car}, {"odometerKm", 45210}, {"intervalKm", 5000}});
     const auto p = preview(visit);
     // Line warnings first, then the bill's.
-    EXPECT_EQ(p["warnings"], Json::array({{{"line", 1}, {"key", "pos.lowStockWarning"}},
-                                          {{"line", 0}, {"key", "pos.odometerBack"}}}));
+    EXPECT_EQ(p["warnings"],
+              Json::array({{{"line", 1}, {"key", "pos.lowStockWarning"}}, {{"line", 0}, {"key", "pos.odometerBack"}}}));
     EXPECT_EQ(p["nextDueKm"], 50210);
     EXPECT_EQ(p["expectedVisitDate"], "2027-01-15");  // 5,000 km at 50 km a day, two days early
     save(visit);
@@ -287,8 +302,8 @@ TEST_F(SaveInvoice, a_visit_updates_the_vehicle_and_logs_one_reading) {
     const auto stranger = add_customer("Other");
     EXPECT_EQ(preview_error(draft({line(item, 1000)}, {{"customerId", stranger}, {"vehicleId", car}})),
               "errors.vehicleOwner");
-    EXPECT_EQ(preview_error(draft({line(item, 1000)}, {{"customerId", customer}, {"vehicleId", car},
-                                                       {"intervalKm", 15001}})),
+    EXPECT_EQ(preview_error(
+                  draft({line(item, 1000)}, {{"customerId", customer}, {"vehicleId", car}, {"intervalKm", 15001}})),
               "errors.mileage");
 }
 

@@ -11,9 +11,8 @@ TEST(JobCardChecklist, written_without_spaces_in_input_order) {
     EXPECT_EQ(checklist_text({}), "[]");
     const std::vector<repo::CheckItem> items = {{"Tyres", "ok"}, {"Brakes \"front\"", "attention"}, {"Ä", "na"}};
     const std::string stored = checklist_text(items);
-    EXPECT_EQ(stored,
-              R"([{"name":"Tyres","state":"ok"},{"name":"Brakes \"front\"","state":"attention"},)"
-              R"({"name":"Ä","state":"na"}])");
+    EXPECT_EQ(stored, R"([{"name":"Tyres","state":"ok"},{"name":"Brakes \"front\"","state":"attention"},)"
+                      R"({"name":"Ä","state":"na"}])");
     const auto back = read_checklist(stored);
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[1].name, "Brakes \"front\"");

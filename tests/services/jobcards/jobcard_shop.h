@@ -39,10 +39,10 @@ protected:
 
     // A job card input for the shop's car with every required key; `changes` overrides single keys.
     Json card(const Json& changes = Json::object()) const {
-        Json c{{"customerId", owner},         {"vehicleId", car},       {"odometerKm", nullptr},
-               {"fuelLevel", ""},             {"complaints", ""},       {"checklist", Json::array()},
-               {"parts", Json::array()},      {"labour", Json::array()}, {"mechanicStaffId", nullptr},
-               {"bay", nullptr},              {"promisedAt", nullptr},  {"notes", ""}};
+        Json c{{"customerId", owner},    {"vehicleId", car},        {"odometerKm", nullptr},
+               {"fuelLevel", ""},        {"complaints", ""},        {"checklist", Json::array()},
+               {"parts", Json::array()}, {"labour", Json::array()}, {"mechanicStaffId", nullptr},
+               {"bay", nullptr},         {"promisedAt", nullptr},   {"notes", ""}};
         for (const auto& [key, value] : changes.items()) c[key] = value;
         return c;
     }

@@ -77,11 +77,11 @@ TEST_F(CashSummary, every_line_counts_its_own_cash_rows_with_its_sign_and_leaves
         std::int64_t amount;
         std::int64_t count;
     } lines[] = {
-        {"sales", 500, 2},          {"receipts", 1000, 1},         {"revenue", 250, 1},
-        {"tips_in", 130, 2},        {"from_owner", 600, 1},        {"other_in", 40, 1},
-        {"returns", -150, 1},       {"exchange_refunds", -250, 1}, {"refunds", -400, 1},
-        {"expenses", -350, 1},      {"supplier_payments", -900, 1}, {"cash_purchases", -800, 1},
-        {"tips_out", -70, 1},       {"to_owner", -300, 1},         {"other_out", -20, 1},
+        {"sales", 500, 2},     {"receipts", 1000, 1},          {"revenue", 250, 1},
+        {"tips_in", 130, 2},   {"from_owner", 600, 1},         {"other_in", 40, 1},
+        {"returns", -150, 1},  {"exchange_refunds", -250, 1},  {"refunds", -400, 1},
+        {"expenses", -350, 1}, {"supplier_payments", -900, 1}, {"cash_purchases", -800, 1},
+        {"tips_out", -70, 1},  {"to_owner", -300, 1},          {"other_out", -20, 1},
     };
     auto day = cash_day(d);
     const auto& s = day["summary"];

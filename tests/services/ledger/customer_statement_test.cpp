@@ -90,8 +90,8 @@ TEST_F(CustomerStatement, every_source_gives_its_line_and_the_running_balance_en
 
 TEST_F(CustomerStatement, lines_of_one_date_follow_their_creation_then_their_ids) {
     auto late = sale(customer, "2026-05-01", 100, 100, std::nullopt, "2026-05-01T10:00:00.000Z");
-    auto early = payment(customer, "2026-05-01", "receipt", 30, "cash", "", "", std::nullopt,
-                         "2026-05-01T09:00:00.000Z");
+    auto early =
+        payment(customer, "2026-05-01", "receipt", 30, "cash", "", "", std::nullopt, "2026-05-01T09:00:00.000Z");
     auto same_a = opening(customer, "2026-05-01", 5);  // created now, after both
     auto same_b = opening(customer, "2026-05-01", 7);
     auto lines = ledger();
@@ -119,7 +119,7 @@ struct AgedLine {
     std::int64_t amountPaisa;
 };
 
-reminders::Date day(const char* text) { return *reminders::leading_date(text); }
+calendar::Date day(const char* text) { return *calendar::leading_date(text); }
 
 TEST(CustomerAgeing, an_unpaid_debit_falls_in_the_bucket_of_its_age) {
     // Today 2026-03-31; legend: the debit's date, its bucket.

@@ -34,9 +34,15 @@ protected:
         named = customer("Named");
         for (int day = 1; day <= 6; ++day) {
             const std::string date = "2026-03-0" + std::to_string(day);
-            const auto bill = invoice(date, {.total = 1000 * day, .tax = day % 2 * 90, .paid = 900, .credit = 100 * day,
-                                             .lineDiscount = day, .invoiceDiscount = 5, .coupon = day % 3,
-                                             .loyalty = 7},
+            const auto bill = invoice(date,
+                                      {.total = 1000 * day,
+                                       .tax = day % 2 * 90,
+                                       .paid = 900,
+                                       .credit = 100 * day,
+                                       .lineDiscount = day,
+                                       .invoiceDiscount = 5,
+                                       .coupon = day % 3,
+                                       .loyalty = 7},
                                       day % 2 ? std::optional<std::int64_t>(named) : std::nullopt, "Walk " + date);
             line(bill, {.product = tyre_b, .qty = 1000, .lineTotal = 500, .cost = 300});
             line(bill, {.product = tyre_a, .qty = 1000, .lineTotal = 500, .cost = 301});
@@ -91,8 +97,8 @@ TEST_F(FirstRows, are_the_whole_reports_first_rows_under_its_totals) {
         for (const auto& filter : filters()) {
             for (bool may_see_cost : {true, false}) {
                 const auto whole = build(id, filter, may_see_cost);
-                for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2}, whole.rows.size(),
-                                          whole.rows.size() + 3}) {
+                for (std::size_t count :
+                     {std::size_t{0}, std::size_t{1}, std::size_t{2}, whole.rows.size(), whole.rows.size() + 3}) {
                     SCOPED_TRACE(std::string(to_text(id)) + " from " + filter.dateFrom + " rows " +
                                  std::to_string(count) + (may_see_cost ? " with cost" : " without cost"));
                     auto conn = state->lock_db();
@@ -129,8 +135,8 @@ TEST_F(FirstRows, the_shop_holds_ties_merges_and_bills_without_lines) {
 TEST_F(FirstRows, bill_totals_past_64_bits_fail_in_one_slice_or_across_slices) {
     const auto big = std::numeric_limits<std::int64_t>::max() / 2 + 1;
     const auto year = period("2025-04-01", "2026-03-31");
-    for (const auto& days : {std::vector<std::string>{"2025-05-01", "2025-05-02"},
-                             std::vector<std::string>{"2025-05-01", "2026-03-20"}}) {
+    for (const auto& days :
+         {std::vector<std::string>{"2025-05-01", "2025-05-02"}, std::vector<std::string>{"2025-05-01", "2026-03-20"}}) {
         SCOPED_TRACE(days.back());
         exec("UPDATE invoices SET deleted_at = created_at WHERE total_paisa = " + std::to_string(big));
         for (const auto& day : days) invoice(day, {.total = big});

@@ -33,7 +33,7 @@ TEST_F(GroupedRows, groups_sum_per_key_with_ties_in_key_order_and_no_key_apart_f
         const char* key;
         std::int64_t qty, sales, cost;
     };
-    const std::vector<Line> lines = {{"b", 1000, 500, 100}, {"a", 2000, 500, 200}, {"", 1000, 500, 300},
+    const std::vector<Line> lines = {{"b", 1000, 500, 100},    {"a", 2000, 500, 200},   {"", 1000, 500, 300},
                                      {"none", 1000, 500, 400}, {"big", 1000, 900, 100}, {"big", 500, 100, 50},
                                      {"B", 1000, 500, 0}};
     for (const auto& l : lines) {
@@ -47,12 +47,11 @@ TEST_F(GroupedRows, groups_sum_per_key_with_ties_in_key_order_and_no_key_apart_f
     for (const auto& row : table->rows) got.push_back(row_texts(row));
     // name, qty, sales, cost (stored cost per unit times quantity), profit, margin.
     const std::vector<Texts> expected = {
-        {"big", "1500", "1000", "125", "875", "8750"},     // cost 100 + 0.5 x 50
+        {"big", "1500", "1000", "125", "875", "8750"},    // cost 100 + 0.5 x 50
         {"\u2014", "1000", "500", "400", "100", "2000"},  // NULL key first among equal sales
         {"\u2014", "1000", "500", "300", "200", "4000"},  // then the empty text, a group of its own
         {"B", "1000", "500", "0", "500", "10000"},        // bytewise: capitals before small letters
-        {"a", "2000", "500", "400", "100", "2000"},
-        {"b", "1000", "500", "100", "400", "8000"},
+        {"a", "2000", "500", "400", "100", "2000"},      {"b", "1000", "500", "100", "400", "8000"},
     };
     EXPECT_EQ(got, expected);
 }

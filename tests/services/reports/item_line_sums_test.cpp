@@ -9,9 +9,9 @@
 
 #include "services/reports/grouped_rows.h"
 #include "services/reports/item_line_sums.h"
-#include "services/reports/sliced_read.h"
 #include "services/reports/product_sales.h"
 #include "services/reports/report_shop.h"
+#include "services/reports/sliced_read.h"
 
 namespace tdm::testing {
 namespace {
@@ -31,8 +31,12 @@ TEST(PeriodSlices, cut_the_period_into_runs_of_whole_days_that_meet) {
         Runs expected;
     };
     const std::vector<Case> cases = {
-        {"2025-01-01", "2025-12-31", 4,
-         {{"2025-01-01", "2025-04-01"}, {"2025-04-02", "2025-07-01"}, {"2025-07-02", "2025-09-30"},
+        {"2025-01-01",
+         "2025-12-31",
+         4,
+         {{"2025-01-01", "2025-04-01"},
+          {"2025-04-02", "2025-07-01"},
+          {"2025-07-02", "2025-09-30"},
           {"2025-10-01", "2025-12-31"}}},
         // Across a year's end, and fewer slices than asked when the period is short.
         {"2024-12-15", "2025-02-20", 4, {{"2024-12-15", "2025-01-17"}, {"2025-01-18", "2025-02-20"}}},
@@ -108,12 +112,12 @@ TEST_F(ItemLineSums, slices_add_up_to_the_sql_grouping) {
     }
     auto whole = reports::product_sales_rows(*conn, year());
     ASSERT_TRUE(whole);
-    EXPECT_EQ(texts(*whole), (std::vector<std::vector<std::string>>{
-                                 {"Often (O1)", "36000", "3600", "252", "3348", "9300"},
-                                 {"Twin", "8000", "460", "8", "452", "9826"},
-                                 {"Once (X)", "1000", "240", "200", "40", "1666"},
-                                 {"Twice", "2000", "240", "100", "140", "5833"},
-                                 {"Labour", "4000", "176", "0", "176", "10000"}}));
+    EXPECT_EQ(texts(*whole),
+              (std::vector<std::vector<std::string>>{{"Often (O1)", "36000", "3600", "252", "3348", "9300"},
+                                                     {"Twin", "8000", "460", "8", "452", "9826"},
+                                                     {"Once (X)", "1000", "240", "200", "40", "1666"},
+                                                     {"Twice", "2000", "240", "100", "140", "5833"},
+                                                     {"Labour", "4000", "176", "0", "176", "10000"}}));
 }
 
 // A sum past 64 bits fails the report whether the lines that overflow fall in one slice or in
@@ -126,8 +130,8 @@ TEST_F(ItemLineSums, overflow_in_a_slice_or_across_slices_fails_as_sql_does) {
         const char* what;
         std::vector<std::string> days;
     };
-    for (const auto& c : {Case{"one slice", {"2025-02-01", "2025-02-02"}},
-                          Case{"two slices", {"2025-02-01", "2025-11-30"}}}) {
+    for (const auto& c :
+         {Case{"one slice", {"2025-02-01", "2025-02-02"}}, Case{"two slices", {"2025-02-01", "2025-11-30"}}}) {
         SCOPED_TRACE(c.what);
         exec("DELETE FROM invoice_items WHERE line_total_paisa = " + std::to_string(big));
         for (const auto& day : c.days) line(invoice(day, {}), {.product = product_id, .lineTotal = big});

@@ -1,11 +1,11 @@
 // Line sums per key against a plain map: every key once, no key apart from the empty text, and the
 // entries kept through the table's growth.
-#include "services/reports/key_sums.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+
+#include "services/reports/key_sums.h"
 
 namespace tdm::testing {
 namespace {

@@ -106,9 +106,10 @@ TEST_F(MoneyReports, recovery_lists_receipts_with_the_invoice_number_as_referenc
     pay("2025-03-04", "receipt", 700, 1, std::nullopt, clerk, true);
 
     auto report = run(ReportId::recovery, period());
-    EXPECT_EQ(shown_rows(report), (Lines{{"2025-03-01", "Ali", "", "typed ref", "", "400"},
-                                         {"2025-03-02", "Ali", "Cash", *text("SELECT invoice_no FROM invoices WHERE id = ?1", bill),
-                                          "Clerk", "1500"}}));
+    EXPECT_EQ(shown_rows(report),
+              (Lines{{"2025-03-01", "Ali", "", "typed ref", "", "400"},
+                     {"2025-03-02", "Ali", "Cash", *text("SELECT invoice_no FROM invoices WHERE id = ?1", bill),
+                      "Clerk", "1500"}}));
     EXPECT_EQ(report.totals.back().value, 1900);
 
     auto f = period();
@@ -173,7 +174,8 @@ TEST_F(MoneyReports, cash_rows_equal_the_cash_summary_of_each_day) {
     };
     auto paid = [&](std::int64_t bill, const std::string& type, std::int64_t amount) {
         insert("INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, created_at) "
-               "VALUES (?1, ?2, " + type + ", ?3, ?4)",
+               "VALUES (?1, ?2, " +
+                   type + ", ?3, ?4)",
                uuid(), bill, amount, now_text());
     };
     auto book = [&](const std::string& date, const std::string& kind, std::int64_t amount, bool voided = false) {
@@ -184,12 +186,12 @@ TEST_F(MoneyReports, cash_rows_equal_the_cash_summary_of_each_day) {
     auto customer_money = [&](const std::string& date, const std::string& kind, const std::string& type,
                               std::int64_t amount, bool deleted = false) {
         insert("INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, payment_type_id, "
-               "created_at, updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, " + type + ", ?6, ?6, ?7)",
+               "created_at, updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, " +
+                   type + ", ?6, ?6, ?7)",
                uuid(), customer("Payer " + std::to_string(amount)), date, kind, amount, now_text(),
                deleted ? std::optional<std::string>(now_text()) : std::nullopt);
     };
-    auto credit_note = [&](std::int64_t bill, const std::string& date, const std::string& method,
-                           std::int64_t total) {
+    auto credit_note = [&](std::int64_t bill, const std::string& date, const std::string& method, std::int64_t total) {
         static int seq = 0;
         ++seq;
         return insert("INSERT INTO returns (uuid, return_no, seq, invoice_id, business_date, refund_method, "
@@ -197,17 +199,17 @@ TEST_F(MoneyReports, cash_rows_equal_the_cash_summary_of_each_day) {
                           cash + ", ?7, ?8, ?8)",
                       uuid(), "CN-" + std::to_string(seq), seq, bill, date, method, total, now_text());
     };
-    auto exchange = [&](std::int64_t bill, std::int64_t credit, const std::string& date,
-                        const std::string& settlement, std::int64_t difference) {
+    auto exchange = [&](std::int64_t bill, std::int64_t credit, const std::string& date, const std::string& settlement,
+                        std::int64_t difference) {
         insert("INSERT INTO exchanges (uuid, original_invoice_id, return_id, difference_paisa, settlement, "
                "business_date, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
                uuid(), bill, credit, difference, settlement, date, now_text());
     };
-    const auto staff = insert("INSERT INTO staff (uuid, name, created_at, updated_at) VALUES (?1, 'Ali', ?2, ?2)",
-                              uuid(), now_text());
-    const auto supplier = insert(
-        "INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, 'Tyres Ltd', ?2, ?2)", uuid(),
-        now_text());
+    const auto staff =
+        insert("INSERT INTO staff (uuid, name, created_at, updated_at) VALUES (?1, 'Ali', ?2, ?2)", uuid(), now_text());
+    const auto supplier =
+        insert("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, 'Tyres Ltd', ?2, ?2)",
+               uuid(), now_text());
     const auto misc = expense_category("Misc");
     const auto scrap = expense_category("Scrap", "income");
 
@@ -249,7 +251,8 @@ TEST_F(MoneyReports, cash_rows_equal_the_cash_summary_of_each_day) {
     // movement. 03-04: an expense on the carried opening. 03-05: nothing.
     close("2025-03-02", "reopened", 1700);
     insert("INSERT INTO supplier_payments (uuid, supplier_id, business_date, amount_paisa, payment_type_id, "
-           "created_at, updated_at) VALUES (?1, ?2, '2025-03-02', 300, " + cash + ", ?3, ?3)",
+           "created_at, updated_at) VALUES (?1, ?2, '2025-03-02', 300, " +
+               cash + ", ?3, ?3)",
            uuid(), supplier, now_text());
     insert("INSERT INTO purchase_orders (uuid, po_no, warehouse_id, status, order_date, received_date, paid_paisa, "
            "created_at, updated_at) VALUES (?1, 'PO-1', 1, 'received', '2025-03-02', '2025-03-02', 120, ?2, ?2)",
@@ -314,7 +317,6 @@ TEST_F(MoneyReports, profit_and_loss_makes_one_row_per_calendar_month_touched) {
     auto december = run(ReportId::profit_loss, period("2025-12-01", "2025-12-31"));
     EXPECT_EQ(shown_rows(december).size(), 1u);
     EXPECT_EQ(december.rows[0][0].text, "2025-12");
-
 }
 
 TEST_F(MoneyReports, profit_and_loss_margin_truncates_toward_zero) {

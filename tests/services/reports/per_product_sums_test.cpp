@@ -31,9 +31,8 @@ TEST(PerProductSums, holds_an_entry_for_each_product_added_and_none_other) {
                              Line{-2, 11}, Line{far + 70'000'000'000, 1}}) {
         sums.at(line.product).sales += line.sales;
     }
-    const std::map<std::int64_t, std::int64_t> expected{{-2, 11}, {0, 7},        {3, 0},
-                                                        {5, 150}, {far - 1, 4}, {far, 9},
-                                                        {far + 70'000'000'000, 1}};
+    const std::map<std::int64_t, std::int64_t>
+        expected{{-2, 11}, {0, 7}, {3, 0}, {5, 150}, {far - 1, 4}, {far, 9}, {far + 70'000'000'000, 1}};
     EXPECT_EQ(sales_of(sums), expected);
     EXPECT_EQ(sums.size(), expected.size());
     for (const auto& [product, sales] : expected) {

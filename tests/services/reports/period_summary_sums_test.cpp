@@ -29,18 +29,20 @@ protected:
         auto sum = [](const std::string& value, const std::string& condition) {
             return sql_concat("SUM(", value, ") FILTER (WHERE ", repo::line_product_filter_sql(), condition, ")");
         };
-        const std::string sql = sql_concat(
-            "SELECT SUM(it.line_discount_paisa), ", sum("it.line_total_paisa", ""), ", ",
-            sum(repo::rounded_product_sql(sale_qty, "it.unit_price_paisa") + " - " +
-                    repo::rounded_product_sql(sale_qty, "it.charged_price_paisa"),
-                " AND it.unit_price_paisa <> it.charged_price_paisa"),
-            ", ", sum(repo::rounded_product_sql("it.qty_milli", "it.cost_paisa"), " AND it.kind = 'product'"), ", ",
-            sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM tyre_specs)"), ", ",
-            sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM part_numbers)"), ", ",
-            sum("it.line_total_paisa", " AND it.kind = 'package'"), ", ",
-            sum("it.line_total_paisa", " AND it.kind = 'service' AND it.product_id IS NULL"), ", ",
-            sum("it.line_total_paisa", " AND it.variant_id IN (SELECT id FROM product_variants WHERE is_default = 0)"),
-            " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ", repo::kInvoiceFilter);
+        const std::string sql =
+            sql_concat("SELECT SUM(it.line_discount_paisa), ", sum("it.line_total_paisa", ""), ", ",
+                       sum(repo::rounded_product_sql(sale_qty, "it.unit_price_paisa") + " - " +
+                               repo::rounded_product_sql(sale_qty, "it.charged_price_paisa"),
+                           " AND it.unit_price_paisa <> it.charged_price_paisa"),
+                       ", ",
+                       sum(repo::rounded_product_sql("it.qty_milli", "it.cost_paisa"), " AND it.kind = 'product'"),
+                       ", ", sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM tyre_specs)"),
+                       ", ", sum("it.line_total_paisa", " AND it.product_id IN (SELECT product_id FROM part_numbers)"),
+                       ", ", sum("it.line_total_paisa", " AND it.kind = 'package'"), ", ",
+                       sum("it.line_total_paisa", " AND it.kind = 'service' AND it.product_id IS NULL"), ", ",
+                       sum("it.line_total_paisa",
+                           " AND it.variant_id IN (SELECT id FROM product_variants WHERE is_default = 0)"),
+                       " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ", repo::kInvoiceFilter);
         auto conn = state->lock_db();
         auto row = repo::query_int_row(*conn, sql, filter);
         EXPECT_TRUE(row) << row.error().display();
@@ -48,9 +50,8 @@ protected:
     }
 
     static std::vector<std::int64_t> line_figures(const reports::Summary& s) {
-        return {s.lineDiscountPaisa, s.lineSalesPaisa,  s.itemizedDiscountPaisa, s.cogsPaisa,
-                s.tyreSalesPaisa,    s.partSalesPaisa,  s.packageSalesPaisa,     s.labourPaisa,
-                s.variantSalesPaisa};
+        return {s.lineDiscountPaisa, s.lineSalesPaisa,    s.itemizedDiscountPaisa, s.cogsPaisa,        s.tyreSalesPaisa,
+                s.partSalesPaisa,    s.packageSalesPaisa, s.labourPaisa,           s.variantSalesPaisa};
     }
 
     std::int64_t variant(std::int64_t product_id, int is_default) {
@@ -92,20 +93,31 @@ TEST_F(PeriodSummarySums, line_figures_equal_a_filtered_sql_sum_per_figure) {
     const auto cashier = insert("INSERT INTO users (uuid, name, username, role, secret_hash, created_at, updated_at) "
                                 "VALUES (?1, 'Sana', 'sana', 'cashier', 'x', ?2, ?2)",
                                 uuid(), now_text());
-    const auto mechanic =
-        insert("INSERT INTO staff (uuid, name, created_at, updated_at) VALUES (?1, 'Rafiq', ?2, ?2)", uuid(), now_text());
+    const auto mechanic = insert("INSERT INTO staff (uuid, name, created_at, updated_at) VALUES (?1, 'Rafiq', ?2, ?2)",
+                                 uuid(), now_text());
     const auto buyer = customer("Hamid");
 
     auto fill = [&](std::int64_t bill) {
-        auto large = line(bill, {.product = wax, .qty = 1500, .unit = 333, .charged = 301, .ownDiscount = 7,
-                                 .lineTotal = 445, .cost = 201, .saleQty = 500});
+        auto large = line(bill, {.product = wax,
+                                 .qty = 1500,
+                                 .unit = 333,
+                                 .charged = 301,
+                                 .ownDiscount = 7,
+                                 .lineTotal = 445,
+                                 .cost = 201,
+                                 .saleQty = 500});
         set_variant(large, wax_large);
-        auto plain = line(bill, {.product = wax, .qty = 1000, .unit = 500, .charged = 520, .lineTotal = 520,
-                                 .cost = 333});
+        auto plain =
+            line(bill, {.product = wax, .qty = 1000, .unit = 500, .charged = 520, .lineTotal = 520, .cost = 333});
         set_variant(plain, wax_default);
         line(bill, {.product = spanner, .qty = 2500, .unit = 199, .charged = 150, .lineTotal = 375, .cost = 99});
         line(bill, {.product = tyre, .qty = 1000, .unit = 9000, .lineTotal = 9000, .cost = 7000});
-        line(bill, {.product = pad, .qty = 3000, .unit = 1001, .charged = 999, .ownDiscount = 3, .lineTotal = 2994,
+        line(bill, {.product = pad,
+                    .qty = 3000,
+                    .unit = 1001,
+                    .charged = 999,
+                    .ownDiscount = 3,
+                    .lineTotal = 2994,
                     .cost = 667});
         line(bill, {.kind = "service", .qty = 1000, .unit = 2500, .lineTotal = 2500});
         line(bill, {.kind = "service", .product = pad, .qty = 1000, .unit = 400, .lineTotal = 400, .cost = 50});
@@ -177,8 +189,8 @@ protected:
               std::tuple{"receipt", cash, 11, true}, std::tuple{"refund", cash, 40, false},
               std::tuple{"adjustment", cash, 13, false}}) {
             insert("INSERT INTO customer_payments (uuid, customer_id, business_date, kind, amount_paisa, "
-                   "payment_type_id, created_at, updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, " + type +
-                       ", ?6, ?6, ?7)",
+                   "payment_type_id, created_at, updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, " +
+                       type + ", ?6, ?6, ?7)",
                    uuid(), customer("Payer"), date, std::string(kind), amount, now_text(), deleted_at(deleted));
         }
         money_row("revenues", date, 30);
@@ -199,15 +211,17 @@ protected:
         credit_note(bill, date, 45, 0, "account");
         auto deleted_note = credit_note(bill, date, 33, 0);
         exec("UPDATE returns SET payment_type_id = (SELECT id FROM payment_types WHERE code = 'cash'), "
-             "deleted_at = '2026-03-09T00:00:00Z' WHERE id = " + std::to_string(deleted_note));
+             "deleted_at = '2026-03-09T00:00:00Z' WHERE id = " +
+             std::to_string(deleted_note));
         exchange(bill, refunded, date, "refunded", -25);
         exchange(bill, deleted_note, date, "refunded", -8);
         exchange(bill, credit_note(bill, date, 0, 0, "exchange"), date, "collected", 35);
-        const auto supplier = insert(
-            "INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, 'Tyres Ltd', ?2, ?2)",
-            uuid(), now_text());
+        const auto supplier = insert("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES (?1, "
+                                     "'Tyres Ltd', ?2, ?2)",
+                                     uuid(), now_text());
         insert("INSERT INTO supplier_payments (uuid, supplier_id, business_date, amount_paisa, payment_type_id, "
-               "created_at, updated_at) VALUES (?1, ?2, ?3, 300, " + cash + ", ?4, ?4)",
+               "created_at, updated_at) VALUES (?1, ?2, ?3, 300, " +
+                   cash + ", ?4, ?4)",
                uuid(), supplier, date, now_text());
         for (auto [supplier_id, paid_paisa] : {std::pair<std::optional<std::int64_t>, int>{std::nullopt, 120},
                                                std::pair<std::optional<std::int64_t>, int>{supplier, 500}}) {
@@ -220,7 +234,8 @@ protected:
 
     void paid(std::int64_t bill, const std::string& type, std::int64_t amount) {
         insert("INSERT INTO invoice_payments (uuid, invoice_id, payment_type_id, amount_paisa, created_at) "
-               "VALUES (?1, ?2, " + type + ", ?3, ?4)",
+               "VALUES (?1, ?2, " +
+                   type + ", ?3, ?4)",
                uuid(), bill, amount, now_text());
     }
     // Paid out the day after `bill_date`, or not yet without one.
@@ -284,8 +299,8 @@ TEST_F(PeriodSummaryCash, lines_read_together_equal_each_line_read_alone) {
     // in 5 | returns 150, exchange refunds 25, refunds 40, expenses 20, supplier payments 300, cash
     // purchases 120, tips out (the day before's paid-out tip) 15, to owner 60, other out 7.
     const auto day = flat(together("2026-03-03", "2026-03-03", true));
-    EXPECT_EQ(day, (std::vector<std::int64_t>{600, 1, 200, 1, 30, 1, 40, 2, 100, 1, 5, 1, 150, 1, 25, 1, 40, 1,
-                                              20, 1, 300, 1, 120, 1, 15, 1, 60, 1, 7, 1}));
+    EXPECT_EQ(day, (std::vector<std::int64_t>{600, 1,  200, 1,  30, 1,   40, 2,   100, 1,  5, 1,  150, 1, 25,
+                                              1,   40, 1,   20, 1,  300, 1,  120, 1,   15, 1, 60, 1,   7, 1}));
 }
 
 // The summary takes the drawer from the lines read together, whichever way it reads them: a
@@ -297,7 +312,8 @@ TEST_F(PeriodSummaryCash, summary_cash_is_the_lines_by_direction) {
         std::int64_t in = 0;
         std::int64_t out = 0;
         const auto lines = one_by_one(from, to);
-        for (std::size_t n = 0; n < lines.size(); ++n) (repo::kCashLines[n].into_drawer ? in : out) += lines[n].amountPaisa;
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            (repo::kCashLines[n].into_drawer ? in : out) += lines[n].amountPaisa;
         const auto s = summary(period(from, to));
         EXPECT_EQ(s.cashInPaisa, in);
         EXPECT_EQ(s.cashOutPaisa, out);

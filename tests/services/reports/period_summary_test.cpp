@@ -18,14 +18,28 @@ protected:
         // Labour: 5000, no product. Filter: 1.5 units at 333 charged 300 (itemised 500 - 450 = 50),
         // cost 333 each (round(499.5) = 500). Stored invoice line discount: 150 itemised + 50 own.
         a = invoice("2026-03-01",
-                    {.total = 11800, .tax = 1800, .paid = 10000, .credit = 1800, .lineDiscount = 200,
-                     .invoiceDiscount = 200, .coupon = 30, .loyalty = 20, .charges = 100, .roundOff = -5},
+                    {.total = 11800,
+                     .tax = 1800,
+                     .paid = 10000,
+                     .credit = 1800,
+                     .lineDiscount = 200,
+                     .invoiceDiscount = 200,
+                     .coupon = 30,
+                     .loyalty = 20,
+                     .charges = 100,
+                     .roundOff = -5},
                     ali);
-        oil_line = line(a, {.product = oil, .qty = 2000, .unit = 1000, .charged = 950, .ownDiscount = 50,
-                            .lineTotal = 1850, .cost = 600});
+        oil_line = line(a, {.product = oil,
+                            .qty = 2000,
+                            .unit = 1000,
+                            .charged = 950,
+                            .ownDiscount = 50,
+                            .lineTotal = 1850,
+                            .cost = 600});
         line(a, {.kind = "service", .qty = 1000, .unit = 5000, .lineTotal = 5000});
-        filter_line = line(a, {.product = filter_product, .qty = 1500, .unit = 333, .charged = 300, .lineTotal = 450,
-                               .cost = 333});
+        filter_line =
+            line(a,
+                 {.product = filter_product, .qty = 1500, .unit = 333, .charged = 300, .lineTotal = 450, .cost = 333});
         invoice("2026-03-01", {.total = 2000, .paid = 2000}, std::nullopt, "Walk-in Bilal");
         auto gone = invoice("2026-03-01", {.total = 99999, .tax = 999});
         exec("UPDATE invoices SET deleted_at = '2026-03-02T00:00:00Z' WHERE id = " + std::to_string(gone));
@@ -42,7 +56,7 @@ protected:
         customer_with_balance(-500);
         supplier_with_balance(4000);
         supplier_with_balance(-1000);
-        stock(oil, 600, 2500);            // 1500
+        stock(oil, 600, 2500);              // 1500
         stock(filter_product, 333, -3000);  // below zero: nothing
     }
 
@@ -87,8 +101,8 @@ TEST_F(PeriodSummary, figures_of_a_small_day_match_the_hand_count) {
     EXPECT_EQ(s.returnsPaisa, 1180);
     EXPECT_EQ(s.returnsTaxPaisa, 180);
     EXPECT_EQ(s.returnsCostPaisa, 600);
-    EXPECT_EQ(s.revenuePaisa, 11000);      // (13800 - 1800) - (1180 - 180)
-    EXPECT_EQ(s.grossProfitPaisa, 9900);   // 11000 - (1700 - 600)
+    EXPECT_EQ(s.revenuePaisa, 11000);     // (13800 - 1800) - (1180 - 180)
+    EXPECT_EQ(s.grossProfitPaisa, 9900);  // 11000 - (1700 - 600)
     EXPECT_EQ(s.otherRevenuePaisa, 300);
     EXPECT_EQ(s.expensesPaisa, 700);
     EXPECT_EQ(s.netProfitPaisa, 9500);
@@ -110,7 +124,7 @@ TEST_F(PeriodSummary, restrictions_reach_only_their_figures) {
     EXPECT_EQ(lube.lineSalesPaisa, 1850);
     EXPECT_EQ(lube.itemizedDiscountPaisa, 100);
     EXPECT_EQ(lube.cogsPaisa, 1200);
-    EXPECT_EQ(lube.labourPaisa, 0);  // no product: drops out
+    EXPECT_EQ(lube.labourPaisa, 0);                            // no product: drops out
     EXPECT_EQ(lube.lineDiscountPaisa, all.lineDiscountPaisa);  // an invoice figure: not narrowed
     EXPECT_EQ(lube.stockValuePaisa, 1500);
 

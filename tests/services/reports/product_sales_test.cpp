@@ -69,8 +69,8 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     insert("INSERT INTO tyre_specs (product_id, width, profile, rim) VALUES (?1, 185, NULL, 14)", p2);
     auto walkin = customer("Walk");
     for (int n = 0; n < 3; ++n) {
-        auto bill = invoice("2025-03-0" + std::to_string(n + 1), {}, n == 1 ? std::optional<std::int64_t>(walkin)
-                                                                            : std::nullopt);
+        auto bill = invoice("2025-03-0" + std::to_string(n + 1), {},
+                            n == 1 ? std::optional<std::int64_t>(walkin) : std::nullopt);
         line(bill, {.product = p1, .qty = 1500, .lineTotal = 3000, .cost = 333});
         line(bill, {.product = p2, .qty = 1000, .lineTotal = 3000, .cost = 1001});
         line(bill, {.product = p3, .qty = 250, .lineTotal = 700 + n, .cost = 9});
@@ -98,21 +98,24 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
         for (std::size_t n = 0; n < filters.size(); ++n) {
             SCOPED_TRACE(::testing::Message() << (grown ? "grown catalogue, " : "") << n);
             auto conn = state->lock_db();
-            auto by_supplier = reports::product_keyed_sales_rows(
-                *conn, filters[n], repo::ProductKey::preferred_supplier, true, "supplier");
-            auto supplier_sql = reports::grouped_sales_rows(
-                *conn, filters[n],
-                repo::LineGrouping{"s.company_name", "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", ""},
-                "supplier");
+            auto by_supplier =
+                reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::preferred_supplier, true,
+                                                  "supplier");
+            auto supplier_sql = reports::
+                grouped_sales_rows(*conn, filters[n],
+                                   repo::LineGrouping{"s.company_name",
+                                                      "LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id", ""},
+                                   "supplier");
             ASSERT_TRUE(by_supplier && supplier_sql);
             EXPECT_EQ(texts(*by_supplier), texts(*supplier_sql));
             auto by_size =
                 reports::product_keyed_sales_rows(*conn, filters[n], repo::ProductKey::tyre_size, false, "tyreSize");
-            auto size_sql = reports::grouped_sales_rows(
-                *conn, filters[n],
-                repo::LineGrouping{"ts.width || '/' || ts.profile || 'R' || ts.rim",
-                                   "JOIN tyre_specs ts ON ts.product_id = it.product_id", ""},
-                "tyreSize");
+            auto size_sql =
+                reports::grouped_sales_rows(*conn, filters[n],
+                                            repo::LineGrouping{"ts.width || '/' || ts.profile || 'R' || ts.rim",
+                                                               "JOIN tyre_specs ts ON ts.product_id = it.product_id",
+                                                               ""},
+                                            "tyreSize");
             ASSERT_TRUE(by_size && size_sql);
             EXPECT_EQ(texts(*by_size), texts(*size_sql));
         }
@@ -121,13 +124,13 @@ TEST_F(ProductSales, answer_as_the_sql_grouping_does) {
     // by name; the labour lines and the unsupplied product share the NULL key, and the supplier
     // with an empty name is a row of its own, both shown as "—".
     auto conn = state->lock_db();
-    auto all = reports::product_keyed_sales_rows(*conn, filters[0], repo::ProductKey::preferred_supplier, true, "supplier");
+    auto all =
+        reports::product_keyed_sales_rows(*conn, filters[0], repo::ProductKey::preferred_supplier, true, "supplier");
     ASSERT_TRUE(all);
-    EXPECT_EQ(texts(*all), (std::vector<std::vector<std::string>>{
-                               {"Alpha", "4500", "9000", "1500", "7500", "8333"},
-                               {"Beta", "3000", "9000", "3003", "5997", "6663"},
-                               {"\u2014", "9000", "3750", "42", "3708", "9888"},
-                               {"\u2014", "750", "2103", "6", "2097", "9971"}}));
+    EXPECT_EQ(texts(*all), (std::vector<std::vector<std::string>>{{"Alpha", "4500", "9000", "1500", "7500", "8333"},
+                                                                  {"Beta", "3000", "9000", "3003", "5997", "6663"},
+                                                                  {"\u2014", "9000", "3750", "42", "3708", "9888"},
+                                                                  {"\u2014", "750", "2103", "6", "2097", "9971"}}));
 }
 
 // The item sales report against the SQL grouping it replaces: two products whose name and code read
@@ -176,11 +179,11 @@ TEST_F(ProductSales, item_sales_answer_as_the_sql_grouping_does) {
     auto conn = state->lock_db();
     auto march = reports::product_sales_rows(*conn, filters[0]);
     ASSERT_TRUE(march);
-    EXPECT_EQ(texts(*march), (std::vector<std::vector<std::string>>{
-                                 {"Oil", "10500", "11118", "1527", "9591", "8626"},
-                                 {"Filter (F1)", "750", "11100", "750", "10350", "9324"},
-                                 {"Labour", "3000", "3600", "0", "3600", "10000"},
-                                 {"\u2014", "3000", "120", "0", "120", "10000"}}));
+    EXPECT_EQ(texts(*march),
+              (std::vector<std::vector<std::string>>{{"Oil", "10500", "11118", "1527", "9591", "8626"},
+                                                     {"Filter (F1)", "750", "11100", "750", "10350", "9324"},
+                                                     {"Labour", "3000", "3600", "0", "3600", "10000"},
+                                                     {"\u2014", "3000", "120", "0", "120", "10000"}}));
 }
 
 // The item sales report against the SQL grouping when only the products the period sold are looked

@@ -21,24 +21,25 @@ protected:
     }
 
     std::int64_t category(const std::string& name, std::optional<std::int64_t> parent = std::nullopt) {
-        return insert("INSERT INTO categories (uuid, name, parent_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+        return insert("INSERT INTO categories (uuid, name, parent_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, "
+                      "?4)",
                       uuid(), name, parent, now_text());
     }
 
     struct Item {
         std::string name;
         std::int64_t cost = 0;
-        std::optional<std::int64_t> category;
-        std::optional<std::int64_t> brand;
-        std::optional<std::int64_t> supplier;
+        std::optional<std::int64_t> category{};
+        std::optional<std::int64_t> brand{};
+        std::optional<std::int64_t> supplier{};
         std::string kind = "stock";
     };
     // A product with its default variant; answers the variant.
     std::int64_t variant(const Item& item) {
-        auto product = insert(
-            "INSERT INTO products (uuid, kind, name, category_id, brand_id, preferred_supplier_id, created_at, "
-            "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
-            uuid(), item.kind, item.name, item.category, item.brand, item.supplier, now_text());
+        auto product =
+            insert("INSERT INTO products (uuid, kind, name, category_id, brand_id, preferred_supplier_id, created_at, "
+                   "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
+                   uuid(), item.kind, item.name, item.category, item.brand, item.supplier, now_text());
         return insert("INSERT INTO product_variants (uuid, product_id, is_default, cost_paisa, created_at, updated_at) "
                       "VALUES (?1, ?2, 1, ?3, ?4, ?4)",
                       uuid(), product, item.cost, now_text());
@@ -56,14 +57,15 @@ protected:
         std::string no;
         std::optional<std::int64_t> supplier;
         std::string status = "received";
-        std::optional<std::string> received;
+        std::optional<std::string> received{};
         std::int64_t other_charges = 0;
         std::int64_t discount = 0;
         std::int64_t paid = 0;
         bool deleted = false;
     };
     std::int64_t order(const Order& o) {
-        return insert("INSERT INTO purchase_orders (uuid, po_no, supplier_id, warehouse_id, supplier_invoice_no, status, "
+        return insert("INSERT INTO purchase_orders (uuid, po_no, supplier_id, warehouse_id, supplier_invoice_no, "
+                      "status, "
                       "order_date, received_date, other_charges_paisa, discount_paisa, paid_paisa, created_at, "
                       "updated_at, deleted_at) VALUES (?1, ?2, ?3, 1, ?4, ?5, '2025-02-20', ?6, ?7, ?8, ?9, ?10, ?10, "
                       "?11)",
@@ -98,8 +100,8 @@ protected:
 // right, even with every module off.
 TEST_F(PurchasingStockReports, only_stock_value_needs_the_cost_right) {
     exec("UPDATE business_modules SET enabled = 0");
-    for (auto id : {ReportId::purchases, ReportId::supplier_sales, ReportId::supplier_payments,
-                    ReportId::liabilities, ReportId::stock_value}) {
+    for (auto id : {ReportId::purchases, ReportId::supplier_sales, ReportId::supplier_payments, ReportId::liabilities,
+                    ReportId::stock_value}) {
         SCOPED_TRACE(report_table::to_text(id));
         auto conn = state->lock_db();
         auto access = reports::check_report_access(*conn, id, period(), false);
@@ -123,10 +125,10 @@ TEST_F(PurchasingStockReports, purchases_list_received_orders_with_each_line_rou
     // Partly received: 1.5 x 333 = 499.5 -> 500; its charges wait until it is received in full.
     auto part = order({"PO-2", bolt, "partial", "2025-03-01", 300});
     order_item(part, oil, 1500, 333);
-    order_item(order({"PO-3", acme, "ordered"}), oil, 1000, 100);                        // never received
+    order_item(order({"PO-3", acme, "ordered"}), oil, 1000, 100);                                // never received
     order_item(order({"PO-4", acme, "received", "2025-03-05", 0, 0, 0, true}), oil, 1000, 100);  // deleted
-    order_item(order({"PO-5", acme, "received", "2025-04-01"}), oil, 1000, 100);         // after the period
-    order({"PO-6", std::nullopt, "received", "2025-03-03"});                              // no supplier, no items
+    order_item(order({"PO-5", acme, "received", "2025-04-01"}), oil, 1000, 100);                 // after the period
+    order({"PO-6", std::nullopt, "received", "2025-03-03"});  // no supplier, no items
 
     auto all = run(ReportId::purchases, period());
     EXPECT_EQ(keys(all), (std::vector<std::string>{"date", "po", "supplier", "billNo", "status", "payable", "paid"}));
@@ -172,9 +174,8 @@ TEST_F(PurchasingStockReports, liabilities_show_every_non_zero_balance_now_advan
     auto report = run(ReportId::liabilities, period("2001-01-01", "2001-01-02"));
     EXPECT_TRUE(report.undated);
     EXPECT_EQ(report.dateFrom, "2001-01-01");
-    EXPECT_EQ(shown_rows(report), (Lines{{"Acme", "0300-Acme", "7000"},
-                                         {"Dyno", "0300-Dyno", "3000"},
-                                         {"Crank", "0300-Crank", "-5000"}}));
+    EXPECT_EQ(shown_rows(report),
+              (Lines{{"Acme", "0300-Acme", "7000"}, {"Dyno", "0300-Dyno", "3000"}, {"Crank", "0300-Crank", "-5000"}}));
     EXPECT_EQ(shown(report.totals), (std::vector<std::string>{"3", "-", "5000"}));
 }
 
@@ -214,7 +215,6 @@ TEST_F(PurchasingStockReports, stock_value_groups_by_top_level_category_and_valu
     EXPECT_EQ(shown_rows(run(ReportId::stock_value, f)), (Lines{{"Oils", "3", "-1500", "500"}}));
     f.categoryId = engine;
     EXPECT_EQ(shown_rows(run(ReportId::stock_value, f)), (Lines{{"Oils", "1", "1500", "500"}}));
-
 }
 
 // Quantity times cost is rounded per variant to the nearest paisa, halves away from zero, where
@@ -226,13 +226,13 @@ TEST_F(PurchasingStockReports, stock_value_rounds_each_variant_half_away_from_ze
         std::int64_t value;
     };
     const std::vector<Case> cases = {
-        {1500, 333, 500},         // 499.5
-        {2500, 199, 498},         // 497.5
-        {500, 1, 1},              // 0.5
-        {1, 499, 0},              // 0.499
-        {999, 1001, 1000},        // 999.999
-        {1234500, 8999, 11109266}, // 11109265.5
-        {1000500, 7, 7004},       // 7003.5
+        {1500, 333, 500},           // 499.5
+        {2500, 199, 498},           // 497.5
+        {500, 1, 1},                // 0.5
+        {1, 499, 0},                // 0.499
+        {999, 1001, 1000},          // 999.999
+        {1234500, 8999, 11109266},  // 11109265.5
+        {1000500, 7, 7004},         // 7003.5
     };
     for (std::size_t n = 0; n < cases.size(); ++n) {
         auto c = category("Case " + std::to_string(n));
@@ -255,9 +255,9 @@ TEST_F(PurchasingStockReports, supplier_sales_group_by_preferred_supplier_and_hi
     auto oil = variant({"Oil", 0, std::nullopt, std::nullopt, acme});
     auto bulb = variant({"Bulb", 0});
     auto bill = invoice("2025-03-05");
-    line(bill, oil, 1500, 3000, 333);   // cost 499.5 -> 500
+    line(bill, oil, 1500, 3000, 333);  // cost 499.5 -> 500
     line(bill, oil, 1000, 1000, 400);
-    line(bill, bulb, 2000, 800, 150);   // no preferred supplier
+    line(bill, bulb, 2000, 800, 150);                   // no preferred supplier
     line(bill, std::nullopt, 1000, 700, 0, "service");  // no product at all
 
     auto report = run(ReportId::supplier_sales, period());

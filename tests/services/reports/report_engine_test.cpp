@@ -15,8 +15,9 @@ class ReportEngine : public ReportShop {
 protected:
     std::int64_t sql_round_milli(std::int64_t qty, std::int64_t price) {
         auto conn = state->lock_db();
-        auto r = repo::query_int(*conn, "SELECT " + repo::rounded_product_sql(std::to_string(qty), std::to_string(price)),
-                                 period("2026-01-01", "2026-01-01"));
+        auto r =
+            repo::query_int(*conn, "SELECT " + repo::rounded_product_sql(std::to_string(qty), std::to_string(price)),
+                            period("2026-01-01", "2026-01-01"));
         EXPECT_TRUE(r) << r.error().display();
         return r ? *r : -1;
     }

@@ -30,14 +30,14 @@ struct InvoiceFigures {
 // One invoice line; `charged` defaults to `unit`.
 struct LineFigures {
     std::string kind = "product";
-    std::optional<std::int64_t> product;
+    std::optional<std::int64_t> product{};
     std::int64_t qty = 1000;
     std::int64_t unit = 0;
-    std::optional<std::int64_t> charged;
+    std::optional<std::int64_t> charged{};
     std::int64_t ownDiscount = 0;
     std::int64_t lineTotal = 0;
     std::int64_t cost = 0;
-    std::optional<std::int64_t> saleQty;
+    std::optional<std::int64_t> saleQty{};
     std::string description = "Typed line";
 };
 
@@ -49,7 +49,8 @@ protected:
     }
 
     std::int64_t category(const std::string& name, std::optional<std::int64_t> parent = std::nullopt) {
-        return insert("INSERT INTO categories (uuid, parent_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+        return insert("INSERT INTO categories (uuid, parent_id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, "
+                      "?4)",
                       uuid(), parent, name, now_text());
     }
     std::int64_t brand(const std::string& name) {

@@ -1,7 +1,7 @@
 // The stored day sums of the invoice lines (sales_line_days) after each kind of write a shop makes
-// to its bills through its commands: sales with discounted prices and labour, a return, a voided bill, a corrected bill, a purchase, a bill moved to another day.
-// After each, the stored figures of every day and of the whole stretch, with and without a product
-// restriction, must equal a sum from scratch over the lines.
+// to its bills through its commands: sales with discounted prices and labour, a return, a voided bill, a corrected
+// bill, a purchase, a bill moved to another day. After each, the stored figures of every day and of the whole stretch,
+// with and without a product restriction, must equal a sum from scratch over the lines.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,7 +39,8 @@ protected:
         data["costPaisa"] = cost;
         data["retailPricePaisa"] = cost * 2;
         data["categoryId"] = category ? Json(*category) : Json(nullptr);
-        const auto id = ok("save_product", {{"id", nullptr}, {"input", {{"data", data}, {"image", {{"kind", "keep"}}}}}})["id"];
+        const auto id =
+            ok("save_product", {{"id", nullptr}, {"input", {{"data", data}, {"image", {{"kind", "keep"}}}}}})["id"];
         return number("SELECT id FROM product_variants WHERE product_id = ?1", id.get<std::int64_t>());
     }
     std::int64_t category(const std::string& name) {
@@ -55,9 +56,9 @@ protected:
         const auto row = repo::query_int_row(*conn, kFiguresFromLines, filter);
         ASSERT_TRUE(row && row->size() == 9) << when;
         const auto& s = **stored;
-        const std::vector<std::int64_t> kept = {s.lineDiscountPaisa, s.lineSalesPaisa,    s.itemizedDiscountPaisa,
-                                                s.costPaisa,         s.tyreSalesPaisa,    s.partSalesPaisa,
-                                                s.packageSalesPaisa, s.labourPaisa,       s.variantSalesPaisa};
+        const std::vector<std::int64_t> kept = {s.lineDiscountPaisa, s.lineSalesPaisa, s.itemizedDiscountPaisa,
+                                                s.costPaisa,         s.tyreSalesPaisa, s.partSalesPaisa,
+                                                s.packageSalesPaisa, s.labourPaisa,    s.variantSalesPaisa};
         EXPECT_EQ(kept, *row) << when << " (" << filter.dateFrom << " to " << filter.dateTo
                               << (filter.categoryId ? ", one category" : "") << ")";
     }
@@ -96,33 +97,46 @@ TEST_F(SalesLineDays, stored_day_sums_equal_a_sum_from_the_lines_after_each_writ
         std::function<void()> run;
     };
     const std::vector<Operation> operations = {
-        {"a purchase", [&] { stock_in_order(supplier, Json::array({po_line(oil, 9000, 4501), po_line(plug, 5000, 1234)})); }},
+        {"a purchase",
+         [&] {
+             stock_in_order(supplier, Json::array({po_line(oil, 9000, 4501), po_line(plug, 5000, 1234)}));
+         }},
         {"a sale at discounted prices, and labour",
          [&] {
-             sale = save_sale(draft(Json::array(
-                 {line(oil, 3000, 9001, {{"discountedPricePaisa", 8333}, {"lineDiscountPaisa", 70}}),
-                  line(tyre, 2000, 18000), line(plug, 3000, 2469, {{"discountedPricePaisa", 2000}}),
-                  {{"kind", "service"}, {"qtyMilli", 1000}, {"unitPricePaisa", 5000}, {"lineDiscountPaisa", 0},
-                   {"description", "Labour"}}})));
+             sale = save_sale(
+                 draft(Json::array({line(oil, 3000, 9001, {{"discountedPricePaisa", 8333}, {"lineDiscountPaisa", 70}}),
+                                    line(tyre, 2000, 18000),
+                                    line(plug, 3000, 2469, {{"discountedPricePaisa", 2000}}),
+                                    {{"kind", "service"},
+                                     {"qtyMilli", 1000},
+                                     {"unitPricePaisa", 5000},
+                                     {"lineDiscountPaisa", 0},
+                                     {"description", "Labour"}}})));
              voided = save_sale(draft(Json::array({line(oil, 1000, 9002)})));
              moved = save_sale(draft(Json::array({line(plug, 1000, 2469)})));
          }},
         {"a return put back on the shelf",
          [&] {
-             const auto item = number("SELECT id FROM invoice_items WHERE invoice_id = ?1 AND variant_id = ?2", sale, oil);
-             ok("create_return", {{"input",
-                                   {{"invoiceId", sale},
-                                    {"lines", Json::array({{{"invoiceItemId", item}, {"qtyMilli", 1000}, {"restock", true}}})},
-                                    {"refundMethod", "cash"},
-                                    {"reason", "wrong grade"}}}});
+             const auto item =
+                 number("SELECT id FROM invoice_items WHERE invoice_id = ?1 AND variant_id = ?2", sale, oil);
+             ok("create_return",
+                {{"input",
+                  {{"invoiceId", sale},
+                   {"lines", Json::array({{{"invoiceItemId", item}, {"qtyMilli", 1000}, {"restock", true}}})},
+                   {"refundMethod", "cash"},
+                   {"reason", "wrong grade"}}}});
          }},
-        {"a bill voided", [&] { ok("delete_invoice", {{"id", voided}, {"reason", "typed twice"}}); }},
+        {"a bill voided",
+         [&] {
+             ok("delete_invoice", {{"id", voided}, {"reason", "typed twice"}});
+         }},
         {"a bill corrected",
          [&] {
              Json fixed = ok("invoice_draft", {{"id", moved}});
              fixed["payInFull"] = true;
              fixed["payments"] = Json::array();
-             fixed["lines"] = Json::array({line(plug, 3000, 2469, {{"discountedPricePaisa", 2100}}), line(oil, 1000, 9001)});
+             fixed["lines"] =
+                 Json::array({line(plug, 3000, 2469, {{"discountedPricePaisa", 2100}}), line(oil, 1000, 9001)});
              ok("edit_invoice", {{"id", moved}, {"draft", fixed}, {"reason", "wrong quantity"}});
          }},
         {"a sale the next day",

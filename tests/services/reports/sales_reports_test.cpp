@@ -22,7 +22,8 @@ protected:
                       now_text());
     }
     void works_on(std::int64_t invoice_id, std::int64_t staff_id, const std::string& role) {
-        insert("INSERT INTO invoice_staff (invoice_id, staff_id, role) VALUES (?1, ?2, ?3)", invoice_id, staff_id, role);
+        insert("INSERT INTO invoice_staff (invoice_id, staff_id, role) VALUES (?1, ?2, ?3)", invoice_id, staff_id,
+               role);
     }
     void delete_row(const std::string& table, std::int64_t id) {
         exec("UPDATE " + table + " SET deleted_at = '2026-03-05T00:00:00Z' WHERE id = " + std::to_string(id));
@@ -33,8 +34,15 @@ protected:
 
 TEST_F(SalesReports, bill_list_counts_live_invoices_and_names_walk_in_customers) {
     auto ali = customer("Ali Traders", "0300");
-    auto first = invoice("2026-03-02", {.total = 5000, .tax = 500, .paid = 3000, .credit = 2000, .lineDiscount = 40,
-                                        .invoiceDiscount = 10, .coupon = 5, .loyalty = 1},
+    auto first = invoice("2026-03-02",
+                         {.total = 5000,
+                          .tax = 500,
+                          .paid = 3000,
+                          .credit = 2000,
+                          .lineDiscount = 40,
+                          .invoiceDiscount = 10,
+                          .coupon = 5,
+                          .loyalty = 1},
                          ali);
     line(first, {.lineTotal = 2500});
     line(first, {.kind = "service", .lineTotal = 2500});
@@ -45,7 +53,8 @@ TEST_F(SalesReports, bill_list_counts_live_invoices_and_names_walk_in_customers)
     const auto by = admin_name();
     EXPECT_EQ(rows(ReportId::sales, march),
               (std::vector<Texts>{{"2026-03-01", "INV-2", "Bilal", "0", "0", "0", "700", "700", "0", by},
-                                  {"2026-03-02", "INV-1", "Ali Traders", "2", "56", "500", "5000", "3000", "2000", by}}));
+                                  {"2026-03-02", "INV-1", "Ali Traders", "2", "56", "500", "5000", "3000", "2000",
+                                   by}}));
 
     auto rafiq = staff("Rafiq");
     works_on(walk_in, rafiq, "service_man");
@@ -131,7 +140,7 @@ TEST_F(SalesReports, grouped_rows_by_category_product_and_brand) {
     auto oil = product("Oil", "", lubes);
     auto inv = invoice("2026-03-01", {.total = 5000});
     line(inv, {.product = pads, .qty = 1000, .lineTotal = 999, .cost = 500});  // 4994 bp
-    line(inv, {.product = oil, .qty = 2000, .lineTotal = 300, .cost = 200});    // cost 400: -3333 bp
+    line(inv, {.product = oil, .qty = 2000, .lineTotal = 300, .cost = 200});   // cost 400: -3333 bp
     line(inv, {.kind = "service", .qty = 1000, .lineTotal = 300, .description = "Labour"});
     line(inv, {.kind = "free_service", .qty = 1000, .lineTotal = 0, .description = "Free wash"});
 
@@ -140,11 +149,10 @@ TEST_F(SalesReports, grouped_rows_by_category_product_and_brand) {
                                   {"\u2014", "1000", "300", "0", "300", "10000"},  // equal sales: NULL key first
                                   {"Lubes", "2000", "300", "400", "-100", "-3333"},
                                   {"Free services", "1000", "0", "0", "0", "0"}}));
-    EXPECT_EQ(rows(ReportId::products, march),
-              (std::vector<Texts>{{"Pads (A12)", "1000", "999", "500", "499", "4994"},
-                                  {"Labour", "1000", "300", "0", "300", "10000"},
-                                  {"Oil", "2000", "300", "400", "-100", "-3333"},
-                                  {"Free wash", "1000", "0", "0", "0", "0"}}));
+    EXPECT_EQ(rows(ReportId::products, march), (std::vector<Texts>{{"Pads (A12)", "1000", "999", "500", "499", "4994"},
+                                                                   {"Labour", "1000", "300", "0", "300", "10000"},
+                                                                   {"Oil", "2000", "300", "400", "-100", "-3333"},
+                                                                   {"Free wash", "1000", "0", "0", "0", "0"}}));
     auto acme_only = march;
     acme_only.brandId = acme;
     EXPECT_EQ(rows(ReportId::brands, acme_only), (std::vector<Texts>{{"Acme", "1000", "999", "500", "499", "4994"}}));

@@ -53,20 +53,21 @@ protected:
 
     struct Bill {
         std::string date = "2025-03-05";
-        std::optional<std::int64_t> customer;
+        std::optional<std::int64_t> customer{};
         std::int64_t total = 0;
         std::int64_t credit = 0;
-        std::optional<std::int64_t> coupon;
+        std::optional<std::int64_t> coupon{};
         std::int64_t coupon_discount = 0;
         std::int64_t points_redeemed = 0;
         std::int64_t loyalty_discount = 0;
-        std::optional<std::int64_t> vehicle;
-        std::optional<std::int64_t> job_card;
+        std::optional<std::int64_t> vehicle{};
+        std::optional<std::int64_t> job_card{};
     };
     std::int64_t invoice(const Bill& b) {
         auto seq = number("SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices");
         return insert("INSERT INTO invoices (uuid, invoice_no, seq, business_date, customer_id, total_paisa, "
-                      "credit_paisa, coupon_id, coupon_discount_paisa, loyalty_points_redeemed, loyalty_discount_paisa, "
+                      "credit_paisa, coupon_id, coupon_discount_paisa, loyalty_points_redeemed, "
+                      "loyalty_discount_paisa, "
                       "vehicle_id, job_card_id, warehouse_id, created_at, updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 1, ?14, ?14)",
                       uuid(), "INV-" + std::to_string(seq), seq, b.date, b.customer, b.total, b.credit, b.coupon,
@@ -76,22 +77,24 @@ protected:
 
     struct Line {
         std::string kind = "product";
-        std::optional<std::int64_t> product;
-        std::optional<std::int64_t> variant;
+        std::optional<std::int64_t> product{};
+        std::optional<std::int64_t> variant{};
         std::int64_t qty = 1000;
         std::int64_t total = 0;
         std::int64_t cost = 0;
-        std::optional<std::int64_t> mechanic;
+        std::optional<std::int64_t> mechanic{};
     };
     std::int64_t line(std::int64_t invoice_id, const Line& l) {
         auto n = number("SELECT COUNT(*) FROM invoice_items WHERE invoice_id = ?1", invoice_id) + 1;
-        return insert("INSERT INTO invoice_items (uuid, invoice_id, line_no, kind, product_id, variant_id, description, "
+        return insert("INSERT INTO invoice_items (uuid, invoice_id, line_no, kind, product_id, variant_id, "
+                      "description, "
                       "qty_milli, line_total_paisa, cost_paisa, staff_id) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'typed', ?7, ?8, ?9, ?10)",
                       uuid(), invoice_id, n, l.kind, l.product, l.variant, l.qty, l.total, l.cost, l.mechanic);
     }
     void works_on(std::int64_t invoice_id, std::int64_t staff_id, const std::string& role) {
-        insert("INSERT INTO invoice_staff (invoice_id, staff_id, role) VALUES (?1, ?2, ?3)", invoice_id, staff_id, role);
+        insert("INSERT INTO invoice_staff (invoice_id, staff_id, role) VALUES (?1, ?2, ?3)", invoice_id, staff_id,
+               role);
     }
     std::int64_t credit_note(std::int64_t invoice_id, const std::string& date, std::int64_t total,
                              std::optional<std::int64_t> customer_id = std::nullopt, bool deleted = false) {
@@ -108,12 +111,18 @@ protected:
 // right, the others merely lose their cost columns.
 TEST_F(StaffModuleReports, each_report_needs_its_module_and_only_wash_packages_the_cost_right) {
     const std::vector<std::pair<ReportId, const char*>> cases = {
-        {ReportId::commission, "commission"},   {ReportId::targets, "targets"},
-        {ReportId::serials, "serials"},         {ReportId::tyre_sizes, "tyre_specs"},
-        {ReportId::parts_by_vehicle, "part_numbers"}, {ReportId::wash_packages, "wash_packages"},
-        {ReportId::memberships, "wash_packages"}, {ReportId::labour, "job_cards"},
-        {ReportId::coupons, "coupons"},         {ReportId::loyalty, "loyalty"},
-        {ReportId::exchanges, "exchanges"},     {ReportId::variants, "variants"},
+        {ReportId::commission, "commission"},
+        {ReportId::targets, "targets"},
+        {ReportId::serials, "serials"},
+        {ReportId::tyre_sizes, "tyre_specs"},
+        {ReportId::parts_by_vehicle, "part_numbers"},
+        {ReportId::wash_packages, "wash_packages"},
+        {ReportId::memberships, "wash_packages"},
+        {ReportId::labour, "job_cards"},
+        {ReportId::coupons, "coupons"},
+        {ReportId::loyalty, "loyalty"},
+        {ReportId::exchanges, "exchanges"},
+        {ReportId::variants, "variants"},
     };
     for (const auto& [id, module] : cases) {
         SCOPED_TRACE(report_table::to_text(id));
@@ -151,8 +160,8 @@ TEST_F(StaffModuleReports, commission_counts_live_entries_and_those_on_fully_pai
     entry(gone, paid, 50);
 
     auto report = run(ReportId::commission, period());
-    EXPECT_EQ(shown_rows(report), (Lines{{"Asif", "3", "1800", "1000"}, {"Babar", "1", "300", "300"},
-                                         {"Gone", "1", "50", "50"}}));
+    EXPECT_EQ(shown_rows(report),
+              (Lines{{"Asif", "3", "1800", "1000"}, {"Babar", "1", "300", "300"}, {"Gone", "1", "50", "50"}}));
     EXPECT_EQ(shown(report.totals), (Texts{"3", "5", "2150", "1350"}));
 
     auto f = period();
@@ -234,9 +243,10 @@ TEST_F(StaffModuleReports, wash_packages_cost_supplies_at_todays_cost_and_need_t
            shampoo);
     auto redeemed = line(invoice({}), {.kind = "package", .product = gold, .qty = 1000, .total = 3000});
     auto bought = line(invoice({}), {.kind = "package", .product = gold, .qty = 1000, .total = 3000});
-    auto membership = insert("INSERT INTO memberships (uuid, customer_id, plan_product_id, kind, washes_total, "
-                             "starts_on, created_at, updated_at) VALUES (?1, ?2, ?3, 'count', 10, '2025-01-01', ?4, ?4)",
-                             uuid(), customer("Ali"), product("Wash card", "membership"), now_text());
+    auto membership =
+        insert("INSERT INTO memberships (uuid, customer_id, plan_product_id, kind, washes_total, "
+               "starts_on, created_at, updated_at) VALUES (?1, ?2, ?3, 'count', 10, '2025-01-01', ?4, ?4)",
+               uuid(), customer("Ali"), product("Wash card", "membership"), now_text());
     auto usage = [&](std::int64_t item, bool reversed) {
         insert("INSERT INTO membership_usage (membership_id, invoice_item_id, used_on, count, reversed_at) "
                "VALUES (?1, ?2, '2025-03-05', 1, ?3)",
@@ -246,8 +256,7 @@ TEST_F(StaffModuleReports, wash_packages_cost_supplies_at_todays_cost_and_need_t
     usage(bought, true);  // a reversed redemption no longer counts
 
     auto report = run(ReportId::wash_packages, period());
-    EXPECT_EQ(keys(report),
-              (Texts{"package", "qty", "fromMemberships", "sales", "supplies", "profit", "margin"}));
+    EXPECT_EQ(keys(report), (Texts{"package", "qty", "fromMemberships", "sales", "supplies", "profit", "margin"}));
     EXPECT_EQ(shown_rows(report), (Lines{{"Gold wash", "2000", "1000", "6000", "1000", "5000", "8333"}}));
     EXPECT_EQ(shown(report.totals), (Texts{"1", "2000", "1000", "6000", "1000", "5000", "-"}));
 
@@ -267,11 +276,11 @@ TEST_F(StaffModuleReports, wash_package_supplies_round_per_supply_and_per_line) 
         std::int64_t supplies_cost;
     };
     const std::vector<Case> cases = {
-        {{{250, 1999}}, 1000, 500},               // 499.75 -> 500
-        {{{500, 3}}, 1250, 3},                    // 1.5 -> 2 per unit; 2.5 -> 3 per line
-        {{{333, 1001}}, 1500, 500},               // 333.333 -> 333; 499.5 -> 500
-        {{{250, 1999}, {1500, 333}}, 500, 500},   // 500 + 499.5 -> 500 = 1000 per unit; 500
-        {{{1000, 7}}, 500, 4},                    // 7; 3.5 -> 4
+        {{{250, 1999}}, 1000, 500},              // 499.75 -> 500
+        {{{500, 3}}, 1250, 3},                   // 1.5 -> 2 per unit; 2.5 -> 3 per line
+        {{{333, 1001}}, 1500, 500},              // 333.333 -> 333; 499.5 -> 500
+        {{{250, 1999}, {1500, 333}}, 500, 500},  // 500 + 499.5 -> 500 = 1000 per unit; 500
+        {{{1000, 7}}, 500, 4},                   // 7; 3.5 -> 4
     };
     for (std::size_t n = 0; n < cases.size(); ++n) {
         auto package = product("Package " + std::to_string(n), "package");
@@ -359,8 +368,8 @@ TEST_F(StaffModuleReports, coupons_count_only_bills_the_coupon_discounted) {
     invoice({.total = 1000, .coupon = c, .coupon_discount = 100});
 
     auto report = run(ReportId::coupons, period());
-    EXPECT_EQ(shown_rows(report), (Lines{{"EID", "1", "600", "4000"}, {"SAVE5", "2", "500", "8000"},
-                                         {"OLD", "1", "100", "1000"}}));
+    EXPECT_EQ(shown_rows(report),
+              (Lines{{"EID", "1", "600", "4000"}, {"SAVE5", "2", "500", "8000"}, {"OLD", "1", "100", "1000"}}));
 
     set_module("coupons", false);
     EXPECT_EQ(refusal(ReportId::coupons, true), ErrorKind::ModuleOff);
@@ -373,16 +382,17 @@ TEST_F(StaffModuleReports, loyalty_lists_named_customers_whose_bills_touched_poi
                           "VALUES (?1, ?2, 120, ?3, ?3)",
                           uuid(), ali, now_text());
     auto tx = [&](std::int64_t bill, const std::string& kind, std::int64_t points) {
-        insert("INSERT INTO loyalty_transactions (account_id, invoice_id, kind, points, at) VALUES (?1, ?2, ?3, ?4, ?5)",
+        insert("INSERT INTO loyalty_transactions (account_id, invoice_id, kind, points, at) VALUES (?1, ?2, ?3, ?4, "
+               "?5)",
                account, bill, kind, points, now_text());
     };
     auto first = invoice({.customer = ali, .total = 5000, .points_redeemed = 20, .loyalty_discount = 200});
     tx(first, "earn", 50);
     tx(first, "redeem", -20);
     tx(invoice({.date = "2025-03-06", .customer = ali, .total = 2000}), "earn", 15);
-    invoice({.customer = ali, .total = 800});         // no points: not counted
-    invoice({.customer = bilal, .total = 9000});      // no loyalty at all: no row
-    tx(invoice({.total = 700}), "earn", 5);           // walk-in bills never count
+    invoice({.customer = ali, .total = 800});                                        // no points: not counted
+    invoice({.customer = bilal, .total = 9000});                                     // no loyalty at all: no row
+    tx(invoice({.total = 700}), "earn", 5);                                          // walk-in bills never count
     tx(invoice({.date = "2025-04-02", .customer = ali, .total = 100}), "earn", 99);  // after the range
 
     auto report = run(ReportId::loyalty, period());
@@ -403,7 +413,7 @@ TEST_F(StaffModuleReports, exchanges_list_exchanges_with_a_new_bill) {
     };
     auto note = credit_note(original, "2025-03-05", 5000, ali);
     exchange(note, replacement, 1500, "collected");
-    exchange(credit_note(original, "2025-03-05", 100, ali), std::nullopt, -100, "refunded");   // no new bill
+    exchange(credit_note(original, "2025-03-05", 100, ali), std::nullopt, -100, "refunded");  // no new bill
     exchange(credit_note(original, "2025-03-05", 200, ali, true), replacement, 0, "none");    // note deleted
 
     auto report = run(ReportId::exchanges, period());

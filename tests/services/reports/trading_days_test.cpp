@@ -68,9 +68,9 @@ protected:
             one.dateTo = day;
             auto s = summary(one);
             if (s.invoices == 0 && s.returns == 0 && s.otherRevenuePaisa == 0 && s.expensesPaisa == 0) continue;
-            out.push_back(texts(day, {s.invoices, s.salesPaisa, s.returnsPaisa, s.taxPaisa, s.revenuePaisa,
-                                      s.cogsPaisa - s.returnsCostPaisa, s.grossProfitPaisa, s.expensesPaisa,
-                                      s.netProfitPaisa}));
+            out.push_back(
+                texts(day, {s.invoices, s.salesPaisa, s.returnsPaisa, s.taxPaisa, s.revenuePaisa,
+                            s.cogsPaisa - s.returnsCostPaisa, s.grossProfitPaisa, s.expensesPaisa, s.netProfitPaisa}));
         }
         return out;
     }
@@ -82,9 +82,9 @@ protected:
         part.dateFrom = from;
         part.dateTo = to;
         auto s = summary(part);
-        return texts(label, {s.revenuePaisa, s.cogsPaisa - s.returnsCostPaisa, s.grossProfitPaisa,
-                             s.otherRevenuePaisa, s.expensesPaisa, s.netProfitPaisa,
-                             reports::basis_points(s.netProfitPaisa, s.revenuePaisa)});
+        return texts(label,
+                     {s.revenuePaisa, s.cogsPaisa - s.returnsCostPaisa, s.grossProfitPaisa, s.otherRevenuePaisa,
+                      s.expensesPaisa, s.netProfitPaisa, reports::basis_points(s.netProfitPaisa, s.revenuePaisa)});
     }
 
     static Texts texts(const std::string& first, const std::vector<std::int64_t>& values) {
@@ -117,10 +117,9 @@ TEST_F(TradingDays, each_day_and_month_match_the_summary_of_that_day_or_month) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rows(ReportId::daily, c.filter), daily_from_summaries(c.filter));
-        const std::vector<Texts> months = {
-            month_from_summary(c.filter, "2026-01", c.filter.dateFrom, "2026-01-31"),
-            month_from_summary(c.filter, "2026-02", "2026-02-01", "2026-02-28"),
-            month_from_summary(c.filter, "2026-03", "2026-03-01", c.filter.dateTo)};
+        const std::vector<Texts> months = {month_from_summary(c.filter, "2026-01", c.filter.dateFrom, "2026-01-31"),
+                                           month_from_summary(c.filter, "2026-02", "2026-02-01", "2026-02-28"),
+                                           month_from_summary(c.filter, "2026-03", "2026-03-01", c.filter.dateTo)};
         EXPECT_EQ(rows(ReportId::profit_loss, c.filter), months);
     }
 }

@@ -18,21 +18,20 @@ protected:
     void SetUp() override {
         ShopFixture::SetUp();
         main = count("SELECT id FROM warehouses WHERE is_default = 1");
-        const auto product = insert(
-            "INSERT INTO products (uuid, kind, name, is_serialized, created_at, updated_at) "
-            "VALUES ('p', 'stock', 'Phone', 1, 'x', 'x')");
-        variant = insert(
-            "INSERT INTO product_variants (uuid, product_id, created_at, updated_at) VALUES ('v', ?1, 'x', 'x')",
-            product);
+        const auto product = insert("INSERT INTO products (uuid, kind, name, is_serialized, created_at, updated_at) "
+                                    "VALUES ('p', 'stock', 'Phone', 1, 'x', 'x')");
+        variant =
+            insert("INSERT INTO product_variants (uuid, product_id, created_at, updated_at) VALUES ('v', ?1, 'x', 'x')",
+                   product);
     }
 
     std::int64_t serial_with(const std::string& status) {
         static int n = 0;
         const std::string key = "SN" + std::to_string(++n);
-        return insert(
-            "INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, updated_at) "
-            "VALUES (?1, ?2, ?1, ?1, ?3, ?4, 'x', 'x')",
-            key, variant, main, status);
+        return insert("INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, "
+                      "updated_at) "
+                      "VALUES (?1, ?2, ?1, ?1, ?3, ?4, 'x', 'x')",
+                      key, variant, main, status);
     }
 
     bool change(std::int64_t serial, SerialMove move) {

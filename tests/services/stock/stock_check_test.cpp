@@ -21,28 +21,26 @@ protected:
         wh1 = number("SELECT id FROM warehouses WHERE is_default = 1");
         wh2 = insert("INSERT INTO warehouses (uuid, name, created_at, updated_at) VALUES ('w2', 'Two', 'x', 'x')");
         auto product = insert("INSERT INTO products (uuid, name, created_at, updated_at) VALUES ('p', 'P', 'x', 'x')");
-        v1 = insert(
-            "INSERT INTO product_variants (uuid, product_id, is_default, created_at, updated_at) "
-            "VALUES ('v1', ?1, 1, 'x', 'x')",
-            product);
-        v2 = insert(
-            "INSERT INTO product_variants (uuid, product_id, created_at, updated_at) VALUES ('v2', ?1, 'x', 'x')",
-            product);
+        v1 = insert("INSERT INTO product_variants (uuid, product_id, is_default, created_at, updated_at) "
+                    "VALUES ('v1', ?1, 1, 'x', 'x')",
+                    product);
+        v2 = insert("INSERT INTO product_variants (uuid, product_id, created_at, updated_at) VALUES ('v2', ?1, 'x', "
+                    "'x')",
+                    product);
         batch = insert("INSERT INTO batches (uuid, variant_id, created_at, updated_at) VALUES ('b', ?1, 'x', 'x')", v1);
     }
     void logged(std::int64_t variant, std::int64_t warehouse, std::optional<std::int64_t> batch_id, std::int64_t qty) {
-        insert(
-            "INSERT INTO inventory_log (uuid, at, business_date, variant_id, warehouse_id, batch_id, kind, qty_milli, "
-            "balance_after_milli, source_type) VALUES (?1, 'x', '2026-10-09', ?2, ?3, ?4, 'adjustment', ?5, 0, "
-            "'adjustment')",
-            uuid(), variant, warehouse, batch_id, qty);
+        insert("INSERT INTO inventory_log (uuid, at, business_date, variant_id, warehouse_id, batch_id, kind, "
+               "qty_milli, "
+               "balance_after_milli, source_type) VALUES (?1, 'x', '2026-10-09', ?2, ?3, ?4, 'adjustment', ?5, 0, "
+               "'adjustment')",
+               uuid(), variant, warehouse, batch_id, qty);
     }
     void leveled(std::int64_t variant, std::int64_t warehouse, std::optional<std::int64_t> batch_id, std::int64_t qty,
                  std::int64_t damaged = 0) {
-        insert(
-            "INSERT INTO stock_levels (variant_id, warehouse_id, batch_id, qty_milli, damaged_milli, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, 'before')",
-            variant, warehouse, batch_id, qty, damaged);
+        insert("INSERT INTO stock_levels (variant_id, warehouse_id, batch_id, qty_milli, damaged_milli, updated_at) "
+               "VALUES (?1, ?2, ?3, ?4, ?5, 'before')",
+               variant, warehouse, batch_id, qty, damaged);
     }
     std::int64_t recount_audits() { return count("SELECT COUNT(*) FROM audit_log WHERE action = 'recount'"); }
 };
@@ -122,9 +120,8 @@ TEST_F(StockCheck, only_an_admin_may_check_or_recount) {
 
 TEST_F(StockCheck, recount_works_while_the_clock_awaits_confirmation) {
     leveled(v1, wh1, std::nullopt, 5000);
-    exec(
-        "INSERT INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-10T08:15:00.000Z') "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    exec("INSERT INTO app_meta (key, value) VALUES ('last_seen_utc', '2026-10-10T08:15:00.000Z') "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     EXPECT_EQ(ok("recount_stock"), 1);
 }
 

@@ -96,9 +96,10 @@ protected:
 
     std::int64_t level(std::int64_t variant, std::optional<std::int64_t> batch = std::nullopt) {
         auto conn = state->lock_db();
-        return conn->query_int("SELECT qty_milli FROM stock_levels WHERE variant_id = ?1 AND COALESCE(batch_id, 0) = "
-                               "COALESCE(?2, 0)",
-                               variant, batch)
+        return conn
+            ->query_int("SELECT qty_milli FROM stock_levels WHERE variant_id = ?1 AND COALESCE(batch_id, 0) = "
+                        "COALESCE(?2, 0)",
+                        variant, batch)
             ->value_or(-999999);
     }
 
@@ -337,12 +338,11 @@ TEST_F(Stock, incoming_cost_is_the_weighted_average_over_stock_on_hand) {
         std::int64_t qty, unit_cost;
         std::int64_t expected;
     } cases[] = {
-        {1001, 1000, 0, 1000, 1000, 1001},  // 1000.5 rounds half up
-        {1000, 2000, 0, 1000, 1001, 1000},  // 1000.33
-        {1000, -2000, 0, 5000, 1200, 1200}, // sold at zero stock
-        {0, 4000, 0, 1000, 900, 900},       // no old cost
-        {1000, 3000, 1000, 4000, 2000, 1500},
-        {1000, 1000, 0, 0, 700, 700},       // nothing comes in
+        {1001, 1000, 0, 1000, 1000, 1001},                                   // 1000.5 rounds half up
+        {1000, 2000, 0, 1000, 1001, 1000},                                   // 1000.33
+        {1000, -2000, 0, 5000, 1200, 1200},                                  // sold at zero stock
+        {0, 4000, 0, 1000, 900, 900},                                        // no old cost
+        {1000, 3000, 1000, 4000, 2000, 1500}, {1000, 1000, 0, 0, 700, 700},  // nothing comes in
     };
     exec("INSERT INTO warehouses (uuid, name, created_at, updated_at) VALUES ('w2', 'Store', 'x', 'x')");
     auto second = count("SELECT id FROM warehouses WHERE uuid = 'w2'");

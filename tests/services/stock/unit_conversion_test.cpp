@@ -23,15 +23,15 @@ TEST(UnitConversionSearch, chains_walked_both_ways_and_rounded_once) {
         std::int64_t from, to;
         std::optional<std::int64_t> factor;
     } cases[] = {
-        {1, 2, 209000},     // forward
-        {2, 1, 5},          // reverse: 1000 / 209 = 4.78
-        {4, 3, 63},         // 62.5: halves go up
-        {6, 5, std::nullopt},  // 0.264 milli: below half a milli-unit
-        {2, 2, 1000},       // same unit, no edge needed
-        {42, 42, 1000},     // same unit that has no row
-        {7, 10, 8000},      // three rows
+        {1, 2, 209000},         // forward
+        {2, 1, 5},              // reverse: 1000 / 209 = 4.78
+        {4, 3, 63},             // 62.5: halves go up
+        {6, 5, std::nullopt},   // 0.264 milli: below half a milli-unit
+        {2, 2, 1000},           // same unit, no edge needed
+        {42, 42, 1000},         // same unit that has no row
+        {7, 10, 8000},          // three rows
         {7, 11, std::nullopt},  // four rows are never walked
-        {11, 8, 125},       // three rows in reverse
+        {11, 8, 125},           // three rows in reverse
         {1, 3, std::nullopt},   // no path
     };
     for (const auto& c : cases) {

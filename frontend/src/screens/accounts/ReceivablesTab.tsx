@@ -8,7 +8,7 @@ import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
 import { Alert } from '../../ui/Alert';
 import { classNames } from '../../ui/classNames';
-import { CustomerAccountDialog } from '../customers/CustomerAccountDialog';
+import { CustomerAccountDialog } from '../shared/customers/CustomerAccountDialog';
 import { PromisesTable } from './PromisesTable';
 
 export const ageingLabels = ['0–30', '31–60', '61–90', '90+'] as const;

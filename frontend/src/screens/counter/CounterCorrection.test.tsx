@@ -8,7 +8,7 @@ import { callsOf, refusal } from '../../testing/fakeBridge';
 import { invoiceView, returnView } from '../../testing/invoiceView';
 import { lineFromProduct, newCart } from './cart';
 import { filter, lineCount, mountCounter, oil, posContext, scan, type Counter, type MountOptions } from './counterTestKit';
-import type { ExchangeHandOver } from './exchangeHandOver';
+import type { ExchangeHandOver } from '../../lib/exchangeHandOver';
 
 const CASH = 1;
 const CARD = 2;

@@ -6,7 +6,7 @@ import '../../i18n/i18n';
 import type { CustomerDetail, InvoiceDraft, PosLayout, Vehicle, VisitSummary } from '../../bridge/bindings.gen';
 import { callsOf } from '../../testing/fakeBridge';
 import { mountCounter, nativePreview, scan, type Counter } from './counterTestKit';
-import type { CustomerPickerProps } from './CustomerPickerSlot';
+import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 
 function vehicle(id: number, regNo: string, over: Partial<Vehicle['data']> = {}): Vehicle {
   return {

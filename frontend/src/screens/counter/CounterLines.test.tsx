@@ -5,9 +5,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { InvoiceDraft, InvoicePreview, ResolvedLine, StaffMember, Vehicle, VisitSummary } from '../../bridge/bindings.gen';
 import { callsOf } from '../../testing/fakeBridge';
+import { batchRow } from '../../testing/batchRow';
 import { productRow } from '../../testing/productRow';
 import { lineCount, mountCounter, nativePreview, scan, type Counter, type MountOptions } from './counterTestKit';
-import type { CustomerPickerProps } from './CustomerPickerSlot';
+import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 
 const staffMember = (id: number, name: string, isActive = true): StaffMember => ({
   id,
@@ -90,8 +91,8 @@ describe('counter: line editors', () => {
         preview_invoice: previewMarking({ serialized: true, batched: true }),
         variant_lots: () => ({
           batches: [
-            { batchId: 1, batchNo: 'B-OLD', expiryDate: '2026-01-01', qtyMilli: 2000, expired: true },
-            { batchId: 2, batchNo: 'B-NEW', expiryDate: '2027-01-01', qtyMilli: 5000, expired: false },
+            batchRow({ batchId: 1, batchNo: 'B-OLD', expiryDate: '2026-01-01', qtyMilli: 2000, expired: true }),
+            batchRow({ batchId: 2, batchNo: 'B-NEW', expiryDate: '2027-01-01', qtyMilli: 5000, expired: false }),
           ],
           serials: ['SN1', 'SN2', 'SN3', 'SN4'],
         }),

@@ -3,8 +3,8 @@ import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
-import type { DraftLine, InvoiceDraft, InvoiceSettings } from '../../bridge/bindings.gen';
-import { callsOf, refusal, type Handler } from '../../testing/fakeBridge';
+import type { DraftLine, InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
+import { callsOf, refusal, type Handlers } from '../../testing/fakeBridge';
 import { lineFromProduct, newCart } from './cart';
 import { filter, lineCount, mountCounter, nativePreview, saved, scan, type Counter } from './counterTestKit';
 import { heldPayload } from './heldBill';
@@ -12,7 +12,7 @@ import { heldPayload } from './heldBill';
 let invoke: Counter['invoke'];
 let print: Counter['print'];
 
-function mount(handlers: Record<string, Handler> = {}, settings: Partial<InvoiceSettings> = {}) {
+function mount(handlers: Handlers = {}, settings: Partial<InvoiceSettings> = {}) {
   ({ invoke, print } = mountCounter({ handlers, settings }));
 }
 
@@ -86,7 +86,7 @@ describe('counter: adding items and pricing', () => {
 
 describe('counter: saving', () => {
   it('saves once however fast Ctrl+Enter comes, prints on the shop paper and starts the next sale in the item box', async () => {
-    let answer: (v: unknown) => void = () => undefined;
+    let answer: (v: InvoiceView) => void = () => undefined;
     mount({ save_invoice: () => new Promise((resolve) => (answer = resolve)) });
     await scan('A100');
     await waitFor(() => expect(lineCount()).toBe(1));
@@ -183,7 +183,14 @@ describe('counter: clearing and held bills', () => {
       { id: 1, label: 'Broken', payloadJson: '{not json', createdAt: '2026-10-09T08:00:00Z', createdByName: null },
       { id: 2, label: 'Sara', payloadJson: heldPayload(good, null, 500000), createdAt: '2026-10-09T08:05:00Z', createdByName: 'Imran' },
     ];
-    mount({ list_held: () => bills, take_held: (args) => bills.find((b) => b.id === args.id) });
+    mount({
+      list_held: () => bills,
+      take_held: (args) => {
+        const bill = bills.find((b) => b.id === args.id);
+        if (!bill) throw refusal('not_found', 'errors.notFound');
+        return bill;
+      },
+    });
     await scan('A100');
     // The preview follows the line after a pause; wait for it so the check below sees the bill kept, not one not yet sent.
     await waitFor(() => expect(previews().at(-1)?.lines[0].variantId).toBe(11));

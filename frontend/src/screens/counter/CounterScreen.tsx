@@ -4,8 +4,8 @@ import { useTranslation } from 'react-i18next';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
+import type { CustomerPickerComponent } from '../shared/CustomerPickerSlot';
 import { CounterSale } from './CounterSale';
-import type { CustomerPickerComponent } from './CustomerPickerSlot';
 
 export interface CounterScreenProps {
   customerPicker?: CustomerPickerComponent;

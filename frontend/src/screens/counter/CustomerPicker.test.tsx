@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { CustomerDetail, CustomerRow, Vehicle, VehicleLookup } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, type Handlers } from '../../testing/fakeBridge';
 import { CustomerPicker } from './CustomerPicker';
 
 afterEach(() => {
@@ -92,7 +92,7 @@ const sara = row(9, 'Sara Ahmed');
 const aliCar: VehicleLookup = { vehicle: vehicle(31, 7, 'LEA-1234'), ownerName: 'Ali Raza' };
 const page = (rows: CustomerRow[]) => ({ rows, total: rows.length });
 
-function mount(handlers: Record<string, Handler> = {}, modules: string[] = ['vehicles']) {
+function mount(handlers: Handlers = {}, modules: string[] = ['vehicles']) {
   const invoke = installBridge({
     search_customers: () => page([ali, bilal, sara]),
     find_vehicle: () => null,

@@ -3,11 +3,11 @@ import { Plus } from 'lucide-react';
 import { useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { useModule } from '../../app/StatusContext';
+import { useTerm } from '../../app/useTerm';
 import type { CustomerDetail, CustomerFilter } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
-import { useModule } from '../../app/StatusContext';
-import { useTerm } from '../../app/useTerm';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { Dialog } from '../../ui/Dialog';
@@ -17,7 +17,7 @@ import { DialogHeader } from '../../ui/DialogHeader';
 import { DialogTitle } from '../../ui/DialogTitle';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
-import { CustomerDialog } from '../customers/CustomerDialog';
+import { CustomerDialog } from '../shared/customers/CustomerDialog';
 import { PickerOptionItem } from './PickerOptionItem';
 import { pickedBy, pickerOptions, type PickerOption } from './pickerOptions';
 

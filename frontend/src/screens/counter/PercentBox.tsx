@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { bpToPercentText, percentToBp } from '../../lib/percent';
 import { Input } from '../../ui/Input';
-import { bpToPercentText, percentToBp } from '../settings/percent';
 
 export interface PercentBoxProps {
   /** Basis points. */

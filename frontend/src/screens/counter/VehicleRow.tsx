@@ -6,11 +6,11 @@ import { useTerm } from '../../app/useTerm';
 import type { InvoiceDraft, InvoicePreview, Vehicle } from '../../bridge/bindings.gen';
 import { formatDate } from '../../i18n/dates';
 import { formatNumber } from '../../i18n/format';
+import { vehicleLabel } from '../../lib/vehicleLabel';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { kmFromText } from './kmText';
-import { vehicleLabel } from './vehicleLabel';
 
 export interface VehicleRowProps {
   cart: InvoiceDraft;

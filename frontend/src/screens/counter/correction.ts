@@ -3,13 +3,6 @@
 import type { InvoiceDraft, PaymentType } from '../../bridge/bindings.gen';
 import type { PaymentMode } from './payment';
 
-/** The invoice id of the address's "edit" (or "job") parameter; anything but a whole number above 0 is none. */
-export function addressId(text: string | null): number | null {
-  if (text === null || !/^[0-9]+$/.test(text)) return null;
-  const id = Number(text);
-  return id > 0 && Number.isSafeInteger(id) ? id : null;
-}
-
 /**
  * How a stored invoice was paid, as the payment box takes it: all in cash opens in cash mode;
  * anything left on account or paid otherwise opens with its payments as split rows.

@@ -7,12 +7,12 @@ import { vi, type Mock } from 'vitest';
 import { StatusContext } from '../../app/StatusContext';
 import type { AppStatus, InvoiceDraft, InvoicePreview, InvoiceSettings, PosContext } from '../../bridge/bindings.gen';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, type Handlers } from '../../testing/fakeBridge';
 import { invoiceView } from '../../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../../testing/printSettings';
 import { productRow } from '../../testing/productRow';
+import type { CustomerPickerComponent } from '../shared/CustomerPickerSlot';
 import { CounterScreen } from './CounterScreen';
-import type { CustomerPickerComponent } from './CustomerPickerSlot';
 
 export const oil = productRow({ variantId: 11, name: 'Engine oil 4L', code: 'A100', barcode: '8964000100011', retailPricePaisa: 450000 });
 export const filter = productRow({ id: 2, variantId: 22, name: 'Oil filter', code: 'F200', barcode: '8964000200022', retailPricePaisa: 90000 });
@@ -101,7 +101,7 @@ export interface Counter {
 }
 
 export interface MountOptions {
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
   settings?: Partial<InvoiceSettings>;
   status?: Partial<AppStatus>;
   context?: Partial<PosContext>;

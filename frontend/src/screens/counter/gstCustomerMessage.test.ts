@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import i18n from '../../i18n/i18n';
 import { applyRegional, regionalDefaults } from '../../i18n/regional';
-import { countryPresets, regionFromCountry } from '../region/countryPresets';
+import { countryPresets, regionFromCountry } from '../shared/region/countryPresets';
 
 afterEach(() => applyRegional(regionalDefaults));
 

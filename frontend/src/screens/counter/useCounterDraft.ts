@@ -3,9 +3,10 @@ import { useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 
 import { api } from '../../bridge/api';
 import type { DraftLine, InvoiceDraft, InvoiceSettings, PaymentType, PosLayout, ProductRow } from '../../bridge/bindings.gen';
+import { addressId } from '../../lib/addressId';
+import { handOverOf, type ExchangeHandOver } from '../../lib/exchangeHandOver';
 import { lineFromProduct, mergeLine, newCart } from './cart';
-import { addressId, paymentModeOf } from './correction';
-import { handOverOf, type ExchangeHandOver } from './exchangeHandOver';
+import { paymentModeOf } from './correction';
 import type { HeldState } from './heldBill';
 import type { PaymentMode } from './payment';
 import { useAddressLoad } from './useAddressLoad';

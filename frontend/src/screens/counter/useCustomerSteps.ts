@@ -65,7 +65,7 @@ export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focu
       if (focusUntouched()) focusStep();
     }, 0);
     setFocusPending(false);
-  });
+  }, [focusPending, cart.customerId, cart.vehicleId, visit, chosen, vehiclesOn, onlyVehicle, focusOdometer, focusItem, focusUntouched]);
 
   return {
     picked: (customerId) => {

@@ -6,7 +6,7 @@ import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { CustomerFilter, CustomerRow, Module, Role } from '../../bridge/bindings.gen';
 import { PrintContext } from '../../print/PrintContext';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { CustomersPage } from './CustomersPage';
 import { customerDetail, customerRow } from './customerTestKit';
@@ -25,7 +25,7 @@ interface Mount {
   role?: Role;
   modules?: Module[];
   page?: (filter: CustomerFilter) => { rows: CustomerRow[]; total: number };
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
 }
 
 function mount({ role = 'admin', modules = ['vehicles'], page = () => ({ rows, total: rows.length }), handlers = {} }: Mount = {}) {

@@ -1,7 +1,7 @@
 // Test support: customer records as the native side answers them, overridden field by field.
 
 import type { CustomerAccount, CustomerDetail, CustomerRow, LoyaltyView, PaymentReceipt, StatementEntry, Vehicle } from '../../bridge/bindings.gen';
-import { newCustomer, newVehicle } from './customerForm';
+import { newCustomer, newVehicle } from '../shared/customers/customerForm';
 
 export function customerDetail(over: Partial<CustomerDetail> = {}, data: Partial<CustomerDetail['data']> = {}): CustomerDetail {
   return {

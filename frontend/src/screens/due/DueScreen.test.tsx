@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { DueFilter, DueList, DueRow } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { DueScreen } from './DueScreen';
 
@@ -45,7 +45,7 @@ function answer(rows: DueRow[]): DueList {
   return { today: '2026-10-09', dateTo: '2026-10-16', rows, counts: [['service_due', 4], ['credit_due', 1]] };
 }
 
-function open(path: string, handlers: Record<string, Handler>) {
+function open(path: string, handlers: Handlers) {
   const invoke = installBridge(handlers);
   renderWithCache(
     <MemoryRouter initialEntries={[path]}>

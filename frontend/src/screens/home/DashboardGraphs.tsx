@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { DashGraphs } from '../../bridge/bindings.gen';
 import { formatMoney, formatNumber } from '../../i18n/format';
-import { BarChart } from './BarChart';
+import { BarChart } from '../../ui/BarChart';
 
 const plain = (value: number) => formatNumber(value, 0);
 

@@ -5,8 +5,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { AppStatus, Attention, Dashboard, Point } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
-import { BarChart } from './BarChart';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
+import { BarChart } from '../../ui/BarChart';
 import { HomeDashboard } from './HomeDashboard';
 
 afterEach(() => {
@@ -40,7 +40,7 @@ function dashboard(over: Partial<Dashboard> = {}): Dashboard {
 const owner = (over: Partial<AppStatus> = {}) =>
   statusRecord({ session: user(1, 'Imran Khan', 'admin'), modules: ['vehicles', 'job_cards'], ...over });
 
-function open(handlers: Record<string, Handler>, status = owner()) {
+function open(handlers: Handlers, status = owner()) {
   const invoke = installBridge(handlers);
   const view = renderWithCache(
     <MemoryRouter>

@@ -6,9 +6,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { BatchRow, Permissions, PoRow, ReorderRow, StockRow, Supplier, TransferPreview, Warehouse } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
+import { productRow } from '../../testing/productRow';
 import { tableText } from '../../testing/tableText';
-import { poView, productDetail } from '../purchases/purchaseTestKit';
+import { poView, productDetail } from './purchases/purchaseTestKit';
 import { InventoryPage } from './InventoryPage';
 import { PurchasesRedirect } from './PurchasesRedirect';
 
@@ -59,7 +60,7 @@ function ShowState() {
   return <pre data-testid="state">{`${location.pathname + location.search} ${JSON.stringify(location.state)} ${how}`}</pre>;
 }
 
-function open(path: string, handlers: Record<string, Handler>, { role = 'admin', modules = [], permissions = allowed }: Options = {}) {
+function open(path: string, handlers: Handlers, { role = 'admin', modules = [], permissions = allowed }: Options = {}) {
   const invoke = installBridge({
     stock_list: () => ({ rows: [stockRow()], total: 1 }),
     list_warehouses: () => [main],
@@ -80,6 +81,8 @@ function open(path: string, handlers: Record<string, Handler>, { role = 'admin',
 }
 
 const tabNames = () => screen.getAllByRole('tab').map((tab) => tab.textContent);
+
+const adjusted = { qtyMilli: 0, damagedMilli: 0, changeMilli: 0 };
 
 describe('the inventory frame', () => {
   it('gives a cashier without stock rights only the stock, expiry, supplier and warehouse tabs, and no money or changes', async () => {
@@ -193,7 +196,7 @@ describe('the stock tab', () => {
   it('announces what opening packs adds before sending', async () => {
     const invoke = open('/inventory', {
       stock_list: () => ({ rows: [stockRow({ name: 'Oil loose', unitCode: 'L', opensFrom: 'Oil drum', packQtyMilli: 12_000 })], total: 1 }),
-      open_pack: () => ({}),
+      open_pack: () => ({ packLeftMilli: 0, looseNowMilli: 24_000, looseCostPaisa: 0 }),
     });
     expect(await screen.findByText('Opened from Oil drum (12 per pack)')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Open pack' }));
@@ -209,8 +212,8 @@ describe('the stock tab', () => {
 });
 
 describe('the adjust dialog', () => {
-  async function adjust(row: Partial<StockRow>, modules: string[] = [], handlers: Record<string, Handler> = {}) {
-    const invoke = open('/inventory', { stock_list: () => ({ rows: [stockRow(row)], total: 1 }), adjust_stock: () => ({}), ...handlers }, { modules });
+  async function adjust(row: Partial<StockRow>, modules: string[] = [], handlers: Handlers = {}) {
+    const invoke = open('/inventory', { stock_list: () => ({ rows: [stockRow(row)], total: 1 }), adjust_stock: () => adjusted, ...handlers }, { modules });
     fireEvent.click(await screen.findByRole('button', { name: 'Adjust' }));
     return { invoke, dialog: await screen.findByRole('dialog') };
   }
@@ -284,7 +287,7 @@ describe('the expiry tab', () => {
   it('lists batches within the chosen days and writes one off with the batch preset, fractions allowed', async () => {
     const invoke = open(
       '/inventory?tab=expiry',
-      { list_batches: () => [batch({}), batch({ batchId: 10, batchNo: '', expiryDate: null, expired: false, qtyMilli: 4000 })], variant_lots: () => ({ batches: [batch({})], serials: [] }), adjust_stock: () => ({}) },
+      { list_batches: () => [batch({}), batch({ batchId: 10, batchNo: '', expiryDate: null, expired: false, qtyMilli: 4000 })], variant_lots: () => ({ batches: [batch({})], serials: [] }), adjust_stock: () => adjusted },
       { modules: ['batches_expiry'] },
     );
     await screen.findByText('B-77');
@@ -376,13 +379,13 @@ describe('the reorder tab', () => {
 });
 
 describe('transfers', () => {
-  const product = { id: 7, variantId: 7, kind: 'stock', name: 'Engine oil 4L', code: 'EO4' };
+  const product = productRow({ id: 7, variantId: 7, name: 'Engine oil 4L', code: 'EO4' });
 
   it('proposes the branch file name and leaves stock and dialog alone when the save is cancelled', async () => {
     const invoke = open('/inventory?tab=transfers', {
       list_transfers: () => [],
       search_products: () => ({ rows: [product], total: 1 }),
-      get_product: () => ({ data: { isSerialized: false } }),
+      get_product: () => productDetail({ isSerialized: false }),
       shell_save_dialog: () => null,
     });
     expect(await screen.findByText('No transfers yet.')).toBeTruthy();

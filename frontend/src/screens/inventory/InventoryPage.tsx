@@ -2,15 +2,15 @@ import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router-dom';
 
 import { useStatus } from '../../app/StatusContext';
+import { usePermission } from '../../app/usePermission';
 import { TabBar } from '../../ui/TabBar';
-import { usePermission } from '../products/usePermission';
-import { PurchasesFrameTab } from '../purchases/PurchasesFrameTab';
-import { SuppliersTab } from '../suppliers/SuppliersTab';
 import { ExpiryTab } from './ExpiryTab';
 import { offeredTabs, tabFromParam, type InventoryTab } from './inventoryTabs';
+import { PurchasesFrameTab } from './purchases/PurchasesFrameTab';
 import { ReorderTab } from './ReorderTab';
 import { SerialsTab } from './SerialsTab';
 import { StockTab } from './StockTab';
+import { SuppliersTab } from './suppliers/SuppliersTab';
 import { TransfersTab } from './TransfersTab';
 import { WarehousesTab } from './WarehousesTab';
 

@@ -1,6 +1,6 @@
 import { Navigate, useLocation, useSearchParams } from 'react-router-dom';
 
-import { usePermission } from '../products/usePermission';
+import { usePermission } from '../../app/usePermission';
 
 /**
  * The old purchases address leads into the inventory frame: to its suppliers tab when asked for

@@ -8,8 +8,8 @@ import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { NativeSelect } from '../../ui/NativeSelect';
+import { reorderHandOver, reorderOrderPath } from './purchases/reorderOrder';
 import { ReorderTable } from './ReorderTable';
-import { reorderHandOver, reorderOrderPath } from './reorderOrder';
 import { useReorderExport } from './useReorderExport';
 
 /** Items at or below their reorder point, with what to order; exported for a supplier or turned into an order. */

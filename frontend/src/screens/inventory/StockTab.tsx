@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
+import { usePermission } from '../../app/usePermission';
 import type { StockFilter, StockRow } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
@@ -13,7 +14,6 @@ import { CheckRow } from '../../ui/CheckRow';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
-import { usePermission } from '../products/usePermission';
 import { AdjustStockDialog } from './AdjustStockDialog';
 import { OpenPackDialog } from './OpenPackDialog';
 import { StockHistoryDialog } from './StockHistoryDialog';

@@ -4,7 +4,7 @@ import type { BatchRow, ReorderRow } from '../../bridge/bindings.gen';
 import { writeOffOf } from './expiryWriteOff';
 import { offeredTabs, tabFromParam } from './inventoryTabs';
 import { isoToday } from './localDate';
-import { reorderHandOver } from './reorderOrder';
+import { reorderHandOver } from './purchases/reorderOrder';
 import { acceptableQty, adjustInput, asksSerials, openedQtyMilli, splitSerials, type AdjustForm } from './stockAdjust';
 import { transferFileName, transferInput } from './transferForm';
 

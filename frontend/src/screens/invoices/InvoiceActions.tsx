@@ -3,13 +3,13 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router-dom';
 
 import { useModule } from '../../app/StatusContext';
+import { usePermission } from '../../app/usePermission';
 import { api } from '../../bridge/api';
 import type { InvoiceView, ReturnView } from '../../bridge/bindings.gen';
+import type { ExchangeHandOver } from '../../lib/exchangeHandOver';
 import { usePrintInvoice } from '../../print/usePrintInvoice';
 import { Button } from '../../ui/Button';
 import { ReasonDialog } from '../../ui/ReasonDialog';
-import type { ExchangeHandOver } from '../counter/exchangeHandOver';
-import { usePermission } from '../products/usePermission';
 import { ReturnDialog } from './ReturnDialog';
 import { canTakeBack } from './returnForm';
 

@@ -7,7 +7,8 @@ import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { AppStatus, InvoiceFilter, InvoiceRow, InvoiceView, Permissions } from '../../bridge/bindings.gen';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
+import { staffMember } from '../../testing/staffMember';
 import { invoiceView, returnView, storedItem } from '../../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../../testing/printSettings';
 import { tableText } from '../../testing/tableText';
@@ -44,7 +45,7 @@ function Where() {
 
 interface Mount {
   path?: string;
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
   role?: 'admin' | 'cashier';
   permissions?: Partial<Permissions>;
   status?: Partial<AppStatus>;
@@ -318,8 +319,8 @@ describe('invoice view', () => {
 
   it('adds a tip for active staff and shows the tips given', async () => {
     const staff = [
-      { id: 3, data: { name: 'Asif', role: 'service_man', isActive: true }, userName: null },
-      { id: 4, data: { name: 'Gone', role: 'service_man', isActive: false }, userName: null },
+      staffMember(3, 'Asif', { role: 'service_man' }),
+      staffMember(4, 'Gone', { role: 'service_man', isActive: false }),
     ];
     const tip = { id: 1, invoiceId: 7, invoiceNo: 'INV-00042', businessDate: '2026-10-09', staffId: 3, staff: 'Asif', amountPaisa: 20000, paidOutDate: null };
     let given: (typeof tip)[] = [];

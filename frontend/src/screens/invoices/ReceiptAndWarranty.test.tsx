@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { VerifyResult, WarrantyRow } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { VerifyReceiptDialog } from './VerifyReceiptDialog';
 import { WarrantyDialog } from './WarrantyDialog';
 
@@ -61,7 +61,7 @@ function warranty(over: Partial<WarrantyRow>): WarrantyRow {
   };
 }
 
-function mountWarranty(handlers: Record<string, Handler>) {
+function mountWarranty(handlers: Handlers) {
   const invoke = installBridge(handlers);
   renderWithCache(<WarrantyDialog onClose={() => undefined} />);
   return invoke;

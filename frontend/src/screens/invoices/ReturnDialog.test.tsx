@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { InvoiceView } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
 import { invoiceView, returnView, storedItem } from '../../testing/invoiceView';
 import { posContext } from '../counter/counterTestKit';
 import { ReturnDialog } from './ReturnDialog';
@@ -21,7 +21,7 @@ const types = [
   { id: 3, code: 'store_credit', name: 'Store credit', isCash: false, isSystem: true, isActive: true },
 ];
 
-function mount(view: InvoiceView, create: () => unknown = () => returnView()) {
+function mount(view: InvoiceView, create: Handler<'create_return'> = () => returnView()) {
   const invoke = installBridge({ pos_context: () => ({ ...posContext(), paymentTypes: types }), create_return: create });
   const onReturned = vi.fn();
   renderWithCache(<ReturnDialog view={view} onClose={() => undefined} onReturned={onReturned} />);

@@ -7,8 +7,9 @@ import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { JobRow } from '../../bridge/bindings.gen';
 import { PrintContext } from '../../print/PrintContext';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
-import type { CustomerPickerProps } from '../counter/CustomerPickerSlot';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
+import { posContextRecord } from '../../testing/posContext';
+import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 import { JobBoardPage } from './JobBoardPage';
 import { jobRow, vehicle, visit } from './jobTestKit';
 
@@ -29,13 +30,13 @@ function FakePicker({ onPick, onWalkin, onClose }: CustomerPickerProps) {
   );
 }
 
-function mountBoard({ rows = [] as JobRow[], role = 'admin' as 'admin' | 'cashier', handlers = {} as Record<string, Handler> } = {}) {
+function mountBoard({ rows = [] as JobRow[], role = 'admin' as 'admin' | 'cashier', handlers = {} as Handlers } = {}) {
   const invoke = installBridge({
     job_board: () => rows,
     labour_commission: () => 1250,
     set_labour_commission: (args) => args.bp,
     visit_summary: () => visit([]),
-    pos_context: () => ({ staff: [] }),
+    pos_context: () => posContextRecord(),
     ...handlers,
   });
   renderWithCache(

@@ -3,18 +3,18 @@ import { Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { useStatus } from '../../app/StatusContext';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
-import { useStatus } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
-import type { CustomerPickerComponent } from '../counter/CustomerPickerSlot';
+import type { CustomerPickerComponent } from '../shared/CustomerPickerSlot';
 import { JobCardDialog } from './JobCardDialog';
 import type { JobCardStart } from './jobCardForm';
-import { cardsByColumn, jobColumns } from './jobColumns';
 import { JobColumn } from './JobColumn';
+import { cardsByColumn, jobColumns } from './jobColumns';
 import { LabourCommissionField } from './LabourCommissionField';
 
 export interface JobBoardPageProps {

@@ -7,7 +7,8 @@ import '../../i18n/i18n';
 import { StatusContext } from '../../app/StatusContext';
 import type { JobCardInput, JobCardView, Vehicle } from '../../bridge/bindings.gen';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, refusal, renderWithCache, statusRecord, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, statusRecord, type Handlers } from '../../testing/fakeBridge';
+import { posContextRecord } from '../../testing/posContext';
 import { shopView } from '../../testing/printSettings';
 import { productRow } from '../../testing/productRow';
 import { JobCardDialog } from './JobCardDialog';
@@ -43,13 +44,13 @@ function Address() {
 interface MountOptions {
   start?: JobCardStart;
   vehicles?: Vehicle[];
-  handlers?: Record<string, Handler>;
+  handlers?: Handlers;
 }
 
 function mountDialog({ start = { id: null, customerId: 3, vehicleId: 0 }, vehicles = [vehicle(4, 'LEA-1234')], handlers = {} }: MountOptions = {}) {
   const invoke = installBridge({
     visit_summary: () => visit(vehicles),
-    pos_context: () => ({ staff: [staffMember(5, 'Aslam'), staffMember(6, 'Gone', false), staffMember(8, 'Bilal')] }),
+    pos_context: () => posContextRecord({ staff: [staffMember(5, 'Aslam'), staffMember(6, 'Gone', false), staffMember(8, 'Bilal')] }),
     shop_profile: () => shopView(),
     save_job_card: (args) => stored(args.input as JobCardInput),
     set_job_estimate: (args) => jobView({ estimateStatus: args.status as string }),

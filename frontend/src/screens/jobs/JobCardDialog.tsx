@@ -60,7 +60,7 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
   useEffect(() => {
     const only = visit.data?.vehicles.length === 1 ? visit.data.vehicles[0].id : null;
     if (only !== null) fill((f) => (f.vehicleId ? {} : { vehicleId: only }));
-  }, [visit.data]);
+  }, [visit.data, fill]);
 
   const closed = view !== null && isClosed(view.status);
   const editable = form !== null && !closed;

@@ -7,8 +7,8 @@ import { formatQty, parseQty } from '../../i18n/format';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
+import { MilliInput } from '../../ui/MilliInput';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { MilliInput } from './MilliInput';
 import { staffIdOf, staffValue, type StaffOption } from './staffOptions';
 
 export interface JobLabourBoxProps {

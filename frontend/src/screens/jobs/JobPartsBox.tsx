@@ -6,7 +6,7 @@ import { formatQty, parseQty } from '../../i18n/format';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
 import { ItemSearch } from '../../ui/ItemSearch';
-import { MilliInput } from './MilliInput';
+import { MilliInput } from '../../ui/MilliInput';
 import type { PartName } from './useJobCard';
 
 export interface JobPartsBoxProps {

@@ -1,14 +1,14 @@
 import { useTranslation } from 'react-i18next';
 
-import type { JobCardInput, Vehicle } from '../../bridge/bindings.gen';
 import { useTerm } from '../../app/useTerm';
+import type { JobCardInput, Vehicle } from '../../bridge/bindings.gen';
+import { vehicleLabel } from '../../lib/vehicleLabel';
 import { DateField } from '../../ui/DateField';
 import { FaultRow } from '../../ui/FaultRow';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { TimeField } from '../../ui/TimeField';
-import { vehicleLabel } from '../counter/vehicleLabel';
 import { digitsOrNull, fuelLevels, joinPromised, splitPromised } from './jobCardForm';
 
 export interface JobVehicleRowProps {

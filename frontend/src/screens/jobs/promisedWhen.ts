@@ -1,5 +1,6 @@
+import type { RegionalSettings } from '../../bridge/bindings.gen';
 import { formatDate } from '../../i18n/dates';
-import { currentRegional, type RegionalSettings } from '../../i18n/regional';
+import { currentRegional } from '../../i18n/regional';
 
 /**
  * A promised time as a date-time box writes it ("2026-10-09T14:30", or a bare date) in the

@@ -70,7 +70,7 @@ export function useJobCard(start: JobCardStart) {
   };
 
   /** Puts a value into the form that the user did not type: it leaves the card unchanged. */
-  const fill = (patch: FormPatch) => setForm((f) => patched(f, patch));
+  const fill = useCallback((patch: FormPatch) => setForm((f) => patched(f, patch)), []);
 
   const remember = (variantId: number, name: PartName) => setNames((m) => new Map(m).set(variantId, name));
 

@@ -3,8 +3,9 @@ import { Plus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { Brand } from '../../bridge/bindings.gen';
+import { usePermission } from '../../app/usePermission';
 import { api } from '../../bridge/api';
+import type { Brand } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
@@ -14,7 +15,6 @@ import { classNames } from '../../ui/classNames';
 import { Input } from '../../ui/Input';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { RowActions } from './RowActions';
-import { usePermission } from './usePermission';
 
 const cell = 'px-3 py-2';
 

@@ -3,8 +3,9 @@ import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { Category } from '../../bridge/bindings.gen';
+import { usePermission } from '../../app/usePermission';
 import { api } from '../../bridge/api';
+import type { Category } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
@@ -15,7 +16,6 @@ import { ReasonDialog } from '../../ui/ReasonDialog';
 import { CategoryForm } from './CategoryForm';
 import { treeOrder } from './categoryTree';
 import { RowActions } from './RowActions';
-import { usePermission } from './usePermission';
 
 const cell = 'px-3 py-2';
 

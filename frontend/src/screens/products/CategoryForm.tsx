@@ -2,10 +2,11 @@ import { useMutation } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { Category, CategoryInput } from '../../bridge/bindings.gen';
-import { api } from '../../bridge/api';
-import { errorText } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
+import { api } from '../../bridge/api';
+import type { Category, CategoryInput } from '../../bridge/bindings.gen';
+import { errorText } from '../../bridge/result';
+import { digitsOnly } from '../../lib/decimalText';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { CheckRow } from '../../ui/CheckRow';
@@ -17,7 +18,6 @@ import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { CommissionFields } from './CommissionFields';
-import { digitsOnly } from './decimalText';
 
 export interface CategoryFormProps {
   /** The category as listed, or null for a new one. */

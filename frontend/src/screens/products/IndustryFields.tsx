@@ -1,10 +1,10 @@
 import { useTranslation } from 'react-i18next';
 
+import { digitsOnly, digitsOrNull } from '../../lib/decimalText';
 import { CheckRow } from '../../ui/CheckRow';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { CommissionFields } from './CommissionFields';
-import { digitsOnly, digitsOrNull } from './decimalText';
 import { FormSection } from './FormSection';
 import type { ReportValid, SectionProps } from './sectionProps';
 import { useIndustryFields } from './useIndustryFields';

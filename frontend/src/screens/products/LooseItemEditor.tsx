@@ -4,11 +4,11 @@ import { useTranslation } from 'react-i18next';
 
 import type { ProductData, ProductFilter } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
+import { scaledDecimal, scaledText } from '../../lib/decimalText';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
 import { Label } from '../../ui/Label';
-import { MilliInput } from '../jobs/MilliInput';
-import { scaledDecimal, scaledText } from './decimalText';
+import { MilliInput } from '../../ui/MilliInput';
 
 export interface LooseItemEditorProps {
   data: ProductData;

@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
 
+import { digitsOrNull } from '../../lib/decimalText';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { digitsOrNull } from './decimalText';
 import { FormSection } from './FormSection';
 import { membershipFor, type MembershipKind } from './productForm';
 import type { SectionProps } from './sectionProps';

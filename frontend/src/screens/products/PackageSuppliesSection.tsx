@@ -5,8 +5,8 @@ import type { PackageSupply, ProductRow } from '../../bridge/bindings.gen';
 import { formatQty } from '../../i18n/format';
 import { Button } from '../../ui/Button';
 import { ItemSearch } from '../../ui/ItemSearch';
+import { MilliInput } from '../../ui/MilliInput';
 import { parsePositiveQty } from '../../ui/quantity';
-import { MilliInput } from '../jobs/MilliInput';
 import { FormSection } from './FormSection';
 import type { SectionProps } from './sectionProps';
 

@@ -2,10 +2,10 @@ import { Plus, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
 import type { Fitment, PartNumber, PartNumberKind } from '../../bridge/bindings.gen';
+import { digitsOrNull } from '../../lib/decimalText';
 import { Button } from '../../ui/Button';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { digitsOrNull } from './decimalText';
 import { FormSection } from './FormSection';
 import { newPartNumber } from './productForm';
 import type { SectionProps } from './sectionProps';

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { Module, ProductData, ProductDetail } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, type Handlers } from '../../testing/fakeBridge';
 import { emptyProduct } from './productForm';
 import { ProductForm } from './ProductForm';
 import { lookups, renderInShop } from './productTestKit';
@@ -18,7 +18,7 @@ function detail(data: Partial<ProductData>, imageDataUrl: string | null = null):
   return { id: 5, variantId: 51, data: { ...emptyProduct(), name: 'Engine oil 4L', ...data }, imageDataUrl, stockMilli: 0, createdAt: '', updatedAt: '' };
 }
 
-function open({ modules = [], start = null, handlers = {} }: { modules?: Module[]; start?: ProductDetail | null; handlers?: Record<string, Handler> } = {}) {
+function open({ modules = [], start = null, handlers = {} }: { modules?: Module[]; start?: ProductDetail | null; handlers?: Handlers } = {}) {
   const saved = detail({});
   const invoke = installBridge({ product_lookups: () => lookups, save_product: () => saved, convert_units: () => null, ...handlers });
   const onSaved = vi.fn();

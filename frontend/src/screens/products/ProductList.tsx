@@ -3,29 +3,29 @@ import { Plus, Tags } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { ProductDetail, ProductRow } from '../../bridge/bindings.gen';
+import { productFieldVisible } from '../../app/fieldVisibility';
+import { useModule, useStatus } from '../../app/StatusContext';
+import { usePermission } from '../../app/usePermission';
+import { useTerm } from '../../app/useTerm';
 import { api } from '../../bridge/api';
+import type { ProductDetail, ProductRow } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatNumber } from '../../i18n/format';
-import { productFieldVisible } from '../../app/fieldVisibility';
-import { useModule, useStatus } from '../../app/StatusContext';
-import { useTerm } from '../../app/useTerm';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import { SearchInput } from '../../ui/SearchInput';
 import { useDebounced } from '../../ui/useDebounced';
+import { CsvImportExport } from '../shared/CsvImportExport';
+import { LabelPrintDialog } from '../shared/LabelPrintDialog';
 import { categoryOptionText, treeOrder } from './categoryTree';
-import { CsvImportExport } from './CsvImportExport';
 import { FitsFilter } from './FitsFilter';
-import { LabelPrintDialog } from './LabelPrintDialog';
 import { productCsvColumns } from './productCsvColumns';
 import { fitsOf, listFilter, noFits, PAGE_STEP } from './productFilter';
 import { ProductForm } from './ProductForm';
 import { ProductTableRow, type ProductColumns } from './ProductTableRow';
-import { usePermission } from './usePermission';
 
 interface LabelRequest {
   variantIds: number[];

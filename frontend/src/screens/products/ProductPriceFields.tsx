@@ -1,11 +1,11 @@
 import { useTranslation } from 'react-i18next';
 
 import type { ProductLookups } from '../../bridge/bindings.gen';
+import { scaledText } from '../../lib/decimalText';
 import { AmountInput } from '../../ui/AmountInput';
 import { Field } from '../../ui/Field';
+import { MilliInput } from '../../ui/MilliInput';
 import { NativeSelect } from '../../ui/NativeSelect';
-import { MilliInput } from '../jobs/MilliInput';
-import { scaledText } from './decimalText';
 import { FormSection } from './FormSection';
 import { reorderMilliOf } from './productForm';
 import type { ReportValid, SectionProps } from './sectionProps';

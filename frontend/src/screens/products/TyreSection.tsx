@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
 
 import type { TyreSpec } from '../../bridge/bindings.gen';
+import { digitsOrNull } from '../../lib/decimalText';
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
-import { digitsOrNull } from './decimalText';
 import { FormSection } from './FormSection';
 import type { SectionProps } from './sectionProps';
 

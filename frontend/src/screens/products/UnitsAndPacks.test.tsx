@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../i18n/i18n';
 import type { Module, ProductData, ProductDetail } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, type Handlers } from '../../testing/fakeBridge';
 import { productRow } from '../../testing/productRow';
 import { emptyProduct } from './productForm';
 import { ProductForm } from './ProductForm';
@@ -15,7 +15,7 @@ afterEach(() => {
   delete window.__TDM_IPC__;
 });
 
-function open(data: Partial<ProductData>, modules: Module[] = [], handlers: Record<string, Handler> = {}) {
+function open(data: Partial<ProductData>, modules: Module[] = [], handlers: Handlers = {}) {
   const start: ProductDetail = { id: 5, variantId: 51, data: { ...emptyProduct(), name: 'Soap', retailPricePaisa: 4500, ...data }, imageDataUrl: null, stockMilli: 0, createdAt: '', updatedAt: '' };
   const invoke = installBridge({ product_lookups: () => lookups, save_product: () => start, convert_units: () => null, ...handlers });
   renderInShop(<ProductForm detail={start} onClose={() => undefined} onSaved={vi.fn()} />, { modules });

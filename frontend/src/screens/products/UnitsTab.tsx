@@ -1,10 +1,10 @@
 import { useTranslation } from 'react-i18next';
 
+import { usePermission } from '../../app/usePermission';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { ConversionsSection } from './ConversionsSection';
 import { UnitsSection } from './UnitsSection';
-import { usePermission } from './usePermission';
 import { useUnitLists } from './useUnitLists';
 
 /** Units of measure and the fixed conversions between them. */

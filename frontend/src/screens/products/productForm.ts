@@ -9,8 +9,8 @@ import type {
   ProductData,
   ProductKind,
 } from '../../bridge/bindings.gen';
+import { scaledDecimal } from '../../lib/decimalText';
 import { treeOrder } from './categoryTree';
-import { scaledDecimal } from './decimalText';
 
 export function emptyProduct(): ProductData {
   return {

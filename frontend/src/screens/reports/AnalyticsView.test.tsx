@@ -4,10 +4,10 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
 import type { Analytics, AnalyticsFilter, MonthTrend } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { AnalyticsView } from './AnalyticsView';
-import { repeatRateText } from './formatCell';
+import { repeatRateText } from '../../lib/formatCell';
 
 afterEach(() => {
   cleanup();
@@ -53,7 +53,7 @@ function figures(over: Partial<Analytics> = {}): Analytics {
   };
 }
 
-function open(handlers: Record<string, Handler>) {
+function open(handlers: Handlers) {
   const invoke = installBridge(handlers);
   renderWithCache(<AnalyticsView today="2026-10-09" />);
   return invoke;

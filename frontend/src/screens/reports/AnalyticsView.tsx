@@ -5,13 +5,13 @@ import { useTranslation } from 'react-i18next';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { formatMoney, formatNumber } from '../../i18n/format';
+import { repeatRateText } from '../../lib/formatCell';
 import { Alert } from '../../ui/Alert';
-import { BarChart } from '../home/BarChart';
+import { BarChart } from '../../ui/BarChart';
 import { AnalyticsMonths } from './AnalyticsMonths';
 import { AnalyticsTile } from './AnalyticsTile';
 import { BrandPerformance } from './BrandPerformance';
 import { DateRangeInputs } from './DateRangeInputs';
-import { repeatRateText } from './formatCell';
 import { analyticsStart, type DateRange } from './reportDates';
 import { TopCustomers } from './TopCustomers';
 

@@ -1,8 +1,8 @@
 import { useTranslation } from 'react-i18next';
 
 import type { Report } from '../../bridge/bindings.gen';
+import { formatCell, isNumericKind } from '../../lib/formatCell';
 import { classNames } from '../../ui/classNames';
-import { formatCell, isNumericKind } from './formatCell';
 
 /** The brands report of the range, without its totals row. */
 export function BrandPerformance({ report }: { report: Report }) {

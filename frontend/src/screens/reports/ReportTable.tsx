@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
 
 import type { Report } from '../../bridge/bindings.gen';
+import { formatCell, isNegative, isNumericKind } from '../../lib/formatCell';
 import { classNames } from '../../ui/classNames';
 import { WindowedTable } from '../../ui/WindowedTable';
-import { formatCell, isNegative, isNumericKind } from './formatCell';
 import { screenCellText } from './storedWords';
 
 export interface ReportTableProps {

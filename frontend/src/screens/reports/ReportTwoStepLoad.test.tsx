@@ -8,6 +8,7 @@ import type { Cell, Report, ReportFilter, ReportRows } from '../../bridge/bindin
 import { StatusContext } from '../../app/StatusContext';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
 import { installBridge, renderWithCache, statusRecord, user } from '../../testing/fakeBridge';
+import { posContextRecord } from '../../testing/posContext';
 import { tableText } from '../../testing/tableText';
 import { ReportsPage } from './ReportsPage';
 import { firstRowsCount, pieceRowsCount } from './useReportInTwoSteps';
@@ -65,7 +66,7 @@ function openWithHeldAnswers() {
   const asked: Asked[] = [];
   const askedRows: AskedRows[] = [];
   installBridge({
-    pos_context: () => ({ today }),
+    pos_context: () => posContextRecord({ today }),
     list_reports: () => [{ id: 'sales', group: 'sales', undated: false }],
     run_report: (args) =>
       new Promise<Report>((resolve) => {

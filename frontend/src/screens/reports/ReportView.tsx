@@ -66,9 +66,14 @@ export function ReportView({ reports, today }: ReportViewProps) {
     setMessage(null);
   };
 
+  // A year's sales take seconds to write: the export buttons wait for it, so that the wait shows
+  // and a second click does not queue another file behind the first.
+  const [exporting, setExporting] = useState(false);
+
   const exportAs = async (extension: ExportExtension) => {
     if (!report) return;
     setMessage(null);
+    setExporting(true);
     try {
       const path = await saveFileDialog({
         defaultPath: exportFileName(id, range, extension),
@@ -80,6 +85,8 @@ export function ReportView({ reports, today }: ReportViewProps) {
       setMessage({ ok: true, text: t('csv.exported', { count, path }) });
     } catch (e) {
       setMessage({ ok: false, text: errorText(t, e) });
+    } finally {
+      setExporting(false);
     }
   };
 
@@ -115,10 +122,10 @@ export function ReportView({ reports, today }: ReportViewProps) {
                 <Printer className="h-4 w-4" aria-hidden="true" />
                 {t('pos.print')}
               </Button>
-              <Button variant="outline" size="sm" onClick={() => void exportAs('csv')}>
+              <Button variant="outline" size="sm" disabled={exporting} onClick={() => void exportAs('csv')}>
                 CSV
               </Button>
-              <Button variant="outline" size="sm" onClick={() => void exportAs('xlsx')}>
+              <Button variant="outline" size="sm" disabled={exporting} onClick={() => void exportAs('xlsx')}>
                 Excel
               </Button>
             </div>

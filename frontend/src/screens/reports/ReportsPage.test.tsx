@@ -7,7 +7,12 @@ import '../../i18n/i18n';
 import type { AppStatus, Cell, ColKind, Report, ReportFilter, ReportId, ReportInfo } from '../../bridge/bindings.gen';
 import { StatusContext } from '../../app/StatusContext';
 import { PrintContext, type PrintFunction } from '../../print/PrintContext';
-import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, user, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, user, type Handlers } from '../../testing/fakeBridge';
+import { staffMember } from '../../testing/staffMember';
+import { brandRecord, categoryRecord, productLookupsRecord } from '../../testing/productLookups';
+import { shopView } from '../../testing/printSettings';
+import { posContextRecord } from '../../testing/posContext';
+import { customerRow } from '../../testing/customerRow';
 import { tableText } from '../../testing/tableText';
 import { ReportsPage } from './ReportsPage';
 
@@ -68,8 +73,8 @@ const cashier = (permissions = { ...noPermissions, canSeeReports: true }): AppSt
   statusRecord({ session: user(2, 'Sana Riaz'), permissions, users: [user(1, 'Imran Khan', 'admin'), user(2, 'Sana Riaz')] });
 const admin = () => statusRecord({ session: user(1, 'Imran Khan', 'admin'), users: [user(1, 'Imran Khan', 'admin'), user(2, 'Sana Riaz')] });
 
-const baseHandlers = (reports: Partial<Record<ReportId, Report>> = {}): Record<string, Handler> => ({
-  pos_context: () => ({ today }),
+const baseHandlers = (reports: Partial<Record<ReportId, Report>> = {}): Handlers => ({
+  pos_context: () => posContextRecord({ today }),
   list_reports: () => reportList,
   run_report: (args) => reports[args.id as ReportId] ?? report(args.id as ReportId, [['date', 'date', false]], [], [text('')]),
   report_rows: (args) => {
@@ -77,21 +82,18 @@ const baseHandlers = (reports: Partial<Record<ReportId, Report>> = {}): Record<s
     const from = args.from as number;
     return { rows: whole.rows.slice(from, from + (args.count as number)), totals: whole.totals, rowCount: whole.rows.length, build: 1 };
   },
-  search_customers: () => ({ rows: [{ id: 7, name: 'Bilal Ahmed' }], total: 1 }),
-  list_staff: () => [{ id: 3, data: { name: 'Asif' }, userName: null }],
-  product_lookups: () => ({
-    categories: [
-      { id: 4, parentId: null, name: 'Oils' },
-      { id: 5, parentId: 4, name: 'Engine oils' },
-    ],
-    brands: [{ id: 9, name: 'Shell' }],
-    units: [],
-    suppliers: [{ id: 6, name: 'Lahore Lubes' }],
-  }),
-  shop_profile: () => ({ profile: { shopName: 'Ali Lube', branchName: 'Main Boulevard' }, logoDataUrl: null, idleLockMinutes: 10 }),
+  search_customers: () => ({ rows: [customerRow({ id: 7, name: 'Bilal Ahmed' })], total: 1 }),
+  list_staff: () => [staffMember(3, 'Asif')],
+  product_lookups: () =>
+    productLookupsRecord({
+      categories: [categoryRecord(4, 'Oils'), categoryRecord(5, 'Engine oils', 4)],
+      brands: [brandRecord(9, 'Shell')],
+      suppliers: [{ id: 6, name: 'Lahore Lubes' }],
+    }),
+  shop_profile: () => shopView({ shopName: 'Ali Lube', branchName: 'Main Boulevard' }),
 });
 
-function open(status: AppStatus, handlers: Record<string, Handler>, path = '/reports', print = vi.fn<PrintFunction>(async () => undefined)) {
+function open(status: AppStatus, handlers: Handlers, path = '/reports', print = vi.fn<PrintFunction>(async () => undefined)) {
   const invoke = installBridge(handlers);
   renderWithCache(
     <StatusContext.Provider value={status}>
@@ -287,6 +289,26 @@ describe('ReportView export and print', () => {
       labels: { title: 'Sales (bills)', subtitle: '09-10-2026', headers: ['Date', 'Customer', 'Total'], total: 'Total' },
       filter: { dateFrom: today, dateTo: today, customerId: null },
     });
+  });
+
+  it('holds both export buttons while a file is written, so a second click writes no second file', async () => {
+    let answer: (count: number) => void = () => {};
+    const { invoke } = open(admin(), {
+      ...baseHandlers({ sales: salesReport }),
+      shell_save_dialog: () => '/tmp/sales.xlsx',
+      export_report: () => new Promise<number>((resolve) => (answer = resolve)),
+    });
+    await screen.findByTestId('report-table');
+    const buttons = ['CSV', 'Excel'].map((name) => screen.getByRole('button', { name }) as HTMLButtonElement);
+    fireEvent.click(buttons[1]);
+    await waitFor(() => expect(callsOf(invoke, 'export_report')).toHaveLength(1));
+    expect(buttons.map((b) => b.disabled)).toEqual([true, true]);
+    fireEvent.click(buttons[1]);
+    fireEvent.click(buttons[0]);
+    answer(2);
+    expect((await screen.findByRole('alert')).textContent).toBe('2 rows saved to /tmp/sales.xlsx');
+    expect(buttons.map((b) => b.disabled)).toEqual([false, false]);
+    expect(callsOf(invoke, 'export_report')).toHaveLength(1);
   });
 
   it('ends a cancelled export silently and shows a failed one', async () => {

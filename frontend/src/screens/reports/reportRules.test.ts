@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import '../../i18n/i18n';
 import type { Cell, ColKind, ReportId } from '../../bridge/bindings.gen';
 import i18n from '../../i18n/i18n';
-import { formatCell } from './formatCell';
+import { formatCell } from '../../lib/formatCell';
 import { screenCellText } from './storedWords';
 import { exportFileName, reportPageSize, reportSubtitle } from './reportExport';
 import { reportFilter } from './reportFilters';

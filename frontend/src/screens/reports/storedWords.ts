@@ -4,7 +4,7 @@
 import type { TFunction } from 'i18next';
 
 import type { Cell, Column, ReportId } from '../../bridge/bindings.gen';
-import { formatCell } from './formatCell';
+import { formatCell } from '../../lib/formatCell';
 
 /** The catalogue family naming each column's states, by report and column key. */
 const stateWords: Partial<Record<ReportId, Record<string, string>>> = {

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
 import type { AboutInfo, BackupOverview, BackupPreview } from '../../bridge/bindings.gen';
-import { callsOf, installBridge, refusal, renderWithCache, type Handler } from '../../testing/fakeBridge';
+import { callsOf, installBridge, refusal, renderWithCache, type Handlers } from '../../testing/fakeBridge';
 import { tableText } from '../../testing/tableText';
 import { AboutTab } from './AboutTab';
 import { BackupTab } from './BackupTab';
@@ -42,7 +42,7 @@ const preview: BackupPreview = {
   totalSalesPaisa: 1234500,
 };
 
-function openBackup(handlers: Record<string, Handler>) {
+function openBackup(handlers: Handlers) {
   const invoke = installBridge({ list_backups: () => overview(), ...handlers });
   renderWithCache(<BackupTab />);
   return invoke;
@@ -138,6 +138,28 @@ describe('BackupTab', () => {
     expect(await screen.findByRole('dialog')).toBeTruthy();
     expect(callsOf(invoke, 'restore_preview')).toEqual([{ path: '/data/backups/a.db' }]);
     expect(held.every((b) => !b.disabled)).toBe(true);
+  });
+
+  it.each<[string, 'backup_now' | 'backup_to_folder' | 'export_support_bundle', string]>([
+    ['Back up now', 'backup_now', 'Backup saved: /data/backups/now.db'],
+    ['Back up to USB…', 'backup_to_folder', 'Backup saved: /data/backups/now.db'],
+    ['Save support files…', 'export_support_bundle', 'Support files saved in /data/backups/now.db. They contain logs and counts only, no customer data.'],
+  ])('holds "%s" while its copy is written, so a second click writes no second copy', async (label, command, saved) => {
+    let answer: (path: string) => void = () => {};
+    const invoke = openBackup({
+      shell_open_dialog: () => '/media/usb',
+      [command]: () => new Promise<string>((resolve) => (answer = resolve)),
+    });
+    await screen.findByTestId('backups');
+    const button = screen.getByRole('button', { name: label }) as HTMLButtonElement;
+    fireEvent.click(button);
+    await waitFor(() => expect(callsOf(invoke, command)).toHaveLength(1));
+    expect(button.disabled).toBe(true);
+    fireEvent.click(button);
+    answer('/data/backups/now.db');
+    await waitFor(() => expect(message()).toBe(saved));
+    expect(button.disabled).toBe(false);
+    expect(callsOf(invoke, command)).toHaveLength(1);
   });
 
   it.each([

@@ -22,6 +22,8 @@ interface Message {
   text: string;
 }
 
+type WritingAction = 'now' | 'usb' | 'support';
+
 /** Backups: the automatic ones and where they go, one made now or onto a stick, and restores. */
 export function BackupTab() {
   const { t } = useTranslation();
@@ -31,13 +33,20 @@ export function BackupTab() {
 
   const fail = (e: unknown) => setMessage({ ok: false, text: errorText(t, e) });
 
+  // A copy of a large shop takes seconds: its button waits for it, so that the wait shows and a
+  // second click does not queue another copy behind the first.
+  const [writing, setWriting] = useState<WritingAction | null>(null);
+
   /** Runs a writing action; a path in the answer is shown with `key`, nothing otherwise. */
-  const write = async (action: () => Promise<string | null>, key: string) => {
+  const write = async (which: WritingAction, action: () => Promise<string | null>, key: string) => {
+    setWriting(which);
     try {
       const path = await action();
       if (path) setMessage({ ok: true, text: t(key, { path }) });
     } catch (e) {
       fail(e);
+    } finally {
+      setWriting(null);
     }
   };
 
@@ -73,14 +82,20 @@ export function BackupTab() {
     <div className="flex flex-col gap-4">
       {overview.data && <BackupSettingsCard overview={overview.data} />}
       <div className="flex flex-wrap gap-2">
-        <Button onClick={() => void write(() => api.backupNow(), 'backup.saved')}>{t('backup.now')}</Button>
-        <Button variant="outline" onClick={() => void write(inFolder(api.backupToFolder), 'backup.saved')}>
+        <Button disabled={writing === 'now'} onClick={() => void write('now', () => api.backupNow(), 'backup.saved')}>
+          {t('backup.now')}
+        </Button>
+        <Button variant="outline" disabled={writing === 'usb'} onClick={() => void write('usb', inFolder(api.backupToFolder), 'backup.saved')}>
           {t('backup.toUsb')}
         </Button>
         <Button variant="outline" disabled={checking} onClick={() => void restoreFromFile()}>
           {t('backup.restoreFile')}
         </Button>
-        <Button variant="outline" onClick={() => void write(inFolder(api.exportSupportBundle), 'backup.supportSaved')}>
+        <Button
+          variant="outline"
+          disabled={writing === 'support'}
+          onClick={() => void write('support', inFolder(api.exportSupportBundle), 'backup.supportSaved')}
+        >
           {t('backup.support')}
         </Button>
       </div>

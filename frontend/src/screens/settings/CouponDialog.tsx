@@ -2,10 +2,11 @@ import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { CouponData, CouponView } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import type { CouponData, CouponView } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
+import { bpToPercentText, percentToBp } from '../../lib/percent';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Button } from '../../ui/Button';
@@ -18,7 +19,6 @@ import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { couponToSave, newCoupon, startingValue } from './couponText';
-import { bpToPercentText, percentToBp } from './percent';
 import { wholeOrNull } from './typedWhole';
 
 export interface CouponDialogProps {

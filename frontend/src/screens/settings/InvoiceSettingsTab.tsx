@@ -1,12 +1,13 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { GstMode, InvoiceSettings, PageSize } from '../../bridge/bindings.gen';
+import { useModule } from '../../app/StatusContext';
 import { api } from '../../bridge/api';
+import type { GstMode, InvoiceSettings, PageSize } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { errorText } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
-import { useModule } from '../../app/StatusContext';
+import { bpToPercentText, percentToBp } from '../../lib/percent';
 import { Alert } from '../../ui/Alert';
 import { AmountInput } from '../../ui/AmountInput';
 import { Card } from '../../ui/Card';
@@ -18,7 +19,6 @@ import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
 import { NativeSelect } from '../../ui/NativeSelect';
 import { digitsOnly, wholeNumber } from './digits';
-import { bpToPercentText, percentToBp } from './percent';
 import { refusedFields, type FieldsByRefusal } from './refusedFields';
 import { SaveBar } from './SaveBar';
 import { useSettingsRecord } from './useSettingsRecord';

@@ -297,7 +297,7 @@ describe('SettingsScreen', () => {
         modules: ['variants'],
         modulesAdded: ['variants'],
         modulesRemoved: [],
-        defaultsToAdd: null,
+        defaultsToAdd: { categories: 3, services: 0, packages: 0, freeServices: 0 },
       }),
     });
     open('/settings?tab=business');

@@ -5,7 +5,7 @@ import type { TFunction } from 'i18next';
 import type { CouponData, CouponView } from '../../bridge/bindings.gen';
 import { formatDate } from '../../i18n/dates';
 import { formatMoney } from '../../i18n/format';
-import { bpToPercentText } from './percent';
+import { bpToPercentText } from '../../lib/percent';
 
 /** "10%" for a percent coupon (held in basis points), the amount for a fixed one. */
 export function discountText(data: Pick<CouponData, 'discountKind' | 'discountValue'>): string {

@@ -2,8 +2,8 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import type { DiscountLimitKind } from '../../bridge/bindings.gen';
 import { applyRegional, regionalDefaults } from '../../i18n/regional';
+import { bpToPercentText, percentToBp } from '../../lib/percent';
 import { limitText, limitValue, secretAcceptable } from './discountLimit';
-import { bpToPercentText, percentToBp } from './percent';
 
 afterEach(() => applyRegional(regionalDefaults));
 

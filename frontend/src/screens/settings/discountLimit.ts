@@ -3,7 +3,7 @@
 
 import type { AuthKind, DiscountLimitKind } from '../../bridge/bindings.gen';
 import { moneyInputText, parseMoney } from '../../i18n/format';
-import { bpToPercentText, percentToBp } from './percent';
+import { bpToPercentText, percentToBp } from '../../lib/percent';
 
 /** The text the limit box starts with: the stored value divided by 100, empty for no limit. */
 export function limitText(kind: DiscountLimitKind, value: number): string {

@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 
 import { Field } from '../../ui/Field';
 import { Input } from '../../ui/Input';
-import { RegionForm } from '../region/RegionForm';
+import { RegionForm } from '../shared/region/RegionForm';
 import { presetStart } from './setupForm';
 import type { StepProps } from './stepProps';
 

@@ -2,15 +2,15 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { IndustryCard } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import type { IndustryCard } from '../../bridge/bindings.gen';
 import { queries } from '../../bridge/queries';
 import { queryKeys } from '../../bridge/queryKeys';
 import { errorText } from '../../bridge/result';
-import { AppLogo } from '../../app/AppLogo';
 import { systemTimeZone } from '../../i18n/dates';
 import { applyRegional } from '../../i18n/regional';
 import { Alert } from '../../ui/Alert';
+import { AppLogo } from '../../ui/AppLogo';
 import { Button } from '../../ui/Button';
 import { Card } from '../../ui/Card';
 import { CardContent } from '../../ui/CardContent';

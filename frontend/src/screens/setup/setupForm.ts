@@ -2,11 +2,10 @@
 // the record that `complete_setup` receives. Nothing is stored before the last step, so all the
 // wizard's knowledge of what is valid lives here.
 
-import type { AuthKind, GstMode, PageSize, SetupInput, ShopProfile } from '../../bridge/bindings.gen';
+import type { AuthKind, GstMode, PageSize, RegionalSettings, SetupInput, ShopProfile } from '../../bridge/bindings.gen';
 import { shopProfileLimits, textLimits } from '../../bridge/textLimits';
 import { systemTimeZone } from '../../i18n/dates';
-import type { RegionalSettings } from '../../i18n/regional';
-import { findCountryPreset, guessCountry, regionFromCountry } from '../region/countryPresets';
+import { findCountryPreset, guessCountry, regionFromCountry } from '../shared/region/countryPresets';
 
 export const setupSteps = ['region', 'shop', 'business', 'modules', 'admin', 'invoice', 'data'] as const;
 export type SetupStep = (typeof setupSteps)[number];

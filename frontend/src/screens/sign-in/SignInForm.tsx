@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { Lock } from 'lucide-react';
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { UserPublic } from '../../bridge/bindings.gen';
@@ -40,7 +40,8 @@ export function SignInForm({ user, onSwitchUser }: SignInFormProps) {
   const sending = useRef(false);
   const pin = user.authKind === 'pin';
 
-  const focusEntry = () => (pin ? pinBoxes.current?.focus() : passwordField.current?.focus());
+  // The form lives for one user (its key), so this is the same function for the form's life.
+  const focusEntry = useCallback(() => (pin ? pinBoxes.current?.focus() : passwordField.current?.focus()), [pin]);
 
   const signIn = useMutation({
     mutationFn: (entry: string) => api.login(user.id, entry),
@@ -56,10 +57,10 @@ export function SignInForm({ user, onSwitchUser }: SignInFormProps) {
 
   // The entry takes the focus when this user's form appears, and again after each refusal, once
   // the boxes are enabled again.
-  useEffect(focusEntry, []);
+  useEffect(focusEntry, [focusEntry]);
   useEffect(() => {
     if (signIn.isError) focusEntry();
-  }, [signIn.isError, signIn.submittedAt]);
+  }, [signIn.isError, signIn.submittedAt, focusEntry]);
 
   const busy = signIn.isPending || signIn.isSuccess;
   const complete = pin ? secret.length === 4 : secret !== '';

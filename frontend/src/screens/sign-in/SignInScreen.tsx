@@ -2,10 +2,10 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { AppStatus } from '../../bridge/bindings.gen';
-import { ClockBanner } from '../../app/ClockBanner';
 import { Alert } from '../../ui/Alert';
 import { Card } from '../../ui/Card';
 import { CreditLine } from '../../ui/CreditLine';
+import { ClockBanner } from '../shared/ClockBanner';
 import { preselectedUser, readLastUserId } from './lastUser';
 import { SignInForm } from './SignInForm';
 import { UserTiles } from './UserTiles';

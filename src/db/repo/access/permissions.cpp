@@ -24,11 +24,11 @@ constexpr std::string_view kLoad =
     "FROM user_permissions WHERE user_id = ?1";
 
 // The flags in index order, so that an index and a column position always agree.
-constexpr bool Permissions::* kFlags[kPermissionFlagCount] = {
-    &Permissions::canAddInventory,     &Permissions::canEditInvoice,       &Permissions::canDeleteInvoice,
-    &Permissions::canDeleteSupplier,   &Permissions::canSeeAnalytics,      &Permissions::canSeeExpenses,
-    &Permissions::canSeeReports,       &Permissions::canEditExpense,       &Permissions::canDeleteExpense,
-    &Permissions::canDownloadProducts, &Permissions::canDownloadSales,     &Permissions::canDownloadPurchases,
+constexpr bool Permissions::*kFlags[kPermissionFlagCount] = {
+    &Permissions::canAddInventory,     &Permissions::canEditInvoice,     &Permissions::canDeleteInvoice,
+    &Permissions::canDeleteSupplier,   &Permissions::canSeeAnalytics,    &Permissions::canSeeExpenses,
+    &Permissions::canSeeReports,       &Permissions::canEditExpense,     &Permissions::canDeleteExpense,
+    &Permissions::canDownloadProducts, &Permissions::canDownloadSales,   &Permissions::canDownloadPurchases,
     &Permissions::showDashboardGraphs, &Permissions::showDashboardStats,
 };
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm {
 

@@ -46,9 +46,8 @@ constexpr std::string_view kSetSecret =
     "UPDATE users SET auth_kind = ?2, secret_hash = ?3, failed_attempts = 0, locked_until = NULL, "
     "updated_at = ?4, updated_by = ?5 WHERE id = ?1";
 constexpr std::string_view kCountUsers = "SELECT COUNT(*) FROM users";
-constexpr std::string_view kSignInUsers =
-    "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
-    "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
+constexpr std::string_view kSignInUsers = "SELECT id, name, username, role, auth_kind FROM users WHERE is_active = 1\n"
+                                          "ORDER BY role = 'admin' DESC, role = 'manager' DESC, name COLLATE NOCASE";
 constexpr std::string_view kFontScale = "SELECT font_scale_pct FROM users WHERE id = ?1";
 
 // The five columns "id, name, username, role, auth_kind", in this order.
@@ -128,17 +127,14 @@ Permissions role_default_permissions(Role role) {
         case Role::admin:
             p.canAddInventory = p.canEditInvoice = p.canDeleteInvoice = p.canDeleteSupplier = p.canSeeAnalytics =
                 p.canSeeExpenses = p.canSeeReports = p.canEditExpense = p.canDeleteExpense = p.canDownloadProducts =
-                    p.canDownloadSales = p.canDownloadPurchases = p.showDashboardGraphs = p.showDashboardStats =
-                        true;
+                    p.canDownloadSales = p.canDownloadPurchases = p.showDashboardGraphs = p.showDashboardStats = true;
             break;
         case Role::manager:
             p.canAddInventory = p.canEditInvoice = p.canDeleteInvoice = p.canSeeAnalytics = p.canSeeExpenses =
                 p.canSeeReports = p.canEditExpense = p.canDownloadProducts = p.canDownloadSales =
                     p.canDownloadPurchases = p.showDashboardGraphs = p.showDashboardStats = true;
             break;
-        case Role::cashier:
-            p.canEditInvoice = p.canSeeExpenses = true;
-            break;
+        case Role::cashier: p.canEditInvoice = p.canSeeExpenses = true; break;
     }
     return p;
 }

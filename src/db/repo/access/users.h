@@ -9,15 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
-#include "db/connection.h"
-#include "db/repo/access/permissions.h"
+#include "core/record.h"
 #include "core/result.h"
 #include "core/session.h"
+#include "db/connection.h"
+#include "db/repo/access/permissions.h"
 #include "util/json.h"
-#include "core/record.h"
 
 namespace tdm {
 
@@ -36,8 +35,7 @@ struct UserAdminRow {
     std::optional<std::string> lockedUntil;
     Permissions permissions;
 };
-TDM_RECORD(UserAdminRow, id, name, username, role, authKind, isActive, createdAt, lastLoginAt, lockedUntil,
-           permissions)
+TDM_RECORD(UserAdminRow, id, name, username, role, authKind, isActive, createdAt, lastLoginAt, lockedUntil, permissions)
 
 }  // namespace tdm
 
@@ -68,8 +66,7 @@ Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db);
 
 // Writes (or replaces) the user's permission row. A negative maxDiscountValue violates the
 // table's check and fails with Database; callers validate the limit first.
-Result<void> save_permissions(db::Db& db, std::int64_t user_id, const Permissions& permissions,
-                              const std::string& at);
+Result<void> save_permissions(db::Db& db, std::int64_t user_id, const Permissions& permissions, const std::string& at);
 // The flags a new user of this role gets when none are given; never a discount limit.
 Permissions role_default_permissions(Role role);
 // The sixteen keys of Permissions as an audit value (written in key order).

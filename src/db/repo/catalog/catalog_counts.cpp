@@ -7,8 +7,7 @@ namespace tdm::repo {
 namespace {
 
 constexpr std::string_view kCountCategories = "SELECT COUNT(*) FROM categories WHERE deleted_at IS NULL";
-constexpr std::string_view kCountProducts =
-    "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'stock'";
+constexpr std::string_view kCountProducts = "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'stock'";
 constexpr std::string_view kCountServices =
     "SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND kind = 'service'";
 constexpr std::string_view kCountPackages =

@@ -83,8 +83,7 @@ constexpr std::string_view kBrandRows =
     "SELECT b.id, b.name, b.is_active, "
     "(SELECT COUNT(*) FROM products p WHERE p.brand_id = b.id AND p.deleted_at IS NULL) "
     "FROM brands b WHERE b.deleted_at IS NULL ORDER BY b.name COLLATE NOCASE, b.id";
-constexpr std::string_view kBrandByName =
-    "SELECT id FROM brands WHERE name = ?1 COLLATE NOCASE AND deleted_at IS NULL";
+constexpr std::string_view kBrandByName = "SELECT id FROM brands WHERE name = ?1 COLLATE NOCASE AND deleted_at IS NULL";
 constexpr std::string_view kInsertBrand =
     "INSERT INTO brands (uuid, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)";
 constexpr std::string_view kUpdateBrand =
@@ -99,11 +98,10 @@ Result<bool> query_bool(db::Db& db, std::string_view sql, std::int64_t id) {
 
 Result<Category> read_category(const db::Stmt& s) {
     db::RowReader r(s);
-    Category category{r.integer(),  r.opt_integer(), r.text(),
-                    r.text(), r.text(),    r.text(),
-                    r.flag(), commission_kind_from_text(r.text()),
-                    r.integer(),  r.integer(),     r.integer(),
-                    r.flag(), r.integer()};
+    Category category{r.integer(), r.opt_integer(), r.text(),    r.text(),
+                      r.text(),    r.text(),        r.flag(),    commission_kind_from_text(r.text()),
+                      r.integer(), r.integer(),     r.integer(), r.flag(),
+                      r.integer()};
     TRY(r.done("categories"));
     return category;
 }
@@ -240,8 +238,7 @@ Result<bool> category_name_taken(db::Db& db, std::string_view name, std::optiona
     return v.value_or(0) != 0;
 }
 
-Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const std::string& at,
-                                     std::int64_t user_id) {
+Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto sort = TRY(db.query_int(kNextCategorySort));
     TRY(db.run(kInsertCategory, new_ulid_at(at), in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
@@ -283,8 +280,7 @@ Result<std::int64_t> insert_brand(db::Db& db, const std::string& name, const std
     return db.last_insert_id();
 }
 
-Result<void> update_brand(db::Db& db, std::int64_t id, const std::string& name, bool is_active,
-                          const std::string& at) {
+Result<void> update_brand(db::Db& db, std::int64_t id, const std::string& name, bool is_active, const std::string& at) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kUpdateBrand, id, name, is_active, at));
     if (db.changes() == 0) return AppError::not_found();

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/repo/catalog/categories.h"
 #include "core/record.h"
+#include "db/repo/catalog/categories.h"
 
 namespace tdm::repo {
 
@@ -60,15 +60,15 @@ struct Attribute {
 TDM_RECORD(Attribute, key, value)
 
 struct TyreSpec {
-    std::optional<std::int64_t> width;
-    std::optional<std::int64_t> profile;
-    std::optional<std::int64_t> rim;
-    std::string loadIndex;
-    std::string speedRating;
-    std::string pattern;
-    std::string tyreType;
-    std::optional<std::int64_t> dotWeek;
-    std::optional<std::int64_t> dotYear;
+    std::optional<std::int64_t> width{};
+    std::optional<std::int64_t> profile{};
+    std::optional<std::int64_t> rim{};
+    std::string loadIndex{};
+    std::string speedRating{};
+    std::string pattern{};
+    std::string tyreType{};
+    std::optional<std::int64_t> dotWeek{};
+    std::optional<std::int64_t> dotYear{};
 };
 TDM_RECORD(TyreSpec, width, profile, rim, loadIndex, speedRating, pattern, tyreType, dotWeek, dotYear)
 

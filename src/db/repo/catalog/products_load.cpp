@@ -24,8 +24,7 @@ constexpr std::string_view kProduct =
     "FROM products p JOIN product_variants v ON v.product_id = p.id AND v.is_default = 1 "
     "WHERE p.id = ?1 AND p.deleted_at IS NULL";
 
-constexpr std::string_view kAttributes =
-    "SELECT key, value FROM product_attributes WHERE product_id = ?1 ORDER BY key";
+constexpr std::string_view kAttributes = "SELECT key, value FROM product_attributes WHERE product_id = ?1 ORDER BY key";
 constexpr std::string_view kTyre =
     "SELECT width, profile, rim, load_index, speed_rating, pattern, tyre_type, dot_week, dot_year "
     "FROM tyre_specs WHERE product_id = ?1";

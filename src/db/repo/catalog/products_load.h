@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/products.h"
-#include "core/result.h"
 
 namespace tdm::repo {
 

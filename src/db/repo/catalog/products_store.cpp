@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/money.h"
 #include "core/instant.h"
+#include "core/money.h"
 #include "db/row_reader.h"
 #include "util/invariant_check.h"
 #include "util/json.h"
@@ -25,8 +25,7 @@ constexpr std::string_view kBarcodeTaken =
     "AND p.id <> COALESCE(?2, 0))";
 constexpr std::string_view kIdByName =
     "SELECT id FROM products WHERE name = ?1 COLLATE NOCASE AND deleted_at IS NULL ORDER BY id LIMIT 1";
-constexpr std::string_view kIdByCode =
-    "SELECT id FROM products WHERE code = ?1 COLLATE NOCASE AND deleted_at IS NULL";
+constexpr std::string_view kIdByCode = "SELECT id FROM products WHERE code = ?1 COLLATE NOCASE AND deleted_at IS NULL";
 constexpr std::string_view kIsLive = "SELECT EXISTS(SELECT 1 FROM products WHERE id = ?1 AND deleted_at IS NULL)";
 
 // ?2..?31 are the product's columns (bind_product_columns); ?1 is the uuid here, the id below.

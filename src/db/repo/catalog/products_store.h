@@ -22,9 +22,9 @@
 #include <utility>
 
 #include "core/image.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/catalog/products.h"
-#include "core/result.h"
 
 namespace tdm::repo {
 
@@ -53,8 +53,8 @@ struct NewProduct {
 Result<NewProduct> insert_product(db::Db& db, const ProductData& data, const ProductModules& modules,
                                   const std::string& now, std::int64_t user_id);
 // NotFound (nothing written) when no live product has this id.
-Result<void> update_product(db::Db& db, std::int64_t product_id, const ProductData& data,
-                            const ProductModules& modules, const std::string& now, std::int64_t user_id);
+Result<void> update_product(db::Db& db, std::int64_t product_id, const ProductData& data, const ProductModules& modules,
+                            const std::string& now, std::int64_t user_id);
 
 // "1856515" for 185, 65 and 15: the present numbers run together; empty when none is present.
 std::string tyre_size_key(std::optional<std::int64_t> width, std::optional<std::int64_t> profile,

@@ -34,8 +34,7 @@ Result<std::int64_t> insert_starter_category(db::Db& db, const std::string& name
 }
 
 Result<std::int64_t> insert_starter_product(db::Db& db, std::string_view kind, const std::string& name,
-                                            std::int64_t category_id, std::int64_t unit_id,
-                                            const StarterStamp& stamp) {
+                                            std::int64_t category_id, std::int64_t unit_id, const StarterStamp& stamp) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(db.run(kInsertProduct, stamp.uuid, kind, name, category_id, unit_id, stamp.at, stamp.user_id));
     return db.last_insert_id();

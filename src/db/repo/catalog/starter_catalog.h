@@ -29,8 +29,7 @@ Result<std::int64_t> insert_starter_category(db::Db& db, const std::string& name
 // Inserts a product of the kind counted, bought and sold in the unit; answers its id. It has no
 // variant until insert_starter_variant gives it its default one.
 Result<std::int64_t> insert_starter_product(db::Db& db, std::string_view kind, const std::string& name,
-                                            std::int64_t category_id, std::int64_t unit_id,
-                                            const StarterStamp& stamp);
+                                            std::int64_t category_id, std::int64_t unit_id, const StarterStamp& stamp);
 Result<void> insert_starter_variant(db::Db& db, const std::string& uuid, std::int64_t product_id,
                                     std::int64_t retail_price_paisa, const std::string& at);
 

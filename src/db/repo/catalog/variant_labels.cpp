@@ -7,10 +7,10 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr const char* kVariantLabel =
-    "SELECT p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, v.barcode, v.retail_price_paisa,\n"
-    "v.discounted_price_paisa, p.rack_location\n"
-    "FROM product_variants v JOIN products p ON p.id = v.product_id WHERE v.id = ?1";
+constexpr const char* kVariantLabel = "SELECT p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, "
+                                      "p.code, v.barcode, v.retail_price_paisa,\n"
+                                      "v.discounted_price_paisa, p.rack_location\n"
+                                      "FROM product_variants v JOIN products p ON p.id = v.product_id WHERE v.id = ?1";
 
 }  // namespace
 

@@ -2,14 +2,14 @@
 
 #include <variant>
 
+#include "core/instant.h"
 #include "core/page.h"
-#include "core/text_checks.h"
-#include "db/search/products_search.h"
 #include "core/phone.h"
 #include "core/plate.h"
-#include "core/instant.h"
+#include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
+#include "db/search/products_search.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -39,7 +39,7 @@ constexpr const char* kUpdateCustomerSql =
     "is_active = ?20, updated_at = ?21, updated_by = ?22 WHERE id = ?1 AND deleted_at IS NULL";
 
 // The vehicle columns that read_vehicle maps, in this order.
-#define TDM_VEHICLE_COLUMNS                                                                                     \
+#define TDM_VEHICLE_COLUMNS                                                                                       \
     "v.id, v.customer_id, v.reg_no, v.vehicle_type, v.make, v.model, v.model_year, v.color, v.last_odometer_km, " \
     "v.interval_km, v.notes, v.is_active, v.daily_km, v.next_due_km, v.expected_visit_date, v.last_visit_date"
 
@@ -431,8 +431,8 @@ Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter&
     auto paging = clamp_paging(filter.limit, filter.offset);
     std::string limit = query.add(paging.limit);
     std::string offset = query.add(paging.offset);
-    auto rows = TRY(db.prepare(hits_prefix + kCustomerRowSelect + hits_join + where + " ORDER BY " + order +
-                               " LIMIT " + limit + " OFFSET " + offset));
+    auto rows = TRY(db.prepare(hits_prefix + kCustomerRowSelect + hits_join + where + " ORDER BY " + order + " LIMIT " +
+                               limit + " OFFSET " + offset));
     query.bind(rows);
     page.rows = TRY(query_customer_rows(rows));
     return page;
@@ -451,8 +451,9 @@ namespace {
 // The customer-keyed tables a merge rewrites by their customer_id, in this order. The names are
 // spliced into SQL, so they come only from here.
 constexpr std::string_view kCustomerKeyedTables[] = {
-    "vehicles", "invoices", "returns", "customer_payments", "customer_opening_balances", "coupons",
-    "coupon_redemptions", "warranties", "memberships", "reminder_schedule", "job_cards",
+    "vehicles",  "invoices",           "returns",    "customer_payments", "customer_opening_balances",
+    "coupons",   "coupon_redemptions", "warranties", "memberships",       "reminder_schedule",
+    "job_cards",
 };
 
 constexpr const char* kLoyaltyAccountSql = "SELECT id, points_balance FROM loyalty_accounts WHERE customer_id = ?1";
@@ -464,53 +465,60 @@ constexpr const char* kAddLoyaltyPointsSql =
     "UPDATE loyalty_accounts SET points_balance = points_balance + ?2, updated_at = ?3 WHERE id = ?1";
 constexpr const char* kDeleteLoyaltyAccountSql = "DELETE FROM loyalty_accounts WHERE id = ?1";
 
-constexpr const char* kFoldIntoKeptSql =
-    "UPDATE customers SET "
-    "balance_paisa = balance_paisa + (SELECT balance_paisa FROM customers WHERE id = ?2), "
-    "first_visit_date = (SELECT MIN(d) FROM (SELECT first_visit_date AS d FROM customers WHERE id IN (?1, ?2))), "
-    "last_visit_date = (SELECT MAX(d) FROM (SELECT last_visit_date AS d FROM customers WHERE id IN (?1, ?2))), "
-    "updated_at = ?3, updated_by = ?4 WHERE id = ?1";
+constexpr const char* kSetCustomerTotalsSql =
+    "UPDATE customers SET balance_paisa = ?2, first_visit_date = ?3, last_visit_date = ?4, updated_at = ?5, "
+    "updated_by = ?6 WHERE id = ?1";
 constexpr const char* kMarkMergedSql =
     "UPDATE customers SET merged_into_id = ?1, balance_paisa = 0, deleted_at = ?3, deleted_by = ?4, "
     "delete_reason = ?5 WHERE id = ?2";
 
-struct LoyaltyAccount {
-    std::int64_t id = 0;
-    std::int64_t points = 0;
-};
-
-Result<std::optional<LoyaltyAccount>> loyalty_account_of(db::Db& db, std::int64_t customer_id) {
-    auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
-    stmt.bind(1, customer_id);
-    if (!TRY(stmt.step())) return std::optional<LoyaltyAccount>();
-    RowReader r(stmt);
-    LoyaltyAccount account{r.integer(), r.integer()};
-    TRY(r.done("loyalty_accounts"));
-    return std::optional<LoyaltyAccount>(account);
-}
-
-// The merged customer's account moves over whole when the kept customer has none; otherwise its
-// transactions and points join the kept account and it is removed (its card number with it).
-Result<void> merge_loyalty_account(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now) {
-    auto merged = TRY(loyalty_account_of(db, merged_id));
-    if (!merged) return {};
-    auto kept = TRY(loyalty_account_of(db, keep_id));
-    if (!kept) return db.run(kMoveLoyaltyAccountSql, keep_id, merged->id, now);
-    TRY(db.run(kMoveLoyaltyTransactionsSql, kept->id, merged->id));
-    TRY(db.run(kAddLoyaltyPointsSql, kept->id, merged->points, now));
-    return db.run(kDeleteLoyaltyAccountSql, merged->id);
-}
-
 }  // namespace
 
-Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now,
-                                 std::int64_t user_id, const std::string& reason) {
+Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int64_t merged_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     for (std::string_view table : kCustomerKeyedTables) {
-        TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id, merged_id));
+        TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id,
+                   merged_id));
     }
-    TRY(merge_loyalty_account(db, keep_id, merged_id, now));
-    TRY(db.run(kFoldIntoKeptSql, keep_id, merged_id, now, user_id));
+    return {};
+}
+
+Result<std::optional<MergingLoyaltyAccount>> merging_loyalty_account(db::Db& db, std::int64_t customer_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
+    stmt.bind(1, customer_id);
+    if (!TRY(stmt.step())) return std::optional<MergingLoyaltyAccount>();
+    RowReader r(stmt);
+    MergingLoyaltyAccount account{r.integer(), r.integer()};
+    TRY(r.done("loyalty_accounts"));
+    return std::optional<MergingLoyaltyAccount>(account);
+}
+
+Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int64_t customer_id,
+                                  const std::string& now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    return db.run(kMoveLoyaltyAccountSql, customer_id, account_id, now);
+}
+
+Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account, std::int64_t points,
+                                   const std::string& now) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TRY(db.run(kMoveLoyaltyTransactionsSql, to_account, from_account));
+    TRY(db.run(kAddLoyaltyPointsSql, to_account, points, now));
+    return db.run(kDeleteLoyaltyAccountSql, from_account);
+}
+
+Result<void> set_customer_totals(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,
+                                 const std::optional<std::string>& first_visit_date,
+                                 const std::optional<std::string>& last_visit_date, const std::string& now,
+                                 std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    return db.run(kSetCustomerTotalsSql, customer_id, balance_paisa, first_visit_date, last_visit_date, now, user_id);
+}
+
+Result<void> mark_customer_merged(db::Db& db, std::int64_t merged_id, std::int64_t keep_id, const std::string& now,
+                                  std::int64_t user_id, const std::string& reason) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kMarkMergedSql, keep_id, merged_id, now, user_id, reason);
 }
 

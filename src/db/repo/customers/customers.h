@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "core/page.h"
+#include "core/record.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/access/permissions.h"
-#include "core/result.h"
-#include "core/record.h"
 
 namespace tdm::repo {
 
@@ -127,7 +127,7 @@ struct CustomerFilter {
     std::string q;
     std::optional<CustomerKind> kind;
     std::optional<std::int64_t> salesPersonId;
-    bool outstanding = false;  // only customers who owe money
+    bool outstanding = false;                 // only customers who owe money
     std::optional<std::int64_t> dormantDays;  // only customers not seen for this many days before `today`
     std::optional<std::string> today;
     bool includeInactive = false;
@@ -164,12 +164,31 @@ Result<Vehicle> vehicle_by_id(db::Db& db, std::int64_t vehicle_id);
 // own rule).
 std::span<const std::string_view> customer_keyed_tables();
 
-// Folds one customer into another inside the caller's transaction: every row of the
-// customer-keyed tables moves to `keep_id` whatever its state, the loyalty points join, the
-// cached balance and visit dates are added to the kept customer, and the merged one is marked
-// deleted with merged_into_id set and balance 0. REQUIRES: both customers checked live.
-Result<void> merge_customer_into(db::Db& db, std::int64_t keep_id, std::int64_t merged_id, const std::string& now,
-                                 std::int64_t user_id, const std::string& reason);
+// The row moves of a merge (services/customers/customer_removal.h holds its rules), each inside
+// the caller's transaction.
+// Every row of the customer-keyed tables of `merged_id` moves to `keep_id`, whatever its state.
+Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int64_t merged_id);
+struct MergingLoyaltyAccount {
+    std::int64_t id = 0;
+    std::int64_t points = 0;  // the cached points_balance
+};
+// The customer's loyalty account with its cached points, or none.
+Result<std::optional<MergingLoyaltyAccount>> merging_loyalty_account(db::Db& db, std::int64_t customer_id);
+// Gives the account (its card number and bookings with it) to another customer.
+Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int64_t customer_id,
+                                  const std::string& now);
+// Moves every booking of `from_account` to `to_account`, adds `points` to the latter's cached
+// balance and removes `from_account` (its card number with it).
+Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account, std::int64_t points,
+                                   const std::string& now);
+// Stores the kept customer's cached balance and visit dates.
+Result<void> set_customer_totals(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,
+                                 const std::optional<std::string>& first_visit_date,
+                                 const std::optional<std::string>& last_visit_date, const std::string& now,
+                                 std::int64_t user_id);
+// Marks the merged customer deleted, with merged_into_id set and balance 0.
+Result<void> mark_customer_merged(db::Db& db, std::int64_t merged_id, std::int64_t keep_id, const std::string& now,
+                                  std::int64_t user_id, const std::string& reason);
 
 // The ranked customer search: phone, registration (when `vehicles_on`) and name hits, best
 // rank first, one page with the count of all matches.

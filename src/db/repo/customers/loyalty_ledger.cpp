@@ -17,9 +17,8 @@ constexpr const char* kRecomputeBalance =
 constexpr const char* kWholeLedger =
     "SELECT account_id, invoice_id, kind, points, expires_on FROM loyalty_transactions "
     "ORDER BY account_id, at, id";
-constexpr const char* kCustomerPoints =
-    "SELECT COALESCE(SUM(t.points), 0) FROM loyalty_transactions t "
-    "JOIN loyalty_accounts a ON a.id = t.account_id WHERE a.customer_id = ?1";
+constexpr const char* kCustomerPoints = "SELECT COALESCE(SUM(t.points), 0) FROM loyalty_transactions t "
+                                        "JOIN loyalty_accounts a ON a.id = t.account_id WHERE a.customer_id = ?1";
 constexpr const char* kInvoicePoints =
     "SELECT COALESCE(SUM(points), 0) FROM loyalty_transactions WHERE invoice_id = ?1";
 

@@ -6,9 +6,8 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr const char* kCustomerVisit =
-    "UPDATE customers SET first_visit_date = COALESCE(first_visit_date, ?2), "
-    "last_visit_date = MAX(COALESCE(last_visit_date, ?2), ?2) WHERE id = ?1";
+constexpr const char* kCustomerVisit = "UPDATE customers SET first_visit_date = COALESCE(first_visit_date, ?2), "
+                                       "last_visit_date = MAX(COALESCE(last_visit_date, ?2), ?2) WHERE id = ?1";
 constexpr const char* kVehicleVisit =
     "UPDATE vehicles SET last_visit_date = ?2, last_odometer_km = COALESCE(?3, last_odometer_km), "
     "interval_km = COALESCE(?4, interval_km), next_due_km = COALESCE(?5, next_due_km), "

@@ -151,9 +151,13 @@ Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string&
     return db::integer_column(stmt, "coupons");
 }
 
-Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) { return exists(db, kLiveCategory, category_id); }
+Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) {
+    return exists(db, kLiveCategory, category_id);
+}
 
-Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id) { return exists(db, kLiveCustomer, customer_id); }
+Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id) {
+    return exists(db, kLiveCustomer, customer_id);
+}
 
 Result<bool> coupon_key_taken(db::Db& db, const std::string& code_key, std::optional<std::int64_t> except_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");

@@ -22,9 +22,8 @@ constexpr std::string_view kInsertCommissionBack =
 constexpr std::string_view kEarnedPoints =
     "SELECT account_id, COALESCE(SUM(CASE WHEN kind = 'earn' THEN points ELSE 0 END), 0) "
     "FROM loyalty_transactions WHERE invoice_id = ?1 GROUP BY account_id ORDER BY account_id LIMIT 1";
-constexpr std::string_view kPointsTakenBack =
-    "SELECT -COALESCE(SUM(points), 0) FROM loyalty_transactions "
-    "WHERE invoice_id = ?1 AND kind = 'reverse' AND points < 0";
+constexpr std::string_view kPointsTakenBack = "SELECT -COALESCE(SUM(points), 0) FROM loyalty_transactions "
+                                              "WHERE invoice_id = ?1 AND kind = 'reverse' AND points < 0";
 
 constexpr std::string_view kVoidSerialWarranty =
     "UPDATE warranties SET status = 'void', updated_at = ?2 WHERE serial_id = ?1 AND status = 'active'";

@@ -31,7 +31,6 @@ struct OpenLot {
 Result<std::vector<OpenLot>> open_lots_of_line(db::Db& db, std::int64_t invoice_item_id);
 Result<void> take_back_from_lot(db::Db& db, std::int64_t lot_id, std::int64_t qty_milli, const std::string& now_text);
 
-
 // A live (not reversed) positive commission earned on a line.
 struct LiveCommission {
     std::int64_t id = 0;

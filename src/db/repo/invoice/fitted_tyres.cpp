@@ -6,9 +6,8 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr const char* kRemoveFittedTyre =
-    "UPDATE vehicle_tyres_fitted SET removed_on = ?3, removed_by_invoice_id = ?4 "
-    "WHERE vehicle_id = ?1 AND position = ?2 AND removed_on IS NULL";
+constexpr const char* kRemoveFittedTyre = "UPDATE vehicle_tyres_fitted SET removed_on = ?3, removed_by_invoice_id = ?4 "
+                                          "WHERE vehicle_id = ?1 AND position = ?2 AND removed_on IS NULL";
 constexpr const char* kFitTyre =
     "INSERT INTO vehicle_tyres_fitted (uuid, vehicle_id, invoice_id, invoice_item_id, position, variant_id, "
     "odometer_km, fitted_on, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";

@@ -9,9 +9,8 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr std::string_view kListHeld =
-    "SELECT h.id, h.label, h.payload_json, h.created_at, u.name FROM held_bills h "
-    "LEFT JOIN users u ON u.id = h.created_by ORDER BY h.id";
+constexpr std::string_view kListHeld = "SELECT h.id, h.label, h.payload_json, h.created_at, u.name FROM held_bills h "
+                                       "LEFT JOIN users u ON u.id = h.created_by ORDER BY h.id";
 constexpr std::string_view kInsertHeld =
     "INSERT INTO held_bills (uuid, label, payload_json, created_at, updated_at, created_by) "
     "VALUES (?1, ?2, ?3, ?4, ?4, ?5)";

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 

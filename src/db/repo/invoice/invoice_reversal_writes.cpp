@@ -1,4 +1,5 @@
 #include "db/repo/invoice/invoice_reversal_writes.h"
+
 #include "db/row_reader.h"
 #include "util/invariant_check.h"
 

@@ -70,15 +70,14 @@ Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const s
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stmt = TRY(db.prepare(kInsertInvoice));
-    stmt.bind_all(uuid, invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id,
-                  row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm,
-                  row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo, row.isGstInvoice,
-                  row.gstMode, row.gstRateBp, row.subtotalPaisa, row.lineDiscountPaisa, row.invoiceDiscountKind,
-                  row.invoiceDiscountValue, row.invoiceDiscountPaisa, row.couponDiscountPaisa,
-                  row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa,
-                  row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa,
-                  row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText,
-                  row.notes, row.couponId, row.loyaltyPointsRedeemed);
+    stmt.bind_all(uuid, invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id, row.layout,
+                  row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm, row.intervalKm,
+                  row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo, row.isGstInvoice, row.gstMode, row.gstRateBp,
+                  row.subtotalPaisa, row.lineDiscountPaisa, row.invoiceDiscountKind, row.invoiceDiscountValue,
+                  row.invoiceDiscountPaisa, row.couponDiscountPaisa, row.loyaltyDiscountPaisa, row.serviceChargesPaisa,
+                  row.shippingPaisa, row.taxPaisa, row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa,
+                  row.cashTenderedPaisa, row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation,
+                  row.additionalText, row.notes, row.couponId, row.loyaltyPointsRedeemed);
     TRY(stmt.run());
     return db.last_insert_id();
 }
@@ -91,11 +90,11 @@ Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRo
     stmt.bind_all(invoice_id, row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId,
                   row.odometerKm, row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo,
                   row.isGstInvoice, row.gstMode, row.gstRateBp, row.subtotalPaisa, row.lineDiscountPaisa,
-                  row.invoiceDiscountKind, row.invoiceDiscountValue, row.invoiceDiscountPaisa,
-                  row.couponDiscountPaisa, row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa,
-                  row.taxPaisa, row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa,
-                  row.cashTenderedPaisa, row.changePaisa, row.previousBalancePaisa, row.promissoryDate,
-                  row.dockStation, row.additionalText, row.notes, now_text, user_id);
+                  row.invoiceDiscountKind, row.invoiceDiscountValue, row.invoiceDiscountPaisa, row.couponDiscountPaisa,
+                  row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa, row.roundOffPaisa,
+                  row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa, row.changePaisa,
+                  row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText, row.notes,
+                  now_text, user_id);
     return stmt.run();
 }
 

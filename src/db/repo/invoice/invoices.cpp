@@ -214,9 +214,9 @@ Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::v
     for (std::size_t i = 0; i < items.size(); ++i) line_of.emplace(items[i].id, i);
     std::vector<LineExtras> extras(items.size());
     TRY(for_each_line_row(db, kItemTyres, "vehicle_tyres_fitted", invoice_id, line_of,
-                           [&](std::size_t line, RowReader& r) { extras[line].tyres.push_back(r.text()); }));
+                          [&](std::size_t line, RowReader& r) { extras[line].tyres.push_back(r.text()); }));
     TRY(for_each_line_row(db, kItemWarranties, "warranties", invoice_id, line_of,
-                           [&](std::size_t line, RowReader& r) { items[line].warrantyEndsOn = r.opt_text(); }));
+                          [&](std::size_t line, RowReader& r) { items[line].warrantyEndsOn = r.opt_text(); }));
     TRY(for_each_line_row(db, kItemReturned, "return_items", invoice_id, line_of, [&](std::size_t line, RowReader& r) {
         items[line].returnedMilli = r.opt_integer().value_or(0);
     }));

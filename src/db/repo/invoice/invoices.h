@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 
@@ -79,8 +79,7 @@ TDM_RECORD(StoredInvoice, id, uuid, invoiceNo, gstInvoiceNo, layout, businessDat
            warehouseId, isGstInvoice, gstMode, gstRateBp, subtotalPaisa, lineDiscountPaisa, invoiceDiscountKind,
            invoiceDiscountValue, invoiceDiscountPaisa, couponDiscountPaisa, loyaltyDiscountPaisa, serviceChargesPaisa,
            shippingPaisa, taxPaisa, roundOffPaisa, totalPaisa, paidPaisa, creditPaisa, cashTenderedPaisa, changePaisa,
-           previousBalancePaisa, promissoryDate, dockStation, additionalText, notes, editCount, deletedAt,
-           deleteReason)
+           previousBalancePaisa, promissoryDate, dockStation, additionalText, notes, editCount, deletedAt, deleteReason)
 
 // One stored line. Prices are per sale unit; qtyMilli and returnedMilli are base milli-units.
 struct StoredItem {
@@ -118,8 +117,8 @@ struct StoredItem {
 };
 TDM_RECORD(StoredItem, id, lineNo, kind, productId, variantId, description, name2, code, unitCode, isFractional,
            qtyMilli, saleUnitId, saleUnitCode, saleQtyMilli, unitFactorMilli, unitPricePaisa, chargedPricePaisa,
-           lineDiscountPaisa, lineTotalPaisa, taxPaisa, costPaisa, vehicleType, reminderDueDate, reminderDueKm,
-           staffId, rackLocation, tyrePositions, warrantyEndsOn, returnedMilli, serials, batches)
+           lineDiscountPaisa, lineTotalPaisa, taxPaisa, costPaisa, vehicleType, reminderDueDate, reminderDueKm, staffId,
+           rackLocation, tyrePositions, warrantyEndsOn, returnedMilli, serials, batches)
 
 struct StoredPayment {
     std::int64_t paymentTypeId = 0;

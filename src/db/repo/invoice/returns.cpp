@@ -187,8 +187,8 @@ Result<std::optional<RefundPaymentType>> load_refund_payment_type(db::Db& db, st
 Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const std::string& now_text,
                                      std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TRY(db.run(kInsertExchange, new_ulid_at(now_text), row.originalInvoiceId, row.returnId,
-               row.newInvoiceId, row.differencePaisa, row.settlement, row.businessDate, now_text, user_id));
+    TRY(db.run(kInsertExchange, new_ulid_at(now_text), row.originalInvoiceId, row.returnId, row.newInvoiceId,
+               row.differencePaisa, row.settlement, row.businessDate, now_text, user_id));
     return db.last_insert_id();
 }
 

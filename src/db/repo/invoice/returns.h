@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 
@@ -95,8 +95,7 @@ struct NewReturn {
     std::optional<std::int64_t> paymentTypeId;  // cash refunds only
 };
 // Answers the new row's id.
-Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::string& now_text,
-                                   std::int64_t user_id);
+Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::string& now_text, std::int64_t user_id);
 Result<void> insert_return_item(db::Db& db, std::int64_t return_id, std::int64_t invoice_item_id,
                                 std::int64_t qty_milli, std::int64_t refund_paisa, bool restock);
 // The subtotal and the total are both `refund_paisa`.

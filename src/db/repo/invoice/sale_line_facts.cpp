@@ -14,14 +14,12 @@ constexpr const char* kMembershipRow =
 constexpr const char* kMembershipWashesUsed =
     "SELECT COALESCE(SUM(count), 0) FROM membership_usage "
     "WHERE membership_id = ?1 AND reversed_at IS NULL AND COALESCE(invoice_id, 0) <> COALESCE(?2, -1)";
-constexpr const char* kQtyOnInvoice =
-    "SELECT COALESCE(SUM(qty_milli), 0) FROM invoice_items "
-    "WHERE invoice_id = ?1 AND variant_id = ?2 AND kind IN ('product', 'buyback')";
+constexpr const char* kQtyOnInvoice = "SELECT COALESCE(SUM(qty_milli), 0) FROM invoice_items "
+                                      "WHERE invoice_id = ?1 AND variant_id = ?2 AND kind IN ('product', 'buyback')";
 constexpr const char* kHasTyreSpecs = "SELECT EXISTS(SELECT 1 FROM tyre_specs WHERE product_id = ?1)";
 constexpr const char* kFreeServiceName = "SELECT name FROM free_services WHERE id = ?1 AND is_active = 1";
-constexpr const char* kLineCategory =
-    "SELECT c.id, c.parent_id, c.loyalty_points_per_100_rupees FROM products p "
-    "JOIN categories c ON c.id = p.category_id WHERE p.id = ?1";
+constexpr const char* kLineCategory = "SELECT c.id, c.parent_id, c.loyalty_points_per_100_rupees FROM products p "
+                                      "JOIN categories c ON c.id = p.category_id WHERE p.id = ?1";
 
 }  // namespace
 

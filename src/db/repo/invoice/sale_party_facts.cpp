@@ -16,7 +16,6 @@ constexpr const char* kEarliestReading =
     "AND NOT (source_type = 'invoice' AND source_id IS ?3) ORDER BY business_date, id LIMIT 1";
 constexpr const char* kVehicleDailyKm = "SELECT daily_km FROM vehicles WHERE id = ?1";
 constexpr const char* kStaffOfUser = "SELECT id FROM staff WHERE user_id = ?1 AND deleted_at IS NULL LIMIT 1";
-constexpr const char* kDefaultWarehouse = "SELECT id FROM warehouses WHERE is_default = 1";
 
 }  // namespace
 
@@ -78,7 +77,5 @@ Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t 
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.query_int(kStaffOfUser, user_id);
 }
-
-Result<std::optional<std::int64_t>> default_warehouse(db::Db& db) { return db.query_int(kDefaultWarehouse); }
 
 }  // namespace tdm::repo

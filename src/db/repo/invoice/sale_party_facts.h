@@ -47,7 +47,5 @@ Result<std::optional<MileageReading>> earliest_recent_mileage_reading(db::Db& db
 Result<std::optional<std::optional<std::int64_t>>> vehicle_own_daily_km(db::Db& db, std::int64_t vehicle_id);
 // The live staff record linked to the user, or none.
 Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t user_id);
-// The default warehouse, or none when the shop has none.
-Result<std::optional<std::int64_t>> default_warehouse(db::Db& db);
 
 }  // namespace tdm::repo

@@ -61,9 +61,9 @@ Conditions build_conditions(const InvoiceFilter& filter, bool show_deleted) {
     std::string phone_match;
     if (digits.size() >= 4) phone_match = " OR phone_key LIKE " + c.add("%" + digits + "%");
     c.where += " AND (i.invoice_no LIKE " + like + " ESCAPE '\\'" +
-               " OR i.customer_id IN (SELECT id FROM customers WHERE name LIKE " + like + " ESCAPE '\\'" +
-               phone_match + ")" + " OR i.vehicle_id IN (SELECT id FROM vehicles WHERE vehicle_key = " + key +
-               ")" + " OR (i.walkin_name <> '' AND i.walkin_name LIKE " + like + " ESCAPE '\\'))";
+               " OR i.customer_id IN (SELECT id FROM customers WHERE name LIKE " + like + " ESCAPE '\\'" + phone_match +
+               ")" + " OR i.vehicle_id IN (SELECT id FROM vehicles WHERE vehicle_key = " + key + ")" +
+               " OR (i.walkin_name <> '' AND i.walkin_name LIKE " + like + " ESCAPE '\\'))";
     return c;
 }
 
@@ -110,9 +110,9 @@ Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filt
             TRY(r.done("invoice count"));
         }
     }
-    auto s = TRY(db.prepare(std::string(kRowColumns) + std::string(kFromJoins) + c.where +
-                            " ORDER BY i.seq DESC LIMIT " + std::to_string(paging.limit) + " OFFSET " +
-                            std::to_string(paging.offset)));
+    auto s =
+        TRY(db.prepare(std::string(kRowColumns) + std::string(kFromJoins) + c.where + " ORDER BY i.seq DESC LIMIT " +
+                       std::to_string(paging.limit) + " OFFSET " + std::to_string(paging.offset)));
     bind_conditions(s, c);
     while (TRY(s.step())) page.rows.push_back(TRY(row_from(s)));
     return page;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/page.h"
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 

@@ -37,7 +37,8 @@ Result<invoice::DraftLine> draft_line(db::Db& db, const StoredItem& item) {
     invoice::DraftLine line;
     line.kind = item.kind;
     line.variantId = item.variantId;
-    if (item.kind == LineKind::free_service) line.freeServiceId = TRY(db.query_int(kFreeServiceByName, item.description));
+    if (item.kind == LineKind::free_service)
+        line.freeServiceId = TRY(db.query_int(kFreeServiceByName, item.description));
     line.qtyMilli = item.saleQtyMilli;
     line.unitPricePaisa = item.unitPricePaisa;
     if (item.chargedPricePaisa < item.unitPricePaisa) line.discountedPricePaisa = item.chargedPricePaisa;

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/invoice_draft.h"
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/invoice/invoices.h"
-#include "core/result.h"
-#include "core/invoice_draft.h"
 
 namespace tdm::repo {
 

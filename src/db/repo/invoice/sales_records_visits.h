@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "db/connection.h"
 #include "db/repo/invoice/invoices.h"
-#include "core/result.h"
 
 namespace tdm::repo {
 

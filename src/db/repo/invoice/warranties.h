@@ -31,8 +31,8 @@ struct WarrantyRow {
     std::int64_t daysLeft = 0;
     std::string notes;
 };
-TDM_RECORD(WarrantyRow, id, product, serial, invoiceId, invoiceNo, customer, phone, startsOn, endsOn, status,
-           daysLeft, notes)
+TDM_RECORD(WarrantyRow, id, product, serial, invoiceId, invoiceNo, customer, phone, startsOn, endsOn, status, daysLeft,
+           notes)
 
 // What a lookup matches on, each by whole keys: a serial's key, an invoice number (ASCII case
 // ignored), a customer's phone key (never when empty).

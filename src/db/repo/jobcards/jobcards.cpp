@@ -34,8 +34,7 @@ constexpr const char* kInsertLabour =
     "INSERT INTO job_card_labour (job_card_id, description, mechanic_staff_id, hours_milli, amount_paisa) "
     "VALUES (?1, ?2, ?3, ?4, ?5)";
 
-constexpr const char* kStatusState =
-    "SELECT status, invoice_id, deleted_at IS NOT NULL FROM job_cards WHERE id = ?1";
+constexpr const char* kStatusState = "SELECT status, invoice_id, deleted_at IS NOT NULL FROM job_cards WHERE id = ?1";
 constexpr const char* kCardsOfInvoice = "SELECT id FROM job_cards WHERE invoice_id = ?1 ORDER BY id";
 // TRIM drops the joining space when the notes were empty.
 constexpr const char* kWriteStatus =
@@ -145,7 +144,9 @@ Result<bool> is_stocked_variant(db::Db& db, std::int64_t variant_id) {
     return exists(db, kStockedVariant, variant_id);
 }
 
-Result<std::optional<std::string>> live_job_status(db::Db& db, std::int64_t id) { return db.query_text(kLiveStatus, id); }
+Result<std::optional<std::string>> live_job_status(db::Db& db, std::int64_t id) {
+    return db.query_text(kLiveStatus, id);
+}
 
 Result<std::int64_t> insert_job_card(db::Db& db, const JobCardIdentity& identity, const JobCardHead& head,
                                      const std::string& at, std::int64_t user_id) {
@@ -177,8 +178,7 @@ Result<void> insert_job_part(db::Db& db, std::int64_t id, const JobPart& part) {
 
 Result<void> insert_job_labour(db::Db& db, std::int64_t id, const JobLabour& labour) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return db.run(kInsertLabour, id, labour.description, labour.mechanicStaffId, labour.hoursMilli,
-                  labour.amountPaisa);
+    return db.run(kInsertLabour, id, labour.description, labour.mechanicStaffId, labour.hoursMilli, labour.amountPaisa);
 }
 
 Result<std::optional<JobStatusState>> job_status_state(db::Db& db, std::int64_t id) {
@@ -213,7 +213,6 @@ Result<void> update_estimate_status(db::Db& db, std::int64_t id, const std::stri
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kUpdateEstimate, id, status, at, user_id);
 }
-
 
 Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");

@@ -97,8 +97,8 @@ struct JobCardView {
     std::string createdAt;
 };
 TDM_RECORD(JobCardView, id, jobNo, status, estimateStatus, businessDate, customerId, customer, phone, vehicleId, regNo,
-           vehicle, odometerKm, fuelLevel, complaints, checklist, parts, labour, partsPaisa, labourPaisa,
-           estimatePaisa, mechanicStaffId, mechanic, bay, promisedAt, invoiceId, invoiceNo, notes, createdAt)
+           vehicle, odometerKm, fuelLevel, complaints, checklist, parts, labour, partsPaisa, labourPaisa, estimatePaisa,
+           mechanicStaffId, mechanic, bay, promisedAt, invoiceId, invoiceNo, notes, createdAt)
 
 // One card on the job board.
 struct JobRow {

@@ -7,8 +7,7 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr const char* kCustomerContact =
-    "SELECT name, phone, credit_limit_paisa FROM customers WHERE id = ?1";
+constexpr const char* kCustomerContact = "SELECT name, phone, credit_limit_paisa FROM customers WHERE id = ?1";
 
 constexpr const char* kCustomerExists = "SELECT EXISTS(SELECT 1 FROM customers WHERE id = ?1)";
 constexpr const char* kCustomerIsLive = "SELECT EXISTS(SELECT 1 FROM customers WHERE id = ?1 AND deleted_at IS NULL)";

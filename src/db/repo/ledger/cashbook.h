@@ -83,8 +83,7 @@ struct DayClose {
     std::optional<std::string> reopenedAt;
     std::optional<std::string> reopenReason;
 };
-TDM_DOCS(DayClose, "The close of a business day, whatever its status.",
-         {"status", "\"closed\" or \"reopened\"."},
+TDM_DOCS(DayClose, "The close of a business day, whatever its status.", {"status", "\"closed\" or \"reopened\"."},
          {"differencePaisa", "Counted minus expected: below 0 short, above 0 over."},
          {"denominations", "The counted notes and coins; empty when none were given."})
 TDM_RECORD(DayClose, status, expectedPaisa, countedPaisa, differencePaisa, denominations, note, closedAt, closedBy,
@@ -132,8 +131,7 @@ struct Shift {
     std::optional<std::string> handedTo;
     std::string note;
 };
-TDM_DOCS(Shift, "One user's turn at the cash drawer.",
-         {"openingPaisa", "The cash the shift started with."},
+TDM_DOCS(Shift, "One user's turn at the cash drawer.", {"openingPaisa", "The cash the shift started with."},
          {"expectedPaisa", "Cash expected now (open shift) or at the end."},
          {"handedTo", "Who took the drawer over at the end."})
 TDM_RECORD(Shift, id, userId, userName, startedAt, endedAt, openingPaisa, expectedPaisa, countedPaisa, handedTo, note)

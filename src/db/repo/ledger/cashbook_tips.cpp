@@ -13,12 +13,11 @@ constexpr std::string_view kTipRows =
     "SELECT t.id, t.invoice_id, i.invoice_no, i.business_date, s.id, s.name, t.amount_paisa, t.paid_out_date "
     "FROM tips t JOIN invoices i ON i.id = t.invoice_id JOIN staff s ON s.id = t.staff_id "
     "WHERE (?1 IS NULL OR t.invoice_id = ?1) AND (?2 = 0 OR t.paid_out_at IS NULL) ORDER BY s.name, t.id";
-constexpr std::string_view kLiveInvoiceDate =
-    "SELECT business_date FROM invoices WHERE id = ?1 AND deleted_at IS NULL";
+constexpr std::string_view kLiveInvoiceDate = "SELECT business_date FROM invoices WHERE id = ?1 AND deleted_at IS NULL";
 constexpr std::string_view kInsertTip =
     "INSERT INTO tips (uuid, invoice_id, staff_id, amount_paisa, created_at) VALUES (?1, ?2, ?3, ?4, ?5)";
-constexpr std::string_view kPayTips =
-    "UPDATE tips SET paid_out_at = ?2, paid_out_date = ?3, paid_out_by = ?4 WHERE staff_id = ?1 AND paid_out_at IS NULL";
+constexpr std::string_view kPayTips = "UPDATE tips SET paid_out_at = ?2, paid_out_date = ?3, paid_out_by = ?4 WHERE "
+                                      "staff_id = ?1 AND paid_out_at IS NULL";
 
 }  // namespace
 

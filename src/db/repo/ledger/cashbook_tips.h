@@ -24,8 +24,7 @@ struct TipRow {
     std::int64_t amountPaisa = 0;
     std::optional<std::string> paidOutDate;
 };
-TDM_DOCS(TipRow, "A tip left for a staff member on an invoice.",
-         {"businessDate", "The invoice's business date."},
+TDM_DOCS(TipRow, "A tip left for a staff member on an invoice.", {"businessDate", "The invoice's business date."},
          {"paidOutDate", "Business date of the payout; null while unpaid."})
 TDM_RECORD(TipRow, id, invoiceId, invoiceNo, businessDate, staffId, staff, amountPaisa, paidOutDate)
 

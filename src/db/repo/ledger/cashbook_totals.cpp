@@ -56,9 +56,8 @@ constexpr std::string_view kTipsIn =
 constexpr std::string_view kTipsOut =
     "SELECT COALESCE(SUM(amount_paisa), 0), COUNT(*) FROM tips WHERE paid_out_date BETWEEN ?1 AND ?2";
 // ?3 is the cash-book kind, always the name of one of the four manual lines.
-constexpr std::string_view kCashBook =
-    "SELECT COALESCE(SUM(amount_paisa), 0), COUNT(*) FROM cash_book "
-    "WHERE business_date BETWEEN ?1 AND ?2 AND kind = ?3 AND voided_at IS NULL";
+constexpr std::string_view kCashBook = "SELECT COALESCE(SUM(amount_paisa), 0), COUNT(*) FROM cash_book "
+                                       "WHERE business_date BETWEEN ?1 AND ?2 AND kind = ?3 AND voided_at IS NULL";
 constexpr std::string_view kReturns =
     "SELECT COALESCE(SUM(total_paisa), 0), COUNT(*) FROM returns "
     "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND refund_method = 'cash' "
@@ -77,46 +76,44 @@ constexpr std::string_view kCashPurchases =
 // Each kind's amount and count over ?1..?2, one row per kind with rows (column 0 the kind's name),
 // with the conditions of the per-kind statements above. The two texts differ only in how the
 // sales and tips in reach their invoices.
-#define TDM_CASH_LINE_TOTALS(INVOICE_PAYMENTS, INVOICE_TIPS)                                                          \
-    "SELECT 'sales', SUM(p.amount_paisa), COUNT(*) FROM " INVOICE_PAYMENTS                                           \
-    " WHERE i.business_date BETWEEN ?1 AND ?2 AND i.deleted_at IS NULL AND p.payment_type_id IN " TDM_CASH_TYPE       \
-    " UNION ALL "                                                                                                     \
-    "SELECT CASE kind WHEN 'receipt' THEN 'receipts' ELSE 'refunds' END, SUM(amount_paisa), COUNT(*) "               \
-    "FROM customer_payments WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL "                           \
-    "AND kind IN ('receipt', 'refund') AND payment_type_id IN " TDM_CASH_TYPE " GROUP BY kind"                       \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'revenue', SUM(amount_paisa), COUNT(*) FROM revenues "                                                   \
-    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'expenses', SUM(amount_paisa), COUNT(*) FROM expenses "                                                  \
-    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'tips_in', SUM(t.amount_paisa), COUNT(*) FROM " INVOICE_TIPS " WHERE i.business_date BETWEEN ?1 AND ?2"  \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'tips_out', SUM(amount_paisa), COUNT(*) FROM tips WHERE paid_out_date BETWEEN ?1 AND ?2"                 \
-    " UNION ALL "                                                                                                     \
-    "SELECT kind, SUM(amount_paisa), COUNT(*) FROM cash_book WHERE business_date BETWEEN ?1 AND ?2 "                 \
-    "AND kind IN ('from_owner', 'other_in', 'to_owner', 'other_out') AND voided_at IS NULL GROUP BY kind"            \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'returns', SUM(total_paisa), COUNT(*) FROM returns "                                                     \
-    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND refund_method = 'cash' "                       \
-    "AND payment_type_id IN " TDM_CASH_TYPE                                                                           \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'exchange_refunds', SUM(-x.difference_paisa), COUNT(*) FROM exchanges x "                                \
-    "JOIN returns r ON r.id = x.return_id "                                                                           \
-    "WHERE x.business_date BETWEEN ?1 AND ?2 AND r.deleted_at IS NULL AND x.settlement = 'refunded'"                 \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'supplier_payments', SUM(amount_paisa), COUNT(*) FROM supplier_payments "                                \
-    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE             \
-    " UNION ALL "                                                                                                     \
-    "SELECT 'cash_purchases', SUM(paid_paisa), COUNT(*) FROM purchase_orders "                                       \
+#define TDM_CASH_LINE_TOTALS(INVOICE_PAYMENTS, INVOICE_TIPS)                                                           \
+    "SELECT 'sales', SUM(p.amount_paisa), COUNT(*) FROM " INVOICE_PAYMENTS                                             \
+    " WHERE i.business_date BETWEEN ?1 AND ?2 AND i.deleted_at IS NULL AND p.payment_type_id IN " TDM_CASH_TYPE        \
+    " UNION ALL "                                                                                                      \
+    "SELECT CASE kind WHEN 'receipt' THEN 'receipts' ELSE 'refunds' END, SUM(amount_paisa), COUNT(*) "                 \
+    "FROM customer_payments WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL "                             \
+    "AND kind IN ('receipt', 'refund') AND payment_type_id IN " TDM_CASH_TYPE " GROUP BY kind"                         \
+    " UNION ALL "                                                                                                      \
+    "SELECT 'revenue', SUM(amount_paisa), COUNT(*) FROM revenues "                                                     \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE " UNION ALL " \
+    "SELECT 'expenses', SUM(amount_paisa), COUNT(*) FROM expenses "                                                    \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE " UNION ALL " \
+    "SELECT 'tips_in', SUM(t.amount_paisa), COUNT(*) FROM " INVOICE_TIPS " WHERE i.business_date BETWEEN ?1 AND ?2"    \
+    " UNION ALL "                                                                                                      \
+    "SELECT 'tips_out', SUM(amount_paisa), COUNT(*) FROM tips WHERE paid_out_date BETWEEN ?1 AND ?2"                   \
+    " UNION ALL "                                                                                                      \
+    "SELECT kind, SUM(amount_paisa), COUNT(*) FROM cash_book WHERE business_date BETWEEN ?1 AND ?2 "                   \
+    "AND kind IN ('from_owner', 'other_in', 'to_owner', 'other_out') AND voided_at IS NULL GROUP BY kind"              \
+    " UNION ALL "                                                                                                      \
+    "SELECT 'returns', SUM(total_paisa), COUNT(*) FROM returns "                                                       \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND refund_method = 'cash' "                         \
+    "AND payment_type_id IN " TDM_CASH_TYPE " UNION ALL "                                                              \
+    "SELECT 'exchange_refunds', SUM(-x.difference_paisa), COUNT(*) FROM exchanges x "                                  \
+    "JOIN returns r ON r.id = x.return_id "                                                                            \
+    "WHERE x.business_date BETWEEN ?1 AND ?2 AND r.deleted_at IS NULL AND x.settlement = 'refunded'"                   \
+    " UNION ALL "                                                                                                      \
+    "SELECT 'supplier_payments', SUM(amount_paisa), COUNT(*) FROM supplier_payments "                                  \
+    "WHERE business_date BETWEEN ?1 AND ?2 AND deleted_at IS NULL AND payment_type_id IN " TDM_CASH_TYPE " UNION ALL " \
+    "SELECT 'cash_purchases', SUM(paid_paisa), COUNT(*) FROM purchase_orders "                                         \
     "WHERE supplier_id IS NULL AND deleted_at IS NULL AND received_date BETWEEN ?1 AND ?2 AND paid_paisa > 0"
 
 // CROSS JOIN keeps the left table the outer loop.
-constexpr std::string_view kLineTotalsByInvoiceDate = TDM_CASH_LINE_TOTALS(
-    "invoices i CROSS JOIN invoice_payments p ON p.invoice_id = i.id", "invoices i CROSS JOIN tips t ON t.invoice_id = i.id");
-constexpr std::string_view kLineTotalsWholeTables = TDM_CASH_LINE_TOTALS(
-    "invoice_payments p CROSS JOIN invoices i ON i.id = p.invoice_id", "tips t CROSS JOIN invoices i ON i.id = t.invoice_id");
+constexpr std::string_view kLineTotalsByInvoiceDate =
+    TDM_CASH_LINE_TOTALS("invoices i CROSS JOIN invoice_payments p ON p.invoice_id = i.id",
+                         "invoices i CROSS JOIN tips t ON t.invoice_id = i.id");
+constexpr std::string_view kLineTotalsWholeTables =
+    TDM_CASH_LINE_TOTALS("invoice_payments p CROSS JOIN invoices i ON i.id = p.invoice_id",
+                         "tips t CROSS JOIN invoices i ON i.id = t.invoice_id");
 
 #undef TDM_CASH_LINE_TOTALS
 
@@ -124,21 +121,18 @@ constexpr std::string_view kMoves =
     "SELECT p.created_at, 'sales', i.invoice_no, COALESCE(c.name, i.walkin_name), p.amount_paisa, u.name "
     "FROM invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
     "LEFT JOIN customers c ON c.id = i.customer_id LEFT JOIN users u ON u.id = i.created_by "
-    "WHERE i.business_date = ?1 AND i.deleted_at IS NULL AND p.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "WHERE i.business_date = ?1 AND i.deleted_at IS NULL AND p.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT cp.created_at, CASE cp.kind WHEN 'receipt' THEN 'receipts' ELSE 'refunds' END, "
     "COALESCE(inv.invoice_no, cp.reference), c.name, "
     "CASE cp.kind WHEN 'receipt' THEN cp.amount_paisa ELSE -cp.amount_paisa END, u.name "
     "FROM customer_payments cp JOIN customers c ON c.id = cp.customer_id "
     "LEFT JOIN invoices inv ON inv.id = cp.invoice_id LEFT JOIN users u ON u.id = cp.created_by "
     "WHERE cp.business_date = ?1 AND cp.deleted_at IS NULL AND cp.kind IN ('receipt', 'refund') "
-    "AND cp.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "AND cp.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT r.created_at, 'returns', r.return_no, c.name, -r.total_paisa, u.name "
     "FROM returns r LEFT JOIN customers c ON c.id = r.customer_id LEFT JOIN users u ON u.id = r.created_by "
     "WHERE r.business_date = ?1 AND r.deleted_at IS NULL AND r.refund_method = 'cash' "
-    "AND r.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "AND r.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT x.created_at, 'exchange_refunds', r.return_no, c.name, x.difference_paisa, u.name "
     "FROM exchanges x JOIN returns r ON r.id = x.return_id LEFT JOIN customers c ON c.id = r.customer_id "
     "LEFT JOIN users u ON u.id = x.created_by "
@@ -146,17 +140,14 @@ constexpr std::string_view kMoves =
     " UNION ALL "
     "SELECT e.created_at, 'expenses', ec.name, e.description, -e.amount_paisa, u.name "
     "FROM expenses e JOIN expense_categories ec ON ec.id = e.category_id LEFT JOIN users u ON u.id = e.created_by "
-    "WHERE e.business_date = ?1 AND e.deleted_at IS NULL AND e.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "WHERE e.business_date = ?1 AND e.deleted_at IS NULL AND e.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT v.created_at, 'revenue', ec.name, v.description, v.amount_paisa, u.name "
     "FROM revenues v JOIN expense_categories ec ON ec.id = v.category_id LEFT JOIN users u ON u.id = v.created_by "
-    "WHERE v.business_date = ?1 AND v.deleted_at IS NULL AND v.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "WHERE v.business_date = ?1 AND v.deleted_at IS NULL AND v.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT sp.created_at, 'supplier_payments', COALESCE(po.po_no, sp.reference), s.company_name, -sp.amount_paisa, "
     "u.name FROM supplier_payments sp JOIN suppliers s ON s.id = sp.supplier_id "
     "LEFT JOIN purchase_orders po ON po.id = sp.po_id LEFT JOIN users u ON u.id = sp.created_by "
-    "WHERE sp.business_date = ?1 AND sp.deleted_at IS NULL AND sp.payment_type_id IN " TDM_CASH_TYPE
-    " UNION ALL "
+    "WHERE sp.business_date = ?1 AND sp.deleted_at IS NULL AND sp.payment_type_id IN " TDM_CASH_TYPE " UNION ALL "
     "SELECT po.created_at, 'cash_purchases', po.po_no, po.supplier_invoice_no, -po.paid_paisa, u.name "
     "FROM purchase_orders po LEFT JOIN users u ON u.id = po.created_by "
     "WHERE po.supplier_id IS NULL AND po.deleted_at IS NULL AND po.received_date = ?1 AND po.paid_paisa > 0"

@@ -72,8 +72,7 @@ struct CashMove {
     std::optional<std::string> userName;
 };
 TDM_DOCS(CashMove, "One cash movement of the day with the document it came from.",
-         {"at", "When it was recorded (UTC)."},
-         {"reference", "Invoice / credit note / PO number, category or note."},
+         {"at", "When it was recorded (UTC)."}, {"reference", "Invoice / credit note / PO number, category or note."},
          {"party", "Who the money came from or went to; empty when nobody."},
          {"amountPaisa", "Signed: + into the drawer, - out of it."})
 TDM_RECORD(CashMove, at, kind, reference, party, amountPaisa, userName)

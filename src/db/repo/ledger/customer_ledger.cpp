@@ -67,12 +67,11 @@ constexpr const char* kDebtorLines =
     "FROM exchanges e JOIN returns r ON r.id = e.return_id JOIN customers c ON c.id = r.customer_id "
     "WHERE r.deleted_at IS NULL AND e.settlement = 'store_credit' AND c.deleted_at IS NULL AND c.balance_paisa > 0";
 
-constexpr const char* kDebtors =
-    "SELECT c.id, c.name, c.phone, c.balance_paisa, c.credit_limit_paisa, "
-    "  (SELECT MAX(cp.business_date) FROM customer_payments cp "
-    "   WHERE cp.customer_id = c.id AND cp.kind = 'receipt' AND cp.deleted_at IS NULL) "
-    "FROM customers c WHERE c.deleted_at IS NULL AND c.balance_paisa > 0 "
-    "ORDER BY c.balance_paisa DESC, c.name COLLATE BINARY ASC";
+constexpr const char* kDebtors = "SELECT c.id, c.name, c.phone, c.balance_paisa, c.credit_limit_paisa, "
+                                 "  (SELECT MAX(cp.business_date) FROM customer_payments cp "
+                                 "   WHERE cp.customer_id = c.id AND cp.kind = 'receipt' AND cp.deleted_at IS NULL) "
+                                 "FROM customers c WHERE c.deleted_at IS NULL AND c.balance_paisa > 0 "
+                                 "ORDER BY c.balance_paisa DESC, c.name COLLATE BINARY ASC";
 
 }  // namespace
 

@@ -10,13 +10,13 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr std::string_view kCategories =
-    "SELECT id, kind, name, is_active FROM expense_categories WHERE kind = ?1 ORDER BY is_active DESC, name COLLATE NOCASE";
+constexpr std::string_view kCategories = "SELECT id, kind, name, is_active FROM expense_categories WHERE kind = ?1 "
+                                         "ORDER BY is_active DESC, name COLLATE NOCASE";
 constexpr std::string_view kNameTaken =
     "SELECT EXISTS(SELECT 1 FROM expense_categories WHERE kind = ?1 AND name = ?2 COLLATE NOCASE "
     "AND id <> COALESCE(?3, 0))";
-constexpr std::string_view kInsertCategory =
-    "INSERT INTO expense_categories (uuid, kind, name, is_active, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)";
+constexpr std::string_view kInsertCategory = "INSERT INTO expense_categories (uuid, kind, name, is_active, created_at, "
+                                             "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5)";
 constexpr std::string_view kUpdateCategory =
     "UPDATE expense_categories SET name = ?2, is_active = ?3, updated_at = ?4 WHERE id = ?1 AND kind = ?5";
 constexpr std::string_view kCategoryUsable =
@@ -208,8 +208,8 @@ Result<void> update_money(db::Db& db, MoneyKind kind, std::int64_t id, const Mon
                   m.description, m.at, m.userId);
 }
 
-Result<void> soft_delete_money(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& at,
-                               std::int64_t user_id, const std::string& reason) {
+Result<void> soft_delete_money(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& at, std::int64_t user_id,
+                               const std::string& reason) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kind == MoneyKind::expense ? kDeleteExpense : kDeleteRevenue, id, at, user_id, reason);
 }

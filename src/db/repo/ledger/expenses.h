@@ -69,10 +69,8 @@ struct MoneyRow {
     bool fromRecurring = false;
     std::optional<std::string> createdBy;
 };
-TDM_DOCS(MoneyRow, "One expense or revenue.",
-         {"staffId", "Expenses: salary or advance to a staff member."},
-         {"recurring", "Expenses only."},
-         {"fromRecurring", "A copy made from a recurring expense."},
+TDM_DOCS(MoneyRow, "One expense or revenue.", {"staffId", "Expenses: salary or advance to a staff member."},
+         {"recurring", "Expenses only."}, {"fromRecurring", "A copy made from a recurring expense."},
          {"createdBy", "The name of the user who recorded it."})
 TDM_RECORD(MoneyRow, id, businessDate, categoryId, category, amountPaisa, paymentTypeId, paymentType, reference,
            description, staffId, staff, recurring, fromRecurring, createdBy)
@@ -87,7 +85,7 @@ struct MoneyWrite {
     std::int64_t paymentTypeId = 0;
     std::string reference;
     std::string description;
-    std::optional<std::int64_t> staffId;  // expenses only
+    std::optional<std::int64_t> staffId;    // expenses only
     Recurring recurring = Recurring::none;  // expenses only
     std::string at;
     std::int64_t userId = 0;
@@ -96,8 +94,8 @@ struct MoneyWrite {
 Result<std::int64_t> insert_money(db::Db& db, MoneyKind kind, const std::string& uuid, const MoneyWrite& m);
 // A copy keeps no recurrence of its own, whatever `m` says.
 Result<void> update_money(db::Db& db, MoneyKind kind, std::int64_t id, const MoneyWrite& m);
-Result<void> soft_delete_money(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& at,
-                               std::int64_t user_id, const std::string& reason);
+Result<void> soft_delete_money(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& at, std::int64_t user_id,
+                               const std::string& reason);
 
 struct MoneyQuery {
     std::optional<std::string> dateFrom;  // "YYYY-MM-DD"
@@ -113,8 +111,7 @@ struct MoneyPage {
     std::int64_t amountPaisa = 0;
 };
 TDM_DOCS(MoneyPage, "A page of expenses or revenues, newest business date first.",
-         {"total", "Rows that match the filter, all pages."},
-         {"amountPaisa", "Their sum, all pages."})
+         {"total", "Rows that match the filter, all pages."}, {"amountPaisa", "Their sum, all pages."})
 TDM_RECORD(MoneyPage, rows, total, amountPaisa)
 
 // One page of live rows with the count and the sum over every matching row.

@@ -19,10 +19,9 @@ constexpr const char* kOneRule =
     "SELECT kind, is_enabled, days_before, interval_days, interval_km, threshold_paisa, min_age_days "
     "FROM reminder_rules WHERE kind = ?1";
 
-constexpr const char *kUpdateRule =
-    "UPDATE reminder_rules SET is_enabled = ?2, days_before = ?3, "
-    "interval_days = ?4, interval_km = ?5, "
-    "threshold_paisa = ?6, min_age_days = ?7, updated_at = ?8 WHERE kind = ?1";
+constexpr const char* kUpdateRule = "UPDATE reminder_rules SET is_enabled = ?2, days_before = ?3, "
+                                    "interval_days = ?4, interval_km = ?5, "
+                                    "threshold_paisa = ?6, min_age_days = ?7, updated_at = ?8 WHERE kind = ?1";
 
 constexpr const char* kDaysBefore = "SELECT days_before FROM reminder_rules WHERE kind = ?1";
 
@@ -158,9 +157,8 @@ constexpr const char* kRewriteReminders =
 constexpr const char* kTouchReminders =
     "UPDATE reminder_schedule SET updated_at = ?2 WHERE id IN (SELECT value FROM json_each(?1))";
 
-constexpr const char* kCloseReminders =
-    "UPDATE reminder_schedule SET status = 'done', updated_at = ?2 "
-    "WHERE status = 'open' AND id IN (SELECT value FROM json_each(?1))";
+constexpr const char* kCloseReminders = "UPDATE reminder_schedule SET status = 'done', updated_at = ?2 "
+                                        "WHERE status = 'open' AND id IN (SELECT value FROM json_each(?1))";
 
 constexpr const char* kCountOpen = "SELECT COUNT(*) FROM reminder_schedule WHERE status = 'open'";
 
@@ -184,17 +182,15 @@ constexpr const char* kDueVehicleType = " AND v.vehicle_type = ?";
 constexpr const char* kDueArea = " AND (c.area LIKE ?{a} ESCAPE '\\' OR c.city LIKE ?{a} ESCAPE '\\')";
 constexpr const char* kDueSearch =
     " AND (c.name LIKE ?{q} ESCAPE '\\' OR c.phone LIKE ?{q} ESCAPE '\\' OR v.vehicle_key = ?{k})";
-constexpr const char* kDueOrder =
-    "  ORDER BY s.due_date, c.name, s.id LIMIT 1000"
-    ") q LEFT JOIN reminder_outcomes o ON o.id = "
-    "  (SELECT MAX(id) FROM reminder_outcomes WHERE schedule_id = q.schedule_id) "
-    "ORDER BY q.due_date, q.customer, q.schedule_id";
+constexpr const char* kDueOrder = "  ORDER BY s.due_date, c.name, s.id LIMIT 1000"
+                                  ") q LEFT JOIN reminder_outcomes o ON o.id = "
+                                  "  (SELECT MAX(id) FROM reminder_outcomes WHERE schedule_id = q.schedule_id) "
+                                  "ORDER BY q.due_date, q.customer, q.schedule_id";
 
 // Counted in the open reminders' index by kind and date, without reading the rows; the index on
 // (due_date, status) would fetch every row due by the bound only to read its kind.
-constexpr const char* kCountOpenDue =
-    "SELECT COUNT(*) FROM reminder_schedule INDEXED BY idx_reminder_open_kind "
-    "WHERE kind = ?1 AND status = 'open' AND due_date <= ?2";
+constexpr const char* kCountOpenDue = "SELECT COUNT(*) FROM reminder_schedule INDEXED BY idx_reminder_open_kind "
+                                      "WHERE kind = ?1 AND status = 'open' AND due_date <= ?2";
 
 constexpr const char* kTouchReminder =
     "UPDATE reminder_schedule SET updated_at = ?3, status = CASE WHEN ?2 THEN 'dismissed' ELSE status END "
@@ -209,7 +205,8 @@ ReminderRule read_rule(db::RowReader& r) {
 
 // Reads the current row with `read`, then checks it was read whole.
 template <typename Read>
-auto read_checked(const db::Stmt& stmt, Read read, const char* what) -> Result<decltype(read(std::declval<db::RowReader&>()))> {
+auto read_checked(const db::Stmt& stmt, Read read, const char* what)
+    -> Result<decltype(read(std::declval<db::RowReader&>()))> {
     db::RowReader r(stmt);
     auto row = read(r);
     TRY(r.done(what));
@@ -221,7 +218,8 @@ auto read_checked(const db::Stmt& stmt, Read read, const char* what) -> Result<d
 // an index does: a customer's rebuild (one per sale to a customer) then reads that customer's rows
 // only, not every invoice line of the shop.
 std::string for_one_customer(std::string_view sql, std::string_view condition) {
-    static constexpr std::string_view kAnyCustomer[] = {"(?1 IS NULL OR c.id = ?1)", "(?1 IS NULL OR customer_id = ?1)"};
+    static constexpr std::string_view kAnyCustomer[] = {"(?1 IS NULL OR c.id = ?1)",
+                                                        "(?1 IS NULL OR customer_id = ?1)"};
     std::string text(sql);
     for (auto any : kAnyCustomer) {
         if (const auto at = text.find(any); at != std::string::npos) return text.replace(at, any.size(), condition);
@@ -272,12 +270,11 @@ private:
 };
 
 DueRow read_due_row(db::RowReader& r) {
-    DueRow row{r.integer(),     r.text(),          r.text(),          r.integer(),
-               r.text(),        r.text(),          r.text(),          r.opt_integer(),
-               r.opt_text(),    r.opt_text(),      r.opt_text(),      r.opt_text(),
-               r.text(),        r.opt_integer(),   r.opt_integer(),   r.opt_text(),
+    DueRow row{r.integer(), r.text(), r.text(), r.integer(), r.text(), r.text(), r.text(), r.opt_integer(),
+               r.opt_text(), r.opt_text(), r.opt_text(), r.opt_text(), r.text(), r.opt_integer(), r.opt_integer(),
+               r.opt_text(),
                // A due date julianday cannot read counts as due today rather than hiding the row.
-               r.opt_integer().value_or(0),        r.opt_text(),      r.opt_text(),      r.opt_text()};
+               r.opt_integer().value_or(0), r.opt_text(), r.opt_text(), r.opt_text()};
     // An empty area leaves the city behind its separator.
     while (row.area.starts_with(", ")) row.area.erase(0, 2);
     return row;
@@ -379,39 +376,53 @@ std::int64_t reminder_days_before(db::Db& db, std::string_view kind) {
 
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return read_sources<ServiceSource>(db, kServiceSources, customer, [](db::RowReader& r) {
-        return ServiceSource{r.integer(), r.integer(), r.text(), r.opt_text(), r.opt_integer()};
-    }, "v.customer_id = ?1");
+    return read_sources<ServiceSource>(
+        db, kServiceSources, customer,
+        [](db::RowReader& r) {
+            return ServiceSource{r.integer(), r.integer(), r.text(), r.opt_text(), r.opt_integer()};
+        },
+        "v.customer_id = ?1");
 }
 
 Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<std::int64_t> customer) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return read_sources<RotationSource>(db, kRotationSources, customer, [](db::RowReader& r) {
-        return RotationSource{r.integer(), r.integer(), r.opt_integer(), r.integer(), r.text(), r.integer()};
-    }, "v.customer_id = ?1");
+    return read_sources<RotationSource>(
+        db, kRotationSources, customer,
+        [](db::RowReader& r) {
+            return RotationSource{r.integer(), r.integer(), r.opt_integer(), r.integer(), r.text(), r.integer()};
+        },
+        "v.customer_id = ?1");
 }
 
 Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std::int64_t> customer) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return read_sources<ProductSource>(db, kProductSources, customer, [](db::RowReader& r) {
-        return ProductSource{r.integer(),     r.integer(),     r.opt_integer(),
-                             r.integer(),     r.text(),        r.opt_text(),
-                             r.opt_integer(), r.opt_integer(), r.opt_integer()};
-    }, "i.customer_id = ?1");
+    return read_sources<ProductSource>(
+        db, kProductSources, customer,
+        [](db::RowReader& r) {
+            return ProductSource{r.integer(),  r.integer(),     r.opt_integer(), r.integer(),    r.text(),
+                                 r.opt_text(), r.opt_integer(), r.opt_integer(), r.opt_integer()};
+        },
+        "i.customer_id = ?1");
 }
 
 Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std::int64_t> customer) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return read_sources<DormantSource>(db, kDormantSources, customer, [](db::RowReader& r) {
-        return DormantSource{r.integer(), r.text()};
-    }, "c.id = ?1");
+    return read_sources<DormantSource>(
+        db, kDormantSources, customer,
+        [](db::RowReader& r) {
+            return DormantSource{r.integer(), r.text()};
+        },
+        "c.id = ?1");
 }
 
 Result<std::vector<CreditSource>> credit_sources(db::Db& db, std::optional<std::int64_t> customer) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return read_sources<CreditSource>(db, kCreditSources, customer, [](db::RowReader& r) {
-        return CreditSource{r.integer(), r.integer()};
-    }, "c.id = ?1");
+    return read_sources<CreditSource>(
+        db, kCreditSources, customer,
+        [](db::RowReader& r) {
+            return CreditSource{r.integer(), r.integer()};
+        },
+        "c.id = ?1");
 }
 
 Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t customer_id) {
@@ -421,7 +432,11 @@ Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t 
     std::vector<StatementAmount> lines;
     while (TRY(stmt.step())) {
         lines.push_back(TRY(read_checked(
-            stmt, [](db::RowReader& r) { return StatementAmount{r.text(), r.integer()}; }, "statement amounts")));
+            stmt,
+            [](db::RowReader& r) {
+                return StatementAmount{r.text(), r.integer()};
+            },
+            "statement amounts")));
     }
     return lines;
 }
@@ -489,50 +504,54 @@ Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vect
 Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (rows.empty()) return {};
-    return db.run(kInsertReminders, json_array(rows, [](std::string& out, const NewReminder& r) {
-                      const auto& c = r.candidate;
-                      out += '[';
-                      append_json_text(out, r.uuid);
-                      out += ',';
-                      append_json_text(out, to_text(c.kind));
-                      out += ',';
-                      append_json_int(out, c.customerId);
-                      out += ',';
-                      append_json_int(out, c.vehicleId);
-                      out += ',';
-                      append_json_int(out, c.invoiceItemId);
-                      out += ',';
-                      append_json_int(out, c.productId);
-                      out += ',';
-                      append_json_text(out, c.dueDate);
-                      out += ',';
-                      append_json_int(out, c.dueKm);
-                      out += ',';
-                      append_json_int(out, c.amountPaisa);
-                      out += ',';
-                      append_json_text(out, c.sourceKey);
-                      out += ']';
-                  }),
+    return db.run(kInsertReminders,
+                  json_array(rows,
+                             [](std::string& out, const NewReminder& r) {
+                                 const auto& c = r.candidate;
+                                 out += '[';
+                                 append_json_text(out, r.uuid);
+                                 out += ',';
+                                 append_json_text(out, to_text(c.kind));
+                                 out += ',';
+                                 append_json_int(out, c.customerId);
+                                 out += ',';
+                                 append_json_int(out, c.vehicleId);
+                                 out += ',';
+                                 append_json_int(out, c.invoiceItemId);
+                                 out += ',';
+                                 append_json_int(out, c.productId);
+                                 out += ',';
+                                 append_json_text(out, c.dueDate);
+                                 out += ',';
+                                 append_json_int(out, c.dueKm);
+                                 out += ',';
+                                 append_json_int(out, c.amountPaisa);
+                                 out += ',';
+                                 append_json_text(out, c.sourceKey);
+                                 out += ']';
+                             }),
                   now_text);
 }
 
 Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows, const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (rows.empty()) return {};
-    return db.run(kRewriteReminders, json_array(rows, [](std::string& out, const ReminderRewrite& r) {
-                      const auto& c = r.candidate;
-                      out += '[';
-                      append_json_int(out, r.id);
-                      out += ',';
-                      append_json_int(out, c.vehicleId);
-                      out += ',';
-                      append_json_text(out, c.dueDate);
-                      out += ',';
-                      append_json_int(out, c.dueKm);
-                      out += ',';
-                      append_json_int(out, c.amountPaisa);
-                      out += ']';
-                  }),
+    return db.run(kRewriteReminders,
+                  json_array(rows,
+                             [](std::string& out, const ReminderRewrite& r) {
+                                 const auto& c = r.candidate;
+                                 out += '[';
+                                 append_json_int(out, r.id);
+                                 out += ',';
+                                 append_json_int(out, c.vehicleId);
+                                 out += ',';
+                                 append_json_text(out, c.dueDate);
+                                 out += ',';
+                                 append_json_int(out, c.dueKm);
+                                 out += ',';
+                                 append_json_int(out, c.amountPaisa);
+                                 out += ']';
+                             }),
                   now_text);
 }
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/connection.h"
-#include "core/result.h"
 #include "core/record.h"
+#include "core/result.h"
+#include "db/connection.h"
 
 namespace tdm::repo {
 
@@ -186,10 +186,8 @@ struct DueRow {
     std::optional<std::string> lastNote;
     std::optional<std::string> lastCalledAt;
 };
-TDM_DOCS(DueRow, "One reminder of the due list.",
-         {"id", "The reminder's id, the scheduleId of record_outcome."},
-         {"area", "The customer's area and city in one text."},
-         {"vehicle", "The vehicle's make and model."},
+TDM_DOCS(DueRow, "One reminder of the due list.", {"id", "The reminder's id, the scheduleId of record_outcome."},
+         {"area", "The customer's area and city in one text."}, {"vehicle", "The vehicle's make and model."},
          {"dueKm", "The odometer reading at which the vehicle is due."},
          {"amountPaisa", "The balance to collect (credit reminders)."},
          {"daysLate", "Days past the due date (negative: still to come)."},

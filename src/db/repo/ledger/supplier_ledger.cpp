@@ -21,15 +21,17 @@ std::string around_payable(std::string_view before, std::string_view after) {
 // order, each summed exactly in two halves (db/split_sum.h) and added up in checked 64-bit
 // arithmetic by the reader: added in SQL, an overflowing sum would turn into a float.
 constexpr int kBalanceTerms = 4;
-const std::string kBalance =
-    "SELECT 0, " + db::split_sum_columns("amount_paisa") +
-    " FROM supplier_opening_balances WHERE supplier_id = ?1 AND deleted_at IS NULL"
-    " UNION ALL SELECT 1, " + db::split_sum_columns(kPoPayableExpr) +
-    " FROM purchase_orders po WHERE po.supplier_id = ?1"
-    " UNION ALL SELECT 2, " + db::split_sum_columns("amount_paisa") +
-    " FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL"
-    " UNION ALL SELECT 3, " + db::split_sum_columns("total_paisa") +
-    " FROM supplier_returns WHERE supplier_id = ?1 ORDER BY 1";
+const std::string kBalance = "SELECT 0, " + db::split_sum_columns("amount_paisa") +
+                             " FROM supplier_opening_balances WHERE supplier_id = ?1 AND deleted_at IS NULL"
+                             " UNION ALL SELECT 1, " +
+                             db::split_sum_columns(kPoPayableExpr) +
+                             " FROM purchase_orders po WHERE po.supplier_id = ?1"
+                             " UNION ALL SELECT 2, " +
+                             db::split_sum_columns("amount_paisa") +
+                             " FROM supplier_payments WHERE supplier_id = ?1 AND deleted_at IS NULL"
+                             " UNION ALL SELECT 3, " +
+                             db::split_sum_columns("total_paisa") +
+                             " FROM supplier_returns WHERE supplier_id = ?1 ORDER BY 1";
 
 // Payments are read apart (supplier_payment_lines) and merged in by date, kind and id: one read
 // of them serves both the statement and the payment list.
@@ -164,8 +166,8 @@ Result<bool> supplier_payment_type_usable(db::Db& db, std::int64_t payment_type_
 Result<std::int64_t> insert_supplier_payment(db::Db& db, const SupplierPaymentRecord& p, std::int64_t user_id,
                                              const std::string& now) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TRY(db.run(kInsertPayment, new_ulid_at(now), p.supplierId, p.poId, p.businessDate, p.amountPaisa,
-               p.paymentTypeId, p.reference, p.note, now, user_id));
+    TRY(db.run(kInsertPayment, new_ulid_at(now), p.supplierId, p.poId, p.businessDate, p.amountPaisa, p.paymentTypeId,
+               p.reference, p.note, now, user_id));
     return db.last_insert_id();
 }
 

@@ -101,7 +101,6 @@ constexpr std::string_view kStarted =
 constexpr std::string_view kSetReceipt =
     "UPDATE purchase_orders SET status = ?2, received_date = ?3, updated_at = ?4, updated_by = ?5 WHERE id = ?1";
 
-constexpr std::string_view kActiveWarehouse = "SELECT is_default FROM warehouses WHERE id = ?1 AND is_active = 1";
 constexpr std::string_view kUnitFractional = "SELECT is_fractional FROM units WHERE id = ?1";
 constexpr std::string_view kVariantPrices =
     "SELECT cost_paisa, retail_price_paisa, discounted_price_paisa FROM product_variants WHERE id = ?1";
@@ -179,8 +178,7 @@ Result<PoView> load_po_view(db::Db& db, std::int64_t po_id) {
         lines.bind(1, po_id);
         while (TRY(lines.step())) {
             auto item = TRY(read_item(lines));
-            item.lineTotalPaisa =
-                TRY(money::checked_mul_div_round(item.qtyOrderedMilli, item.pricePaisa, 1000));
+            item.lineTotalPaisa = TRY(money::checked_mul_div_round(item.qtyOrderedMilli, item.pricePaisa, 1000));
             view.items.push_back(std::move(item));
         }
     }
@@ -223,8 +221,7 @@ Result<std::vector<SupplierPaymentRow>> load_supplier_payment_rows(db::Db& db, P
     std::vector<SupplierPaymentRow> rows;
     while (TRY(s.step())) {
         db::RowReader r(s);
-        rows.push_back({r.integer(), r.text(), r.integer(), r.text(), r.text(), r.text(),
-                        r.opt_text()});
+        rows.push_back({r.integer(), r.text(), r.integer(), r.text(), r.text(), r.text(), r.opt_text()});
         TRY(r.done("supplier_payments"));
     }
     return rows;
@@ -272,19 +269,19 @@ Result<Page<PoRow>> list_po_rows(db::Db& db, const PoListQuery& query) {
     }
     const std::string limit = next();
     const std::string offset = next();
-    auto rows = TRY(db.prepare(with_payable(
-        "SELECT po.id, po.po_no, po.status, s.company_name, po.supplier_invoice_no, po.order_date, po.received_date, "
-        "(SELECT COUNT(*) FROM purchase_order_items i WHERE i.po_id = po.id), po.total_paisa, ",
-        ", po.paid_paisa, po.deleted_at IS NOT NULL " + from + " ORDER BY po.id DESC LIMIT " + limit + " OFFSET " +
-            offset)));
+    auto rows = TRY(
+        db.prepare(with_payable("SELECT po.id, po.po_no, po.status, s.company_name, po.supplier_invoice_no, "
+                                "po.order_date, po.received_date, "
+                                "(SELECT COUNT(*) FROM purchase_order_items i WHERE i.po_id = po.id), po.total_paisa, ",
+                                ", po.paid_paisa, po.deleted_at IS NOT NULL " + from + " ORDER BY po.id DESC LIMIT " +
+                                    limit + " OFFSET " + offset)));
     bind_filters(rows);
     rows.bind(params - 1, query.limit);
     rows.bind(params, query.offset);
     while (TRY(rows.step())) {
         db::RowReader r(rows);
-        page.rows.push_back({r.integer(), r.text(), r.text(), r.opt_text(),
-                             r.text(), r.text(), r.opt_text(), r.integer(),
-                             r.integer(), r.integer(), r.integer(), r.flag()});
+        page.rows.push_back({r.integer(), r.text(), r.text(), r.opt_text(), r.text(), r.text(), r.opt_text(),
+                             r.integer(), r.integer(), r.integer(), r.integer(), r.flag()});
         TRY(r.done("purchase_orders"));
     }
     return page;
@@ -379,8 +376,8 @@ Result<std::optional<ReceiptItem>> receipt_item(db::Db& db, std::int64_t item_id
     s.bind_all(item_id, po_id);
     if (!TRY(s.step())) return std::optional<ReceiptItem>();
     db::RowReader r(s);
-    ReceiptItem item{r.integer(),     r.integer(),     r.integer(),  r.integer(),    r.integer(),
-                     r.opt_integer(), r.opt_integer(), r.flag(), r.opt_integer()};
+    ReceiptItem item{r.integer(),     r.integer(),     r.integer(), r.integer(),    r.integer(),
+                     r.opt_integer(), r.opt_integer(), r.flag(),    r.opt_integer()};
     TRY(r.done("purchase_order_items"));
     return std::optional<ReceiptItem>(item);
 }
@@ -410,17 +407,10 @@ Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id) {
     return c;
 }
 
-Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status,
-                            const std::string& business_date, std::int64_t user_id, const std::string& now) {
+Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status, const std::string& business_date,
+                            std::int64_t user_id, const std::string& now) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kSetReceipt, po_id, status, business_date, now, user_id);
-}
-
-Result<std::optional<bool>> active_warehouse_is_main(db::Db& db, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    auto v = TRY(db.query_int(kActiveWarehouse, warehouse_id));
-    if (!v) return std::optional<bool>();
-    return std::optional<bool>(*v != 0);
 }
 
 Result<std::optional<bool>> unit_is_fractional(db::Db& db, std::int64_t unit_id) {
@@ -454,9 +444,8 @@ Result<void> set_variant_discounted(db::Db& db, std::int64_t variant_id, std::op
 }
 
 Result<void> insert_purchase_price_history(db::Db& db, std::int64_t variant_id, std::string_view field,
-                                           std::optional<std::int64_t> old_paisa,
-                                           std::optional<std::int64_t> new_paisa, std::int64_t po_id,
-                                           const std::string& now, std::int64_t user_id) {
+                                           std::optional<std::int64_t> old_paisa, std::optional<std::int64_t> new_paisa,
+                                           std::int64_t po_id, const std::string& now, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     return db.run(kPriceHistory, new_ulid_at(now), variant_id, field, old_paisa, new_paisa, po_id, now, user_id);
 }

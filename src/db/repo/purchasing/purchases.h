@@ -97,7 +97,8 @@ struct PoView {
     std::optional<std::string> deletedAt;
     std::optional<std::string> deleteReason;
 };
-TDM_DOCS(PoView, "", {"payablePaisa", "What is owed for the goods received so far (charges and discount once received)."})
+TDM_DOCS(PoView, "",
+         {"payablePaisa", "What is owed for the goods received so far (charges and discount once received)."})
 TDM_RECORD(PoView, id, poNo, status, supplierId, supplierName, warehouseId, warehouseName, supplierInvoiceNo, orderDate,
            receivedDate, subtotalPaisa, discountPaisa, otherChargesPaisa, totalPaisa, payablePaisa, paidPaisa, notes,
            billImageDataUrl, items, payments, createdByName, deletedAt, deleteReason)
@@ -245,11 +246,8 @@ struct ReceiptCounts {
     std::int64_t started = 0;
 };
 Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id);
-Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status,
-                            const std::string& business_date, std::int64_t user_id, const std::string& now);
-
-// Whether an active warehouse is the main one; none when no active warehouse has the id.
-Result<std::optional<bool>> active_warehouse_is_main(db::Db& db, std::int64_t warehouse_id);
+Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status, const std::string& business_date,
+                            std::int64_t user_id, const std::string& now);
 
 // None when no unit has the id.
 Result<std::optional<bool>> unit_is_fractional(db::Db& db, std::int64_t unit_id);
@@ -260,15 +258,13 @@ struct VariantPrices {
     std::optional<std::int64_t> discountedPaisa;
 };
 Result<VariantPrices> variant_prices(db::Db& db, std::int64_t variant_id);
-Result<void> set_variant_retail(db::Db& db, std::int64_t variant_id, std::int64_t retail_paisa,
-                                const std::string& now);
+Result<void> set_variant_retail(db::Db& db, std::int64_t variant_id, std::int64_t retail_paisa, const std::string& now);
 Result<void> set_variant_discounted(db::Db& db, std::int64_t variant_id, std::optional<std::int64_t> discounted_paisa,
                                     const std::string& now);
 // One product_prices_history row with source "purchase_order".
 Result<void> insert_purchase_price_history(db::Db& db, std::int64_t variant_id, std::string_view field,
-                                           std::optional<std::int64_t> old_paisa,
-                                           std::optional<std::int64_t> new_paisa, std::int64_t po_id,
-                                           const std::string& now, std::int64_t user_id);
+                                           std::optional<std::int64_t> old_paisa, std::optional<std::int64_t> new_paisa,
+                                           std::int64_t po_id, const std::string& now, std::int64_t user_id);
 
 // ---- Serials brought in by orders
 

@@ -14,9 +14,9 @@ namespace tdm::repo {
 namespace {
 
 // Every supplier record is read from this text; callers append conditions.
-#define TDM_SUPPLIER_SELECT                                                                                       \
-    "SELECT s.id, s.company_name, s.contact_person, s.phone, s.phone2, s.email, s.address, s.city, s.ntn, "      \
-    "s.notes, s.is_active, s.balance_paisa, "                                                                     \
+#define TDM_SUPPLIER_SELECT                                                                                        \
+    "SELECT s.id, s.company_name, s.contact_person, s.phone, s.phone2, s.email, s.address, s.city, s.ntn, "        \
+    "s.notes, s.is_active, s.balance_paisa, "                                                                      \
     "(SELECT COUNT(*) FROM products p WHERE p.preferred_supplier_id = s.id AND p.deleted_at IS NULL) AS products " \
     "FROM suppliers s WHERE s.deleted_at IS NULL"
 

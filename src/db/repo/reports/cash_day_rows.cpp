@@ -57,9 +57,8 @@ constexpr std::string_view kDayMoves[] = {
 constexpr std::string_view kEnteredOpenings =
     "SELECT business_date, SUM(amount_paisa) FROM cash_book WHERE business_date BETWEEN ?1 AND ?2 "
     "AND kind = 'opening' AND voided_at IS NULL GROUP BY business_date";
-constexpr std::string_view kCloses =
-    "SELECT business_date, counted_cash_paisa, difference_paisa FROM day_closes "
-    "WHERE business_date BETWEEN ?1 AND ?2 AND status = 'closed'";
+constexpr std::string_view kCloses = "SELECT business_date, counted_cash_paisa, difference_paisa FROM day_closes "
+                                     "WHERE business_date BETWEEN ?1 AND ?2 AND status = 'closed'";
 
 }  // namespace
 

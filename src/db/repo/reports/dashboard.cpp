@@ -8,9 +8,8 @@ namespace tdm::repo {
 
 namespace {
 
-constexpr std::string_view kVehiclesDue =
-    "SELECT COUNT(*) FROM vehicles WHERE is_active = 1 AND deleted_at IS NULL "
-    "AND expected_visit_date IS NOT NULL AND expected_visit_date <= ?1";
+constexpr std::string_view kVehiclesDue = "SELECT COUNT(*) FROM vehicles WHERE is_active = 1 AND deleted_at IS NULL "
+                                          "AND expected_visit_date IS NOT NULL AND expected_visit_date <= ?1";
 
 // Counts bills, not customers: one customer with two such bills counts twice.
 constexpr std::string_view kPromisesDue =
@@ -22,16 +21,17 @@ constexpr std::string_view kOpenJobs =
     "SELECT COUNT(*) FROM job_cards WHERE deleted_at IS NULL AND status IN ('open', 'in_progress', 'ready')";
 
 // Counts stock rows, so one batch kept in two warehouses counts twice; expired batches included.
-constexpr std::string_view kExpiring =
-    "SELECT COUNT(*) FROM stock_levels s JOIN batches b ON b.id = s.batch_id "
-    "WHERE s.qty_milli > 0 AND b.expiry_date IS NOT NULL AND b.expiry_date <= ?1";
+constexpr std::string_view kExpiring = "SELECT COUNT(*) FROM stock_levels s JOIN batches b ON b.id = s.batch_id "
+                                       "WHERE s.qty_milli > 0 AND b.expiry_date IS NOT NULL AND b.expiry_date <= ?1";
 
 const std::string& best_sellers_sql() {
-    static const std::string sql = sql_concat(
-        std::string_view("SELECT p.name, SUM(it.qty_milli), SUM(it.line_total_paisa) FROM invoice_items it "
-                         "JOIN invoices i ON i.id = it.invoice_id JOIN products p ON p.id = it.product_id WHERE "),
-        kInvoiceFilter, std::string_view(" AND "), kProductFilter,
-        std::string_view(" AND it.kind = 'product' GROUP BY p.id ORDER BY SUM(it.line_total_paisa) DESC LIMIT 5"));
+    static const std::string sql =
+        sql_concat(std::string_view(
+                       "SELECT p.name, SUM(it.qty_milli), SUM(it.line_total_paisa) FROM invoice_items it "
+                       "JOIN invoices i ON i.id = it.invoice_id JOIN products p ON p.id = it.product_id WHERE "),
+                   kInvoiceFilter, std::string_view(" AND "), kProductFilter,
+                   std::string_view(
+                       " AND it.kind = 'product' GROUP BY p.id ORDER BY SUM(it.line_total_paisa) DESC LIMIT 5"));
     return sql;
 }
 
@@ -43,8 +43,7 @@ std::string per_day_sql(std::string_view figure, std::string_view extra) {
 const std::string& day_sql(DayMeasure measure) {
     static const std::string sales = per_day_sql("SUM(i.total_paisa)", "");
     static const std::string invoices = per_day_sql("COUNT(*)", "");
-    static const std::string customers =
-        per_day_sql("COUNT(DISTINCT i.customer_id)", " AND i.customer_id IS NOT NULL");
+    static const std::string customers = per_day_sql("COUNT(DISTINCT i.customer_id)", " AND i.customer_id IS NOT NULL");
     switch (measure) {
         case DayMeasure::sales: return sales;
         case DayMeasure::invoices: return invoices;
@@ -54,27 +53,28 @@ const std::string& day_sql(DayMeasure measure) {
 }
 
 const std::string& customer_counts_sql() {
-    static const std::string sql = sql_concat(
-        std::string_view("SELECT COUNT(DISTINCT i.customer_id), COUNT(DISTINCT CASE WHEN NOT EXISTS ("
-                         "SELECT 1 FROM invoices o WHERE o.customer_id = i.customer_id AND o.deleted_at IS NULL "
-                         "AND o.business_date < :from) THEN i.customer_id END) FROM invoices i WHERE "),
-        kInvoiceFilter, std::string_view(" AND i.customer_id IS NOT NULL"));
+    static const std::string sql =
+        sql_concat(std::string_view(
+                       "SELECT COUNT(DISTINCT i.customer_id), COUNT(DISTINCT CASE WHEN NOT EXISTS ("
+                       "SELECT 1 FROM invoices o WHERE o.customer_id = i.customer_id AND o.deleted_at IS NULL "
+                       "AND o.business_date < :from) THEN i.customer_id END) FROM invoices i WHERE "),
+                   kInvoiceFilter, std::string_view(" AND i.customer_id IS NOT NULL"));
     return sql;
 }
 
 const std::string& repeat_customers_sql() {
-    static const std::string sql = sql_concat(
-        std::string_view("SELECT COUNT(*), SUM(CASE WHEN n >= 2 THEN 1 ELSE 0 END) FROM ("
-                         "SELECT COUNT(*) AS n FROM invoices i WHERE "),
-        kInvoiceFilter, std::string_view(" AND i.customer_id IS NOT NULL GROUP BY i.customer_id)"));
+    static const std::string sql =
+        sql_concat(std::string_view("SELECT COUNT(*), SUM(CASE WHEN n >= 2 THEN 1 ELSE 0 END) FROM ("
+                                    "SELECT COUNT(*) AS n FROM invoices i WHERE "),
+                   kInvoiceFilter, std::string_view(" AND i.customer_id IS NOT NULL GROUP BY i.customer_id)"));
     return sql;
 }
 
 const std::string& top_customers_sql() {
-    static const std::string sql = sql_concat(
-        std::string_view("SELECT cu.id, cu.name, COUNT(*), SUM(i.total_paisa), MAX(i.business_date) "
-                         "FROM invoices i JOIN customers cu ON cu.id = i.customer_id WHERE "),
-        kInvoiceFilter, std::string_view(" GROUP BY cu.id ORDER BY SUM(i.total_paisa) DESC LIMIT 10"));
+    static const std::string sql =
+        sql_concat(std::string_view("SELECT cu.id, cu.name, COUNT(*), SUM(i.total_paisa), MAX(i.business_date) "
+                                    "FROM invoices i JOIN customers cu ON cu.id = i.customer_id WHERE "),
+                   kInvoiceFilter, std::string_view(" GROUP BY cu.id ORDER BY SUM(i.total_paisa) DESC LIMIT 10"));
     return sql;
 }
 

@@ -14,10 +14,9 @@ constexpr std::int64_t kShareDivisor = 2;
 Result<LineWalk> choose_line_walk(db::Db& db, const ReportFilter& filter) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     // Both counts read indexes only; the highest id stands for the number of invoices ever written.
-    const auto in_period =
-        TRY(db.query_int("SELECT COUNT(*) FROM invoices WHERE business_date BETWEEN ?1 AND ?2", filter.dateFrom,
-                         filter.dateTo))
-            .value_or(0);
+    const auto in_period = TRY(db.query_int("SELECT COUNT(*) FROM invoices WHERE business_date BETWEEN ?1 AND ?2",
+                                            filter.dateFrom, filter.dateTo))
+                               .value_or(0);
     const auto written = TRY(db.query_int("SELECT MAX(id) FROM invoices")).value_or(0);
     return in_period * kShareDivisor >= written && in_period > 0 ? LineWalk::all_lines : LineWalk::by_invoice_date;
 }

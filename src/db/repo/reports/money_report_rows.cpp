@@ -31,22 +31,20 @@ Result<std::vector<report_table::Row>> recovery_rows(db::Db& db, const ReportFil
 Result<std::vector<report_table::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    constexpr const char* sql =
-        "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM expenses m "
-        "JOIN expense_categories ec ON ec.id = m.category_id "
-        "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
-        "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
+    constexpr const char* sql = "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM expenses m "
+                                "JOIN expense_categories ec ON ec.id = m.category_id "
+                                "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
+                                "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
     return read_report_cells(db, sql, filter, columns);
 }
 
 Result<std::vector<report_table::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    constexpr const char* sql =
-        "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM revenues m "
-        "JOIN expense_categories ec ON ec.id = m.category_id "
-        "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
-        "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
+    constexpr const char* sql = "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM revenues m "
+                                "JOIN expense_categories ec ON ec.id = m.category_id "
+                                "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
+                                "GROUP BY ec.id ORDER BY SUM(m.amount_paisa) DESC, ec.name, ec.id";
     return read_report_cells(db, sql, filter, columns);
 }
 

@@ -30,9 +30,9 @@ const PeriodSql kInvoiceTotals{sql_concat(kInvoiceSums, " WHERE ", kInvoiceFilte
 // kLineGroupsCall); the groups are then classified with the module lists, read once per run
 // rather than looked up per line. The planner walks the bills by date and each bill's lines
 // through their index even for a whole year: that costs less than a look-up of the bill per line.
-const std::string kLineGroups = sql_concat("SELECT ", kLineGroupsCall,
-                                           " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ",
-                                           kInvoiceFilter);
+const std::string kLineGroups =
+    sql_concat("SELECT ", kLineGroupsCall, " FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id WHERE ",
+               kInvoiceFilter);
 const std::string kFilteredProducts = sql_concat("SELECT p.id FROM products p WHERE ", kProductFilter);
 constexpr const char* kTyreProducts = "SELECT product_id FROM tyre_specs";
 constexpr const char* kPartProducts = "SELECT product_id FROM part_numbers";
@@ -41,11 +41,10 @@ constexpr const char* kOptionVariants = "SELECT id FROM product_variants WHERE i
 const std::string kReturnTotals =
     sql_concat("SELECT COUNT(*), SUM(r.total_paisa), SUM(r.tax_paisa) FROM returns r WHERE ", kReturnFilter);
 
-const std::string kReturnCost =
-    sql_concat("SELECT SUM(", rounded_product_sql("ri.qty_milli", "it.cost_paisa"),
-           ") FROM return_items ri JOIN returns r ON r.id = ri.return_id "
-           "JOIN invoice_items it ON it.id = ri.invoice_item_id WHERE ",
-           kReturnFilter, " AND ri.restock = 1 AND it.kind = 'product'");
+const std::string kReturnCost = sql_concat("SELECT SUM(", rounded_product_sql("ri.qty_milli", "it.cost_paisa"),
+                                           ") FROM return_items ri JOIN returns r ON r.id = ri.return_id "
+                                           "JOIN invoice_items it ON it.id = ri.invoice_item_id WHERE ",
+                                           kReturnFilter, " AND ri.restock = 1 AND it.kind = 'product'");
 
 constexpr const char* kPurchases =
     "SELECT SUM(CASE WHEN po.status IN ('partial', 'received') AND po.deleted_at IS NULL THEN "
@@ -91,22 +90,21 @@ constexpr const char* kPayables =
 
 // LIMIT -1 keeps the inner set a query of its own, so each variant's stock is looked up once
 // rather than for every use of `q`.
-const std::string kStockValue = sql_concat(
-    "SELECT SUM(CASE WHEN q > 0 THEN ", rounded_product_sql("q", "cost"),
-    " ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
-    "COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
-    "p.category_id, p.brand_id, p.preferred_supplier_id FROM product_variants v JOIN products p ON p.id = "
-    "v.product_id WHERE p.kind = 'stock' AND p.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p WHERE ",
-    kProductFilter);
+const std::string kStockValue =
+    sql_concat("SELECT SUM(CASE WHEN q > 0 THEN ", rounded_product_sql("q", "cost"),
+               " ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
+               "COALESCE((SELECT SUM(qty_milli) FROM stock_levels s WHERE s.variant_id = v.id), 0) AS q, "
+               "p.category_id, p.brand_id, p.preferred_supplier_id FROM product_variants v JOIN products p ON p.id = "
+               "v.product_id WHERE p.kind = 'stock' AND p.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p "
+               "WHERE ",
+               kProductFilter);
 
 const std::string& period_sql(const PeriodSql& sql, LineWalk walk) {
     return walk == LineWalk::all_lines ? sql.wholeTable : sql.byDate;
 }
 
 // The value at `index`, 0 when the row is shorter (no row at all).
-std::int64_t at(const std::vector<std::int64_t>& row, std::size_t index) {
-    return index < row.size() ? row[index] : 0;
-}
+std::int64_t at(const std::vector<std::int64_t>& row, std::size_t index) { return index < row.size() ? row[index] : 0; }
 
 }  // namespace
 

@@ -11,12 +11,13 @@ namespace tdm::repo {
 Result<std::vector<report_table::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
                                                            const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT po.received_date, po.po_no, COALESCE(s.company_name, ''), po.supplier_invoice_no, po.status, ",
-        kPoPayableExpr,
-        ", po.paid_paisa FROM purchase_orders po LEFT JOIN suppliers s ON s.id = po.supplier_id "
-        "WHERE po.deleted_at IS NULL AND po.received_date BETWEEN :from AND :to "
-        "AND (:supplier IS NULL OR po.supplier_id = :supplier) ORDER BY po.received_date, po.id");
+    static const std::string sql =
+        sql_concat("SELECT po.received_date, po.po_no, COALESCE(s.company_name, ''), po.supplier_invoice_no, "
+                   "po.status, ",
+                   kPoPayableExpr,
+                   ", po.paid_paisa FROM purchase_orders po LEFT JOIN suppliers s ON s.id = po.supplier_id "
+                   "WHERE po.deleted_at IS NULL AND po.received_date BETWEEN :from AND :to "
+                   "AND (:supplier IS NULL OR po.supplier_id = :supplier) ORDER BY po.received_date, po.id");
     return read_report_cells(db, sql, filter, columns);
 }
 
@@ -47,17 +48,18 @@ Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const R
 Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
                                                         const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT COALESCE(pc.name, cat.name, '\u2014') AS k, COUNT(*), SUM(p.q), SUM(CASE WHEN p.q > 0 THEN ",
-        rounded_product_sql("p.q", "p.cost"),
-        " ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
-        "COALESCE((SELECT SUM(sl.qty_milli) FROM stock_levels sl WHERE sl.variant_id = v.id), 0) AS q, "
-        "pr.category_id, pr.brand_id, pr.preferred_supplier_id FROM product_variants v "
-        "JOIN products pr ON pr.id = v.product_id "
-        "WHERE pr.kind = 'stock' AND pr.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p "
-        "LEFT JOIN categories cat ON cat.id = p.category_id LEFT JOIN categories pc ON pc.id = cat.parent_id "
-        "WHERE ",
-        kProductFilter, " GROUP BY k ORDER BY 4 DESC, k");
+    static const std::string sql =
+        sql_concat("SELECT COALESCE(pc.name, cat.name, '\u2014') AS k, COUNT(*), SUM(p.q), SUM(CASE WHEN p.q > 0 THEN ",
+                   rounded_product_sql("p.q", "p.cost"),
+                   " ELSE 0 END) FROM (SELECT v.cost_paisa AS cost, "
+                   "COALESCE((SELECT SUM(sl.qty_milli) FROM stock_levels sl WHERE sl.variant_id = v.id), 0) AS q, "
+                   "pr.category_id, pr.brand_id, pr.preferred_supplier_id FROM product_variants v "
+                   "JOIN products pr ON pr.id = v.product_id "
+                   "WHERE pr.kind = 'stock' AND pr.deleted_at IS NULL AND v.deleted_at IS NULL LIMIT -1) p "
+                   "LEFT JOIN categories cat ON cat.id = p.category_id LEFT JOIN categories pc ON pc.id = "
+                   "cat.parent_id "
+                   "WHERE ",
+                   kProductFilter, " GROUP BY k ORDER BY 4 DESC, k");
     return read_report_cells(db, sql, filter, columns);
 }
 

@@ -27,16 +27,14 @@ Result<std::vector<report_table::Row>> read_cells(db::Stmt& stmt, const std::vec
 
 }  // namespace
 
-Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
-                                                         const ReportFilter& filter,
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(prepare_report(db, sql, filter));
     return read_cells(stmt, columns);
 }
 
-Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
-                                                         const ReportFilter& filter,
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns,
                                                          std::int64_t limit) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");

@@ -23,12 +23,10 @@ namespace tdm::repo {
 
 // Runs the report statement `sql` with the filter bound (prepare_report) and makes one report row
 // per result row, in the statement's order.
-Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
-                                                         const ReportFilter& filter,
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns);
 // The same for a first-rows statement, with `limit` bound to its :limit.
-Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql,
-                                                         const ReportFilter& filter,
+Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns,
                                                          std::int64_t limit);
 

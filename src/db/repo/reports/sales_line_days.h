@@ -26,7 +26,7 @@
 namespace tdm::repo {
 
 struct LineFigures {
-    std::int64_t lineDiscountPaisa = 0;      // every line's own discount, whatever its product
+    std::int64_t lineDiscountPaisa = 0;  // every line's own discount, whatever its product
     // The lines the product filter lets through:
     std::int64_t lineSalesPaisa = 0;         // their totals
     std::int64_t itemizedDiscountPaisa = 0;  // as LineGroup's

@@ -40,13 +40,13 @@ std::string product_or_description_line_sql(LineWalk walk) {
 }
 
 const std::string& product_keys_sql(ProductKey key) {
-    static const std::string by_supplier = sql_concat(
-        "SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers s ON s.id = p.preferred_supplier_id WHERE ",
-        kProductFilter);
-    static const std::string by_tyre_size = sql_concat(
-        "SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
-        "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ",
-        kProductFilter);
+    static const std::string by_supplier = sql_concat("SELECT p.id, s.company_name FROM products p LEFT JOIN suppliers "
+                                                      "s ON s.id = p.preferred_supplier_id WHERE ",
+                                                      kProductFilter);
+    static const std::string by_tyre_size =
+        sql_concat("SELECT p.id, ts.width || '/' || ts.profile || 'R' || ts.rim FROM products p "
+                   "JOIN tyre_specs ts ON ts.product_id = p.id WHERE ",
+                   kProductFilter);
     // The name and the code apart, joined by read_key_row: a text made by SQL costs an allocation of
     // its own per product, a fifth of reading a large catalogue's keys.
     static const std::string by_name_and_code =
@@ -204,9 +204,8 @@ Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFil
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto most_lookups = TRY(largest_product_id(db)) / kScanRowsPerLookup;
     if (!TRY(few_stored_rows(db, filter, most_lookups))) return product_keys(db, filter, key);
-    const std::string sold = product_keys_sql(key) +
-                             " AND p.id IN (SELECT d.product_id FROM sales_line_days d"
-                             " WHERE d.business_date BETWEEN :from AND :to)";
+    const std::string sold = product_keys_sql(key) + " AND p.id IN (SELECT d.product_id FROM sales_line_days d"
+                                                     " WHERE d.business_date BETWEEN :from AND :to)";
     auto stmt = TRY(prepare_report(db, sold, filter));
     return read_key_rows(stmt, key, most_lookups);
 }

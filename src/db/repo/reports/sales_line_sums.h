@@ -44,8 +44,9 @@ inline constexpr LineGrouping kLinesByCategory{
     "COALESCE(pc.name, cat.name, CASE WHEN it.kind = 'free_service' THEN 'Free services' END)",
     "LEFT JOIN categories cat ON cat.id = p.category_id LEFT JOIN categories pc ON pc.id = cat.parent_id", ""};
 // The product's name and code, or the line's own description.
-inline constexpr LineGrouping kLinesByProduct{
-    "COALESCE(p.name || CASE WHEN p.code <> '' THEN ' (' || p.code || ')' ELSE '' END, it.description)", "", ""};
+inline constexpr LineGrouping
+    kLinesByProduct{"COALESCE(p.name || CASE WHEN p.code <> '' THEN ' (' || p.code || ')' ELSE '' END, it.description)",
+                    "", ""};
 inline constexpr LineGrouping kLinesByBrand{"b.name", "LEFT JOIN brands b ON b.id = p.brand_id", ""};
 // Lines of products with a part number, by the bill's vehicle.
 inline constexpr LineGrouping kPartLinesByVehicle{
@@ -53,10 +54,10 @@ inline constexpr LineGrouping kPartLinesByVehicle{
     "LEFT JOIN vehicles veh ON veh.id = i.vehicle_id",
     "AND EXISTS (SELECT 1 FROM part_numbers pn WHERE pn.product_id = it.product_id)"};
 // Lines of a size or colour other than the default variant, by the variant's options.
-inline constexpr LineGrouping kOptionLinesByVariant{
-    "p.name || ' (' || TRIM(pv.option1_value || CASE WHEN pv.option1_value <> '' AND "
-    "pv.option2_value <> '' THEN ' / ' ELSE '' END || pv.option2_value) || ')'",
-    "JOIN product_variants pv ON pv.id = it.variant_id", "AND pv.is_default = 0"};
+inline constexpr LineGrouping
+    kOptionLinesByVariant{"p.name || ' (' || TRIM(pv.option1_value || CASE WHEN pv.option1_value <> '' AND "
+                          "pv.option2_value <> '' THEN ' / ' ELSE '' END || pv.option2_value) || ')'",
+                          "JOIN product_variants pv ON pv.id = it.variant_id", "AND pv.is_default = 0"};
 
 // The lines of the filter's live invoices that pass the product filter and `grouping.extra`,
 // summed per key, in no set order.

@@ -17,12 +17,13 @@ constexpr const char* kBillDiscount =
     "i.line_discount_paisa + i.invoice_discount_paisa + i.coupon_discount_paisa + i.loyalty_discount_paisa";
 
 const std::string& bill_list_sql() {
-    static const std::string sql = sql_concat(
-        "SELECT i.business_date, i.invoice_no, ", kCustomerName, ", ", kBillLineCount, ", ", kBillDiscount,
-        ", i.tax_paisa, i.total_paisa, i.paid_paisa, i.credit_paisa, COALESCE(u.name, '') "
-        "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id LEFT JOIN users u ON u.id = i.created_by "
-        "WHERE ",
-        kInvoiceFilter, " ORDER BY i.business_date, i.id");
+    static const std::string sql =
+        sql_concat("SELECT i.business_date, i.invoice_no, ", kCustomerName, ", ", kBillLineCount, ", ", kBillDiscount,
+                   ", i.tax_paisa, i.total_paisa, i.paid_paisa, i.credit_paisa, COALESCE(u.name, '') "
+                   "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id LEFT JOIN users u ON u.id = "
+                   "i.created_by "
+                   "WHERE ",
+                   kInvoiceFilter, " ORDER BY i.business_date, i.id");
     return sql;
 }
 
@@ -71,33 +72,35 @@ Result<BillListSums> bill_list_sums_but_lines(db::Db& db, const ReportFilter& fi
 Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
                                                            const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT COALESCE(c.name, 'Walk-in'), COALESCE(c.phone, ''), COUNT(*), SUM(i.total_paisa), "
-        "SUM(i.paid_paisa), SUM(i.credit_paisa), MAX(i.business_date) "
-        "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE ",
-        kInvoiceFilter, " GROUP BY i.customer_id ORDER BY SUM(i.total_paisa) DESC");
+    static const std::string sql =
+        sql_concat("SELECT COALESCE(c.name, 'Walk-in'), COALESCE(c.phone, ''), COUNT(*), SUM(i.total_paisa), "
+                   "SUM(i.paid_paisa), SUM(i.credit_paisa), MAX(i.business_date) "
+                   "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE ",
+                   kInvoiceFilter, " GROUP BY i.customer_id ORDER BY SUM(i.total_paisa) DESC");
     return read_report_cells(db, sql, filter, columns);
 }
 
 Result<std::vector<report_table::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT i.business_date, i.invoice_no, COALESCE(i.gst_invoice_no, ''), ", kCustomerName,
-        ", COALESCE(c.ntn, ''), COALESCE(c.gst_number, ''), i.total_paisa - i.tax_paisa, i.tax_paisa, i.total_paisa "
-        "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE ",
-        kInvoiceFilter, " AND i.tax_paisa <> 0 ORDER BY i.business_date, i.id");
+    static const std::string sql =
+        sql_concat("SELECT i.business_date, i.invoice_no, COALESCE(i.gst_invoice_no, ''), ", kCustomerName,
+                   ", COALESCE(c.ntn, ''), COALESCE(c.gst_number, ''), i.total_paisa - i.tax_paisa, i.tax_paisa, "
+                   "i.total_paisa "
+                   "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE ",
+                   kInvoiceFilter, " AND i.tax_paisa <> 0 ORDER BY i.business_date, i.id");
     return read_report_cells(db, sql, filter, columns);
 }
 
 Result<std::vector<report_table::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
                                                         const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT r.business_date, r.return_no, COALESCE(i.invoice_no, ''), COALESCE(c.name, ''), r.refund_method, "
-        "r.tax_paisa, r.total_paisa FROM returns r LEFT JOIN invoices i ON i.id = r.invoice_id "
-        "LEFT JOIN customers c ON c.id = r.customer_id WHERE ",
-        kReturnFilter, " ORDER BY r.business_date, r.id");
+    static const std::string sql =
+        sql_concat("SELECT r.business_date, r.return_no, COALESCE(i.invoice_no, ''), COALESCE(c.name, ''), "
+                   "r.refund_method, "
+                   "r.tax_paisa, r.total_paisa FROM returns r LEFT JOIN invoices i ON i.id = r.invoice_id "
+                   "LEFT JOIN customers c ON c.id = r.customer_id WHERE ",
+                   kReturnFilter, " ORDER BY r.business_date, r.id");
     return read_report_cells(db, sql, filter, columns);
 }
 

@@ -87,7 +87,6 @@ struct LineDiscounts {
 };
 // By invoice id, from one pass over the filter's lines (a look-up per bill costs more); a bill
 // without lines has no entry. A sum past 64 bits fails the read.
-Result<std::unordered_map<std::int64_t, LineDiscounts>> line_discounts_per_bill(db::Db& db,
-                                                                                const ReportFilter& filter);
+Result<std::unordered_map<std::int64_t, LineDiscounts>> line_discounts_per_bill(db::Db& db, const ReportFilter& filter);
 
 }  // namespace tdm::repo

@@ -16,7 +16,6 @@ constexpr const char* kMonthTargets = "SELECT month, target_paisa FROM sales_tar
 
 constexpr const char* kStaffMonthTargets = "SELECT year, month, target_paisa FROM sales_targets WHERE staff_id = ?1";
 
-
 constexpr const char* kPutTarget =
     "INSERT INTO sales_targets (uuid, staff_id, year, month, quarter, target_paisa, created_at, updated_at) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7) ON CONFLICT(staff_id, year, month) DO UPDATE SET "
@@ -75,8 +74,8 @@ Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64
     return months;
 }
 
-Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year,
-                              int month, std::int64_t target_paisa, const std::string& now_text) {
+Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year, int month,
+                              std::int64_t target_paisa, const std::string& now_text) {
     TDM_ASSERT(target_paisa > 0, "a month target that is not positive");
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const int quarter = (month - 1) / 3 + 1;

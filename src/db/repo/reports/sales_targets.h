@@ -53,8 +53,8 @@ struct StaffMonthTarget {
 Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64_t staff_id);
 
 // Writes the month's target (REQUIRES: target_paisa > 0), creating the row or changing it.
-Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year,
-                              int month, std::int64_t target_paisa, const std::string& now_text);
+Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year, int month,
+                              std::int64_t target_paisa, const std::string& now_text);
 Result<void> remove_month_target(db::Db& db, std::int64_t staff_id, std::int32_t year, int month);
 
 }  // namespace tdm::repo

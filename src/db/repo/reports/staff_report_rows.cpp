@@ -16,17 +16,16 @@ namespace {
 // membership_usage row; the ids are gathered once rather than looked up per line, since
 // membership_usage has no index on the line.
 std::string wash_packages_sql(LineWalk walk) {
-    const std::string unit_supplies = sql_concat(
-        "COALESCE((SELECT SUM(", rounded_product_sql("ps.qty_milli", "sv.cost_paisa"),
-        ") FROM package_supplies ps JOIN product_variants sv ON sv.id = ps.supply_variant_id "
-        "WHERE ps.product_id = it.product_id), 0)");
-    return sql_concat(
-        "SELECT COALESCE(p.name, it.description), SUM(it.qty_milli), "
-        "SUM(CASE WHEN it.id IN (SELECT invoice_item_id FROM membership_usage WHERE reversed_at IS NULL) "
-        "THEN it.qty_milli ELSE 0 END), SUM(it.line_total_paisa), SUM(",
-        rounded_product_sql("it.qty_milli", unit_supplies), ") FROM ", invoice_lines_join(walk),
-        " LEFT JOIN products p ON p.id = it.product_id WHERE ", kInvoiceFilter, " AND ", kProductFilter,
-        " AND it.kind = 'package' GROUP BY it.product_id ORDER BY SUM(it.line_total_paisa) DESC, 1");
+    const std::string unit_supplies =
+        sql_concat("COALESCE((SELECT SUM(", rounded_product_sql("ps.qty_milli", "sv.cost_paisa"),
+                   ") FROM package_supplies ps JOIN product_variants sv ON sv.id = ps.supply_variant_id "
+                   "WHERE ps.product_id = it.product_id), 0)");
+    return sql_concat("SELECT COALESCE(p.name, it.description), SUM(it.qty_milli), "
+                      "SUM(CASE WHEN it.id IN (SELECT invoice_item_id FROM membership_usage WHERE reversed_at IS NULL) "
+                      "THEN it.qty_milli ELSE 0 END), SUM(it.line_total_paisa), SUM(",
+                      rounded_product_sql("it.qty_milli", unit_supplies), ") FROM ", invoice_lines_join(walk),
+                      " LEFT JOIN products p ON p.id = it.product_id WHERE ", kInvoiceFilter, " AND ", kProductFilter,
+                      " AND it.kind = 'package' GROUP BY it.product_id ORDER BY SUM(it.line_total_paisa) DESC, 1");
 }
 
 // Washes used count every membership of the plan (bought in the range or earlier); the active
@@ -39,21 +38,21 @@ std::string memberships_sql(LineWalk walk) {
         "(SELECT COUNT(*) FROM memberships m WHERE m.plan_product_id = p.id AND m.status = 'active'), "
         "COALESCE((SELECT SUM(COALESCE(m.washes_total, 0) - m.washes_used) FROM memberships m "
         "WHERE m.plan_product_id = p.id AND m.status = 'active' AND m.kind = 'count'), 0) "
-        "FROM ", invoice_lines_join(walk), " LEFT JOIN products p ON p.id = it.product_id WHERE ", kInvoiceFilter,
-        " AND ", kProductFilter,
-        " AND it.kind = 'membership' GROUP BY p.id ORDER BY SUM(it.line_total_paisa) DESC, 1");
+        "FROM ",
+        invoice_lines_join(walk), " LEFT JOIN products p ON p.id = it.product_id WHERE ", kInvoiceFilter, " AND ",
+        kProductFilter, " AND it.kind = 'membership' GROUP BY p.id ORDER BY SUM(it.line_total_paisa) DESC, 1");
 }
 
 // Labour lines are service lines without a product, so any product restriction leaves none. The
 // staff restriction picks bills by their staff, not by the line's mechanic.
 std::string labour_sql(LineWalk walk) {
-    return sql_concat(
-        "SELECT COALESCE(s.name, '\u2014'), COUNT(*), COUNT(DISTINCT i.job_card_id), SUM(it.line_total_paisa) FROM ",
-        invoice_lines_join(walk),
-        " LEFT JOIN products p ON p.id = it.product_id LEFT JOIN staff s ON s.id = it.staff_id WHERE ",
-        kInvoiceFilter, " AND ", kProductFilter,
-        " AND it.kind = 'service' AND it.product_id IS NULL GROUP BY it.staff_id "
-        "ORDER BY SUM(it.line_total_paisa) DESC, 1");
+    return sql_concat("SELECT COALESCE(s.name, '\u2014'), COUNT(*), COUNT(DISTINCT i.job_card_id), "
+                      "SUM(it.line_total_paisa) FROM ",
+                      invoice_lines_join(walk),
+                      " LEFT JOIN products p ON p.id = it.product_id LEFT JOIN staff s ON s.id = it.staff_id WHERE ",
+                      kInvoiceFilter, " AND ", kProductFilter,
+                      " AND it.kind = 'service' AND it.product_id IS NULL GROUP BY it.staff_id "
+                      "ORDER BY SUM(it.line_total_paisa) DESC, 1");
 }
 
 }  // namespace
@@ -108,11 +107,11 @@ Result<std::vector<report_table::Row>> labour_rows(db::Db& db, const ReportFilte
 Result<std::vector<report_table::Row>> coupon_rows(db::Db& db, const ReportFilter& filter,
                                                    const std::vector<report_table::Column>& columns) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    static const std::string sql = sql_concat(
-        "SELECT c.code, COUNT(*), SUM(i.coupon_discount_paisa), SUM(i.total_paisa) "
-        "FROM invoices i JOIN coupons c ON c.id = i.coupon_id WHERE ",
-        kInvoiceFilter,
-        " AND i.coupon_discount_paisa > 0 GROUP BY c.id ORDER BY SUM(i.coupon_discount_paisa) DESC, c.code");
+    static const std::string sql =
+        sql_concat("SELECT c.code, COUNT(*), SUM(i.coupon_discount_paisa), SUM(i.total_paisa) "
+                   "FROM invoices i JOIN coupons c ON c.id = i.coupon_id WHERE ",
+                   kInvoiceFilter,
+                   " AND i.coupon_discount_paisa > 0 GROUP BY c.id ORDER BY SUM(i.coupon_discount_paisa) DESC, c.code");
     return read_report_cells(db, sql, filter, columns);
 }
 

@@ -32,7 +32,7 @@ Result<std::int64_t> staff_sales_achieved(db::Db& db, std::int64_t staff_id, con
 }
 
 Result<std::map<std::int64_t, std::int64_t>> staff_sales_achieved_all(db::Db& db, const std::string& from,
-                                                                       const std::string& to) {
+                                                                      const std::string& to) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kAchievedAll));
     stmt.bind_all(from, to);

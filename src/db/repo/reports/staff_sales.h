@@ -24,6 +24,6 @@ Result<std::int64_t> staff_sales_achieved(db::Db& db, std::int64_t staff_id, con
 // staff without any are absent.
 // REQUIRES: connection locked.
 Result<std::map<std::int64_t, std::int64_t>> staff_sales_achieved_all(db::Db& db, const std::string& from,
-                                                                       const std::string& to);
+                                                                      const std::string& to);
 
 }  // namespace tdm::repo

@@ -20,10 +20,10 @@
 namespace tdm::repo {
 
 struct StockFigures {
-    std::int64_t lowStock = 0;                // active, reorder point above 0, stock at or below it
-    std::int64_t belowZero = 0;               // active, stock below 0
-    std::optional<std::int64_t> valuePaisa;   // Σ stock above 0 at today's cost, rounded per variant;
-                                              // none once a step of it passed 64 bits (sum it from the tables)
+    std::int64_t lowStock = 0;               // active, reorder point above 0, stock at or below it
+    std::int64_t belowZero = 0;              // active, stock below 0
+    std::optional<std::int64_t> valuePaisa;  // Σ stock above 0 at today's cost, rounded per variant;
+                                             // none once a step of it passed 64 bits (sum it from the tables)
 };
 
 // Stock here is the sum of the variant's levels over every warehouse and batch (damaged quantities

@@ -19,12 +19,13 @@ namespace {
     "AND (?2 IS NULL OR sl.warehouse_id = ?2))"
 constexpr std::string_view kStockRow =
     "SELECT v.id, p.id, p.name, p.name_2, COALESCE(NULLIF(v.sku, ''), p.code), u.code, "
-    "COALESCE(u.is_fractional, 0), " TDM_LEVEL_SUM("qty_milli") ", " TDM_LEVEL_SUM("damaged_milli") ", "
-    "v.cost_paisa, v.retail_price_paisa, p.reorder_point_milli, p.has_batches, p.is_serialized, "
-    "CASE WHEN p.pack_qty_milli IS NOT NULL THEN pp.name END, p.pack_qty_milli "
-    "FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN products pp ON pp.id = p.parent_product_id "
-    "WHERE v.id = ?1";
+    "COALESCE(u.is_fractional, 0), " TDM_LEVEL_SUM("qty_milli") ", " TDM_LEVEL_SUM(
+        "damaged_milli") ", "
+                         "v.cost_paisa, v.retail_price_paisa, p.reorder_point_milli, p.has_batches, p.is_serialized, "
+                         "CASE WHEN p.pack_qty_milli IS NOT NULL THEN pp.name END, p.pack_qty_milli "
+                         "FROM product_variants v JOIN products p ON p.id = v.product_id "
+                         "LEFT JOIN units u ON u.id = p.unit_id LEFT JOIN products pp ON pp.id = p.parent_product_id "
+                         "WHERE v.id = ?1";
 #undef TDM_LEVEL_SUM
 
 constexpr std::string_view kLogCount =

@@ -51,9 +51,8 @@ struct StockRow {
 };
 TDM_DOCS(StockRow, "", {"valuePaisa", "qty × cost (positive stock only)."},
          {"opensFrom", "A loose product that is opened from a pack."})
-TDM_RECORD(StockRow, variantId, productId, name, name2, code, unitCode, isFractional, qtyMilli, damagedMilli,
-           costPaisa, valuePaisa, retailPricePaisa, reorderPointMilli, hasBatches, isSerialized, opensFrom,
-           packQtyMilli)
+TDM_RECORD(StockRow, variantId, productId, name, name2, code, unitCode, isFractional, qtyMilli, damagedMilli, costPaisa,
+           valuePaisa, retailPricePaisa, reorderPointMilli, hasBatches, isSerialized, opensFrom, packQtyMilli)
 
 struct LogRow {
     std::int64_t id = 0;
@@ -73,8 +72,8 @@ struct LogRow {
     std::optional<std::string> userName;
 };
 TDM_DOCS(LogRow, "", {"reference", "Invoice, purchase order, transfer or credit note number."})
-TDM_RECORD(LogRow, id, at, businessDate, warehouse, kind, qtyMilli, balanceAfterMilli, unitCostPaisa, batchNo,
-           serial, reference, sourceType, sourceId, reason, userName)
+TDM_RECORD(LogRow, id, at, businessDate, warehouse, kind, qtyMilli, balanceAfterMilli, unitCostPaisa, batchNo, serial,
+           reference, sourceType, sourceId, reason, userName)
 
 // Live variants of live stock products (inactive ones included), by product name ignoring ASCII
 // case, then variant id. The search matches a name or second name containing the text, or a

@@ -5,13 +5,13 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "db/row_reader.h"
 #include "db/search/side_connection.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
+#include "util/thread_priority.h"
 
 namespace tdm::repo {
 
@@ -22,15 +22,15 @@ namespace {
 // test is that of the kept path: names contain the text and a code or SKU equals it, ignoring
 // ASCII case (SQLite's lower() folds ASCII only, as the kept texts are lowered); a barcode
 // equals it exactly; the reorder point is tested before any level is summed.
-#define TDM_QTY                                                                                      \
-    "(SELECT COALESCE(SUM(sl.qty_milli), 0) FROM stock_levels sl WHERE sl.variant_id = v.id "        \
+#define TDM_QTY                                                                               \
+    "(SELECT COALESCE(SUM(sl.qty_milli), 0) FROM stock_levels sl WHERE sl.variant_id = v.id " \
     "AND (?7 IS NULL OR sl.warehouse_id = ?7))"
-#define TDM_LISTED_WHERE(products)                                                                         \
-    "SELECT v.id, p.name FROM " products " JOIN product_variants v ON v.product_id = p.id "                 \
-    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' AND v.id >= ?1 AND v.id < ?2 " \
+#define TDM_LISTED_WHERE(products)                                                                             \
+    "SELECT v.id, p.name FROM " products " JOIN product_variants v ON v.product_id = p.id "                    \
+    "WHERE p.deleted_at IS NULL AND v.deleted_at IS NULL AND p.kind = 'stock' AND v.id >= ?1 AND v.id < ?2 "   \
     "AND (?3 IS NULL OR instr(lower(p.name), ?3) > 0 OR instr(lower(p.name_2), ?3) > 0 OR lower(p.code) = ?3 " \
-    "OR lower(v.sku) = ?3 OR v.barcode = ?4) "                                                               \
-    "AND (?5 = 0 OR (p.reorder_point_milli > 0 AND " TDM_QTY " <= p.reorder_point_milli)) "                  \
+    "OR lower(v.sku) = ?3 OR v.barcode = ?4) "                                                                 \
+    "AND (?5 = 0 OR (p.reorder_point_milli > 0 AND " TDM_QTY " <= p.reorder_point_milli)) "                    \
     "AND (?6 = 0 OR " TDM_QTY " < 0)"
 constexpr std::string_view kSliceRows = TDM_LISTED_WHERE("products p");
 // The same rows of a low-stock list, walked on the index of the products with a reorder point:
@@ -169,7 +169,7 @@ Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filte
 
     const std::int64_t largest = TRY(db.query_int(kLargestVariant)).value_or(0);
     const auto side = TRY(side_connection(db));
-    const unsigned most = side ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostSlices) : 1u;
+    const unsigned most = side ? std::clamp(util::usable_cores(), 1u, kMostSlices) : 1u;
     const auto slices = slices_of(largest, most);
     std::vector<std::future<Result<SliceRows>>> reads;
     for (const Slice& slice : slices) {

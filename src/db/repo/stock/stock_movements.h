@@ -81,8 +81,7 @@ struct NetMovement {
 };
 // The groups of the source's movements whose net is not zero, in the order of each group's first
 // movement.
-Result<std::vector<NetMovement>> source_net_movements(db::Db& db, std::string_view source_type,
-                                                      std::int64_t source_id);
+Result<std::vector<NetMovement>> source_net_movements(db::Db& db, std::string_view source_type, std::int64_t source_id);
 // The unit cost of the source's newest movement of the variant; none without one.
 Result<std::optional<std::int64_t>> source_newest_unit_cost(db::Db& db, std::string_view source_type,
                                                             std::int64_t source_id, std::int64_t variant_id);

@@ -32,7 +32,7 @@ TDM_RECORD(ReorderRow, variantId, productId, name, code, unitCode, stockMilli, r
            costPaisa, supplierId, supplier)
 
 struct ReorderCandidate {
-    ReorderRow row;  // suggestedMilli still 0
+    ReorderRow row;           // suggestedMilli still 0
     bool fractional = false;  // the base unit allows fractions; no unit: false
 };
 

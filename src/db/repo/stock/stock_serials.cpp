@@ -11,7 +11,8 @@ namespace {
 
 using db::RowReader;
 
-constexpr std::string_view kFind = "SELECT id, status, warehouse_id FROM serials WHERE variant_id = ?1 AND serial_key = ?2";
+constexpr std::string_view kFind =
+    "SELECT id, status, warehouse_id FROM serials WHERE variant_id = ?1 AND serial_key = ?2";
 constexpr std::string_view kInsert =
     "INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, status, created_at, updated_at) "
     "VALUES (?1, ?2, ?3, ?4, ?5, 'in_stock', ?6, ?6)";
@@ -34,7 +35,8 @@ constexpr std::string_view kWriteStatus =
 
 }  // namespace
 
-Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id, const std::string& serial_key) {
+Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id,
+                                                       const std::string& serial_key) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto st = TRY(db.prepare(kFind));
     st.bind_all(variant_id, serial_key);
@@ -49,7 +51,7 @@ Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t 
 }
 
 Result<std::optional<SerialStatus>> find_variant_serial_status(db::Db& db, std::int64_t variant_id,
-                                                                const std::string& serial_key) {
+                                                               const std::string& serial_key) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto st = TRY(db.prepare(kFindStatus));
     st.bind_all(variant_id, serial_key);

@@ -20,7 +20,8 @@ struct SerialState {
     std::optional<std::int64_t> warehouse_id;
 };
 
-Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id, const std::string& serial_key);
+Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id,
+                                                       const std::string& serial_key);
 
 struct SerialStatus {
     std::int64_t id = 0;
@@ -28,7 +29,7 @@ struct SerialStatus {
 };
 // The variant's serial with the key and its status, whatever its warehouse.
 Result<std::optional<SerialStatus>> find_variant_serial_status(db::Db& db, std::int64_t variant_id,
-                                                                const std::string& serial_key);
+                                                               const std::string& serial_key);
 
 // The variant's serial with the key when it is in stock in the warehouse.
 Result<std::optional<std::int64_t>> serial_in_stock_at(db::Db& db, std::int64_t variant_id,

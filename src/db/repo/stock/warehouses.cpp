@@ -10,8 +10,7 @@ namespace {
 
 constexpr std::string_view kMainWarehouse = "SELECT id FROM warehouses WHERE is_default = 1";
 constexpr std::string_view kWarehouseExists = "SELECT EXISTS(SELECT 1 FROM warehouses WHERE id = ?1)";
-constexpr std::string_view kWarehouseActive =
-    "SELECT EXISTS(SELECT 1 FROM warehouses WHERE id = ?1 AND is_active = 1)";
+constexpr std::string_view kWarehouseActive = "SELECT EXISTS(SELECT 1 FROM warehouses WHERE id = ?1 AND is_active = 1)";
 
 }  // namespace
 

@@ -1,9 +1,0 @@
-import { HomeDashboard } from '../screens/home/HomeDashboard';
-import { useStatus } from './StatusContext';
-
-/** The signed-in start page: the home dashboard for the signed-in user. */
-export function HomeLanding() {
-  const status = useStatus();
-  if (!status) return null;
-  return <HomeDashboard status={status} />;
-}
