@@ -1,6 +1,8 @@
 #include "db/connection.h"
 
+#include <cctype>
 #include <cerrno>
+#include <string_view>
 
 #include "db/sqlite_setup.h"
 #include "util/invariant_check.h"
@@ -136,6 +138,20 @@ AppError error_of(sqlite3* handle, int code, std::string message) {
     return sqlite_error(code, std::move(message));
 }
 
+#ifdef TDM_CHECKED
+// A PRAGMA given no value only asks (PRAGMA main.journal_mode). SQLite counts some of those as
+// writes, journal_mode above all, yet they change nothing; every form that sets a value takes
+// "= value" or "(value)".
+bool pragma_that_only_asks(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || sql.size() - start < 6) return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (std::toupper(static_cast<unsigned char>(sql[start + i])) != "PRAGMA"[i]) return false;
+    }
+    return sql.find_first_of("=(", start) == std::string_view::npos;
+}
+#endif
+
 }  // namespace
 
 Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
@@ -166,8 +182,8 @@ Result<std::unique_ptr<Db>> Db::open_with(const std::filesystem::path& path, int
 }
 
 #ifdef TDM_CHECKED
-// Reads, ATTACH and the transaction statements count as read-only here, all but BEGIN IMMEDIATE
-// (WriteTx lets that one through); every other statement writes.
+// Reads, ATTACH, the transaction statements and a PRAGMA that only asks count as read-only here,
+// all but BEGIN IMMEDIATE (WriteTx lets that one through); every other statement writes.
 int Db::on_statement(unsigned, void* self, void* statement, void*) {
     const auto& db = *static_cast<const Db*>(self);
     auto* stmt = static_cast<sqlite3_stmt*>(statement);
@@ -176,7 +192,7 @@ int Db::on_statement(unsigned, void* self, void* statement, void*) {
         util::invariant_broken(__FILE__, __LINE__, "lock_held_by_this_thread()", why.c_str());
     }
     const bool allowed = !db.writes_need_transaction_ || db.unchecked_writes_ > 0 || db.in_write_transaction();
-    if (!allowed && !sqlite3_stmt_readonly(stmt)) {
+    if (!allowed && !sqlite3_stmt_readonly(stmt) && !pragma_that_only_asks(sqlite3_sql(stmt))) {
         const std::string why = std::string("a write outside a write transaction: ") + sqlite3_sql(stmt);
         util::invariant_broken(__FILE__, __LINE__, "in_write_transaction()", why.c_str());
     }

@@ -101,8 +101,11 @@ protected:
         m.at = now_text();
         m.business_date = today();
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         auto booked = stock::apply_stock_movement(*conn, m, true);
         ASSERT_TRUE(booked) << booked.error().display();
+        ASSERT_TRUE(tx->commit());
     }
 
     std::int64_t level(std::int64_t variant, std::optional<std::int64_t> batch_id = std::nullopt,

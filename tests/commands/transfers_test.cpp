@@ -98,8 +98,11 @@ protected:
         m.at = now_text();
         m.business_date = "2026-10-09";
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         auto r = stock::apply_stock_movement(*conn, m, true);
         ASSERT_TRUE(r) << r.error().display();
+        ASSERT_TRUE(tx->commit());
     }
     std::int64_t level(std::int64_t variant, std::int64_t warehouse, std::optional<std::int64_t> batch = {}) {
         return number("SELECT COALESCE(SUM(qty_milli), 0) FROM stock_levels WHERE variant_id = ?1 AND warehouse_id = "

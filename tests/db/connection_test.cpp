@@ -215,6 +215,11 @@ TEST_F(ShopConnectionDeathTest, a_write_outside_a_write_transaction_or_without_t
         (void)conn->exec("SELECT 1; DELETE FROM app_meta WHERE key = 'none'");
     };
     EXPECT_DEATH(in_a_batch(), "a write outside a write transaction: DELETE FROM app_meta");
+    auto a_pragma_setting_a_value = [&] {
+        auto conn = state->lock_db();
+        (void)conn->exec("PRAGMA user_version = 99");
+    };
+    EXPECT_DEATH(a_pragma_setting_a_value(), "a write outside a write transaction: PRAGMA user_version");
     auto after_the_lock_was_released = [&] {
         db::Db* shared = nullptr;
         {
@@ -238,8 +243,10 @@ TEST_F(ShopConnectionDeathTest, a_write_outside_a_write_transaction_or_without_t
     };
     EXPECT_DEATH(taken_twice(), "the connection lock taken again by the thread that holds it");
 
-    // The same write inside a write transaction, and inside a dry run, under the lock goes through.
+    // The same write inside a write transaction, and inside a dry run, under the lock goes through;
+    // so does a PRAGMA that only asks outside one, though SQLite counts journal_mode as a write.
     auto conn = state->lock_db();
+    EXPECT_TRUE(conn->query_text("PRAGMA main.journal_mode"));
     {
         auto dry_run = db::Preview::begin(*conn);
         ASSERT_TRUE(dry_run);

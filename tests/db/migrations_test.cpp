@@ -49,6 +49,7 @@ TEST_F(Migrations, append_only_tables_refuse_changes) {
     sign_in_as(Role::admin);
     exec("INSERT INTO audit_log (at, action, entity, prev_hash, hash) VALUES ('x', 'a', 'e', 'p', 'h')");
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     struct Case {
         const char* sql;
         const char* message;

@@ -39,6 +39,7 @@ void sign_in(AppState& state, std::int64_t admin) {
 template <typename... Args>
 std::int64_t insert(AppState& state, std::string_view sql, const Args&... args) {
     auto conn = state.lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     auto r = conn->run(sql, args...);
     if (!r) throw std::runtime_error("preparing the shop: " + r.error().display());
     return conn->last_insert_id();
@@ -132,9 +133,12 @@ void PowerCutShop::prepare_template() {
         m.at = at;
         m.business_date = kBusinessDate;
         auto conn = state.lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        if (!tx) throw std::runtime_error("preparing the shop: " + tx.error().display());
         if (auto r = stock::apply_stock_movement(*conn, m, true); !r) {
             throw std::runtime_error("preparing the shop: " + r.error().display());
         }
+        if (auto r = tx->commit(); !r) throw std::runtime_error("preparing the shop: " + r.error().display());
         variants_.push_back(variant);
     }
 }

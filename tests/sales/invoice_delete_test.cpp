@@ -181,7 +181,10 @@ TEST_F(InvoiceDelete, movements_already_net_to_zero_get_no_reversal) {
     m.business_date = "2026-10-09";
     {
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         ASSERT_TRUE(stock::apply_stock_movement(*conn, m, true));
+        ASSERT_TRUE(tx->commit());
     }
     auto log = count("SELECT COUNT(*) FROM inventory_log");
     del(sale);

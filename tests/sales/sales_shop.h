@@ -112,8 +112,11 @@ protected:
         m.at = now_text();
         m.business_date = "2026-10-09";
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         auto r = stock::apply_stock_movement(*conn, m, true);
         EXPECT_TRUE(r) << r.error().display();
+        EXPECT_TRUE(tx->commit());
     }
     std::int64_t add_batch(std::int64_t variant, const std::string& batch_no, const std::string& expiry,
                            std::int64_t qty_milli) {

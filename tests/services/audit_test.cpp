@@ -101,6 +101,7 @@ TEST_F(AuditChain, an_upper_case_hash_is_a_different_hash) {
 TEST_F(AuditChain, the_table_refuses_updates_and_deletions) {
     write(1);
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     for (const char* sql : {"UPDATE audit_log SET reason = 'x'", "DELETE FROM audit_log"}) {
         auto refused = conn->exec(sql);
         ASSERT_FALSE(refused) << sql;

@@ -30,6 +30,7 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 // Rows of `mib` MiB in all, in the file itself (not the write-ahead log).
 void fill_file(AppState& state, int mib) {
     auto conn = state.lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     ASSERT_TRUE(conn->exec("CREATE TABLE bulk (b BLOB)"));
     ASSERT_TRUE(conn->run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
                           "INSERT INTO bulk (b) SELECT randomblob(65536) FROM n",

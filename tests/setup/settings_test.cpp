@@ -21,6 +21,7 @@ protected:
 
 TEST_F(ShopSettings, columns_read_in_their_typed_form) {
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     EXPECT_FALSE(*repo::read_setting_flag(*conn, "setup_complete"));
     EXPECT_EQ(*repo::read_setting_int(*conn, "idle_lock_minutes"), 15);
     EXPECT_EQ(*repo::read_setting_text(*conn, "timezone"), "Asia/Karachi");
@@ -57,6 +58,7 @@ TEST_F(ShopSettings, stored_denominations_that_do_not_parse_read_as_none) {
                                                                    {"{\"a\":1}", "[]"}};
     for (const auto& [stored, read] : rows) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         ASSERT_TRUE(conn->run("UPDATE shop_settings SET cash_denominations_json = ?1", stored));
         EXPECT_EQ(wire::write(repo::load_regional_settings(*conn)->cashDenominations).dump(), read) << stored;
     }

@@ -17,6 +17,7 @@ protected:
         auto hash = access::hash_secret(pin);
         EXPECT_TRUE(hash);
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         std::string at = instant_text(clock.now());
         auto r = conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, is_active, "
                            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 'pin', ?5, ?6, ?7, ?7)",

@@ -25,6 +25,7 @@ protected:
     std::int64_t add_user(Role role, const std::string& username, const std::string& secret,
                           AuthKind kind = AuthKind::pin, const std::string& name = "") {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         std::string at = instant_text(clock.now());
         auto r =
             conn->run("INSERT INTO users (uuid, name, username, role, auth_kind, secret_hash, created_at, updated_at) "

@@ -119,6 +119,7 @@ TEST_F(Guards, load_permissions_answers_the_stored_row) {
     EXPECT_EQ(wire::write(p).dump(), wire_record.dump());
 
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     auto missing = repo::load_permissions(*conn, 9999);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);

@@ -114,6 +114,7 @@ TEST_F(ClockGuard, a_missing_or_unreadable_mark_is_trusted_and_replaced) {
 TEST_F(ClockGuard, the_module_gate_follows_the_clock_gate) {
     exec("INSERT OR REPLACE INTO business_modules (module, enabled, updated_at) VALUES ('job_cards', 0, 'x')");
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     auto off = require_writable_module(*conn, *state, mark + 1000, Module::job_cards);
     ASSERT_FALSE(off);
     EXPECT_EQ(off.error().kind(), ErrorKind::ModuleOff);

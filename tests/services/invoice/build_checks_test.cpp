@@ -127,6 +127,7 @@ TEST_F(BuildChecks, inclusive_gst_bill_with_coupon_and_points_saves_its_worked_t
     const auto customer = add_customer("Acme", "company", std::nullopt, "NTN-1");
     {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         ASSERT_TRUE(conn->run("INSERT INTO loyalty_accounts (uuid, customer_id, created_at, updated_at) "
                               "VALUES (?1, ?2, ?3, ?3)",
                               uuid(), customer, now_text()));

@@ -41,6 +41,7 @@ protected:
     template <typename... Args>
     std::int64_t sql(std::string_view text, const Args&... args) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         auto r = conn->run(text, args...);
         EXPECT_TRUE(r) << r.error().display() << " in " << text;
         return conn->last_insert_id();
@@ -87,8 +88,11 @@ protected:
         m.user_id = user;
         m.at = now_text();
         m.business_date = "2026-10-09";
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         auto r = stock::apply_stock_movement(*conn, m, false);
         EXPECT_TRUE(r) << r.error().display();
+        EXPECT_TRUE(tx->commit());
     }
     std::int64_t add_batch(std::int64_t variant, const std::string& no, std::optional<std::string> expiry,
                            std::int64_t qty_milli) {

@@ -34,6 +34,7 @@ protected:
     std::int64_t add_variant(ProductSpec spec = {}, std::int64_t cost = 0) {
         static int n = 0;
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         std::optional<std::int64_t> unit;
         if (spec.fractional) {
             EXPECT_TRUE(conn->run("INSERT INTO units (uuid, code, name, is_fractional, created_at, updated_at) "
@@ -55,6 +56,7 @@ protected:
     std::int64_t add_batch(std::int64_t variant, std::optional<std::string> expiry) {
         static int n = 0;
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         EXPECT_TRUE(conn->run("INSERT INTO batches (uuid, variant_id, batch_no, expiry_date, created_at, updated_at) "
                               "VALUES (?1, ?2, ?1, ?3, 'x', 'x')",
                               "batch" + std::to_string(++n), variant, expiry));
@@ -63,6 +65,7 @@ protected:
 
     std::int64_t add_serial(std::int64_t variant, const std::string& serial, const std::string& key) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         EXPECT_TRUE(conn->run("INSERT INTO serials (uuid, variant_id, serial, serial_key, warehouse_id, created_at, "
                               "updated_at) VALUES (?1, ?2, ?1, ?3, ?4, 'x', 'x')",
                               serial, variant, key, main));
@@ -87,7 +90,10 @@ protected:
 
     Result<std::int64_t> move(const StockMovement& m, bool allow_negative = false) {
         auto conn = state->lock_db();
-        return apply_stock_movement(*conn, m, allow_negative);
+        auto tx = TRY(db::WriteTx::begin(*conn));
+        const auto level = TRY(apply_stock_movement(*conn, m, allow_negative));
+        TRY(tx.commit());
+        return level;
     }
     void book(std::int64_t variant, std::int64_t qty, std::optional<std::int64_t> batch = std::nullopt) {
         auto booked = move(movement(variant, qty, batch), true);
@@ -429,6 +435,7 @@ TEST_F(Stock, the_log_refuses_updates_and_deletions) {
     auto variant = add_variant();
     book(variant, 1000);
     auto conn = state->lock_db();
+    db::UncheckedWrites fixture_rows(*conn);
     for (const char* sql : {"UPDATE inventory_log SET qty_milli = 5", "DELETE FROM inventory_log"}) {
         auto refused = conn->exec(sql);
         ASSERT_FALSE(refused) << sql;
