@@ -113,6 +113,7 @@ TEST_F(SoftDelete, a_second_delete_is_not_found_and_keeps_the_first) {
     exec("INSERT INTO brands (uuid, name, created_at, updated_at) VALUES ('01J0000000000000000000BRND', 'Shell', "
          "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z')");
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     ASSERT_TRUE(
         repo::soft_delete(*conn, repo::SoftDeleteTable::brands, 1, "2026-10-09T08:15:00.000Z", admin, "first reason"));
     auto again =

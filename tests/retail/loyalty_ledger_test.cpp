@@ -103,6 +103,7 @@ TEST_F(LoyaltyLedger, recompute_of_an_account_without_rows_gives_zero) {
     auto account = open_account();
     insert("UPDATE loyalty_accounts SET points_balance = 40 WHERE id = ?1", account);
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     ASSERT_TRUE(loyalty::recompute_loyalty_balance(*conn, account, "2026-05-05T00:00:00.000Z"));
     EXPECT_EQ(*conn->query_int("SELECT points_balance FROM loyalty_accounts WHERE id = ?1", account), 0);
 }

@@ -52,8 +52,10 @@ class Numbering : public ShopFixture {
 protected:
     std::int64_t next(Document document) {
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
         auto seq = next_sequence(*conn, document);
         EXPECT_TRUE(seq) << seq.error().display();
+        if (seq) EXPECT_TRUE(tx->commit());
         return seq ? *seq : -1;
     }
     std::string counter(std::string_view key) {
@@ -111,6 +113,7 @@ TEST_F(Numbering, the_largest_number_is_the_last_one_given) {
         if (c.seq) add_transfer(*c.seq);
         set_counter("seq_transfer", c.counter);
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
         auto seq = next_sequence(*conn, Document::stock_transfer);
         ASSERT_FALSE(seq) << *seq;
         EXPECT_EQ(seq.error().detail(), "errors.numbersUsedUp");

@@ -309,6 +309,7 @@ TEST_F(SaveInvoice, a_visit_updates_the_vehicle_and_logs_one_reading) {
 
 TEST_F(SaveInvoice, lines_and_totals_of_two_lengths_are_a_fault_never_a_shorter_invoice) {
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     std::vector<invoice::BuiltLine> lines(2);
     std::vector<invoice::LineTotals> totals(1);
     auto written = invoice::write_new_invoice_children(*conn, 1, lines, totals, {}, {}, "2026-10-09T08:15:00.000Z");

@@ -41,8 +41,10 @@ protected:
         c.move = move;
         c.warehouseId = main;
         c.at = "later";
+        auto tx = db::WriteTx::begin(*conn);
         auto moved = stock::change_serial_status(*conn, c);
         EXPECT_TRUE(moved) << moved.error().display();
+        if (moved) EXPECT_TRUE(tx->commit());
         return moved && *moved;
     }
 };

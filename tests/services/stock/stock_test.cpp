@@ -231,6 +231,7 @@ protected:
     }
     std::vector<StockPortion> pick(std::int64_t qty, std::optional<std::string> cutoff) {
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
         auto portions = pick_batches_by_expiry(*conn, variant, main, qty, cutoff);
         EXPECT_TRUE(portions) << portions.error().display();
         return portions ? *portions : std::vector<StockPortion>{};
@@ -312,6 +313,7 @@ TEST_F(Stock, serial_units_are_planned_one_by_one) {
 TEST_F(Stock, incoming_batches_are_found_by_number_and_expiry) {
     auto variant = add_variant();
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     auto batch = [&](const std::string& no, std::optional<std::string> mfg, std::optional<std::string> expiry) {
         auto id = find_or_create_batch(*conn, variant, no, mfg, expiry, 1250, kStartInstant);
         EXPECT_TRUE(id) << id.error().display();
@@ -361,6 +363,7 @@ TEST_F(Stock, incoming_cost_is_the_weighted_average_over_stock_on_hand) {
             ASSERT_TRUE(move(m, true));
         }
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
         auto cost = update_variant_cost(*conn, variant, c.qty, c.unit_cost, "2026-10-09T09:00:00.000Z");
         ASSERT_TRUE(cost) << cost.error().display();
         EXPECT_EQ(*cost, c.expected) << c.old_cost << " " << c.qty << " " << c.unit_cost;
@@ -369,6 +372,7 @@ TEST_F(Stock, incoming_cost_is_the_weighted_average_over_stock_on_hand) {
                   "2026-10-09T09:00:00.000Z");
     }
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     auto missing = update_variant_cost(*conn, 424242, 1000, 100, kStartInstant);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), ErrorKind::Database);
@@ -397,8 +401,10 @@ TEST_F(Stock, reversing_a_document_books_the_opposite_of_its_net_once) {
 
     auto reverse = [&] {
         auto conn = state->lock_db();
-        return reverse_source_movements(*conn, SourceType::invoice, 9, MovementKind::sale_reversal, "", user,
-                                        "2026-10-09T10:00:00.000Z", "2026-10-09");
+        auto tx = TRY(db::WriteTx::begin(*conn));
+        TRY(reverse_source_movements(*conn, SourceType::invoice, 9, MovementKind::sale_reversal, "", user,
+                                     "2026-10-09T10:00:00.000Z", "2026-10-09"));
+        return tx.commit();
     };
     auto rows = count("SELECT count(*) FROM inventory_log");
     ASSERT_TRUE(reverse());
@@ -425,6 +431,7 @@ TEST_F(Stock, a_purchase_reversal_may_take_levels_below_zero) {
     ASSERT_TRUE(move(received, true));
     book(variant, -2000);
     auto conn = state->lock_db();
+    auto tx = db::WriteTx::begin(*conn);
     ASSERT_TRUE(reverse_source_movements(*conn, SourceType::purchase, 4, MovementKind::purchase_reversal, "wrong order",
                                          user, kStartInstant, "2026-10-09"));
     EXPECT_EQ(*conn->query_int("SELECT qty_milli FROM stock_levels WHERE variant_id = ?1", variant), -2000);
