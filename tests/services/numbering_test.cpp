@@ -55,7 +55,9 @@ protected:
         auto tx = db::WriteTx::begin(*conn);
         auto seq = next_sequence(*conn, document);
         EXPECT_TRUE(seq) << seq.error().display();
-        if (seq) EXPECT_TRUE(tx->commit());
+        if (seq) {
+            EXPECT_TRUE(tx->commit());
+        }
         return seq ? *seq : -1;
     }
     std::string counter(std::string_view key) {

@@ -44,7 +44,9 @@ protected:
         auto tx = db::WriteTx::begin(*conn);
         auto moved = stock::change_serial_status(*conn, c);
         EXPECT_TRUE(moved) << moved.error().display();
-        if (moved) EXPECT_TRUE(tx->commit());
+        if (moved) {
+            EXPECT_TRUE(tx->commit());
+        }
         return moved && *moved;
     }
 };

@@ -399,7 +399,7 @@ TEST_F(Stock, reversing_a_document_books_the_opposite_of_its_net_once) {
     credit.source_id = 9;
     ASSERT_TRUE(move(credit, true));
 
-    auto reverse = [&] {
+    auto reverse = [&]() -> Result<void> {
         auto conn = state->lock_db();
         auto tx = TRY(db::WriteTx::begin(*conn));
         TRY(reverse_source_movements(*conn, SourceType::invoice, 9, MovementKind::sale_reversal, "", user,
