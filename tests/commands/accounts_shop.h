@@ -54,8 +54,11 @@ protected:
     // Brings the stored balance to the live one, as every writer does.
     void store_balance(std::int64_t customer_id) {
         auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        ASSERT_TRUE(tx);
         auto r = balance::update_customer_balance(*conn, customer_id, now_text());
         EXPECT_TRUE(r) << r.error().display();
+        EXPECT_TRUE(tx->commit());
     }
     std::int64_t stored_balance(std::int64_t customer_id) {
         return number("SELECT balance_paisa FROM customers WHERE id = ?1", customer_id).value_or(-999999);

@@ -86,6 +86,7 @@ protected:
     // A clock mark far ahead of the shop's clock: the write gate refuses until it is confirmed.
     void refuse_writes() {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         ASSERT_TRUE(repo::write_app_meta(*conn, "last_seen_utc", "2026-10-09T12:00:00.000Z"));
     }
 

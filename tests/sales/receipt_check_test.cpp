@@ -81,7 +81,9 @@ TEST_F(ReceiptCheck, verify_table) {
 }
 
 TEST_F(ReceiptCheck, nothing_is_genuine_without_a_secret) {
-    auto forged = invoice::receipt_qr_text("", "INV-1", "2026-10-09", 100);
+    // Signed as under an empty key: HMAC pads a key with zero bytes, so one zero byte signs alike
+    // (the program itself never makes a code under an empty key).
+    auto forged = invoice::receipt_qr_text(std::string_view("\0", 1), "INV-1", "2026-10-09", 100);
     // Legend: stored secret (none = key absent).
     for (std::optional<std::string> secret : {std::optional<std::string>(""), std::optional<std::string>()}) {
         exec("DELETE FROM app_meta WHERE key = 'receipt_secret'");

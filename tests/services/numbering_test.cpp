@@ -66,6 +66,7 @@ protected:
     }
     void set_counter(std::string_view key, std::string_view value) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         ASSERT_TRUE(repo::write_app_meta(*conn, key, value));
     }
     void add_transfer(std::int64_t seq) {

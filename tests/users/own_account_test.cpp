@@ -63,6 +63,7 @@ protected:
         owner = add_user(Role::admin, "owner", "1111");
         manager = add_user(Role::manager, "boss", "3333");
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         auto stored = repo::write_app_meta(*conn, access::kRecoveryHashKey, *access::hash_recovery_code(kCode));
         ASSERT_TRUE(stored);
     }

@@ -17,6 +17,7 @@ protected:
 
     void store_mark(std::string_view text) {
         auto conn = state->lock_db();
+        db::UncheckedWrites fixture_rows(*conn);
         ASSERT_TRUE(repo::write_app_meta(*conn, "last_seen_utc", text));
     }
     std::optional<std::string> stored_mark() {
@@ -114,7 +115,7 @@ TEST_F(ClockGuard, a_missing_or_unreadable_mark_is_trusted_and_replaced) {
 TEST_F(ClockGuard, the_module_gate_follows_the_clock_gate) {
     exec("INSERT OR REPLACE INTO business_modules (module, enabled, updated_at) VALUES ('job_cards', 0, 'x')");
     auto conn = state->lock_db();
-    db::UncheckedWrites fixture_rows(*conn);
+    auto tx = db::WriteTx::begin(*conn);
     auto off = require_writable_module(*conn, *state, mark + 1000, Module::job_cards);
     ASSERT_FALSE(off);
     EXPECT_EQ(off.error().kind(), ErrorKind::ModuleOff);

@@ -25,7 +25,7 @@ Result<void> remove_fitted_tyre(db::Db& db, std::int64_t vehicle_id, const std::
     return db.run(kRemoveFittedTyre, vehicle_id, position, removed_on, invoice_id);
 }
 
-Result<void> insert_fitted_tyre(db::Db& db, const FittedTyre& row, const std::string& now_text) {
+Result<void> insert_fitted_tyre(db::Db& db, const TyreFitting& row, const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     return db.run(kFitTyre, row.uuid, row.vehicleId, row.invoiceId, row.invoiceItemId, row.position, row.variantId,

@@ -19,7 +19,7 @@ Result<void> remove_fitted_tyre(db::Db& db, std::int64_t vehicle_id, const std::
                                 const std::string& removed_on, std::int64_t invoice_id);
 
 // One tyre a bill line fits.
-struct FittedTyre {
+struct TyreFitting {
     std::string uuid;
     std::int64_t vehicleId = 0;
     std::int64_t invoiceId = 0;
@@ -29,7 +29,7 @@ struct FittedTyre {
     std::optional<std::int64_t> odometerKm;
     std::string fittedOn;
 };
-Result<void> insert_fitted_tyre(db::Db& db, const FittedTyre& row, const std::string& now_text);
+Result<void> insert_fitted_tyre(db::Db& db, const TyreFitting& row, const std::string& now_text);
 
 // Undoing a bill: the tyres it fitted removed from the record, then the tyres it replaced fitted
 // again.
