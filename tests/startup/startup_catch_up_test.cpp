@@ -36,7 +36,10 @@ protected:
     std::unique_ptr<db::Db> write_lock_held() {
         auto writer = db::Db::open(database());
         if (!writer) return nullptr;
-        const bool held = db::configure_shop_connection(**writer) && (*writer)->exec("BEGIN IMMEDIATE");
+        if (!db::configure_shop_connection(**writer)) return nullptr;
+        // Another program's transaction, left open past this scope, so not a WriteTx of this one.
+        db::UncheckedWrites other_program(**writer);
+        const bool held = bool((*writer)->exec("BEGIN IMMEDIATE"));
         return held ? std::move(*writer) : nullptr;
     }
     std::int64_t rent_copies() {

@@ -111,6 +111,7 @@ protected:
 
     Result<std::vector<StockPortion>> plan(const StockOutLine& line) {
         auto conn = state->lock_db();
+        auto tx = TRY(db::WriteTx::begin(*conn));
         return plan_stock_out(*conn, line, main);
     }
     std::string error_key_of(const AppError& e) { return to_api_error(e).messageKey; }
