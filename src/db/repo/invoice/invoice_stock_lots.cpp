@@ -33,14 +33,14 @@ Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::i
     return db.run(kInsertLot, uuid, invoice_item_id, batch_id, serial_id, qty_milli, now_text);
 }
 
-Result<std::vector<PackageSupply>> package_supplies(db::Db& db, std::int64_t product_id) {
+Result<std::vector<PackageSupplyUse>> package_supplies(db::Db& db, std::int64_t product_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kPackageSupplies));
     stmt.bind_all(product_id);
-    std::vector<PackageSupply> supplies;
+    std::vector<PackageSupplyUse> supplies;
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);
-        PackageSupply s;
+        PackageSupplyUse s;
         s.variantId = r.integer();
         s.qtyMilli = r.integer();
         TRY(r.done("package_supplies"));

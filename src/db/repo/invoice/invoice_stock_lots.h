@@ -18,7 +18,7 @@
 namespace tdm::repo {
 
 // One supply a wash package uses, per base unit of the package sold.
-struct PackageSupply {
+struct PackageSupplyUse {
     std::int64_t variantId = 0;
     std::int64_t qtyMilli = 0;
 };
@@ -30,7 +30,7 @@ Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::i
                                      std::optional<std::int64_t> batch_id, std::optional<std::int64_t> serial_id,
                                      std::int64_t qty_milli, const std::string& now_text);
 // By supply variant id.
-Result<std::vector<PackageSupply>> package_supplies(db::Db& db, std::int64_t product_id);
+Result<std::vector<PackageSupplyUse>> package_supplies(db::Db& db, std::int64_t product_id);
 // A supply variant's cost per base unit; none when the variant does not exist.
 Result<std::optional<std::int64_t>> supply_variant_cost_paisa(db::Db& db, std::int64_t variant_id);
 // The serial ids of the line's lots in the order they were written.

@@ -37,13 +37,13 @@ constexpr std::string_view kDeleteSoldMemberships = "DELETE FROM memberships WHE
 
 }  // namespace
 
-Result<MembershipPlan> load_membership_plan(db::Db& db, std::int64_t product_id) {
+Result<SoldMembershipPlan> load_membership_plan(db::Db& db, std::int64_t product_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kMembershipPlan));
     s.bind_all(product_id);
     if (!TRY(s.step())) return AppError::database("membership plan product missing");
     db::RowReader r(s);
-    MembershipPlan plan;
+    SoldMembershipPlan plan;
     plan.kind = r.opt_text();
     plan.washes = r.opt_integer();
     plan.days = r.opt_integer();

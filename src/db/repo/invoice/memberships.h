@@ -19,13 +19,13 @@
 namespace tdm::repo {
 
 // What a membership product sells, as the product row holds it (each may be unset).
-struct MembershipPlan {
+struct SoldMembershipPlan {
     std::optional<std::string> kind;
     std::optional<std::int64_t> washes;
     std::optional<std::int64_t> days;
 };
 // A database error when the product row is missing.
-Result<MembershipPlan> load_membership_plan(db::Db& db, std::int64_t product_id);
+Result<SoldMembershipPlan> load_membership_plan(db::Db& db, std::int64_t product_id);
 
 // One membership sold on a bill; washes_used starts at 0 and status at "active".
 struct NewMembership {
