@@ -369,7 +369,7 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
     if (!name_hit) {
-        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_like(db, prefix + "%")));
+        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_starting_with(db, prefix)));
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
         ProductLineIndex hits_only;
         TRY(hits_only.load_products(db, ids));
