@@ -40,12 +40,6 @@ OpenShop& warm_shop(const ShopSize& size) {
     return *shop;
 }
 
-bool answered(benchmark::State& s, const commands::Reply& reply) {
-    if (reply.outcome == commands::Outcome::ok) return true;
-    s.SkipWithError(reply.body.dump().substr(0, 300).c_str());
-    return false;
-}
-
 std::string days_before(const std::string& day, int days) {
     return instant_text(*parse_instant(day + "T12:00:00.000Z") - Instant{days} * 86'400'000).substr(0, 10);
 }

@@ -369,24 +369,25 @@ TEST_F(LargeCatalogueIndexTest, answers_as_sql_while_the_index_is_read_and_after
 }
 
 // While the whole index is read, a short text is listed on an index of the products whose name or
-// code begins with it, found by scanning the table in slices: they must be exactly those the
-// statements' LIKE finds, and the page and count the statements' own.
+// code begins with it, found on the tables' indexes: they must be exactly those the statements'
+// LIKE finds (ASCII letters folded, nothing else), and the page and count the statements' own.
 TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_answer_as_sql) {
-    exec("INSERT INTO products (id, uuid, name, code, created_at, updated_at) "  // an id the index has no slot for
-         "VALUES (-5, 'below zero', 'shell below zero', 'N5', 'x', 'x')");
+    exec("INSERT INTO products (id, uuid, name, code, created_at, updated_at) VALUES "  // ids the index has no slot for
+         "(-5, 'below zero', 'shell below zero', 'N5', 'x', 'x'), (-6, 'dotted', 'Şhell dotted', 'n6', 'x', 'x'), "
+         "(-7, 'accent', 'SHÉ lamp', 'N7', 'x', 'x'), (-8, 'code only', 'zebra', 'Sh-9', 'x', 'x')");
     {
         auto conn = state->lock_db();
-        for (const char* pattern : {"sh%", "p17%", "sPARK%", "zz%"}) {
-            auto scanned = repo::ProductLineIndex::products_like(*conn, pattern);
-            ASSERT_TRUE(scanned);
+        for (const char* prefix : {"sh", "SHÉ", "shé", "şh", "Şh", "p17", "sPARK", "zz", "\U0010FFFF"}) {
+            auto found = repo::ProductLineIndex::products_starting_with(*conn, prefix);
+            ASSERT_TRUE(found);
             std::vector<std::int64_t> by_sql;
             auto stmt = conn->prepare("SELECT id FROM products WHERE name LIKE ?1 OR code LIKE ?1 ORDER BY id");
-            stmt->bind(1, pattern);
+            stmt->bind(1, std::string(prefix) + "%");
             while (*stmt->step()) by_sql.push_back(stmt->get_int(0));
-            EXPECT_EQ(*scanned, by_sql) << pattern;
+            EXPECT_EQ(*found, by_sql) << prefix;
         }
     }
-    exec("DELETE FROM products WHERE id = -5");
+    exec("DELETE FROM products WHERE id < 0");
     for (const char* text : {"sh", "s%h_", "p17", "spark", "%"}) {
         write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
                         "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
@@ -397,7 +398,7 @@ TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_ans
     }
 }
 
-// The scan's slices open connections of their own while others close theirs: a connection closing
+// The hits' slices open connections of their own while others close theirs: a connection closing
 // holds the file's lock for a moment, and a slice opening then must wait for it, not fail.
 TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_close) {
     const std::string file = database_file();
@@ -415,9 +416,12 @@ TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_cl
     std::string first_failure;
     {
         auto conn = state->lock_db();
+        auto hits = repo::ProductLineIndex::products_starting_with(*conn, "p");
+        ASSERT_TRUE(hits);
         for (int n = 0; n < 40; ++n) {
-            auto scanned = repo::ProductLineIndex::products_like(*conn, "p17%");
-            if (!scanned && failed++ == 0) first_failure = scanned.error().display();
+            repo::ProductLineIndex hits_only;
+            auto loaded = hits_only.load_products(*conn, *hits);
+            if (!loaded && failed++ == 0) first_failure = loaded.error().display();
         }
     }
     done = true;

@@ -51,8 +51,12 @@ constexpr const char* kVariantsOfProduct =
     "SELECT product_id, id, (deleted_at IS NULL) | ((is_default = 1) << 1) | ((is_default = 0) << 2) | "
     "((is_active = 1) << 3) FROM product_variants WHERE product_id = ?1 ORDER BY id";
 constexpr const char* kProductOfVariant = "SELECT product_id FROM product_variants WHERE id = ?1";
-constexpr const char* kProductsLike =
-    "SELECT id FROM products WHERE id >= ?1 AND id < ?2 AND (name LIKE ?3 OR code LIKE ?3)";
+// The products whose name or code starts with a text, as the search's statements test it with
+// LIKE (ASCII letters in either case): the names on the index of the lowered names, ?1 the text
+// lowered and ?2 the first text after all that start with it; the codes on their NOCASE index,
+// ?3 the text and "%".
+constexpr const char* kProductsStartingWith = "SELECT id FROM products WHERE lower(name) >= ?1 AND lower(name) < ?2 "
+                                              "UNION SELECT id FROM products WHERE code LIKE ?3 ORDER BY id";
 // The same columns for the products of a JSON list of ids, and for their variants.
 constexpr const char* kListedProducts =
     "SELECT p.id, p.name, p.code, (p.deleted_at IS NULL) | ((p.is_active = 1) << 1) "
@@ -119,6 +123,19 @@ std::uint32_t append_lower(std::string& keys, sqlite3_stmt* stmt, int col) {
         if (keys[i] >= 'A' && keys[i] <= 'Z') keys[i] = static_cast<char>(keys[i] - 'A' + 'a');
     }
     return static_cast<std::uint32_t>(keys.size() - at);
+}
+
+// Binds the first text after every text that starts with `prefix`, in byte order: the prefix
+// with its last byte one up. UTF-8 never holds the byte 0xFF; were the prefix to end in it, a blob
+// (after every text in SQLite's order) bounds the texts instead.
+void bind_end_of_prefix(db::Stmt& stmt, int index, std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+    if (prefix.empty()) {
+        stmt.bind(index, db::Blob{0xFF});
+        return;
+    }
+    prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    stmt.bind(index, prefix);
 }
 
 // Ids [from, to) of a table, read by one connection.
@@ -331,31 +348,19 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     return {};
 }
 
-Result<std::vector<std::int64_t>> ProductLineIndex::products_like(db::Db& db, const std::string& pattern) {
+Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::Db& db, const std::string& prefix) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    std::int64_t largest = TRY(db.query_int(kLargestProduct)).value_or(0);
-    std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
-    auto slices = slices_of(largest, count, std::clamp(util::usable_cores(), 1u, kMostThreads));
-    slices.front().from = std::numeric_limits<std::int64_t>::min();  // every id, as the statements scan
-    SideReader side = slices.size() > 1 ? TRY(side_reader(db)) : SideReader{};
-    auto launch = side.apart() ? std::launch::async : std::launch::deferred;
-    std::vector<std::vector<std::int64_t>> found(slices.size());
-    std::vector<std::future<Result<void>>> reads;
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        reads.push_back(std::async(launch, [&db, &side, &slices, &found, &pattern, i] {
-            return side.read(db, [&](db::Db& reader) -> Result<void> {
-                auto stmt = TRY(prepare_scan(reader, kProductsLike, 1, slices[i].from, slices[i].to));
-                sqlite3_bind_text64(stmt.get(), 3, pattern.data(), pattern.size(), SQLITE_STATIC, SQLITE_UTF8);
-                while (TRY(next_row(reader, stmt.get()))) found[i].push_back(sqlite3_column_int64(stmt.get(), 0));
-                return {};
-            });
-        }));
-    }
-    Result<void> outcome;
-    for (auto& read : reads) keep_first_failure(outcome, read.get());
-    if (!outcome) return std::move(outcome).error();
+    const std::string lowered = text::ascii_lower(prefix);
+    auto stmt = TRY(db.prepare(kProductsStartingWith));
+    stmt.bind(1, lowered);
+    bind_end_of_prefix(stmt, 2, lowered);
+    stmt.bind(3, prefix + "%");
     std::vector<std::int64_t> ids;
-    for (const auto& slice : found) ids.insert(ids.end(), slice.begin(), slice.end());
+    while (TRY(stmt.step())) {
+        db::RowReader r(stmt);
+        ids.push_back(r.integer());
+        TRY(r.done("products starting with"));
+    }
     return ids;
 }
 

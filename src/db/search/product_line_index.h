@@ -27,7 +27,7 @@
 //  6. A large catalogue (more than one slice of a table, see kRowsPerReader) is read whole on
 //     connections of its own while the caller goes on: refresh declines and asks for the read,
 //     the caller starts it once it has answered (by SQL, or on an index of only the products the
-//     text hits: products_like, load_products), and the index declines until the read is done.
+//     text hits: products_starting_with, load_products), and the index declines until the read is done.
 //     The rows the connection writes from the moment the read starts are marked stale and read
 //     again before the index is first used, so a write made during the read is never missed; a
 //     commit by another connection, or too many changed rows, meanwhile makes the read useless,
@@ -99,10 +99,10 @@ public:
     // The slot of a product of a load_products index, 0 when it was not read; the id itself for
     // an index of every product.
     std::int64_t slot_of(std::int64_t id) const;
-    // The ids of the products whose name or code is LIKE `pattern` (as the search's statements test
-    // them), ascending: the table read in slices on connections of their own, as a whole read
-    // reads it, so that a short text finds its products while the whole index is read.
-    static Result<std::vector<std::int64_t>> products_like(db::Db& db, const std::string& pattern);
+    // The ids of the products whose name or code starts with `prefix` (as the search's statements
+    // test them with LIKE), ascending, found on the tables' indexes: a short text finds its
+    // products while the whole index is read.
+    static Result<std::vector<std::int64_t>> products_starting_with(db::Db& db, const std::string& prefix);
     // Starts the whole read the last refresh asked for (invariant 6), if any. Outside a transaction.
     void start_wanted_read(db::Db& db);
     // Waits until a whole read running on connections of its own (invariant 6) has finished; the

@@ -354,8 +354,8 @@ Result<std::optional<LineListing>> walked_lines(db::Db& db, bool include_inactiv
 // the whole index is read) a text is listed on just the products it hits: those its full-text
 // words find, when they are many (fewer are left to SQL, which lists them quicker), by walking
 // them in name order for a first page and on an index of only them otherwise; or those whose
-// name or code begins with a short text, found by scanning the products table in slices at once,
-// on an index of only them. A text of only "%" and "_" begins every name, and is left to SQL
+// name or code begins with a short text, found on the indexes of the lowered names and of the
+// codes, on an index of only them. A text of only "%" and "_" begins every name, and is left to SQL
 // (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
@@ -370,7 +370,7 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
     if (!name_hit) {
-        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_like(db, prefix + "%")));
+        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_starting_with(db, prefix)));
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
         ProductLineIndex hits_only;
         TRY(hits_only.load_products(db, ids));

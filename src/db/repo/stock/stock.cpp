@@ -84,8 +84,8 @@ bool matches(const StockListEntry& e, const Search& s) {
            e.code() == s.lowered || e.sku() == s.lowered || e.barcode() == s.exact;
 }
 
-bool matches(const StockListEntry& e, const StockFilter& filter, const StockTotals& totals) {
-    if (filter.lowStock && e.reorder_point_milli <= 0) return false;
+// The quantity tests of the low-stock and below-zero filters, for an entry that passed the rest.
+bool matches_quantity(const StockListEntry& e, const StockFilter& filter, const StockTotals& totals) {
     const std::int64_t qty = totals.quantity(e.variant_id, filter.warehouseId);
     if (filter.lowStock && qty > e.reorder_point_milli) return false;
     return !filter.negative || qty < 0;
@@ -133,13 +133,22 @@ Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
     std::optional<Search> search;
     if (auto trimmed = text::trim(filter.q); !trimmed.empty()) search = Search{text::ascii_lower(trimmed), trimmed};
     auto& totals = db.row_cache<StockTotals>();
-    if (filter.lowStock || filter.negative) TRY(totals.refresh(db));
+    // The sums are brought up to date only once an entry needs them: a low-stock list of a shop
+    // that keeps few reorder points reads no stock level at all.
+    bool totals_current = false;
 
     std::vector<std::int64_t> shown;
     Page<StockRow> page;
     for (const auto& e : entries) {
         if (search && !matches(e, *search)) continue;
-        if ((filter.lowStock || filter.negative) && !matches(e, filter, totals)) continue;
+        if (filter.lowStock && e.reorder_point_milli <= 0) continue;
+        if (filter.lowStock || filter.negative) {
+            if (!totals_current) {
+                TRY(totals.refresh(db));
+                totals_current = true;
+            }
+            if (!matches_quantity(e, filter, totals)) continue;
+        }
         if (page.total >= paging.offset && page.total - paging.offset < paging.limit) shown.push_back(e.variant_id);
         ++page.total;
     }
