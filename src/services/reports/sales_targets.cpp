@@ -2,6 +2,7 @@
 
 #include "db/repo/reports/sales_targets.h"
 #include "db/repo/staff.h"
+#include "services/audit.h"
 #include "util/ulid.h"
 
 namespace tdm::reports {
@@ -22,7 +23,8 @@ Result<void> check_sales_targets(std::int32_t year, const std::vector<std::int64
 }
 
 Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t year,
-                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at) {
+                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at,
+                                std::int64_t user_id) {
     if (!TRY(repo::live_staff_exists(db, staff_id))) return AppError::validation("errors.staffGone");
     for (int month = 1; month <= repo::kMonthsInYear; ++month) {
         const std::int64_t v = targets_paisa[static_cast<std::size_t>(month - 1)];
@@ -32,7 +34,9 @@ Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t 
             TRY(repo::remove_month_target(db, staff_id, year, month));
         }
     }
-    return tdm::ok();
+    return audit::write_audit(
+        db, at, user_id,
+        {"targets", "staff", staff_id, std::nullopt, Json{{"targets", targets_paisa}, {"year", year}}, std::nullopt});
 }
 
 }  // namespace tdm::reports
