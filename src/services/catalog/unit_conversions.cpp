@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/wire.h"
+#include "services/audit.h"
+
 namespace tdm::shop_catalog {
 
 namespace {
@@ -25,24 +28,34 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
 }
 
 Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
-                                        const std::string& at) {
+                                        const std::string& at, std::int64_t user_id) {
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {
         return AppError::validation("errors.conversion");
     }
     if (TRY(repo::shop_conversion_pair_taken(db, input.fromUnitId, input.toUnitId, id))) {
         return AppError::validation("errors.conversionTaken");
     }
+    SavedConversion saved;
     if (id) {
         auto before = TRY(find_shop_conversion(db, *id));
         TRY(repo::update_shop_conversion(db, *id, input, at));
-        return SavedConversion{*id, std::move(before)};
+        saved = SavedConversion{*id, std::move(before)};
+    } else {
+        saved = SavedConversion{TRY(repo::insert_shop_conversion(db, input, at)), std::nullopt};
     }
-    return SavedConversion{TRY(repo::insert_shop_conversion(db, input, at)), std::nullopt};
+    audit::AuditEntry entry{id ? "update" : "create", "unit_conversion", saved.id, std::nullopt,
+                            wire::write(input),       std::nullopt};
+    if (saved.before) entry.before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, at, user_id, entry));
+    return saved;
 }
 
-Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id) {
+Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const std::string& reason,
+                                              const std::string& at, std::int64_t user_id) {
     auto before = TRY(find_shop_conversion(db, id));
     TRY(repo::delete_shop_conversion(db, id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"delete", "unit_conversion", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

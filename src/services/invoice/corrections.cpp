@@ -1,9 +1,11 @@
 #include "services/invoice/corrections.h"
 
 #include "core/text_checks.h"
+#include "core/wire.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/reversal.h"
@@ -61,7 +63,7 @@ Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, cons
 }  // namespace
 
 Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft& draft, const UserPublic& user,
-                                 const std::string& now_text) {
+                                 const std::string& reason, const std::string& now_text) {
     auto stored = TRY(load_live_invoice(db, id));
     TRY(require_not_exchange_bill(db, id));
     TRY(access::ensure_day_open(db, stored.businessDate));
@@ -77,6 +79,8 @@ Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft
     TRY(rewrite_invoice(db, stored, draft, built, settings, date, user.id, now_text));
 
     edit.after = TRY(load_invoice_view(db, id));
+    TRY(audit::write_audit(db, now_text, user.id,
+                           {"update", "invoice", id, wire::write(edit.before), wire::write(edit.after), reason}));
     return edit;
 }
 
@@ -96,6 +100,7 @@ Result<repo::InvoiceView> delete_invoice(db::Db& db, std::int64_t id, std::int64
         TRY(balance::update_customer_balance(db, *stored.customerId, now_text));
         TRY(reminders::rebuild_reminder_schedule(db, stored.customerId, now_text));
     }
+    TRY(audit::write_audit(db, now_text, user_id, {"delete", "invoice", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

@@ -1,6 +1,8 @@
 #include "services/jobcards/status.h"
 
 #include "db/repo/jobcards/jobcards.h"
+#include "services/audit.h"
+#include "services/jobcards/view.h"
 
 namespace tdm::jobcards {
 
@@ -59,6 +61,19 @@ Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
 Result<void> move_job_card(db::Db& db, const JobStatusChange& change) {
     if (!TRY(change_job_status(db, change))) return AppError::validation("errors.jobCardClosed");
     return {};
+}
+
+Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
+                             std::int64_t user_id) {
+    const auto card = TRY(load_job_card(db, id));
+    JobStatusChange change;
+    change.jobCardId = id;
+    change.move = JobMove::cancel;
+    change.reason = why;
+    change.at = at;
+    change.userId = user_id;
+    TRY(move_job_card(db, change));
+    return audit::write_audit(db, at, user_id, {"cancel", "job_card", id, Json(card.status), std::nullopt, why});
 }
 
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at) {
