@@ -87,7 +87,7 @@ Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller&
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::StaffData data = TRY(clean_staff(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::StaffMember>> {
-        const auto saved = TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
+        TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
         return repo::list_staff_rows(w.db, true);
     });
 }

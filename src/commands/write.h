@@ -1,6 +1,7 @@
 // The one road of every writing command: connection lock, BEGIN IMMEDIATE, the clock gate (and
 // the module gate when the command belongs to a module), the body with its checks and the service
-// calls that write (each with its own audit entry), then COMMIT. Any early return of the body rolls the transaction back.
+// calls that write (each with its own audit entry), then COMMIT. Any early return of the body
+// rolls the transaction back.
 // Sign-in, sign-out, first-run setup and the clock confirmation keep their own transactions:
 // they run without a signed-in caller, and some of them must commit a refusal.
 #pragma once

@@ -58,7 +58,8 @@ Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::Invo
     auto before = TRY(repo::load_invoice_settings(db));
     TRY(repo::write_invoice_settings(db, settings, at, user_id));
     TRY(audit::write_audit(db, at, user_id,
-                           {"settings_change", "settings", 0, wire::write(before), wire::write(settings), std::nullopt}));
+                           {"settings_change", "settings", 0, wire::write(before), wire::write(settings),
+                            std::nullopt}));
     return before;
 }
 

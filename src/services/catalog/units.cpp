@@ -24,8 +24,10 @@ Result<repo::UnitRow> check_unit_change(db::Db& db, std::int64_t id, const UnitV
 }
 
 Json unit_after(const UnitValues& unit) {
-    return Json{
-        {"code", unit.code}, {"name", unit.name}, {"isFractional", unit.isFractional}, {"isActive", unit.isActive}};
+    return Json{{"code", unit.code},
+                {"name", unit.name},
+                {"isFractional", unit.isFractional},
+                {"isActive", unit.isActive}};
 }
 
 }  // namespace

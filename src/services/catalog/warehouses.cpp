@@ -19,8 +19,8 @@ Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, 
         saved_id = TRY(repo::insert_warehouse(db, name, at));
     }
     TRY(audit::write_audit(db, at, user_id,
-                           {"save", "warehouse", saved_id, std::nullopt,
-                            Json{{"isActive", is_active}, {"name", name}}, std::nullopt}));
+                           {"save", "warehouse", saved_id, std::nullopt, Json{{"isActive", is_active}, {"name", name}},
+                            std::nullopt}));
     return saved_id;
 }
 

@@ -100,7 +100,8 @@ Result<repo::InvoiceView> delete_invoice(db::Db& db, std::int64_t id, std::int64
         TRY(balance::update_customer_balance(db, *stored.customerId, now_text));
         TRY(reminders::rebuild_reminder_schedule(db, stored.customerId, now_text));
     }
-    TRY(audit::write_audit(db, now_text, user_id, {"delete", "invoice", id, wire::write(before), std::nullopt, reason}));
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"delete", "invoice", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

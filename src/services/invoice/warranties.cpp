@@ -62,7 +62,8 @@ Result<void> set_warranty_status(db::Db& db, std::int64_t id, const WarrantyStat
                                  const std::string& now_text, std::int64_t user_id) {
     if (!TRY(repo::update_warranty_status(db, id, change.status, change.note, now_text))) return AppError::not_found();
     return audit::write_audit(db, now_text, user_id,
-                              {"warranty", "warranty", id, std::nullopt, Json{{"status", change.status}}, std::nullopt});
+                              {"warranty", "warranty", id, std::nullopt, Json{{"status", change.status}},
+                               std::nullopt});
 }
 
 }  // namespace tdm::invoice

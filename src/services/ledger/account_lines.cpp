@@ -34,7 +34,8 @@ Result<std::int64_t> delete_account_line(db::Db& db, const std::string& kind, st
     const std::int64_t customer = TRY(delete_line(db, kind, id, why, at, user_id));
     TRY(balance::update_customer_balance(db, customer, at));
     TRY(audit::write_audit(db, at, user_id,
-                           {"delete_entry", "customer", customer, Json{{"id", id}, {"kind", kind}}, std::nullopt, why}));
+                           {"delete_entry", "customer", customer, Json{{"id", id}, {"kind", kind}}, std::nullopt,
+                            why}));
     return customer;
 }
 

@@ -95,7 +95,8 @@ Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, 
     const auto booked = TRY(book_payment(db, CustomerPaymentKind::refund, request, now, at, user_id));
     TRY(audit::write_audit(db, at, user_id,
                            {"refund_advance", "customer", request.customerId, std::nullopt,
-                            Json{{"amountPaisa", request.amountPaisa}, {"paymentId", booked.paymentId}}, std::nullopt}));
+                            Json{{"amountPaisa", request.amountPaisa}, {"paymentId", booked.paymentId}},
+                            std::nullopt}));
     return booked;
 }
 

@@ -79,9 +79,9 @@ Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std:
         TRY(access::ensure_day_open(db, saved.before->businessDate));
         TRY(repo::update_money(db, kind, *id, m));
         saved.after = TRY(live_row(db, kind, *id));
-        TRY(audit::write_audit(
-            db, at, user_id,
-            {"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after), reason}));
+        TRY(audit::write_audit(db, at, user_id,
+                               {"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after),
+                                reason}));
         return saved;
     }
     const std::int64_t new_id = TRY(repo::insert_money(db, kind, new_ulid_at(at), m));
@@ -101,7 +101,8 @@ Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t
     const auto before = TRY(live_row(db, kind, id));
     TRY(access::ensure_day_open(db, before.businessDate));
     TRY(repo::soft_delete_money(db, kind, id, at, user_id, why));
-    TRY(audit::write_audit(db, at, user_id, {"delete", audit_entity(kind), id, wire::write(before), std::nullopt, why}));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"delete", audit_entity(kind), id, wire::write(before), std::nullopt, why}));
     return before;
 }
 

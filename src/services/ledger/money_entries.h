@@ -49,7 +49,6 @@ Result<repo::MoneyRow> delete_money_row(db::Db& db, repo::MoneyKind kind, std::i
 // of A-Z case ("errors.categoryTaken"). NotFound for an id of no category of the kind. Writes one
 // "save" audit entry.
 Result<void> save_money_category(db::Db& db, std::optional<std::int64_t> id, repo::MoneyKind kind,
-                                 const std::string& name, bool is_active, const std::string& at,
-                                 std::int64_t user_id);
+                                 const std::string& name, bool is_active, const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::ledger

@@ -41,11 +41,12 @@ Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& requ
                                                              .at = at,
                                                              .createdBy = user_id}));
     TRY(balance::update_customer_balance(db, request.customerId, at));
-    TRY(audit::write_audit(
-        db, at, user_id,
-        {"opening_balance", "customer", request.customerId, std::nullopt,
-         Json{{"amountPaisa", request.amountPaisa}, {"asOf", stored.asOfDate}, {"openingId", stored.openingId}},
-         std::nullopt}));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"opening_balance", "customer", request.customerId, std::nullopt,
+                            Json{{"amountPaisa", request.amountPaisa},
+                                 {"asOf", stored.asOfDate},
+                                 {"openingId", stored.openingId}},
+                            std::nullopt}));
     return stored;
 }
 

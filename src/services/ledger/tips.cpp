@@ -27,7 +27,8 @@ Result<std::int64_t> pay_tips(db::Db& db, std::int64_t staff_id, const std::stri
     TRY(access::ensure_day_open(db, today));
     const std::int64_t paid = TRY(repo::pay_out_tips(db, staff_id, at, today, user_id));
     if (paid == 0) return AppError::validation("errors.noTips");
-    TRY(audit::write_audit(db, at, user_id, {"pay_tips", "staff", staff_id, std::nullopt, Json{{"tips", paid}}, std::nullopt}));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"pay_tips", "staff", staff_id, std::nullopt, Json{{"tips", paid}}, std::nullopt}));
     return paid;
 }
 

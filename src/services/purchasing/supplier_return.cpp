@@ -69,7 +69,7 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
 }  // namespace
 
 Result<repo::SupplierReturnView> book_supplier_return(db::Db& db, const SupplierReturnInput& input,
-                                                     const ReturnContext& c) {
+                                                      const ReturnContext& c) {
     TRY(require_supplier(db, input.supplierId));
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     Note note;

@@ -49,6 +49,6 @@ struct ReturnContext {
 // "errors.amountTooLarge" (a unit cost past money::kLargestEntryPaisa), the stock plan's errors, "errors.outOfStock" (a
 // return never takes a level below zero) and "errors.amountTooLarge" (a line amount past the same bound).
 Result<repo::SupplierReturnView> book_supplier_return(db::Db& db, const SupplierReturnInput& input,
-                                                     const ReturnContext& context);
+                                                      const ReturnContext& context);
 
 }  // namespace tdm::purchasing

@@ -9,8 +9,8 @@ namespace tdm::purchasing {
 namespace {
 
 // "create" with the fields as saved, or "update" with the fields the edit replaced as well.
-Result<void> audit_saved(db::Db& db, const SupplierSaved& saved, const repo::SupplierData& data,
-                         const std::string& now, std::int64_t user_id) {
+Result<void> audit_saved(db::Db& db, const SupplierSaved& saved, const repo::SupplierData& data, const std::string& now,
+                         std::int64_t user_id) {
     audit::AuditEntry entry{"create", "supplier", saved.id, std::nullopt, wire::write(data), std::nullopt};
     if (saved.before) {
         entry.action = "update";

@@ -34,9 +34,9 @@ Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t 
             TRY(repo::remove_month_target(db, staff_id, year, month));
         }
     }
-    return audit::write_audit(
-        db, at, user_id,
-        {"targets", "staff", staff_id, std::nullopt, Json{{"targets", targets_paisa}, {"year", year}}, std::nullopt});
+    return audit::write_audit(db, at, user_id,
+                              {"targets", "staff", staff_id, std::nullopt,
+                               Json{{"targets", targets_paisa}, {"year", year}}, std::nullopt});
 }
 
 }  // namespace tdm::reports
