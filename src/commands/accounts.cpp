@@ -23,21 +23,14 @@ ledger::PaymentRequest payment_request(const PaymentInput& input) {
 
 Result<repo::PaymentReceipt> receive_payment(AppState& state, const Caller& caller, PaymentInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PaymentReceipt> {
-        const auto booked = TRY(ledger::receive_payment(w.db, payment_request(input), w.now, w.at, w.user_id));
-        TRY(w.audit({"receive", "customer", input.customerId, std::nullopt,
-                     Json{{"amountPaisa", input.amountPaisa},
-                          {"balancePaisa", booked.balancePaisa},
-                          {"paymentId", booked.paymentId}},
-                     std::nullopt}));
+        const auto booked = TRY(ledger::receive_payment(w.db, payment_request(input), w.now, w.at, caller.user.id));
         return ledger::load_payment_receipt(w.db, booked.paymentId);
     });
 }
 
 Result<repo::PaymentReceipt> refund_advance(AppState& state, const Caller& caller, PaymentInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PaymentReceipt> {
-        const auto booked = TRY(ledger::refund_advance(w.db, payment_request(input), w.now, w.at, w.user_id));
-        TRY(w.audit({"refund_advance", "customer", input.customerId, std::nullopt,
-                     Json{{"amountPaisa", input.amountPaisa}, {"paymentId", booked.paymentId}}, std::nullopt}));
+        const auto booked = TRY(ledger::refund_advance(w.db, payment_request(input), w.now, w.at, caller.user.id));
         return ledger::load_payment_receipt(w.db, booked.paymentId);
     });
 }
@@ -45,26 +38,20 @@ Result<repo::PaymentReceipt> refund_advance(AppState& state, const Caller& calle
 Result<ledger::CustomerAccount> adjust_balance(AppState& state, const Caller& caller, AdjustBalanceInput input) {
     const std::string why = TRY(require_reason(input.reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CustomerAccount> {
-        const auto adjusted = TRY(
-            ledger::adjust_customer_balance(w.db, input.customerId, input.amountPaisa, why, w.now, w.at, w.user_id));
-        TRY(w.audit({"adjust_balance", "customer", input.customerId, Json{{"balancePaisa", adjusted.beforePaisa}},
-                     Json{{"balancePaisa", adjusted.afterPaisa}}, why}));
+        TRY(ledger::adjust_customer_balance(w.db, input.customerId, input.amountPaisa, why, w.now, w.at,
+                                            caller.user.id));
         return ledger::load_customer_account(w.db, w.now, input.customerId);
     });
 }
 
 Result<ledger::CustomerAccount> add_opening_balance(AppState& state, const Caller& caller, OpeningInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CustomerAccount> {
-        const auto opening = TRY(ledger::add_opening_balance(w.db,
-                                                             {.customerId = input.customerId,
-                                                              .amountPaisa = input.amountPaisa,
-                                                              .asOfDate = input.asOfDate,
-                                                              .note = input.note},
-                                                             w.now, w.at, w.user_id));
-        TRY(w.audit(
-            {"opening_balance", "customer", input.customerId, std::nullopt,
-             Json{{"amountPaisa", input.amountPaisa}, {"asOf", opening.asOfDate}, {"openingId", opening.openingId}},
-             std::nullopt}));
+        TRY(ledger::add_opening_balance(w.db,
+                                        {.customerId = input.customerId,
+                                         .amountPaisa = input.amountPaisa,
+                                         .asOfDate = input.asOfDate,
+                                         .note = input.note},
+                                        w.now, w.at, caller.user.id));
         return ledger::load_customer_account(w.db, w.now, input.customerId);
     });
 }
@@ -73,8 +60,7 @@ Result<ledger::CustomerAccount> delete_account_entry(AppState& state, const Call
                                                      std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CustomerAccount> {
-        const std::int64_t customer = TRY(ledger::delete_account_line(w.db, kind, id, why, w.at, w.user_id));
-        TRY(w.audit({"delete_entry", "customer", customer, Json{{"id", id}, {"kind", kind}}, std::nullopt, why}));
+        const std::int64_t customer = TRY(ledger::delete_account_line(w.db, kind, id, why, w.at, caller.user.id));
         return ledger::load_customer_account(w.db, w.now, customer);
     });
 }

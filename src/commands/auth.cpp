@@ -9,15 +9,15 @@
 #include "services/access/admin_recovery.h"
 #include "services/access/font_scale.h"
 #include "services/access/secrets.h"
+#include "services/access/sign_in.h"
 
 namespace tdm::commands::auth {
 
 namespace {
 
-// Verifies `secret` for `user_id` inside `tx`; a refusal is committed before it is returned.
-Result<UserPublic> verify_committing_refusal(db::Db& db, db::WriteTx& tx, std::int64_t user_id, std::string_view secret,
-                                             Instant now) {
-    auto verified = access::verify_secret_with_lockout(db, user_id, secret, now);
+// Answers `verified`, the outcome of checking a secret inside `tx`; a refusal is committed before
+// it is returned.
+Result<UserPublic> committing_refusal(db::WriteTx& tx, Result<UserPublic> verified) {
     if (!verified && access::is_refusal(verified.error())) TRY(tx.commit());
     return verified;
 }
@@ -29,8 +29,7 @@ Result<UserPublic> login(AppState& state, std::int64_t userId, std::string secre
     auto user = [&]() -> Result<UserPublic> {
         auto conn = state.lock_db();
         auto tx = TRY(db::WriteTx::begin(*conn));
-        auto verified = TRY(verify_committing_refusal(*conn, tx, userId, secret, now));
-        TRY(access::audit_user_event(*conn, instant_text(now), verified.id, "login", std::nullopt));
+        auto verified = TRY(committing_refusal(tx, access::sign_in(*conn, userId, secret, now)));
         TRY(tx.commit());
         return verified;
     }();
@@ -49,7 +48,7 @@ Result<wire::Unit> logout(AppState& state, std::string reason) {
     if (!ended) return wire::Unit{};
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(access::audit_user_event(*conn, instant_text(now), ended->user.id, "logout", Json{{"reason", reason}}));
+    TRY(access::sign_out(*conn, ended->user.id, reason, instant_text(now)));
     TRY(tx.commit());
     return wire::Unit{};
 }
@@ -81,10 +80,8 @@ Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::
 
     auto conn = state.lock_db();
     auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(verify_committing_refusal(*conn, tx, user.id, current, now));
-    const std::string at = instant_text(now);
-    TRY(access::set_user_secret(*conn, user.id, user.authKind, hash, at, user.id));
-    TRY(access::audit_user_event(*conn, at, user.id, "secret_reset", Json{{"via", "self"}}));
+    TRY(committing_refusal(tx, access::verify_secret_with_lockout(*conn, user.id, current, now)));
+    TRY(access::change_own_secret(*conn, user.id, user.authKind, hash, instant_text(now)));
     TRY(tx.commit());
     return wire::Unit{};
 }

@@ -33,8 +33,6 @@ Result<ledger::CashDay> add_cash_entry(AppState& state, const Caller& caller, Ca
         TRY(ledger::add_cash_entry(w.db, day,
                                    {.kind = input.kind, .amountPaisa = input.amountPaisa, .note = input.note}, w.at,
                                    caller.user.id));
-        TRY(w.audit({"cash", "cash_book", 0, std::nullopt,
-                     Json{{"amountPaisa", input.amountPaisa}, {"kind", to_text(input.kind)}}, std::nullopt}));
         return ledger::cash_day_view(w.db, day, day, w.at);
     });
 }
@@ -43,7 +41,6 @@ Result<ledger::CashDay> void_cash_entry(AppState& state, const Caller& caller, s
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CashDay> {
         const std::string day = TRY(ledger::void_cash_entry(w.db, id, why, w.at, caller.user.id));
-        TRY(w.audit({"void", "cash_book", id, std::nullopt, std::nullopt, why}));
         return view_after(w, TRY(stored_date(day)));
     });
 }
@@ -57,13 +54,7 @@ Result<ledger::CashDay> close_day(AppState& state, const Caller& caller, ledger:
     }
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::CashDay> {
         const std::string day = TRY(ledger::resolve_business_day(w.db, caller.user.role, input.businessDate, w.now));
-        const auto stored = TRY(ledger::close_business_day(w.db, day, input, notes_json, caller.user.id, w.at));
-        TRY(w.audit({"close", "day", 0, std::nullopt,
-                     Json{{"countedPaisa", input.countedPaisa},
-                          {"date", day},
-                          {"differencePaisa", stored.differencePaisa},
-                          {"expectedPaisa", stored.summary.expectedPaisa}},
-                     std::nullopt}));
+        TRY(ledger::close_business_day(w.db, day, input, notes_json, caller.user.id, w.at));
         return view_after(w, day);
     });
 }
@@ -75,7 +66,6 @@ Result<ledger::CashDay> reopen_day(AppState& state, const Caller& caller, std::s
         auto day = ledger::canonical_date(businessDate);
         if (!day) return AppError::validation("errors.dateFormat");
         TRY(ledger::reopen_business_day(w.db, *day, why, w.at, caller.user.id));
-        TRY(w.audit({"reopen", "day", 0, std::nullopt, Json{{"date", *day}}, why}));
         return view_after(w, *day);
     });
 }
@@ -95,9 +85,6 @@ Result<ledger::CashDay> end_shift(AppState& state, const Caller& caller, EndShif
                                                   .handedToUserId = input.handedToUserId,
                                                   .note = input.note},
                                                  w.now, w.at));
-        TRY(w.audit({"end_shift", "shift", ended.id, std::nullopt,
-                     Json{{"countedPaisa", input.countedPaisa}, {"expectedPaisa", ended.expectedPaisa}},
-                     std::nullopt}));
         return view_after(w, ended.businessDate);
     });
 }
@@ -105,9 +92,7 @@ Result<ledger::CashDay> end_shift(AppState& state, const Caller& caller, EndShif
 Result<std::vector<repo::TipRow>> add_tip(AppState& state, const Caller& caller, std::int64_t invoiceId,
                                           std::int64_t staffId, std::int64_t amountPaisa) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::TipRow>> {
-        TRY(ledger::add_tip(w.db, invoiceId, staffId, amountPaisa, w.at));
-        TRY(w.audit({"tip", "invoice", invoiceId, std::nullopt,
-                     Json{{"amountPaisa", amountPaisa}, {"staffId", staffId}}, std::nullopt}));
+        TRY(ledger::add_tip(w.db, invoiceId, staffId, amountPaisa, w.at, caller.user.id));
         return repo::list_tip_rows(w.db, invoiceId, false);
     });
 }
@@ -120,8 +105,7 @@ Result<std::vector<repo::TipRow>> list_tips(AppState& state, std::optional<std::
 Result<std::vector<repo::TipRow>> pay_tips(AppState& state, const Caller& caller, std::int64_t staffId) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::TipRow>> {
         const std::string today = TRY(business_date(w.db, w.now));
-        const std::int64_t paid = TRY(ledger::pay_tips(w.db, staffId, today, w.at, caller.user.id));
-        TRY(w.audit({"pay_tips", "staff", staffId, std::nullopt, Json{{"tips", paid}}, std::nullopt}));
+        TRY(ledger::pay_tips(w.db, staffId, today, w.at, caller.user.id));
         return repo::list_tip_rows(w.db, std::nullopt, true);
     });
 }

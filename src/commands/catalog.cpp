@@ -4,7 +4,6 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
 #include "services/catalog/brands.h"
 #include "services/catalog/categories.h"
 
@@ -19,11 +18,7 @@ Result<std::vector<repo::Category>> save_category(AppState& state, const Caller&
                                                   repo::CategoryInput input) {
     auto in = TRY(shop_catalog::checked_category_input(std::move(input)));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
-        auto saved = TRY(shop_catalog::save_category(w.db, id, in, w.at, caller.user.id));
-        audit::AuditEntry entry{id ? "update" : "create", "category",  saved.id, std::nullopt,
-                                wire::write(saved.after), std::nullopt};
-        if (saved.before) entry.before = wire::write(*saved.before);
-        TRY(w.audit(entry));
+        TRY(shop_catalog::save_category(w.db, id, in, w.at, caller.user.id));
         return repo::list_category_rows(w.db);
     });
 }
@@ -32,8 +27,7 @@ Result<std::vector<repo::Category>> delete_category(AppState& state, const Calle
                                                     std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
-        auto before = TRY(shop_catalog::delete_category(w.db, id, w.at, caller.user.id, why));
-        TRY(w.audit({"delete", "category", id, wire::write(before), std::nullopt, why}));
+        TRY(shop_catalog::delete_category(w.db, id, w.at, caller.user.id, why));
         return repo::list_category_rows(w.db);
     });
 }
@@ -47,9 +41,7 @@ Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& calle
                                             std::string name, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kBrandName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
-        auto saved = TRY(shop_catalog::save_brand(w.db, id, clean, isActive, w.at));
-        TRY(w.audit({id ? "update" : "create", "brand", saved.id, std::nullopt,
-                     Json{{"name", clean}, {"isActive", saved.isActive}}, std::nullopt}));
+        TRY(shop_catalog::save_brand(w.db, id, clean, isActive, w.at, caller.user.id));
         return repo::list_brand_rows(w.db);
     });
 }
@@ -58,8 +50,7 @@ Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& cal
                                               std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
-        auto before = TRY(shop_catalog::delete_brand(w.db, id, w.at, caller.user.id, why));
-        TRY(w.audit({"delete", "brand", id, wire::write(before), std::nullopt, why}));
+        TRY(shop_catalog::delete_brand(w.db, id, w.at, caller.user.id, why));
         return repo::list_brand_rows(w.db);
     });
 }

@@ -4,7 +4,6 @@
 #include "commands/write.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
-#include "services/audit.h"
 #include "services/backup/shop_file_guard.h"
 #include "services/ledger/call_outcomes.h"
 #include "services/ledger/customer_due_export.h"
@@ -21,8 +20,7 @@ Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, cons
                                                            repo::ReminderRule rule) {
     TRY(ledger::require_valid_reminder_rule(rule));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ReminderRule>> {
-        TRY(ledger::save_reminder_rule(w.db, rule, w.at));
-        TRY(w.audit({"update", "reminder_rule", 0, std::nullopt, wire::write(rule), {}}));
+        TRY(ledger::save_reminder_rule(w.db, rule, w.at, caller.user.id));
         return repo::load_reminder_rules(w.db);
     });
 }

@@ -9,19 +9,6 @@
 
 namespace tdm::commands::exchanges {
 
-namespace {
-
-Json audit_after(const repo::ExchangeRow& row) {
-    Json after = Json::object();
-    after["differencePaisa"] = row.differencePaisa;
-    after["newInvoiceId"] = row.newInvoiceId;
-    after["returnId"] = row.returnId;
-    after["settlement"] = row.settlement;
-    return after;
-}
-
-}  // namespace
-
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines) {
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::exchanges));
@@ -39,7 +26,6 @@ Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeI
     const std::int64_t exchange_id =
         TRY(run_write(state, caller, Module::exchanges, [&](WriteScope& w) -> Result<std::int64_t> {
             auto row = TRY(invoice::exchange(w.db, caller.user, request, w.now, w.at));
-            TRY(w.audit({"exchange", "invoice", row.originalInvoiceId, std::nullopt, audit_after(row), reason}));
             return row.id;
         }));
 

@@ -17,8 +17,6 @@ namespace {
 
 using repo::MoneyKind;
 
-const char* audit_entity(MoneyKind kind) { return kind == MoneyKind::expense ? "expenses" : "revenues"; }
-
 ledger::MoneyRequest money_request(const MoneyInput& input) {
     return {.businessDate = input.businessDate,
             .categoryId = input.categoryId,
@@ -68,9 +66,7 @@ Result<std::vector<repo::MoneyCategory>> save_money_category(AppState& state, co
                                                              std::string name, bool isActive) {
     const std::string clean = TRY(require_text(name, text_limits::kExpenseCategoryName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::MoneyCategory>> {
-        TRY(ledger::save_money_category(w.db, id, kind, clean, isActive, w.at));
-        TRY(w.audit({"save", "expense_category", id.value_or(0), std::nullopt,
-                     Json{{"kind", repo::category_kind(kind)}, {"name", clean}}, std::nullopt}));
+        TRY(ledger::save_money_category(w.db, id, kind, clean, isActive, w.at, caller.user.id));
         return repo::list_money_categories(w.db, kind);
     });
 }
@@ -90,14 +86,8 @@ Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, MoneyKi
         why = TRY(require_reason(reason));
     }
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::MoneyRow> {
-        const auto saved = TRY(ledger::save_money_row(w.db, kind, id, money_request(input), w.now, w.at, w.user_id));
-        if (saved.before) {
-            TRY(w.audit(
-                {"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after), why}));
-        } else {
-            TRY(w.audit({"create", audit_entity(kind), saved.after.id, std::nullopt,
-                         Json{{"amountPaisa", input.amountPaisa}, {"date", saved.businessDate}}, std::nullopt}));
-        }
+        const auto saved =
+            TRY(ledger::save_money_row(w.db, kind, id, money_request(input), why, w.now, w.at, caller.user.id));
         return saved.after;
     });
 }
@@ -106,8 +96,7 @@ Result<wire::Unit> delete_money(AppState& state, const Caller& caller, MoneyKind
                                 std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto before = TRY(ledger::delete_money_row(w.db, kind, id, why, w.at, caller.user.id));
-        TRY(w.audit({"delete", audit_entity(kind), id, wire::write(before), std::nullopt, why}));
+        TRY(ledger::delete_money_row(w.db, kind, id, why, w.at, caller.user.id));
         return wire::Unit{};
     });
 }

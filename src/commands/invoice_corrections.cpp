@@ -17,8 +17,7 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, st
     auto checked = TRY(invoice::check_draft_text(draft, pk));
 
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::InvoiceView> {
-        auto edit = TRY(invoice::edit_invoice(w.db, id, checked, caller.user, w.at));
-        TRY(w.audit({"update", "invoice", id, wire::write(edit.before), wire::write(edit.after), clean_reason}));
+        auto edit = TRY(invoice::edit_invoice(w.db, id, checked, caller.user, clean_reason, w.at));
         return std::move(edit.after);
     });
 }
@@ -27,8 +26,7 @@ Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::in
     std::string clean_reason = TRY(require_reason(reason));
 
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        auto before = TRY(invoice::delete_invoice(w.db, id, caller.user.id, clean_reason, w.at));
-        TRY(w.audit({"delete", "invoice", id, wire::write(before), std::nullopt, clean_reason}));
+        TRY(invoice::delete_invoice(w.db, id, caller.user.id, clean_reason, w.at));
         return wire::Unit{};
     });
 }

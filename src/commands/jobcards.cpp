@@ -10,7 +10,6 @@
 #include "core/plate.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
-#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/jobcards/billing_draft.h"
 #include "services/jobcards/card_settings.h"
@@ -40,14 +39,7 @@ Result<repo::JobCardView> save_job_card(AppState& state, const Caller& caller, s
                                         ::tdm::jobcards::JobCardInput input) {
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
         const ::tdm::jobcards::SaveStamp stamp{w.now, w.at, caller.user.id};
-        auto view = TRY(::tdm::jobcards::save_job_card(w.db, id, input, stamp));
-        TRY(w.audit({"save",
-                     "job_card",
-                     view.id,
-                     std::nullopt,
-                     Json{{"estimatePaisa", view.estimatePaisa}, {"jobNo", view.jobNo}},
-                     {}}));
-        return view;
+        return ::tdm::jobcards::save_job_card(w.db, id, input, stamp);
     });
 }
 
@@ -73,7 +65,6 @@ Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller
     if (!one_of(kEstimateAnswers, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
         TRY(::tdm::jobcards::answer_estimate(w.db, id, status, w.at, caller.user.id));
-        TRY(w.audit({"estimate", "job_card", id, std::nullopt, Json{{"estimate", status}}, {}}));
         // An unknown card fails here, and its audit entry goes with the transaction.
         return ::tdm::jobcards::load_job_card(w.db, id);
     });
@@ -82,15 +73,7 @@ Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller
 Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        const auto card = TRY(::tdm::jobcards::load_job_card(w.db, id));
-        ::tdm::jobcards::JobStatusChange change;
-        change.jobCardId = id;
-        change.move = ::tdm::jobcards::JobMove::cancel;
-        change.reason = why;
-        change.at = w.at;
-        change.userId = caller.user.id;
-        TRY(::tdm::jobcards::move_job_card(w.db, change));
-        TRY(w.audit({"cancel", "job_card", id, Json(card.status), std::nullopt, why}));
+        TRY(::tdm::jobcards::cancel_job_card(w.db, id, why, w.at, caller.user.id));
         return ::tdm::jobcards::load_job_card(w.db, id);
     });
 }
@@ -110,8 +93,7 @@ Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id) {
 
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp) {
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
-        TRY(::tdm::jobcards::set_labour_commission(w.db, bp, w.at));
-        TRY(w.audit({"labour_commission", "settings", 1, std::nullopt, Json{{"bp", bp}}, {}}));
+        TRY(::tdm::jobcards::set_labour_commission(w.db, bp, w.at, caller.user.id));
         return bp;
     });
 }

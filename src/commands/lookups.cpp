@@ -7,21 +7,12 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
 #include "services/catalog/free_services.h"
 #include "services/catalog/payment_types.h"
 #include "services/catalog/warehouses.h"
 #include "services/modules.h"
 
 namespace tdm::commands::lookups {
-
-namespace {
-
-Result<void> audit_save(WriteScope& w, const char* entity, std::int64_t id, Json after) {
-    return w.audit({"save", entity, id, std::nullopt, std::move(after), std::nullopt});
-}
-
-}  // namespace
 
 Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state) {
     auto conn = state.lock_db();
@@ -32,8 +23,7 @@ Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Calle
                                                     std::optional<std::int64_t> id, std::string name, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kWarehouseName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Warehouse>> {
-        auto warehouse_id = TRY(shop_catalog::save_warehouse(w.db, id, clean, isActive, w.at));
-        TRY(audit_save(w, "warehouse", warehouse_id, Json{{"isActive", isActive}, {"name", clean}}));
+        TRY(shop_catalog::save_warehouse(w.db, id, clean, isActive, w.at, caller.user.id));
         return repo::list_warehouse_rows(w.db);
     });
 }
@@ -48,8 +38,7 @@ Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const 
                                                          bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kPaymentTypeName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::PaymentType>> {
-        auto type_id = TRY(shop_catalog::save_payment_type(w.db, id, clean, isCash, isActive, w.at));
-        TRY(audit_save(w, "payment_type", type_id, Json{{"isActive", isActive}, {"isCash", isCash}, {"name", clean}}));
+        TRY(shop_catalog::save_payment_type(w.db, id, clean, isCash, isActive, w.at, caller.user.id));
         return repo::load_payment_types(w.db);
     });
 }
@@ -64,8 +53,7 @@ Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const 
                                                          std::int64_t sortOrder, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kFreeServiceName, "errors.nameRequired"));
     return run_write(state, caller, Module::services, [&](WriteScope& w) -> Result<std::vector<repo::FreeService>> {
-        auto service_id = TRY(shop_catalog::save_free_service(w.db, id, clean, sortOrder, isActive, w.at));
-        TRY(audit_save(w, "free_service", service_id, Json{{"isActive", isActive}, {"name", clean}}));
+        TRY(shop_catalog::save_free_service(w.db, id, clean, sortOrder, isActive, w.at, caller.user.id));
         return repo::list_free_service_rows(w.db);
     });
 }

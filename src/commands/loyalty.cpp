@@ -31,7 +31,6 @@ Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::i
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::loyalty, [&](WriteScope& w) -> Result<LoyaltyView> {
         TRY(tdm::customers::adjust_loyalty_points(w.db, customerId, points, why, w.at, caller.user.id));
-        TRY(w.audit({"loyalty_adjust", "customer", customerId, std::nullopt, Json{{"points", points}}, why}));
         return loyalty_view(w.db, customerId);
     });
 }

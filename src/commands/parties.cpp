@@ -8,7 +8,6 @@
 #include "commands/write.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
 #include "services/purchasing/staff.h"
 #include "services/purchasing/suppliers.h"
 #include "services/shop_country.h"
@@ -65,12 +64,6 @@ Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std:
     repo::SupplierData data = TRY(clean_supplier(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::Supplier> {
         const auto saved = TRY(purchasing::save_supplier(w.db, id, data, w.at, caller.user.id));
-        audit::AuditEntry entry{"create", "supplier", saved.id, std::nullopt, wire::write(data), std::nullopt};
-        if (saved.before) {
-            entry.action = "update";
-            entry.before = wire::write(*saved.before);
-        }
-        TRY(w.audit(entry));
         return repo::load_supplier(w.db, saved.id);
     });
 }
@@ -78,8 +71,7 @@ Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std:
 Result<wire::Unit> delete_supplier(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto stored = TRY(purchasing::delete_supplier(w.db, id, why, w.at, caller.user.id));
-        TRY(w.audit({"delete", "supplier", id, wire::write(stored), std::nullopt, why}));
+        TRY(purchasing::delete_supplier(w.db, id, why, w.at, caller.user.id));
         return wire::Unit{};
     });
 }
@@ -95,13 +87,7 @@ Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller&
     bool pk = TRY(phone::shop_is_pk_locked(state));
     repo::StaffData data = TRY(clean_staff(input, pk));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::StaffMember>> {
-        const auto saved = TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
-        audit::AuditEntry entry{"create", "staff", saved.id, std::nullopt, wire::write(data), std::nullopt};
-        if (saved.before) {
-            entry.action = "update";
-            entry.before = wire::write(*saved.before);
-        }
-        TRY(w.audit(entry));
+        TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
         return repo::list_staff_rows(w.db, true);
     });
 }

@@ -2,7 +2,6 @@
 #include "commands/printing.h"
 
 #include "commands/write.h"
-#include "services/audit.h"
 #include "services/print_hook.h"
 
 namespace tdm::commands::printing {
@@ -32,9 +31,7 @@ Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Calle
 
     // No clock gate: settings can be saved while the clock awaits confirmation.
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<repo::InvoiceSettings> {
-        auto before = TRY(shop_catalog::save_invoice_settings(w.db, settings, w.at, admin.id));
-        TRY(w.audit(audit::AuditEntry{"settings_change", "settings", 0, wire::write(before), wire::write(settings),
-                                      std::nullopt}));
+        TRY(shop_catalog::save_invoice_settings(w.db, settings, w.at, admin.id));
         return repo::load_invoice_settings(w.db);
     });
 }

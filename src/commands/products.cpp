@@ -7,7 +7,6 @@
 #include "core/text_checks.h"
 #include "db/repo/purchasing/suppliers.h"
 #include "services/access/cost_visibility.h"
-#include "services/audit.h"
 #include "services/catalog/products.h"
 
 namespace tdm::commands::products {
@@ -19,10 +18,6 @@ Result<std::vector<NamedId>> active_suppliers(db::Db& db) {
     for (auto& supplier : TRY(repo::active_supplier_names(db)))
         out.push_back({supplier.id, std::move(supplier.companyName)});
     return out;
-}
-
-Json snapshot_of(const repo::ProductDetail& detail) {
-    return product_audit_snapshot(detail, detail.imageDataUrl.has_value());
 }
 
 }  // namespace
@@ -58,10 +53,6 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
     if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ProductDetail> {
         auto saved = TRY(shop_catalog::save_product(w.db, id, input.data, input.image, image, w.at, caller.user.id));
-        audit::AuditEntry entry{id ? "update" : "create", "product",   saved.after.id, std::nullopt,
-                                snapshot_of(saved.after), std::nullopt};
-        if (saved.before) entry.before = snapshot_of(*saved.before);
-        TRY(w.audit(entry));
         return std::move(saved.after);
     });
 }
@@ -69,16 +60,9 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        auto before = TRY(shop_catalog::delete_product(w.db, id, w.at, caller.user.id, why));
-        TRY(w.audit({"delete", "product", id, snapshot_of(before), std::nullopt, why}));
+        TRY(shop_catalog::delete_product(w.db, id, w.at, caller.user.id, why));
         return wire::Unit{};
     });
-}
-
-Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image) {
-    Json snapshot = wire::write(detail.data);
-    snapshot["hasImage"] = has_image;
-    return snapshot;
 }
 
 }  // namespace tdm::commands::products

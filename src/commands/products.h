@@ -50,7 +50,4 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
                                          ProductInput input);
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-// The audit before/after of a product: ProductData's members at the top level plus hasImage.
-Json product_audit_snapshot(const repo::ProductDetail& detail, bool has_image);
-
 }  // namespace tdm::commands::products

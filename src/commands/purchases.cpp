@@ -38,12 +38,7 @@ Result<repo::PoListQuery> list_query(const repo::PoFilter& f) {
 Result<repo::PoView> save_purchase_order(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                          purchasing::PoInput input, bool ordered) {
     return run_write(state, caller, Module::purchase_orders, [&](WriteScope& w) -> Result<repo::PoView> {
-        const std::int64_t po_id = TRY(purchasing::save_order(w.db, id, input, ordered, stamp_of(w)));
-        auto view = TRY(repo::load_po_view(w.db, po_id));
-        TRY(w.audit({"save", "purchase_order", po_id, std::nullopt,
-                     Json{{"poNo", view.poNo}, {"status", view.status}, {"totalPaisa", view.totalPaisa}},
-                     std::nullopt}));
-        return view;
+        return purchasing::save_order(w.db, id, input, ordered, stamp_of(w));
     });
 }
 
@@ -61,33 +56,20 @@ Result<Page<repo::PoRow>> list_purchase_orders(AppState& state, repo::PoFilter f
 Result<repo::PoView> receive_purchase_order(AppState& state, const Caller& caller, std::int64_t id,
                                             ReceiveInput input) {
     return run_write(state, caller, Module::purchase_orders, [&](WriteScope& w) -> Result<repo::PoView> {
-        TRY(purchasing::receive_order(w.db, id, input.lines, input.close, input.pay, stamp_of(w)));
-        auto view = TRY(repo::load_po_view(w.db, id));
-        TRY(w.audit({"receive", "purchase_order", id, std::nullopt,
-                     Json{{"payablePaisa", view.payablePaisa}, {"status", view.status}}, std::nullopt}));
-        return view;
+        return purchasing::receive_order(w.db, id, input.lines, input.close, input.pay, stamp_of(w));
     });
 }
 
 Result<repo::PoView> stock_in(AppState& state, const Caller& caller, purchasing::PoInput input, ledger::PayNow pay) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PoView> {
-        const std::int64_t po_id = TRY(purchasing::stock_in(w.db, input, pay, stamp_of(w)));
-        auto view = TRY(repo::load_po_view(w.db, po_id));
-        TRY(w.audit({"stock_in", "purchase_order", po_id, std::nullopt,
-                     Json{{"lines", static_cast<std::int64_t>(view.items.size())},
-                          {"paidPaisa", view.paidPaisa},
-                          {"payablePaisa", view.payablePaisa},
-                          {"poNo", view.poNo}},
-                     std::nullopt}));
-        return view;
+        return purchasing::stock_in(w.db, input, pay, stamp_of(w));
     });
 }
 
 Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::PoView> {
-        const auto before = TRY(purchasing::cancel_purchase_order(w.db, id, {w.now, w.at, caller.user.id}));
-        TRY(w.audit({"cancel", "purchase_order", id, Json(before.status), std::nullopt, why}));
+        TRY(purchasing::cancel_purchase_order(w.db, id, why, {w.now, w.at, caller.user.id}));
         return repo::load_po_view(w.db, id);
     });
 }
@@ -95,9 +77,7 @@ Result<repo::PoView> cancel_purchase_order(AppState& state, const Caller& caller
 Result<wire::Unit> delete_purchase(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        const auto view = TRY(purchasing::delete_purchase_order(w.db, id, why, {w.now, w.at, caller.user.id}));
-        TRY(w.audit({"delete", "purchase_order", id, Json{{"payablePaisa", view.payablePaisa}, {"poNo", view.poNo}},
-                     std::nullopt, why}));
+        TRY(purchasing::delete_purchase_order(w.db, id, why, {w.now, w.at, caller.user.id}));
         return wire::Unit{};
     });
 }
@@ -109,11 +89,8 @@ Result<ledger::SupplierLedger> supplier_ledger(AppState& state, std::int64_t sup
 
 Result<ledger::SupplierLedger> pay_supplier(AppState& state, const Caller& caller, SupplierPaymentInput input) {
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
-        const std::int64_t payment_id =
-            TRY(purchasing::pay_supplier(w.db, {input.supplierId, input.poId, input.pay, input.note},
-                                         {w.now, w.at, caller.user.id}));
-        TRY(w.audit({"pay", "supplier", input.supplierId, std::nullopt,
-                     Json{{"amountPaisa", input.pay.amountPaisa}, {"paymentId", payment_id}}, std::nullopt}));
+        TRY(purchasing::pay_supplier(w.db, {input.supplierId, input.poId, input.pay, input.note},
+                                     {w.now, w.at, caller.user.id}));
         return ledger::load_supplier_ledger(w.db, input.supplierId);
     });
 }
@@ -123,8 +100,6 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<ledger::SupplierLedger> {
         const auto payment = TRY(purchasing::delete_supplier_payment(w.db, id, why, {w.now, w.at, caller.user.id}));
-        TRY(w.audit({"delete_payment", "supplier", payment.supplierId,
-                     Json{{"amountPaisa", payment.amountPaisa}, {"paymentId", id}}, std::nullopt, why}));
         return ledger::load_supplier_ledger(w.db, payment.supplierId);
     });
 }
@@ -134,12 +109,7 @@ Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Calle
     const std::string why = TRY(require_reason(input.reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::SupplierReturnView> {
         const std::string day = TRY(business_date(w.db, w.now));
-        const std::int64_t note_id =
-            TRY(purchasing::book_supplier_return(w.db, input, {why, caller.user.id, w.at, day}));
-        auto view = TRY(repo::load_supplier_return_view(w.db, note_id));
-        TRY(w.audit({"return", "supplier", input.supplierId, std::nullopt,
-                     Json{{"returnNo", view.returnNo}, {"totalPaisa", view.totalPaisa}}, why}));
-        return view;
+        return purchasing::book_supplier_return(w.db, input, {why, caller.user.id, w.at, day});
     });
 }
 

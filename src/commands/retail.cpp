@@ -18,7 +18,6 @@ Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller&
     const auto checked = TRY(invoice::checked_retail_settings(std::move(settings)));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::RetailSettings> {
         auto change = TRY(invoice::save_retail_settings(w.db, checked, w.at, caller.user.id));
-        TRY(w.audit({"retail_settings", "settings", 1, wire::write(change.before), wire::write(checked), {}}));
         return change.after;
     });
 }
@@ -36,17 +35,14 @@ Result<repo::CouponView> save_coupon(AppState& state, const Caller& caller, std:
                                      repo::CouponData data) {
     // The coupons gate comes before any check of the coupon itself.
     return run_write(state, caller, Module::coupons, [&](WriteScope& w) -> Result<repo::CouponView> {
-        auto view = TRY(invoice::save_coupon(w.db, id, std::move(data), caller.user.id, w.now, w.at));
-        TRY(w.audit({"save", "coupon", view.id, std::nullopt, Json{{"code", view.data.code}}, {}}));
-        return view;
+        return invoice::save_coupon(w.db, id, std::move(data), caller.user.id, w.now, w.at);
     });
 }
 
 Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::coupons, [&](WriteScope& w) -> Result<wire::Unit> {
-        auto coupon = TRY(invoice::delete_coupon(w.db, id, caller.user.id, why, w.at));
-        TRY(w.audit({"delete", "coupon", id, Json{{"code", coupon.data.code}}, std::nullopt, why}));
+        TRY(invoice::delete_coupon(w.db, id, caller.user.id, why, w.at));
         return wire::Unit{};
     });
 }

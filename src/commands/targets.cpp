@@ -52,9 +52,7 @@ Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const C
                                                         std::int32_t year, std::vector<std::int64_t> targetsPaisa) {
     TRY(::tdm::reports::check_sales_targets(year, targetsPaisa));
     TRY(run_write(state, caller, Module::targets, [&](WriteScope& w) -> Result<void> {
-        TRY(::tdm::reports::save_sales_targets(w.db, staffId, year, targetsPaisa, w.now, w.at));
-        return w.audit(
-            {"targets", "staff", staffId, std::nullopt, Json{{"targets", targetsPaisa}, {"year", year}}, {}});
+        return ::tdm::reports::save_sales_targets(w.db, staffId, year, targetsPaisa, w.now, w.at, caller.user.id);
     }));
     // The list is read afresh under its own lock and module check, after the save has committed.
     return sales_targets(state, year);

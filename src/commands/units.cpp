@@ -8,7 +8,6 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
 #include "services/catalog/unit_conversions.h"
 #include "services/catalog/units.h"
 #include "util/text.h"
@@ -40,10 +39,6 @@ Result<std::string> check_unit_code(std::string_view raw) {
     return code;
 }
 
-Json unit_after(const std::string& code, const std::string& name, const UnitInput& input) {
-    return Json{{"code", code}, {"name", name}, {"isFractional", input.isFractional}, {"isActive", input.isActive}};
-}
-
 }  // namespace
 
 Result<std::vector<repo::Unit>> list_units(AppState& state) {
@@ -61,11 +56,7 @@ Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& call
     auto code = TRY(check_unit_code(input.code));
     auto name = TRY(require_text(input.name, text_limits::kUnitName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
-        auto saved = TRY(shop_catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at));
-        audit::AuditEntry entry{id ? "update" : "create",      "unit",      saved.id, std::nullopt,
-                                unit_after(code, name, input), std::nullopt};
-        if (saved.before) entry.before = wire::write(*saved.before);
-        TRY(w.audit(entry));
+        TRY(shop_catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at, caller.user.id));
         return repo::list_unit_rows(w.db);
     });
 }
@@ -80,11 +71,7 @@ Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, c
                                                               repo::ConversionInput input) {
     TRY(shop_catalog::check_conversion(input));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        auto saved = TRY(shop_catalog::save_conversion(w.db, id, input, w.at));
-        audit::AuditEntry entry{id ? "update" : "create", "unit_conversion", saved.id, std::nullopt,
-                                wire::write(input),       std::nullopt};
-        if (saved.before) entry.before = wire::write(*saved.before);
-        TRY(w.audit(entry));
+        TRY(shop_catalog::save_conversion(w.db, id, input, w.at, caller.user.id));
         return repo::list_shop_conversions(w.db);
     });
 }
@@ -93,8 +80,7 @@ Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state,
                                                                 std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        auto before = TRY(shop_catalog::delete_conversion(w.db, id));
-        TRY(w.audit({"delete", "unit_conversion", id, wire::write(before), std::nullopt, why}));
+        TRY(shop_catalog::delete_conversion(w.db, id, why, w.at, caller.user.id));
         return repo::list_shop_conversions(w.db);
     });
 }

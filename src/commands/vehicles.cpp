@@ -3,7 +3,6 @@
 
 #include "commands/write.h"
 #include "core/text_checks.h"
-#include "services/audit.h"
 #include "services/customers/vehicle_checks.h"
 #include "services/customers/vehicle_records.h"
 #include "services/modules.h"
@@ -20,13 +19,7 @@ Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller,
                                           repo::VehicleData input) {
     repo::VehicleData data = TRY(tdm::customers::check_vehicle_data(input));
     return run_write(state, caller, Module::vehicles, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
-        const auto saved = TRY(tdm::customers::save_vehicle(w.db, id, data, w.at, caller.user.id));
-        audit::AuditEntry entry{"create", "vehicle", saved.id, std::nullopt, wire::write(data), std::nullopt};
-        if (saved.before) {
-            entry.action = "update";
-            entry.before = wire::write(*saved.before);
-        }
-        TRY(w.audit(entry));
+        TRY(tdm::customers::save_vehicle(w.db, id, data, w.at, caller.user.id));
         return repo::load_customer_detail(w.db, data.customerId);
     });
 }
@@ -36,7 +29,6 @@ Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& calle
     std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::vehicles, [&](WriteScope& w) -> Result<repo::CustomerDetail> {
         const auto stored = TRY(tdm::customers::delete_vehicle(w.db, id, why, w.at, caller.user.id));
-        TRY(w.audit({"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
         // An owner that is gone fails the command, and the deletion with it.
         return repo::load_customer_detail(w.db, stored.data.customerId);
     });

@@ -15,8 +15,7 @@ Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, st
                                        std::string note) {
     const auto change = TRY(invoice::checked_warranty_status(status, note));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        TRY(invoice::set_warranty_status(w.db, id, change, w.at));
-        TRY(w.audit({"warranty", "warranty", id, std::nullopt, Json{{"status", status}}, {}}));
+        TRY(invoice::set_warranty_status(w.db, id, change, w.at, caller.user.id));
         return wire::Unit{};
     });
 }

@@ -1,6 +1,7 @@
 // The one road of every writing command: connection lock, BEGIN IMMEDIATE, the clock gate (and
-// the module gate when the command belongs to a module), the body with its checks, writes and
-// audit entries, then COMMIT. Any early return of the body rolls the transaction back.
+// the module gate when the command belongs to a module), the body with its checks and the service
+// calls that write (each with its own audit entry), then COMMIT. Any early return of the body
+// rolls the transaction back.
 // Sign-in, sign-out, first-run setup and the clock confirmation keep their own transactions:
 // they run without a signed-in caller, and some of them must commit a refusal.
 #pragma once
@@ -17,7 +18,6 @@
 #include "db/connection.h"
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
-#include "services/audit.h"
 #include "services/modules.h"
 
 namespace tdm::commands {
@@ -30,12 +30,6 @@ struct WriteScope {
     Instant now;
     std::string at;  // instant_text(now), as every row of the write records it
     std::optional<std::int64_t> user_id;
-
-    // Appends the entry to the audit chain as the caller.
-    Result<void> audit(const audit::AuditEntry& e) {
-        return audit::append_audit(db, audit::AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId),
-                                                          e.before, e.after, e.reason});
-    }
 };
 
 // Which gate a write passes before its body: the clock (and a module, when given), or none for

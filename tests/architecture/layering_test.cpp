@@ -123,6 +123,29 @@ TEST(Layering, the_include_check_reads_both_forms) {
     }
 }
 
+// A command writes no audit entry: the service function that makes a change writes its entry in the
+// same transaction. So no command includes the audit chain's header, save the integrity report's,
+// which only reads the chain, and none names a function that appends to it.
+TEST(Layering, commands_write_no_audit_entries) {
+    const fs::path src = TDM_SOURCE_DIR;
+    static const std::regex writer(R"re(\b(write_audit|append_audit|audit_user_event|audit_user_change)\b)re");
+    std::vector<std::string> faults;
+    for (const auto& item : fs::recursive_directory_iterator(src / "commands")) {
+        if (!item.is_regular_file()) continue;
+        const std::string path = fs::relative(item.path(), src).generic_string();
+        std::ifstream in(item.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            auto included = included_header(line);
+            bool names_chain = included && included->path == "services/audit.h" && path != "commands/system.h";
+            if (names_chain || std::regex_search(line, writer)) {
+                faults.push_back(path + ":" + std::to_string(number) + ": " + line);
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 // SQL text and SQLite's C interface stay inside src/db/: services, commands and the shell reach the
 // database through stores, so every statement of the program is found in one folder.
 // The text of each string literal on a line of code, up to a line comment. A raw literal runs to

@@ -2,23 +2,31 @@
 
 #include <algorithm>
 
+#include "core/wire.h"
 #include "db/repo/soft_delete.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::shop_catalog {
 
 Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
-                              const std::string& at) {
+                              const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto holder = TRY(repo::brand_id_by_name(db, name));
     if (holder && (!id || *holder != *id)) return AppError::validation("errors.brandTaken");
+    SavedBrand saved;
     if (id) {
         // An id that names no live brand is refused rather than saved as a change.
         TRY(repo::update_brand(db, *id, name, is_active, at));
-        return SavedBrand{*id, is_active};
+        saved = SavedBrand{*id, is_active};
+    } else {
+        saved = SavedBrand{TRY(repo::insert_brand(db, name, at)), true};
     }
-    return SavedBrand{TRY(repo::insert_brand(db, name, at)), true};
+    TRY(audit::write_audit(db, at, user_id,
+                           {id ? "update" : "create", "brand", saved.id, std::nullopt,
+                            Json{{"name", name}, {"isActive", saved.isActive}}, std::nullopt}));
+    return saved;
 }
 
 Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
@@ -30,6 +38,7 @@ Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string&
     if (it == rows.end()) return AppError::not_found();
     if (it->products > 0) return AppError::validation("errors.brandNotEmpty");
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::brands, id, at, user_id, reason));
+    TRY(audit::write_audit(db, at, user_id, {"delete", "brand", id, wire::write(*it), std::nullopt, reason}));
     return *it;
 }
 

@@ -19,12 +19,13 @@ struct SavedBrand {
 };
 
 // No id creates a brand (always active); an id changes that live brand, else NotFound.
-// "errors.brandTaken" when another brand holds the name.
+// "errors.brandTaken" when another brand holds the name. Writes one "create" or "update" audit
+// entry.
 Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
-                              const std::string& at);
+                              const std::string& at, std::int64_t user_id);
 
-// Soft-deletes a live brand that no product carries ("errors.brandNotEmpty"), else NotFound;
-// answers it as it was.
+// Soft-deletes a live brand that no product carries ("errors.brandNotEmpty"), else NotFound, with
+// one "delete" audit entry; answers it as it was.
 Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                  const std::string& reason);
 

@@ -2,7 +2,9 @@
 
 #include "core/text_checks.h"
 #include "core/text_limits.h"
+#include "core/wire.h"
 #include "db/repo/soft_delete.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -78,6 +80,10 @@ Result<SavedCategory> save_category(db::Db& db, std::optional<std::int64_t> id, 
         saved.id = TRY(repo::insert_category(db, input, at, user_id));
     }
     saved.after = TRY(repo::get_category(db, saved.id));
+    audit::AuditEntry entry{id ? "update" : "create", "category",  saved.id, std::nullopt,
+                            wire::write(saved.after), std::nullopt};
+    if (saved.before) entry.before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, at, user_id, entry));
     return saved;
 }
 
@@ -90,6 +96,7 @@ Result<repo::Category> delete_category(db::Db& db, std::int64_t id, const std::s
         return AppError::validation("errors.categoryNotEmpty");
     }
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::categories, id, at, user_id, reason));
+    TRY(audit::write_audit(db, at, user_id, {"delete", "category", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

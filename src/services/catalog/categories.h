@@ -27,13 +27,13 @@ struct SavedCategory {
 // No id creates a category; an id changes that one. `input` comes from checked_category_input.
 // "errors.categoryParent" when the parent is not a live top-level category, or when the category
 // would become its own parent or a parent of one that holds sub-categories; "errors.categoryTaken"
-// for a live name under the same parent.
+// for a live name under the same parent. Writes one "create" or "update" audit entry.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<SavedCategory> save_category(db::Db& db, std::optional<std::int64_t> id, const repo::CategoryInput& input,
                                     const std::string& at, std::int64_t user_id);
 
 // Soft-deletes an empty category (no products, no sub-categories, else
-// "errors.categoryNotEmpty"); answers it as it was.
+// "errors.categoryNotEmpty") with one "delete" audit entry; answers it as it was.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<repo::Category> delete_category(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                        const std::string& reason);

@@ -1,22 +1,30 @@
 #include "services/catalog/free_services.h"
 
 #include "db/repo/catalog/lookups.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::shop_catalog {
 
 Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                       std::int64_t sort_order, bool is_active, const std::string& at) {
+                                       std::int64_t sort_order, bool is_active, const std::string& at,
+                                       std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    std::int64_t saved_id = 0;
     if (id) {
         // A move or a switch resends the row's own name: names are checked on create only.
         TRY(repo::update_free_service(db, *id, name, sort_order, is_active, at));
-        return *id;
+        saved_id = *id;
+    } else {
+        if (TRY(repo::free_service_name_taken(db, name))) return AppError::validation("errors.freeServiceTaken");
+        auto stored = TRY(repo::list_free_service_rows(db));
+        saved_id = TRY(repo::insert_free_service(db, name, static_cast<std::int64_t>(stored.size()) + 1, at));
     }
-    if (TRY(repo::free_service_name_taken(db, name))) return AppError::validation("errors.freeServiceTaken");
-    auto stored = TRY(repo::list_free_service_rows(db));
-    return repo::insert_free_service(db, name, static_cast<std::int64_t>(stored.size()) + 1, at);
+    TRY(audit::write_audit(db, at, user_id,
+                           {"save", "free_service", saved_id, std::nullopt,
+                            Json{{"isActive", is_active}, {"name", name}}, std::nullopt}));
+    return saved_id;
 }
 
 }  // namespace tdm::shop_catalog

@@ -13,8 +13,10 @@ namespace tdm::shop_catalog {
 
 // No id adds an active service after every stored one ("errors.freeServiceTaken" when any stored
 // service holds the name ignoring ASCII case); an id moves, renames or switches that one, else
-// NotFound, without looking at the name. Answers the service's id.
+// NotFound, without looking at the name. Writes one "save" audit entry with the name and switch as
+// sent. Answers the service's id.
 Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                       std::int64_t sort_order, bool is_active, const std::string& at);
+                                       std::int64_t sort_order, bool is_active, const std::string& at,
+                                       std::int64_t user_id);
 
 }  // namespace tdm::shop_catalog

@@ -2,6 +2,8 @@
 
 #include "core/text_checks.h"
 #include "core/text_limits.h"
+#include "core/wire.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -58,6 +60,9 @@ Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::Invo
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(repo::load_invoice_settings(db));
     TRY(repo::write_invoice_settings(db, settings, at, user_id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"settings_change", "settings", 0, wire::write(before), wire::write(settings),
+                            std::nullopt}));
     return before;
 }
 

@@ -24,7 +24,8 @@ Result<std::string> clean_invoice_prefix(std::string_view prefix);
 // REQUIRES: nothing; reads no table.
 Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettings& input);
 
-// Stores settings that passed checked_invoice_settings; answers the settings as they were.
+// Stores settings that passed checked_invoice_settings with one "settings_change" audit entry;
+// answers the settings as they were.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::InvoiceSettings& settings,
                                                     const std::string& at, std::int64_t user_id);

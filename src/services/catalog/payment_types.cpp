@@ -4,6 +4,7 @@
 
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/invoice_payments_store.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -22,7 +23,7 @@ Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
 }
 
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                       bool is_cash, bool is_active, const std::string& at) {
+                                       bool is_cash, bool is_active, const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto types = TRY(repo::load_payment_types(db));
@@ -30,15 +31,21 @@ Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> i
         return text::equal_ignoring_ascii_case(t.name, name) && (!id || t.id != *id);
     });
     if (clash) return AppError::validation("errors.paymentTypeTaken");
+    std::int64_t saved_id = 0;
     if (id) {
         bool stored = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) { return t.id == *id; });
         if (!stored) return AppError::not_found();
         // Built-in types keep their cash flag and stay active; the store sees to it.
         TRY(repo::update_payment_type(db, *id, name, is_cash, is_active, at));
-        return *id;
+        saved_id = *id;
+    } else {
+        auto code = repo::derive_payment_type_code(name, types);
+        saved_id = TRY(repo::insert_payment_type(db, code, name, is_cash, at));
     }
-    auto code = repo::derive_payment_type_code(name, types);
-    return repo::insert_payment_type(db, code, name, is_cash, at);
+    TRY(audit::write_audit(db, at, user_id,
+                           {"save", "payment_type", saved_id, std::nullopt,
+                            Json{{"isActive", is_active}, {"isCash", is_cash}, {"name", name}}, std::nullopt}));
+    return saved_id;
 }
 
 }  // namespace tdm::shop_catalog

@@ -21,9 +21,10 @@ Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db);
 
 // No id adds an active type with a code made from its name; an id changes that stored type, else
 // NotFound (a built-in type keeps its cash flag and stays active). "errors.paymentTypeTaken" when
-// another type holds the name ignoring ASCII case. Answers the type's id.
+// another type holds the name ignoring ASCII case. Writes one "save" audit entry with the values
+// as sent. Answers the type's id.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
-                                       bool is_cash, bool is_active, const std::string& at);
+                                       bool is_cash, bool is_active, const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::shop_catalog

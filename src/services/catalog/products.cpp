@@ -1,8 +1,10 @@
 #include "services/catalog/products.h"
 
+#include "core/wire.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/soft_delete.h"
+#include "services/audit.h"
 #include "services/catalog/product_checks.h"
 #include "services/modules.h"
 #include "util/invariant_check.h"
@@ -42,6 +44,13 @@ Result<void> change_picture(db::Db& db, std::int64_t id, const ImageChange& chan
     return {};
 }
 
+// The audit before/after of a product: ProductData's members at the top level plus hasImage.
+Json snapshot_of(const repo::ProductDetail& detail) {
+    Json snapshot = wire::write(detail.data);
+    snapshot["hasImage"] = detail.imageDataUrl.has_value();
+    return snapshot;
+}
+
 }  // namespace
 
 Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool show_costs) {
@@ -76,7 +85,12 @@ Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, co
     }
     TRY(repo::record_price_change(db, default_variant, before ? &before->data : nullptr, data, "manual", at, user_id));
     TRY(change_picture(db, product_id, change, image, at));
-    return SavedProduct{std::move(before), TRY(repo::load_product_detail(db, product_id))};
+    SavedProduct saved{std::move(before), TRY(repo::load_product_detail(db, product_id))};
+    audit::AuditEntry entry{id ? "update" : "create", "product",   saved.after.id, std::nullopt,
+                            snapshot_of(saved.after), std::nullopt};
+    if (saved.before) entry.before = snapshot_of(*saved.before);
+    TRY(audit::write_audit(db, at, user_id, entry));
+    return saved;
 }
 
 Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
@@ -85,6 +99,7 @@ Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const st
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(repo::load_product_detail(db, id));
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::products, id, at, user_id, reason));
+    TRY(audit::write_audit(db, at, user_id, {"delete", "product", id, snapshot_of(before), std::nullopt, reason}));
     return before;
 }
 

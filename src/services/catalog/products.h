@@ -26,12 +26,14 @@ struct SavedProduct {
 // No id creates a product; an id changes that live product. `image` is the decoded picture when
 // `change` sets one. Failures: the product checks' keys, "errors.codeTaken",
 // "errors.barcodeTaken", "errors.parentProduct"; NotFound for an id that names no live product.
+// Writes one "create" or "update" audit entry: the data at the top level plus hasImage.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
                                   const ImageChange& change, const std::optional<Image>& image, const std::string& at,
                                   std::int64_t user_id);
 
-// Soft-deletes the product; answers it as it was.
+// Soft-deletes the product and writes one "delete" audit entry with the reason; answers the
+// product as it was.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                            const std::string& reason);

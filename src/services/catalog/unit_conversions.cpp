@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/wire.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::shop_catalog {
@@ -27,7 +29,7 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
 }
 
 Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
-                                        const std::string& at) {
+                                        const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {
@@ -36,19 +38,29 @@ Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> 
     if (TRY(repo::shop_conversion_pair_taken(db, input.fromUnitId, input.toUnitId, id))) {
         return AppError::validation("errors.conversionTaken");
     }
+    SavedConversion saved;
     if (id) {
         auto before = TRY(find_shop_conversion(db, *id));
         TRY(repo::update_shop_conversion(db, *id, input, at));
-        return SavedConversion{*id, std::move(before)};
+        saved = SavedConversion{*id, std::move(before)};
+    } else {
+        saved = SavedConversion{TRY(repo::insert_shop_conversion(db, input, at)), std::nullopt};
     }
-    return SavedConversion{TRY(repo::insert_shop_conversion(db, input, at)), std::nullopt};
+    audit::AuditEntry entry{id ? "update" : "create", "unit_conversion", saved.id, std::nullopt,
+                            wire::write(input),       std::nullopt};
+    if (saved.before) entry.before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, at, user_id, entry));
+    return saved;
 }
 
-Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id) {
+Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const std::string& reason,
+                                              const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(find_shop_conversion(db, id));
     TRY(repo::delete_shop_conversion(db, id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"delete", "unit_conversion", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

@@ -24,13 +24,15 @@ struct SavedConversion {
 
 // No id creates a conversion; an id changes that one, else NotFound. `input` has passed
 // check_conversion. "errors.conversion" when either unit is not stored, "errors.conversionTaken"
-// when another row joins the same pair.
+// when another row joins the same pair. Writes one "create" or "update" audit entry.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
-                                        const std::string& at);
+                                        const std::string& at, std::int64_t user_id);
 
-// Deletes the row (NotFound when there is none); answers it as it was.
+// Deletes the row (NotFound when there is none) with one "delete" audit entry carrying `reason`;
+// answers it as it was.
 // REQUIRES: connection locked, inside the caller's write transaction.
-Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id);
+Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const std::string& reason,
+                                              const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::shop_catalog

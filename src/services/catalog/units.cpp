@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/wire.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::shop_catalog {
@@ -22,20 +24,34 @@ Result<repo::UnitRow> check_unit_change(db::Db& db, std::int64_t id, const UnitV
     return *it;
 }
 
+Json unit_after(const UnitValues& unit) {
+    return Json{{"code", unit.code},
+                {"name", unit.name},
+                {"isFractional", unit.isFractional},
+                {"isActive", unit.isActive}};
+}
+
 }  // namespace
 
-Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at) {
+Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at,
+                            std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto holder = TRY(repo::unit_id_by_code(db, unit.code));
     if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
+    SavedUnit saved;
     if (id) {
         auto before = TRY(check_unit_change(db, *id, unit));
         TRY(repo::update_unit(db, *id, unit.code, unit.name, unit.isFractional, unit.isActive, at));
-        return SavedUnit{*id, std::move(before)};
+        saved = SavedUnit{*id, std::move(before)};
+    } else {
+        saved = SavedUnit{TRY(repo::insert_unit(db, unit.code, unit.name, unit.isFractional, unit.isActive, at)),
+                          std::nullopt};
     }
-    return SavedUnit{TRY(repo::insert_unit(db, unit.code, unit.name, unit.isFractional, unit.isActive, at)),
-                     std::nullopt};
+    audit::AuditEntry entry{id ? "update" : "create", "unit", saved.id, std::nullopt, unit_after(unit), std::nullopt};
+    if (saved.before) entry.before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, at, user_id, entry));
+    return saved;
 }
 
 }  // namespace tdm::shop_catalog

@@ -28,7 +28,9 @@ struct SavedUnit {
 
 // No id creates a unit; an id changes that one, else NotFound. "errors.unitTaken" when another
 // unit holds the code (ignoring case), "errors.unitInUse" when switching off a unit in use,
-// "errors.unitFractionalInUse" when making whole a unit that holds part quantities.
-Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at);
+// "errors.unitFractionalInUse" when making whole a unit that holds part quantities. Writes one
+// "create" or "update" audit entry.
+Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at,
+                            std::int64_t user_id);
 
 }  // namespace tdm::shop_catalog

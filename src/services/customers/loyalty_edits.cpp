@@ -2,6 +2,7 @@
 
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/ledger/accounts.h"
+#include "services/audit.h"
 #include "services/customers/loyalty.h"
 #include "util/invariant_check.h"
 
@@ -42,12 +43,14 @@ Result<void> adjust_loyalty_points(db::Db& db, std::int64_t customer_id, std::in
     const std::int64_t balance = TRY(loyalty::customer_loyalty_points(db, customer_id));
     if (!adjustment_allowed(points, balance)) return AppError::validation("errors.loyaltyPoints");
     const std::int64_t account = TRY(loyalty::ensure_loyalty_account(db, customer_id, at));
-    return loyalty::add_loyalty_transaction(db, {.accountId = account,
-                                                 .kind = loyalty::LoyaltyKind::adjust,
-                                                 .points = points,
-                                                 .note = why,
-                                                 .at = at,
-                                                 .userId = user_id});
+    TRY(loyalty::add_loyalty_transaction(db, {.accountId = account,
+                                              .kind = loyalty::LoyaltyKind::adjust,
+                                              .points = points,
+                                              .note = why,
+                                              .at = at,
+                                              .userId = user_id}));
+    return audit::write_audit(db, at, user_id,
+                              {"loyalty_adjust", "customer", customer_id, std::nullopt, Json{{"points", points}}, why});
 }
 
 }  // namespace tdm::customers

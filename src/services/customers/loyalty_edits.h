@@ -20,7 +20,7 @@ Result<void> require_loyalty_customer(db::Db& db, std::int64_t customer_id);
 Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::string& card_no, const std::string& at);
 
 // Adds (or, below 0, takes) 1..1,000,000 points noted with the reason; the balance never goes
-// below 0 ("errors.loyaltyPoints").
+// below 0 ("errors.loyaltyPoints"). Writes one "loyalty_adjust" audit entry.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<void> adjust_loyalty_points(db::Db& db, std::int64_t customer_id, std::int64_t points, const std::string& why,
                                    const std::string& at, std::int64_t user_id);

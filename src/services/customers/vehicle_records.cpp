@@ -1,6 +1,8 @@
 #include "services/customers/vehicle_records.h"
 
+#include "core/wire.h"
 #include "db/repo/soft_delete.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::customers {
@@ -31,6 +33,12 @@ Result<SavedVehicle> save_vehicle(db::Db& db, std::optional<std::int64_t> id, co
     } else {
         saved.id = TRY(repo::insert_vehicle(db, data, at, user_id));
     }
+    audit::AuditEntry entry{"create", "vehicle", saved.id, std::nullopt, wire::write(data), std::nullopt};
+    if (saved.before) {
+        entry.action = "update";
+        entry.before = wire::write(*saved.before);
+    }
+    TRY(audit::write_audit(db, at, user_id, entry));
     return saved;
 }
 
@@ -40,6 +48,7 @@ Result<repo::Vehicle> delete_vehicle(db::Db& db, std::int64_t id, const std::str
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stored = TRY(repo::vehicle_by_id(db, id));
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::vehicles, id, at, user_id, why));
+    TRY(audit::write_audit(db, at, user_id, {"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));
     return stored;
 }
 

@@ -19,11 +19,12 @@ struct SavedVehicle {
 };
 // Creates (no id) or updates the vehicle from `data` as check_vehicle_data answered it, for a live
 // customer (NotFound otherwise); "errors.vehicleTaken" when another live vehicle holds the
-// registration.
+// registration. Writes one "create" or "update" audit entry.
 Result<SavedVehicle> save_vehicle(db::Db& db, std::optional<std::int64_t> id, const repo::VehicleData& data,
                                   const std::string& at, std::int64_t user_id);
 
-// Soft-deletes the vehicle (NotFound for none) and answers it as it was.
+// Soft-deletes the vehicle (NotFound for none) with one "delete" audit entry and answers it as it
+// was.
 Result<repo::Vehicle> delete_vehicle(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                                      std::int64_t user_id);
 

@@ -1,9 +1,11 @@
 #include "services/invoice/corrections.h"
 
 #include "core/text_checks.h"
+#include "core/wire.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/reversal.h"
@@ -62,7 +64,7 @@ Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, cons
 }  // namespace
 
 Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft& draft, const UserPublic& user,
-                                 const std::string& now_text) {
+                                 const std::string& reason, const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto stored = TRY(load_live_invoice(db, id));
@@ -80,6 +82,8 @@ Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft
     TRY(rewrite_invoice(db, stored, draft, built, settings, date, user.id, now_text));
 
     edit.after = TRY(load_invoice_view(db, id));
+    TRY(audit::write_audit(db, now_text, user.id,
+                           {"update", "invoice", id, wire::write(edit.before), wire::write(edit.after), reason}));
     return edit;
 }
 
@@ -101,6 +105,8 @@ Result<repo::InvoiceView> delete_invoice(db::Db& db, std::int64_t id, std::int64
         TRY(balance::update_customer_balance(db, *stored.customerId, now_text));
         TRY(reminders::rebuild_reminder_schedule(db, stored.customerId, now_text));
     }
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"delete", "invoice", id, wire::write(before), std::nullopt, reason}));
     return before;
 }
 

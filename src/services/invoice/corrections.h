@@ -21,12 +21,14 @@ struct InvoiceEdit {
     repo::InvoiceView after;
 };
 // Reverses the old effects, then writes the corrected content through the same steps that save a
-// new sale. REQUIRES: `draft` passed through check_draft_text.
+// new sale, with one "update" audit entry carrying `reason`. REQUIRES: `draft` passed through
+// check_draft_text.
 Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft& draft, const UserPublic& user,
-                                 const std::string& now_text);
+                                 const std::string& reason, const std::string& now_text);
 
 // Undoes every effect of the invoice (stock, commissions, collected receipts, the customer's
-// balance and reminders), marks it deleted with `reason`, and answers it as it was.
+// balance and reminders), marks it deleted with `reason` and one "delete" audit entry, and answers
+// it as it was.
 Result<repo::InvoiceView> delete_invoice(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
                                          const std::string& now_text);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/entry_bounds.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -135,7 +136,10 @@ Result<repo::CouponView> save_coupon(db::Db& db, std::optional<std::int64_t> id,
     } else {
         coupon_id = TRY(repo::insert_coupon(db, data, code_key, new_ulid(now), user_id, now_text));
     }
-    return repo::load_coupon(db, coupon_id);
+    auto view = TRY(repo::load_coupon(db, coupon_id));
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"save", "coupon", view.id, std::nullopt, Json{{"code", view.data.code}}, std::nullopt}));
+    return view;
 }
 
 Result<repo::CouponView> delete_coupon(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
@@ -144,6 +148,8 @@ Result<repo::CouponView> delete_coupon(db::Db& db, std::int64_t id, std::int64_t
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto coupon = TRY(repo::load_coupon(db, id));
     TRY(repo::mark_coupon_deleted(db, id, user_id, reason, now_text));
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"delete", "coupon", id, Json{{"code", coupon.data.code}}, std::nullopt, reason}));
     return coupon;
 }
 

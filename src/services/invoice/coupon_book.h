@@ -18,11 +18,13 @@ namespace tdm::invoice {
 // as stored. The code is trimmed and its days put in "YYYY-MM-DD" form first. Refusals, in order:
 // "errors.couponCode" (2 to 30 letters, numbers, "-" or "_"), "errors.couponRule" (discount,
 // limits, amounts, days, a gone category), "errors.amountTooLarge", "errors.customerGone",
-// "errors.couponTaken", then NotFound for an `id` of no live coupon.
+// "errors.couponTaken", then NotFound for an `id` of no live coupon. Writes one "save" audit entry
+// with the code.
 Result<repo::CouponView> save_coupon(db::Db& db, std::optional<std::int64_t> id, repo::CouponData data,
                                      std::int64_t user_id, Instant now, const std::string& now_text);
 
-// Marks the live coupon deleted and answers it as it was; NotFound when absent or deleted.
+// Marks the live coupon deleted with one "delete" audit entry and answers it as it was; NotFound
+// when absent or deleted.
 Result<repo::CouponView> delete_coupon(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
                                        const std::string& now_text);
 

@@ -4,6 +4,7 @@
 
 #include "core/money.h"
 #include "db/repo/settings.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
 #include "services/invoice/credit_notes.h"
@@ -32,6 +33,15 @@ Result<std::string> settle(const ExchangeRequest& request, const repo::InvoiceVi
         return request.settlement;
     }
     return std::string(new_total > credit ? "collected" : "none");
+}
+
+Json audit_after(const repo::ExchangeRow& row) {
+    Json after = Json::object();
+    after["differencePaisa"] = row.differencePaisa;
+    after["newInvoiceId"] = row.newInvoiceId;
+    after["returnId"] = row.returnId;
+    after["settlement"] = row.settlement;
+    return after;
 }
 
 }  // namespace
@@ -90,6 +100,9 @@ Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const Exc
     if (original.invoice.customerId) {
         TRY(balance::update_customer_balance(db, *original.invoice.customerId, now_text));
     }
+    TRY(audit::write_audit(db, now_text, user.id,
+                           {"exchange", "invoice", row.originalInvoiceId, std::nullopt, audit_after(row),
+                            request.reason}));
     return row;
 }
 

@@ -29,10 +29,11 @@ struct ExchangeRequest {
     InvoiceDraft draft;                   // the new bill, not yet through check_draft_text
     std::string settlement;               // credit left over: "refunded" or "store_credit"
 };
-// Writes the credit note, the new bill and the exchanges row, refreshes the customer's balance and
-// answers the row with its id. Refusals: NotFound for a deleted invoice, "errors.exchangeCustomer"
-// when the new bill is for another customer, "errors.nothingToReturn", those of the credit note and
-// of the new bill, "errors.refundNeedsCustomer" for store credit left to no customer.
+// Writes the credit note, the new bill and the exchanges row, refreshes the customer's balance,
+// writes one "exchange" audit entry on the original invoice and answers the row with its id.
+// Refusals: NotFound for a deleted invoice, "errors.exchangeCustomer" when the new bill is for
+// another customer, "errors.nothingToReturn", those of the credit note and of the new bill,
+// "errors.refundNeedsCustomer" for store credit left to no customer.
 Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const ExchangeRequest& request, Instant now,
                                    const std::string& now_text);
 

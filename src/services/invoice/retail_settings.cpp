@@ -1,5 +1,7 @@
 #include "services/invoice/retail_settings.h"
 
+#include "core/wire.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
 
@@ -40,6 +42,9 @@ Result<RetailSettingsChange> save_retail_settings(db::Db& db, const repo::Retail
     change.before = TRY(repo::load_retail_settings(db));
     TRY(repo::write_retail_settings(db, settings, now_text, user_id));
     change.after = TRY(repo::load_retail_settings(db));
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"retail_settings", "settings", 1, wire::write(change.before), wire::write(settings),
+                            std::nullopt}));
     return change;
 }
 

@@ -9,6 +9,7 @@
 #include "core/text_checks.h"
 #include "core/text_limits.h"
 #include "db/repo/settings.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "util/invariant_check.h"
 #include "util/text.h"
@@ -60,10 +61,12 @@ Result<WarrantyStatusChange> checked_warranty_status(const std::string& status, 
 }
 
 Result<void> set_warranty_status(db::Db& db, std::int64_t id, const WarrantyStatusChange& change,
-                                 const std::string& now_text) {
+                                 const std::string& now_text, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!TRY(repo::update_warranty_status(db, id, change.status, change.note, now_text))) return AppError::not_found();
-    return {};
+    return audit::write_audit(db, now_text, user_id,
+                              {"warranty", "warranty", id, std::nullopt, Json{{"status", change.status}},
+                               std::nullopt});
 }
 
 }  // namespace tdm::invoice

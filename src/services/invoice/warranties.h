@@ -27,8 +27,9 @@ struct WarrantyStatusChange {
 // "errors.warranty" unless the status is "active", "claimed" or "void" and the note is within its
 // length with no NUL; the note comes back trimmed.
 Result<WarrantyStatusChange> checked_warranty_status(const std::string& status, const std::string& note);
-// Sets the status from any status and appends the note; NotFound when no warranty has that id.
+// Sets the status from any status and appends the note, with one "warranty" audit entry; NotFound
+// when no warranty has that id.
 Result<void> set_warranty_status(db::Db& db, std::int64_t id, const WarrantyStatusChange& change,
-                                 const std::string& now_text);
+                                 const std::string& now_text, std::int64_t user_id);
 
 }  // namespace tdm::invoice

@@ -5,6 +5,7 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/jobcards/checklist.h"
 #include "services/jobcards/estimate.h"
@@ -161,7 +162,11 @@ Result<repo::JobCardView> save_job_card(db::Db& db, std::optional<std::int64_t> 
         card = TRY(create_card(db, input, head, stamp));
     }
     TRY(write_lines(db, card, input.parts, labour));
-    return load_job_card(db, card);
+    auto view = TRY(load_job_card(db, card));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"save", "job_card", view.id, std::nullopt,
+                            Json{{"estimatePaisa", view.estimatePaisa}, {"jobNo", view.jobNo}}, std::nullopt}));
+    return view;
 }
 
 }  // namespace tdm::jobcards

@@ -52,7 +52,8 @@ struct SaveStamp {
 };
 
 // Creates a card (`id` none: status 'open', estimate 'none', number "JC-{YY}{MM}-{SEQ:5}" from
-// the shop-wide counter) or rewrites an open, in-progress or ready one; answers its view.
+// the shop-wide counter) or rewrites an open, in-progress or ready one, with one "save" audit
+// entry; answers its view.
 Result<repo::JobCardView> save_job_card(db::Db& db, std::optional<std::int64_t> id, const JobCardInput& input,
                                         const SaveStamp& stamp);
 

@@ -1,6 +1,8 @@
 #include "services/jobcards/status.h"
 
 #include "db/repo/jobcards/jobcards.h"
+#include "services/audit.h"
+#include "services/jobcards/view.h"
 #include "util/invariant_check.h"
 
 namespace tdm::jobcards {
@@ -62,6 +64,21 @@ Result<void> move_job_card(db::Db& db, const JobStatusChange& change) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     if (!TRY(change_job_status(db, change))) return AppError::validation("errors.jobCardClosed");
     return {};
+}
+
+Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
+                             std::int64_t user_id) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    const auto card = TRY(load_job_card(db, id));
+    JobStatusChange change;
+    change.jobCardId = id;
+    change.move = JobMove::cancel;
+    change.reason = why;
+    change.at = at;
+    change.userId = user_id;
+    TRY(move_job_card(db, change));
+    return audit::write_audit(db, at, user_id, {"cancel", "job_card", id, Json(card.status), std::nullopt, why});
 }
 
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at) {

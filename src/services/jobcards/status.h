@@ -42,6 +42,11 @@ Result<bool> change_job_status(db::Db& db, const JobStatusChange& change);
 // The same move asked for by hand: "errors.jobCardClosed" when it is not allowed.
 Result<void> move_job_card(db::Db& db, const JobStatusChange& change);
 
+// Cancels the card by hand (move_job_card) with one "cancel" audit entry holding its status
+// before; NotFound as load_job_card answers it.
+Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
+                             std::int64_t user_id);
+
 // The invoice is being deleted: every card it billed goes back to ready, unbilled, each through
 // change_job_status.
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at);

@@ -14,7 +14,8 @@ namespace tdm::ledger {
 // Soft-deletes the live opening balance (`kind` "opening") or payment line `id` (NotFound
 // otherwise), brings the customer's stored balance to the live one and answers the customer. Money
 // taken with a sale is refused ("errors.paymentWithInvoice"), and so is a payment of a closed day.
+// Writes one "delete_entry" audit entry on the customer.
 Result<std::int64_t> delete_account_line(db::Db& db, const std::string& kind, std::int64_t id, const std::string& why,
-                                         const std::string& at, std::optional<std::int64_t> user_id);
+                                         const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::ledger

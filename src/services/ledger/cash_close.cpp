@@ -7,6 +7,7 @@
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/customers/loyalty.h"
 #include "services/ledger/recurring_expenses.h"
 #include "services/ledger/reminders.h"
@@ -70,6 +71,13 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
                                     .note = note,
                                     .at = now_text,
                                     .userId = user_id}));
+    TRY(audit::write_audit(db, now_text, user_id,
+                           {"close", "day", 0, std::nullopt,
+                            Json{{"countedPaisa", input.countedPaisa},
+                                 {"date", date},
+                                 {"differencePaisa", out.differencePaisa},
+                                 {"expectedPaisa", out.summary.expectedPaisa}},
+                            std::nullopt}));
     return out;
 }
 
@@ -78,7 +86,7 @@ Result<void> reopen_business_day(db::Db& db, const std::string& date, const std:
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!TRY(repo::reopen_day_close(db, date, at, user_id, why))) return AppError::validation("errors.dayNotClosed");
-    return {};
+    return audit::write_audit(db, at, user_id, {"reopen", "day", 0, std::nullopt, Json{{"date", date}}, why});
 }
 
 }  // namespace tdm::ledger

@@ -54,12 +54,14 @@ struct StoredClose {
     std::int64_t differencePaisa = 0;
 };
 // Steps of a close after its date is resolved: the closed-day check, the catch-up, the summary and
-// the stored row. REQUIRES: connection locked, inside the caller's write transaction.
+// the stored row, and one "close" audit entry with the count, the date, the difference and the
+// expected cash. REQUIRES: connection locked, inside the caller's write transaction.
 Result<StoredClose> close_business_day(db::Db& db, const std::string& date, const CloseDayInput& input,
                                        const std::optional<std::string>& notes_json, std::int64_t user_id,
                                        const std::string& now_text);
 
-// Reopens a closed day; "errors.dayNotClosed" for a day that is not closed.
+// Reopens a closed day with one "reopen" audit entry; "errors.dayNotClosed" for a day that is not
+// closed.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<void> reopen_business_day(db::Db& db, const std::string& date, const std::string& why, const std::string& at,
                                  std::int64_t user_id);

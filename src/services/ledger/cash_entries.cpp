@@ -3,6 +3,7 @@
 #include "core/instant.h"
 #include "core/text_checks.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/ledger/cash_close.h"
 #include "util/invariant_check.h"
 
@@ -30,14 +31,18 @@ Result<void> add_cash_entry(db::Db& db, const std::string& day, const CashEntryR
     }
     const std::string note = TRY(entry_note(entry));
     if (opening) TRY(repo::replace_openings(db, day, at, user_id));
-    if (entry.amountPaisa == 0) return {};
-    return repo::insert_cash_entry(db, {.uuid = new_ulid_at(at),
-                                        .businessDate = day,
-                                        .kind = entry.kind,
-                                        .amountPaisa = entry.amountPaisa,
-                                        .note = note,
-                                        .at = at,
-                                        .userId = user_id});
+    if (entry.amountPaisa != 0) {
+        TRY(repo::insert_cash_entry(db, {.uuid = new_ulid_at(at),
+                                         .businessDate = day,
+                                         .kind = entry.kind,
+                                         .amountPaisa = entry.amountPaisa,
+                                         .note = note,
+                                         .at = at,
+                                         .userId = user_id}));
+    }
+    return audit::write_audit(db, at, user_id,
+                              {"cash", "cash_book", 0, std::nullopt,
+                               Json{{"amountPaisa", entry.amountPaisa}, {"kind", to_text(entry.kind)}}, std::nullopt});
 }
 
 Result<std::string> void_cash_entry(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
@@ -48,6 +53,7 @@ Result<std::string> void_cash_entry(db::Db& db, std::int64_t id, const std::stri
     if (!day) return AppError::not_found();
     TRY(access::ensure_day_open(db, *day));
     TRY(repo::void_cash_entry(db, id, at, user_id, why));
+    TRY(audit::write_audit(db, at, user_id, {"void", "cash_book", id, std::nullopt, std::nullopt, why}));
     return *day;
 }
 

@@ -4,6 +4,7 @@
 #include "core/instant.h"
 #include "core/text_checks.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
@@ -75,28 +76,40 @@ Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payme
 }
 
 Result<BookedPayment> receive_payment(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
-                                      std::optional<std::int64_t> user_id) {
+                                      std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(require_customer(db, request.customerId));
     if (request.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(request.amountPaisa));
-    return book_payment(db, CustomerPaymentKind::receipt, request, now, at, user_id);
+    const auto booked = TRY(book_payment(db, CustomerPaymentKind::receipt, request, now, at, user_id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"receive", "customer", request.customerId, std::nullopt,
+                            Json{{"amountPaisa", request.amountPaisa},
+                                 {"balancePaisa", booked.balancePaisa},
+                                 {"paymentId", booked.paymentId}},
+                            std::nullopt}));
+    return booked;
 }
 
 Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
-                                     std::optional<std::int64_t> user_id) {
+                                     std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(require_customer(db, request.customerId));
     // The advance is the live balance below 0, read from the rows, not from the stored column.
     const std::int64_t balance = TRY(balance::customer_balance(db, request.customerId));
     const __int128 advance = -static_cast<__int128>(balance);
     if (request.amountPaisa < 1 || request.amountPaisa > advance) return AppError::validation("errors.refundAdvance");
-    return book_payment(db, CustomerPaymentKind::refund, request, now, at, user_id);
+    const auto booked = TRY(book_payment(db, CustomerPaymentKind::refund, request, now, at, user_id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"refund_advance", "customer", request.customerId, std::nullopt,
+                            Json{{"amountPaisa", request.amountPaisa}, {"paymentId", booked.paymentId}},
+                            std::nullopt}));
+    return booked;
 }
 
 Result<AdjustedBalance> adjust_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t amount_paisa,
                                                 const std::string& why, Instant now, const std::string& at,
-                                                std::optional<std::int64_t> user_id) {
+                                                std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TRY(require_customer(db, customer_id));
     if (amount_paisa == 0) return AppError::validation("errors.paymentAmount");
@@ -114,6 +127,9 @@ Result<AdjustedBalance> adjust_customer_balance(db::Db& db, std::int64_t custome
                                      .at = at,
                                      .userId = user_id}));
     adjusted.afterPaisa = TRY(balance::update_customer_balance(db, customer_id, at));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"adjust_balance", "customer", customer_id, Json{{"balancePaisa", adjusted.beforePaisa}},
+                            Json{{"balancePaisa", adjusted.afterPaisa}}, why}));
     return adjusted;
 }
 

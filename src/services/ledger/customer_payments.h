@@ -51,21 +51,24 @@ struct BookedPayment {
     std::int64_t balancePaisa = 0;  // the customer's stored balance after it
 };
 // A receipt against the balance of a live customer; more than the balance leaves an advance. The
-// amount is above 0 ("errors.paymentAmount") and within one entry's bounds, the day open.
+// amount is above 0 ("errors.paymentAmount") and within one entry's bounds, the day open. Writes
+// one "receive" audit entry.
 Result<BookedPayment> receive_payment(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
-                                      std::optional<std::int64_t> user_id);
+                                      std::int64_t user_id);
 // Pays back 1 up to the customer's advance, the live balance below 0 ("errors.refundAdvance").
+// Writes one "refund_advance" audit entry.
 Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
-                                     std::optional<std::int64_t> user_id);
+                                     std::int64_t user_id);
 
 struct AdjustedBalance {
     std::int64_t beforePaisa = 0;  // live, before the adjustment
     std::int64_t afterPaisa = 0;   // stored, after it
 };
 // A signed correction of a live customer's balance, never 0 ("errors.paymentAmount"), noted with
-// the reason. Accepted on a closed business day too: it carries no payment type.
+// the reason. Accepted on a closed business day too: it carries no payment type. Writes one
+// "adjust_balance" audit entry with the balance before and after.
 Result<AdjustedBalance> adjust_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t amount_paisa,
                                                 const std::string& why, Instant now, const std::string& at,
-                                                std::optional<std::int64_t> user_id);
+                                                std::int64_t user_id);
 
 }  // namespace tdm::ledger

@@ -2,8 +2,10 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "core/wire.h"
 #include "db/repo/staff.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/catalog/payment_types.h"
 #include "services/ledger/cash_day.h"
@@ -56,6 +58,8 @@ Result<repo::MoneyWrite> checked_money(db::Db& db, MoneyKind kind, const MoneyRe
     return m;
 }
 
+const char* audit_entity(MoneyKind kind) { return kind == MoneyKind::expense ? "expenses" : "revenues"; }
+
 Result<repo::MoneyRow> live_row(db::Db& db, MoneyKind kind, std::int64_t id) {
     auto row = TRY(repo::load_money_row(db, kind, id));
     if (!row) return AppError::not_found();
@@ -65,8 +69,8 @@ Result<repo::MoneyRow> live_row(db::Db& db, MoneyKind kind, std::int64_t id) {
 }  // namespace
 
 Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std::int64_t> id,
-                                  const MoneyRequest& request, Instant now, const std::string& at,
-                                  std::optional<std::int64_t> user_id) {
+                                  const MoneyRequest& request, const std::string& reason, Instant now,
+                                  const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto m = TRY(checked_money(db, kind, request, now, at, user_id));
@@ -78,6 +82,9 @@ Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std:
         TRY(access::ensure_day_open(db, saved.before->businessDate));
         TRY(repo::update_money(db, kind, *id, m));
         saved.after = TRY(live_row(db, kind, *id));
+        TRY(audit::write_audit(db, at, user_id,
+                               {"update", audit_entity(kind), *id, wire::write(*saved.before), wire::write(saved.after),
+                                reason}));
         return saved;
     }
     const std::int64_t new_id = TRY(repo::insert_money(db, kind, new_ulid_at(at), m));
@@ -86,6 +93,9 @@ Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std:
         TRY(recurring_expenses::run_recurring_expenses(db, today, at));
     }
     saved.after = TRY(live_row(db, kind, new_id));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"create", audit_entity(kind), saved.after.id, std::nullopt,
+                            Json{{"amountPaisa", request.amountPaisa}, {"date", saved.businessDate}}, std::nullopt}));
     return saved;
 }
 
@@ -96,19 +106,25 @@ Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t
     const auto before = TRY(live_row(db, kind, id));
     TRY(access::ensure_day_open(db, before.businessDate));
     TRY(repo::soft_delete_money(db, kind, id, at, user_id, why));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"delete", audit_entity(kind), id, wire::write(before), std::nullopt, why}));
     return before;
 }
 
 Result<void> save_money_category(db::Db& db, std::optional<std::int64_t> id, MoneyKind kind, const std::string& name,
-                                 bool is_active, const std::string& at) {
+                                 bool is_active, const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (TRY(repo::category_name_taken(db, kind, name, id))) return AppError::validation("errors.categoryTaken");
     if (id) {
         if (!TRY(repo::update_category(db, *id, kind, name, is_active, at))) return AppError::not_found();
-        return {};
+    } else {
+        TRY(repo::insert_category(db, new_ulid_at(at), kind, name, is_active, at));
     }
-    return repo::insert_category(db, new_ulid_at(at), kind, name, is_active, at);
+    // A new category's entry names no id.
+    return audit::write_audit(db, at, user_id,
+                              {"save", "expense_category", id.value_or(0), std::nullopt,
+                               Json{{"kind", repo::category_kind(kind)}, {"name", name}}, std::nullopt});
 }
 
 }  // namespace tdm::ledger

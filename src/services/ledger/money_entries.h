@@ -34,18 +34,21 @@ struct SavedMoney {
 // Creates (no id) or edits the row of `kind`, the request checked in order: the date (a calendar
 // date, not after today), the amount (1 or more, within one entry's bounds), the category, the
 // payment type, the staff member (expenses only) or a recurring revenue, the open day, the texts.
-// A new recurring expense makes its copies due up to today at once.
+// A new recurring expense makes its copies due up to today at once. Writes one "create" audit
+// entry, or an "update" one carrying `reason` for an edit.
 Result<SavedMoney> save_money_row(db::Db& db, repo::MoneyKind kind, std::optional<std::int64_t> id,
-                                  const MoneyRequest& request, Instant now, const std::string& at,
-                                  std::optional<std::int64_t> user_id);
+                                  const MoneyRequest& request, const std::string& reason, Instant now,
+                                  const std::string& at, std::int64_t user_id);
 
-// Soft-deletes the live row (NotFound otherwise) of an open day and answers it as it was.
+// Soft-deletes the live row (NotFound otherwise) of an open day with one "delete" audit entry and
+// answers it as it was.
 Result<repo::MoneyRow> delete_money_row(db::Db& db, repo::MoneyKind kind, std::int64_t id, const std::string& why,
                                         const std::string& at, std::int64_t user_id);
 
 // Creates (no id) or renames and switches a category; names are unique within a kind regardless
-// of A-Z case ("errors.categoryTaken"). NotFound for an id of no category of the kind.
+// of A-Z case ("errors.categoryTaken"). NotFound for an id of no category of the kind. Writes one
+// "save" audit entry.
 Result<void> save_money_category(db::Db& db, std::optional<std::int64_t> id, repo::MoneyKind kind,
-                                 const std::string& name, bool is_active, const std::string& at);
+                                 const std::string& name, bool is_active, const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::ledger

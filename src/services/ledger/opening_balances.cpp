@@ -4,6 +4,7 @@
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "db/repo/ledger/accounts.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
 #include "services/ledger/customer_payments.h"
@@ -23,7 +24,7 @@ std::optional<calendar::Date> calendar_date(std::string_view text) {
 }  // namespace
 
 Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
-                                          std::optional<std::int64_t> user_id) {
+                                          std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_customer(db, request.customerId));
@@ -43,6 +44,12 @@ Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& requ
                                                              .at = at,
                                                              .createdBy = user_id}));
     TRY(balance::update_customer_balance(db, request.customerId, at));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"opening_balance", "customer", request.customerId, std::nullopt,
+                            Json{{"amountPaisa", request.amountPaisa},
+                                 {"asOf", stored.asOfDate},
+                                 {"openingId", stored.openingId}},
+                            std::nullopt}));
     return stored;
 }
 

@@ -26,8 +26,8 @@ struct StoredOpening {
 // Checked in order: a live customer ("errors.customerGone"), an "YYYY-MM-DD" date
 // ("errors.dateFormat"), an amount other than 0 ("errors.openingBalance") within one entry's
 // bounds, a date not after today ("errors.openingBalance"), a note of at most 200 characters. The
-// customer's stored balance follows the new line.
+// customer's stored balance follows the new line. Writes one "opening_balance" audit entry.
 Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
-                                          std::optional<std::int64_t> user_id);
+                                          std::int64_t user_id);
 
 }  // namespace tdm::ledger

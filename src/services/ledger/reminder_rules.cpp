@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/wire.h"
+#include "services/audit.h"
 #include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
 
@@ -25,12 +27,14 @@ Result<void> require_valid_reminder_rule(const repo::ReminderRule& r) {
     return {};
 }
 
-Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at) {
+Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at,
+                                std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(repo::update_reminder_rule(db, rule, at));
     TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, at));
-    return {};
+    return audit::write_audit(db, at, user_id,
+                              {"update", "reminder_rule", 0, std::nullopt, wire::write(rule), std::nullopt});
 }
 
 }  // namespace tdm::ledger

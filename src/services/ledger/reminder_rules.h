@@ -15,8 +15,9 @@ namespace tdm::ledger {
 // thresholdPaisa 1..10,000,000,000.
 Result<void> require_valid_reminder_rule(const repo::ReminderRule& rule);
 
-// Stores the rule and rebuilds the whole reminder schedule.
+// Stores the rule, rebuilds the whole reminder schedule and writes one "update" audit entry.
 // REQUIRES: connection locked, inside the caller's write transaction; the rule checked.
-Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at);
+Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at,
+                                std::int64_t user_id);
 
 }  // namespace tdm::ledger

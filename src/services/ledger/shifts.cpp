@@ -4,6 +4,7 @@
 #include "db/repo/access/users.h"
 #include "db/repo/ledger/cashbook.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/ledger/cash_close.h"
 #include "services/ledger/cash_day.h"
@@ -42,6 +43,10 @@ Result<EndedShift> end_shift(db::Db& db, std::int64_t user_id, Role role, const 
                              .countedPaisa = count.countedPaisa,
                              .handedToUserId = count.handedToUserId,
                              .note = note}));
+    TRY(audit::write_audit(db, at, user_id,
+                           {"end_shift", "shift", ended.id, std::nullopt,
+                            Json{{"countedPaisa", count.countedPaisa}, {"expectedPaisa", ended.expectedPaisa}},
+                            std::nullopt}));
     return ended;
 }
 

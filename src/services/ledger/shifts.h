@@ -31,6 +31,7 @@ struct EndedShift {
 // Ends the one open shift ("errors.noShift" when none); a cashier ends only a shift the cashier
 // started (Forbidden). The count is 0..kMostCashPaisa ("errors.paymentAmount"), the note at most
 // 200 characters, and the drawer goes to an existing user (an inactive one too) or to nobody.
+// Writes one "end_shift" audit entry with the count and the cash expected.
 Result<EndedShift> end_shift(db::Db& db, std::int64_t user_id, Role role, const ShiftCount& count, Instant now,
                              const std::string& at);
 

@@ -4,13 +4,14 @@
 #include "db/repo/jobcards/jobcards.h"
 #include "db/repo/ledger/cashbook_tips.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/ledger/cash_close.h"
 #include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
 Result<void> add_tip(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, std::int64_t amount_paisa,
-                     const std::string& at) {
+                     const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto invoice_day = TRY(repo::live_invoice_date(db, invoice_id));
@@ -18,7 +19,10 @@ Result<void> add_tip(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id,
     TRY(access::ensure_day_open(db, *invoice_day));
     if (!TRY(repo::staff_is_active(db, staff_id))) return AppError::validation("errors.staffGone");
     if (amount_paisa < 1 || amount_paisa > kMostCashPaisa) return AppError::validation("errors.paymentAmount");
-    return repo::insert_tip(db, new_ulid_at(at), invoice_id, staff_id, amount_paisa, at);
+    TRY(repo::insert_tip(db, new_ulid_at(at), invoice_id, staff_id, amount_paisa, at));
+    return audit::write_audit(db, at, user_id,
+                              {"tip", "invoice", invoice_id, std::nullopt,
+                               Json{{"amountPaisa", amount_paisa}, {"staffId", staff_id}}, std::nullopt});
 }
 
 Result<std::int64_t> pay_tips(db::Db& db, std::int64_t staff_id, const std::string& today, const std::string& at,
@@ -28,6 +32,8 @@ Result<std::int64_t> pay_tips(db::Db& db, std::int64_t staff_id, const std::stri
     TRY(access::ensure_day_open(db, today));
     const std::int64_t paid = TRY(repo::pay_out_tips(db, staff_id, at, today, user_id));
     if (paid == 0) return AppError::validation("errors.noTips");
+    TRY(audit::write_audit(db, at, user_id,
+                           {"pay_tips", "staff", staff_id, std::nullopt, Json{{"tips", paid}}, std::nullopt}));
     return paid;
 }
 

@@ -1,6 +1,7 @@
 #include "services/purchasing/order_removal.h"
 
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/ledger/supplier_balance.h"
 #include "services/stock/serial_status.h"
@@ -21,7 +22,8 @@ Result<void> require_days_open(db::Db& db, const repo::PoView& view) {
 
 }  // namespace
 
-Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const RemovalStamp& stamp) {
+Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
+                                           const RemovalStamp& stamp) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto before = TRY(repo::load_po_view(db, po_id));
@@ -29,6 +31,8 @@ Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const
         return AppError::validation("errors.poLocked");
     }
     TRY(repo::set_po_cancelled(db, po_id, stamp.userId, stamp.at));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"cancel", "purchase_order", po_id, Json(before.status), std::nullopt, reason}));
     return before;
 }
 
@@ -46,6 +50,9 @@ Result<repo::PoView> delete_purchase_order(db::Db& db, std::int64_t po_id, const
     TRY(stock::return_serials_of_order(db, po_id, stamp.at));
     TRY(repo::soft_delete_po(db, po_id, stamp.userId, reason, stamp.at));
     if (view.supplierId) TRY(ledger::update_supplier_balance(db, *view.supplierId, stamp.at));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"delete", "purchase_order", po_id,
+                            Json{{"payablePaisa", view.payablePaisa}, {"poNo", view.poNo}}, std::nullopt, reason}));
     return view;
 }
 

@@ -19,15 +19,16 @@ struct RemovalStamp {
     std::int64_t userId = 0;
 };
 
-// Cancels a live draft or ordered order; answers its view from before. "errors.poLocked" for any
-// other order; NotFound for no order.
-Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const RemovalStamp& stamp);
+// Cancels a live draft or ordered order with one "cancel" audit entry carrying `reason`; answers
+// its view from before. "errors.poLocked" for any other order; NotFound for no order.
+Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
+                                           const RemovalStamp& stamp);
 
 // Deletes a live order: reverses its stock, returns its serials, soft-deletes it with its
-// payments and recomputes the supplier's balance; answers its view from before. NotFound for a
-// missing or deleted order, "errors.serialsSold" when one of its serials has left the order's
-// warehouse or stock, and the closed-day refusal when its receipt or a live payment falls on a
-// closed day.
+// payments, recomputes the supplier's balance and writes one "delete" audit entry; answers its
+// view from before. NotFound for a missing or deleted order, "errors.serialsSold" when one of its
+// serials has left the order's warehouse or stock, and the closed-day refusal when its receipt or
+// a live payment falls on a closed day.
 Result<repo::PoView> delete_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
                                            const RemovalStamp& stamp);
 

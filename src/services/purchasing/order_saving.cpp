@@ -4,6 +4,7 @@
 
 #include "db/repo/purchasing/purchases.h"
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
 #include "services/stock/warehouse_checks.h"
@@ -54,7 +55,7 @@ Result<void> write_order_body(db::Db& db, std::int64_t po_id, const PoInput& inp
 
 }  // namespace
 
-Result<std::int64_t> save_order(db::Db& db, std::optional<std::int64_t> po_id, const PoInput& input, bool ordered,
+Result<repo::PoView> save_order(db::Db& db, std::optional<std::int64_t> po_id, const PoInput& input, bool ordered,
                                 const PaymentStamp& stamp) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
@@ -72,20 +73,30 @@ Result<std::int64_t> save_order(db::Db& db, std::optional<std::int64_t> po_id, c
             insert_purchase_order(db, input, order.lines, {status, order.warehouseId, day, stamp.userId, stamp.at}));
     }
     TRY(write_order_body(db, id, input, order, stamp));
-    return id;
+    auto view = TRY(repo::load_po_view(db, id));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"save", "purchase_order", id, std::nullopt,
+                            Json{{"poNo", view.poNo}, {"status", view.status}, {"totalPaisa", view.totalPaisa}},
+                            std::nullopt}));
+    return view;
 }
 
-Result<void> receive_order(db::Db& db, std::int64_t po_id, const std::vector<ReceiveLine>& lines, bool close,
-                           const ledger::PayNow& pay, const PaymentStamp& stamp) {
+Result<repo::PoView> receive_order(db::Db& db, std::int64_t po_id, const std::vector<ReceiveLine>& lines, bool close,
+                                   const ledger::PayNow& pay, const PaymentStamp& stamp) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto head = TRY(require_po_receivable(db, po_id));
     const std::string day = TRY(open_business_date(db, stamp.now));
     TRY(receive_goods(db, {po_id, head.warehouseId, stamp.userId, stamp.at, day}, lines, close));
-    return settle_order_payment(db, po_id, head.supplierId, pay, day, stamp);
+    TRY(settle_order_payment(db, po_id, head.supplierId, pay, day, stamp));
+    auto view = TRY(repo::load_po_view(db, po_id));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"receive", "purchase_order", po_id, std::nullopt,
+                            Json{{"payablePaisa", view.payablePaisa}, {"status", view.status}}, std::nullopt}));
+    return view;
 }
 
-Result<std::int64_t> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay, const PaymentStamp& stamp) {
+Result<repo::PoView> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay, const PaymentStamp& stamp) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     const auto order = TRY(check_order(db, input));
@@ -97,7 +108,15 @@ Result<std::int64_t> stock_in(db::Db& db, const PoInput& input, const ledger::Pa
     TRY(receive_goods(db, {po_id, order.warehouseId, stamp.userId, stamp.at, day}, full_receipt(order.lines, item_ids),
                       true));
     TRY(settle_order_payment(db, po_id, input.supplierId, pay, day, stamp));
-    return po_id;
+    auto view = TRY(repo::load_po_view(db, po_id));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"stock_in", "purchase_order", po_id, std::nullopt,
+                            Json{{"lines", static_cast<std::int64_t>(view.items.size())},
+                                 {"paidPaisa", view.paidPaisa},
+                                 {"payablePaisa", view.payablePaisa},
+                                 {"poNo", view.poNo}},
+                            std::nullopt}));
+    return view;
 }
 
 }  // namespace tdm::purchasing

@@ -18,7 +18,8 @@ struct StaffSaved {
 };
 
 // Inserts a new staff member or rewrites one from already cleaned fields. "errors.staffUser" for
-// a linked user that cannot be read; NotFound for an unknown id.
+// a linked user that cannot be read; NotFound for an unknown id. Writes one "create" or "update"
+// audit entry.
 Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const repo::StaffData& data,
                               const std::string& now, std::int64_t user_id);
 

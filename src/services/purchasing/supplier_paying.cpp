@@ -1,6 +1,7 @@
 #include "services/purchasing/supplier_paying.h"
 
 #include "services/access/clock_guard.h"
+#include "services/audit.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
 #include "util/invariant_check.h"
@@ -32,6 +33,9 @@ Result<std::int64_t> pay_supplier(db::Db& db, const SupplierPayment& payment, co
         ledger::record_supplier_payment(db, payment.pay,
                                         {payment.supplierId, payment.poId, payment.note, day, stamp.userId, stamp.at}));
     TRY(ledger::supplier_payment_changed(db, payment.supplierId, payment.poId, stamp.at));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"pay", "supplier", payment.supplierId, std::nullopt,
+                            Json{{"amountPaisa", payment.pay.amountPaisa}, {"paymentId", payment_id}}, std::nullopt}));
     return payment_id;
 }
 
@@ -44,6 +48,10 @@ Result<repo::LiveSupplierPayment> delete_supplier_payment(db::Db& db, std::int64
     TRY(access::ensure_day_open(db, payment->businessDate));
     TRY(repo::soft_delete_supplier_payment(db, payment_id, stamp.userId, reason, stamp.at));
     TRY(ledger::supplier_payment_changed(db, payment->supplierId, payment->poId, stamp.at));
+    TRY(audit::write_audit(db, stamp.at, stamp.userId,
+                           {"delete_payment", "supplier", payment->supplierId,
+                            Json{{"amountPaisa", payment->amountPaisa}, {"paymentId", payment_id}}, std::nullopt,
+                            reason}));
     return *payment;
 }
 

@@ -35,13 +35,14 @@ struct SupplierPayment {
     std::string note;
 };
 
-// Stores a payment on the open business day; answers its id. "errors.supplierGone" for a missing
+// Stores a payment on the open business day with one "pay" audit entry on the supplier; answers
+// its id. "errors.supplierGone" for a missing
 // or deleted supplier, "errors.poGone" for an order that is not a live one of that supplier, the
 // closed-day refusal, then the payment's own refusals.
 Result<std::int64_t> pay_supplier(db::Db& db, const SupplierPayment& payment, const PaymentStamp& stamp);
 
-// Takes a live payment back on an open day; answers the payment as it was. NotFound for no live
-// payment.
+// Takes a live payment back on an open day with one "delete_payment" audit entry on the supplier;
+// answers the payment as it was. NotFound for no live payment.
 Result<repo::LiveSupplierPayment> delete_supplier_payment(db::Db& db, std::int64_t payment_id,
                                                           const std::string& reason, const PaymentStamp& stamp);
 

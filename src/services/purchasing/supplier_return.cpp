@@ -4,6 +4,7 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "db/repo/purchasing/purchases_returns.h"
+#include "services/audit.h"
 #include "services/ledger/supplier_balance.h"
 #include "services/numbering.h"
 #include "services/purchasing/orders.h"
@@ -68,7 +69,8 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
 
 }  // namespace
 
-Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput& input, const ReturnContext& c) {
+Result<repo::SupplierReturnView> book_supplier_return(db::Db& db, const SupplierReturnInput& input,
+                                                      const ReturnContext& c) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     TRY(require_supplier(db, input.supplierId));
@@ -89,7 +91,11 @@ Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput&
     for (const auto& line : input.lines) total = TRY(money::checked_add(total, TRY(return_line(db, note, c, line))));
     TRY(repo::set_supplier_return_total(db, note.id, total));
     TRY(ledger::update_supplier_balance(db, input.supplierId, c.now));
-    return note.id;
+    auto view = TRY(repo::load_supplier_return_view(db, note.id));
+    TRY(audit::write_audit(db, c.now, c.userId,
+                           {"return", "supplier", input.supplierId, std::nullopt,
+                            Json{{"returnNo", view.returnNo}, {"totalPaisa", view.totalPaisa}}, c.reason}));
+    return view;
 }
 
 }  // namespace tdm::purchasing

@@ -12,6 +12,7 @@
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/purchasing/purchases_returns.h"
 
 namespace tdm::purchasing {
 
@@ -42,10 +43,12 @@ struct ReturnContext {
     std::string businessDate;
 };
 
-// Books the note and its stock, recomputes the supplier's balance and answers the note's id. Errors in order:
+// Books the note and its stock, recomputes the supplier's balance, writes one "return" audit entry
+// on the supplier and answers the note's view. Errors in order:
 // "errors.supplierGone", "errors.noLines", "errors.warehouse" (or module_off), then per line "errors.priceNegative",
 // "errors.amountTooLarge" (a unit cost past money::kLargestEntryPaisa), the stock plan's errors, "errors.outOfStock" (a
 // return never takes a level below zero) and "errors.amountTooLarge" (a line amount past the same bound).
-Result<std::int64_t> book_supplier_return(db::Db& db, const SupplierReturnInput& input, const ReturnContext& context);
+Result<repo::SupplierReturnView> book_supplier_return(db::Db& db, const SupplierReturnInput& input,
+                                                      const ReturnContext& context);
 
 }  // namespace tdm::purchasing

@@ -1,9 +1,26 @@
 #include "services/purchasing/suppliers.h"
 
+#include "core/wire.h"
 #include "db/repo/soft_delete.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 
 namespace tdm::purchasing {
+
+namespace {
+
+// "create" with the fields as saved, or "update" with the fields the edit replaced as well.
+Result<void> audit_saved(db::Db& db, const SupplierSaved& saved, const repo::SupplierData& data, const std::string& now,
+                         std::int64_t user_id) {
+    audit::AuditEntry entry{"create", "supplier", saved.id, std::nullopt, wire::write(data), std::nullopt};
+    if (saved.before) {
+        entry.action = "update";
+        entry.before = wire::write(*saved.before);
+    }
+    return audit::write_audit(db, now, user_id, entry);
+}
+
+}  // namespace
 
 Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
                                     const std::string& now, std::int64_t user_id) {
@@ -12,10 +29,16 @@ Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, 
     if (TRY(repo::supplier_name_taken(db, data.companyName, id))) {
         return AppError::validation("errors.supplierTaken");
     }
-    if (!id) return SupplierSaved{TRY(repo::insert_supplier(db, data, now, user_id)), std::nullopt};
-    auto stored = TRY(repo::load_supplier(db, *id));
-    TRY(repo::update_supplier(db, *id, data, now, user_id));
-    return SupplierSaved{*id, std::move(stored.data)};
+    SupplierSaved saved;
+    if (!id) {
+        saved.id = TRY(repo::insert_supplier(db, data, now, user_id));
+    } else {
+        auto stored = TRY(repo::load_supplier(db, *id));
+        TRY(repo::update_supplier(db, *id, data, now, user_id));
+        saved = SupplierSaved{*id, std::move(stored.data)};
+    }
+    TRY(audit_saved(db, saved, data, now, user_id));
+    return saved;
 }
 
 Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const std::string& reason,
@@ -26,6 +49,8 @@ Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const st
     // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
     if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::suppliers, id, now, user_id, reason));
+    TRY(audit::write_audit(db, now, user_id,
+                           {"delete", "supplier", id, wire::write(stored.data), std::nullopt, reason}));
     return std::move(stored.data);
 }
 

@@ -18,12 +18,14 @@ struct SupplierSaved {
 };
 
 // Inserts a new supplier or rewrites one from already cleaned fields. "errors.supplierTaken" when
-// another supplier has the company name; NotFound for an unknown id.
+// another supplier has the company name; NotFound for an unknown id. Writes one "create" or
+// "update" audit entry.
 Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
                                     const std::string& now, std::int64_t user_id);
 
 // Soft-deletes the supplier; answers its fields as they were. "errors.supplierHasBalance" while
-// anything is owed either way; NotFound for an unknown id.
+// anything is owed either way; NotFound for an unknown id. Writes one "delete" audit entry with
+// the reason.
 Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const std::string& reason,
                                            const std::string& now, std::int64_t user_id);
 

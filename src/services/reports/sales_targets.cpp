@@ -2,6 +2,7 @@
 
 #include "db/repo/reports/sales_targets.h"
 #include "db/repo/staff.h"
+#include "services/audit.h"
 #include "util/invariant_check.h"
 #include "util/ulid.h"
 
@@ -23,7 +24,8 @@ Result<void> check_sales_targets(std::int32_t year, const std::vector<std::int64
 }
 
 Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t year,
-                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at) {
+                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at,
+                                std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (!TRY(repo::live_staff_exists(db, staff_id))) return AppError::validation("errors.staffGone");
@@ -35,7 +37,9 @@ Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t 
             TRY(repo::remove_month_target(db, staff_id, year, month));
         }
     }
-    return tdm::ok();
+    return audit::write_audit(db, at, user_id,
+                              {"targets", "staff", staff_id, std::nullopt,
+                               Json{{"targets", targets_paisa}, {"year", year}}, std::nullopt});
 }
 
 }  // namespace tdm::reports

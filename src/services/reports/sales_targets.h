@@ -16,9 +16,11 @@ namespace tdm::reports {
 Result<void> check_sales_targets(std::int32_t year, const std::vector<std::int64_t>& targets_paisa);
 
 // Stores the twelve months of checked targets; a month of 0 has no target row.
-// "errors.staffGone" unless the staff member is a live user.
+// "errors.staffGone" unless the staff member is a live user. Writes one "targets" audit entry
+// with the twelve months and the year.
 // REQUIRES: connection locked, inside the caller's write transaction.
 Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t year,
-                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at);
+                                const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at,
+                                std::int64_t user_id);
 
 }  // namespace tdm::reports
