@@ -77,6 +77,11 @@ Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id
                                         e.reason});
 }
 
+AuditEntry saved_entry(std::string entity, std::int64_t id, std::optional<Json> before, Json after) {
+    const char* action = before ? "update" : "create";
+    return AuditEntry{action, std::move(entity), id, std::move(before), std::move(after), std::nullopt};
+}
+
 Result<ChainReport> verify_audit_chain(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     ChainReport report;

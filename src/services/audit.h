@@ -49,6 +49,10 @@ TDM_RECORD(ChainReport, ok, checked, firstBadId)
 Result<void> append_audit(db::Db& db, const AuditRecord& record);
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& entry);
 
+// The entry of a record saved: "create" with the fields as saved, or, when there were fields
+// before, "update" with those it replaced as well.
+AuditEntry saved_entry(std::string entity, std::int64_t id, std::optional<Json> before, Json after);
+
 // The row's SHA-256 as 64 lower-case hexadecimal digits; a digest OpenSSL cannot make (out of
 // memory) is an internal error, never an empty hash.
 Result<std::string> audit_row_hash(const std::string& prev_hash, const std::string& at,

@@ -42,10 +42,11 @@ Result<SavedCustomer> save_customer(db::Db& db, std::optional<std::int64_t> id, 
         customer_id = TRY(repo::insert_customer(db, data, at, user_id));
     }
     saved.after = TRY(repo::load_customer_detail(db, customer_id));
-    audit::AuditEntry entry{saved.before ? "update" : "create", "customer",  customer_id, std::nullopt,
-                            wire::write(saved.after.data),      std::nullopt};
-    if (saved.before) entry.before = wire::write(saved.before->data);
-    TRY(audit::write_audit(db, at, user_id, entry));
+    std::optional<Json> before;
+    if (saved.before) before = wire::write(saved.before->data);
+    TRY(audit::write_audit(db, at, user_id,
+                           audit::saved_entry("customer", customer_id, std::move(before),
+                                              wire::write(saved.after.data))));
     return saved;
 }
 

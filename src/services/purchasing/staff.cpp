@@ -15,17 +15,6 @@ Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& use
     return {};
 }
 
-// "create" with the fields as saved, or "update" with the fields the edit replaced as well.
-Result<void> audit_saved(db::Db& db, const StaffSaved& saved, const repo::StaffData& data, const std::string& now,
-                         std::int64_t user_id) {
-    audit::AuditEntry entry{"create", "staff", saved.id, std::nullopt, wire::write(data), std::nullopt};
-    if (saved.before) {
-        entry.action = "update";
-        entry.before = wire::write(*saved.before);
-    }
-    return audit::write_audit(db, now, user_id, entry);
-}
-
 }  // namespace
 
 Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const repo::StaffData& data,
@@ -41,7 +30,10 @@ Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const 
         TRY(repo::update_staff(db, *id, data, now, user_id));
         saved = StaffSaved{*id, std::move(stored.data)};
     }
-    TRY(audit_saved(db, saved, data, now, user_id));
+    std::optional<Json> before;
+    if (saved.before) before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, now, user_id,
+                           audit::saved_entry("staff", saved.id, std::move(before), wire::write(data))));
     return saved;
 }
 

@@ -7,21 +7,6 @@
 
 namespace tdm::purchasing {
 
-namespace {
-
-// "create" with the fields as saved, or "update" with the fields the edit replaced as well.
-Result<void> audit_saved(db::Db& db, const SupplierSaved& saved, const repo::SupplierData& data, const std::string& now,
-                         std::int64_t user_id) {
-    audit::AuditEntry entry{"create", "supplier", saved.id, std::nullopt, wire::write(data), std::nullopt};
-    if (saved.before) {
-        entry.action = "update";
-        entry.before = wire::write(*saved.before);
-    }
-    return audit::write_audit(db, now, user_id, entry);
-}
-
-}  // namespace
-
 Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
                                     const std::string& now, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
@@ -37,7 +22,10 @@ Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, 
         TRY(repo::update_supplier(db, *id, data, now, user_id));
         saved = SupplierSaved{*id, std::move(stored.data)};
     }
-    TRY(audit_saved(db, saved, data, now, user_id));
+    std::optional<Json> before;
+    if (saved.before) before = wire::write(*saved.before);
+    TRY(audit::write_audit(db, now, user_id,
+                           audit::saved_entry("supplier", saved.id, std::move(before), wire::write(data))));
     return saved;
 }
 
