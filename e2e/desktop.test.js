@@ -2,7 +2,7 @@
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
 // opens, the page's policy holds inside the window, every paper size prints on its own paper, and
-// a restore through the page restarts the window on the restored shop.
+// a restore through the page never leaves the screen blank and restarts the window on the restored shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -318,7 +318,7 @@ function windowsShown() {
     .map((id) => {
       const geometry = spawnSync('xdotool', ['getwindowgeometry', id], { env: env(), encoding: 'utf8' }).stdout;
       const size = geometry.match(/Geometry: (\d+)x(\d+)/);
-      return size ? { width: Number(size[1]), height: Number(size[2]) } : { width: 0, height: 0 };
+      return size ? { id, width: Number(size[1]), height: Number(size[2]) } : { id, width: 0, height: 0 };
     });
 }
 
@@ -477,7 +477,7 @@ async function screenShows(pattern, what, ms = 60_000) {
   assert.fail(`the window never showed ${what}; it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`);
 }
 
-test('a restore through the page restarts the window on the restored shop, with no error shown', async () => {
+test('a restore through the page never leaves the screen blank, and restarts the window on the restored shop', async () => {
   // The shop, its backup and a product added after it, made in browser mode on the window's folders.
   const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
   // A shop of its own, not the one the relaunch test grew to 100,000 customers.
@@ -488,6 +488,15 @@ test('a restore through the page restarts the window on the restored shop, with 
   try {
     // No automatic copy beside the one made here: the backups list then holds it alone.
     await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, backupFolder: '' } });
+    // A backup of 300 MB, so that the restarted program's check of it lasts a while.
+    execFileSync('sqlite3', [
+      join(dataDir, 'tdm.db'),
+      '.timeout 10000',
+      'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ' +
+        'INSERT INTO customers (uuid, kind, name, created_at, updated_at) ' +
+        "SELECT lower(hex(randomblob(16))), 'individual', 'Customer ' || i || ' ' || hex(zeroblob(500000)), " +
+        "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z' FROM n",
+    ]);
     backup = await shop.invokes.must('backup_now');
     await shop.invokes.must('save_product', {
       id: null,
@@ -519,11 +528,48 @@ test('a restore through the page restarts the window on the restored shop, with 
     await screenShows(readsAs('Type RESTORE to confirm', 'i'), 'the restore dialog');
     xdotool('type', '--delay', '100', 'RESTORE');
     xdotool('key', 'Return');
-    // The same process runs the window again, on the restored data, at the sign-in.
-    await waitFor(() => logText().slice(before).includes('restored database from'), 'the restore at the restart', 120_000);
+    // From here until the restarted window has begun its page, one of the program's windows is
+    // always on the screen: the old one with the dialog's busy text through the close, then the
+    // new program's notice while it checks and applies the backup. Only the moment between the
+    // two may show nothing. The notice is looked at once, with the program held still.
+    const started = '[tdm_lib::commands::system][INFO] user interface started';
+    const shot = join(outputDir, 'desktop-restoring.png');
+    let blankSince = 0;
+    let longestBlank = 0;
+    let noticeSeen = false;
+    let noticeFrom = 0;
+    let noticeFor = 0;
+    for (const end = Date.now() + 120_000; !logText().slice(before).includes(started); await sleep(10)) {
+      assert.ok(Date.now() < end, 'the restarted program never started its page');
+      const shown = windowsShown().filter((w) => w.width > 0);
+      if (shown.length === 0) {
+        blankSince ||= Date.now();
+        longestBlank = Math.max(longestBlank, Date.now() - blankSince);
+        continue;
+      }
+      blankSince = 0;
+      if (shown.every((w) => w.width < 1280)) noticeFor = Date.now() - (noticeFrom ||= Date.now());
+      if (!noticeSeen && shown.every((w) => w.width < 1280)) {
+        child.kill('SIGSTOP');
+        try {
+          // The notice's own picture: on the whole, mostly empty screen its few words are not read.
+          execFileSync('import', ['-display', display, '-window', shown[0].id, shot]);
+        } finally {
+          child.kill('SIGCONT');
+        }
+        noticeSeen = true;
+      }
+    }
+    assert.ok(noticeSeen, 'the restarted program showed no notice while it applied the backup');
+    assert.match(readPicture(shot), readsAs('Restoring', 'i'));
+    // The moment between is the new program's launch up to its first window; a busy machine
+    // stretches it.
+    assert.ok(longestBlank < 3000, `the screen showed no window of the program for ${longestBlank} ms`);
+    assert.ok(logText().slice(before).includes('restored database from'), 'the restart applied the backup');
     const text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 120_000);
     assert.doesNotMatch(text, /went wrong/i);
     assert.equal(child.exitCode, null, 'the program runs on');
+    console.log(`restore's restart: blank for at most ${longestBlank} ms, the notice shown for ${noticeFor} ms`);
   } finally {
     await stopProgram(child);
   }

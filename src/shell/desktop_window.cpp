@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "services/app_state.h"
 #include "services/print_hook.h"
@@ -90,6 +92,9 @@ struct Desktop {
     bool printing = false;
     int print_count = 0;
     bool restart = false;
+    // The page's calls sent once the restart began: left unanswered, so that nothing on the page
+    // changes while its busy text stands until the window goes with the process.
+    std::vector<std::shared_ptr<PageReply>> held;
 };
 
 Desktop* g_desktop = nullptr;
@@ -173,8 +178,10 @@ Json run_shell_call(const std::string& name, const Json& args) {
     if (name == kDialogOpen) return Json{{"ok", pick_file(false, options)}};
     if (name == kDialogSave) return Json{{"ok", pick_file(true, options)}};
     if (name == kRestart) {
+        // The window stays on the screen through the close, with the page's busy text, until the
+        // process runs afresh (run_desktop).
         g_desktop->restart = true;
-        gtk_window_close(GTK_WINDOW(g_desktop->window));
+        gtk_main_quit();
         return Json{{"ok", nullptr}};
     }
     if (name == kOpenUrl) {
@@ -195,6 +202,10 @@ Json run_shell_call(const std::string& name, const Json& args) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
     JSCContext* context = jsc_value_get_context(value);
+    if (g_desktop->restart) {
+        g_desktop->held.push_back(std::make_shared<PageReply>(reply, context));
+        return TRUE;
+    }
     auto message = read_bridge_message(value);
     if (!message) {
         reply_json(reply, context, Json{{"refused", "malformed bridge message"}});
@@ -443,10 +454,26 @@ gboolean swallow_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
     }
 }
 
+// While a restart is under way the window cannot be closed: the page says the program restarts,
+// and the close already runs.
+gboolean keep_while_restarting(GtkWidget*, GdkEvent*, gpointer) { return g_desktop->restart ? TRUE : FALSE; }
+
+// Runs `work` on a thread of its own while this one keeps the window drawn and its events handled.
+void run_beside_window(const std::function<void()>& work) {
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        work();
+        done = true;
+        g_main_context_wakeup(nullptr);
+    });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    worker.join();
+}
+
 }  // namespace
 
-DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc,
-                       char** argv) {
+DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv,
+                       const std::function<void(DesktopEnd)>& close) {
     gtk_init(&argc, &argv);
     Desktop desktop{state, options};
     g_desktop = &desktop;
@@ -463,6 +490,7 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     desktop.view = make_view();
     gtk_container_add(GTK_CONTAINER(desktop.window), GTK_WIDGET(desktop.view));
     g_signal_connect(desktop.window, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+    g_signal_connect(desktop.window, "delete-event", G_CALLBACK(keep_while_restarting), nullptr);
     g_signal_connect(desktop.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
     webkit_web_view_load_uri(desktop.view, kStartPage);
     gtk_widget_show_all(desktop.window);
@@ -491,8 +519,18 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     gtk_main();
     instance.announce_closing();
     finish_calls();
+    const DesktopEnd end = desktop.restart ? DesktopEnd::restart : DesktopEnd::closed;
+    if (end == DesktopEnd::restart) {
+        run_beside_window([&close] { close(DesktopEnd::restart); });
+        g_signal_handlers_disconnect_by_func(desktop.window, reinterpret_cast<gpointer>(on_window_destroyed), nullptr);
+        gtk_widget_destroy(desktop.window);
+        gdk_display_flush(gdk_display_get_default());
+        desktop.held.clear();
+    } else {
+        close(DesktopEnd::closed);
+    }
     g_desktop = nullptr;
-    return desktop.restart ? DesktopEnd::restart : DesktopEnd::closed;
+    return end;
 }
 
 }  // namespace tdm::shell

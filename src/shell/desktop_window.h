@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tdm {
@@ -28,9 +29,13 @@ struct DesktopOptions {
 
 enum class DesktopEnd { closed, restart };
 
-// Runs the window until it is closed. On return every call the page sent has run and the worker
-// that ran them has ended; the caller runs the exit hook and, for `restart`, starts the program
-// again.
-DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv);
+// Runs the window until it is closed or the page asks for a restart, then, once every call the
+// page sent has run and the worker that ran them has ended, runs `close`: the exit hook and the end
+// of the shop's state and of `instance`, neither of which is touched after. A closed window is
+// gone by then. On a restart the window stays on the screen through `close`, still drawn, showing
+// the page's busy text and answering nothing more, so that the wait is never a blank screen; it
+// goes just before run_desktop returns, and the caller then starts the program again.
+DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv,
+                       const std::function<void(DesktopEnd)>& close);
 
 }  // namespace tdm::shell

@@ -73,8 +73,9 @@ void show_fatal(const std::string& text, bool desktop) {
     gtk_widget_destroy(dialog);
 }
 
-// A small window saying what the launch waits for, while a closing copy finishes its backups:
-// without it a user who clicked the icon would see nothing for seconds and click again.
+// A small window saying what the launch waits for, while a closing copy finishes its backups or
+// while the start applies a staged restore: without it a user who clicked the icon, or restored a
+// backup, would see nothing for seconds.
 tdm::shell::WaitingNotice waiting_window(bool desktop) {
     if (!desktop) return {};
     static GtkWidget* notice = nullptr;
@@ -119,14 +120,19 @@ int main(int argc, char** argv) {
     // Made after the state, so the thread is joined before the state is closed on every way out.
     auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*started.state);
     auto idle = std::make_unique<tdm::shell::IdleWatcher>(*started.state);
-    auto ended = tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv);
-    idle.reset();
-    tdm::shell::close_program(*started.instance, *started.state, *periodic,
-                              ended == tdm::shell::DesktopEnd::restart ? tdm::shell::ProgramEnd::restart
-                                                                       : tdm::shell::ProgramEnd::close);
-    periodic.reset();
-    started.state.reset();
-    started.instance.reset();
+    // The whole close, down to the shop closed and the data folder free: a restart's window stays
+    // on the screen until it is done.
+    auto end_program = [&](tdm::shell::DesktopEnd end) {
+        idle.reset();
+        const auto program_end =
+            end == tdm::shell::DesktopEnd::restart ? tdm::shell::ProgramEnd::restart : tdm::shell::ProgramEnd::close;
+        tdm::shell::close_program(*started.instance, *started.state, *periodic, program_end);
+        periodic.reset();
+        started.state.reset();
+        started.instance.reset();
+    };
+    auto ended =
+        tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv, end_program);
     if (ended == tdm::shell::DesktopEnd::restart) {
         tdm::log::info("tdm_lib::shell", "restarting");
         execv("/proc/self/exe", argv);

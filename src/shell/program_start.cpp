@@ -1,10 +1,14 @@
 #include "shell/program_start.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <future>
 #include <iostream>
 #include <thread>
 
 #include "services/background.h"
+#include "services/backup/staged_restore.h"
 #include "shell/browser_restart.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
@@ -12,6 +16,34 @@
 #include "util/log.h"
 
 namespace tdm::shell {
+
+namespace {
+
+// The restore dialog's own words: the window that showed them went with the closing process.
+constexpr const char* kRestoringText = "Restoring\u2026 the app will restart.";
+
+// The shop's state opened. A start that applies a staged restore checks the copy and makes again
+// what it keeps from it, which on a grown shop takes many seconds: meanwhile the waiting notice
+// says so, kept drawn while the shop opens on a thread of its own.
+Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_dir, StartCatchUp catch_up,
+                                             const WaitingNotice& waiting) {
+    static Clock clock;
+    // Both ways on (the window, browser mode) run the periodic-backup thread, which takes the copy.
+    auto open = [&data_dir, catch_up] {
+        return init_app_state(data_dir, kAppVersion, clock, StartBackup::on_background_thread, catch_up);
+    };
+    std::error_code ec;
+    if (!waiting.show || !std::filesystem::exists(data_dir / backup::kStagedCopy, ec)) return open();
+    waiting.show(kRestoringText);
+    auto opening = std::async(std::launch::async, open);
+    while (opening.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (waiting.between_asks) waiting.between_asks();
+    }
+    if (waiting.hide) waiting.hide();
+    return opening.get();
+}
+
+}  // namespace
 
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up,
                            const WaitingNotice& waiting) {
@@ -46,9 +78,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     }
     log::init(folders->log_dir);
 
-    static Clock clock;
-    // Both ways on (the window, browser mode) run the periodic-backup thread, which takes the copy.
-    auto opened = init_app_state(folders->data_dir, kAppVersion, clock, StartBackup::on_background_thread, catch_up);
+    auto opened = open_state(folders->data_dir, catch_up, waiting);
     if (!opened) {
         log_fatal_start(opened.error());
         show_fatal(fatal_message(opened.error(), folders->data_dir / kDatabaseFileName));

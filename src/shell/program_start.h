@@ -22,8 +22,8 @@ struct ProgramStart {
     int exit_code = 0;                                       // else the program ends with this code
 };
 
-// What a launch shows while it waits for a closing copy to end, beside the line on standard
-// output; each may be left empty.
+// What a launch shows while it waits for a closing copy to end (beside the line on standard
+// output), and while it applies a staged restore; each may be left empty.
 struct WaitingNotice {
     std::function<void(const std::string&)> show;  // once, as the wait begins
     std::function<void()> between_asks;            // every 50 ms while it lasts
@@ -32,7 +32,9 @@ struct WaitingNotice {
 
 // A database that cannot be opened ends the start with exit code 1 and touches no file; a second
 // launch hands over to the running copy and ends with 0, or, when that copy is closing, says
-// "Finishing the last backup..." and opens once it has ended. `show_fatal` shows the texts users see.
+// "Finishing the last backup..." and opens once it has ended. A start that applies a staged restore
+// shows the restore dialog's "Restoring… the app will restart." in `waiting` until the shop is
+// open. `show_fatal` shows the texts users see.
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
 // the catch-up runs where `catch_up` says (browser mode runs it beside the first answer).
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal,

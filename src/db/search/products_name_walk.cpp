@@ -14,9 +14,11 @@ namespace tdm::repo {
 
 namespace {
 
-// Past this many products walked, the hits lie too late in the name order for the walk to be
-// quicker than reading them all.
-constexpr std::int64_t kMostSteps = 250'000;
+// Past this many products walked for each hit, the hits lie too late in the name order for the
+// walk to be quicker than reading them all: a step reads one entry of the name index, where
+// reading a hit looks up its product and its lines. The walk may always take kLeastSteps.
+constexpr std::int64_t kStepsPerHit = 25;
+constexpr std::int64_t kLeastSteps = 250'000;
 
 // The largest product id the walk marks its hits up to (a flag each, 8 MB at most); a table of
 // larger ids is listed another way.
@@ -108,10 +110,12 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
         const std::size_t head = lines.size();
         std::optional<std::string> last_name;
         std::int64_t steps = 0;
+        const std::int64_t most_steps =
+            std::max(kLeastSteps, static_cast<std::int64_t>(name_hits.size() + key_hits.size()) * kStepsPerHit);
         const std::vector<bool> walked = walked_hits(name_hits, key_hits);
         auto walk = TRY(db.prepare(kNameWalk));
         while (TRY(walk.step())) {
-            if (++steps > kMostSteps) return Page();
+            if (++steps > most_steps) return Page();
             const std::int64_t id = walk.get_int(0);
             if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)])
                 continue;

@@ -27,7 +27,8 @@ namespace tdm::repo {
 inline constexpr std::int64_t kMostWalkedLines = 500;
 
 // The page's variant ids in list order, or none when the page ends past kMostWalkedLines or the
-// walk would take too many steps (hits bunched late in the name order) or the hits' ids are too
+// walk would take more steps than reading the hits would cost (hits bunched late in the name
+// order, past 25 products walked a hit and past 250,000 in all) or the hits' ids are too
 // large to mark one flag each, and the caller lists another way. `name_hits` ascending, each
 // product once; `key_hits` a product perhaps more than once (its best rank counts, and a product
 // hit by a key is not listed again by name).
