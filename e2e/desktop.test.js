@@ -2,7 +2,8 @@
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
 // opens, the page's policy holds inside the window, every paper size prints on its own paper, and
-// a restore through the page never leaves the screen blank and restarts the window on the restored shop.
+// a restore through the page never leaves the screen blank and restarts the window on the restored
+// shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
