@@ -32,8 +32,7 @@ Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_d
     auto open = [&data_dir, catch_up] {
         return init_app_state(data_dir, kAppVersion, clock, StartBackup::on_background_thread, catch_up);
     };
-    std::error_code ec;
-    if (!waiting.show || !std::filesystem::exists(data_dir / backup::kStagedCopy, ec)) return open();
+    if (!waiting.show || !backup::restore_is_staged(data_dir)) return open();
     waiting.show(kRestoringText);
     auto opening = std::async(std::launch::async, open);
     while (opening.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {

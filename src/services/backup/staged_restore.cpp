@@ -58,17 +58,22 @@ Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, con
     return copied;
 }
 
+bool restore_is_staged(const fs::path& data_dir) {
+    std::error_code ec;
+    return fs::exists(data_dir / kStagedCopy, ec);
+}
+
 Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {
     const fs::path live = data_dir / kDatabaseFileName;
     TRY(db::recover_interrupted_swap(live, files));
-    std::error_code ec;
-    if (!fs::exists(data_dir / kStagedCopy, ec)) return AppliedRestore{};
+    if (!restore_is_staged(data_dir)) return AppliedRestore{};
     if (auto checked = inspect_backup_file(data_dir / kStagedCopy); !checked) {
         set_aside(data_dir, checked.error());
         return AppliedRestore{};
     }
     TRY(db::replace_database_file(live, data_dir / kStagedCopy, files));
     AppliedRestore applied{true, read_marker(data_dir / kStagedMarker)};
+    std::error_code ec;
     fs::remove(data_dir / kStagedMarker, ec);
     return applied;
 }

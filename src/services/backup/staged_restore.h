@@ -47,6 +47,9 @@ struct AppliedRestore {
     std::optional<RestoreMarker> marker;
 };
 
+// Whether a staged copy waits in `data_dir` for the next start to apply.
+bool restore_is_staged(const std::filesystem::path& data_dir);
+
 // The start-up step, before "tdm.db" is opened: finishes a swap a crash cut off, then puts a
 // staged copy that passes its check in the place of "tdm.db". An error means the swap was
 // abandoned: the database and both staged files stay as they were, for the next start.
