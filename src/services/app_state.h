@@ -6,8 +6,10 @@
 //     of a command's database work, so all database access is serialised.
 //  2. The session is reached only through the session accessors, each of which holds the session
 //     lock for one short step. The two locks are never held together.
-//  3. A lock left by a thread that failed while holding it is simply taken again (std::mutex has
-//     no poisoning), so there is nothing to recover.
+//  3. Both locks are taken only through scoped guards (DbLock, std::lock_guard), so a step that
+//     fails, by early return or by an exception, releases the lock as it unwinds. A std::mutex
+//     left locked stays locked; none is, because no thread ends on its own while holding one: an
+//     exception that escapes a thread ends the whole process.
 #pragma once
 
 #include <filesystem>
