@@ -183,7 +183,7 @@ void BM_RestoreCheck(benchmark::State& st) {
     const std::clock_t cpu_before = std::clock();
     for (auto _ : st) {
         if (whole) {
-            auto checked = backup::inspect_backup_file(target);
+            auto checked = backup::inspect_backup_file(target, Clock().now());
             if (!checked) st.SkipWithError(checked.error().display().c_str());
         } else {
             auto fault = db::stored_value_fault(target);

@@ -16,6 +16,7 @@ import { stockProduct } from './support/products.js';
 import { cashSale } from './support/sales.js';
 import { screenshot as shootScreen, startScreen } from './support/screen.js';
 import { openNewShop } from './support/shop.js';
+import { pause, waitFor } from './support/waiting.js';
 
 let display;
 let xvfb;
@@ -24,8 +25,6 @@ let home;
 // data folder that `after` removes.
 const copies = [];
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 function env() {
   return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') };
 }
@@ -33,15 +32,6 @@ function env() {
 function logText() {
   const file = join(home, 'state', 'pk.tandoma.app', 'logs', 'Tandoma.log');
   return existsSync(file) ? readFileSync(file, 'utf8') : '';
-}
-
-async function waitFor(check, what, ms = 30000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (check()) return;
-    await sleep(200);
-  }
-  assert.fail('timed out waiting for ' + what);
 }
 
 function launch(args, stdio) {
@@ -58,7 +48,7 @@ async function launchStarted() {
   // Beside the other browser tests the window can take well over half a minute to start. A copy
   // that never started must not stay to take the next launch's hand-over.
   try {
-    await waitFor(() => logText().slice(before).includes(started), 'the page', 90_000);
+    await waitFor(() => logText().slice(before).includes(started), 'the page', { ms: 90_000 });
   } catch (e) {
     await stopProgram(child);
     throw e;
@@ -82,12 +72,12 @@ const screenshot = (file) => shootScreen(display, file);
 /** Reads the screen until it shows `words`; the bound guards against a page that never draws them. */
 async function screenShowing(file, words, ms = 60000) {
   let text = '';
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(500)) {
+  const read = () => {
     screenshot(file);
     text = readPicture(file);
-    if (readsAs(words, 'i').test(text)) return text;
-  }
-  assert.fail(`the window does not show "${words}"; it shows: ${text}`);
+    return readsAs(words, 'i').test(text) && text;
+  };
+  return waitFor(read, () => `the window does not show "${words}"; it shows: ${text}`, { ms, every: 500 });
 }
 
 /** Key presses and typing into the focused window, as a keyboard user gives them. */
@@ -151,11 +141,13 @@ async function tabToNextRing(file) {
   const before = JSON.stringify(ringBox(file));
   press('Tab');
   let pixels = 0;
-  for (const end = Date.now() + 5000; Date.now() < end; await sleep(250)) {
+  const moved = () => {
     screenshot(file);
     pixels = ringPixels(file);
-    if (pixels >= 40 && JSON.stringify(ringBox(file)) !== before) break;
-  }
+    return pixels >= 40 && JSON.stringify(ringBox(file)) !== before;
+  };
+  // A ring that never moves is answered by its pixels, which the caller judges.
+  await waitFor(moved, 'the ring to move').catch(() => {});
   return pixels;
 }
 
@@ -236,12 +228,11 @@ test('in the window each control the Tab key reaches shows the focus ring', asyn
     for (let stop = 1; stop <= 9; stop += 1) {
       press('Tab');
       const file = join(outputDir, `desktop-focus-${stop}.png`);
-      let pixels = 0;
-      for (const end = Date.now() + 5000; pixels < 40 && Date.now() < end; await sleep(250)) {
+      const ringed = () => {
         screenshot(file);
-        pixels = ringPixels(file);
-      }
-      if (pixels < 40) unringed.push(`stop ${stop} (${file})`);
+        return ringPixels(file) >= 40;
+      };
+      await waitFor(ringed, 'a ring', { ms: 5000 }).catch(() => unringed.push(`stop ${stop} (${file})`));
     }
     assert.deepEqual(unringed, [], 'the focused control shows no ring');
   } finally {
@@ -339,7 +330,7 @@ test('a launch while the window closes waits for it, then opens its own window',
   ]);
   const before = logText().length;
   first.kill('SIGTERM');
-  await waitFor(() => logText().slice(before).includes('closing: backup on close'), 'the window to close', 30000);
+  await waitFor(() => logText().slice(before).includes('closing: backup on close'), 'the window to close', { ms: 30_000 });
 
   const second = launch([], ['ignore', 'pipe', 'ignore']);
   let said = '';
@@ -352,13 +343,13 @@ test('a launch while the window closes waits for it, then opens its own window',
   let noticeShown = false;
   while (!firstEnded) {
     noticeShown ||= windowsShown().some((w) => w.width > 0 && w.width < 1280);
-    await sleep(50);
+    await pause(50);
   }
   assert.equal(await firstExit, 0);
-  let windowShown = 0;
-  for (const end = Date.now() + 90_000; !windowShown && Date.now() < end; await sleep(20)) {
-    if (windowsShown().some((w) => w.width >= 1280)) windowShown = Date.now();
-  }
+  const windowShown = await waitFor(() => windowsShown().some((w) => w.width >= 1280) && Date.now(), 'the window', {
+    ms: 90_000,
+    every: 20,
+  }).catch(() => 0);
   try {
     assert.match(said, /Finishing the last backup\.\.\./);
     assert.doesNotMatch(said, /already running/);
@@ -458,24 +449,26 @@ function xdotool(...args) {
 
 /** Clicks `words` once the window shows them. */
 async function clickOnScreen(words, { ms = 60_000, rowOf = null } = {}) {
-  let at = null;
-  for (const end = Date.now() + ms; !at && Date.now() < end; ) {
-    at = findOnScreen(words, { rowOf });
-    if (!at) await sleep(500);
-  }
-  assert.ok(at, `the window never showed "${words}"; it shows: ${readPicture(join(outputDir, 'desktop-find.png'))}`);
+  const at = await waitFor(
+    () => findOnScreen(words, { rowOf }),
+    () => `the window never showed "${words}"; it shows: ${readPicture(join(outputDir, 'desktop-find.png'))}`,
+    { ms, every: 500 },
+  );
   xdotool('mousemove', String(at.x), String(at.y), 'click', '1');
 }
 
 async function screenShows(pattern, what, ms = 60_000) {
   const shot = join(outputDir, 'desktop-read.png');
   let text = '';
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(500)) {
+  const read = () => {
     screenshot(shot);
     text = readPicture(shot);
-    if (pattern.test(text)) return text;
-  }
-  assert.fail(`the window never showed ${what}; it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`);
+    return pattern.test(text) && text;
+  };
+  return waitFor(read, () => `the window never showed ${what}; it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`, {
+    ms,
+    every: 500,
+  });
 }
 
 test('a restore through the page never leaves the screen blank, and restarts the window on the restored shop', async () => {
@@ -540,7 +533,7 @@ test('a restore through the page never leaves the screen blank, and restarts the
     let noticeSeen = false;
     let noticeFrom = 0;
     let noticeFor = 0;
-    for (const end = Date.now() + 120_000; !logText().slice(before).includes(started); await sleep(10)) {
+    for (const end = Date.now() + 120_000; !logText().slice(before).includes(started); await pause(10)) {
       assert.ok(Date.now() < end, 'the restarted program never started its page');
       const shown = windowsShown().filter((w) => w.width > 0);
       if (shown.length === 0) {

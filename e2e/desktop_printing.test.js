@@ -17,6 +17,7 @@ import { readPicture, readsAs } from './support/ocr.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
 import { owner, SHOP, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
+import { pause, waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
 /** The browser's data folder, and the window's copy of it as stocked. */
@@ -31,15 +32,7 @@ const steps = [];
 /** The browser's PDFs by document name, in the order printed. */
 const browserPdfs = new Map();
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MM = 72 / 25.4;
-
-async function until(check, what, ms = 60_000) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(300)) {
-    if (check()) return;
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 
 function env() {
   return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(windowHome, 'data'), XDG_STATE_HOME: join(windowHome, 'state') };
@@ -252,13 +245,16 @@ const xdotool = (...args) => execFileSync('xdotool', args, { env: env() });
 async function untilShown(text) {
   const shot = join(windowHome, 'screen.png');
   let seen = '';
-  for (const end = Date.now() + 60_000; Date.now() < end; await sleep(500)) {
+  const read = () => {
     screenshot(display, shot);
     seen = readPicture(shot);
-    if (readsAs(text).test(seen)) return;
-  }
-  copyFileSync(shot, join(outputDir, 'desktop-print-stuck.png'));
-  assert.fail(`the window never showed "${text}"; it shows: ${seen}`);
+    return readsAs(text).test(seen);
+  };
+  const stuck = () => {
+    copyFileSync(shot, join(outputDir, 'desktop-print-stuck.png'));
+    return `the window never showed "${text}"; it shows: ${seen}`;
+  };
+  await waitFor(read, stuck, { every: 500 });
 }
 
 /** Waits until the print file numbered `n` is written whole, and answers its path. */
@@ -267,11 +263,10 @@ async function untilPrinted(folder, n) {
     const name = existsSync(folder) && readdirSync(folder).find((f) => f.startsWith(`print-${n}-`));
     return name && join(folder, name);
   };
-  await until(() => found(), `print ${n}`);
-  const file = found();
+  const file = await waitFor(found, `print ${n}`);
   // The file is complete once its size holds still and it ends as a PDF ends.
   let size = -1;
-  await until(() => {
+  await waitFor(() => {
     const now = statSync(file).size;
     const whole = now === size && readFileSync(file).subarray(-8).toString('latin1').includes('%%EOF');
     size = now;
@@ -354,7 +349,7 @@ test('the window prints every document on the paper, with the words and margins 
   const log = join(windowHome, 'state', 'pk.tandoma.app', 'logs', 'Tandoma.log');
   const logged = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
   shell = spawn(program, ['--print-to', folder], { env: env(), stdio: 'ignore' });
-  await until(() => logged().includes('user interface started'), 'the window to start', 90_000);
+  await waitFor(() => logged().includes('user interface started'), 'the window to start', { ms: 90_000 });
   // Keys go to the window under the pointer: there is no window manager to give it the focus.
   xdotool('mousemove', '683', '384');
   await untilShown(steps[0].click ? owner.name : 'Enter PIN');
@@ -370,7 +365,7 @@ test('the window prints every document on the paper, with the words and margins 
       copyFileSync(file, kept);
       printedByWindow.set(step.pdf, kept);
     } else if (step.shows) await untilShown(step.shows);
-    else await sleep(700);
+    else await pause(700);
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);

@@ -10,6 +10,7 @@ import { outputDir } from './support/app.js';
 import { stockProduct } from './support/products.js';
 import { openNewShop } from './support/shop.js';
 import { chooseTab } from './support/tabs.js';
+import { pause } from './support/waiting.js';
 import { Products } from './pages/products.js';
 import { SignIn } from './pages/signIn.js';
 import { Shell } from './pages/shell.js';
@@ -25,7 +26,6 @@ const BUSY = 'Restoring… the app will restart.';
 // of shop, whose checks and copies make the restore take seconds.
 const PICTURES = 360;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const must = (name, args) => invokes.must(name, args);
 
 /** Saves `count` products, each with a picture of random bytes behind a PNG signature. */
@@ -142,7 +142,7 @@ test('a restore that takes seconds shows its busy state until the tab is back at
       shot += 1;
       await page.screenshot({ path: join(outputDir, `restore-large-busy-${shot}.png`) });
     }
-    await sleep(100);
+    await pause(100);
   }
   const reloadedAfter = Date.now() - clicked;
 

@@ -65,9 +65,9 @@ Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std:
     return path.string();
 }
 
-Result<bk::BackupPreview> restore_preview(AppState&, std::string path) {
+Result<bk::BackupPreview> restore_preview(AppState& state, std::string path) {
     TRY(refuse_nul(path));
-    return bk::inspect_backup_file(path);
+    return bk::inspect_backup_file(path, state.now());
 }
 
 Result<bk::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {

@@ -333,7 +333,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
     }
 
     backup::AppliedRestore restore;
-    if (auto applied = backup::apply_pending_restore(data_dir); applied) {
+    if (auto applied = backup::apply_pending_restore(data_dir, clock.now()); applied) {
         restore = std::move(*applied);
     } else {
         log::error(kTarget, "could not apply staged restore: " + applied.error().display());

@@ -22,7 +22,7 @@ void backup_check(const std::uint8_t* data, std::size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         require(static_cast<bool>(out), "the input is written");
     }
-    auto preview = backup::inspect_backup_file(file);
+    auto preview = backup::inspect_backup_file(file, Clock().now());
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
     if (!preview) {

@@ -346,7 +346,7 @@ void PowerCutShop::check_backups(AppState& state, const Day& day, CutOutcome& ou
     for (const auto& info : listed.body["backups"]) {
         const std::string name = info.value("fileName", "");
         names.insert(name);
-        if (auto sound = backup::inspect_backup_file(info.value("path", "")); !sound) {
+        if (auto sound = backup::inspect_backup_file(info.value("path", ""), state.now()); !sound) {
             outcome.faults.push_back("listed backup " + name + " is unsound: " + sound.error().display());
         } else {
             ++outcome.backups_checked;

@@ -62,7 +62,9 @@ TEST_F(HeldBills, work_while_the_clock_awaits_confirmation_and_on_a_closed_day) 
     close_day("2026-10-09");
     make_clock_suspect();
     auto parked = ok("hold_bill", {{"label", ""}, {"payload", "{}"}});
-    ok("take_held", {{"id", parked[0]["id"]}});
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(ok("take_held", {{"id", parked[0]["id"]}})["payloadJson"], "{}");
+    EXPECT_EQ(ok("list_held").size(), 0u);
 }
 
 TEST_F(HeldBills, need_a_session) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "shell/single_instance.h"
@@ -32,8 +31,7 @@ TEST_F(SingleInstanceTest, a_second_launch_asks_the_first_to_present_itself) {
     auto second = SingleInstance::acquire(data, sockets);
     EXPECT_FALSE(second.instance);
     EXPECT_TRUE(second.handed_over);
-    for (int i = 0; i < 100 && presented == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(presented, 1) << "the first copy presents itself before it answers";
 
     // Once the first copy has ended, the folder is free again.
     first.instance.reset();
@@ -55,12 +53,16 @@ TEST_F(SingleInstanceTest, a_launch_while_the_first_closes_waits_for_it_and_then
     EXPECT_FALSE(second.handed_over);
     EXPECT_TRUE(second.other_closing);
 
+    // The first copy ends only once the launch has asked it and been told to wait.
+    std::atomic<int> asks{0};
     std::thread closing([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        asks.wait(0);
         first.instance.reset();
     });
-    int asks = 0;
-    auto after = SingleInstance::acquire_when_closed(data, sockets, [&] { ++asks; });
+    auto after = SingleInstance::acquire_when_closed(data, sockets, [&] {
+        ++asks;
+        asks.notify_one();
+    });
     closing.join();
     EXPECT_TRUE(after.instance);
     EXPECT_GE(asks, 1);

@@ -70,7 +70,9 @@ TEST_F(SignIn, a_miss_after_the_lock_ran_out_counts_from_one) {
 
 TEST_F(SignIn, unreadable_lock_counts_as_no_lock) {
     exec("UPDATE users SET locked_until = 'soon' WHERE username = 'cash'");
-    login(cashier, "2222");
+    EXPECT_EQ(login(cashier, "2222")["id"], cashier);
+    EXPECT_EQ(session_user(), cashier);
+    EXPECT_EQ(user_text(cashier, "locked_until"), std::nullopt);
 }
 
 TEST_F(SignIn, unknown_and_inactive_users_look_like_a_wrong_secret) {

@@ -125,11 +125,14 @@ TEST_F(UserAdmin, creation_checks_in_order_and_leaves_nothing_on_failure) {
 }
 
 TEST_F(UserAdmin, boundary_names_and_limits_pass) {
-    ok("create_user", new_user(std::string(60, 'n'), "abc"));
-    ok("create_user", new_user("Sam", std::string(32, 's')));
+    auto list = ok("create_user", new_user(std::string(60, 'n'), "abc"));
+    EXPECT_EQ(row_of(list, "abc")["name"], std::string(60, 'n'));
+    list = ok("create_user", new_user("Sam", std::string(32, 's')));
+    EXPECT_EQ(row_of(list, std::string(32, 's'))["name"], "Sam");
     auto zero_amount = new_user("Zero", "zero");
     zero_amount["input"]["permissions"] = permission_record(false, "amount", 0);
-    ok("create_user", zero_amount);
+    list = ok("create_user", zero_amount);
+    EXPECT_EQ(row_of(list, "zero")["permissions"], permission_record(false, "amount", 0));
 }
 
 TEST_F(UserAdmin, only_admins_manage_users) {

@@ -54,7 +54,7 @@ Result<void> check_file(db::Db& db, BackupPreview& p) {
 
 }  // namespace
 
-Result<BackupPreview> inspect_backup_file(const fs::path& path) {
+Result<BackupPreview> inspect_backup_file(const fs::path& path, Instant now) {
     std::error_code ec;
     // A copy still waiting for its check is no backup yet, whatever its pages hold.
     if (!fs::is_regular_file(path, ec) || db::is_unchecked_copy(path))
@@ -73,7 +73,7 @@ Result<BackupPreview> inspect_backup_file(const fs::path& path) {
     p.customers = TRY(repo::count_live_customers(db));
     p.products = TRY(repo::count_live_products(db));
     p.users = TRY(repo::count_users(db));
-    remember_check(path, before, p);
+    remember_check(path, before, p, now);
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/instant.h"
 #include "core/record.h"
 #include "core/result.h"
 
@@ -41,7 +42,8 @@ TDM_RECORD(BackupPreview, path, shopName, industry, schemaVersion, invoices, del
 // above db::kSchemaVersion; older ones are migrated after a restore), "errors.backupForeign" (a
 // schema other than the one this program creates for that version: db/check/schema_match.h);
 // other read failures are database faults. A file that passed in this run and is unchanged since
-// (remembered_checks.h) is not read again.
-Result<BackupPreview> inspect_backup_file(const std::filesystem::path& path);
+// (remembered_checks.h) is not read again; `now` tells whether the file has been left alone long
+// enough to be remembered.
+Result<BackupPreview> inspect_backup_file(const std::filesystem::path& path, Instant now);
 
 }  // namespace tdm::backup

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kKept = 8;
 // A file's times move in steps of the system's clock tick, so a write right after another can
 // leave them as they were: a file changed this recently is not remembered.
-constexpr time_t kSettledSeconds = 2;
+constexpr Instant kSettledMs = 2000;
 
 struct Remembered {
     FileIdentity identity;
@@ -33,8 +33,10 @@ std::deque<Remembered>& memory() {
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool settled(const FileIdentity::Stamp& stamp, const timespec& now) {
-    return !stamp.exists || now.tv_sec - stamp.changed.tv_sec > kSettledSeconds;
+Instant instant_of(const timespec& time) { return Instant{time.tv_sec} * 1000 + time.tv_nsec / 1'000'000; }
+
+bool settled(const FileIdentity::Stamp& stamp, Instant now) {
+    return !stamp.exists || now - instant_of(stamp.changed) > kSettledMs;
 }
 
 // The stamp of a path as it is (a link is followed, as the check's open follows it). A log that
@@ -81,11 +83,10 @@ std::optional<BackupPreview> remembered_check(const fs::path& path) {
     return std::nullopt;
 }
 
-void remember_check(const fs::path& path, const std::optional<FileIdentity>& before, const BackupPreview& preview) {
+void remember_check(const fs::path& path, const std::optional<FileIdentity>& before, const BackupPreview& preview,
+                    Instant now) {
     const auto after = identity_of(path);
     if (!before || !after || !(*before == *after)) return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
     if (!settled(after->file, now) || !settled(after->log, now)) return;
     std::lock_guard lock(memory_mutex());
     auto& kept = memory();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/instant.h"
 #include "services/backup/inspect.h"
 
 namespace tdm::backup {
@@ -39,8 +40,8 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 std::optional<BackupPreview> remembered_check(const std::filesystem::path& path);
 
 // Remembers a passed check, when the file is still as it was before the check began (`before`)
-// and was last changed more than two seconds ago.
+// and was last changed more than two seconds before `now`.
 void remember_check(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
-                    const BackupPreview& preview);
+                    const BackupPreview& preview, Instant now);
 
 }  // namespace tdm::backup

@@ -48,11 +48,11 @@ void prune_after_restore(const fs::path& safety) {
 }  // namespace
 
 Result<BackupPreview> request_restore(AppState& state, const std::string& source, std::int64_t user_id, Instant now) {
-    auto preview = TRY(inspect_backup_file(source));
+    auto preview = TRY(inspect_backup_file(source, now));
     const fs::path safety = TRY(write_safety_backup(state, now));
     TRY(audit_restore_request(state, user_id, now, source, safety));
     const RestoreMarker marker{source, user_id, instant_text(now), safety.string()};
-    TRY(stage_restore(source, state.data_dir(), marker));
+    TRY(stage_restore(source, state.data_dir(), marker, now));
     prune_after_restore(safety);
     log::warn(kTarget, "restore staged from " + source + "; safety backup at " + safety.string());
     return preview;

@@ -46,8 +46,8 @@ void set_aside(const fs::path& data_dir, const AppError& why) {
 
 }  // namespace
 
-Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, const RestoreMarker& marker) {
-    TRY(inspect_backup_file(source));
+Result<void> stage_restore(const fs::path& source, const fs::path& data_dir, const RestoreMarker& marker, Instant now) {
+    TRY(inspect_backup_file(source, now));
     TRY(write_marker(data_dir / kStagedMarker, marker));
     auto chosen = db::open_read_only(source);
     auto copied = chosen ? db::write_backup_copy(**chosen, data_dir / kStagedCopy) : Result<void>(chosen.error());
@@ -63,11 +63,11 @@ bool restore_is_staged(const fs::path& data_dir) {
     return fs::exists(data_dir / kStagedCopy, ec);
 }
 
-Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, const db::SwapFiles& files) {
+Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, Instant now, const db::SwapFiles& files) {
     const fs::path live = data_dir / kDatabaseFileName;
     TRY(db::recover_interrupted_swap(live, files));
     if (!restore_is_staged(data_dir)) return AppliedRestore{};
-    if (auto checked = inspect_backup_file(data_dir / kStagedCopy); !checked) {
+    if (auto checked = inspect_backup_file(data_dir / kStagedCopy, now); !checked) {
         set_aside(data_dir, checked.error());
         return AppliedRestore{};
     }

@@ -37,7 +37,7 @@ inline constexpr const char* kInvalidCopy = "pending-restore.invalid.db";
 // (checked) to the staged name; both replace what an earlier request staged. A failed copy takes
 // its marker away again.
 Result<void> stage_restore(const std::filesystem::path& source, const std::filesystem::path& data_dir,
-                           const RestoreMarker& marker);
+                           const RestoreMarker& marker, Instant now);
 
 // What the start-up step did: whether a staged copy took the place of "tdm.db" (its kept tables
 // then come from elsewhere and are compared with their rows once it is open), and the copy's
@@ -53,7 +53,7 @@ bool restore_is_staged(const std::filesystem::path& data_dir);
 // The start-up step, before "tdm.db" is opened: finishes a swap a crash cut off, then puts a
 // staged copy that passes its check in the place of "tdm.db". An error means the swap was
 // abandoned: the database and both staged files stay as they were, for the next start.
-Result<AppliedRestore> apply_pending_restore(const std::filesystem::path& data_dir,
+Result<AppliedRestore> apply_pending_restore(const std::filesystem::path& data_dir, Instant now,
                                              const db::SwapFiles& files = db::real_swap_files());
 
 // Appends "restore_db" for an applied restore, in a transaction of its own. Takes the lock itself.

@@ -31,7 +31,7 @@ bool known_kind(const std::string& kind) {
 Result<std::string> with_days_before(db::Db& db, std::string_view kind, const std::string& today) {
     auto date = calendar::leading_date(today);
     if (!date) return AppError::internal("business date is no date: " + today);
-    auto bound = calendar::add_days(*date, repo::reminder_days_before(db, kind));
+    auto bound = calendar::add_days(*date, TRY(repo::reminder_days_before(db, kind)));
     if (!bound) return AppError::internal("due bound leaves the calendar");
     return calendar::date_text(*bound);
 }

@@ -6,9 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "db/check/backup_copy.h"
 #include "services/backup/remembered_checks.h"
@@ -33,10 +31,13 @@ protected:
         ASSERT_TRUE(db);
         ASSERT_TRUE((*db)->exec("PRAGMA user_version = " + std::to_string(version)));
     }
-    static std::string check_of(const fs::path& path) {
-        auto checked = backup::inspect_backup_file(path);
+    std::string check_of(const fs::path& path) {
+        auto checked = backup::inspect_backup_file(path, state->now());
         return checked ? "ok" : checked.error().detail();
     }
+    // The shop's clock a little over the settling time past the system's, whose time the files
+    // were stamped with.
+    void let_files_settle() { clock.freeze(Clock().now() + 2100); }
 };
 
 TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) {
@@ -48,7 +49,7 @@ TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) 
     const fs::path other = backup("other.db");
     set_version(other, 999);
     // Times move in clock ticks: only a file left alone for a while is remembered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    let_files_settle();
     for (const auto& path : {kept, in_place, set_back, replaced, with_log}) {
         ASSERT_EQ(check_of(path), "ok") << path;
         EXPECT_TRUE(backup::remembered_check(path)) << path;
@@ -79,13 +80,14 @@ TEST_F(RememberedChecks, an_unchanged_file_is_not_read_again_and_any_change_is) 
         ASSERT_TRUE(db);
         ASSERT_TRUE((*db)->exec("PRAGMA journal_mode = WAL"));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    let_files_settle();
     ASSERT_EQ(check_of(logged), "ok");
     ASSERT_TRUE(fs::exists(logged.string() + "-wal"));
     EXPECT_TRUE(backup::remembered_check(logged));
 
     // A file changed moments before its check is checked every time.
     const fs::path fresh = backup("fresh.db");
+    clock.freeze(Clock().now());
     ASSERT_EQ(check_of(fresh), "ok");
     EXPECT_FALSE(backup::remembered_check(fresh));
 }

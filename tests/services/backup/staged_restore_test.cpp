@@ -100,7 +100,7 @@ TEST_F(StagedRestore, the_check_refuses_in_order) {
         {"sound.db", "ok"},
     };
     for (const auto& c : cases) {
-        auto checked = backup::inspect_backup_file(folder / c.name);
+        auto checked = backup::inspect_backup_file(folder / c.name, state->now());
         EXPECT_EQ(checked ? std::string("ok") : checked.error().detail(), c.answer) << c.name;
     }
     EXPECT_FALSE(fs::exists(folder / "missing.db"));  // a check never creates the file
@@ -165,7 +165,7 @@ TEST_F(StagedRestore, a_backup_holding_values_the_program_cannot_use_is_refused)
     insert("INSERT INTO customer_payments (uuid, customer_id, business_date, amount_paisa, created_at, updated_at) "
            "VALUES ('pay-1', 1, '2026-10-09', 500, 'x', 'x')");
     const fs::path sound = backup_to(dir.path() / "sound.db");
-    ASSERT_TRUE(backup::inspect_backup_file(sound)) << "the undamaged copy must pass";
+    ASSERT_TRUE(backup::inspect_backup_file(sound, state->now())) << "the undamaged copy must pass";
     struct Case {
         const char* name;
         const char* sql;
@@ -228,7 +228,7 @@ TEST_F(StagedRestore, a_genuine_backup_of_every_schema_version_is_restored) {
     for (int version = 1; version <= db::kSchemaVersion; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         const fs::path path = genuine_at_version(dir.path() / ("version-" + std::to_string(version) + ".db"), version);
-        auto checked = backup::inspect_backup_file(path);
+        auto checked = backup::inspect_backup_file(path, state->now());
         ASSERT_TRUE(checked) << checked.error().display();
         EXPECT_EQ(checked->schemaVersion, version);
         sign_in_as(Role::admin);
@@ -353,7 +353,7 @@ TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) 
 
         int done = 0;
         try {
-            auto applied = backup::apply_pending_restore(data(), crashing_after(allowed, done));
+            auto applied = backup::apply_pending_restore(data(), clock.now(), crashing_after(allowed, done));
             ASSERT_TRUE(applied) << applied.error().display();
             finished = true;
         } catch (const Crash&) {

@@ -367,11 +367,10 @@ Result<void> update_reminder_rule(db::Db& db, const ReminderRule& r, const std::
                   r.minAgeDays, now_text);
 }
 
-std::int64_t reminder_days_before(db::Db& db, std::string_view kind) {
+Result<std::int64_t> reminder_days_before(db::Db& db, std::string_view kind) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    auto days = db.query_int(kDaysBefore, kind);
-    if (!days || !*days) return 0;
-    return **days;
+    auto days = TRY(db.query_int(kDaysBefore, kind));
+    return days.value_or(0);
 }
 
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {

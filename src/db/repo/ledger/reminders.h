@@ -39,8 +39,8 @@ Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db);
 Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind);
 // Writes the rule's six settings and updated_at; a kind with no row changes nothing.
 Result<void> update_reminder_rule(db::Db& db, const ReminderRule& rule, const std::string& now_text);
-// The rule's days early; 0 when the row is missing or cannot be read.
-std::int64_t reminder_days_before(db::Db& db, std::string_view kind);
+// The rule's days early; 0 when the row is missing.
+Result<std::int64_t> reminder_days_before(db::Db& db, std::string_view kind);
 
 // Source rows of the rebuild. Each list is limited to one customer when `customer` is given.
 struct ServiceSource {
