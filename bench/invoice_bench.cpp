@@ -17,7 +17,6 @@
 #include "commands/dispatcher.h"
 #include "core/instant.h"
 #include "db/repo/invoice/invoices.h"
-#include "services/invoice/invoice.h"
 #include "services/invoice/view.h"
 #include "support/generated_shop.h"
 #include "util/ulid.h"

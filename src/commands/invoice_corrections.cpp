@@ -5,7 +5,7 @@
 #include "core/phone.h"
 #include "core/text_checks.h"
 #include "services/invoice/corrections.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/draft_text.h"
 #include "services/shop_country.h"
 
 namespace tdm::commands::invoice_corrections {

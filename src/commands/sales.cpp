@@ -3,6 +3,8 @@
 
 #include "commands/write.h"
 #include "core/phone.h"
+#include "services/invoice/create.h"
+#include "services/invoice/draft_text.h"
 #include "services/invoice/preview.h"
 #include "services/invoice/view.h"
 #include "services/shop_country.h"
@@ -40,7 +42,7 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     // commit runs.
     auto saved = TRY(run_write(state, caller, [&](WriteScope& w) -> Result<invoice::ViewBeingPictured> {
         auto created =
-            TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, w.at, invoice::SavedView::answer));
+            TRY(invoice::create_invoice(w.db, checked, user.id, user.role, w.now, invoice::SavedView::answer));
         return invoice::load_saved_invoice_view(w.db, created.invoiceId, std::move(*created.receiptQr),
                                                 std::move(created.writtenItems));
     }));

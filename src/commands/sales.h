@@ -11,7 +11,10 @@
 #include "core/result.h"
 #include "db/repo/invoice/invoices.h"
 #include "services/app_state.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/lines.h"
+#include "services/invoice/math.h"
+#include "services/invoice/payments.h"
+#include "services/invoice/view.h"
 
 namespace tdm::commands::sales {
 

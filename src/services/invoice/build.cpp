@@ -142,7 +142,9 @@ Result<void> check_vehicle(db::Db& db, const InvoiceDraft& draft, const modules:
 }  // namespace
 
 Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const std::string& business_date,
-                                   std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving) {
+                                   std::int64_t user_id, Role role, BuildFor purpose) {
+    const repo::StoredInvoice* editing = purpose.editing;
+    const bool saving = purpose.saving;
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));

@@ -60,9 +60,16 @@ struct BuiltInvoice {
     std::int64_t warehouseId = 0;
 };
 
-// `business_date` is "YYYY-MM-DD"; `editing` is the stored row of the invoice being edited (its
-// warehouse, its own stock, washes, points, coupon use and balance share count as given back).
+// What a build is for: a save turns the two notices above into refusals; an edit names the stored
+// row of the invoice being edited (its warehouse, its own stock, washes, points, coupon use and
+// balance share count as given back).
+struct BuildFor {
+    bool saving = false;
+    const repo::StoredInvoice* editing = nullptr;
+};
+
+// `business_date` is "YYYY-MM-DD".
 Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const std::string& business_date,
-                                   std::int64_t user_id, Role role, const repo::StoredInvoice* editing, bool saving);
+                                   std::int64_t user_id, Role role, BuildFor purpose);
 
 }  // namespace tdm::invoice

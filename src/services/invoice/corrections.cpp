@@ -7,8 +7,12 @@
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/customers/customer_balance.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/bill_effects.h"
+#include "services/invoice/build.h"
 #include "services/invoice/reversal.h"
+#include "services/invoice/rewards.h"
+#include "services/invoice/save.h"
+#include "services/invoice/stock.h"
 #include "services/invoice/view.h"
 #include "services/ledger/reminders.h"
 #include "util/invariant_check.h"
@@ -74,7 +78,7 @@ Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft
     InvoiceEdit edit;
     edit.before = TRY(load_invoice_view(db, id));
     std::string date = TRY(stored_date(stored.businessDate));
-    auto built = TRY(build_invoice(db, draft, date, user.id, user.role, &stored, true));
+    auto built = TRY(build_invoice(db, draft, date, user.id, user.role, {.saving = true, .editing = &stored}));
     auto settings = TRY(repo::load_invoice_settings(db));
 
     TRY(reverse_invoice_effects(db, id, false, now_text));

@@ -1,50 +1,26 @@
-#include "core/phone.h"
-#include "core/text_checks.h"
+#include "services/invoice/create.h"
+
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/bill_effects.h"
+#include "services/invoice/build.h"
 #include "services/invoice/receipt.h"
+#include "services/invoice/rewards.h"
+#include "services/invoice/save.h"
+#include "services/invoice/stock.h"
+#include "services/invoice/written_lines.h"
 #include "services/numbering.h"
 
 namespace tdm::invoice {
-namespace {
-
-struct TextLimit {
-    std::string InvoiceDraft::*field;
-    std::size_t maxChars;
-};
-// Checked in this order: the first text too long wins.
-constexpr TextLimit kTextLimits[] = {
-    {&InvoiceDraft::walkinName, text_limits::kWalkinName},
-    {&InvoiceDraft::walkinPhone, text_limits::kWalkinPhone},
-    {&InvoiceDraft::gstInvoiceNo, text_limits::kGstInvoiceNo},
-    {&InvoiceDraft::additionalText, text_limits::kInvoiceAdditionalText},
-    {&InvoiceDraft::notes, text_limits::kInvoiceNotes},
-};
-
-}  // namespace
-
-Result<InvoiceDraft> check_draft_text(const InvoiceDraft& draft, bool pk) {
-    InvoiceDraft out = draft;
-    for (const auto& limit : kTextLimits) out.*limit.field = TRY(require_max_len(draft.*limit.field, limit.maxChars));
-    out.walkinPhone = phone::normalize_phone(out.walkinPhone, pk).phone;
-    if (out.payInFull) out.payments.clear();
-    return out;
-}
-
-Result<InvoiceDraft> check_counter_draft(const InvoiceDraft& draft, bool pk) {
-    auto checked = TRY(check_draft_text(draft, pk));
-    if (checked.exchangeCreditPaisa != 0) return AppError::validation("errors.exchange");
-    return checked;
-}
 
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
-                                      Instant now, const std::string& now_text, SavedView answer) {
+                                      Instant now, SavedView answer) {
+    const std::string now_text = instant_text(now);
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));
-    const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, nullptr, true));
+    const BuiltInvoice built = TRY(build_invoice(db, draft, day, user_id, role, {.saving = true}));
     const repo::InvoiceSettings& settings = built.settings;
 
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::invoice));

@@ -7,8 +7,10 @@
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
+#include "services/invoice/create.h"
 #include "services/invoice/credit_notes.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/draft_text.h"
+#include "services/invoice/math.h"
 #include "services/invoice/view.h"
 #include "util/invariant_check.h"
 
@@ -86,7 +88,7 @@ Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const Exc
     bool pk = TRY(repo::shop_is_pk(db));
     auto draft = TRY(check_draft_text(request.draft, pk));
     draft.exchangeCreditPaisa = credit;
-    auto created = TRY(create_invoice(db, draft, user.id, user.role, now, now_text));
+    auto created = TRY(create_invoice(db, draft, user.id, user.role, now));
     std::int64_t new_total = TRY(repo::exchange_bill_total(db, created.invoiceId)).value_or(0);
 
     repo::ExchangeRow row;

@@ -42,7 +42,7 @@ Result<BillPreview> preview_bill(db::Db& db, const InvoiceDraft& draft, std::opt
         day = TRY(business_date(db, now));
     }
     BillPreview preview;
-    preview.built = TRY(build_invoice(db, draft, day, user.id, user.role, editing ? &*editing : nullptr, false));
+    preview.built = TRY(build_invoice(db, draft, day, user.id, user.role, {.editing = editing ? &*editing : nullptr}));
     const std::int64_t store_credit = TRY(store_credit_part(db, draft));
 
     const auto& built = preview.built;

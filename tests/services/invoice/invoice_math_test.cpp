@@ -4,7 +4,11 @@
 #include <limits>
 
 #include "db/repo/invoice/invoices.h"
-#include "services/invoice/invoice.h"
+#include "services/invoice/lookups.h"
+#include "services/invoice/math.h"
+#include "services/invoice/payments.h"
+#include "services/invoice/rewards.h"
+#include "services/invoice/save.h"
 
 namespace tdm::invoice {
 namespace {
