@@ -2288,7 +2288,7 @@ export interface StoredInvoice {
   expectedVisitDate: string | null;
   warehouseId: number;
   isGstInvoice: boolean;
-  gstMode: string;
+  gstMode: GstMode;
   gstRateBp: number;
   subtotalPaisa: number;
   lineDiscountPaisa: number;

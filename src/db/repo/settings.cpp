@@ -257,7 +257,7 @@ Result<InvoiceSettings> load_invoice_settings(db::Db& db) {
     v.invoiceNumberFormat = r.text();
     v.gstInvoiceNumberFormat = r.text();
     v.gstRateBp = r.integer();
-    v.gstMode = r.text() == "exclusive" ? GstMode::exclusive : GstMode::inclusive;
+    v.gstMode = parse_gst_mode(r.text());
     v.roundToRupee = r.flag();
     v.priceEditMode = r.text();
     v.itemizedDiscounts = r.flag();

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/gst_mode.h"
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
@@ -41,10 +42,6 @@ Result<void> mark_setup_complete(db::Db& db, const std::string& at);
 // Paper of printed bills.
 enum class PageSize { a4, a5, a6, thermal80 };
 TDM_ENUM(PageSize, a4, a5, a6, thermal80)
-
-// Whether prices include the tax or the tax is added on top.
-enum class GstMode { inclusive, exclusive };
-TDM_ENUM(GstMode, inclusive, exclusive)
 
 // A stored page_size: "a4", "a6" and "thermal80" exactly; anything else is a5.
 PageSize parse_page_size(std::string_view text);

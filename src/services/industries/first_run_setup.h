@@ -26,7 +26,7 @@ struct SetupInvoiceInput {
     std::string invoicePrefix;
     bool gstEnabled = false;
     std::int64_t gstRateBp = 0;
-    repo::GstMode gstMode = repo::GstMode::inclusive;
+    GstMode gstMode = GstMode::inclusive;
     bool serviceChargesEnabled = false;
     bool creditAllowed = false;
     bool sellZeroStock = true;

@@ -172,17 +172,14 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
         if (!draft.customerId) return invalid("errors.gstCustomer");
         const auto facts = TRY(customer_bill_facts(db, *draft.customerId));
         if (blank(facts.ntn) && blank(facts.gstNumber)) return invalid("errors.gstCustomer");
-        built.gst =
-            BillGstChoice{settings.gstRateBp, settings.gstMode == repo::GstMode::exclusive ? "exclusive" : "inclusive"};
     }
     if ((draft.serviceChargesPaisa != 0 && !settings.serviceChargesEnabled) ||
         (draft.shippingPaisa != 0 && !settings.shippingEnabled)) {
         return invalid("errors.chargesOff");
     }
 
-    const BillGst gst = bill_gst_mode(draft.gstInvoice, settings);
-    input.gstRateBp = gst.rateBp;
-    input.gstMode = gst.mode;
+    built.gst = bill_gst(draft.gstInvoice, settings);
+    input.gst = built.gst;
     input.invoiceDiscountValue = draft.invoiceDiscountValue;
     input.invoiceDiscountKind = draft.invoiceDiscountKind;
     input.serviceChargesPaisa = draft.serviceChargesPaisa;

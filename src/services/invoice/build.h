@@ -32,11 +32,6 @@ struct StoredInvoice;
 
 namespace tdm::invoice {
 
-struct BillGstChoice {
-    std::int64_t gstRateBp = 0;
-    std::string mode;  // "inclusive" or "exclusive"
-};
-
 struct BuiltInvoice {
     std::optional<std::int64_t> nextDueKm;
     std::optional<std::int64_t> dailyKm;
@@ -48,7 +43,7 @@ struct BuiltInvoice {
     std::vector<Warning> warnings;      // line warnings by line, then bill warnings
     PaymentTotals paymentTotals;
     std::int64_t previousBalancePaisa = 0;
-    std::optional<BillGstChoice> gst;
+    std::optional<BillGst> gst;  // none when the bill is no GST invoice
     std::int64_t loyaltyPointsRedeemed = 0;
     std::int64_t loyaltyDiscountPaisa = 0;
     std::int64_t loyaltyPointsEarned = 0;

@@ -97,13 +97,11 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     const std::int64_t taxable = TRY(money::checked_narrow(after_discounts + input.serviceChargesPaisa));
 
     std::int64_t tax = 0;
-    if (input.gstMode != BillGstMode::none) {
-        if (input.gstRateBp > kFullRateBp) return invalid("errors.gstRate");
-        if (input.gstMode == BillGstMode::exclusive) {
-            tax = TRY(money::checked_mul_div_round(taxable, input.gstRateBp, kFullRateBp));
-        } else {
-            tax = TRY(money::checked_mul_div_round(taxable, input.gstRateBp, kFullRateBp + input.gstRateBp));
-        }
+    const bool exclusive = input.gst && input.gst->mode == GstMode::exclusive;
+    if (input.gst) {
+        const std::int64_t rate = input.gst->rateBp;
+        if (rate > kFullRateBp) return invalid("errors.gstRate");
+        tax = TRY(money::checked_mul_div_round(taxable, rate, exclusive ? kFullRateBp : kFullRateBp + rate));
     }
     std::vector<std::int64_t> weights;
     weights.reserve(totals.lines.size() + 1);
@@ -114,7 +112,7 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     totals.serviceChargesTaxPaisa = shares.back();
 
     std::int64_t before_rounding = TRY(money::checked_add(taxable, input.shippingPaisa));
-    if (input.gstMode == BillGstMode::exclusive) before_rounding = TRY(money::checked_add(before_rounding, tax));
+    if (exclusive) before_rounding = TRY(money::checked_add(before_rounding, tax));
     totals.totalPaisa = input.roundToRupee ? round_to_rupee(before_rounding) : before_rounding;
     totals.roundOffPaisa = totals.totalPaisa - before_rounding;
     TRY(money::require_entry_amount(totals.totalPaisa));
@@ -126,17 +124,16 @@ Result<Totals> compute_totals(const TotalsInput& input) {
     totals.shippingPaisa = input.shippingPaisa;
     totals.taxablePaisa = taxable;
     totals.taxPaisa = tax;
-    totals.taxInclusive = input.gstMode != BillGstMode::exclusive;
+    totals.taxInclusive = !exclusive;
     totals.userDiscountPaisa =
         TRY(money::checked_add(TRY(money::checked_add(totals.itemizedDiscountPaisa, totals.lineDiscountPaisa)),
                                invoice_discount));
     return totals;
 }
 
-BillGst bill_gst_mode(bool gst_invoice, const repo::InvoiceSettings& settings) {
-    if (!gst_invoice) return {};
-    return {settings.gstRateBp,
-            settings.gstMode == repo::GstMode::exclusive ? BillGstMode::exclusive : BillGstMode::inclusive};
+std::optional<BillGst> bill_gst(bool gst_invoice, const repo::InvoiceSettings& settings) {
+    if (!gst_invoice) return std::nullopt;
+    return BillGst{settings.gstRateBp, settings.gstMode};
 }
 
 std::vector<NetLineValue> net_line_values(const repo::InvoiceView& view) {
@@ -147,7 +144,7 @@ std::vector<NetLineValue> net_line_values(const repo::InvoiceView& view) {
     const auto shares =
         money::allocate_proportionally(inv.invoiceDiscountPaisa + inv.couponDiscountPaisa + inv.loyaltyDiscountPaisa,
                                        weights);
-    const bool exclusive = inv.isGstInvoice && inv.gstMode == "exclusive";
+    const bool exclusive = inv.isGstInvoice && inv.gstMode == GstMode::exclusive;
     std::vector<NetLineValue> out;
     out.reserve(view.items.size());
     for (std::size_t i = 0; i < view.items.size(); ++i) {

@@ -27,7 +27,12 @@ struct InvoiceView;
 
 namespace tdm::invoice {
 
-enum class BillGstMode { none, inclusive, exclusive };
+// A GST invoice's tax: the shop's rate and mode when the bill was priced. A bill that is no GST
+// invoice has none.
+struct BillGst {
+    std::int64_t rateBp = 0;
+    GstMode mode = GstMode::inclusive;
+};
 
 // One line as the arithmetic sees it; quantities in the unit the price is quoted for.
 struct LineAmounts {
@@ -39,8 +44,7 @@ struct LineAmounts {
 
 struct TotalsInput {
     std::vector<LineAmounts> lines;
-    std::int64_t gstRateBp = 0;
-    BillGstMode gstMode = BillGstMode::none;
+    std::optional<BillGst> gst;
     std::int64_t invoiceDiscountValue = 0;
     DiscountKind invoiceDiscountKind = DiscountKind::none;
     std::int64_t couponDiscountPaisa = 0;
@@ -95,12 +99,8 @@ TDM_RECORD(Totals, lines, grossPaisa, itemizedDiscountPaisa, lineDiscountPaisa, 
 // line amount (quantity x price), charge or bill total past money::kLargestEntryPaisa.
 Result<Totals> compute_totals(const TotalsInput& input);
 
-struct BillGst {
-    std::int64_t rateBp = 0;
-    BillGstMode mode = BillGstMode::none;
-};
-// No GST invoice: mode none. A GST invoice: the shop's rate and mode.
-BillGst bill_gst_mode(bool gst_invoice, const repo::InvoiceSettings& settings);
+// No GST invoice: none. A GST invoice: the shop's rate and mode.
+std::optional<BillGst> bill_gst(bool gst_invoice, const repo::InvoiceSettings& settings);
 
 // What a stored line was really worth after the bill-level discounts (plus its tax when the bill
 // was an exclusive GST invoice).

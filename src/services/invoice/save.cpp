@@ -92,8 +92,8 @@ InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built,
     row.expectedVisitDate = expected_visit_date;
     row.gstInvoiceNo = gst_invoice_no;
     row.isGstInvoice = built.gst.has_value();
-    row.gstMode = built.gst ? built.gst->mode : "inclusive";
-    row.gstRateBp = built.gst ? built.gst->gstRateBp : 0;
+    row.gstMode = built.gst ? built.gst->mode : GstMode::inclusive;
+    row.gstRateBp = built.gst ? built.gst->rateBp : 0;
     row.subtotalPaisa = t.subtotalPaisa;
     row.lineDiscountPaisa = t.itemizedDiscountPaisa + t.lineDiscountPaisa;
     row.invoiceDiscountKind = to_text(draft.invoiceDiscountKind);
@@ -134,10 +134,10 @@ Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const Invoi
     return repo::update_invoice(db, invoice_id, row, now_text, user_id);
 }
 
-std::vector<StaffRole> invoice_staff_roles(const InvoiceDraft& draft) {
-    std::vector<StaffRole> roles;
-    if (draft.salesPersonId) roles.push_back({*draft.salesPersonId, "sales_person"});
-    for (auto id : draft.serviceMen) roles.push_back({id, "service_man"});
+std::vector<InvoiceStaff> invoice_staff_roles(const InvoiceDraft& draft) {
+    std::vector<InvoiceStaff> roles;
+    if (draft.salesPersonId) roles.push_back({*draft.salesPersonId, repo::StaffRole::sales_person});
+    for (auto id : draft.serviceMen) roles.push_back({id, repo::StaffRole::service_man});
     return roles;
 }
 
@@ -145,7 +145,7 @@ Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_
                                                          const std::vector<BuiltLine>& lines,
                                                          const std::vector<LineTotals>& line_totals,
                                                          const std::vector<PaymentLine>& payments,
-                                                         const std::vector<StaffRole>& staff,
+                                                         const std::vector<InvoiceStaff>& staff,
                                                          const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
@@ -161,7 +161,7 @@ Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::in
                                                              const std::vector<BuiltLine>& lines,
                                                              const std::vector<LineTotals>& line_totals,
                                                              const std::vector<PaymentLine>& payments,
-                                                             const std::vector<StaffRole>& staff,
+                                                             const std::vector<InvoiceStaff>& staff,
                                                              const std::string& now_text) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");

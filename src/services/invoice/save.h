@@ -18,6 +18,7 @@
 #include "db/connection.h"
 #include "db/repo/invoice/invoice_writes.h"
 #include "db/repo/settings.h"
+#include "db/repo/staff.h"
 #include "services/invoice/build.h"
 
 namespace tdm::invoice {
@@ -48,12 +49,13 @@ Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_n
 Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row, const std::string& now_text,
                                 std::int64_t user_id);
 
-struct StaffRole {
+// One of the bill's staff: its sales person or one of its service men.
+struct InvoiceStaff {
     std::int64_t staffId = 0;
-    std::string role;  // "sales_person" or "service_man"
+    repo::StaffRole role = repo::StaffRole::sales_person;
 };
 // The sales person first, then each service man in order.
-std::vector<StaffRole> invoice_staff_roles(const InvoiceDraft& draft);
+std::vector<InvoiceStaff> invoice_staff_roles(const InvoiceDraft& draft);
 
 // Detaches commissions and reminders from the invoice's current lines, deletes its lines,
 // payments and staff, and writes the new ones. Answers the new invoice_items ids in line order.
@@ -61,7 +63,7 @@ Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_
                                                          const std::vector<BuiltLine>& lines,
                                                          const std::vector<LineTotals>& line_totals,
                                                          const std::vector<PaymentLine>& payments,
-                                                         const std::vector<StaffRole>& staff,
+                                                         const std::vector<InvoiceStaff>& staff,
                                                          const std::string& now_text);
 // The same for an invoice row inserted in this transaction: no row can point at it yet (the
 // foreign keys are enforced and invoices are never deleted), so there is nothing to detach or
@@ -70,7 +72,7 @@ Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::in
                                                              const std::vector<BuiltLine>& lines,
                                                              const std::vector<LineTotals>& line_totals,
                                                              const std::vector<PaymentLine>& payments,
-                                                             const std::vector<StaffRole>& staff,
+                                                             const std::vector<InvoiceStaff>& staff,
                                                              const std::string& now_text);
 
 }  // namespace tdm::invoice

@@ -42,7 +42,7 @@ Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t inv
     }
     if (const auto seller = repo::first_sales_person(staff)) view.salesPerson = seller->name;
     for (const auto& entry : staff) {
-        if (entry.role == "service_man") view.serviceMen.push_back(entry.name);
+        if (entry.role == repo::StaffRole::service_man) view.serviceMen.push_back(entry.name);
     }
     return view;
 }

@@ -13,7 +13,13 @@
 namespace tdm::invoice {
 namespace {
 
-using Mode = BillGstMode;
+using Mode = GstMode;
+constexpr std::optional<Mode> kNoGst;
+
+std::optional<BillGst> gst_of(std::optional<Mode> mode, std::int64_t rate) {
+    if (!mode) return std::nullopt;
+    return BillGst{rate, *mode};
+}
 
 LineAmounts L(std::int64_t qty, std::int64_t price, std::optional<std::int64_t> discounted = std::nullopt,
               std::int64_t line_discount = 0) {
@@ -26,7 +32,7 @@ LineAmounts L(std::int64_t qty, std::int64_t price, std::optional<std::int64_t> 
 struct BillCase {
     const char* name;
     std::vector<LineAmounts> lines;
-    Mode mode;
+    std::optional<Mode> mode;
     std::int64_t rate;
     DiscountKind kind;
     std::int64_t value;
@@ -41,7 +47,7 @@ struct BillCase {
 const BillCase kBills[] = {
     {"plain two lines",
      {L(2000, 1500), L(1000, 700)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::none,
      0,
@@ -59,7 +65,7 @@ const BillCase kBills[] = {
      3700},
     {"half paisa rounds away from zero",
      {L(1500, 333)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::none,
      0,
@@ -113,7 +119,7 @@ const BillCase kBills[] = {
      11700},
     {"percent discount 1,234.5 rounds up",
      {L(1000, 12345)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::percent,
      1000,
@@ -131,7 +137,7 @@ const BillCase kBills[] = {
      11110},
     {"buy-back line lowers the subtotal",
      {L(1000, 5000), L(-1000, 2000)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::amount,
      500,
@@ -185,7 +191,7 @@ const BillCase kBills[] = {
      550},
     {"rounding down 49",
      {L(1000, 12349)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::none,
      0,
@@ -203,7 +209,7 @@ const BillCase kBills[] = {
      12300},
     {"rounding up 50",
      {L(1000, 12350)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::none,
      0,
@@ -239,7 +245,7 @@ const BillCase kBills[] = {
      8300},
     {"no GST: any rate, tax 0",
      {L(1000, 10000)},
-     Mode::none,
+     kNoGst,
      99999,
      DiscountKind::none,
      0,
@@ -257,7 +263,7 @@ const BillCase kBills[] = {
      10000},
     {"percent 10,000 takes the whole subtotal",
      {L(1000, 999)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::percent,
      10000,
@@ -275,7 +281,7 @@ const BillCase kBills[] = {
      0},
     {"kind none ignores a negative value",
      {L(1000, 100)},
-     Mode::none,
+     kNoGst,
      0,
      DiscountKind::none,
      -5,
@@ -295,7 +301,8 @@ const BillCase kBills[] = {
 
 TEST(InvoiceArithmetic, bills_price_as_the_table_says) {
     for (const auto& c : kBills) {
-        TotalsInput in{c.lines, c.rate, c.mode, c.value, c.kind, c.coupon, c.loyalty, c.charges, c.shipping, c.round};
+        TotalsInput in{c.lines, gst_of(c.mode, c.rate), c.value, c.kind, c.coupon, c.loyalty, c.charges, c.shipping,
+                       c.round};
         auto r = compute_totals(in);
         ASSERT_TRUE(r) << c.name << ": " << r.error().detail();
         EXPECT_EQ(r->subtotalPaisa, c.subtotal) << c.name;
@@ -320,26 +327,16 @@ struct RefusalCase {
     DiscountKind kind;
     std::int64_t value;
     std::int64_t coupon, loyalty, charges, shipping;
-    Mode mode;
+    std::optional<Mode> mode;
     std::int64_t rate;
     const char* key;
 };
 
 const RefusalCase kRefusals[] = {
-    {"no lines", {}, DiscountKind::none, 0, 0, 0, 0, 0, Mode::none, 0, "errors.noLines"},
-    {"quantity 0", {L(0, 100)}, DiscountKind::none, 0, 0, 0, 0, 0, Mode::none, 0, "errors.quantity"},
-    {"over a million units",
-     {L(1'000'000'001, 1)},
-     DiscountKind::none,
-     0,
-     0,
-     0,
-     0,
-     0,
-     Mode::none,
-     0,
-     "errors.quantity"},
-    {"negative price", {L(1000, -1)}, DiscountKind::none, 0, 0, 0, 0, 0, Mode::none, 0, "errors.priceNegative"},
+    {"no lines", {}, DiscountKind::none, 0, 0, 0, 0, 0, kNoGst, 0, "errors.noLines"},
+    {"quantity 0", {L(0, 100)}, DiscountKind::none, 0, 0, 0, 0, 0, kNoGst, 0, "errors.quantity"},
+    {"over a million units", {L(1'000'000'001, 1)}, DiscountKind::none, 0, 0, 0, 0, 0, kNoGst, 0, "errors.quantity"},
+    {"negative price", {L(1000, -1)}, DiscountKind::none, 0, 0, 0, 0, 0, kNoGst, 0, "errors.priceNegative"},
     {"buy-back with a discounted price",
      {L(-1000, 500, 400)},
      DiscountKind::none,
@@ -348,7 +345,7 @@ const RefusalCase kRefusals[] = {
      0,
      0,
      0,
-     Mode::none,
+     kNoGst,
      0,
      "errors.buybackDiscount"},
     {"line discount a paisa above the line",
@@ -359,7 +356,7 @@ const RefusalCase kRefusals[] = {
      0,
      0,
      0,
-     Mode::none,
+     kNoGst,
      0,
      "errors.lineDiscount"},
     {"buy-back above the sale",
@@ -370,20 +367,10 @@ const RefusalCase kRefusals[] = {
      0,
      0,
      0,
-     Mode::none,
+     kNoGst,
      0,
      "errors.negativeTotal"},
-    {"percent 10,001",
-     {L(1000, 1000)},
-     DiscountKind::percent,
-     10001,
-     0,
-     0,
-     0,
-     0,
-     Mode::none,
-     0,
-     "errors.invoiceDiscount"},
+    {"percent 10,001", {L(1000, 1000)}, DiscountKind::percent, 10001, 0, 0, 0, 0, kNoGst, 0, "errors.invoiceDiscount"},
     {"negative amount discount",
      {L(1000, 1000)},
      DiscountKind::amount,
@@ -392,10 +379,10 @@ const RefusalCase kRefusals[] = {
      0,
      0,
      0,
-     Mode::none,
+     kNoGst,
      0,
      "errors.priceNegative"},
-    {"negative shipping", {L(1000, 1000)}, DiscountKind::none, 0, 0, 0, 0, -1, Mode::none, 0, "errors.priceNegative"},
+    {"negative shipping", {L(1000, 1000)}, DiscountKind::none, 0, 0, 0, 0, -1, kNoGst, 0, "errors.priceNegative"},
     {"discounts above the subtotal",
      {L(1000, 1000)},
      DiscountKind::amount,
@@ -404,7 +391,7 @@ const RefusalCase kRefusals[] = {
      200,
      0,
      0,
-     Mode::none,
+     kNoGst,
      0,
      "errors.invoiceDiscount"},
     {"GST rate 10,001", {L(1000, 1000)}, DiscountKind::none, 0, 0, 0, 0, 0, Mode::exclusive, 10001, "errors.gstRate"},
@@ -412,7 +399,8 @@ const RefusalCase kRefusals[] = {
 
 TEST(InvoiceArithmetic, inconsistent_bills_are_refused_with_their_key) {
     for (const auto& c : kRefusals) {
-        TotalsInput in{c.lines, c.rate, c.mode, c.value, c.kind, c.coupon, c.loyalty, c.charges, c.shipping, false};
+        TotalsInput in{c.lines, gst_of(c.mode, c.rate), c.value, c.kind, c.coupon, c.loyalty, c.charges, c.shipping,
+                       false};
         auto r = compute_totals(in);
         ASSERT_FALSE(r) << c.name;
         EXPECT_EQ(r.error().detail(), c.key) << c.name;
@@ -427,14 +415,13 @@ TEST(InvoiceArithmetic, amounts_past_64_bits_are_refused_never_wrapped) {
         TotalsInput bill;
     } cases[] = {
         // Four at 2^62 + 250 paisa came to 2^64 + 1,000 and was once saved as Rs 10.
-        {"2^62 + 250 paisa sold four times", {.lines = {L(4000, (std::int64_t{1} << 62) + 250)}}},
-        {"a buy-back line past the bottom", {.lines = {L(-2000, kMax)}}},
-        {"two lines past the top together", {.lines = {L(1000, kMax), L(1000, 1)}}},
-        {"gross past the top below a discounted price", {.lines = {L(1000, kMax, 0), L(1000, 1)}}},
-        {"service charges past the top", {.lines = {L(1000, kMax)}, .serviceChargesPaisa = 1}},
-        {"shipping past the top", {.lines = {L(1000, kMax - 10)}, .shippingPaisa = 11}},
-        {"exclusive tax past the top",
-         {.lines = {L(1000, kMax / 2 + 1)}, .gstRateBp = 10'000, .gstMode = Mode::exclusive}},
+        {"2^62 + 250 paisa sold four times", {.lines = {L(4000, (std::int64_t{1} << 62) + 250)}, .gst = {}}},
+        {"a buy-back line past the bottom", {.lines = {L(-2000, kMax)}, .gst = {}}},
+        {"two lines past the top together", {.lines = {L(1000, kMax), L(1000, 1)}, .gst = {}}},
+        {"gross past the top below a discounted price", {.lines = {L(1000, kMax, 0), L(1000, 1)}, .gst = {}}},
+        {"service charges past the top", {.lines = {L(1000, kMax)}, .gst = {}, .serviceChargesPaisa = 1}},
+        {"shipping past the top", {.lines = {L(1000, kMax - 10)}, .gst = {}, .shippingPaisa = 11}},
+        {"exclusive tax past the top", {.lines = {L(1000, kMax / 2 + 1)}, .gst = BillGst{10'000, Mode::exclusive}}},
     };
     for (const auto& c : cases) {
         auto r = compute_totals(c.bill);
@@ -477,7 +464,7 @@ TEST(InvoiceArithmetic, limits_of_quantity_and_line_discount_are_inclusive) {
 TEST(InvoiceArithmetic, net_line_values_spread_bill_discounts_and_add_exclusive_tax) {
     repo::InvoiceView view;
     view.invoice.isGstInvoice = true;
-    view.invoice.gstMode = "exclusive";
+    view.invoice.gstMode = Mode::exclusive;
     view.invoice.invoiceDiscountPaisa = 200;
     view.invoice.couponDiscountPaisa = 100;
     view.items.resize(3);
@@ -494,7 +481,7 @@ TEST(InvoiceArithmetic, net_line_values_spread_bill_discounts_and_add_exclusive_
     EXPECT_EQ(net[0].netPaisa, 2000 + 180 - 200);
     EXPECT_EQ(net[1].netPaisa, 1000 + 90 - 100);
     EXPECT_EQ(net[2].netPaisa, -500);
-    view.invoice.gstMode = "inclusive";
+    view.invoice.gstMode = Mode::inclusive;
     EXPECT_EQ(net_line_values(view)[0].netPaisa, 2000 - 200);
 }
 

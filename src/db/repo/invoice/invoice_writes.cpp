@@ -72,12 +72,13 @@ Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const s
     auto stmt = TRY(db.prepare(kInsertInvoice));
     stmt.bind_all(uuid, invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id, row.layout,
                   row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm, row.intervalKm,
-                  row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo, row.isGstInvoice, row.gstMode, row.gstRateBp,
-                  row.subtotalPaisa, row.lineDiscountPaisa, row.invoiceDiscountKind, row.invoiceDiscountValue,
-                  row.invoiceDiscountPaisa, row.couponDiscountPaisa, row.loyaltyDiscountPaisa, row.serviceChargesPaisa,
-                  row.shippingPaisa, row.taxPaisa, row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa,
-                  row.cashTenderedPaisa, row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation,
-                  row.additionalText, row.notes, row.couponId, row.loyaltyPointsRedeemed);
+                  row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo, row.isGstInvoice,
+                  std::string(to_text(row.gstMode)), row.gstRateBp, row.subtotalPaisa, row.lineDiscountPaisa,
+                  row.invoiceDiscountKind, row.invoiceDiscountValue, row.invoiceDiscountPaisa, row.couponDiscountPaisa,
+                  row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa, row.roundOffPaisa,
+                  row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa, row.changePaisa,
+                  row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText, row.notes,
+                  row.couponId, row.loyaltyPointsRedeemed);
     TRY(stmt.run());
     return db.last_insert_id();
 }
@@ -89,12 +90,12 @@ Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRo
     auto stmt = TRY(db.prepare(kUpdateInvoice));
     stmt.bind_all(invoice_id, row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId,
                   row.odometerKm, row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo,
-                  row.isGstInvoice, row.gstMode, row.gstRateBp, row.subtotalPaisa, row.lineDiscountPaisa,
-                  row.invoiceDiscountKind, row.invoiceDiscountValue, row.invoiceDiscountPaisa, row.couponDiscountPaisa,
-                  row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa, row.taxPaisa, row.roundOffPaisa,
-                  row.totalPaisa, row.paidPaisa, row.creditPaisa, row.cashTenderedPaisa, row.changePaisa,
-                  row.previousBalancePaisa, row.promissoryDate, row.dockStation, row.additionalText, row.notes,
-                  now_text, user_id);
+                  row.isGstInvoice, std::string(to_text(row.gstMode)), row.gstRateBp, row.subtotalPaisa,
+                  row.lineDiscountPaisa, row.invoiceDiscountKind, row.invoiceDiscountValue, row.invoiceDiscountPaisa,
+                  row.couponDiscountPaisa, row.loyaltyDiscountPaisa, row.serviceChargesPaisa, row.shippingPaisa,
+                  row.taxPaisa, row.roundOffPaisa, row.totalPaisa, row.paidPaisa, row.creditPaisa,
+                  row.cashTenderedPaisa, row.changePaisa, row.previousBalancePaisa, row.promissoryDate, row.dockStation,
+                  row.additionalText, row.notes, now_text, user_id);
     return stmt.run();
 }
 
@@ -147,10 +148,10 @@ Result<void> insert_invoice_payment(db::Db& db, const std::string& uuid, std::in
     return db.run(kInsertPayment, uuid, invoice_id, payment_type_id, amount_paisa, reference, now_text);
 }
 
-Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, const std::string& role) {
+Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, StaffRole role) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    return db.run(kInsertStaff, invoice_id, staff_id, role);
+    return db.run(kInsertStaff, invoice_id, staff_id, std::string(to_text(role)));
 }
 
 }  // namespace tdm::repo

@@ -15,8 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "core/gst_mode.h"
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/staff.h"
 
 namespace tdm::repo {
 
@@ -35,7 +37,7 @@ struct InvoiceRowValues {
     std::optional<std::string> expectedVisitDate;
     std::optional<std::string> gstInvoiceNo;
     bool isGstInvoice = false;
-    std::string gstMode;
+    GstMode gstMode = GstMode::inclusive;
     std::int64_t gstRateBp = 0;
     std::int64_t subtotalPaisa = 0;
     std::int64_t lineDiscountPaisa = 0;  // itemised + line discounts
@@ -115,6 +117,6 @@ Result<std::int64_t> insert_invoice_item(db::Db& db, const InvoiceItemValues& it
 Result<void> insert_invoice_payment(db::Db& db, const std::string& uuid, std::int64_t invoice_id,
                                     std::int64_t payment_type_id, std::int64_t amount_paisa,
                                     const std::string& reference, const std::string& now_text);
-Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, const std::string& role);
+Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, StaffRole role);
 
 }  // namespace tdm::repo

@@ -108,7 +108,7 @@ Result<StoredInvoice> map_invoice_row(const db::Stmt& stmt) {
     v.expectedVisitDate = r.opt_text();
     v.warehouseId = r.integer();
     v.isGstInvoice = r.flag();
-    v.gstMode = r.text();
+    v.gstMode = parse_gst_mode(r.text());
     v.gstRateBp = r.integer();
     v.subtotalPaisa = r.integer();
     v.lineDiscountPaisa = r.integer();
@@ -287,7 +287,7 @@ Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64
         InvoiceStaffEntry entry;
         entry.staffId = r.integer();
         entry.name = r.text();
-        entry.role = r.text();
+        entry.role = parse_staff_role(r.text());
         TRY(r.done("invoice_staff"));
         staff.push_back(std::move(entry));
     }
@@ -332,7 +332,7 @@ Result<VehicleSummary> load_vehicle_summary(db::Db& db, std::int64_t vehicle_id)
 
 std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceStaffEntry>& staff) {
     for (const auto& entry : staff) {
-        if (entry.role == "sales_person") return entry;
+        if (entry.role == StaffRole::sales_person) return entry;
     }
     return std::nullopt;
 }

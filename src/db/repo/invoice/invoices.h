@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/gst_mode.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/repo/staff.h"
 
 namespace tdm::repo {
 
@@ -47,7 +49,7 @@ struct StoredInvoice {
     std::optional<std::string> expectedVisitDate;
     std::int64_t warehouseId = 0;
     bool isGstInvoice = false;
-    std::string gstMode;
+    GstMode gstMode = GstMode::inclusive;
     std::int64_t gstRateBp = 0;
     std::int64_t subtotalPaisa = 0;
     std::int64_t lineDiscountPaisa = 0;
@@ -192,11 +194,11 @@ struct FittedTyre {
 };
 TDM_RECORD(FittedTyre, position, name, fittedOn, odometerKm)
 
-// An invoice's staff entry (not on the wire): role "sales_person" or "service_man".
+// An invoice's staff entry (not on the wire): its sales person or one of its service men.
 struct InvoiceStaffEntry {
     std::int64_t staffId = 0;
     std::string name;
-    std::string role;
+    StaffRole role = StaffRole::sales_person;
 };
 
 // The row with its creator's name, deleted or not. NotFound when absent.
@@ -214,7 +216,7 @@ Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64
 Result<PartySummary> load_party_summary(db::Db& db, std::int64_t customer_id);
 Result<VehicleSummary> load_vehicle_summary(db::Db& db, std::int64_t vehicle_id);
 
-// The first entry whose role is exactly "sales_person", or none.
+// The first entry that is the sales person, or none.
 std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceStaffEntry>& staff);
 
 // What returns have taken back from the invoice, and what was collected on it after the sale

@@ -99,7 +99,7 @@ Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoic
     }
     if (auto seller = first_sales_person(staff)) draft.salesPersonId = seller->staffId;
     for (const auto& entry : staff) {
-        if (entry.role == "service_man") draft.serviceMen.push_back(entry.staffId);
+        if (entry.role == StaffRole::service_man) draft.serviceMen.push_back(entry.staffId);
     }
     draft.jobCardId = TRY(db.query_int(kJobCardOfInvoice, invoice_id));
     draft.couponCode = TRY(db.query_text(kCouponCodeOfInvoice, invoice_id)).value_or("");
