@@ -8,7 +8,8 @@
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/due_list.h"
+#include "db/repo/ledger/reminder_rules.h"
 #include "services/app_state.h"
 #include "services/ledger/customer_due_list.h"
 

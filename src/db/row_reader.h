@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/result.h"
@@ -51,5 +52,16 @@ private:
 // list of ids or names.
 Result<std::vector<std::int64_t>> integer_column(Stmt& stmt, const char* what);
 Result<std::vector<std::string>> text_column(Stmt& stmt, const char* what);
+
+// Reads the current row with `read`, then checks it was read whole (`what` names the row's table
+// or query in the error).
+template <typename Read>
+auto read_whole_row(const Stmt& stmt, Read read, const char* what)
+    -> Result<decltype(read(std::declval<RowReader&>()))> {
+    RowReader r(stmt);
+    auto row = read(r);
+    TRY(r.done(what));
+    return row;
+}
 
 }  // namespace tdm::db

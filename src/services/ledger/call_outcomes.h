@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/due_list.h"
 
 namespace tdm::ledger {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/due_list.h"
 #include "export/csv.h"
 
 namespace tdm::ledger {

@@ -7,6 +7,7 @@
 #include "core/plate.h"
 #include "core/text_checks.h"
 #include "core/wire.h"
+#include "db/repo/ledger/reminder_rules.h"
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
 #include "services/business_day.h"

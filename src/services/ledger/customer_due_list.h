@@ -14,7 +14,7 @@
 #include "core/result.h"
 #include "core/type_registry.h"
 #include "db/connection.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/due_list.h"
 #include "util/json.h"
 
 namespace tdm {

@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/reminder_rules.h"
 
 namespace tdm::ledger {
 

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/instant.h"
+#include "db/repo/ledger/customer_statements.h"
 #include "db/repo/ledger/reminder_pending.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/reminder_rules.h"
+#include "db/repo/ledger/reminder_schedule.h"
+#include "db/repo/ledger/reminder_sources.h"
 #include "services/modules.h"
 #include "util/invariant_check.h"
 #include "util/ulid.h"

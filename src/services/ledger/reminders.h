@@ -33,7 +33,7 @@
 #include "core/calendar.h"
 #include "core/result.h"
 #include "db/connection.h"
-#include "db/repo/ledger/reminders.h"
+#include "db/repo/ledger/reminder_schedule.h"
 
 namespace tdm::reminders {
 
