@@ -7,7 +7,7 @@
 #include "services/ledger/dues_follow_up.h"
 #include "services/ledger/opening_balances.h"
 
-namespace tdm::commands::accounts {
+namespace tdm::commands::accounts_commands {
 
 namespace {
 
@@ -90,4 +90,4 @@ Result<std::vector<repo::PromiseRow>> promises(AppState& state, const Caller& ca
     return ledger::promised_payments(*conn, caller.now, days);
 }
 
-}  // namespace tdm::commands::accounts
+}  // namespace tdm::commands::accounts_commands

@@ -20,7 +20,7 @@
 #include "services/ledger/customer_receivables.h"
 #include "services/ledger/customer_statement.h"
 
-namespace tdm::commands::accounts {
+namespace tdm::commands::accounts_commands {
 
 struct PaymentInput {
     std::int64_t customerId = 0;
@@ -71,4 +71,4 @@ Result<std::vector<repo::RecoveryRow>> recovery(AppState& state, std::string dat
 // Promised payments up to `days` (0..365) ahead, overdue ones included.
 Result<std::vector<repo::PromiseRow>> promises(AppState& state, const Caller& caller, std::int64_t days);
 
-}  // namespace tdm::commands::accounts
+}  // namespace tdm::commands::accounts_commands

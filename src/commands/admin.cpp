@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "services/industries/shop_profile.h"
 
-namespace tdm::commands::admin {
+namespace tdm::commands::admin_commands {
 
 namespace {
 
@@ -33,4 +33,4 @@ Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller,
     });
 }
 
-}  // namespace tdm::commands::admin
+}  // namespace tdm::commands::admin_commands

@@ -11,7 +11,7 @@
 #include "db/repo/settings.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::admin {
+namespace tdm::commands::admin_commands {
 
 struct ShopProfileInput {
     repo::ShopProfile profile;
@@ -30,4 +30,4 @@ TDM_RECORD(ShopProfileView, profile, logoDataUrl, idleLockMinutes)
 Result<ShopProfileView> shop_profile(AppState& state);
 Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input);
 
-}  // namespace tdm::commands::admin
+}  // namespace tdm::commands::admin_commands

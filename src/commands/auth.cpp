@@ -11,7 +11,7 @@
 #include "services/access/secrets.h"
 #include "services/access/sign_in.h"
 
-namespace tdm::commands::auth {
+namespace tdm::commands::auth_commands {
 
 namespace {
 
@@ -92,4 +92,4 @@ Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::
                      [&](WriteScope& w) { return access::save_font_scale(w.db, caller.user.id, pct); });
 }
 
-}  // namespace tdm::commands::auth
+}  // namespace tdm::commands::auth_commands

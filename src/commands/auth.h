@@ -14,7 +14,7 @@
 #include "core/wire.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::auth {
+namespace tdm::commands::auth_commands {
 
 // The fresh admin recovery code, in display form, that replaces the one just used.
 struct RecoveryResult {
@@ -31,4 +31,4 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
 Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current, std::string newSecret);
 Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct);
 
-}  // namespace tdm::commands::auth
+}  // namespace tdm::commands::auth_commands

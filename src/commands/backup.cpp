@@ -11,10 +11,9 @@
 #include "services/business_day.h"
 #include "util/log.h"
 
-namespace tdm::commands::backup {
+namespace tdm::commands::backup_commands {
 
 namespace fs = std::filesystem;
-namespace bk = ::tdm::backup;
 
 namespace {
 
@@ -29,55 +28,56 @@ Result<void> refuse_nul(const std::string& path) {
 }  // namespace
 
 Result<BackupOverview> list_backups(AppState& state) {
-    const fs::path folder = TRY(bk::backups_dir(state.data_dir()));
-    bk::StoredBackupSettings settings;
+    const fs::path folder = TRY(backup::backups_dir(state.data_dir()));
+    backup::StoredBackupSettings settings;
     {
         auto conn = state.lock_db();
-        settings = TRY(bk::read_backup_settings(*conn));
+        settings = TRY(backup::read_backup_settings(*conn));
     }
-    return BackupOverview{folder.string(), TRY(bk::list_backup_files(folder)), settings.autoBackupEnabled,
-                          settings.backupFolder};
+    return BackupOverview{folder.string(), TRY(backup::list_backup_files(folder)), settings.autoBackupEnabled,
+                          settings.secondFolder};
 }
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
-    const auto next = TRY(bk::check_backup_settings(input.autoBackupEnabled, input.backupFolder));
-    if (!next.backupFolder.empty()) TRY(bk::refuse_shop_folder(state.data_dir(), next.backupFolder));
+    const auto next = TRY(backup::check_backup_settings(input.autoBackupEnabled, input.secondFolder));
+    if (!next.secondFolder.empty()) TRY(backup::refuse_shop_folder(state.data_dir(), next.secondFolder));
     TRY(run_write(state, caller, WriteGate::none,
-                  [&](WriteScope& w) { return bk::save_backup_settings(w.db, next, caller.user.id, w.at); }));
+                  [&](WriteScope& w) { return backup::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);
 }
 
 Result<std::string> backup_now(AppState& state, const Caller& caller) {
     const auto* zone = TRY(shop_time_zone(state));
-    return TRY(bk::make_backup(bk::shop_source(state), state.data_dir(), caller.now, zone)).string();
+    return TRY(backup::make_backup(backup::shop_source(state), state.data_dir(), caller.now, zone)).string();
 }
 
 Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std::string folder) {
-    TRY(bk::refuse_shop_folder(state.data_dir(), folder));
+    TRY(backup::refuse_shop_folder(state.data_dir(), folder));
     const auto* zone = TRY(shop_time_zone(state));
     std::string shop_name;
     {
         auto conn = state.lock_db();
         shop_name = TRY(repo::read_setting_text(*conn, "shop_name"));
     }
-    const fs::path path = TRY(bk::copy_backup_to_folder(bk::shop_source(state), folder, shop_name, caller.now, zone));
+    const fs::path path =
+        TRY(backup::copy_backup_to_folder(backup::shop_source(state), folder, shop_name, caller.now, zone));
     log::info(kTarget, "manual backup written to " + path.string());
     return path.string();
 }
 
-Result<bk::BackupPreview> restore_preview(AppState& state, std::string path) {
+Result<backup::BackupPreview> restore_preview(AppState& state, std::string path) {
     TRY(refuse_nul(path));
-    return bk::inspect_backup_file(path, state.now());
+    return backup::inspect_backup_file(path, state.now());
 }
 
-Result<bk::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {
+Result<backup::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {
     TRY(refuse_nul(path));
-    return bk::request_restore(state, path, caller.user.id, caller.now);
+    return backup::request_restore(state, path, caller.user.id, caller.now);
 }
 
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder) {
-    TRY(bk::refuse_shop_folder(state.data_dir(), folder));
-    return TRY(bk::export_support_folder(state, folder, caller.now)).string();
+    TRY(backup::refuse_shop_folder(state.data_dir(), folder));
+    return TRY(backup::export_support_folder(state, folder, caller.now)).string();
 }
 
-}  // namespace tdm::commands::backup
+}  // namespace tdm::commands::backup_commands

@@ -14,23 +14,23 @@
 #include "services/backup/backup_files.h"
 #include "services/backup/inspect.h"
 
-namespace tdm::commands::backup {
+namespace tdm::commands::backup_commands {
 
 struct BackupSettings {
     bool autoBackupEnabled = true;
-    std::string backupFolder;
+    std::string secondFolder;
 };
 TDM_DOCS(BackupSettings, "",
-         {"backupFolder", "Second folder (USB stick, second disk) that receives a copy of every automatic backup."})
-TDM_RECORD(BackupSettings, autoBackupEnabled, backupFolder)
+         {"secondFolder", "Second folder (USB stick, second disk) that receives a copy of every automatic backup."})
+TDM_RECORD(BackupSettings, autoBackupEnabled, secondFolder)
 
 struct BackupOverview {
-    std::string folder;
-    std::vector<::tdm::backup::BackupInfo> backups;  // newest first
+    std::string backupsFolder;                // where the program keeps its own backups
+    std::vector<backup::BackupInfo> backups;  // newest first
     bool autoBackupEnabled = true;
     std::string secondFolder;
 };
-TDM_RECORD(BackupOverview, folder, backups, autoBackupEnabled, secondFolder)
+TDM_RECORD(BackupOverview, backupsFolder, backups, autoBackupEnabled, secondFolder)
 
 Result<BackupOverview> list_backups(AppState& state);
 // "errors.backupFolder" when the trimmed folder is not empty and names no existing folder.
@@ -39,10 +39,10 @@ Result<BackupOverview> save_backup_settings(AppState& state, const Caller& calle
 Result<std::string> backup_now(AppState& state, const Caller& caller);
 // The path of the copy written into `folder` ("errors.backupFolder" when it is no folder).
 Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std::string folder);
-Result<::tdm::backup::BackupPreview> restore_preview(AppState& state, std::string path);
+Result<backup::BackupPreview> restore_preview(AppState& state, std::string path);
 // Takes a safety backup, records the request and stages the file for the next start.
-Result<::tdm::backup::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path);
+Result<backup::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path);
 // The path of the support folder written into `folder`.
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder);
 
-}  // namespace tdm::commands::backup
+}  // namespace tdm::commands::backup_commands

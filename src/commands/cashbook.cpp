@@ -8,7 +8,7 @@
 #include "services/ledger/shifts.h"
 #include "services/ledger/tips.h"
 
-namespace tdm::commands::cashbook {
+namespace tdm::commands::cashbook_commands {
 
 namespace {
 
@@ -110,4 +110,4 @@ Result<std::vector<repo::TipRow>> pay_tips(AppState& state, const Caller& caller
     });
 }
 
-}  // namespace tdm::commands::cashbook
+}  // namespace tdm::commands::cashbook_commands

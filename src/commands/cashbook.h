@@ -20,7 +20,7 @@
 #include "services/ledger/cash_close.h"
 #include "services/ledger/cash_day.h"
 
-namespace tdm::commands::cashbook {
+namespace tdm::commands::cashbook_commands {
 
 struct CashEntryInput {
     repo::CashKind kind = repo::CashKind::opening;
@@ -64,4 +64,4 @@ Result<std::vector<repo::TipRow>> list_tips(AppState& state, std::optional<std::
 // Pays the staff member every unpaid tip; answers the tips still unpaid after it.
 Result<std::vector<repo::TipRow>> pay_tips(AppState& state, const Caller& caller, std::int64_t staffId);
 
-}  // namespace tdm::commands::cashbook
+}  // namespace tdm::commands::cashbook_commands

@@ -7,7 +7,7 @@
 #include "services/catalog/brands.h"
 #include "services/catalog/categories.h"
 
-namespace tdm::commands::catalog {
+namespace tdm::commands::catalog_commands {
 
 Result<std::vector<repo::Category>> list_categories(AppState& state) {
     auto conn = state.lock_db();
@@ -16,9 +16,9 @@ Result<std::vector<repo::Category>> list_categories(AppState& state) {
 
 Result<std::vector<repo::Category>> save_category(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::CategoryInput input) {
-    auto in = TRY(shop_catalog::checked_category_input(std::move(input)));
+    auto in = TRY(catalog::checked_category_input(std::move(input)));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
-        TRY(shop_catalog::save_category(w.db, id, in, w.at, caller.user.id));
+        TRY(catalog::save_category(w.db, id, in, w.at, caller.user.id));
         return repo::list_category_rows(w.db);
     });
 }
@@ -27,7 +27,7 @@ Result<std::vector<repo::Category>> delete_category(AppState& state, const Calle
                                                     std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Category>> {
-        TRY(shop_catalog::delete_category(w.db, id, w.at, caller.user.id, why));
+        TRY(catalog::delete_category(w.db, id, w.at, caller.user.id, why));
         return repo::list_category_rows(w.db);
     });
 }
@@ -41,7 +41,7 @@ Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& calle
                                             std::string name, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kBrandName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
-        TRY(shop_catalog::save_brand(w.db, id, clean, isActive, w.at, caller.user.id));
+        TRY(catalog::save_brand(w.db, id, clean, isActive, w.at, caller.user.id));
         return repo::list_brand_rows(w.db);
     });
 }
@@ -50,9 +50,9 @@ Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& cal
                                               std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Brand>> {
-        TRY(shop_catalog::delete_brand(w.db, id, w.at, caller.user.id, why));
+        TRY(catalog::delete_brand(w.db, id, w.at, caller.user.id, why));
         return repo::list_brand_rows(w.db);
     });
 }
 
-}  // namespace tdm::commands::catalog
+}  // namespace tdm::commands::catalog_commands

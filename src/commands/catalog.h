@@ -13,7 +13,7 @@
 #include "services/app_state.h"
 
 // Not "catalog": that would hide tdm::catalog (the command catalogue) inside tdm::commands.
-namespace tdm::commands::catalog {
+namespace tdm::commands::catalog_commands {
 
 Result<std::vector<repo::Category>> list_categories(AppState& state);
 Result<std::vector<repo::Category>> save_category(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
@@ -26,4 +26,4 @@ Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& calle
 Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& caller, std::int64_t id,
                                               std::string reason);
 
-}  // namespace tdm::commands::catalog
+}  // namespace tdm::commands::catalog_commands

@@ -48,13 +48,13 @@ struct CommandEntry {
     std::string name;
     std::vector<ArgSpec> args;
     std::string result_type;
-    std::string docs;  // as the catalogue stores it (see catalog::stored_doc)
+    std::string docs;  // as the catalogue stores it (see command_catalog::stored_doc)
     Guard guard;
     // Changes stored data (the catalogue tells the page, which refreshes what the call touched).
     bool writes = false;
     bool takes_state = true;
     std::function<Reply(AppState*, const Json&)> run;
-    std::function<void(::tdm::catalog::TypeRegistry&)> describe;
+    std::function<void(::tdm::command_catalog::TypeRegistry&)> describe;
 };
 
 Reply refused(std::string text);
@@ -135,7 +135,7 @@ std::vector<ArgSpec> arg_specs(const Keys& keys, std::index_sequence<I...>) {
 }
 
 template <typename Tuple, std::size_t... I>
-void describe_args(::tdm::catalog::TypeRegistry& r, std::index_sequence<I...>) {
+void describe_args(::tdm::command_catalog::TypeRegistry& r, std::index_sequence<I...>) {
     (wire::describe<std::tuple_element_t<I, Tuple>>(r), ...);
 }
 
@@ -161,10 +161,10 @@ CommandEntry make_entry(std::string name, Guard guard, std::array<std::string, k
     entry.name = name;
     entry.args = arg_specs<WireArgs>(keys, std::make_index_sequence<kCount>{});
     entry.result_type = wire::type_name<R>();
-    entry.docs = ::tdm::catalog::stored_doc(docs);
+    entry.docs = ::tdm::command_catalog::stored_doc(docs);
     entry.guard = guard;
     entry.takes_state = kTakesState;
-    entry.describe = [](::tdm::catalog::TypeRegistry& r) {
+    entry.describe = [](::tdm::command_catalog::TypeRegistry& r) {
         describe_args<WireArgs>(r, std::make_index_sequence<kCount>{});
         wire::describe<R>(r);
     };

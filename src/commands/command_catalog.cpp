@@ -7,9 +7,9 @@ namespace tdm::commands {
 
 namespace {
 
-void describe_api_error(::tdm::catalog::TypeRegistry& registry) {
+void describe_api_error(::tdm::command_catalog::TypeRegistry& registry) {
     if (!registry.reserve("ApiError")) return;
-    ::tdm::catalog::TypeDescription d;
+    ::tdm::command_catalog::TypeDescription d;
     d.name = "ApiError";
     d.kind = "record";
     d.fields = {{"code", "String", false, {}}, {"messageKey", "String", false, {}}};
@@ -26,7 +26,7 @@ Json describe_text_limits() {
 }  // namespace
 
 Json describe_commands() {
-    ::tdm::catalog::TypeRegistry registry;
+    ::tdm::command_catalog::TypeRegistry registry;
     describe_api_error(registry);
     Json commands = Json::array();
     for (const auto& entry : command_table()) {

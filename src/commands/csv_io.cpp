@@ -13,7 +13,7 @@
 #include "services/modules.h"
 #include "util/log.h"
 
-namespace tdm::commands::csv_io {
+namespace tdm::commands::csv_io_commands {
 
 namespace {
 
@@ -22,48 +22,48 @@ constexpr std::string_view kTarget = "tdm_lib::commands::csv_io";
 }  // namespace
 
 Result<std::int64_t> export_products(AppState& state, const Caller& caller, std::string path) {
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     const bool costs = TRY(access::can_export_costs(state, caller.user));
-    auto records = TRY(::tdm::csv_io::product_export_records(state, costs));
-    auto written = TRY(exports::write_csv_file(path, ::tdm::csv_io::product_columns(), records));
+    auto records = TRY(csv_io::product_export_records(state, costs));
+    auto written = TRY(exports::write_csv_file(path, csv_io::product_columns(), records));
     log::info(kTarget, "exported " + std::to_string(written) + " products");
     return written;
 }
 
-Result<::tdm::csv_io::ImportPreview> preview_product_import(AppState& state, std::string path) {
+Result<csv_io::ImportPreview> preview_product_import(AppState& state, std::string path) {
     auto conn = state.lock_db();
     auto modules = TRY(modules::enabled_modules(*conn));
-    auto plan = TRY(::tdm::csv_io::parse_product_file(*conn, path, modules));
-    return ::tdm::csv_io::product_preview(plan);
+    auto plan = TRY(csv_io::parse_product_file(*conn, path, modules));
+    return csv_io::product_preview(plan);
 }
 
-Result<::tdm::csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
-    return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
-        return ::tdm::csv_io::import_product_file(w.db, path, w.at, caller.user.id);
+Result<csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
+    return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
+        return csv_io::import_product_file(w.db, path, w.at, caller.user.id);
     });
 }
 
 Result<std::int64_t> export_customers(AppState& state, std::string path) {
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     std::vector<exports::CsvRecord> records;
     {
         auto conn = state.lock_db();
-        records = TRY(::tdm::csv_io::customer_export_records(*conn));
+        records = TRY(csv_io::customer_export_records(*conn));
     }
-    return exports::write_csv_file(path, ::tdm::csv_io::customer_columns(), records);
+    return exports::write_csv_file(path, csv_io::customer_columns(), records);
 }
 
-Result<::tdm::csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path) {
+Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path) {
     auto conn = state.lock_db();
     const bool vehicles_on = TRY(modules::is_module_on(*conn, Module::vehicles));
-    auto plan = TRY(::tdm::csv_io::parse_customer_file(*conn, path, vehicles_on));
-    return ::tdm::csv_io::customer_preview(plan);
+    auto plan = TRY(csv_io::parse_customer_file(*conn, path, vehicles_on));
+    return csv_io::customer_preview(plan);
 }
 
-Result<::tdm::csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
-    return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::csv_io::ImportPreview> {
-        return ::tdm::csv_io::import_customer_file(w.db, path, w.at, caller.user.id);
+Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
+    return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
+        return csv_io::import_customer_file(w.db, path, w.at, caller.user.id);
     });
 }
 
-}  // namespace tdm::commands::csv_io
+}  // namespace tdm::commands::csv_io_commands

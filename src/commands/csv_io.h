@@ -14,17 +14,17 @@
 #include "services/app_state.h"
 #include "services/csv_io/import_frame.h"
 
-namespace tdm::commands::csv_io {
+namespace tdm::commands::csv_io_commands {
 
 // Every line of the product list to `path`; answers the records written. Cost prices only for
 // admins and holders of canDownloadPurchases. "errors.exportFailed" when the file cannot be written.
 Result<std::int64_t> export_products(AppState& state, const Caller& caller, std::string path);
-Result<::tdm::csv_io::ImportPreview> preview_product_import(AppState& state, std::string path);
-Result<::tdm::csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path);
+Result<csv_io::ImportPreview> preview_product_import(AppState& state, std::string path);
+Result<csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path);
 
 // Every customer with its vehicles to `path`; answers the records written.
 Result<std::int64_t> export_customers(AppState& state, std::string path);
-Result<::tdm::csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path);
-Result<::tdm::csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path);
+Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path);
+Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path);
 
-}  // namespace tdm::commands::csv_io
+}  // namespace tdm::commands::csv_io_commands

@@ -16,7 +16,7 @@
 #include "services/modules.h"
 #include "services/shop_country.h"
 
-namespace tdm::commands::customers {
+namespace tdm::commands::customers_commands {
 
 namespace {
 
@@ -87,4 +87,4 @@ Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& call
     });
 }
 
-}  // namespace tdm::commands::customers
+}  // namespace tdm::commands::customers_commands

@@ -18,7 +18,7 @@
 #include "db/repo/customers/customers.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::customers {
+namespace tdm::commands::customers_commands {
 
 // Which duplicates to fold into which customer.
 struct MergeInput {
@@ -38,4 +38,4 @@ Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller
 Result<wire::Unit> delete_customer(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& caller, MergeInput input);
 
-}  // namespace tdm::commands::customers
+}  // namespace tdm::commands::customers_commands

@@ -4,20 +4,19 @@
 #include "services/access/cost_visibility.h"
 #include "services/business_day.h"
 
-namespace tdm::commands::dashboard {
+namespace tdm::commands::dashboard_commands {
 
-Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& caller) {
+Result<dashboard::Dashboard> dashboard(AppState& state, const Caller& caller) {
     auto conn = state.lock_db();
-    const auto rights = TRY(::tdm::dashboard::dashboard_rights(*conn, caller.user));
+    const auto rights = TRY(dashboard::dashboard_rights(*conn, caller.user));
     const auto today = TRY(business_date(*conn, caller.now));
-    return ::tdm::dashboard::read_dashboard(*conn, today, rights);
+    return dashboard::read_dashboard(*conn, today, rights);
 }
 
-Result<::tdm::dashboard::Analytics> analytics(AppState& state, const Caller& caller,
-                                              ::tdm::dashboard::AnalyticsFilter filter) {
+Result<dashboard::Analytics> analytics(AppState& state, const Caller& caller, dashboard::AnalyticsFilter filter) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    return ::tdm::dashboard::read_analytics(*conn, filter, may_see_cost);
+    return dashboard::read_analytics(*conn, filter, may_see_cost);
 }
 
-}  // namespace tdm::commands::dashboard
+}  // namespace tdm::commands::dashboard_commands

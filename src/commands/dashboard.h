@@ -8,13 +8,12 @@
 #include "services/dashboard/analytics.h"
 #include "services/dashboard/dashboard.h"
 
-namespace tdm::commands::dashboard {
+namespace tdm::commands::dashboard_commands {
 
 // Any signed-in user; what is filled follows the user's dashboard rights and the module switches.
-Result<::tdm::dashboard::Dashboard> dashboard(AppState& state, const Caller& caller);
+Result<dashboard::Dashboard> dashboard(AppState& state, const Caller& caller);
 
 // Behind canSeeAnalytics (the table's guard). Errors: "errors.dateFormat", "errors.dateRange".
-Result<::tdm::dashboard::Analytics> analytics(AppState& state, const Caller& caller,
-                                              ::tdm::dashboard::AnalyticsFilter filter);
+Result<dashboard::Analytics> analytics(AppState& state, const Caller& caller, dashboard::AnalyticsFilter filter);
 
-}  // namespace tdm::commands::dashboard
+}  // namespace tdm::commands::dashboard_commands

@@ -9,11 +9,11 @@
 #include "services/ledger/customer_due_export.h"
 #include "services/ledger/reminder_rules.h"
 
-namespace tdm::commands::due {
+namespace tdm::commands::due_commands {
 
 Result<std::vector<repo::ReminderRule>> reminder_rules(AppState& state) {
     auto conn = state.lock_db();
-    return repo::load_reminder_rules(*conn);
+    return repo::list_reminder_rules(*conn);
 }
 
 Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, const Caller& caller,
@@ -21,7 +21,7 @@ Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, cons
     TRY(ledger::require_valid_reminder_rule(rule));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ReminderRule>> {
         TRY(ledger::save_reminder_rule(w.db, rule, w.at, caller.user.id));
-        return repo::load_reminder_rules(w.db);
+        return repo::list_reminder_rules(w.db);
     });
 }
 
@@ -39,7 +39,7 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
 
 Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::DueFilter filter,
                                 std::vector<std::string> headers, std::string path) {
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     const auto list = TRY(ledger::load_due_list(state, filter, caller.now));
     std::string date_format;
     {
@@ -53,4 +53,4 @@ Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::D
     return exports::write_csv_file(path, headers, records);
 }
 
-}  // namespace tdm::commands::due
+}  // namespace tdm::commands::due_commands

@@ -13,7 +13,7 @@
 #include "services/app_state.h"
 #include "services/ledger/customer_due_list.h"
 
-namespace tdm::commands::due {
+namespace tdm::commands::due_commands {
 
 // The five rules ordered by kind.
 Result<std::vector<repo::ReminderRule>> reminder_rules(AppState& state);
@@ -33,4 +33,4 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
 Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::DueFilter filter,
                                 std::vector<std::string> headers, std::string path);
 
-}  // namespace tdm::commands::due
+}  // namespace tdm::commands::due_commands

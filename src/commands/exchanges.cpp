@@ -7,7 +7,7 @@
 #include "services/invoice/view.h"
 #include "services/modules.h"
 
-namespace tdm::commands::exchanges {
+namespace tdm::commands::exchanges_commands {
 
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines) {
     auto conn = state.lock_db();
@@ -41,4 +41,4 @@ Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeI
     return result;
 }
 
-}  // namespace tdm::commands::exchanges
+}  // namespace tdm::commands::exchanges_commands

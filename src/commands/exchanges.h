@@ -18,7 +18,7 @@
 #include "db/repo/invoice/returns.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::exchanges {
+namespace tdm::commands::exchanges_commands {
 
 struct ExchangeInput {
     std::int64_t invoiceId = 0;
@@ -47,4 +47,4 @@ TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines);
 Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeInput input);
 
-}  // namespace tdm::commands::exchanges
+}  // namespace tdm::commands::exchanges_commands

@@ -11,7 +11,7 @@
 #include "services/ledger/recurring_expenses.h"
 #include "util/text.h"
 
-namespace tdm::commands::expenses {
+namespace tdm::commands::expenses_commands {
 
 namespace {
 
@@ -101,4 +101,4 @@ Result<wire::Unit> delete_money(AppState& state, const Caller& caller, MoneyKind
     });
 }
 
-}  // namespace tdm::commands::expenses
+}  // namespace tdm::commands::expenses_commands

@@ -17,7 +17,7 @@
 #include "db/repo/ledger/expenses.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::expenses {
+namespace tdm::commands::expenses_commands {
 
 struct MoneyInput {
     std::optional<std::string> businessDate;
@@ -64,4 +64,4 @@ Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, repo::M
 Result<wire::Unit> delete_money(AppState& state, const Caller& caller, repo::MoneyKind kind, std::int64_t id,
                                 std::string reason);
 
-}  // namespace tdm::commands::expenses
+}  // namespace tdm::commands::expenses_commands

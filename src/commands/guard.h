@@ -23,7 +23,7 @@ enum class GuardKind { none, session, admin, manager, permission };
 
 struct Guard {
     GuardKind kind = GuardKind::none;
-    ::tdm::access::Permission flag = ::tdm::access::Permission::canAddInventory;  // read only for GuardKind::permission
+    access::Permission flag = access::Permission::canAddInventory;  // read only for GuardKind::permission
 
     friend bool operator==(const Guard&, const Guard&) = default;
 };
@@ -32,7 +32,7 @@ inline constexpr Guard kPublic{GuardKind::none};
 inline constexpr Guard kSession{GuardKind::session};
 inline constexpr Guard kAdmin{GuardKind::admin};
 inline constexpr Guard kManager{GuardKind::manager};
-constexpr Guard needs(::tdm::access::Permission flag) { return Guard{GuardKind::permission, flag}; }
+constexpr Guard needs(access::Permission flag) { return Guard{GuardKind::permission, flag}; }
 
 // Who called and when: the signed-in user the guard answered, and the instant it ran at, which
 // the body takes as its "now".

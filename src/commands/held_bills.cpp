@@ -3,7 +3,7 @@
 
 #include "services/invoice/held_bills.h"
 
-namespace tdm::commands::held_bills {
+namespace tdm::commands::held_bills_commands {
 
 Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& caller, std::string label,
                                               std::string payload) {
@@ -27,4 +27,4 @@ Result<repo::HeldBill> take_held(AppState& state, std::int64_t id) {
     return bill;
 }
 
-}  // namespace tdm::commands::held_bills
+}  // namespace tdm::commands::held_bills_commands

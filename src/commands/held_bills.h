@@ -14,7 +14,7 @@
 #include "db/repo/invoice/held_bills.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::held_bills {
+namespace tdm::commands::held_bills_commands {
 
 // Parks a bill; answers every held bill, the new one last.
 Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& caller, std::string label,
@@ -23,4 +23,4 @@ Result<std::vector<repo::HeldBill>> list_held(AppState& state);
 // Answers the bill and removes it; NotFound when no such bill is held (any more).
 Result<repo::HeldBill> take_held(AppState& state, std::int64_t id);
 
-}  // namespace tdm::commands::held_bills
+}  // namespace tdm::commands::held_bills_commands

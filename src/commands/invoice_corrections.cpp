@@ -8,7 +8,7 @@
 #include "services/invoice/draft_text.h"
 #include "services/shop_country.h"
 
-namespace tdm::commands::invoice_corrections {
+namespace tdm::commands::invoice_corrections_commands {
 
 Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, std::int64_t id,
                                        invoice::InvoiceDraft draft, std::string reason) {
@@ -31,4 +31,4 @@ Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::in
     });
 }
 
-}  // namespace tdm::commands::invoice_corrections
+}  // namespace tdm::commands::invoice_corrections_commands

@@ -15,7 +15,7 @@
 #include "db/repo/invoice/invoices.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::invoice_corrections {
+namespace tdm::commands::invoice_corrections_commands {
 
 // Replaces the invoice's content with the corrected draft under its own number, date and
 // warehouse; answers the corrected invoice.
@@ -24,4 +24,4 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, st
 // Undoes every effect of the invoice and marks it deleted.
 Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-}  // namespace tdm::commands::invoice_corrections
+}  // namespace tdm::commands::invoice_corrections_commands

@@ -18,7 +18,7 @@
 #include "services/modules.h"
 #include "util/text.h"
 
-namespace tdm::commands::jobcards {
+namespace tdm::commands::jobcards_commands {
 
 namespace {
 
@@ -36,45 +36,45 @@ bool one_of(const std::array<std::string_view, 3>& words, const std::string& tex
 }  // namespace
 
 Result<repo::JobCardView> save_job_card(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
-                                        ::tdm::jobcards::JobCardInput input) {
+                                        jobcards::JobCardInput input) {
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        const ::tdm::jobcards::SaveStamp stamp{w.now, w.at, caller.user.id};
-        return ::tdm::jobcards::save_job_card(w.db, id, input, stamp);
+        const jobcards::SaveStamp stamp{w.now, w.at, caller.user.id};
+        return jobcards::save_job_card(w.db, id, input, stamp);
     });
 }
 
 Result<repo::JobCardView> get_job_card(AppState& state, std::int64_t id) {
     auto conn = state.lock_db();
-    return ::tdm::jobcards::load_job_card(*conn, id);
+    return jobcards::load_job_card(*conn, id);
 }
 
 Result<repo::JobCardView> set_job_status(AppState& state, const Caller& caller, std::int64_t id, std::string status) {
     if (!one_of(kWorkshopStatuses, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        ::tdm::jobcards::JobStatusChange change;
+        jobcards::JobStatusChange change;
         change.jobCardId = id;
         change.status = status;
         change.at = w.at;
         change.userId = caller.user.id;
-        TRY(::tdm::jobcards::move_job_card(w.db, change));
-        return ::tdm::jobcards::load_job_card(w.db, id);
+        TRY(jobcards::move_job_card(w.db, change));
+        return jobcards::load_job_card(w.db, id);
     });
 }
 
 Result<repo::JobCardView> set_job_estimate(AppState& state, const Caller& caller, std::int64_t id, std::string status) {
     if (!one_of(kEstimateAnswers, status)) return AppError::validation("errors.jobCard");
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        TRY(::tdm::jobcards::answer_estimate(w.db, id, status, w.at, caller.user.id));
+        TRY(jobcards::answer_estimate(w.db, id, status, w.at, caller.user.id));
         // An unknown card fails here, and its audit entry goes with the transaction.
-        return ::tdm::jobcards::load_job_card(w.db, id);
+        return jobcards::load_job_card(w.db, id);
     });
 }
 
 Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     const std::string why = TRY(require_reason(reason));
     return run_write(state, caller, Module::job_cards, [&](WriteScope& w) -> Result<repo::JobCardView> {
-        TRY(::tdm::jobcards::cancel_job_card(w.db, id, why, w.at, caller.user.id));
-        return ::tdm::jobcards::load_job_card(w.db, id);
+        TRY(jobcards::cancel_job_card(w.db, id, why, w.at, caller.user.id));
+        return jobcards::load_job_card(w.db, id);
     });
 }
 
@@ -88,12 +88,12 @@ Result<std::vector<repo::JobRow>> job_board(AppState& state, const Caller& calle
 
 Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id) {
     auto conn = state.lock_db();
-    return ::tdm::jobcards::billing_draft(*conn, id);
+    return jobcards::billing_draft(*conn, id);
 }
 
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp) {
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::int64_t> {
-        TRY(::tdm::jobcards::set_labour_commission(w.db, bp, w.at, caller.user.id));
+        TRY(jobcards::set_labour_commission(w.db, bp, w.at, caller.user.id));
         return bp;
     });
 }
@@ -103,4 +103,4 @@ Result<std::int64_t> labour_commission(AppState& state) {
     return repo::read_setting_int(*conn, "labour_commission_bp");
 }
 
-}  // namespace tdm::commands::jobcards
+}  // namespace tdm::commands::jobcards_commands

@@ -18,11 +18,11 @@
 #include "services/app_state.h"
 #include "services/jobcards/save.h"
 
-namespace tdm::commands::jobcards {
+namespace tdm::commands::jobcards_commands {
 
 // `id` none creates the card; an id rewrites it (refused once delivered or cancelled).
 Result<repo::JobCardView> save_job_card(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
-                                        ::tdm::jobcards::JobCardInput input);
+                                        jobcards::JobCardInput input);
 // Any signed-in user, any card, no module check.
 Result<repo::JobCardView> get_job_card(AppState& state, std::int64_t id);
 // Among "open", "in_progress" and "ready", either way; "errors.jobCardClosed" for a delivered,
@@ -43,4 +43,4 @@ Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id);
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp);
 Result<std::int64_t> labour_commission(AppState& state);
 
-}  // namespace tdm::commands::jobcards
+}  // namespace tdm::commands::jobcards_commands

@@ -12,25 +12,25 @@
 #include "services/catalog/warehouses.h"
 #include "services/modules.h"
 
-namespace tdm::commands::lookups {
+namespace tdm::commands::lookups_commands {
 
 Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state) {
     auto conn = state.lock_db();
-    return repo::list_warehouse_rows(*conn);
+    return repo::list_warehouses(*conn);
 }
 
 Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Caller& caller,
                                                     std::optional<std::int64_t> id, std::string name, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kWarehouseName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::Warehouse>> {
-        TRY(shop_catalog::save_warehouse(w.db, id, clean, isActive, w.at, caller.user.id));
-        return repo::list_warehouse_rows(w.db);
+        TRY(catalog::save_warehouse(w.db, id, clean, isActive, w.at, caller.user.id));
+        return repo::list_warehouses(w.db);
     });
 }
 
 Result<std::vector<repo::PaymentType>> list_payment_types(AppState& state) {
     auto conn = state.lock_db();
-    return repo::load_payment_types(*conn);
+    return repo::list_payment_types(*conn);
 }
 
 Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const Caller& caller,
@@ -38,14 +38,14 @@ Result<std::vector<repo::PaymentType>> save_payment_type(AppState& state, const 
                                                          bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kPaymentTypeName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::PaymentType>> {
-        TRY(shop_catalog::save_payment_type(w.db, id, clean, isCash, isActive, w.at, caller.user.id));
-        return repo::load_payment_types(w.db);
+        TRY(catalog::save_payment_type(w.db, id, clean, isCash, isActive, w.at, caller.user.id));
+        return repo::list_payment_types(w.db);
     });
 }
 
 Result<std::vector<repo::FreeService>> list_free_services(AppState& state) {
     auto conn = state.lock_db();
-    return repo::list_free_service_rows(*conn);
+    return repo::list_free_services(*conn);
 }
 
 Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const Caller& caller,
@@ -53,9 +53,9 @@ Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const 
                                                          std::int64_t sortOrder, bool isActive) {
     auto clean = TRY(require_text(name, text_limits::kFreeServiceName, "errors.nameRequired"));
     return run_write(state, caller, Module::services, [&](WriteScope& w) -> Result<std::vector<repo::FreeService>> {
-        TRY(shop_catalog::save_free_service(w.db, id, clean, sortOrder, isActive, w.at, caller.user.id));
-        return repo::list_free_service_rows(w.db);
+        TRY(catalog::save_free_service(w.db, id, clean, sortOrder, isActive, w.at, caller.user.id));
+        return repo::list_free_services(w.db);
     });
 }
 
-}  // namespace tdm::commands::lookups
+}  // namespace tdm::commands::lookups_commands

@@ -12,7 +12,7 @@
 #include "db/repo/catalog/lookups.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::lookups {
+namespace tdm::commands::lookups_commands {
 
 Result<std::vector<repo::Warehouse>> list_warehouses(AppState& state);
 Result<std::vector<repo::Warehouse>> save_warehouse(AppState& state, const Caller& caller,
@@ -26,4 +26,4 @@ Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const 
                                                          std::optional<std::int64_t> id, std::string name,
                                                          std::int64_t sortOrder, bool isActive);
 
-}  // namespace tdm::commands::lookups
+}  // namespace tdm::commands::lookups_commands

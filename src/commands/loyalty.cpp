@@ -6,7 +6,7 @@
 #include "services/customers/loyalty_edits.h"
 #include "services/modules.h"
 
-namespace tdm::commands::loyalty {
+namespace tdm::commands::loyalty_commands {
 
 using tdm::customers::loyalty_view;
 
@@ -35,4 +35,4 @@ Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::i
     });
 }
 
-}  // namespace tdm::commands::loyalty
+}  // namespace tdm::commands::loyalty_commands

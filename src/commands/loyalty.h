@@ -10,7 +10,7 @@
 #include "services/app_state.h"
 #include "services/customers/loyalty_account_view.h"
 
-namespace tdm::commands::loyalty {
+namespace tdm::commands::loyalty_commands {
 
 using tdm::customers::LoyaltyView;
 
@@ -26,4 +26,4 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
 Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId, std::int64_t points,
                                    std::string reason);
 
-}  // namespace tdm::commands::loyalty
+}  // namespace tdm::commands::loyalty_commands

@@ -12,7 +12,7 @@
 #include "services/purchasing/suppliers.h"
 #include "services/shop_country.h"
 
-namespace tdm::commands::parties {
+namespace tdm::commands::parties_commands {
 
 namespace {
 
@@ -92,4 +92,4 @@ Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller&
     });
 }
 
-}  // namespace tdm::commands::parties
+}  // namespace tdm::commands::parties_commands

@@ -16,7 +16,7 @@
 #include "db/repo/staff.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::parties {
+namespace tdm::commands::parties_commands {
 
 Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive);
 Result<repo::Supplier> save_supplier(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
@@ -27,4 +27,4 @@ Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeI
 Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::StaffData input);
 
-}  // namespace tdm::commands::parties
+}  // namespace tdm::commands::parties_commands

@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "services/print_hook.h"
 
-namespace tdm::commands::printing {
+namespace tdm::commands::printing_commands {
 
 Result<wire::Unit> print_window() {
     auto print = print_hook::get();
@@ -27,13 +27,13 @@ Result<repo::InvoiceSettings> invoice_settings(AppState& state) {
 Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller,
                                                     repo::InvoiceSettings input) {
     const UserPublic& admin = caller.user;
-    auto settings = TRY(shop_catalog::checked_invoice_settings(input));
+    auto settings = TRY(catalog::checked_invoice_settings(input));
 
     // No clock gate: settings can be saved while the clock awaits confirmation.
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<repo::InvoiceSettings> {
-        TRY(shop_catalog::save_invoice_settings(w.db, settings, w.at, admin.id));
+        TRY(catalog::save_invoice_settings(w.db, settings, w.at, admin.id));
         return repo::load_invoice_settings(w.db);
     });
 }
 
-}  // namespace tdm::commands::printing
+}  // namespace tdm::commands::printing_commands

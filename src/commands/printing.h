@@ -13,7 +13,7 @@
 #include "services/catalog/invoice_settings.h"
 #include "services/catalog/product_labels.h"
 
-namespace tdm::commands::printing {
+namespace tdm::commands::printing_commands {
 
 // The first-run setup checks its invoice prefix as the settings screen does.
 
@@ -29,4 +29,4 @@ Result<std::vector<labels::Label>> product_labels(AppState& state, std::vector<s
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
 Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller, repo::InvoiceSettings input);
 
-}  // namespace tdm::commands::printing
+}  // namespace tdm::commands::printing_commands

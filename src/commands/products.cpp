@@ -9,7 +9,7 @@
 #include "services/access/cost_visibility.h"
 #include "services/catalog/products.h"
 
-namespace tdm::commands::products {
+namespace tdm::commands::products_commands {
 
 namespace {
 
@@ -34,7 +34,7 @@ Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& ca
 Result<repo::ProductDetail> get_product(AppState& state, const Caller& caller, std::int64_t id) {
     bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    return shop_catalog::product_for_form(*conn, id, show_costs);
+    return catalog::product_for_form(*conn, id, show_costs);
 }
 
 Result<ProductLookups> product_lookups(AppState& state) {
@@ -52,7 +52,7 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
     std::optional<Image> image;
     if (input.image.kind == ImageChange::Kind::set) image = TRY(validate_image_data_url(input.image.dataUrl));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::ProductDetail> {
-        auto saved = TRY(shop_catalog::save_product(w.db, id, input.data, input.image, image, w.at, caller.user.id));
+        auto saved = TRY(catalog::save_product(w.db, id, input.data, input.image, image, w.at, caller.user.id));
         return std::move(saved.after);
     });
 }
@@ -60,9 +60,9 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<wire::Unit> {
-        TRY(shop_catalog::delete_product(w.db, id, w.at, caller.user.id, why));
+        TRY(catalog::delete_product(w.db, id, w.at, caller.user.id, why));
         return wire::Unit{};
     });
 }
 
-}  // namespace tdm::commands::products
+}  // namespace tdm::commands::products_commands

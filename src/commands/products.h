@@ -16,7 +16,7 @@
 #include "db/search/products_search.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::products {
+namespace tdm::commands::products_commands {
 
 // What the edit form holds when it saves.
 struct ProductInput {
@@ -50,4 +50,4 @@ Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, 
                                          ProductInput input);
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-}  // namespace tdm::commands::products
+}  // namespace tdm::commands::products_commands

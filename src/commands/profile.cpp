@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "services/industries/module_switch.h"
 
-namespace tdm::commands::profile {
+namespace tdm::commands::profile_commands {
 
 Result<industries::BusinessProfileView> business_profile(AppState& state) {
     auto conn = state.lock_db();
@@ -19,4 +19,4 @@ Result<industries::BusinessProfileView> set_module(AppState& state, const Caller
     });
 }
 
-}  // namespace tdm::commands::profile
+}  // namespace tdm::commands::profile_commands

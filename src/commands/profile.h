@@ -7,11 +7,11 @@
 #include "services/industries/view.h"
 #include "services/modules.h"
 
-namespace tdm::commands::profile {
+namespace tdm::commands::profile_commands {
 
 Result<industries::BusinessProfileView> business_profile(AppState& state);
 // Switching on adds what the module requires; switching off takes along every module that
 // requires it. A switch that changes nothing writes nothing and audits nothing.
 Result<industries::BusinessProfileView> set_module(AppState& state, const Caller& caller, Module module, bool enabled);
 
-}  // namespace tdm::commands::profile
+}  // namespace tdm::commands::profile_commands

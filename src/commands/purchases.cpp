@@ -11,7 +11,7 @@
 #include "services/purchasing/supplier_paying.h"
 #include "util/text.h"
 
-namespace tdm::commands::purchases {
+namespace tdm::commands::purchases_commands {
 
 namespace {
 
@@ -113,4 +113,4 @@ Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Calle
     });
 }
 
-}  // namespace tdm::commands::purchases
+}  // namespace tdm::commands::purchases_commands

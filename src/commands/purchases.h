@@ -26,7 +26,7 @@
 #include "services/purchasing/receiving.h"
 #include "services/purchasing/supplier_return.h"
 
-namespace tdm::commands::purchases {
+namespace tdm::commands::purchases_commands {
 
 struct ReceiveInput {
     std::vector<purchasing::ReceiveLine> lines;
@@ -66,4 +66,4 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
 Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Caller& caller,
                                                     purchasing::SupplierReturnInput input);
 
-}  // namespace tdm::commands::purchases
+}  // namespace tdm::commands::purchases_commands

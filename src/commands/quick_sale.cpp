@@ -2,7 +2,7 @@
 
 #include "services/access/cost_visibility.h"
 
-namespace tdm::commands::quick_sale {
+namespace tdm::commands::quick_sale_commands {
 
 namespace {
 
@@ -20,4 +20,4 @@ Result<std::vector<repo::ProductRow>> quick_sale_items(AppState& state, const Ca
     return std::move(page.rows);
 }
 
-}  // namespace tdm::commands::quick_sale
+}  // namespace tdm::commands::quick_sale_commands

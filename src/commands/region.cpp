@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "services/industries/regional_settings.h"
 
-namespace tdm::commands::region {
+namespace tdm::commands::region_commands {
 
 Result<repo::RegionalSettings> regional_settings(AppState& state) {
     auto conn = state.lock_db();
@@ -22,4 +22,4 @@ Result<repo::RegionalSettings> save_regional_settings(AppState& state, const Cal
     });
 }
 
-}  // namespace tdm::commands::region
+}  // namespace tdm::commands::region_commands

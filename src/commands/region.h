@@ -6,10 +6,10 @@
 #include "db/repo/settings.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::region {
+namespace tdm::commands::region_commands {
 
 Result<repo::RegionalSettings> regional_settings(AppState& state);
 Result<repo::RegionalSettings> save_regional_settings(AppState& state, const Caller& caller,
                                                       repo::RegionalSettings input);
 
-}  // namespace tdm::commands::region
+}  // namespace tdm::commands::region_commands

@@ -14,7 +14,7 @@
 #include "services/reports/kept_report.h"
 #include "services/reports/report_list.h"
 
-namespace tdm::commands::reports {
+namespace tdm::commands::reports_commands {
 
 namespace {
 
@@ -28,8 +28,8 @@ struct BuiltExport {
 Result<BuiltExport> build_for_export(AppState& state, ReportId id, const repo::ReportFilter& filter,
                                      bool may_see_cost) {
     auto conn = state.lock_db();
-    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
+    TRY(reports::check_report_access(*conn, id, filter, may_see_cost));
+    auto report = TRY(reports::build(*conn, id, filter, may_see_cost));
     auto date_format = TRY(repo::load_regional_settings(*conn)).dateFormat;
     return BuiltExport{std::move(report), std::move(date_format)};
 }
@@ -39,27 +39,27 @@ Result<BuiltExport> build_for_export(AppState& state, ReportId id, const repo::R
 Result<std::vector<report_table::ReportInfo>> list_reports(AppState& state, const Caller& caller) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    return ::tdm::reports::offered_reports(*conn, may_see_cost);
+    return reports::offered_reports(*conn, may_see_cost);
 }
 
 Result<report_table::Report> run_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
                                         std::optional<std::int64_t> firstRows) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    auto& kept = conn->row_cache<::tdm::reports::KeptReport>();
+    auto& kept = conn->row_cache<reports::KeptReport>();
     if (!firstRows) {
         if (auto whole = kept.take(id, filter, may_see_cost)) return std::move(*whole);
     }
-    TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-    if (!firstRows) return ::tdm::reports::build(*conn, id, filter, may_see_cost);
+    TRY(reports::check_report_access(*conn, id, filter, may_see_cost));
+    if (!firstRows) return reports::build(*conn, id, filter, may_see_cost);
     const auto count = static_cast<std::size_t>(std::max<std::int64_t>(*firstRows, 0));
-    if (auto first = TRY(::tdm::reports::build_first_rows(*conn, id, filter, may_see_cost, count))) {
+    if (auto first = TRY(reports::build_first_rows(*conn, id, filter, may_see_cost, count))) {
         return std::move(*first);
     }
     // A report without a reader of its first rows is built whole: its totals were taken over every
     // row, only the rows sent are cut, and the whole report waits for the call for every row that
     // the screen makes next.
-    auto report = TRY(::tdm::reports::build(*conn, id, filter, may_see_cost));
+    auto report = TRY(reports::build(*conn, id, filter, may_see_cost));
     std::vector<report_table::Row> rows = std::move(report.rows);
     report_table::Report first = report;
     first.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size())));
@@ -72,11 +72,11 @@ Result<ReportRows> report_rows(AppState& state, const Caller& caller, ReportId i
                                std::int64_t from, std::int64_t count) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
-    auto& kept = conn->row_cache<::tdm::reports::KeptReport>();
+    auto& kept = conn->row_cache<reports::KeptReport>();
     const auto* report = kept.find(id, filter, may_see_cost);
     if (!report) {
-        TRY(::tdm::reports::check_report_access(*conn, id, filter, may_see_cost));
-        kept.keep(id, filter, may_see_cost, TRY(::tdm::reports::build(*conn, id, filter, may_see_cost)));
+        TRY(reports::check_report_access(*conn, id, filter, may_see_cost));
+        kept.keep(id, filter, may_see_cost, TRY(reports::build(*conn, id, filter, may_see_cost)));
         report = kept.find(id, filter, may_see_cost);
     }
     const auto size = static_cast<std::int64_t>(report->rows.size());
@@ -85,23 +85,23 @@ Result<ReportRows> report_rows(AppState& state, const Caller& caller, ReportId i
     return ReportRows{{report->rows.begin() + begin, report->rows.begin() + end}, report->totals, size, kept.build()};
 }
 
-Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {
+Result<reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter) {
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     // The daily report needs no module and no right, so only the dates are checked.
-    TRY(::tdm::reports::check_report_access(*conn, ReportId::daily, filter, true));
-    auto summary = TRY(::tdm::reports::period_summary(*conn, filter));
-    return may_see_cost ? summary : ::tdm::reports::without_cost(summary);
+    TRY(reports::check_report_access(*conn, ReportId::daily, filter, true));
+    auto summary = TRY(reports::period_summary(*conn, filter));
+    return may_see_cost ? summary : reports::without_cost(summary);
 }
 
 Result<std::int64_t> export_report(AppState& state, const Caller& caller, ReportId id, repo::ReportFilter filter,
                                    report_table::ExportFormat format, report_table::ExportLabels labels,
                                    std::string path) {
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     {
         auto conn = state.lock_db();
-        TRY(::tdm::reports::require_download_right(*conn, caller.user, id));
+        TRY(reports::require_download_right(*conn, caller.user, id));
     }
     auto built = TRY(build_for_export(state, id, filter, may_see_cost));
     if (labels.headers.size() != built.report.columns.size()) return AppError::validation("errors.exportFailed");
@@ -111,4 +111,4 @@ Result<std::int64_t> export_report(AppState& state, const Caller& caller, Report
     return exports::write_report_xlsx(path, built.report, labels, built.date_format);
 }
 
-}  // namespace tdm::commands::reports
+}  // namespace tdm::commands::reports_commands

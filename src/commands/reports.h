@@ -18,7 +18,7 @@
 #include "services/app_state.h"
 #include "services/reports/period_summary.h"
 
-namespace tdm::commands::reports {
+namespace tdm::commands::reports_commands {
 
 // Rows [from, from + count) of one built report, with that build's totals and its number of rows.
 // `build` names the build they were cut from: rows of two answers with the same `build` belong to
@@ -51,7 +51,7 @@ Result<ReportRows> report_rows(AppState& state, const Caller& caller, report_tab
                                repo::ReportFilter filter, std::int64_t from, std::int64_t count);
 
 // The forty figures of the filter's period. Errors: "errors.dateFormat", "errors.dateRange".
-Result<::tdm::reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);
+Result<reports::Summary> report_summary(AppState& state, const Caller& caller, repo::ReportFilter filter);
 
 // Writes one report, as run_report builds it for the caller, to `path` as CSV or XLSX with the
 // screen's texts; answers the number of report rows. Besides run_report's errors: Forbidden
@@ -62,4 +62,4 @@ Result<std::int64_t> export_report(AppState& state, const Caller& caller, report
                                    repo::ReportFilter filter, report_table::ExportFormat format,
                                    report_table::ExportLabels labels, std::string path);
 
-}  // namespace tdm::commands::reports
+}  // namespace tdm::commands::reports_commands

@@ -6,7 +6,7 @@
 #include "services/invoice/coupon_book.h"
 #include "services/invoice/retail_settings.h"
 
-namespace tdm::commands::retail {
+namespace tdm::commands::retail_commands {
 
 Result<repo::RetailSettings> retail_settings(AppState& state) {
     auto conn = state.lock_db();
@@ -47,4 +47,4 @@ Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int
     });
 }
 
-}  // namespace tdm::commands::retail
+}  // namespace tdm::commands::retail_commands

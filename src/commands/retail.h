@@ -13,7 +13,7 @@
 #include "db/repo/settings.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::retail {
+namespace tdm::commands::retail_commands {
 
 Result<repo::RetailSettings> retail_settings(AppState& state);
 // Replaces all nine settings after checking each; answers them as stored.
@@ -26,4 +26,4 @@ Result<repo::CouponView> save_coupon(AppState& state, const Caller& caller, std:
                                      repo::CouponData data);
 Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-}  // namespace tdm::commands::retail
+}  // namespace tdm::commands::retail_commands

@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "core/text_checks.h"
 
-namespace tdm::commands::returns {
+namespace tdm::commands::returns_commands {
 
 Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, invoice::ReturnInput input) {
     std::string reason = TRY(require_reason(input.reason));
@@ -24,4 +24,4 @@ Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t
     return views;
 }
 
-}  // namespace tdm::commands::returns
+}  // namespace tdm::commands::returns_commands

@@ -10,11 +10,11 @@
 #include "services/app_state.h"
 #include "services/invoice/credit_notes.h"
 
-namespace tdm::commands::returns {
+namespace tdm::commands::returns_commands {
 
 // Writes one credit note (needs canEditInvoice) and answers it.
 Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, invoice::ReturnInput input);
 // The live credit notes of an invoice, oldest first; an unknown invoice gives an empty list.
 Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t invoiceId);
 
-}  // namespace tdm::commands::returns
+}  // namespace tdm::commands::returns_commands

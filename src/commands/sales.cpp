@@ -9,7 +9,7 @@
 #include "services/invoice/view.h"
 #include "services/shop_country.h"
 
-namespace tdm::commands::sales {
+namespace tdm::commands::sales_commands {
 
 Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft,
                                        std::optional<std::int64_t> editingId) {
@@ -49,4 +49,4 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
     return std::move(saved).finish();
 }
 
-}  // namespace tdm::commands::sales
+}  // namespace tdm::commands::sales_commands

@@ -16,7 +16,7 @@
 #include "services/invoice/payments.h"
 #include "services/invoice/view.h"
 
-namespace tdm::commands::sales {
+namespace tdm::commands::sales_commands {
 
 // What the counter shows while a bill is typed.
 struct InvoicePreview {
@@ -48,4 +48,4 @@ Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, in
 // Stores a new sale and answers it as loaded after the commit.
 Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft);
 
-}  // namespace tdm::commands::sales
+}  // namespace tdm::commands::sales_commands

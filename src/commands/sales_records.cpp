@@ -14,7 +14,7 @@
 #include "services/invoice/receipt.h"
 #include "services/invoice/repeat_visit.h"
 
-namespace tdm::commands::sales_records {
+namespace tdm::commands::sales_records_commands {
 
 namespace {
 
@@ -38,8 +38,8 @@ Result<PosContext> pos_context(AppState& state, const Caller& caller) {
     context.today = TRY(business_date(*conn, caller.now));
     context.additionalTextCaption = context.settings.additionalTextCaption;
     context.gstRateBp = context.settings.gstRateBp;
-    context.paymentTypes = only_active(TRY(repo::load_payment_types(*conn)));
-    context.freeServices = only_active(TRY(repo::list_free_service_rows(*conn)));
+    context.paymentTypes = only_active(TRY(repo::list_payment_types(*conn)));
+    context.freeServices = only_active(TRY(repo::list_free_services(*conn)));
     context.staff = TRY(repo::list_staff_rows(*conn, false));
     context.permissions = TRY(invoice::counter_permissions(*conn, caller.user));
     return context;
@@ -102,4 +102,4 @@ Result<VerifyResult> verify_invoice_code(AppState& state, std::string code) {
     return result;
 }
 
-}  // namespace tdm::commands::sales_records
+}  // namespace tdm::commands::sales_records_commands

@@ -23,7 +23,7 @@
 #include "db/repo/staff.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::sales_records {
+namespace tdm::commands::sales_records_commands {
 
 // What the counter screen needs before the first line is typed.
 struct PosContext {
@@ -84,4 +84,4 @@ Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, const Caller& call
 // A text that cannot be read as a receipt code is simply not genuine.
 Result<VerifyResult> verify_invoice_code(AppState& state, std::string code);
 
-}  // namespace tdm::commands::sales_records
+}  // namespace tdm::commands::sales_records_commands

@@ -4,7 +4,7 @@
 
 #include "services/invoice/scale_labels.h"
 
-namespace tdm::commands::scale {
+namespace tdm::commands::scale_commands {
 
 Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& caller, std::string code) {
     auto item = TRY(invoice::resolve_scale_label(state, caller.user, code));
@@ -12,4 +12,4 @@ Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& cal
     return std::optional<ScaleHit>(ScaleHit{std::move(item->row), item->qtyMilli});
 }
 
-}  // namespace tdm::commands::scale
+}  // namespace tdm::commands::scale_commands

@@ -11,7 +11,7 @@
 #include "db/search/products_search.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::scale {
+namespace tdm::commands::scale_commands {
 
 // The product line a scale label names and the quantity it sells.
 struct ScaleHit {
@@ -27,4 +27,4 @@ TDM_RECORD(ScaleHit, row, qtyMilli)
 // barcode, or sells no quantity.
 Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& caller, std::string code);
 
-}  // namespace tdm::commands::scale
+}  // namespace tdm::commands::scale_commands

@@ -8,7 +8,7 @@
 #include "services/industries/industry_change.h"
 #include "util/log.h"
 
-namespace tdm::commands::setup {
+namespace tdm::commands::setup_commands {
 
 namespace {
 
@@ -49,10 +49,10 @@ std::string wire_read(const Json& j, ModuleInfo& out) {
     return fault;
 }
 
-void wire_describe(catalog::TypeRegistry& r, const ModuleInfo*) {
+void wire_describe(command_catalog::TypeRegistry& r, const ModuleInfo*) {
     wire::describe<Module>(r);
     if (!r.reserve("ModuleInfo")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "ModuleInfo";
     d.kind = "record";
     d.fields = {{"id", "Module", false, {}}, {"requires", "Module[]", false, {}}};
@@ -106,4 +106,4 @@ Result<industries::BusinessProfileView> apply_industry_change(AppState& state, c
     });
 }
 
-}  // namespace tdm::commands::setup
+}  // namespace tdm::commands::setup_commands

@@ -19,7 +19,7 @@
 #include "services/industries/view.h"
 #include "services/modules.h"
 
-namespace tdm::commands::setup {
+namespace tdm::commands::setup_commands {
 
 // One card in the setup grid and in Settings -> Business profile.
 struct IndustryCard {
@@ -51,7 +51,7 @@ struct ModuleInfo {
 Json wire_write(const ModuleInfo& v);
 std::string wire_read(const Json& j, ModuleInfo& out);
 inline std::string wire_name(const ModuleInfo*) { return "ModuleInfo"; }
-void wire_describe(::tdm::catalog::TypeRegistry& r, const ModuleInfo*);
+void wire_describe(::tdm::command_catalog::TypeRegistry& r, const ModuleInfo*);
 
 struct IndustryCatalog {
     std::vector<IndustryCard> industries;
@@ -91,4 +91,4 @@ Result<IndustryChangePreview> preview_industry_change(AppState& state, const Cal
 Result<industries::BusinessProfileView> apply_industry_change(AppState& state, const Caller& caller,
                                                               IndustryChangeInput input);
 
-}  // namespace tdm::commands::setup
+}  // namespace tdm::commands::setup_commands

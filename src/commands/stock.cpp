@@ -10,21 +10,21 @@
 #include "services/stock/stock_value.h"
 #include "services/stock/warehouse_checks.h"
 
-namespace tdm::commands::stock {
+namespace tdm::commands::stock_commands {
 
 namespace {
 
 constexpr std::size_t kShortestSerialKey = 3;
 
-Result<::tdm::stock::Booking> booking_of(WriteScope& w, const Caller& caller) {
-    return ::tdm::stock::Booking{caller.user.id, w.at, TRY(business_date(w.db, w.now))};
+Result<stock::Booking> booking_of(WriteScope& w, const Caller& caller) {
+    return stock::Booking{caller.user.id, w.at, TRY(business_date(w.db, w.now))};
 }
 
 }  // namespace
 
 Result<Page<repo::StockRow>> stock_list(AppState& state, repo::StockFilter filter) {
     auto conn = state.lock_db();
-    return ::tdm::stock::valued_stock_list(*conn, filter);
+    return stock::valued_stock_list(*conn, filter);
 }
 
 Result<Page<repo::LogRow>> stock_log(AppState& state, std::int64_t variantId, std::optional<std::int64_t> warehouseId,
@@ -33,18 +33,16 @@ Result<Page<repo::LogRow>> stock_log(AppState& state, std::int64_t variantId, st
     return repo::stock_log(*conn, variantId, warehouseId, limit, offset);
 }
 
-Result<::tdm::stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller,
-                                                ::tdm::stock::AdjustInput input) {
+Result<stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller, stock::AdjustInput input) {
     const std::string reason = TRY(require_reason(input.reason));
-    return run_write(state, caller, [&](WriteScope& w) -> Result<::tdm::stock::AdjustResult> {
-        return ::tdm::stock::adjust_stock(w.db, input, reason, TRY(booking_of(w, caller)));
+    return run_write(state, caller, [&](WriteScope& w) -> Result<stock::AdjustResult> {
+        return stock::adjust_stock(w.db, input, reason, TRY(booking_of(w, caller)));
     });
 }
 
-Result<::tdm::stock::OpenPackResult> open_pack(AppState& state, const Caller& caller,
-                                               ::tdm::stock::OpenPackInput input) {
-    return run_write(state, caller, Module::loose_units, [&](WriteScope& w) -> Result<::tdm::stock::OpenPackResult> {
-        return ::tdm::stock::open_pack(w.db, input, TRY(booking_of(w, caller)));
+Result<stock::OpenPackResult> open_pack(AppState& state, const Caller& caller, stock::OpenPackInput input) {
+    return run_write(state, caller, Module::loose_units, [&](WriteScope& w) -> Result<stock::OpenPackResult> {
+        return stock::open_pack(w.db, input, TRY(booking_of(w, caller)));
     });
 }
 
@@ -64,7 +62,7 @@ Result<std::vector<repo::SerialRow>> serial_lookup(AppState& state, std::string 
 Result<VariantLots> variant_lots(AppState& state, const Caller& caller, std::int64_t variantId,
                                  std::optional<std::int64_t> warehouseId) {
     auto conn = state.lock_db();
-    const std::int64_t warehouse = TRY(::tdm::stock::existing_warehouse(*conn, warehouseId));
+    const std::int64_t warehouse = TRY(stock::existing_warehouse(*conn, warehouseId));
     const std::string today = TRY(business_date(*conn, caller.now));
     VariantLots lots;
     lots.batches = TRY(repo::list_batch_rows(*conn, {variantId, std::nullopt, warehouse}, today));
@@ -74,17 +72,17 @@ Result<VariantLots> variant_lots(AppState& state, const Caller& caller, std::int
 
 Result<std::vector<repo::ReorderRow>> reorder_list(AppState& state, std::optional<std::int64_t> supplierId) {
     auto conn = state.lock_db();
-    return ::tdm::stock::reorder_rows(*conn, supplierId);
+    return stock::reorder_rows(*conn, supplierId);
 }
 
 Result<std::int64_t> export_reorder(AppState& state, std::optional<std::int64_t> supplierId, std::string path) {
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     std::vector<repo::ReorderRow> rows;
     {
         auto conn = state.lock_db();
-        rows = TRY(::tdm::stock::reorder_rows(*conn, supplierId));
+        rows = TRY(stock::reorder_rows(*conn, supplierId));
     }
-    return exports::write_csv_file(path, ::tdm::stock::reorder_csv_header(), ::tdm::stock::reorder_csv_records(rows));
+    return exports::write_csv_file(path, stock::reorder_csv_header(), stock::reorder_csv_records(rows));
 }
 
-}  // namespace tdm::commands::stock
+}  // namespace tdm::commands::stock_commands

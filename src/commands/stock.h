@@ -20,7 +20,7 @@
 #include "services/stock/adjustments.h"
 #include "services/stock/packs.h"
 
-namespace tdm::commands::stock {
+namespace tdm::commands::stock_commands {
 
 // A variant's batches and serials in stock in one warehouse, to pick from.
 struct VariantLots {
@@ -34,10 +34,9 @@ Result<Page<repo::StockRow>> stock_list(AppState& state, repo::StockFilter filte
 Result<Page<repo::LogRow>> stock_log(AppState& state, std::int64_t variantId, std::optional<std::int64_t> warehouseId,
                                      std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
 // The reason (3 to 200 characters) is checked before the transaction opens.
-Result<::tdm::stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller, ::tdm::stock::AdjustInput input);
+Result<stock::AdjustResult> adjust_stock(AppState& state, const Caller& caller, stock::AdjustInput input);
 // Needs the "loose_units" module, checked before any of the input.
-Result<::tdm::stock::OpenPackResult> open_pack(AppState& state, const Caller& caller,
-                                               ::tdm::stock::OpenPackInput input);
+Result<stock::OpenPackResult> open_pack(AppState& state, const Caller& caller, stock::OpenPackInput input);
 Result<std::vector<repo::BatchRow>> list_batches(AppState& state, const Caller& caller, repo::BatchFilter filter);
 // A key (letters and digits of `q`) shorter than 3 characters finds nothing without a query.
 Result<std::vector<repo::SerialRow>> serial_lookup(AppState& state, std::string q);
@@ -49,4 +48,4 @@ Result<std::vector<repo::ReorderRow>> reorder_list(AppState& state, std::optiona
 // rows written. "errors.exportFailed" when the file cannot be written.
 Result<std::int64_t> export_reorder(AppState& state, std::optional<std::int64_t> supplierId, std::string path);
 
-}  // namespace tdm::commands::stock
+}  // namespace tdm::commands::stock_commands

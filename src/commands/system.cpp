@@ -17,7 +17,7 @@
 #include "services/kept_copies.h"
 #include "util/log.h"
 
-namespace tdm::commands::system {
+namespace tdm::commands::system_commands {
 
 namespace {
 
@@ -138,4 +138,4 @@ Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller) {
     return report;
 }
 
-}  // namespace tdm::commands::system
+}  // namespace tdm::commands::system_commands

@@ -17,7 +17,7 @@
 #include "services/industries/industries.h"
 #include "services/modules.h"
 
-namespace tdm::commands::system {
+namespace tdm::commands::system_commands {
 
 // What the front end loads first: it chooses between the setup wizard, the sign-in screen and
 // the main screens, and carries what those screens need from the start.
@@ -84,4 +84,4 @@ Result<AboutInfo> about(AppState& state);
 // the pages are sound, and names them in the report.
 Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller);
 
-}  // namespace tdm::commands::system
+}  // namespace tdm::commands::system_commands

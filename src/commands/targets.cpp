@@ -9,7 +9,7 @@
 #include "services/modules.h"
 #include "services/reports/sales_targets.h"
 
-namespace tdm::commands::targets {
+namespace tdm::commands::targets_commands {
 
 namespace {
 
@@ -50,12 +50,12 @@ Result<std::vector<repo::TargetRow>> sales_targets(AppState& state, std::int32_t
 
 Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const Caller& caller, std::int64_t staffId,
                                                         std::int32_t year, std::vector<std::int64_t> targetsPaisa) {
-    TRY(::tdm::reports::check_sales_targets(year, targetsPaisa));
+    TRY(reports::check_sales_targets(year, targetsPaisa));
     TRY(run_write(state, caller, Module::targets, [&](WriteScope& w) -> Result<void> {
-        return ::tdm::reports::save_sales_targets(w.db, staffId, year, targetsPaisa, w.now, w.at, caller.user.id);
+        return reports::save_sales_targets(w.db, staffId, year, targetsPaisa, w.now, w.at, caller.user.id);
     }));
     // The list is read afresh under its own lock and module check, after the save has committed.
     return sales_targets(state, year);
 }
 
-}  // namespace tdm::commands::targets
+}  // namespace tdm::commands::targets_commands

@@ -9,7 +9,7 @@
 #include "db/repo/reports/sales_targets.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::targets {
+namespace tdm::commands::targets_commands {
 
 // Every live staff member with a target in the year, and every active sales person, by name,
 // with the twelve monthly targets and what each achieved per month.
@@ -18,4 +18,4 @@ Result<std::vector<repo::TargetRow>> sales_targets(AppState& state, std::int32_t
 Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const Caller& caller, std::int64_t staffId,
                                                         std::int32_t year, std::vector<std::int64_t> targetsPaisa);
 
-}  // namespace tdm::commands::targets
+}  // namespace tdm::commands::targets_commands

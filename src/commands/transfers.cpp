@@ -12,29 +12,29 @@
 #include "services/stock/warehouse_checks.h"
 #include "util/log.h"
 
-namespace tdm::commands::transfers {
+namespace tdm::commands::transfers_commands {
 
 namespace {
 
 constexpr std::int64_t kListedTransfers = 200;
 
-Result<::tdm::stock::TransferContext> context_of(WriteScope& w) {
-    return ::tdm::stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
+Result<stock::TransferContext> context_of(WriteScope& w) {
+    return stock::TransferContext{w.at, TRY(business_date(w.db, w.now)), w.user_id.value_or(0)};
 }
 
 // A path with a NUL in it would be cut short by the system and name another file.
-Result<::tdm::stock::TransferFile> read_chosen_file(const std::string& path) {
+Result<stock::TransferFile> read_chosen_file(const std::string& path) {
     if (contains_nul(path)) return AppError::validation("errors.transferFile");
-    return ::tdm::stock::read_transfer_file(path);
+    return stock::read_transfer_file(path);
 }
 
 }  // namespace
 
-Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input) {
+Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, stock::TransferInput input) {
     return run_write(state, caller, Module::warehouses, [&](WriteScope& w) -> Result<repo::TransferRow> {
-        const auto ends = TRY(::tdm::stock::internal_transfer_ends(w.db, input));
+        const auto ends = TRY(stock::internal_transfer_ends(w.db, input));
         const auto ctx = TRY(context_of(w));
-        const auto id = TRY(::tdm::stock::move_between_warehouses(w.db, input, ends.from, ends.to, ctx));
+        const auto id = TRY(stock::move_between_warehouses(w.db, input, ends.from, ends.to, ctx));
         return repo::load_transfer_row(w.db, id);
     });
 }
@@ -45,18 +45,18 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state) {
 }
 
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
-                                                 ::tdm::stock::TransferInput input, std::string path) {
+                                                 stock::TransferInput input, std::string path) {
     const std::string to_branch = TRY(require_text(branch, text_limits::kBranchName, "errors.branchName"));
-    TRY(::tdm::backup::refuse_shop_file(state.data_dir(), path));
+    TRY(backup::refuse_shop_file(state.data_dir(), path));
     // The file is complete and in place before the commit: a crash can leave at worst a file
     // with no transfer (nothing booked, no success shown), never goods gone without their file.
     bool placed = false;
     auto row = run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
-        const auto from = TRY(::tdm::stock::active_warehouse(w.db, input.fromWarehouseId));
+        const auto from = TRY(stock::active_warehouse(w.db, input.fromWarehouseId));
         const auto ctx = TRY(context_of(w));
-        const auto sent = TRY(::tdm::stock::send_to_branch(w.db, to_branch, input, from, ctx));
+        const auto sent = TRY(stock::send_to_branch(w.db, to_branch, input, from, ctx));
         auto written = TRY(repo::load_transfer_row(w.db, sent.transferId));
-        auto staged = TRY(exports::StagedFile::write(path, ::tdm::stock::printed_text(sent.file)));
+        auto staged = TRY(exports::StagedFile::write(path, stock::printed_text(sent.file)));
         TRY(staged.put_in_place());
         placed = true;
         return written;
@@ -70,10 +70,10 @@ Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& 
     return row;
 }
 
-Result<::tdm::stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path) {
+Result<stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path) {
     const auto file = TRY(read_chosen_file(path));
     auto conn = state.lock_db();
-    return ::tdm::stock::build_transfer_preview(*conn, file);
+    return stock::build_transfer_preview(*conn, file);
 }
 
 Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& caller, std::string path,
@@ -81,20 +81,20 @@ Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& 
     const auto file = TRY(read_chosen_file(path));
     return run_write(state, caller, [&](WriteScope& w) -> Result<repo::TransferRow> {
         const auto ctx = TRY(context_of(w));
-        const auto id = TRY(::tdm::stock::receive_from_branch(w.db, file, warehouseId, ctx));
+        const auto id = TRY(stock::receive_from_branch(w.db, file, warehouseId, ctx));
         return repo::load_transfer_row(w.db, id);
     });
 }
 
-Result<Page<::tdm::stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
-                                                 std::optional<std::int64_t> offset) {
+Result<Page<stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
+                                          std::optional<std::int64_t> offset) {
     auto conn = state.lock_db();
-    return ::tdm::stock::stock_mismatch_page(*conn, clamp_paging(limit, offset));
+    return stock::stock_mismatch_page(*conn, clamp_paging(limit, offset));
 }
 
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller) {
     return run_write(state, caller, WriteGate::none,
-                     [&](WriteScope& w) { return ::tdm::stock::recount_levels(w.db, w.at, caller.user.id); });
+                     [&](WriteScope& w) { return stock::recount_levels(w.db, w.at, caller.user.id); });
 }
 
-}  // namespace tdm::commands::transfers
+}  // namespace tdm::commands::transfers_commands

@@ -18,11 +18,11 @@
 #include "services/stock/stock_check.h"
 #include "services/stock/transfers.h"
 
-namespace tdm::commands::transfers {
+namespace tdm::commands::transfers_commands {
 
 // Moves the lines from one active warehouse (none: the main one) to another; needs the
 // "warehouses" module. "errors.sameWarehouse" when no destination is given or it is the source.
-Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, ::tdm::stock::TransferInput input);
+Result<repo::TransferRow> transfer_stock(AppState& state, const Caller& caller, stock::TransferInput input);
 // The newest 200 transfers of every kind.
 Result<std::vector<repo::TransferRow>> list_transfers(AppState& state);
 
@@ -30,18 +30,18 @@ Result<std::vector<repo::TransferRow>> list_transfers(AppState& state);
 // to `path`; the file appears there only once the transfer is committed ("errors.exportFailed"
 // when it cannot be written, and then nothing is booked).
 Result<repo::TransferRow> export_branch_transfer(AppState& state, const Caller& caller, std::string branch,
-                                                 ::tdm::stock::TransferInput input, std::string path);
+                                                 stock::TransferInput input, std::string path);
 // Reads and checks the file, matches its lines to this shop's products and tells whether it was
 // received before. Writes nothing.
-Result<::tdm::stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path);
+Result<stock::TransferPreview> preview_branch_transfer(AppState& state, std::string path);
 // Books the file once into the warehouse (none: the main one).
 Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& caller, std::string path,
                                                  std::optional<std::int64_t> warehouseId);
 
 // Admin only, both.
 // One page of the mismatched levels (limit 1 to 500, 100 when not given) and how many there are.
-Result<Page<::tdm::stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
-                                                 std::optional<std::int64_t> offset);
+Result<Page<stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
+                                          std::optional<std::int64_t> offset);
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller);
 
-}  // namespace tdm::commands::transfers
+}  // namespace tdm::commands::transfers_commands

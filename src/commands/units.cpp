@@ -12,7 +12,7 @@
 #include "services/catalog/units.h"
 #include "util/text.h"
 
-namespace tdm::commands::units {
+namespace tdm::commands::units_commands {
 
 namespace {
 
@@ -56,7 +56,7 @@ Result<std::vector<repo::UnitRow>> save_unit(AppState& state, const Caller& call
     auto code = TRY(check_unit_code(input.code));
     auto name = TRY(require_text(input.name, text_limits::kUnitName, "errors.nameRequired"));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::UnitRow>> {
-        TRY(shop_catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at, caller.user.id));
+        TRY(catalog::save_unit(w.db, id, {code, name, input.isFractional, input.isActive}, w.at, caller.user.id));
         return repo::list_unit_rows(w.db);
     });
 }
@@ -69,9 +69,9 @@ Result<std::vector<repo::ConversionRow>> list_unit_conversions(AppState& state) 
 Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, const Caller& caller,
                                                               std::optional<std::int64_t> id,
                                                               repo::ConversionInput input) {
-    TRY(shop_catalog::check_conversion(input));
+    TRY(catalog::check_conversion(input));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        TRY(shop_catalog::save_conversion(w.db, id, input, w.at, caller.user.id));
+        TRY(catalog::save_conversion(w.db, id, input, w.at, caller.user.id));
         return repo::list_shop_conversions(w.db);
     });
 }
@@ -80,20 +80,20 @@ Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state,
                                                                 std::string reason) {
     auto why = TRY(require_reason(reason));
     return run_write(state, caller, [&](WriteScope& w) -> Result<std::vector<repo::ConversionRow>> {
-        TRY(shop_catalog::delete_conversion(w.db, id, why, w.at, caller.user.id));
+        TRY(catalog::delete_conversion(w.db, id, why, w.at, caller.user.id));
         return repo::list_shop_conversions(w.db);
     });
 }
 
-Result<std::vector<::tdm::stock::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
+Result<std::vector<stock::UnitChoice>> product_units(AppState& state, std::int64_t productId) {
     auto conn = state.lock_db();
-    return ::tdm::stock::main_variant_unit_choices(*conn, productId);
+    return stock::main_variant_unit_choices(*conn, productId);
 }
 
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId) {
     auto conn = state.lock_db();
     // Shop-wide rows only: the product form asks before the product's own rows exist.
-    return ::tdm::stock::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
+    return stock::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
 }
 
-}  // namespace tdm::commands::units
+}  // namespace tdm::commands::units_commands

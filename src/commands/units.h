@@ -15,7 +15,7 @@
 #include "services/app_state.h"
 #include "services/stock/units.h"
 
-namespace tdm::commands::units {
+namespace tdm::commands::units_commands {
 
 // What the units screen sends.
 struct UnitInput {
@@ -36,7 +36,7 @@ Result<std::vector<repo::ConversionRow>> save_unit_conversion(AppState& state, c
                                                               repo::ConversionInput input);
 Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state, const Caller& caller, std::int64_t id,
                                                                 std::string reason);
-Result<std::vector<::tdm::stock::UnitChoice>> product_units(AppState& state, std::int64_t productId);
+Result<std::vector<stock::UnitChoice>> product_units(AppState& state, std::int64_t productId);
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId);
 
-}  // namespace tdm::commands::units
+}  // namespace tdm::commands::units_commands

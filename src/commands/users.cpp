@@ -9,7 +9,7 @@
 #include "services/access/secrets.h"
 #include "services/access/user_accounts.h"
 
-namespace tdm::commands::users {
+namespace tdm::commands::users_commands {
 
 namespace {
 
@@ -21,7 +21,7 @@ Result<std::string> clean_name(std::string_view name) {
 
 Result<std::vector<UserAdminRow>> list_users(AppState& state) {
     auto conn = state.lock_db();
-    return repo::load_user_admin_rows(*conn);
+    return repo::list_user_admins(*conn);
 }
 
 Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& caller, NewUserInput input) {
@@ -32,7 +32,7 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& cal
     // User accounts have no clock gate: an admin must be able to manage them at any time.
     return run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::vector<UserAdminRow>> {
         TRY(access::create_account(w.db, account, caller.user.id, w.now, w.at));
-        return repo::load_user_admin_rows(w.db);
+        return repo::list_user_admins(w.db);
     });
 }
 
@@ -42,7 +42,7 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& cal
 
     auto rows = TRY(run_write(state, caller, WriteGate::none, [&](WriteScope& w) -> Result<std::vector<UserAdminRow>> {
         TRY(access::update_account(w.db, caller.user, change, w.at));
-        return repo::load_user_admin_rows(w.db);
+        return repo::list_user_admins(w.db);
     }));
     // The session keeps its own copy of the signed-in user, which app_status answers: an owner who
     // renames himself sees the new name at once, not after the next sign-in. Taken after the
@@ -66,4 +66,4 @@ Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std:
     });
 }
 
-}  // namespace tdm::commands::users
+}  // namespace tdm::commands::users_commands

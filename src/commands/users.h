@@ -19,7 +19,7 @@
 #include "db/repo/access/users.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::users {
+namespace tdm::commands::users_commands {
 
 struct NewUserInput {
     std::string name;
@@ -50,4 +50,4 @@ Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& cal
 Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std::int64_t userId, AuthKind authKind,
                                      std::string newSecret);
 
-}  // namespace tdm::commands::users
+}  // namespace tdm::commands::users_commands

@@ -7,7 +7,7 @@
 #include "services/customers/vehicle_records.h"
 #include "services/modules.h"
 
-namespace tdm::commands::vehicles {
+namespace tdm::commands::vehicles_commands {
 
 Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo) {
     auto conn = state.lock_db();
@@ -34,4 +34,4 @@ Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& calle
     });
 }
 
-}  // namespace tdm::commands::vehicles
+}  // namespace tdm::commands::vehicles_commands

@@ -11,7 +11,7 @@
 #include "db/repo/customers/customers.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::vehicles {
+namespace tdm::commands::vehicles_commands {
 
 // Null when no live vehicle has the registration key of `regNo`.
 Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::string regNo);
@@ -19,4 +19,4 @@ Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller,
                                           repo::VehicleData input);
 Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 
-}  // namespace tdm::commands::vehicles
+}  // namespace tdm::commands::vehicles_commands

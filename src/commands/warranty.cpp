@@ -4,7 +4,7 @@
 #include "commands/write.h"
 #include "services/invoice/warranties.h"
 
-namespace tdm::commands::warranty {
+namespace tdm::commands::warranty_commands {
 
 Result<std::vector<repo::WarrantyRow>> warranty_lookup(AppState& state, const Caller& caller, std::string q) {
     auto conn = state.lock_db();
@@ -20,4 +20,4 @@ Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, st
     });
 }
 
-}  // namespace tdm::commands::warranty
+}  // namespace tdm::commands::warranty_commands

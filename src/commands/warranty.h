@@ -12,7 +12,7 @@
 #include "db/repo/invoice/warranties.h"
 #include "services/app_state.h"
 
-namespace tdm::commands::warranty {
+namespace tdm::commands::warranty_commands {
 
 // The warranties of live invoices whose serial number, invoice number or customer's phone is
 // exactly `q` (by their keys), latest ending first, at most 100; a `q` of fewer than 3 bytes
@@ -22,4 +22,4 @@ Result<std::vector<repo::WarrantyRow>> warranty_lookup(AppState& state, const Ca
 Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, std::int64_t id, std::string status,
                                        std::string note);
 
-}  // namespace tdm::commands::warranty
+}  // namespace tdm::commands::warranty_commands

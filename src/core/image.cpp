@@ -35,9 +35,9 @@ std::string wire_read(const Json& j, ImageChange& out) {
     return {};
 }
 
-void wire_describe(catalog::TypeRegistry& r, const ImageChange*) {
+void wire_describe(command_catalog::TypeRegistry& r, const ImageChange*) {
     if (!r.reserve("ImageChange")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "ImageChange";
     d.kind = "enum";
     d.repr = "internal";

@@ -22,7 +22,7 @@ struct ImageChange {
 Json wire_write(const ImageChange& change);
 std::string wire_read(const Json& j, ImageChange& out);
 inline std::string wire_name(const ImageChange*) { return "ImageChange"; }
-void wire_describe(catalog::TypeRegistry& r, const ImageChange*);
+void wire_describe(command_catalog::TypeRegistry& r, const ImageChange*);
 
 inline constexpr std::size_t kMaxImageBytes = 524'288;
 

@@ -17,7 +17,7 @@ struct Field {
     bool nullable;
     std::string (*read)(const Json&, R&);
     Json (*write)(const R&);
-    void (*describe)(catalog::TypeRegistry&, catalog::FieldDescription&);
+    void (*describe)(command_catalog::TypeRegistry&, command_catalog::FieldDescription&);
     const char* docs;
 };
 
@@ -30,7 +30,7 @@ Json write_member(const R& r) {
     return wire::write(r.*Member);
 }
 template <typename R, auto Member>
-void describe_member(catalog::TypeRegistry& registry, catalog::FieldDescription& field) {
+void describe_member(command_catalog::TypeRegistry& registry, command_catalog::FieldDescription& field) {
     using T = std::remove_reference_t<decltype(std::declval<R&>().*Member)>;
     wire::describe<T>(registry);
     field.type = wire::type_name<T>();
@@ -150,13 +150,13 @@ Json write_record(const R& r, const std::array<Field<R>, N>& fields) {
 }
 
 template <typename R, std::size_t N>
-void describe_record(catalog::TypeRegistry& registry, const std::array<Field<R>, N>& fields, const char* name) {
+void describe_record(command_catalog::TypeRegistry& registry, const std::array<Field<R>, N>& fields, const char* name) {
     if (!registry.reserve(name)) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = name;
     d.kind = "record";
     for (const auto& f : fields) {
-        catalog::FieldDescription fd;
+        command_catalog::FieldDescription fd;
         fd.key = f.key;
         fd.optional = f.defaulted;
         f.describe(registry, fd);
@@ -167,9 +167,9 @@ void describe_record(catalog::TypeRegistry& registry, const std::array<Field<R>,
 }
 
 template <typename E, std::size_t N>
-void describe_enum(catalog::TypeRegistry& registry, const std::array<const char*, N>& texts, const char* name) {
+void describe_enum(command_catalog::TypeRegistry& registry, const std::array<const char*, N>& texts, const char* name) {
     if (!registry.reserve(name)) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = name;
     d.kind = "enum";
     d.repr = "external";
@@ -185,7 +185,7 @@ const std::array<Field<PaymentLine>, 3> kPaymentFields{
 
 std::string read_line_kind(const Json& v, DraftLine& l) { return wire_read(v, l.kind); }
 Json write_line_kind(const DraftLine& l) { return wire_write(l.kind); }
-void describe_line_kind(catalog::TypeRegistry& r, catalog::FieldDescription& f) {
+void describe_line_kind(command_catalog::TypeRegistry& r, command_catalog::FieldDescription& f) {
     wire_describe(r, static_cast<const LineKind*>(nullptr));
     f.type = "LineKind";
 }
@@ -221,13 +221,13 @@ const std::array<Field<DraftLine>, 15> kLineFields{
 };
 
 Json write_layout(const InvoiceDraft& d) { return to_text(d.layout); }
-void describe_layout(catalog::TypeRegistry& r, catalog::FieldDescription& f) {
+void describe_layout(command_catalog::TypeRegistry& r, command_catalog::FieldDescription& f) {
     wire::describe<PosLayout>(r);
     f.type = wire::type_name<PosLayout>();
 }
 std::string read_discount_kind(const Json& v, InvoiceDraft& d) { return wire_read(v, d.invoiceDiscountKind); }
 Json write_discount_kind(const InvoiceDraft& d) { return wire_write(d.invoiceDiscountKind); }
-void describe_discount_kind(catalog::TypeRegistry& r, catalog::FieldDescription& f) {
+void describe_discount_kind(command_catalog::TypeRegistry& r, command_catalog::FieldDescription& f) {
     wire_describe(r, static_cast<const DiscountKind*>(nullptr));
     f.type = "DiscountKind";
 }
@@ -298,7 +298,7 @@ std::string wire_read(const Json& j, DiscountKind& out) {
 }
 Json wire_write(const DiscountKind& v) { return to_text(v); }
 std::string wire_name(const DiscountKind*) { return "DiscountKind"; }
-void wire_describe(catalog::TypeRegistry& r, const DiscountKind*) {
+void wire_describe(command_catalog::TypeRegistry& r, const DiscountKind*) {
     describe_enum<DiscountKind>(r, kDiscountTexts, "DiscountKind");
 }
 
@@ -308,7 +308,7 @@ std::string wire_read(const Json& j, LineKind& out) {
 }
 Json wire_write(const LineKind& v) { return to_text(v); }
 std::string wire_name(const LineKind*) { return "LineKind"; }
-void wire_describe(catalog::TypeRegistry& r, const LineKind*) {
+void wire_describe(command_catalog::TypeRegistry& r, const LineKind*) {
     describe_enum<LineKind>(r, kLineKindTexts, "LineKind");
 }
 
@@ -317,18 +317,22 @@ std::string wire_read(const Json& j, PaymentLine& out) {
 }
 Json wire_write(const PaymentLine& v) { return write_record(v, kPaymentFields); }
 std::string wire_name(const PaymentLine*) { return "PaymentLine"; }
-void wire_describe(catalog::TypeRegistry& r, const PaymentLine*) { describe_record(r, kPaymentFields, "PaymentLine"); }
+void wire_describe(command_catalog::TypeRegistry& r, const PaymentLine*) {
+    describe_record(r, kPaymentFields, "PaymentLine");
+}
 
 std::string wire_read(const Json& j, DraftLine& out) { return read_record(j, out, kLineFields, "struct DraftLine"); }
 Json wire_write(const DraftLine& v) { return write_record(v, kLineFields); }
 std::string wire_name(const DraftLine*) { return "DraftLine"; }
-void wire_describe(catalog::TypeRegistry& r, const DraftLine*) { describe_record(r, kLineFields, "DraftLine"); }
+void wire_describe(command_catalog::TypeRegistry& r, const DraftLine*) { describe_record(r, kLineFields, "DraftLine"); }
 
 std::string wire_read(const Json& j, InvoiceDraft& out) {
     return read_record(j, out, kDraftFields, "struct InvoiceDraft");
 }
 Json wire_write(const InvoiceDraft& v) { return write_record(v, kDraftFields); }
 std::string wire_name(const InvoiceDraft*) { return "InvoiceDraft"; }
-void wire_describe(catalog::TypeRegistry& r, const InvoiceDraft*) { describe_record(r, kDraftFields, "InvoiceDraft"); }
+void wire_describe(command_catalog::TypeRegistry& r, const InvoiceDraft*) {
+    describe_record(r, kDraftFields, "InvoiceDraft");
+}
 
 }  // namespace tdm::invoice

@@ -93,26 +93,26 @@ struct InvoiceDraft {
 std::string wire_read(const Json& j, DiscountKind& out);
 Json wire_write(const DiscountKind& v);
 std::string wire_name(const DiscountKind*);
-void wire_describe(catalog::TypeRegistry& r, const DiscountKind*);
+void wire_describe(command_catalog::TypeRegistry& r, const DiscountKind*);
 
 std::string wire_read(const Json& j, LineKind& out);
 Json wire_write(const LineKind& v);
 std::string wire_name(const LineKind*);
-void wire_describe(catalog::TypeRegistry& r, const LineKind*);
+void wire_describe(command_catalog::TypeRegistry& r, const LineKind*);
 
 std::string wire_read(const Json& j, PaymentLine& out);
 Json wire_write(const PaymentLine& v);
 std::string wire_name(const PaymentLine*);
-void wire_describe(catalog::TypeRegistry& r, const PaymentLine*);
+void wire_describe(command_catalog::TypeRegistry& r, const PaymentLine*);
 
 std::string wire_read(const Json& j, DraftLine& out);
 Json wire_write(const DraftLine& v);
 std::string wire_name(const DraftLine*);
-void wire_describe(catalog::TypeRegistry& r, const DraftLine*);
+void wire_describe(command_catalog::TypeRegistry& r, const DraftLine*);
 
 std::string wire_read(const Json& j, InvoiceDraft& out);
 Json wire_write(const InvoiceDraft& v);
 std::string wire_name(const InvoiceDraft*);
-void wire_describe(catalog::TypeRegistry& r, const InvoiceDraft*);
+void wire_describe(command_catalog::TypeRegistry& r, const InvoiceDraft*);
 
 }  // namespace tdm::invoice

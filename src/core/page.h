@@ -33,16 +33,16 @@ std::string wire_name(const Page<T>*) {
     return "Page<" + wire::type_name<T>() + ">";
 }
 template <typename T>
-void wire_describe(catalog::TypeRegistry& r, const Page<T>*) {
+void wire_describe(command_catalog::TypeRegistry& r, const Page<T>*) {
     wire::describe<T>(r);
     if (!r.reserve("Page")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "Page";
-    d.docs = catalog::stored_doc("A page of a list.");
+    d.docs = command_catalog::stored_doc("A page of a list.");
     d.kind = "record";
     d.generics = {"T"};
     d.fields = {{"rows", "T[]", false, {}},
-                {"total", "i64", false, catalog::stored_doc("All matches (for \"showing 100 of 1,234\").")}};
+                {"total", "i64", false, command_catalog::stored_doc("All matches (for \"showing 100 of 1,234\").")}};
     r.finish(std::move(d));
 }
 

@@ -60,13 +60,13 @@
         return j;                                                                              \
     }                                                                                          \
     inline std::string wire_name(const Type*) { return #Type; }                                \
-    inline void wire_describe(::tdm::catalog::TypeRegistry& r, const Type*) {                  \
+    inline void wire_describe(::tdm::command_catalog::TypeRegistry& r, const Type*) {          \
         if (!r.reserve(#Type)) return;                                                         \
         using ::tdm::wire::wire_docs;                                                          \
         const auto& docs = wire_docs(static_cast<const Type*>(nullptr));                       \
-        ::tdm::catalog::TypeDescription d;                                                     \
+        ::tdm::command_catalog::TypeDescription d;                                             \
         d.name = #Type;                                                                        \
-        d.docs = ::tdm::catalog::stored_doc(docs.type);                                        \
+        d.docs = ::tdm::command_catalog::stored_doc(docs.type);                                \
         d.kind = "record";                                                                     \
         TDM_FOR_EACH(TDM_RECORD_DESCRIBE, Type, __VA_ARGS__)                                   \
         r.finish(std::move(d));                                                                \
@@ -77,10 +77,10 @@
 //            {"onlyDue", "Only customers who owe money."}, {"q", "Name, phone or number plate."})
 // The second argument is the type's own text (may be empty); then {key, text} pairs for fields or
 // variants. Texts are written without a leading blank.
-#define TDM_DOCS(Type, type_doc, ...)                                          \
-    inline const ::tdm::catalog::RecordDocs& wire_docs(const Type*) {          \
-        static const ::tdm::catalog::RecordDocs docs{type_doc, {__VA_ARGS__}}; \
-        return docs;                                                           \
+#define TDM_DOCS(Type, type_doc, ...)                                                  \
+    inline const ::tdm::command_catalog::RecordDocs& wire_docs(const Type*) {          \
+        static const ::tdm::command_catalog::RecordDocs docs{type_doc, {__VA_ARGS__}}; \
+        return docs;                                                                   \
     }
 
 #define TDM_OPTIONAL_KEY_TEST(Type, k) \
@@ -97,35 +97,35 @@
 #define TDM_ENUM_LIST(Type, e) expected += (expected.empty() ? "`" : ", `") + std::string(#e) + "`";
 #define TDM_ENUM_DESCRIBE(Type, e) d.variants.push_back({#e, ::tdm::wire::member_doc(docs, #e), false, {}});
 
-#define TDM_ENUM(Type, ...)                                                     \
-    inline const char* to_text(Type v) {                                        \
-        switch (v) { TDM_FOR_EACH(TDM_ENUM_WRITE, Type, __VA_ARGS__) }          \
-        return "";                                                              \
-    }                                                                           \
-    inline bool from_text(std::string_view text, Type& out) {                   \
-        TDM_FOR_EACH(TDM_ENUM_READ_BOOL, Type, __VA_ARGS__)                     \
-        return false;                                                           \
-    }                                                                           \
-    inline std::string wire_read(const ::tdm::Json& j, Type& out) {             \
-        if (!j.is_string()) return ::tdm::wire::invalid_type(j, "enum " #Type); \
-        if (from_text(j.get_ref<const std::string&>(), out)) return {};         \
-        std::string expected;                                                   \
-        TDM_FOR_EACH(TDM_ENUM_LIST, Type, __VA_ARGS__)                          \
-        return "unknown variant " + j.dump() + ", expected one of " + expected; \
-    }                                                                           \
-    inline ::tdm::Json wire_write(const Type& v) { return to_text(v); }         \
-    inline std::string wire_name(const Type*) { return #Type; }                 \
-    inline void wire_describe(::tdm::catalog::TypeRegistry& r, const Type*) {   \
-        if (!r.reserve(#Type)) return;                                          \
-        using ::tdm::wire::wire_docs;                                           \
-        const auto& docs = wire_docs(static_cast<const Type*>(nullptr));        \
-        ::tdm::catalog::TypeDescription d;                                      \
-        d.name = #Type;                                                         \
-        d.docs = ::tdm::catalog::stored_doc(docs.type);                         \
-        d.kind = "enum";                                                        \
-        d.repr = "external";                                                    \
-        TDM_FOR_EACH(TDM_ENUM_DESCRIBE, Type, __VA_ARGS__)                      \
-        r.finish(std::move(d));                                                 \
+#define TDM_ENUM(Type, ...)                                                           \
+    inline const char* to_text(Type v) {                                              \
+        switch (v) { TDM_FOR_EACH(TDM_ENUM_WRITE, Type, __VA_ARGS__) }                \
+        return "";                                                                    \
+    }                                                                                 \
+    inline bool from_text(std::string_view text, Type& out) {                         \
+        TDM_FOR_EACH(TDM_ENUM_READ_BOOL, Type, __VA_ARGS__)                           \
+        return false;                                                                 \
+    }                                                                                 \
+    inline std::string wire_read(const ::tdm::Json& j, Type& out) {                   \
+        if (!j.is_string()) return ::tdm::wire::invalid_type(j, "enum " #Type);       \
+        if (from_text(j.get_ref<const std::string&>(), out)) return {};               \
+        std::string expected;                                                         \
+        TDM_FOR_EACH(TDM_ENUM_LIST, Type, __VA_ARGS__)                                \
+        return "unknown variant " + j.dump() + ", expected one of " + expected;       \
+    }                                                                                 \
+    inline ::tdm::Json wire_write(const Type& v) { return to_text(v); }               \
+    inline std::string wire_name(const Type*) { return #Type; }                       \
+    inline void wire_describe(::tdm::command_catalog::TypeRegistry& r, const Type*) { \
+        if (!r.reserve(#Type)) return;                                                \
+        using ::tdm::wire::wire_docs;                                                 \
+        const auto& docs = wire_docs(static_cast<const Type*>(nullptr));              \
+        ::tdm::command_catalog::TypeDescription d;                                    \
+        d.name = #Type;                                                               \
+        d.docs = ::tdm::command_catalog::stored_doc(docs.type);                       \
+        d.kind = "enum";                                                              \
+        d.repr = "external";                                                          \
+        TDM_FOR_EACH(TDM_ENUM_DESCRIBE, Type, __VA_ARGS__)                            \
+        r.finish(std::move(d));                                                       \
     }
 
 #define TDM_ENUM_READ_BOOL(Type, e) \

@@ -22,14 +22,14 @@ std::string wire_read(const Json& j, ColKind& out) {
     return "unknown variant " + j.dump() + ", expected one of `text`, `date`, `money`, `qty`, `int`, `percent`";
 }
 
-void wire_describe(catalog::TypeRegistry& r, const ColKind*) {
+void wire_describe(command_catalog::TypeRegistry& r, const ColKind*) {
     if (!r.reserve("ColKind")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "ColKind";
     d.kind = "enum";
     d.repr = "external";
     const char* docs[] = {"", "", "Paisa.", "Milli-units.", "", "Basis points (1234 = 12.34%)."};
-    for (int n = 0; n < 6; ++n) d.variants.push_back({kKindTexts[n], catalog::stored_doc(docs[n]), false, {}});
+    for (int n = 0; n < 6; ++n) d.variants.push_back({kKindTexts[n], command_catalog::stored_doc(docs[n]), false, {}});
     r.finish(std::move(d));
 }
 

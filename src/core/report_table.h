@@ -62,7 +62,7 @@ const char* to_text(ColKind kind);
 std::string wire_read(const Json& j, ColKind& out);
 inline Json wire_write(const ColKind& v) { return to_text(v); }
 inline std::string wire_name(const ColKind*) { return "ColKind"; }
-void wire_describe(catalog::TypeRegistry& r, const ColKind*);
+void wire_describe(command_catalog::TypeRegistry& r, const ColKind*);
 
 struct Column {
     std::string key;

@@ -1,6 +1,6 @@
 #include "core/type_registry.h"
 
-namespace tdm::catalog {
+namespace tdm::command_catalog {
 
 std::string stored_doc(const std::string& text) {
     if (text.empty()) return {};
@@ -56,4 +56,4 @@ Json TypeRegistry::to_json() const {
     return out;
 }
 
-}  // namespace tdm::catalog
+}  // namespace tdm::command_catalog

@@ -9,7 +9,7 @@
 
 #include "util/json.h"
 
-namespace tdm::catalog {
+namespace tdm::command_catalog {
 
 struct FieldDescription {
     std::string key;
@@ -58,4 +58,4 @@ private:
     std::map<std::string, TypeDescription> types_;  // ordered by name bytes
 };
 
-}  // namespace tdm::catalog
+}  // namespace tdm::command_catalog

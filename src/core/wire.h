@@ -29,17 +29,17 @@ struct WireTraits {
     static std::string read(const Json& v, T& out) { return wire_read(v, out); }
     static Json write(const T& v) { return wire_write(v); }
     static std::string name() { return wire_name(static_cast<const T*>(nullptr)); }
-    static void describe(catalog::TypeRegistry& r) { wire_describe(r, static_cast<const T*>(nullptr)); }
+    static void describe(command_catalog::TypeRegistry& r) { wire_describe(r, static_cast<const T*>(nullptr)); }
 };
 
 // A record's or enumeration's documentation; types that have some declare it with TDM_DOCS.
-inline const catalog::RecordDocs& wire_docs(const void*) {
-    static const catalog::RecordDocs none;
+inline const command_catalog::RecordDocs& wire_docs(const void*) {
+    static const command_catalog::RecordDocs none;
     return none;
 }
-inline std::string member_doc(const catalog::RecordDocs& docs, std::string_view key) {
+inline std::string member_doc(const command_catalog::RecordDocs& docs, std::string_view key) {
     auto it = docs.members.find(key);
-    return it == docs.members.end() ? std::string() : catalog::stored_doc(it->second);
+    return it == docs.members.end() ? std::string() : command_catalog::stored_doc(it->second);
 }
 
 // A record's keys that may be left out (the reader keeps the field's default). Records that
@@ -64,7 +64,7 @@ std::string type_name() {
 }
 // Registers T (and every type it reaches) in the catalogue.
 template <typename T>
-void describe(catalog::TypeRegistry& registry) {
+void describe(command_catalog::TypeRegistry& registry) {
     WireTraits<T>::describe(registry);
 }
 
@@ -94,14 +94,14 @@ struct WireTraits<std::int64_t> {
     static std::string read(const Json& v, std::int64_t& out) { return read_whole(v, out, "i64"); }
     static Json write(std::int64_t v) { return v; }
     static std::string name() { return "i64"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 template <>
 struct WireTraits<std::int32_t> {
     static std::string read(const Json& v, std::int32_t& out) { return read_whole(v, out, "i32"); }
     static Json write(std::int32_t v) { return v; }
     static std::string name() { return "i32"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 template <>
 struct WireTraits<bool> {
@@ -112,7 +112,7 @@ struct WireTraits<bool> {
     }
     static Json write(bool v) { return v; }
     static std::string name() { return "bool"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 template <>
 struct WireTraits<std::string> {
@@ -123,7 +123,7 @@ struct WireTraits<std::string> {
     }
     static Json write(const std::string& v) { return v; }
     static std::string name() { return "String"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 template <typename T>
 struct WireTraits<std::optional<T>> {
@@ -139,7 +139,7 @@ struct WireTraits<std::optional<T>> {
     }
     static Json write(const std::optional<T>& v) { return v ? WireTraits<T>::write(*v) : Json(nullptr); }
     static std::string name() { return WireTraits<T>::name() + "?"; }
-    static void describe(catalog::TypeRegistry& r) { WireTraits<T>::describe(r); }
+    static void describe(command_catalog::TypeRegistry& r) { WireTraits<T>::describe(r); }
 };
 template <typename T>
 struct WireTraits<std::vector<T>> {
@@ -161,7 +161,7 @@ struct WireTraits<std::vector<T>> {
         return out;
     }
     static std::string name() { return WireTraits<T>::name() + "[]"; }
-    static void describe(catalog::TypeRegistry& r) { WireTraits<T>::describe(r); }
+    static void describe(command_catalog::TypeRegistry& r) { WireTraits<T>::describe(r); }
 };
 
 template <typename T>
@@ -176,7 +176,7 @@ struct WireTraits<Unit> {
     static std::string read(const Json&, Unit&) { return {}; }
     static Json write(const Unit&) { return nullptr; }
     static std::string name() { return "null"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 
 // A value passed through as it came (records not declared yet, free-form payloads).
@@ -188,7 +188,7 @@ struct WireTraits<Json> {
     }
     static Json write(const Json& v) { return v; }
     static std::string name() { return "unknown"; }
-    static void describe(catalog::TypeRegistry&) {}
+    static void describe(command_catalog::TypeRegistry&) {}
 };
 
 }  // namespace tdm::wire

@@ -19,7 +19,7 @@ TDM_DOCS(Sample, "A sample record.", {"count", "How many.\nNever negative."})
 TDM_RECORD(Sample, count, note)
 
 TEST(Catalogue, records_carry_their_docs_as_stored_comments) {
-    catalog::TypeRegistry registry;
+    command_catalog::TypeRegistry registry;
     wire::describe<Sample>(registry);
     auto types = registry.to_json();
     ASSERT_EQ(types.size(), 1u);

@@ -69,11 +69,11 @@ void decode_for(std::string_view name, const Json& args) {
 }
 
 void decode_rich_records(const Json& args) {
-    decode_for<&commands::setup::complete_setup>("complete_setup", args);
-    decode_for<&commands::users::create_user>("create_user", args);
-    decode_for<&commands::products::save_product>("save_product", args);
-    decode_for<&commands::sales::save_invoice>("save_invoice", args);
-    decode_for<&commands::purchases::stock_in>("stock_in", args);
+    decode_for<&commands::setup_commands::complete_setup>("complete_setup", args);
+    decode_for<&commands::users_commands::create_user>("create_user", args);
+    decode_for<&commands::products_commands::save_product>("save_product", args);
+    decode_for<&commands::sales_commands::save_invoice>("save_invoice", args);
+    decode_for<&commands::purchases_commands::stock_in>("stock_in", args);
 }
 
 // The shop every input runs on, made at the first input and removed when the process ends.

@@ -15,7 +15,7 @@ namespace {
 
 TEST(PrintWindow, answers_through_the_hook_once_it_exists) {
     // Before the window exists nothing is printed and the call still succeeds.
-    ASSERT_TRUE(commands::printing::print_window());
+    ASSERT_TRUE(commands::printing_commands::print_window());
 
     static std::optional<std::string> next_failure;
     static int calls = 0;
@@ -25,9 +25,9 @@ TEST(PrintWindow, answers_through_the_hook_once_it_exists) {
     });
     print_hook::install([] { return std::optional<std::string>("a second hook is ignored"); });
 
-    EXPECT_TRUE(commands::printing::print_window());
+    EXPECT_TRUE(commands::printing_commands::print_window());
     next_failure = "main window not found";
-    auto failed = commands::printing::print_window();
+    auto failed = commands::printing_commands::print_window();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(), "internal: print: main window not found");
     EXPECT_EQ(calls, 2);

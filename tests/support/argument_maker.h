@@ -20,7 +20,7 @@ inline bool ends_with(std::string_view text, std::string_view tail) {
 class ArgumentMaker {
 public:
     ArgumentMaker(const commands::CommandEntry& entry, std::string text) : text_(std::move(text)) {
-        catalog::TypeRegistry registry;
+        command_catalog::TypeRegistry registry;
         entry.describe(registry);
         for (const auto& type : registry.to_json()) types_[type["name"].get<std::string>()] = type;
     }

@@ -144,7 +144,7 @@ export type BackupKind =
   | 'other';
 
 export interface BackupOverview {
-  folder: string;
+  backupsFolder: string;
   backups: BackupInfo[];
   autoBackupEnabled: boolean;
   secondFolder: string;
@@ -170,7 +170,7 @@ export interface BackupPreview {
 export interface BackupSettings {
   autoBackupEnabled: boolean;
   /**  Second folder (USB stick, second disk) that receives a copy of every automatic backup. */
-  backupFolder: string;
+  secondFolder: string;
 }
 
 export interface BatchFilter {

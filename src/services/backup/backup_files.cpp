@@ -100,9 +100,9 @@ std::string wire_read(const Json& j, BackupKind& out) {
 
 Json wire_write(const BackupKind& kind) { return to_text(kind); }
 
-void wire_describe(catalog::TypeRegistry& r, const BackupKind*) {
+void wire_describe(command_catalog::TypeRegistry& r, const BackupKind*) {
     if (!r.reserve("BackupKind")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "BackupKind";
     d.kind = "enum";
     d.repr = "external";

@@ -28,7 +28,7 @@ const char* to_text(BackupKind kind);
 std::string wire_read(const Json& j, BackupKind& out);
 Json wire_write(const BackupKind& kind);
 inline std::string wire_name(const BackupKind*) { return "BackupKind"; }
-void wire_describe(catalog::TypeRegistry& r, const BackupKind*);
+void wire_describe(command_catalog::TypeRegistry& r, const BackupKind*);
 
 struct BackupInfo {
     std::string fileName;

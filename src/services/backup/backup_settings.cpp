@@ -14,24 +14,25 @@ Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     StoredBackupSettings s;
     s.autoBackupEnabled = TRY(repo::read_setting_flag(db, "auto_backup_enabled"));
-    s.backupFolder = TRY(repo::read_setting_text(db, "backup_folder"));
+    s.secondFolder = TRY(repo::read_setting_text(db, "backup_folder"));
     return s;
 }
 
 Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
                                    std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.backupFolder, at, user_id);
+    return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.secondFolder, at, user_id);
 }
 
 Json backup_settings_json(const StoredBackupSettings& settings) {
-    return Json{{"autoBackupEnabled", settings.autoBackupEnabled}, {"backupFolder", settings.backupFolder}};
+    // The key the entries written before keep.
+    return Json{{"autoBackupEnabled", settings.autoBackupEnabled}, {"backupFolder", settings.secondFolder}};
 }
 
-Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view backup_folder) {
-    StoredBackupSettings next{auto_backup_enabled, text::trim(backup_folder)};
+Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view second_folder) {
+    StoredBackupSettings next{auto_backup_enabled, text::trim(second_folder)};
     std::error_code ec;
-    if (!next.backupFolder.empty() && !std::filesystem::is_directory(next.backupFolder, ec)) {
+    if (!next.secondFolder.empty() && !std::filesystem::is_directory(next.secondFolder, ec)) {
         return AppError::validation("errors.backupFolder");
     }
     return next;

@@ -15,7 +15,7 @@ namespace tdm::backup {
 
 struct StoredBackupSettings {
     bool autoBackupEnabled = true;
-    std::string backupFolder;
+    std::string secondFolder;  // stored as "backup_folder"
 };
 
 Result<StoredBackupSettings> read_backup_settings(db::Db& db);
@@ -26,7 +26,7 @@ Json backup_settings_json(const StoredBackupSettings& settings);
 
 // The screen's choice with the folder trimmed; "errors.backupFolder" unless the folder is none or
 // an existing folder.
-Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view backup_folder);
+Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view second_folder);
 // Stores checked settings with a "settings_change" audit entry of "backup".
 Result<void> save_backup_settings(db::Db& db, const StoredBackupSettings& next, std::int64_t user_id,
                                   const std::string& at);

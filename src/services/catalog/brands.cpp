@@ -7,7 +7,7 @@
 #include "services/audit.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
                               const std::string& at, std::int64_t user_id) {
@@ -42,4 +42,4 @@ Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string&
     return *it;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

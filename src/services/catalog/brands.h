@@ -11,7 +11,7 @@
 #include "db/connection.h"
 #include "db/repo/catalog/categories.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 struct SavedBrand {
     std::int64_t id = 0;
@@ -29,4 +29,4 @@ Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const 
 Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                  const std::string& reason);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -8,7 +8,7 @@
 #include "util/invariant_check.h"
 #include "util/text.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 namespace {
 
@@ -100,4 +100,4 @@ Result<repo::Category> delete_category(db::Db& db, std::int64_t id, const std::s
     return before;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "db/repo/catalog/categories.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // The input as it is stored: texts trimmed, no commission value without a kind. Checked in this
 // order: "errors.colorFormat", "errors.commission" (a percent or loyalty rate above 100%, a
@@ -38,4 +38,4 @@ Result<SavedCategory> save_category(db::Db& db, std::optional<std::int64_t> id, 
 Result<repo::Category> delete_category(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                        const std::string& reason);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -4,7 +4,7 @@
 #include "services/audit.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        std::int64_t sort_order, bool is_active, const std::string& at,
@@ -18,7 +18,7 @@ Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> i
         saved_id = *id;
     } else {
         if (TRY(repo::free_service_name_taken(db, name))) return AppError::validation("errors.freeServiceTaken");
-        auto stored = TRY(repo::list_free_service_rows(db));
+        auto stored = TRY(repo::list_free_services(db));
         saved_id = TRY(repo::insert_free_service(db, name, static_cast<std::int64_t>(stored.size()) + 1, at));
     }
     TRY(audit::write_audit(db, at, user_id,
@@ -27,4 +27,4 @@ Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> i
     return saved_id;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "db/connection.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // No id adds an active service after every stored one ("errors.freeServiceTaken" when any stored
 // service holds the name ignoring ASCII case); an id moves, renames or switches that one, else
@@ -19,4 +19,4 @@ Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> i
                                        std::int64_t sort_order, bool is_active, const std::string& at,
                                        std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

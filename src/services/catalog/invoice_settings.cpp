@@ -7,7 +7,7 @@
 #include "util/invariant_check.h"
 #include "util/text.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 namespace {
 
@@ -66,4 +66,4 @@ Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::Invo
     return before;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

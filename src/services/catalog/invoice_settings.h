@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "db/repo/settings.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // Trimmed and fully upper-cased ("ß" becomes "SS"); then 1 to 10 of ASCII letters, digits and
 // "-", else Validation "errors.invoicePrefix". The first-run setup checks its prefix with it too.
@@ -30,4 +30,4 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
 Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::InvoiceSettings& settings,
                                                     const std::string& at, std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -8,7 +8,7 @@
 #include "util/invariant_check.h"
 #include "util/text.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 Result<std::int64_t> cash_payment_type_id(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
@@ -26,7 +26,7 @@ Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> i
                                        bool is_cash, bool is_active, const std::string& at, std::int64_t user_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
-    auto types = TRY(repo::load_payment_types(db));
+    auto types = TRY(repo::list_payment_types(db));
     bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
         return text::equal_ignoring_ascii_case(t.name, name) && (!id || t.id != *id);
     });
@@ -48,4 +48,4 @@ Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> i
     return saved_id;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

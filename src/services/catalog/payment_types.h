@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "db/connection.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // The id of the payment type with that code ('cash', 'store_credit'); a missing cash row is a
 // Database error ("no payment type with code cash").
@@ -27,4 +27,4 @@ Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db);
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        bool is_cash, bool is_active, const std::string& at, std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

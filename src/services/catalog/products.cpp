@@ -9,7 +9,7 @@
 #include "services/modules.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 namespace {
 
@@ -103,4 +103,4 @@ Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const st
     return before;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

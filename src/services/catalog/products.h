@@ -12,7 +12,7 @@
 #include "db/connection.h"
 #include "db/repo/catalog/products.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // The product as the edit form shows it; the cost reads 0 unless `show_costs`.
 // REQUIRES: connection locked.
@@ -38,4 +38,4 @@ Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, co
 Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                            const std::string& reason);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

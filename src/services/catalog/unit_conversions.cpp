@@ -6,7 +6,7 @@
 #include "services/audit.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 namespace {
 
@@ -64,4 +64,4 @@ Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const
     return before;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "db/repo/catalog/categories.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // "errors.conversion" when both ends are the same unit or the factor is outside 0.001 to one
 // thousand million.
@@ -35,4 +35,4 @@ Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> 
 Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const std::string& reason,
                                               const std::string& at, std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -6,7 +6,7 @@
 #include "services/audit.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 namespace {
 
@@ -54,4 +54,4 @@ Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const Un
     return saved;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -11,7 +11,7 @@
 #include "db/connection.h"
 #include "db/repo/catalog/categories.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // What a unit is saved as; code and name already checked for their form.
 struct UnitValues {
@@ -33,4 +33,4 @@ struct SavedUnit {
 Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at,
                             std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

@@ -5,7 +5,7 @@
 #include "services/modules.h"
 #include "util/invariant_check.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
                                     const std::string& at, std::int64_t user_id) {
@@ -27,4 +27,4 @@ Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, 
     return saved_id;
 }
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

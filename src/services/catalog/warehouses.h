@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "db/connection.h"
 
-namespace tdm::shop_catalog {
+namespace tdm::catalog {
 
 // No id adds an active warehouse (ModuleOff while "warehouses" is off); an id renames or switches
 // that one, else NotFound, whatever the module. "errors.warehouseTaken" when another warehouse
@@ -18,4 +18,4 @@ namespace tdm::shop_catalog {
 Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
                                     const std::string& at, std::int64_t user_id);
 
-}  // namespace tdm::shop_catalog
+}  // namespace tdm::catalog

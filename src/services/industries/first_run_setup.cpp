@@ -68,7 +68,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
     c.adminUsername = access::normalize_username(input.adminUsername);
     TRY(access::validate_username(c.adminUsername));
     TRY(access::validate_secret(input.adminAuthKind, input.adminSecret));
-    c.invoicePrefix = TRY(shop_catalog::clean_invoice_prefix(input.invoice.invoicePrefix));
+    c.invoicePrefix = TRY(catalog::clean_invoice_prefix(input.invoice.invoicePrefix));
     if (input.invoice.gstRateBp < 0 || input.invoice.gstRateBp > kMaxRateBp) {
         return AppError::validation("errors.gstRate");
     }

@@ -34,7 +34,7 @@ Result<void> apply_setup_payment_methods(db::Db& db, const std::vector<std::stri
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     auto names = clean_payment_method_names(methods);
-    auto existing = TRY(repo::load_payment_types(db));
+    auto existing = TRY(repo::list_payment_types(db));
     for (const auto& row : existing) {
         bool named = names_row(names, row);
         bool wallet = row.code == "jazzcash" || row.code == "easypaisa";
@@ -50,7 +50,7 @@ Result<void> apply_setup_payment_methods(db::Db& db, const std::vector<std::stri
         });
         if (known) continue;
         // Reloaded so that the codes of types added by earlier names count as taken.
-        auto stored = TRY(repo::load_payment_types(db));
+        auto stored = TRY(repo::list_payment_types(db));
         TRY(repo::insert_payment_type(db, repo::derive_payment_type_code(name, stored), name, false, at));
     }
     return {};

@@ -21,10 +21,10 @@ std::string wire_read(const Json& j, ModuleState& out) {
     return fault;
 }
 
-void wire_describe(catalog::TypeRegistry& r, const ModuleState*) {
+void wire_describe(command_catalog::TypeRegistry& r, const ModuleState*) {
     wire::describe<Module>(r);
     if (!r.reserve("ModuleState")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "ModuleState";
     d.kind = "record";
     d.fields = {{"id", "Module", false, {}}, {"enabled", "bool", false, {}}, {"requires", "Module[]", false, {}}};

@@ -25,7 +25,7 @@ struct ModuleState {
 Json wire_write(const ModuleState& v);
 std::string wire_read(const Json& j, ModuleState& out);
 inline std::string wire_name(const ModuleState*) { return "ModuleState"; }
-void wire_describe(catalog::TypeRegistry& r, const ModuleState*);
+void wire_describe(command_catalog::TypeRegistry& r, const ModuleState*);
 
 // Counts shown on the business-profile and setup screens.
 struct CatalogCounts {

@@ -134,7 +134,7 @@ Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, c
     TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
-        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(shop_catalog::cash_payment_type_id(db));
+        draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(catalog::cash_payment_type_id(db));
     return repo::insert_collected_receipt(db,
                                           {uuid_at(now_text), *draft.customerId, business_date,
                                            draft.collectPreviousPaisa, type_id, invoice_id},

@@ -73,7 +73,7 @@ Result<void> check_return_policy(db::Db& db, const UserPublic& user, const std::
 Result<std::optional<std::int64_t>> refund_payment_type(db::Db& db, std::string_view method,
                                                         std::optional<std::int64_t> requested) {
     if (method != "cash") return std::optional<std::int64_t>();
-    if (!requested) return std::optional<std::int64_t>(TRY(shop_catalog::cash_payment_type_id(db)));
+    if (!requested) return std::optional<std::int64_t>(TRY(catalog::cash_payment_type_id(db)));
     auto type = TRY(repo::load_refund_payment_type(db, *requested));
     if (!type) return AppError::validation("errors.paymentType");
     if (!type->isActive || type->code == "store_credit" || type->code == "exchange") {

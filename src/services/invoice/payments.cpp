@@ -13,7 +13,7 @@ namespace tdm::invoice {
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    return ShopPaymentTypes(TRY(repo::load_payment_types(db)));
+    return ShopPaymentTypes(TRY(repo::list_payment_types(db)));
 }
 
 std::vector<std::int64_t> ShopPaymentTypes::usable_ids() const {

@@ -19,7 +19,7 @@ namespace {
 // The part of the bill the customer pays from store credit (0 for a sale paid in full).
 Result<std::int64_t> store_credit_part(db::Db& db, const InvoiceDraft& draft) {
     if (draft.payInFull) return std::int64_t{0};
-    const auto store_credit = TRY(shop_catalog::store_credit_payment_type_id(db));
+    const auto store_credit = TRY(catalog::store_credit_payment_type_id(db));
     if (!store_credit) return std::int64_t{0};
     std::int64_t part = 0;
     for (const auto& p : draft.payments) {

@@ -28,7 +28,7 @@ struct AgeingBuckets {
 std::string wire_read(const Json& j, AgeingBuckets& out);
 Json wire_write(const AgeingBuckets& v);
 inline std::string wire_name(const AgeingBuckets*) { return "i64[4]"; }
-inline void wire_describe(catalog::TypeRegistry&, const AgeingBuckets*) {}
+inline void wire_describe(command_catalog::TypeRegistry&, const AgeingBuckets*) {}
 
 // Adds the buckets of `b` to `total`; a sum that cannot fit is an internal fault.
 Result<void> add_buckets(AgeingBuckets& total, const AgeingBuckets& b);

@@ -49,7 +49,7 @@ struct KindCount {
 std::string wire_read(const Json& j, KindCount& out);
 Json wire_write(const KindCount& v);
 inline std::string wire_name(const KindCount*) { return "[String, i64]"; }
-inline void wire_describe(catalog::TypeRegistry&, const KindCount*) {}
+inline void wire_describe(command_catalog::TypeRegistry&, const KindCount*) {}
 
 struct DueList {
     std::string today;

@@ -46,7 +46,7 @@ Result<void> require_customer(db::Db& db, std::int64_t customer_id) {
 
 Result<std::int64_t> resolve_payment_type(db::Db& db, std::optional<std::int64_t> payment_type_id) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    const std::int64_t id = payment_type_id ? *payment_type_id : TRY(shop_catalog::cash_payment_type_id(db));
+    const std::int64_t id = payment_type_id ? *payment_type_id : TRY(catalog::cash_payment_type_id(db));
     if (!TRY(repo::payment_type_takes_account_money(db, id))) return AppError::validation("errors.paymentType");
     return id;
 }

@@ -37,7 +37,7 @@ Result<repo::MoneyWrite> checked_money(db::Db& db, MoneyKind kind, const MoneyRe
     if (input.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(input.amountPaisa));
     if (!TRY(repo::category_is_usable(db, input.categoryId, kind))) return AppError::validation("errors.categoryGone");
-    m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(shop_catalog::cash_payment_type_id(db));
+    m.paymentTypeId = input.paymentTypeId ? *input.paymentTypeId : TRY(catalog::cash_payment_type_id(db));
     if (!TRY(repo::payment_type_usable(db, m.paymentTypeId))) return AppError::validation("errors.paymentType");
     if (input.staffId) {
         if (kind != MoneyKind::expense || !TRY(repo::staff_exists(db, *input.staffId))) {

@@ -108,7 +108,7 @@ export function BackupTab() {
         <CardHeader>
           <CardTitle>{t('backup.title')}</CardTitle>
           {overview.data && (
-            <p className="break-all text-sm text-muted-foreground">{t('backup.folder', { folder: overview.data.folder })}</p>
+            <p className="break-all text-sm text-muted-foreground">{t('backup.folder', { folder: overview.data.backupsFolder })}</p>
           )}
         </CardHeader>
         <CardContent>

@@ -87,7 +87,7 @@ Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id) {
     return row;
 }
 
-Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db) {
+Result<std::vector<UserAdminRow>> list_user_admins(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     std::vector<UserAdminRow> rows;
     {

@@ -62,7 +62,7 @@ Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_
 
 // Every user, active before inactive, then admins, managers, cashiers, then by name (ASCII case
 // ignored). NotFound when any listed user lacks a permission row.
-Result<std::vector<UserAdminRow>> load_user_admin_rows(db::Db& db);
+Result<std::vector<UserAdminRow>> list_user_admins(db::Db& db);
 
 // Writes (or replaces) the user's permission row. A negative maxDiscountValue violates the
 // table's check and fails with Database; callers validate the limit first.

@@ -52,7 +52,7 @@ bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 
 // Warehouses -------------------------------------------------------------------------------------
 
-Result<std::vector<Warehouse>> list_warehouse_rows(db::Db& db) {
+Result<std::vector<Warehouse>> list_warehouses(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kWarehouseRows));
     std::vector<Warehouse> out;
@@ -85,7 +85,7 @@ Result<void> update_warehouse(db::Db& db, std::int64_t id, const std::string& na
 
 // Payment types ----------------------------------------------------------------------------------
 
-Result<std::vector<PaymentType>> load_payment_types(db::Db& db) {
+Result<std::vector<PaymentType>> list_payment_types(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kPaymentTypes));
     std::vector<PaymentType> out;
@@ -130,7 +130,7 @@ Result<void> update_payment_type(db::Db& db, std::int64_t id, const std::string&
 
 // Free services ----------------------------------------------------------------------------------
 
-Result<std::vector<FreeService>> list_free_service_rows(db::Db& db) {
+Result<std::vector<FreeService>> list_free_services(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto s = TRY(db.prepare(kFreeServiceRows));
     std::vector<FreeService> out;

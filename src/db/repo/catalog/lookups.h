@@ -35,7 +35,7 @@ struct Warehouse {
 TDM_RECORD(Warehouse, id, name, isDefault, isActive)
 
 // The default warehouse first, then the others by name ignoring ASCII case.
-Result<std::vector<Warehouse>> list_warehouse_rows(db::Db& db);
+Result<std::vector<Warehouse>> list_warehouses(db::Db& db);
 // A warehouse other than `except`, active or not, has the name ignoring ASCII case.
 Result<bool> warehouse_name_taken(db::Db& db, std::string_view name, std::optional<std::int64_t> except);
 // A new active, not default warehouse; answers its id.
@@ -57,7 +57,7 @@ struct PaymentType {
 TDM_RECORD(PaymentType, id, code, name, isCash, isSystem, isActive)
 
 // Every type, built in or not, active or not, by position and then id.
-Result<std::vector<PaymentType>> load_payment_types(db::Db& db);
+Result<std::vector<PaymentType>> list_payment_types(db::Db& db);
 // The code of a new type named `name` (trimmed): its ASCII letters and digits in lower case; when
 // that is empty or already a stored code, "custom" followed by the first number from the count of
 // stored types plus one that gives a code not stored.
@@ -80,7 +80,7 @@ struct FreeService {
 TDM_RECORD(FreeService, id, name, sortOrder, isActive)
 
 // Every free service, active or not, by position and then id.
-Result<std::vector<FreeService>> list_free_service_rows(db::Db& db);
+Result<std::vector<FreeService>> list_free_services(db::Db& db);
 // Any stored free service, active or not, has the name ignoring ASCII case.
 Result<bool> free_service_name_taken(db::Db& db, std::string_view name);
 // A new active free service at `sort_order`; answers its id.

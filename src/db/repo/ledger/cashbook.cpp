@@ -151,14 +151,14 @@ std::string wire_read(const Json& j, Denomination& out) {
 
 Json wire_write(const Denomination& v) { return Json{{"valuePaisa", v.valuePaisa}, {"count", v.count}}; }
 
-void wire_describe(catalog::TypeRegistry& r, const Denomination*) {
+void wire_describe(command_catalog::TypeRegistry& r, const Denomination*) {
     if (!r.reserve("Denomination")) return;
-    catalog::TypeDescription d;
+    command_catalog::TypeDescription d;
     d.name = "Denomination";
-    d.docs = catalog::stored_doc("How many of one note or coin were counted.");
+    d.docs = command_catalog::stored_doc("How many of one note or coin were counted.");
     d.kind = "record";
     d.fields = {{"valuePaisa", "i64", false,
-                 catalog::stored_doc("The note's value in minor units (a $20 note = 2000, a 25¢ coin = 25).")},
+                 command_catalog::stored_doc("The note's value in minor units (a $20 note = 2000, a 25¢ coin = 25).")},
                 {"count", "i64", false, {}}};
     r.finish(std::move(d));
 }

@@ -63,7 +63,7 @@ struct Denomination {
 std::string wire_read(const Json& j, Denomination& out);
 Json wire_write(const Denomination& v);
 inline std::string wire_name(const Denomination*) { return "Denomination"; }
-void wire_describe(catalog::TypeRegistry& r, const Denomination*);
+void wire_describe(command_catalog::TypeRegistry& r, const Denomination*);
 
 // The counted notes as stored: compact JSON objects {valuePaisa, count} in the given order.
 std::string denominations_json(const std::vector<Denomination>& list);

@@ -27,7 +27,7 @@ ReminderRule read_rule(db::RowReader& r) {
 
 }  // namespace
 
-Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db) {
+Result<std::vector<ReminderRule>> list_reminder_rules(db::Db& db) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     auto stmt = TRY(db.prepare(kAllRules));
     std::vector<ReminderRule> rules;

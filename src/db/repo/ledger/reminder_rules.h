@@ -33,7 +33,7 @@ struct ReminderRule {
 TDM_RECORD(ReminderRule, kind, isEnabled, daysBefore, intervalDays, intervalKm, thresholdPaisa, minAgeDays)
 
 // Every rule, ordered by kind.
-Result<std::vector<ReminderRule>> load_reminder_rules(db::Db& db);
+Result<std::vector<ReminderRule>> list_reminder_rules(db::Db& db);
 // The rule of one kind; a missing row is a rule switched off with nothing set.
 Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind);
 // Writes the rule's six settings and updated_at; a kind with no row changes nothing.
