@@ -141,6 +141,16 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json
 std::optional<std::string> print_page();
 void close_window();
 
+// A file dialog over the window, opening where every dialog of the program opens: left to itself
+// GTK opens in the working folder, which may be the data folder, or at "Recent".
+GtkFileChooserNative* new_file_chooser(const char* title, GtkFileChooserAction action, bool multiple) {
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title, GTK_WINDOW(g_desktop->window), action, nullptr, nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog_start_folder().c_str());
+    return chooser;
+}
+
 Json pick_file(bool save, const Json& options) {
     bool directory = options.value("directory", false);
     bool multiple = options.value("multiple", false);
@@ -148,12 +158,8 @@ Json pick_file(bool save, const Json& options) {
         save ? GTK_FILE_CHOOSER_ACTION_SAVE
              : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
     std::string title = options.value("title", std::string(save ? "Save" : "Open"));
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(g_desktop->window), action, nullptr, nullptr);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple && !save);
+    GtkFileChooserNative* chooser = new_file_chooser(title.c_str(), action, multiple && !save);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    // Left to itself GTK opens in the working folder, which may be the data folder.
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog_start_folder().c_str());
     if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options["defaultPath"].get<std::string>().c_str());
     }
@@ -170,6 +176,28 @@ Json pick_file(bool save, const Json& options) {
     }
     g_object_unref(chooser);
     return result;
+}
+
+// A file box of the page (a logo, a bill's photo): the same dialog as the shell's, offering the
+// kinds of file the box accepts.
+gboolean on_file_box(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+    GtkFileChooserNative* chooser = new_file_chooser("Open", GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                     webkit_file_chooser_request_get_select_multiple(request));
+    if (GtkFileFilter* kinds = webkit_file_chooser_request_get_mime_types_filter(request)) {
+        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), kinds);
+    }
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+        std::vector<const char*> names;
+        for (GSList* f = files; f; f = f->next) names.push_back(static_cast<const char*>(f->data));
+        names.push_back(nullptr);
+        webkit_file_chooser_request_select_files(request, names.data());
+        g_slist_free_full(files, g_free);
+    } else {
+        webkit_file_chooser_request_cancel(request);
+    }
+    g_object_unref(chooser);
+    return TRUE;
 }
 
 // A facility call of the page: granted ones run here, on the main thread.
@@ -338,8 +366,14 @@ std::optional<std::string> print_to_file(WebKitPrintOperation* operation, const 
     return job->failure;
 }
 
-// Asks the user for a printer; a cancelled dialog prints nothing and is no failure.
-std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation) {
+// Asks the user for a printer; a cancelled dialog prints nothing and is no failure. "Print to
+// File" proposes a file where the program's other dialogs open, not in the working folder.
+std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation, const std::string& size) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    std::string uri = print_file_uri(dialog_start_folder(), ++g_desktop->print_count, size);
+    if (!uri.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
     PrintJob* job = watch_print(operation);
     if (webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window)) !=
         WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
@@ -373,7 +407,7 @@ std::optional<std::string> print_page() {
         webkit_print_operation_set_page_setup(operation, setup);
         g_object_unref(setup);
         auto failure =
-            g_desktop->options.print_to.empty() ? print_with_dialog(operation) : print_to_file(operation, size);
+            g_desktop->options.print_to.empty() ? print_with_dialog(operation, size) : print_to_file(operation, size);
         g_object_unref(operation);
         return failure;
     });
@@ -414,6 +448,7 @@ WebKitWebView* make_view() {
     if (kPageConsoleToLog) log_page_console(content, settings);
     // No context menu, no browser zoom keys.
     g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_box), nullptr);
     g_object_unref(content);
     g_object_unref(context);
     return view;
