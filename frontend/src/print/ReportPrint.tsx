@@ -12,10 +12,11 @@ export interface ReportPrintProps {
   subtitle: string;
 }
 
+// No tabular-nums: the typeface's digits are all one width already, and the feature's copies of
+// them map to no character in the desktop window's PDF, whose text then lost every figure.
 const cellStyle = (numeric: boolean) => ({
   textAlign: numeric ? ('end' as const) : ('start' as const),
   padding: '1px 4px',
-  fontVariantNumeric: 'tabular-nums',
 });
 
 /** A report on paper: its name and dates, the shop, and the table with its totals row. */

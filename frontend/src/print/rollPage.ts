@@ -21,15 +21,5 @@ export function rollPageStyle(lengthMm: number): string {
 /** Millimetres of a length in CSS pixels (96 to the inch, on paper as on screen). */
 export const pxToMm = (px: number): number => (px * 25.4) / 96;
 
-// The print rules that shape a roll printout, applied on screen to the print root while it is
-// measured: hidden and fixed in place so nothing on screen moves, with the roll's type size, line
-// height and printable width and the print tables' borders and spacing, so it takes the height it
-// will print at.
-const measured = '.print-root[data-measuring]';
-export const rollMeasureStyle = [
-  `${measured} { display: block; position: fixed; top: 0; left: 0; visibility: hidden; pointer-events: none; font-size: 9pt; width: 74mm; }`,
-  `${measured}, ${measured} * { line-height: round(down, 1.5em, 1px); }`,
-  `${measured} table { width: 100%; border-collapse: collapse; }`,
-  `${measured} th, ${measured} td { border: 1px solid #555; padding: 2px 4px; }`,
-  `${measured} table.receipt, ${measured} table.receipt th, ${measured} table.receipt td { border: none; padding: 0 1px; }`,
-].join('\n');
+/** CSS pixels of a length in millimetres. */
+export const mmToPx = (mm: number): number => (mm * 96) / 25.4;
