@@ -182,7 +182,15 @@ async function walkToThePrints(browser) {
     await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'job-card');
     await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'estimate');
     await closeDialog();
-    await click(page.getByTestId('job-tile').filter({ hasText: doc.longJob.jobNo }), 'Print job card');
+    // The long job card's print buttons lie below its 40 parts: End, with the dialog itself in focus
+    // (a click on its title puts it there), scrolls down to them.
+    await click(page.getByTestId('job-tile').filter({ hasText: doc.longJob.jobNo }), 'Brakes squeal');
+    await click(jobDialog.getByRole('heading', { level: 2 }), null);
+    await key('End', 'Cancel job');
+    await jobDialog.evaluate((dialog) => new Promise((done) => {
+      const atEnd = () => (dialog.scrollTop + dialog.clientHeight >= dialog.scrollHeight - 1 ? done() : requestAnimationFrame(atEnd));
+      atEnd();
+    }));
     await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'long-job-card');
     await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'long-estimate');
     await closeDialog();
@@ -200,7 +208,7 @@ async function walkToThePrints(browser) {
     }
     await print(() => click(longView.getByRole('button', { name: 'Pick list', exact: true }), null), 'long-pick-list');
     await closeDialog();
-    await click(nav('/reports'), REPORTS[0][0]);
+    await click(nav('/reports'), 'All customers');
     for (const [report, shows, name] of REPORTS) {
       await click(page.getByRole('navigation', { name: 'Reports' }).getByRole('button', { name: report, exact: true }), shows);
       await page.getByRole('heading', { name: report, exact: true, level: 2 }).waitFor();
@@ -349,26 +357,25 @@ const readingOrder = (page) => readingLines(page).flat();
 // The time of day an exchange is stored at differs between the two runs.
 const stamped = new Set(['exchange-credit-note', 'ctrl-p-invoice']);
 
-/** The reports printed: the report, a text its table shows once it has loaded, the print's name. */
+/** The reports printed: the report, a column its table shows once it has loaded, the print's name. */
 const REPORTS = [
-  ['Sales by item', 'Spark plug 10', 'report-sales-by-item'],
-  ['Sales (bills)', 'Sana Malik', 'report-sales-bills'],
+  ['Sales by item', 'Margin', 'report-sales-by-item'],
+  ['Sales (bills)', 'Discount', 'report-sales-bills'],
 ];
 
 /**
- * The long documents, by the words that find the heading row of their table on the browser's
- * first page, and whether they run onto more pages (the roll is one page however long).
+ * The documents of more than a page, by the words that find the heading row of their table on the
+ * browser's first page. (The long bill on the roll is one page however long, and has no heading.)
  */
 const LONG = {
-  'long-bill-a4': { heading: ['Item', 'Amount'], pages: true },
-  'long-bill-a5': { heading: ['Item', 'Amount'], pages: true },
-  'long-bill-a6': { heading: ['Item', 'Amount'], pages: true },
-  'long-bill-roll': { heading: ['Item', 'Amount'], pages: false },
-  'long-pick-list': { heading: ['Rack', 'Item'], pages: true },
-  'long-job-card': { heading: ['Item', 'Rack'], pages: true },
-  'long-estimate': { heading: ['Item', 'Amount'], pages: true },
-  'report-sales-by-item': { heading: ['Item'], pages: true },
-  'report-sales-bills': { heading: ['Invoice'], pages: true },
+  'long-bill-a4': ['Item', 'Amount'],
+  'long-bill-a5': ['Item', 'Amount'],
+  'long-bill-a6': ['Item', 'Amount'],
+  'long-pick-list': ['Rack', 'Item'],
+  'long-job-card': ['Item', 'Rack'],
+  'long-estimate': ['Item', 'Amount'],
+  'report-sales-by-item': ['Item', 'Margin'],
+  'report-sales-bills': ['Invoice', 'Discount'],
 };
 
 /** What differs between the window's PDF and the browser's of one document; empty when none. */
@@ -387,11 +394,11 @@ function differences(name, windowFile, browserFile) {
   ours.forEach((page, i) => {
     if (words([page]) !== words([theirs[i]])) faults.push(`${name} page ${i + 1}: the window's ends at "${readingOrder(page).at(-1)}", the browser's at "${readingOrder(theirs[i]).at(-1)}"`);
   });
-  const long = LONG[name];
-  if (long) {
-    const heading = readingLines(theirs[0]).find((line) => long.heading.every((word) => line.includes(word)))?.join(' ');
-    if (!heading) faults.push(`${name}: no heading row with ${long.heading.join(', ')}`);
-    if (long.pages && ours.length < 2) faults.push(`${name}: one page`);
+  const keys = LONG[name];
+  if (keys) {
+    const heading = readingLines(theirs[0]).find((line) => keys.every((word) => line.includes(word)))?.join(' ');
+    if (!heading) faults.push(`${name}: no heading row with ${keys.join(', ')}`);
+    if (ours.length < 2) faults.push(`${name}: one page`);
     for (const [engine, pages] of [['window', ours], ['browser', theirs]]) {
       pages.forEach((page, i) => {
         if (heading && !readingLines(page).some((line) => line.join(' ') === heading)) faults.push(`${name} page ${i + 1} (${engine}): no heading row "${heading}"`);
@@ -437,7 +444,7 @@ test('the window prints every document on the paper, with the words and margins 
     copyFileSync(file, kept);
     printedByWindow.set(name, kept);
   };
-  // Clicks to be made at once: in one run of xdotool, each click after the last as soon as may be.
+  // Clicks made at once, as a hurried hand makes them: in one run of xdotool, 50 ms apart.
   const burst = [];
   for (const step of steps) {
     if (step.burst) {
@@ -445,7 +452,7 @@ test('the window prints every document on the paper, with the words and margins 
       continue;
     }
     if (burst.length) {
-      const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
+      const clicks = [...burst, step].flatMap(({ click: [x, y] }, i) => [...(i ? ['sleep', '0.05'] : []), 'mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
     } else {
       if (step.click) xdotool('mousemove', '--sync', String(step.click[0]), String(step.click[1]), 'click', '1');

@@ -48,7 +48,7 @@ describe('PrintProvider', () => {
     expect(root.textContent).not.toContain('first');
     expect(root.className).toBe('print-root print-thermal80');
     expect(root.dataset.size).toBe('thermal80');
-    expect(root.querySelector('style')?.textContent).toMatch(/^@page \{ size: 80mm \d+mm; margin: 2mm 3mm; \}$/);
+    expect(root.querySelector('style')?.textContent).toMatch(/^@page \{ size: 80mm \d+mm; margin: 2mm 2.958mm; \}$/);
     expect(root.parentElement).toBe(document.body);
     expect(invoke.mock.calls).toEqual([
       ['print_window', {}],
@@ -139,7 +139,7 @@ describe('PrintProvider', () => {
     mount();
     await asInBrowser(() => print(<p>receipt</p>, 'thermal80'));
     const root = screen.getByTestId('print-root');
-    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 3mm; }');
+    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 2.958mm; }');
     expect(root.dataset.lengthMm).toBe('105');
     expect(root.dataset.measuring).toBeUndefined();
     expect(seen).toHaveLength(1);

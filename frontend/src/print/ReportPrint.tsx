@@ -51,8 +51,11 @@ export function ReportPrint({ report, headers, shop, title, subtitle }: ReportPr
           {report.rows.map((row, r) => (
             <tr key={r}>
               {report.columns.map((col, i) => (
+                // In the page's direction, as the bill prints an item: an Urdu name's code then
+                // follows it with its brackets unmirrored, which the engines' PDFs name alike
+                // (a mirrored bracket each names after another character).
                 <td key={i} style={cellStyle(numeric[i])}>
-                  <bdi>{formatCell(row[i], col.kind)}</bdi>
+                  {formatCell(row[i], col.kind)}
                 </td>
               ))}
             </tr>

@@ -7,6 +7,8 @@
 export const ROLL_SIZE = 'thermal80';
 
 const MARGIN_Y_MM = 2;
+// The side margins leave the printout's 280px (index.css) of the 80 mm roll: 2.958 mm.
+const MARGIN_X_MM = Math.round(((80 - (280 * 25.4) / 96) / 2) * 1000) / 1000;
 
 /** The length of roll paper a printout `printoutMm` long takes, margins included, in whole mm. */
 export function rollLengthMm(printoutMm: number): number {
@@ -15,7 +17,7 @@ export function rollLengthMm(printoutMm: number): number {
 
 /** The roll's `@page` rule for a page `lengthMm` long: one page holding the whole printout. */
 export function rollPageStyle(lengthMm: number): string {
-  return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm 3mm; }`;
+  return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm ${MARGIN_X_MM}mm; }`;
 }
 
 /** Millimetres of a length in CSS pixels (96 to the inch, on paper as on screen). */
