@@ -78,7 +78,9 @@ export function PrintProvider({ children }: PrintProviderProps) {
         ? { lengthMm: rollLengthMm(pxToMm(root.current?.getBoundingClientRect().height ?? 0)) }
         : { pages: paginate(flow.current!, pages.current!, mmToPx(pagedHeight!)) };
       setJob((now) => (now?.id === id ? { ...now, ...laidOut, measuring: false } : now));
-      await untilDrawn(() => root.current?.dataset.measuring === undefined);
+      // The pages' copies of an image (the shop's logo) load afresh, if from the cache.
+      const imagesLoaded = () => [...(pages.current?.querySelectorAll('img') ?? [])].every((image) => image.complete);
+      await untilDrawn(() => root.current?.dataset.measuring === undefined && imagesLoaded());
     }
     if (isInsideApp()) await api.printWindow();
     else window.print();
