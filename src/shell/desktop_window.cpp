@@ -78,6 +78,11 @@ constexpr const char* kConsoleScript = R"js(
 })();
 )js";
 
+struct FreeEvent {
+    void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using HeldEvent = std::unique_ptr<GdkEvent, FreeEvent>;
+
 // Read and written on the main thread only, except `state`.
 struct Desktop {
     Desktop(AppState& app_state, const DesktopOptions& desktop_options) : state(app_state), options(desktop_options) {}
@@ -90,6 +95,8 @@ struct Desktop {
     WebKitWebView* view = nullptr;
     bool ui_started = false;
     bool printing = false;
+    // The view's input that came while a print ran, in order (see hold_input_while_printing).
+    std::vector<HeldEvent> held_input;
     int print_count = 0;
     bool restart = false;
     // The page's calls sent once the restart began: left unanswered, so that nothing on the page
@@ -384,10 +391,52 @@ std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation, co
     return job->failure;
 }
 
-// Marks a print as running for as long as it lives.
+// Gives the view the input held while the print ran, in order. Input that comes while another
+// print has started meanwhile is held again, behind it.
+gboolean give_held_input(gpointer) {
+    if (!g_desktop) return G_SOURCE_REMOVE;
+    auto held = std::move(g_desktop->held_input);
+    g_desktop->held_input.clear();
+    for (const auto& event : held) {
+        if (g_desktop && g_desktop->window) gtk_main_do_event(event.get());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// While a print runs the page is laid out for paper, so a click or a key then finds what the paper
+// shows, not the buttons on the screen: three paper buttons pressed at once lost a print, and the
+// click that fell outside the dialog closed it. The view takes no input while a print runs; what
+// comes is held and given to it once the print has ended.
+gboolean hold_input_while_printing(GtkWidget*, GdkEvent* event, gpointer) {
+    switch (gdk_event_get_event_type(event)) {
+        case GDK_MOTION_NOTIFY:
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_KEY_PRESS:
+        case GDK_KEY_RELEASE:
+        case GDK_SCROLL:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL: break;
+        default: return FALSE;
+    }
+    // Input that comes after the print but before the held input is given waits behind it.
+    if (!g_desktop->printing && g_desktop->held_input.empty()) return FALSE;
+    g_desktop->held_input.emplace_back(gdk_event_copy(event));
+    return TRUE;
+}
+
+// Marks a print as running for as long as it lives; the input held meanwhile goes to the view after.
 struct PrintingFlag {
     PrintingFlag() { g_desktop->printing = true; }
-    ~PrintingFlag() { g_desktop->printing = false; }
+    ~PrintingFlag() {
+        g_desktop->printing = false;
+        // Before the window's next events: those come after.
+        if (!g_desktop->held_input.empty()) g_idle_add_full(G_PRIORITY_HIGH, give_held_input, nullptr, nullptr);
+    }
     PrintingFlag(const PrintingFlag&) = delete;
     PrintingFlag& operator=(const PrintingFlag&) = delete;
 };
@@ -449,6 +498,7 @@ WebKitWebView* make_view() {
     // No context menu, no browser zoom keys.
     g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_box), nullptr);
+    g_signal_connect(view, "event", G_CALLBACK(hold_input_while_printing), nullptr);
     g_object_unref(content);
     g_object_unref(context);
     return view;
