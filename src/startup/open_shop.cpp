@@ -10,6 +10,7 @@
 
 #include "db/check/piecewise_check.h"
 #include "db/database_file.h"
+#include "db/kept_shop_file.h"
 #include "db/migrations.h"
 #include "db/repo/ledger/reminder_pending.h"
 #include "db/repo/settings.h"
@@ -114,7 +115,10 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     if (::access(path.parent_path().c_str(), W_OK) != 0) {
         return AppError::io("database folder cannot be written: " + path.parent_path().string());
     }
+    // Opened before the connection, closed after it: the start's reads of the file go through it.
+    auto live = std::make_unique<files::LiveShopFile>(path);
     auto db = TRY(db::Db::open_existing(path));
+    db::keep_beside(*db, std::move(live));
     if (db::is_read_only(*db)) {
         return AppError::io("database file cannot be written: " + path.string());
     }
@@ -138,10 +142,13 @@ bool sound_in_pieces(const fs::path& path) {
 // map, every page of the file would stay in the program's memory. While it runs, the parts of the
 // file not yet in the system's file cache are read in large reads beside it, which after a reboot
 // took a 1 GB file's start from 3 s to 1.7 s. Where the pieces find a fault or cannot be run, the
-// one full check gives the answer and its words.
+// one full check gives the answer and its words. The large reads go through the descriptor the
+// connection keeps (util/live_shop_file.h): one opened and closed here would drop the connection's
+// lock on the file.
 Result<void> check_before_writing(db::Db& db, const fs::path& path) {
     TRY(db::check_schema_version(TRY(db::read_schema_version(db))));
-    auto cached = std::async(std::launch::async | std::launch::deferred, [&] { files::read_into_file_cache(path); });
+    auto cached = std::async(std::launch::async | std::launch::deferred,
+                             [&] { files::read_into_file_cache(db::kept_descriptor(db)); });
     const bool sound = sound_in_pieces(path);
     cached.wait();
     if (sound) return {};
