@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -71,7 +69,7 @@ TEST_F(DiskErrors, a_full_or_read_only_disk_gets_its_own_answer_and_log_line) {
     log::init({}, false);
 }
 
-// The system's own file calls, except that no file can be made in one folder: what a folder the
+// The file calls in place, except that no file can be made in one folder: what a folder the
 // shop's account may not write answers. (The tests run as root, whom the modes never refuse.)
 class NoNewFilesIn final : public files::FileCalls {
 public:
@@ -81,17 +79,18 @@ public:
             errno = EACCES;
             return -1;
         }
-        return ::open(path, flags, mode);
+        return calls_.open(path, flags, mode);
     }
-    ssize_t write(int fd, const void* bytes, std::size_t size) override { return ::write(fd, bytes, size); }
-    int sync(int fd) override { return ::fsync(fd); }
-    int close(int fd) override { return ::close(fd); }
-    int rename(const char* from, const char* to) override { return std::rename(from, to); }
-    int remove(const char* path) override { return ::unlink(path); }
-    int make_folder(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+    ssize_t write(int fd, const void* bytes, std::size_t size) override { return calls_.write(fd, bytes, size); }
+    int sync(int fd) override { return calls_.sync(fd); }
+    int close(int fd) override { return calls_.close(fd); }
+    int rename(const char* from, const char* to) override { return calls_.rename(from, to); }
+    int remove(const char* path) override { return calls_.remove(path); }
+    int make_folder(const char* path, mode_t mode) override { return calls_.make_folder(path, mode); }
 
 private:
     std::filesystem::path folder_;
+    files::FileCalls& calls_ = files::file_calls();
 };
 
 // A backups folder the program cannot write into, a folder not the shop's account's to write or a
