@@ -145,7 +145,7 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     return 1;
 }
 
-void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
+bool close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
     instance.announce_closing();
     log::info("tdm_lib", end == ProgramEnd::restart ? "restarting: backup on close"
                                                     : "closing: backup on close, then every copy checked");
@@ -154,8 +154,9 @@ void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& pe
     } else {
         periodic.finish();
     }
-    background::on_exit(state);
+    const bool backed_up = background::on_exit(state);
     if (end == ProgramEnd::close) background::check_waiting_backups(state);
+    return backed_up;
 }
 
 }  // namespace tdm::shell

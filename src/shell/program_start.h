@@ -55,7 +55,8 @@ enum class ProgramEnd { close, restart };
 // later launches are told the program is closing (they wait for the process to end); the
 // periodic-backup thread ends; the exit hook takes the backup on close; and on a close, every copy
 // still unchecked, that one included, is checked and named before the process ends. A restart
-// interrupts the check running and leaves them all to its own start.
-void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end);
+// interrupts the check running and leaves them all to its own start. Answers false when the
+// backup on close failed (background::on_exit).
+bool close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end);
 
 }  // namespace tdm::shell

@@ -113,14 +113,14 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
         return AppError::io("database file is empty: " + path.string());
     }
     if (::access(path.parent_path().c_str(), W_OK) != 0) {
-        return AppError::io("database folder cannot be written: " + path.parent_path().string());
+        return AppError(ErrorKind::DiskReadOnly, "database folder cannot be written: " + path.parent_path().string());
     }
     // Opened before the connection, closed after it: the start's reads of the file go through it.
     auto live = std::make_unique<files::LiveShopFile>(path);
     auto db = TRY(db::Db::open_existing(path));
     db::keep_beside(*db, std::move(live));
     if (db::is_read_only(*db)) {
-        return AppError::io("database file cannot be written: " + path.string());
+        return AppError(ErrorKind::DiskReadOnly, "database file cannot be written: " + path.string());
     }
     db->keep_linked(TRY(db::LinkedFile::of(*db, path)));
     // Only a file that opened for writing is tightened: a refused start leaves even the modes as
@@ -310,6 +310,12 @@ std::string fatal_message(const AppError& error, const fs::path& database_path) 
     if (error.kind() == ErrorKind::DiskFull) {
         return "The disk that holds the shop's data is full, so the app cannot start.\n\nFree some space on it, then "
                "start the app again. Your data has not been deleted.\n\nData folder: " +
+               database_path.parent_path().string();
+    }
+    if (error.kind() == ErrorKind::DiskReadOnly) {
+        return "The shop's data cannot be written: its folder or its database file is read-only, so the app cannot "
+               "start.\n\nCheck that the disk is not write-protected and that the folder and its files may be written "
+               "by this user account, then start the app again. Your data has not been deleted.\n\nData folder: " +
                database_path.parent_path().string();
     }
     if (fs::is_symlink(fs::symlink_status(database_path, ec)) && !fs::exists(database_path, ec)) {

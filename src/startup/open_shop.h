@@ -26,9 +26,9 @@ struct AppFolders {
 // $XDG_DATA_HOME/<id> and $XDG_STATE_HOME/<id>/logs, with the usual fall-backs under $HOME.
 Result<AppFolders> resolve_folders();
 
-// The text users see when the database cannot be opened for `error`: a full disk names the data
-// folder and a link to nothing names its target, as what the user can mend; anything else asks
-// for the log file.
+// The text users see when the database cannot be opened for `error`: a full disk and a folder or
+// file that cannot be written name the data folder, and a link to nothing names its target, as
+// what the user can mend; anything else asks for the log file.
 std::string fatal_message(const AppError& error, const std::filesystem::path& database_path);
 
 // Logs "cannot open database: {}" for a failed start.

@@ -583,7 +583,7 @@ export const en = {
   errors: {
     internal: "Something went wrong. Please try again; if it keeps happening, contact support.",
     diskFull: "The disk is full, so nothing could be saved. Free some space on the computer and try again.",
-    diskReadOnly: "The disk can only be read, so nothing could be saved. Check the drive or folder and try again.",
+    diskReadOnly: "The disk or folder cannot be written to, so nothing could be saved. Check the drive and the folder's permissions, then try again.",
     diskError: "The disk could not be read or written. Check the drive and try again; if it keeps happening, contact support.",
     dataFolderGone: "The shop's data folder (Settings → About, \"Data folder\") was moved or removed while the app was running, so nothing more can be saved or backed up. Put the folder back where it was, then close the app and start it again.",
     notAuthenticated: "Please sign in.",
