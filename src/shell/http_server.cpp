@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -65,14 +66,13 @@ public:
 
     void run() {
         while (!server_.stopping_) turn();
-        // Closing: a client waiting for nothing is let go; the others get their answers first.
+        // Closing: every request begun gets its answer (or the closing refusal) and every answer is
+        // sent before serving ends; a connection waiting for its next request is then closed.
         draining_ = true;
-        std::vector<std::uint64_t> idle;
-        for (const auto& [id, c] : connections_) {
-            if (c.phase == Phase::idle) idle.push_back(id);
+        while (std::any_of(connections_.begin(), connections_.end(),
+                           [](const auto& entry) { return entry.second.phase != Phase::idle; })) {
+            turn();
         }
-        for (auto id : idle) drop(connections_.at(id));
-        while (!connections_.empty()) turn();
     }
 
 private:
@@ -126,7 +126,6 @@ private:
             auto left = std::chrono::ceil<std::chrono::milliseconds>(next_deadline - SteadyClock::now());
             timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
-        if (draining_) fds[0].events = 0;
         if (poll(fds.data(), fds.size(), timeout) < 0) return;  // interrupted: the next turn polls again
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (fds[i + 2].revents) on_event(ids[i], fds[i + 2].revents);

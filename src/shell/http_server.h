@@ -38,10 +38,10 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     int port() const { return port_; }
-    // Serves until stop(), then answers what it was asked before: a request a worker has is
-    // answered and its answer sent, one read afterwards gets the handler's closing answer, and no
-    // new connection is taken (they wait in the socket's queue). On return every connection is
-    // closed and every worker has ended.
+    // Serves until stop(), then answers what it was asked before: a request read before is
+    // answered and its answer sent, one read afterwards gets the handler's closing answer. Serving
+    // ends once nothing more is being read, answered or sent; on return every connection is closed
+    // and every worker has ended.
     void serve();
     // From any thread.
     void stop();
