@@ -110,7 +110,7 @@ tdm::shell::WaitingNotice waiting_window(bool desktop) {
 // earlier restart gave.
 std::vector<std::string> restart_arguments(int argc, char** argv, const tdm::shell::InstanceHandover& folder) {
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 0; i < argc && argv[i]; ++i) {
         if (argv[i] == std::string(tdm::shell::kInstanceOption) && i + 1 < argc) {
             ++i;
             continue;
