@@ -198,7 +198,8 @@ void SingleInstance::serve() {
     while (true) {
         pollfd ready[] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
         if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
-        if (ready[1].revents) return;
+        // Asked to end: a launch that knocked before is still answered first.
+        if (ready[1].revents && !(ready[0].revents & POLLIN)) return;
         // Not non-blocking: a client's read waits for its request (at most its timeout).
         int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
