@@ -1,9 +1,9 @@
 // The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
-// opens, the page's policy holds inside the window, every paper size prints on its own paper, and
-// a restore through the page never leaves the screen blank and restarts the window on the restored
-// shop.
+// opens, Ctrl+C and a closed terminal close it the same way, the page's policy holds inside the
+// window, every paper size prints on its own paper, and a restore through the page never leaves the
+// screen blank and restarts the window on the restored shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -373,6 +373,27 @@ test('a launch while the window closes waits for it, then opens its own window',
     console.log(`relaunch during a close: the window showed ${windowShown - firstEnded} ms after the old process ended`);
   } finally {
     await stopProgram(second);
+  }
+});
+
+// Ctrl+C in the terminal that started the window, and that terminal closed, used to end the
+// program at once; and a second signal while it closed cut its backup short. The shop is the large
+// one of the test above, so that the close takes a while.
+test('Ctrl+C and a closed terminal close the window as its close does, and signals while it closes are ignored', async () => {
+  for (const first of ['SIGINT', 'SIGHUP']) {
+    const child = await launchStarted();
+    const ended = exited(child);
+    const before = logText().length;
+    child.kill(first);
+    for (const end = Date.now() + 60_000; !logText().slice(before).includes('closing: backup on close'); await sleep(2)) {
+      assert.ok(Date.now() < end, `the window did not close on ${first}`);
+    }
+    for (const later of ['SIGINT', 'SIGTERM', 'SIGHUP']) assert.ok(child.kill(later));
+    assert.equal(await ended, 0, `the close after ${first} did not end as usual`);
+    const said = logText().slice(before);
+    assert.match(said, new RegExp(`${first}: closing`));
+    assert.match(said, /automatic backup \(app close\)/);
+    assert.equal(said.split(' ignored: the program is closing').length - 1, 3);
   }
 });
 

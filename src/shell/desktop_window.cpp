@@ -1,6 +1,5 @@
 #include "shell/desktop_window.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -22,6 +21,7 @@
 #include "shell/print_target.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
+#include "shell/termination_signals.h"
 #include "shell/window_bridge.h"
 #include "startup/open_shop.h"
 #include "util/answer_text.h"
@@ -580,14 +580,16 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     webkit_web_view_load_uri(desktop.view, kStartPage);
     gtk_widget_show_all(desktop.window);
 
-    // A session that ends (log-out, shutdown) closes the window the ordinary way, exit hook included.
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer) -> gboolean {
-            close_window();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
+    // A session that ends (log-out, shutdown), Ctrl+C and a closed terminal close the window the
+    // ordinary way, exit hook included; held until the close has ended.
+    TerminationSignals signals([] {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                close_window();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    });
     print_hook::install(print_page);
     instance.on_present([] {
         g_idle_add(
