@@ -71,6 +71,7 @@ protected:
         exec("UPDATE shop_settings SET shop_name = 'Changed later' WHERE id = 1");
         ok("restore_backup", {{"path", chosen.string()}});
         state.reset();
+        fs::remove_all(data() / "backups");  // the backup and the safety copy: no start reads them
         return keep_as_template();
     }
 
