@@ -56,8 +56,8 @@ bool restore_is_staged(const std::filesystem::path& data_dir);
 // staged copy that passes its check in the place of "tdm.db", having first marked in the copy
 // itself what the start then owes it (db/owed_steps.h: the restore's record, with the request from
 // the marker, and the check of its kept tables), and drops the notice of an earlier restore set
-// aside. A copy that fails its check is set aside, its notice written first. An error means the swap was abandoned: the
-// database and both staged files stay as they were, for the next start.
+// aside. A copy that fails its check is set aside, its notice written first. An error means the
+// swap was abandoned: the database and both staged files stay as they were, for the next start.
 Result<void> apply_pending_restore(const std::filesystem::path& data_dir,
                                    const db::SwapFiles& files = db::real_swap_files());
 
