@@ -122,6 +122,23 @@ protected:
         return disk.dead();
     }
 
+    // Starts on a fresh copy of `prepared` killed at each counted operation in turn, and runs
+    // `check` on the start after each; ends with the first start no kill reached.
+    template <typename Check>
+    void kill_at_every_operation(const fs::path& prepared, Check check) {
+        bool finished = false;
+        for (std::uint64_t cut_after = 1; !finished; ++cut_after) {
+            SCOPED_TRACE("killed at operation " + std::to_string(cut_after));
+            ASSERT_LT(cut_after, 2000u);
+            const fs::path folder = copy_of(prepared);
+            finished = !start_cut_off(folder, cut_after);
+            start_again(folder);
+            ASSERT_FALSE(HasFatalFailure());
+            check(folder);
+            state.reset();
+        }
+    }
+
     void start_again(const fs::path& folder) {
         auto opened = start(folder);
         ASSERT_TRUE(opened) << opened.error().display();
@@ -153,35 +170,17 @@ protected:
 };
 
 TEST_F(OwedSteps, a_restore_is_finished_by_the_next_start_wherever_the_applying_start_was_killed) {
-    const fs::path prepared = staged_restore();
-    bool finished = false;
-    for (std::uint64_t cut_after = 1; !finished; ++cut_after) {
-        SCOPED_TRACE("killed at operation " + std::to_string(cut_after));
-        ASSERT_LT(cut_after, 2000u);
-        const fs::path folder = copy_of(prepared);
-        finished = !start_cut_off(folder, cut_after);
-        start_again(folder);
-        expect_restore_finished(folder);
-        state.reset();
-    }
+    kill_at_every_operation(staged_restore(), [&](const fs::path& folder) { expect_restore_finished(folder); });
 }
 
 TEST_F(OwedSteps, a_migrated_files_kept_tables_are_compared_by_the_next_start_wherever_the_migrating_start_was_killed) {
-    const fs::path prepared = older_shop();
-    bool finished = false;
-    for (std::uint64_t cut_after = 1; !finished; ++cut_after) {
-        SCOPED_TRACE("killed at operation " + std::to_string(cut_after));
-        ASSERT_LT(cut_after, 2000u);
-        const fs::path folder = copy_of(prepared);
-        finished = !start_cut_off(folder, cut_after);
-        start_again(folder);
+    kill_at_every_operation(older_shop(), [&](const fs::path&) {
         EXPECT_EQ(count("PRAGMA user_version"), db::kSchemaVersion);
         EXPECT_EQ(stale_tables(), std::vector<std::string>());
         EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'kept_copies_rebuilt'"), 1);
         EXPECT_EQ(after_of("kept_copies_rebuilt"), Json({{"tables", {"stock_figures"}}}));
         EXPECT_EQ(count("SELECT COUNT(*) FROM app_meta WHERE key LIKE 'owed%'"), 0);
-        state.reset();
-    }
+    });
 }
 
 // The kill of a real process: the script runner applies the staged copy, is killed with SIGKILL
