@@ -377,6 +377,13 @@ export const en = {
     lockedAfterIdle_one: "Locked after {{count}} minute without activity. Sign in to continue.",
     lockedAfterIdle_other: "Locked after {{count}} minutes without activity. Sign in to continue.",
   },
+  restoreSetAside: {
+    title: "The restore could not be done",
+    body: "The backup “{{name}}” was not restored: the copy of it prepared for the restart was found damaged when the app started. The shop's data is as it was before the restore.",
+    bodyUnnamed: "The backup chosen was not restored: the copy of it prepared for the restart was found damaged when the app started. The shop's data is as it was before the restore.",
+    keptAs: "The damaged copy was kept in the app's data folder as {{file}}. Choose the backup again to restore it.",
+    understood: "OK",
+  },
   recover: {
     title: "Reset the owner's PIN or password",
     intro: "Enter the owner's username and the recovery code from setup.",
