@@ -305,7 +305,7 @@ test('a second launch hands over to the first, and closing runs the exit hook', 
   // The way a desktop session's end closes it.
   first.kill('SIGTERM');
   assert.equal(await firstExit, 0);
-  assert.match(logText(), /(backup on close failed|automatic backup \(app close\))/);
+  assert.match(logText(), /automatic backup \(app close\)/);
 });
 
 // The sizes of the visible windows titled "Tandoma" (or found by `search`) on the screen.

@@ -148,11 +148,12 @@ int main(int argc, char** argv) {
     // The whole close, down to the shop closed and the data folder free (or, for a restart, kept for
     // the process that runs next): a restart's window stays on the screen until it is done.
     tdm::shell::InstanceHandover folder;
+    bool backed_up = true;
     auto end_program = [&](tdm::shell::DesktopEnd end) {
         idle.reset();
         const auto program_end =
             end == tdm::shell::DesktopEnd::restart ? tdm::shell::ProgramEnd::restart : tdm::shell::ProgramEnd::close;
-        tdm::shell::close_program(*started.instance, *started.state, *periodic, program_end);
+        backed_up = tdm::shell::close_program(*started.instance, *started.state, *periodic, program_end);
         periodic.reset();
         started.state.reset();
         if (end == tdm::shell::DesktopEnd::restart) folder = started.instance->keep_across_exec();
@@ -170,5 +171,6 @@ int main(int argc, char** argv) {
         // The staged restore is still applied at the next start.
         tdm::log::error("tdm_lib::shell", std::string("cannot restart: ") + std::strerror(errno));
     }
-    return 0;
+    // A close whose backup failed is no clean close to whoever started the program.
+    return backed_up ? 0 : 1;
 }

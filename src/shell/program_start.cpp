@@ -137,14 +137,16 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         periodic.reset();
         return ended.exit_code;
     }
-    close_program(*started.instance, state, *periodic, ended.restart ? ProgramEnd::restart : ProgramEnd::close);
+    const bool backed_up =
+        close_program(*started.instance, state, *periodic, ended.restart ? ProgramEnd::restart : ProgramEnd::close);
     periodic.reset();
     // The shop closed before the signals' default handling comes back.
     idle.stop();
     started.state.reset();
     if (!ended.restart) {
         started.instance.reset();
-        return 0;
+        // A close whose backup failed is no clean close to whoever started the program.
+        return backed_up ? 0 : 1;
     }
     // As the window restarts: the program runs afresh, holding the data folder throughout, and
     // applies a staged restore as every start does.

@@ -235,6 +235,21 @@ std::unique_ptr<ChildProcess> start_browser_mode(const TempDir& dir) {
     }
 }
 
+// A close whose backup could not be written (its disk turned read-only under the running program)
+// ends with a failing exit code and says why in the log, never as a clean close.
+TEST(Startup, a_close_whose_backup_failed_ends_with_a_failing_exit_code) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    SmallDisk disk(data / "backups", 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    auto app = start_browser_mode(dir);
+    if (!disk.make_read_only()) GTEST_SKIP() << disk.why();
+
+    EXPECT_EQ(app->terminate(), 1);
+    const std::string log = read_file(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+    EXPECT_NE(log.find("backup on close failed: disk read-only: "), std::string::npos) << log;
+}
+
 TEST(OneProcessPerDataFolder, a_script_on_the_folder_of_the_running_program_is_refused) {
     TempDir dir;
     fs::path data = dir.path() / "data" / "pk.tandoma.app";
