@@ -19,6 +19,7 @@
 #include "db/repo/invoice/invoices.h"
 #include "services/invoice/invoice.h"
 #include "services/invoice/view.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 #include "util/ulid.h"
 
@@ -218,4 +219,4 @@ BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "services/memory_release.h"
+#include "support/bench_main.h"
 #include "support/command_road.h"
 #include "support/kept_shop.h"
 
@@ -218,4 +219,4 @@ TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(2, 3, 1), 10);
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }
