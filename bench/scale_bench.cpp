@@ -25,6 +25,7 @@
 
 #include "services/memory_release.h"
 #include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/command_road.h"
 #include "support/kept_shop.h"
 
@@ -87,23 +88,7 @@ std::optional<Json> sale_draft(benchmark::State& s, OpenShop& shop) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return Json{{"draft",
-                 {{"layout", "retail"},
-                  {"walkinName", ""},
-                  {"walkinPhone", ""},
-                  {"gstInvoice", false},
-                  {"gstInvoiceNo", ""},
-                  {"lines", lines},
-                  {"invoiceDiscountKind", "percent"},
-                  {"invoiceDiscountValue", 0},
-                  {"serviceChargesPaisa", 0},
-                  {"shippingPaisa", 0},
-                  {"payments", Json::array()},
-                  {"payInFull", true},
-                  {"collectPreviousPaisa", 0},
-                  {"serviceMen", Json::array()},
-                  {"additionalText", ""},
-                  {"notes", ""}}}};
+    return Json{{"draft", cash_sale_draft(std::move(lines))}};
 }
 
 // The screens the shop showed before it went idle: what the idle release then drops.

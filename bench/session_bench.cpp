@@ -38,6 +38,7 @@
 #include "services/memory_release.h"
 #include "startup/open_shop.h"
 #include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/kept_shop.h"
 #include "util/answer_text.h"
 #include "util/log.h"
@@ -171,22 +172,7 @@ Json sale_draft(const Json& rows, std::size_t lines) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return {{"layout", "retail"},
-            {"walkinName", ""},
-            {"walkinPhone", ""},
-            {"gstInvoice", false},
-            {"gstInvoiceNo", ""},
-            {"lines", items},
-            {"invoiceDiscountKind", "percent"},
-            {"invoiceDiscountValue", 0},
-            {"serviceChargesPaisa", 0},
-            {"shippingPaisa", 0},
-            {"payments", Json::array()},
-            {"payInFull", true},
-            {"collectPreviousPaisa", 0},
-            {"serviceMen", Json::array()},
-            {"additionalText", ""},
-            {"notes", ""}};
+    return cash_sale_draft(std::move(items));
 }
 
 // The sign-in screen's list, then the admin's PIN.

@@ -71,6 +71,7 @@
 #include "services/memory_release.h"
 #include "startup/open_shop.h"
 #include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/kept_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -655,27 +656,11 @@ BENCHMARK(BM_StartToHome)
 
 // A cash sale of one line, the variant `variant`, paid in full.
 Json cash_sale(std::int64_t variant) {
-    return {{"draft",
-             {{"layout", "retail"},
-              {"walkinName", ""},
-              {"walkinPhone", ""},
-              {"gstInvoice", false},
-              {"gstInvoiceNo", ""},
-              {"lines", Json::array({{{"kind", "product"},
-                                      {"variantId", variant},
-                                      {"qtyMilli", 1000},
-                                      {"unitPricePaisa", 0},
-                                      {"lineDiscountPaisa", 0}}})},
-              {"invoiceDiscountKind", "percent"},
-              {"invoiceDiscountValue", 0},
-              {"serviceChargesPaisa", 0},
-              {"shippingPaisa", 0},
-              {"payments", Json::array()},
-              {"payInFull", true},
-              {"collectPreviousPaisa", 0},
-              {"serviceMen", Json::array()},
-              {"additionalText", ""},
-              {"notes", ""}}}};
+    return {{"draft", cash_sale_draft(Json::array({{{"kind", "product"},
+                                                    {"variantId", variant},
+                                                    {"qtyMilli", 1000},
+                                                    {"unitPricePaisa", 0},
+                                                    {"lineDiscountPaisa", 0}}}))}};
 }
 
 // Starts the program on the shop, signs in and saves sales one after another, and kills it
