@@ -372,12 +372,13 @@ Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool includ
 }
 
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
-// the whole index is read) a text is listed on just the products it hits: those its full-text
-// words find, when they are many (fewer are left to SQL, which lists them quicker), by walking
-// them in name order for a first page and on an index of only them otherwise; or those whose
-// name or code begins with a short text, found on the indexes of the lowered names and of the
-// codes, on an index of only them. A text of only "%" and "_" begins every name, and is left to SQL
-// (nothing).
+// the whole index is read) a text is listed on just the products it hits. Those its full-text
+// words find: with a short word beside them, whose test reads every hit and its name, a first page
+// is put in order by those names at any number of hits; else, when they are many (fewer are left
+// to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
+// them. Those whose name or code begins with a short text, found on the indexes of the lowered
+// names (which give the names too) and of the codes: a first page by those names, later ones on an
+// index of only them. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
     using Listing = std::optional<LineListing>;
@@ -404,15 +405,13 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     }
     NameHits name_hits = TRY(read_name_hits(db, *name_hit, params));
     if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits.ids, include_inactive, paging));
-    // Hits read with their names are listed on those at any number: their page costs only its lines.
-    if (name_hits.named) {
-        if (auto named = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return named;
-    }
     const auto ids = hit_products(key_hits, name_hits.ids);
-    if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
-    if (!name_hits.named) {
-        if (auto walked = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return walked;
+    const bool many = ids.size() >= kManyHits && ids.front() >= 1;  // (no slot for an id below 1)
+    // Hits read with their names are listed on those at any number: their page costs only its lines.
+    if (name_hits.named || many) {
+        if (auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return listed;
     }
+    if (!many) return Listing();
     ProductLineIndex hits_only;
     TRY(hits_only.load_products(db, ids));
     for (std::int64_t& id : name_hits.ids) id = hits_only.slot_of(id);
