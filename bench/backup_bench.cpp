@@ -36,6 +36,7 @@
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -308,4 +309,4 @@ BENCHMARK(BM_SaleDuringBackup)
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }
