@@ -21,6 +21,7 @@
 #include "core/instant.h"
 #include "services/catch_up.h"
 #include "services/ledger/customer_due_list.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 
 namespace tdm::bench {
@@ -128,4 +129,4 @@ BENCHMARK(BM_CatchUpOnStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

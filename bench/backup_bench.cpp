@@ -36,6 +36,7 @@
 #include "services/backup/inspect.h"
 #include "services/backup/shop_copies.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "support/shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -238,10 +239,11 @@ void BM_NameCheckedBackup(benchmark::State& st) {
     Shop& shop = Shop::get(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         st.PauseTiming();
-        auto taken = backup::take_unchecked_backup(backup::shop_source(*shop.state), shop.dir, shop.clock.now(),
-                                                   find_zone("Asia/Karachi"));
+        const auto* zone = find_zone("Asia/Karachi");
+        auto taken = backup::take_unchecked_backup(backup::shop_source(*shop.state), shop.dir, shop.clock.now(), zone);
         st.ResumeTiming();
-        auto named = taken ? backup::name_checked_backup(*taken) : Result<fs::path>(taken.error());
+        auto named = taken ? backup::name_checked_backup(*taken, backup::local_minute(shop.clock.now(), zone))
+                           : Result<fs::path>(taken.error());
         if (!named) {
             st.SkipWithError(named.error().display().c_str());
             break;
@@ -307,4 +309,4 @@ BENCHMARK(BM_SaleDuringBackup)
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

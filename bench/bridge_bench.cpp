@@ -64,6 +64,7 @@
 #include "shell/call_queue.h"
 #include "shell/window_bridge.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "support/kept_shop.h"
 #include "util/answer_text.h"
 #include "util/log.h"
@@ -126,6 +127,7 @@ public:
 private:
     BenchShop() : size_(bridge_shop_size()), copy_(size_, "bridge-bench") {
         log::init({}, false);
+        freeze_at_kept_shop(clock_, size_);
         state_ = std::move(init_app_state(copy_.dir(), "bench", clock_).value());
         sign_in();
         server_ = shell::BrowserServer::listen(*state_, {});
@@ -597,4 +599,4 @@ BENCHMARK(BM_WindowWebViewPaired)
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -13,6 +13,7 @@
 #include "commands/dispatcher.h"
 #include "db/repo/ledger/cashbook_totals.h"
 #include "services/ledger/cash_summary.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 
 namespace tdm::bench {
@@ -116,4 +117,4 @@ BENCHMARK(BM_CloseDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "support/bench_main.h"
 #include "support/command_road.h"
 #include "support/generated_shop.h"
 
@@ -180,4 +181,4 @@ BENCHMARK(BM_LargeCustomerFile)
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -18,6 +18,8 @@
 #include "core/instant.h"
 #include "db/repo/invoice/invoices.h"
 #include "services/invoice/view.h"
+#include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/generated_shop.h"
 #include "util/ulid.h"
 
@@ -78,22 +80,8 @@ private:
                              {"unitPricePaisa", 0},
                              {"lineDiscountPaisa", 0}});
         }
-        draft_ = {{"layout", "retail"},
-                  {"walkinName", ""},
-                  {"walkinPhone", ""},
-                  {"gstInvoice", false},
-                  {"gstInvoiceNo", ""},
-                  {"lines", lines},
-                  {"invoiceDiscountKind", "percent"},
-                  {"invoiceDiscountValue", 500},
-                  {"serviceChargesPaisa", 0},
-                  {"shippingPaisa", 0},
-                  {"payments", Json::array()},
-                  {"payInFull", true},
-                  {"collectPreviousPaisa", 0},
-                  {"serviceMen", Json::array()},
-                  {"additionalText", ""},
-                  {"notes", ""}};
+        draft_ = cash_sale_draft(lines);
+        draft_["invoiceDiscountValue"] = 500;
     }
 
     GeneratedShop shop_{"invoice", kStart, kGenerate};
@@ -217,4 +205,4 @@ BENCHMARK(BM_BareSaleTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -17,6 +17,7 @@
 
 #include "db/check/kept_copies.h"
 #include "db/shop_connection.h"
+#include "support/bench_main.h"
 #include "support/kept_shop.h"
 
 namespace tdm::bench {
@@ -61,6 +62,7 @@ void start_once(benchmark::State& state, bool staged) {
     const fs::path& shop = migrated_shop(size);
     RunFolder folder(fs::temp_directory_path() / ("tdm-restore-start-" + std::string(size.name) + "-" + new_ulid(0)));
     Clock clock;
+    freeze_at_kept_shop(clock, size);
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(folder.path());
@@ -89,4 +91,4 @@ BENCHMARK(BM_RestoreStart)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -44,6 +44,7 @@
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "util/log.h"
 #include "util/ulid.h"
 
@@ -595,7 +596,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::AddCustomContext("products", std::to_string(tdm::bench::catalogue_size));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tdm::bench::run_initialized_benches();
 }

@@ -19,6 +19,7 @@
 #include "commands/dispatcher.h"
 #include "services/ledger/supplier_balance.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 #include "util/ulid.h"
 
@@ -224,4 +225,4 @@ BENCHMARK(BM_SupplierLedgerLoad)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

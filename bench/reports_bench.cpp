@@ -31,6 +31,7 @@
 #include "services/reports/kept_runs.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_def.h"
+#include "support/bench_main.h"
 #include "support/command_road.h"
 #include "support/generated_shop.h"
 #include "support/kept_shop.h"
@@ -322,18 +323,9 @@ OpenShop& shop_a() {
 
 // The 365 business days up to yesterday, where the grown shops' bills end.
 repo::ReportFilter year_up_to_yesterday() {
-    using namespace std::chrono;
-    const auto today = floor<days>(system_clock::now());
-    auto text = [](sys_days day) {
-        const year_month_day ymd{day};
-        char out[16];
-        std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-        return std::string(out);
-    };
     repo::ReportFilter filter;
-    filter.dateFrom = text(today - days{365});
-    filter.dateTo = text(today - days{1});
+    filter.dateFrom = kept_shop_day(kShopSizes[1], 365);
+    filter.dateTo = kept_shop_day(kShopSizes[1], 1);
     return filter;
 }
 
@@ -489,7 +481,5 @@ TDM_AT_EACH_MOMENT(products, report_table::ReportId::products);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tdm::bench::register_report_benches();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tdm::bench::run_initialized_benches();
 }

@@ -24,6 +24,8 @@
 #include <string>
 
 #include "services/memory_release.h"
+#include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/command_road.h"
 #include "support/kept_shop.h"
 
@@ -86,23 +88,7 @@ std::optional<Json> sale_draft(benchmark::State& s, OpenShop& shop) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return Json{{"draft",
-                 {{"layout", "retail"},
-                  {"walkinName", ""},
-                  {"walkinPhone", ""},
-                  {"gstInvoice", false},
-                  {"gstInvoiceNo", ""},
-                  {"lines", lines},
-                  {"invoiceDiscountKind", "percent"},
-                  {"invoiceDiscountValue", 0},
-                  {"serviceChargesPaisa", 0},
-                  {"shippingPaisa", 0},
-                  {"payments", Json::array()},
-                  {"payInFull", true},
-                  {"collectPreviousPaisa", 0},
-                  {"serviceMen", Json::array()},
-                  {"additionalText", ""},
-                  {"notes", ""}}}};
+    return Json{{"draft", cash_sale_draft(std::move(lines))}};
 }
 
 // The screens the shop showed before it went idle: what the idle release then drops.
@@ -218,4 +204,4 @@ TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(2, 3, 1), 10);
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

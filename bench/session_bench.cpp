@@ -37,6 +37,8 @@
 #include "commands/dispatcher.h"
 #include "services/memory_release.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/kept_shop.h"
 #include "util/answer_text.h"
 #include "util/log.h"
@@ -75,18 +77,9 @@ double cpu_ms() {
 // Sets the process's peak resident memory (VmHWM) back to what it holds now (proc(5), clear_refs).
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-std::string day_text(std::chrono::sys_days day) {
-    const std::chrono::year_month_day ymd{day};
-    char out[16];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return out;
-}
-
-// The `days` days up to today.
-Json period(int days) {
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    return {{"dateFrom", day_text(today - std::chrono::days{days - 1})}, {"dateTo", day_text(today)}};
+// The `days` days up to the shop's today (the day it was made: kept_shop.h).
+Json period(const ShopSize& size, int days) {
+    return {{"dateFrom", kept_shop_day(size, days - 1)}, {"dateTo", kept_shop_day(size, 0)}};
 }
 
 struct Period {
@@ -179,22 +172,7 @@ Json sale_draft(const Json& rows, std::size_t lines) {
                          {"unitPricePaisa", 0},
                          {"lineDiscountPaisa", 0}});
     }
-    return {{"layout", "retail"},
-            {"walkinName", ""},
-            {"walkinPhone", ""},
-            {"gstInvoice", false},
-            {"gstInvoiceNo", ""},
-            {"lines", items},
-            {"invoiceDiscountKind", "percent"},
-            {"invoiceDiscountValue", 0},
-            {"serviceChargesPaisa", 0},
-            {"shippingPaisa", 0},
-            {"payments", Json::array()},
-            {"payInFull", true},
-            {"collectPreviousPaisa", 0},
-            {"serviceMen", Json::array()},
-            {"additionalText", ""},
-            {"notes", ""}};
+    return cash_sale_draft(std::move(items));
 }
 
 // The sign-in screen's list, then the admin's PIN.
@@ -245,8 +223,8 @@ bool stock_and_dues(Session& session, const ShopSize& size) {
 }
 
 // A report screen: the first rows, then every row in stretches, as the page reads them.
-bool report_screen(Session& session, const char* id, const Period& p) {
-    const Json filter = period(p.days);
+bool report_screen(Session& session, const ShopSize& size, const char* id, const Period& p) {
+    const Json filter = period(size, p.days);
     const std::string note = std::string(id) + " " + p.name;
     if (!session.answer("run_report", {{"id", id}, {"filter", filter}, {"firstRows", kFirstRows}}, note)) return false;
     for (std::int64_t from = 0;; from += kPieceRows) {
@@ -258,12 +236,12 @@ bool report_screen(Session& session, const char* id, const Period& p) {
     }
 }
 
-bool summaries_and_reports(Session& session) {
+bool summaries_and_reports(Session& session, const ShopSize& size) {
     for (const Period& p : kPeriods) {
         if (!session.answer("dashboard", Json::object())) return false;
-        if (!session.answer("report_summary", {{"filter", period(p.days)}}, p.name)) return false;
+        if (!session.answer("report_summary", {{"filter", period(size, p.days)}}, p.name)) return false;
         for (const char* id : {"sales", "products", "daily", "customers", "categories", "profit_loss", "stock_value"}) {
-            if (!report_screen(session, id, p)) return false;
+            if (!report_screen(session, size, id, p)) return false;
         }
     }
     return session.answer("dashboard", Json::object()).has_value();
@@ -271,7 +249,7 @@ bool summaries_and_reports(Session& session) {
 
 bool run_session(Session& session, const ShopSize& size) {
     return sign_in(session) && session.answer("dashboard", Json::object()) && searches_and_sales(session) &&
-           stock_and_dues(session, size) && summaries_and_reports(session);
+           stock_and_dues(session, size) && summaries_and_reports(session, size);
 }
 
 // Run one size per process: memory once taken is not given back to the figures of the next case.
@@ -283,6 +261,7 @@ void BM_SessionMemory(benchmark::State& s) {
     for (auto _ : s) {
         KeptShopCopy copy(size, "session-bench");
         Clock clock;
+        freeze_at_kept_shop(clock, size);
         auto state = std::move(init_app_state(copy.dir(), "bench", clock).value());
         start_reading_counter_index(*state);  // as the program does once started
         const double start_mb = status_mb("VmRSS");
@@ -326,4 +305,4 @@ BENCHMARK(BM_SessionMemory)->DenseRange(1, 2)->ArgName("size")->Unit(benchmark::
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -23,9 +23,12 @@
 //    refuses connections (the page stops answering), which comes earlier.
 //  - BM_StartToHome: the same launch on to the home screen's dashboard and the low-stock list,
 //    timed from launch to the dashboard's answer (the start as the user waits for it).
-//  - BM_TypedSearch: the same launch on to the home screen, then "spark plug" typed into the
+//  - BM_TypedSearch: the same launch on to the home screen, then a table of texts typed into the
 //    counter's search a key every 150 ms from its second letter, each search sent as the key's
-//    pause ends (or at once when the last answer came later), as the item box sends them.
+//    pause ends (or at once when the last answer came later), as the item box sends them: right
+//    after the home screen, after the idle release and warm.
+//  - BM_StartAfterUncleanEnd: the program killed (SIGKILL) while sales are saved, then launched
+//    again and timed to the home screen as BM_StartToHome times it.
 //  - BM_RelaunchDuringClose: `tandoma --browser` signed in and ended, and at once started again on
 //    the same shop; after_close_s runs from the closing process's end to the new one answering the
 //    page's app_status (its sign-in screen), with the new process's CPU time until then (cpu_s).
@@ -49,6 +52,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -64,7 +68,10 @@
 #include <utility>
 #include <vector>
 
+#include "services/memory_release.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
+#include "support/cash_sale.h"
 #include "support/kept_shop.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -150,7 +157,6 @@ struct Launch {
     double home_cpu_seconds = 0;
     double dashboard_seconds = 0;
     double low_stock_seconds = 0;
-    std::vector<double> typed_ms;  // BM_TypedSearch: each keystroke's search, in the order typed
     double rss_mb = 0;
     double hwm_mb = 0;
     double close_seconds = 0;
@@ -353,30 +359,74 @@ bool open_home(httplib::Client& client, const httplib::Headers& headers, Launch&
     return timed("stock_list", low_stock, launch.low_stock_seconds);
 }
 
-// Starts `tandoma --browser` on the shop, signs in as the page does (and, with `home`, opens the
-// home screen: open_home), reads its memory 3 s later, then ends it with SIGTERM and times how long
-// until its port refuses connections and until it has exited.
-// "spark plug" typed a key every 150 ms from its second letter, each search's wait in typed_ms.
-bool type_search(httplib::Client& client, const httplib::Headers& headers, Launch& launch) {
-    const std::string text = "spark plug";
+// The texts typed into the counter's search (BM_TypedSearch), each from its second letter: on the
+// benches' shops "tapal" hits one product in eleven (about 91,000 on B), and the letter or word after
+// it keeps a share of those; the code and the barcode are one product's (the barcode as the shop
+// generator gives product 471's); no product is named in Urdu, so the Urdu word hits nothing, as the
+// last text does.
+struct TypedText {
+    const char* name;  // the counter's name: letters and underscores
+    const char* text;
+};
+constexpr TypedText kTypedTexts[] = {
+    {"short", "sh"},
+    {"spark_plug", "spark plug"},
+    {"tapal", "tapal"},
+    {"tapal_d", "tapal d"},
+    {"tapal_danedar", "tapal danedar"},
+    {"code", "P100471"},
+    {"barcode", "8900003729849"},
+    {"urdu", "\u0686\u0627\u0626\u06D2"},
+    {"nothing", "qxzv"},
+};
+
+// One keystroke's search: the text typed so far, its table entry and its wait.
+struct TypedKey {
+    std::size_t text = 0;  // in kTypedTexts
+    std::string typed;
+    double ms = 0;
+};
+
+// The text typed a key every 150 ms from its second letter (whole characters: the Urdu word's are
+// two bytes each), each search sent as the key's pause ends (or at once when the last answer came
+// later), as the item box sends them; each search's wait added to `keys`.
+bool type_search(httplib::Client& client, const httplib::Headers& headers, std::size_t text,
+                 std::vector<TypedKey>& keys) {
+    const std::string whole = kTypedTexts[text].text;
     constexpr auto kKeyPause = std::chrono::milliseconds(150);
     auto next_key = std::chrono::steady_clock::now();
-    for (std::size_t typed = 2; typed <= text.size(); ++typed) {
+    for (std::size_t typed = 1; typed <= whole.size(); ++typed) {
+        const bool whole_character = typed == whole.size() || (static_cast<unsigned char>(whole[typed]) & 0xC0) != 0x80;
+        if (!whole_character || typed == 1) continue;
         std::this_thread::sleep_until(next_key);
         const Json args{
             {"filter",
-             {{"q", text.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
+             {{"q", whole.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
         const auto from = std::chrono::steady_clock::now();
         auto answer = client.Post("/invoke/search_products", headers, args.dump(), "application/json");
         const auto to = std::chrono::steady_clock::now();
         if (!answer || answer->status != 200 || answer->body.rfind("{\"ok\":", 0) != 0) return false;
-        launch.typed_ms.push_back(std::chrono::duration<double, std::milli>(to - from).count());
+        keys.push_back({text, whole.substr(0, typed), std::chrono::duration<double, std::milli>(to - from).count()});
         next_key = std::max(from + kKeyPause, to);
     }
     return true;
 }
 
-Launch launch_browser(const StartShop& shop, bool home = false, bool typing = false) {
+// Every text of the table in turn.
+bool type_every_text(httplib::Client& client, const httplib::Headers& headers, std::vector<TypedKey>& keys) {
+    for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
+        if (!type_search(client, headers, text, keys)) return false;
+    }
+    return true;
+}
+
+// What a launch does once the home screen has answered, before it is ended.
+using AtHome = std::function<bool(httplib::Client&, const httplib::Headers&)>;
+
+// Starts `tandoma --browser` on the shop, signs in as the page does (and, with `home`, opens the
+// home screen: open_home, then does `at_home`), reads its memory 3 s later, then ends it with
+// SIGTERM and times how long until its port refuses connections and until it has exited.
+Launch launch_browser(const StartShop& shop, bool home = false, const AtHome& at_home = {}) {
     Launch launch;
     const auto started = std::chrono::steady_clock::now();
     const auto since_start = [&] {
@@ -392,7 +442,7 @@ Launch launch_browser(const StartShop& shop, bool home = false, bool typing = fa
                                         launch.seconds = since_start();
                                         launch.cpu_seconds = cpu_seconds(child.pid);
                                         return (!home || open_home(client, headers, launch, child.pid, since_start)) &&
-                                               (!typing || type_search(client, headers, launch));
+                                               (!at_home || at_home(client, headers));
                                     });
         const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -604,29 +654,145 @@ BENCHMARK(BM_StartToHome)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The counter's search typed right after the home screen, warm, the backup not due. Counters: each
-// keystroke's wait (typed_ms: median, min, max over every keystroke of every run) and how many
-// were over the 300 ms budget (over_300).
+// A cash sale of one line, the variant `variant`, paid in full.
+Json cash_sale(std::int64_t variant) {
+    return {{"draft", cash_sale_draft(Json::array({{{"kind", "product"},
+                                                    {"variantId", variant},
+                                                    {"qtyMilli", 1000},
+                                                    {"unitPricePaisa", 0},
+                                                    {"lineDiscountPaisa", 0}}}))}};
+}
+
+// Starts the program on the shop, signs in and saves sales one after another, and kills it
+// (SIGKILL) while a sale is being saved, as a power cut ends it during trade. False when a sale
+// was not answered before the kill.
+bool killed_during_trade(const StartShop& shop) {
+    Child child = spawn_browser(shop);
+    const std::string address = child.started ? read_launch_address(child) : std::string();
+    const bool traded = sign_in_through_browser(
+        address, [] {},
+        [&](httplib::Client& client, const httplib::Headers& headers) {
+            const Json search{
+                {"filter", {{"q", "oil"}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
+            auto found = client.Post("/invoke/search_products", headers, search.dump(), "application/json");
+            if (!found || found->status != 200) return false;
+            const Json rows = Json::parse(found->body, nullptr, false)["ok"]["rows"];
+            if (!rows.is_array() || rows.empty()) return false;
+            const std::string sale = cash_sale(rows[0]["variantId"].get<std::int64_t>()).dump();
+            // The sales go on from a thread of their own, so that the kill comes while one is saved.
+            std::atomic<int> saved = 0;
+            std::atomic<bool> stopped = false;  // a sale refused, or the program gone
+            std::thread trading([&] {
+                httplib::Client own(address.substr(0, address.find('/', std::string("http://").size())));
+                own.set_read_timeout(std::chrono::seconds(120));
+                for (;;) {
+                    auto answer = own.Post("/invoke/save_invoice", headers, sale, "application/json");
+                    if (!answer || answer->status != 200 || answer->body.rfind("{\"ok\":", 0) != 0) break;
+                    ++saved;
+                }
+                stopped = true;
+            });
+            while (saved < 3 && !stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kill(child.pid, SIGKILL);
+            trading.join();
+            return saved >= 3;
+        });
+    if (!traded) kill(child.pid, SIGKILL);
+    if (child.started) waitpid(child.pid, nullptr, 0);
+    close_pipes(child);
+    return traded;
+}
+
+// The start after an unclean end: the program killed during trade (killed_during_trade), then
+// launched again and timed to its home screen as BM_StartToHome times it (home_s, home_cpu_s), warm,
+// the backup not due. Target: within 1.5x of BM_StartToHome's start after a clean close.
+void BM_StartAfterUncleanEnd(benchmark::State& s) {
+    const ShopSize& size = kShopSizes[s.range(0)];
+    const auto& shop = StartShop::get(size);
+    if (!brought_to_schema(s, shop, true)) return;
+    Spread home, cpu, signed_in;
+    for (auto _ : s) {
+        if (!killed_during_trade(shop)) {
+            s.SkipWithError("the sales before the kill were not answered");
+            return;
+        }
+        shop.before_start(false, false);
+        const Launch launch = launch_browser(shop, true);
+        if (!launch.answered) {
+            s.SkipWithError("the home screen was not answered after the kill");
+            return;
+        }
+        s.SetIterationTime(launch.home_seconds);
+        home.add(launch.home_seconds);
+        cpu.add(launch.home_cpu_seconds);
+        signed_in.add(launch.seconds);
+    }
+    s.SetLabel(std::string(size.name) + " after a kill during trade");
+    home.report(s, "home_s");
+    cpu.report(s, "home_cpu_s");
+    signed_in.report(s, "signed_in_s");
+}
+BENCHMARK(BM_StartAfterUncleanEnd)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The counter's search typed at three moments, the backup not due: each text of kTypedTexts right
+// after the home screen (a launch of its own, so that every text meets the start's state: the
+// product index still being read), then, in one more launch, the whole table after the idle
+// release (no command for kIdleBeforeRelease and the idle watcher's next check), and the whole
+// table again, warm. Counters: each text's slowest keystroke at each moment (<text>_<moment>_ms,
+// over every run), the median keystroke (typed_ms, with min and max) and how many keystrokes were
+// over the 300 ms budget (over_300). TDM_TYPED_LOG=1 prints every keystroke's wait.
 void BM_TypedSearch(benchmark::State& s) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const auto& shop = StartShop::get(size);
     if (!brought_to_schema(s, shop, true)) return;
-    Spread typed;
-    int over = 0;
+    enum Moment { after_start, after_idle, warm, moments };
+    constexpr const char* kMomentNames[] = {"start", "idle", "warm"};
+    std::vector<TypedKey> keys[moments];
     for (auto _ : s) {
         shop.before_start(false, false);
-        const Launch launch = launch_browser(shop, true, true);
-        if (!launch.answered) {
-            s.SkipWithError("the search was not answered");
+        std::size_t before = keys[after_start].size();
+        for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
+            const auto typed = [&](httplib::Client& client, const httplib::Headers& headers) {
+                return type_search(client, headers, text, keys[after_start]);
+            };
+            if (!launch_browser(shop, true, typed).answered) {
+                s.SkipWithError("a search right after the home screen was not answered");
+                return;
+            }
+        }
+        const auto idle_then_warm = [&](httplib::Client& client, const httplib::Headers& headers) {
+            std::this_thread::sleep_for(memory_release::kIdleBeforeRelease + memory_release::kIdleCheckInterval +
+                                        std::chrono::seconds(1));
+            return type_every_text(client, headers, keys[after_idle]) && type_every_text(client, headers, keys[warm]);
+        };
+        if (!launch_browser(shop, true, idle_then_warm).answered) {
+            s.SkipWithError("a search after the idle release was not answered");
             return;
         }
         double slowest = 0;
-        for (double ms : launch.typed_ms) {
-            typed.add(ms);
-            slowest = std::max(slowest, ms);
-            if (ms > 300) ++over;
-        }
+        for (std::size_t i = before; i < keys[after_start].size(); ++i)
+            slowest = std::max(slowest, keys[after_start][i].ms);
         s.SetIterationTime(slowest / 1e3);
+    }
+    Spread typed;
+    int over = 0;
+    const bool log = std::getenv("TDM_TYPED_LOG") != nullptr;
+    for (int moment = 0; moment < moments; ++moment) {
+        std::vector<double> slowest(std::size(kTypedTexts), 0.0);
+        for (const TypedKey& key : keys[moment]) {
+            typed.add(key.ms);
+            if (key.ms > 300) ++over;
+            slowest[key.text] = std::max(slowest[key.text], key.ms);
+            if (log) std::fprintf(stderr, "%-5s %-16s %8.1f ms\n", kMomentNames[moment], key.typed.c_str(), key.ms);
+        }
+        for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
+            s.counters[std::string(kTypedTexts[text].name) + "_" + kMomentNames[moment] + "_ms"] = slowest[text];
+        }
     }
     s.SetLabel(size.name);
     typed.report(s, "typed_ms");
@@ -669,4 +835,4 @@ BENCHMARK(BM_RelaunchDuringClose)
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "commands/dispatcher.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 
 namespace tdm::bench {
@@ -149,4 +150,4 @@ BENCHMARK(BM_StockLogOneWarehouse)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -19,6 +19,7 @@
 #include "services/stock/branch_transfer_file.h"
 #include "services/stock/stock_check.h"
 #include "startup/open_shop.h"
+#include "support/bench_main.h"
 #include "support/generated_shop.h"
 #include "util/ulid.h"
 
@@ -262,4 +263,4 @@ BENCHMARK(BM_ImportThousandLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 }  // namespace tdm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tdm::bench::run_benches(argc, argv); }

@@ -1,13 +1,13 @@
 // The desktop window under Xvfb: it shows the first-run page with its styles, as the browser does;
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
-// opens, the page's policy holds inside the window, every paper size prints on its own paper, and
-// a restore through the page never leaves the screen blank and restarts the window on the restored
-// shop.
+// opens, Ctrl+C and a closed terminal close it the same way, the page's policy holds inside the
+// window, every paper size prints on its own paper, and a restore through the page never leaves the
+// screen blank and restarts the window on the restored shop.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
@@ -25,8 +25,9 @@ let home;
 // data folder that `after` removes.
 const copies = [];
 
-function env() {
-  return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state') };
+/** The window's environment, with `more` over it (a home folder of the test's own, say). */
+function env(more = {}) {
+  return { ...process.env, DISPLAY: display, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state'), ...more };
 }
 
 function logText() {
@@ -34,16 +35,16 @@ function logText() {
   return existsSync(file) ? readFileSync(file, 'utf8') : '';
 }
 
-function launch(args, stdio) {
-  const child = spawn(program, args, { env: env(), stdio });
+function launch(args, stdio, more = {}) {
+  const child = spawn(program, args, { env: env(more), stdio });
   copies.push(child);
   return child;
 }
 
 // A copy of the program whose page has started (it said so in the log after its launch).
-async function launchStarted() {
+async function launchStarted(more = {}) {
   const before = logText().length;
-  const child = launch([], 'ignore');
+  const child = launch([], 'ignore', more);
   const started = '[tdm_lib::commands::system][INFO] user interface started';
   // Beside the other browser tests the window can take well over half a minute to start. A copy
   // that never started must not stay to take the next launch's hand-over.
@@ -132,14 +133,14 @@ function wordsInRing(file) {
 }
 
 /**
- * Presses Tab and screenshots `file` until the focus ring shows somewhere else than before (at
- * most five seconds): on a busy machine the first pictures still show the stop before. Answers
- * the ring's pixels.
+ * Presses Tab (or `key`) and screenshots `file` until the focus ring shows somewhere else than
+ * before (at most five seconds): on a busy machine the first pictures still show the stop before.
+ * Answers the ring's pixels.
  */
-async function tabToNextRing(file) {
+async function tabToNextRing(file, key = 'Tab') {
   screenshot(file);
   const before = JSON.stringify(ringBox(file));
-  press('Tab');
+  press(key);
   let pixels = 0;
   const moved = () => {
     screenshot(file);
@@ -147,7 +148,7 @@ async function tabToNextRing(file) {
     return pixels >= 40 && JSON.stringify(ringBox(file)) !== before;
   };
   // A ring that never moves is answered by its pixels, which the caller judges.
-  await waitFor(moved, 'the ring to move').catch(() => {});
+  await waitFor(moved, 'the ring to move', { ms: 5000 }).catch(() => {});
   return pixels;
 }
 
@@ -295,12 +296,12 @@ test('a second launch hands over to the first, and closing runs the exit hook', 
   // The way a desktop session's end closes it.
   first.kill('SIGTERM');
   assert.equal(await firstExit, 0);
-  assert.match(logText(), /(backup on close failed|automatic backup \(app close\))/);
+  assert.match(logText(), /automatic backup \(app close\)/);
 });
 
-// The sizes of the visible windows titled "Tandoma" on the screen.
-function windowsShown() {
-  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tandoma$'], {
+// The sizes of the visible windows titled "Tandoma" (or found by `search`) on the screen.
+function windowsShown(...search) {
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', ...(search.length ? search : ['--name', '^Tandoma$'])], {
     env: env(),
     encoding: 'utf8',
   });
@@ -363,6 +364,27 @@ test('a launch while the window closes waits for it, then opens its own window',
     console.log(`relaunch during a close: the window showed ${windowShown - firstEnded} ms after the old process ended`);
   } finally {
     await stopProgram(second);
+  }
+});
+
+// Ctrl+C in the terminal that started the window, and that terminal closed, used to end the
+// program at once; and a second signal while it closed cut its backup short. The shop is the large
+// one of the test above, so that the close takes a while.
+test('Ctrl+C and a closed terminal close the window as its close does, and signals while it closes are ignored', async () => {
+  for (const first of ['SIGINT', 'SIGHUP']) {
+    const child = await launchStarted();
+    const ended = exited(child);
+    const before = logText().length;
+    child.kill(first);
+    for (const end = Date.now() + 60_000; !logText().slice(before).includes('closing: backup on close'); await pause(2)) {
+      assert.ok(Date.now() < end, `the window did not close on ${first}`);
+    }
+    for (const later of ['SIGINT', 'SIGTERM', 'SIGHUP']) assert.ok(child.kill(later));
+    assert.equal(await ended, 0, `the close after ${first} did not end as usual`);
+    const said = logText().slice(before);
+    assert.match(said, new RegExp(`${first}: closing`));
+    assert.match(said, /automatic backup \(app close\)/);
+    assert.equal(said.split(' ignored: the program is closing').length - 1, 3);
   }
 });
 
@@ -511,9 +533,7 @@ test('a restore through the page never leaves the screen blank, and restarts the
   const child = await launchStarted();
   try {
     const before = logText().length;
-    await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in');
-    xdotool('mousemove', '683', '20');
-    xdotool('type', '--delay', '100', owner.pin);
+    await signInByPin(owner);
     await clickOnScreen('Settings');
     await clickOnScreen('Backup');
     // The backup's own row: the button that opens a file says "Restore" too, and shows before
@@ -582,39 +602,16 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     press('Tab', 'Tab', 'Tab', 'Return');
     await screenShowing(shot, 'step 2 of');
     // From the shop's name on through the shop's fields: the logo button comes after them.
-    let logo = null;
-    for (let stop = 1; stop <= 12 && !logo; stop += 1) {
-      const file = join(outputDir, `desktop-ring-logo-${stop}.png`);
-      if ((await tabToNextRing(file)) >= 40 && readsAs('Choose logo', 'i').test(wordsInRing(file))) logo = file;
-    }
-    assert.ok(logo, `no Tab stop shows the ring around "Choose logo" (${join(outputDir, 'desktop-ring-logo-N.png')})`);
-    assertRingWhole(logo, 'Choose logo');
+    assertRingWhole(await moveRingTo('Choose logo', 'desktop-ring-logo'), 'Choose logo');
   } finally {
     await stopProgram(child);
   }
 
-  // A shop with a bill and two bills on hold, made in browser mode on the window's folders.
-  rmSync(join(home, 'data'), { recursive: true, force: true });
-  const shop = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner, home });
-  try {
-    const settings = await shop.invokes.must('invoice_settings');
-    await shop.invokes.must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });
-    const oil = await shop.invokes.must('save_product', {
-      id: null,
-      input: { data: stockProduct({ name: 'Cooking oil 5L', code: 'CO5', retailPricePaisa: 250_000 }), image: { kind: 'keep' } },
-    });
-    await shop.invokes.must('save_invoice', { draft: cashSale(oil.variantId, 250_000) });
-    for (const label of ['Bill of Aslam', 'Bill of Bilal']) await shop.invokes.must('hold_bill', { label, payload: '{}' });
-  } finally {
-    await shop.browser.close();
-    await shop.app.stop();
-  }
+  await shopWithABill(owner, ['Bill of Aslam', 'Bill of Bilal']);
 
   child = await launchStarted();
   try {
-    await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in');
-    xdotool('mousemove', '683', '20');
-    xdotool('type', '--delay', '100', owner.pin);
+    await signInByPin(owner);
 
     // Invoices: the key after "Show deleted" lands on the first bill's row.
     await clickOnScreen('Invoices');
@@ -632,6 +629,135 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     assert.ok((await tabToNextRing(bill)) >= 40, `the focused held bill shows no ring (${bill})`);
     assert.match(wordsInRing(bill), readsAs('Bill of Bilal', 'i'));
     assertRingWhole(bill, 'the held bill');
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+/**
+ * A shop with one bill and the bills `held` on hold, made in browser mode on the window's folders,
+ * and a home folder of its own for the window (with a Documents folder), so that what its dialogs
+ * save lands there.
+ */
+async function shopWithABill(owner, held = []) {
+  rmSync(join(home, 'data'), { recursive: true, force: true });
+  const ownHome = join(home, 'home');
+  rmSync(ownHome, { recursive: true, force: true });
+  mkdirSync(join(ownHome, 'Documents'), { recursive: true });
+  const shop = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner, home });
+  try {
+    const settings = await shop.invokes.must('invoice_settings');
+    await shop.invokes.must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });
+    const oil = await shop.invokes.must('save_product', {
+      id: null,
+      input: { data: stockProduct({ name: 'Cooking oil 5L', code: 'CO5', retailPricePaisa: 250_000 }), image: { kind: 'keep' } },
+    });
+    await shop.invokes.must('save_invoice', { draft: cashSale(oil.variantId, 250_000) });
+    for (const label of held) await shop.invokes.must('hold_bill', { label, payload: '{}' });
+  } finally {
+    await shop.browser.close();
+    await shop.app.stop();
+  }
+  return ownHome;
+}
+
+/** Signs the owner in by the PIN, as the window starts at the sign-in. */
+async function signInByPin(owner) {
+  await screenShows(readsAs(`Enter PIN for ${owner.name}`, 'i'), 'the sign-in');
+  xdotool('mousemove', '683', '20');
+  xdotool('type', '--delay', '100', owner.pin);
+}
+
+/** Presses `key` until the focus ring encloses `words` (at most `stops` presses); answers its picture. */
+async function moveRingTo(words, name, { key = 'Tab', stops = 12 } = {}) {
+  for (let stop = 1; stop <= stops; stop += 1) {
+    const file = join(outputDir, `${name}-${stop}.png`);
+    if ((await tabToNextRing(file, key)) >= 40 && readsAs(words, 'i').test(wordsInRing(file))) return file;
+  }
+  assert.fail(`no stop shows the ring around "${words}" (${join(outputDir, `${name}-N.png`)})`);
+}
+
+/** Waits until the focus ring encloses `words` again (at most half a minute), drawn whole. */
+async function ringReturnsTo(words, file) {
+  let read = '';
+  for (const end = Date.now() + 30_000; !readsAs(words, 'i').test(read); await pause(250)) {
+    if (Date.now() > end) assert.fail(`the ring does not enclose "${words}" again; it encloses: ${read || '(nothing)'} (${file})`);
+    screenshot(file);
+    read = ringPixels(file) >= 40 ? wordsInRing(file) : '';
+  }
+  assertRingWhole(file, words);
+}
+
+/** The id of the program's visible window besides the main one (a GTK dialog), once it shows. */
+async function dialogWindow() {
+  let dialog;
+  await waitFor(() => (dialog = windowsShown('--class', '^tandoma$').find((w) => w.width > 0 && w.width < 1280)), "the program's dialog");
+  return dialog.id;
+}
+
+// Disabled while its work ran, a button dropped the focus: no ring showed for a dozen Tabs after
+// "Back up now", and an export's save dialog gave the focus back to nothing.
+test('in the window a button that waits keeps the focus with its ring: Back up now, and Excel after its dialog', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  const ownHome = await shopWithABill(owner);
+  const child = await launchStarted({ HOME: ownHome });
+  try {
+    await signInByPin(owner);
+    await clickOnScreen('Settings');
+    await clickOnScreen('Backup');
+    await moveRingTo('Back up now', 'desktop-wait-backup');
+    press('Return');
+    await screenShows(readsAs('Backup saved', 'i'), 'the backup saved');
+    await ringReturnsTo('Back up now', join(outputDir, 'desktop-wait-backup-after.png'));
+
+    // The report's filters and before them its dates follow the export buttons: back from the
+    // first filter (its list closed again) the keys reach "Excel".
+    await clickOnScreen('Reports');
+    await clickOnScreen('All customers');
+    press('Escape');
+    await moveRingTo('Excel', 'desktop-wait-excel', { key: 'shift+Tab', stops: 8 });
+    press('Return');
+    // The save dialog, in the documents folder with the file's name ready: Enter saves there.
+    xdotool('windowfocus', '--sync', await dialogWindow());
+    press('Return');
+    const documents = join(ownHome, 'Documents');
+    await waitFor(() => readdirSync(documents).some((f) => f.endsWith('.xlsx')), 'the Excel file in Documents', { ms: 60_000 });
+    await ringReturnsTo('Excel', join(outputDir, 'desktop-wait-excel-after.png'));
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+// The logo's chooser opened at "Recent", and "Print to File" proposed the folder the program was
+// started from: both open in Documents, as the program's own file dialogs do.
+test("in the window a file box's chooser and the print dialog's file start in Documents", async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  const ownHome = await shopWithABill(owner);
+  const onePixelPng = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+  writeFileSync(join(ownHome, 'Documents', 'shop-logo.png'), Buffer.from(onePixelPng, 'base64'));
+  const child = await launchStarted({ HOME: ownHome });
+  try {
+    await signInByPin(owner);
+    // The shop's tab, from its tagline on: the logo's button comes after the shop's fields.
+    await clickOnScreen('Settings');
+    await clickOnScreen('Tagline');
+    await moveRingTo('Choose logo', 'desktop-picker-logo');
+    press('space');
+    const chooser = await dialogWindow();
+    await screenShows(readsAs('shop-logo.png', 'i'), 'the logo chooser listing Documents');
+    screenshot(join(outputDir, 'desktop-logo-chooser.png'));
+    xdotool('windowfocus', '--sync', chooser);
+    press('Escape');
+
+    await clickOnScreen('Reports');
+    await clickOnScreen('Print');
+    const printDialog = await dialogWindow();
+    await clickOnScreen('Print to File');
+    const text = await screenShows(readsAs('Documents', 'i'), "the print dialog's folder");
+    screenshot(join(outputDir, 'desktop-print-dialog-file.png'));
+    assert.match(text, readsAs('print-1-a4', 'i'), 'the proposed file name');
+    xdotool('windowfocus', '--sync', printDialog);
+    press('Escape');
   } finally {
     await stopProgram(child);
   }

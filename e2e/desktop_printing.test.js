@@ -4,8 +4,11 @@
 // invoice paper in turn, and the browser's PDF is kept; the way there is noted as clicks and keys.
 // The window then opens on the copy under Xvfb, printing to PDF files, and is given the same
 // clicks and keys. Each pair of PDFs is held together: the same paper and page count, the same
-// words in the same order, and the words of every page starting and ending at the same place (the
-// page's margins, and how far the printout runs) within half a millimetre.
+// words on each page in the same order, and the words of every page starting and ending at the same
+// place (the page's margins, and how far the printout runs) within half a millimetre. The long
+// documents (a 45-line bill on every invoice paper, its pick list, a 40-part job card and estimate,
+// two reports) run onto more pages, each under its table's heading row in both; three of the
+// bill's papers are pressed at once in the window, which prints each in turn.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -16,7 +19,7 @@ import { outputDir, program, startApp, startBrowser, stopProgram } from './suppo
 import { readPicture, readsAs } from './support/ocr.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
-import { owner, SHOP, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
+import { owner, SHOP, stockLongDocuments, stockLongJob, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
 import { pause, waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
@@ -42,7 +45,11 @@ async function stockShop(browser) {
   const { app, page } = await setUpShop(browser, { shopName: SHOP, industry: 'auto_workshop', owner, home: browserHome });
   try {
     const invokes = new Invokes(page);
-    doc = await stockPrintShop((name, args) => invokes.must(name, args));
+    const must = (name, args) => invokes.must(name, args);
+    const { parts, longBill } = await stockLongDocuments(must);
+    doc = await stockPrintShop(must);
+    doc.longBill = longBill;
+    doc.longJob = await stockLongJob(must, doc.parties, parts);
   } finally {
     await page.context().close();
     await app.stop();
@@ -53,7 +60,8 @@ async function stockShop(browser) {
  * Walks from the first screen of a fresh start to every print in the browser, at the window's
  * size, noting each step for the window. Each step is done where the browser's pointer and keys
  * would do it; `shows` is the text the window must show before its next step, `pdf` the name of
- * the document the step prints.
+ * the document the step prints, and `burst` that the window takes the next step at once, without
+ * waiting for this one's print.
  */
 async function walkToThePrints(browser) {
   const app = await startApp({ home: browserHome });
@@ -116,8 +124,7 @@ async function walkToThePrints(browser) {
     }
     await type(owner.pin, 'Hello');
 
-    const invoiceNo = doc.invoice.invoice.invoiceNo;
-    const invoiceView = async () => {
+    const invoiceView = async (invoiceNo = doc.invoice.invoice.invoiceNo) => {
       await click(nav('/sales'), invoiceNo);
       await click(page.getByTestId('invoice-row').filter({ hasText: invoiceNo }), 'Exchange');
       return page.getByRole('dialog', { name: `Invoice ${invoiceNo}` });
@@ -168,6 +175,39 @@ async function walkToThePrints(browser) {
     await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'job-card');
     await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'estimate');
     await closeDialog();
+    // The long job card's print buttons lie below its 40 parts: End, with the dialog itself in focus
+    // (a click on its title puts it there), scrolls down to them.
+    await click(page.getByTestId('job-tile').filter({ hasText: doc.longJob.jobNo }), 'Brakes squeal');
+    await click(jobDialog.getByRole('heading', { level: 2 }), null);
+    await key('End', 'Cancel job');
+    await jobDialog.evaluate((dialog) => new Promise((done) => {
+      const atEnd = () => (dialog.scrollTop + dialog.clientHeight >= dialog.scrollHeight - 1 ? done() : requestAnimationFrame(atEnd));
+      atEnd();
+    }));
+    await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'long-job-card');
+    await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'long-estimate');
+    await closeDialog();
+    // The long bill on the shop's A5, then on A4, A6 and the roll pressed one after the other at
+    // once in the window, then its pick list from the same view, which must still be open.
+    const longView = await invoiceView(doc.longBill.invoice.invoiceNo);
+    await print(() => click(longView.getByRole('button', { name: 'Print', exact: true }).first(), null), 'long-bill-a5');
+    for (const [button, name] of [
+      ['A4', 'long-bill-a4'],
+      ['A6', 'long-bill-a6'],
+      ['Receipt (80 mm)', 'long-bill-roll'],
+    ]) {
+      await print(() => click(longView.getByRole('button', { name: button, exact: true }), null), name);
+      steps.at(-1).burst = name !== 'long-bill-roll';
+    }
+    await print(() => click(longView.getByRole('button', { name: 'Pick list', exact: true }), null), 'long-pick-list');
+    await closeDialog();
+    await click(nav('/reports'), 'All customers');
+    for (const [report, shows, name] of REPORTS) {
+      await click(page.getByRole('navigation', { name: 'Reports' }).getByRole('button', { name: report, exact: true }), shows);
+      await page.getByRole('heading', { name: report, exact: true, level: 2 }).waitFor();
+      await page.getByTestId('report-table').getByText(shows).first().waitFor();
+      await print(() => click(page.getByRole('button', { name: 'Print', exact: true }), null), name);
+    }
     // Five labels of each T-shirt: ten labels.
     await click(nav('/products'), 'Brake pads');
     await page.getByTestId('product-row').first().waitFor();
@@ -292,11 +332,11 @@ function readPages(file) {
 }
 
 /**
- * A page's words as they stand on the paper: line by line from the top (words whose middles lie
- * within 3 pt of each other share a line), each line from the left. The engines write a table's
- * words into the PDF in different orders.
+ * A page's lines of words as they stand on the paper: from the top (words whose middles lie within
+ * 3 pt of each other share a line), each line from the left. The engines write a table's words
+ * into the PDF in different orders.
  */
-function readingOrder(page) {
+function readingLines(page) {
   const lines = [];
   for (const word of [...page.words].sort((a, b) => a.y0 + a.y1 - b.y0 - b.y1)) {
     const middle = (word.y0 + word.y1) / 2;
@@ -304,11 +344,34 @@ function readingOrder(page) {
     if (line) line.words.push(word);
     else lines.push({ middle, words: [word] });
   }
-  return lines.flatMap((line) => line.words.sort((a, b) => a.x0 - b.x0).map((w) => w.text));
+  return lines.map((line) => line.words.sort((a, b) => a.x0 - b.x0).map((w) => w.text));
 }
+
+const readingOrder = (page) => readingLines(page).flat();
 
 // The time of day an exchange is stored at differs between the two runs.
 const stamped = new Set(['exchange-credit-note', 'ctrl-p-invoice']);
+
+/** The reports printed: the report, a column its table shows once it has loaded, the print's name. */
+const REPORTS = [
+  ['Sales by item', 'Margin', 'report-sales-by-item'],
+  ['Sales (bills)', 'Discount', 'report-sales-bills'],
+];
+
+/**
+ * The documents of more than a page, by the words that find the heading row of their table on the
+ * browser's first page. (The long bill on the roll is one page however long, and has no heading.)
+ */
+const LONG = {
+  'long-bill-a4': ['Item', 'Amount'],
+  'long-bill-a5': ['Item', 'Amount'],
+  'long-bill-a6': ['Item', 'Amount'],
+  'long-pick-list': ['Rack', 'Item'],
+  'long-job-card': ['Item', 'Rack'],
+  'long-estimate': ['Item', 'Amount'],
+  'report-sales-by-item': ['Item', 'Margin'],
+  'report-sales-bills': ['Invoice', 'Discount'],
+};
 
 /** What differs between the window's PDF and the browser's of one document; empty when none. */
 function differences(name, windowFile, browserFile) {
@@ -322,6 +385,21 @@ function differences(name, windowFile, browserFile) {
     return stamped.has(name) ? text.replace(/\d\d:\d\d/g, 'hh:mm') : text;
   };
   if (words(ours) !== words(theirs)) faults.push(`${name}: the window reads\n  ${words(ours)}\nthe browser\n  ${words(theirs)}`);
+  // Each page breaks where the browser's does.
+  ours.forEach((page, i) => {
+    if (words([page]) !== words([theirs[i]])) faults.push(`${name} page ${i + 1}: the window's ends at "${readingOrder(page).at(-1)}", the browser's at "${readingOrder(theirs[i]).at(-1)}"`);
+  });
+  const keys = LONG[name];
+  if (keys) {
+    const heading = readingLines(theirs[0]).find((line) => keys.every((word) => line.includes(word)))?.join(' ');
+    if (!heading) faults.push(`${name}: no heading row with ${keys.join(', ')}`);
+    if (ours.length < 2) faults.push(`${name}: one page`);
+    for (const [engine, pages] of [['window', ours], ['browser', theirs]]) {
+      pages.forEach((page, i) => {
+        if (heading && !readingLines(page).some((line) => line.join(' ') === heading)) faults.push(`${name} page ${i + 1} (${engine}): no heading row "${heading}"`);
+      });
+    }
+  }
   // Where the words of a page start and end: the margins, and how far the printout runs.
   const extent = (page) => ({
     left: Math.min(...page.words.map((w) => w.x0)),
@@ -355,16 +433,30 @@ test('the window prints every document on the paper, with the words and margins 
   await untilShown(steps[0].click ? owner.name : 'Enter PIN');
 
   const printedByWindow = new Map();
+  const keep = async (name) => {
+    const file = await untilPrinted(folder, printedByWindow.size + 1);
+    const kept = join(outputDir, `desktop-window-${name}.pdf`);
+    copyFileSync(file, kept);
+    printedByWindow.set(name, kept);
+  };
+  // Clicks made at once, as a hurried hand makes them: in one run of xdotool, 50 ms apart.
+  const burst = [];
   for (const step of steps) {
-    if (step.click) xdotool('mousemove', '--sync', String(step.click[0]), String(step.click[1]), 'click', '1');
-    if (step.type) xdotool('type', '--delay', '150', step.type);
-    if (step.key) xdotool('key', step.key);
-    if (step.pdf) {
-      const file = await untilPrinted(folder, printedByWindow.size + 1);
-      const kept = join(outputDir, `desktop-window-${step.pdf}.pdf`);
-      copyFileSync(file, kept);
-      printedByWindow.set(step.pdf, kept);
-    } else if (step.shows) await untilShown(step.shows);
+    if (step.burst) {
+      burst.push(step);
+      continue;
+    }
+    if (burst.length) {
+      const clicks = [...burst, step].flatMap(({ click: [x, y] }, i) => [...(i ? ['sleep', '0.05'] : []), 'mousemove', '--sync', String(x), String(y), 'click', '1']);
+      xdotool(...clicks);
+    } else {
+      if (step.click) xdotool('mousemove', '--sync', String(step.click[0]), String(step.click[1]), 'click', '1');
+      if (step.type) xdotool('type', '--delay', '150', step.type);
+      if (step.key) xdotool('key', step.key);
+    }
+    for (const { pdf } of [...burst.splice(0), step]) if (pdf) await keep(pdf);
+    if (step.pdf) continue;
+    if (step.shows) await untilShown(step.shows);
     else await pause(700);
   }
 

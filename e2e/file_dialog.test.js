@@ -11,6 +11,7 @@ import { outputDir } from './support/app.js';
 import { openNewShop } from './support/shop.js';
 import { stockProduct } from './support/products.js';
 import { chooseTab } from './support/tabs.js';
+import { seriousViolations } from './support/axe.js';
 import { Reports } from './pages/reports.js';
 
 let app;
@@ -162,6 +163,27 @@ test('leaving the dialog with Esc saves nothing', async () => {
   assert.deepEqual(readdirSync(exports).sort(), before);
 });
 
+// The export button waits while its dialog is open and its file is written: disabled, it dropped
+// the focus, and the closing dialog sent it to the first field of the screen.
+test('a report exported from the keyboard gives the focus back to its button, ringed', async () => {
+  const excel = page.getByRole('button', { name: 'Excel', exact: true });
+  await excel.focus();
+  await page.keyboard.press('Enter');
+  await goTo(join(exports, 'older'));
+  await nameBox().press('Enter');
+  await fileDialog().waitFor({ state: 'detached' });
+  await reports.message().filter({ hasText: `saved to ${join(exports, 'older')}/` }).waitFor();
+  await page.waitForFunction(() => !document.activeElement?.hasAttribute('aria-disabled'));
+  const focused = await page.evaluate(() => ({
+    text: document.activeElement?.textContent,
+    focusVisible: document.activeElement?.matches(':focus-visible'),
+    ring: getComputedStyle(document.activeElement).boxShadow,
+  }));
+  await page.screenshot({ path: join(outputDir, 'file-dialog-focus-back-on-excel-1280x720.png') });
+  assert.deepEqual({ text: focused.text, focusVisible: focused.focusVisible }, { text: 'Excel', focusVisible: true });
+  assert.notEqual(focused.ring, 'none', 'the focused Excel button draws no ring');
+});
+
 test('a backup goes into a folder chosen in the dialog, and a restore previews it from the file', async () => {
   await page.getByTestId('main-nav').getByRole('link', { name: 'Settings' }).click();
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
@@ -198,4 +220,24 @@ test('a backup goes into a folder chosen in the dialog, and a restore previews i
   assert.equal(previewed.args.path, join(stick, backup));
   await page.screenshot({ path: join(outputDir, 'file-dialog-restore-preview-1280x720.png') });
   await page.keyboard.press('Escape');
+});
+
+// The note of a folder with nothing to choose stood inside the list box as an item of its own.
+test('the dialog on a folder with nothing to choose has no serious accessibility fault, in an open and a save', async () => {
+  const empty = join(app.home, 'empty');
+  mkdirSync(empty);
+  const check = async (what) => {
+    await goTo(empty);
+    await fileDialog().getByText('Nothing here to choose.').waitFor();
+    await page.screenshot({ path: join(outputDir, `file-dialog-empty-${what}-1280x720.png`) });
+    assert.deepEqual(await seriousViolations(page), [], what);
+    await page.keyboard.press('Escape');
+    await fileDialog().waitFor({ state: 'detached' });
+  };
+  await page.getByRole('button', { name: 'Restore from a file…' }).click();
+  await check('open');
+  await reports.open();
+  await reports.choose('Sales (bills)');
+  await reports.export('CSV');
+  await check('save');
 });

@@ -127,7 +127,8 @@ test('a restore that takes seconds shows its busy state until the tab is back at
         const button = dialogs[0]?.querySelector('button[type=submit]');
         return {
           busy: dialogs.length === 1 && dialogs[0].textContent.includes(busy),
-          buttonDisabled: button?.disabled === true,
+          // Pressed, the button keeps the focus: marked disabled rather than disabled.
+          buttonDisabled: button?.disabled === true || button?.getAttribute('aria-disabled') === 'true',
           alerts: [...document.querySelectorAll('[role=alert]')].map((a) => a.textContent).filter((t) => t !== busy && !before.includes(t)),
           frameGap: window.__longestFrameGap,
           answered: [...window.__answered],

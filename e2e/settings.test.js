@@ -234,3 +234,36 @@ test('changing the business type shows a dry run first, then applies the chosen 
   assert.equal(await settings.moduleSwitch('Services').isChecked(), true);
   await shot('settings-industry-applied');
 });
+
+/** The focused element: its text, whether it shows as keyboard-focused, and the ring's shadow. */
+function focusedControl() {
+  return page.evaluate(() => {
+    const el = document.activeElement;
+    return { text: el?.textContent ?? '', focusVisible: el?.matches(':focus-visible') ?? false, ring: el ? getComputedStyle(el).boxShadow : 'none' };
+  });
+}
+
+// A button that waits for its work while pressed dropped the focus to the page's body: the next Tab
+// started again at the top.
+test('a button pressed from the keyboard keeps the focus, with its ring, through its work', async () => {
+  const cases = [
+    { tab: 'Shop', button: 'Save', done: () => settings.waitSaved() },
+    { tab: 'Invoice', button: 'Save', done: () => settings.waitSaved() },
+    { tab: 'Region & currency', button: 'Save', done: () => settings.waitSaved('Saved. Screens and bills now use these settings.') },
+    { tab: 'Backup', button: 'Back up now', done: () => page.getByTestId('backup-message').filter({ hasText: 'Backup saved' }).waitFor() },
+  ];
+  await settings.open();
+  for (const { tab, button, done } of cases) {
+    await settings.chooseTab(tab);
+    const control = settings.panel().getByRole('button', { name: button, exact: true });
+    await control.focus();
+    await page.keyboard.press('Enter');
+    await done();
+    await page.waitForFunction(() => !document.activeElement?.hasAttribute('aria-disabled'));
+    const focused = await focusedControl();
+    assert.equal(focused.text, button, `${tab}: the focus is on "${focused.text}"`);
+    assert.ok(focused.focusVisible, `${tab}: "${button}" is not shown as focused`);
+    assert.notEqual(focused.ring, 'none', `${tab}: "${button}" draws no ring`);
+    await shot(`settings-focus-after-${tab.replace(/\W+/g, '-').toLowerCase()}`);
+  }
+});

@@ -4,14 +4,20 @@
 // build's schema (a migration is no part of a start being timed); every OpenShop opens that copy
 // afresh, as the program opens its file when started again: a new connection with nothing read
 // yet, the file's pages in the system's cache as a restart finds them.
+//
+// A kept shop's days are counted back from the day it was made, so every clock a bench runs over
+// it stands at that instant (kept_shop_clock): no figure depends on the day the bench is run, and
+// a run months later is not refused its writes as a clock far ahead of the shop's mark would be.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "core/instant.h"
 #include "shop_generator.h"
 #include "util/log.h"
 #include "util/ulid.h"
@@ -37,6 +43,31 @@ inline const std::filesystem::path& kept_shop(const ShopSize& size) {
     }
     return dir;
 }
+
+// The instant the kept shop of this size was made: its clock mark, which its setup set.
+inline Instant kept_shop_made_at(const ShopSize& size) {
+    static std::map<std::string, Instant> read;
+    auto [at, added] = read.try_emplace(size.name, 0);
+    if (!added) return at->second;
+    auto db = db::Db::open_existing(kept_shop(size) / kDatabaseFileName);
+    const auto mark = db ? (*db)->query_text("SELECT value FROM app_meta WHERE key = 'last_seen_utc'")
+                         : Result<std::optional<std::string>>(db.error());
+    const auto instant = mark && *mark ? parse_rfc3339(**mark) : std::nullopt;
+    if (!instant) {
+        std::fprintf(stderr, "the kept %s shop has no clock mark\n", size.name);
+        std::abort();
+    }
+    return at->second = *instant;
+}
+
+// The day `days_back` days before the one the kept shop of this size was made on (UTC, as its trade's
+// days are counted), "YYYY-MM-DD".
+inline std::string kept_shop_day(const ShopSize& size, int days_back) {
+    return instant_text(kept_shop_made_at(size) - Instant{days_back} * 86'400'000).substr(0, 10);
+}
+
+// A clock held at the instant the kept shop of this size was made, for every state opened on it.
+inline void freeze_at_kept_shop(Clock& clock, const ShopSize& size) { clock.freeze(kept_shop_made_at(size)); }
 
 // A folder of this run's, removed when the run ends.
 class RunFolder {
@@ -82,6 +113,7 @@ inline const std::filesystem::path& migrated_shop(const ShopSize& size) {
     fs::copy(kept_shop(size), copy->path(), fs::copy_options::recursive);
     log::init({}, false);
     Clock clock;
+    freeze_at_kept_shop(clock, size);
     if (!init_app_state(copy->path(), "bench", clock)) std::abort();
     return copy->path();
 }
@@ -90,7 +122,7 @@ inline const std::filesystem::path& migrated_shop(const ShopSize& size) {
 class OpenShop {
 public:
     explicit OpenShop(const ShopSize& size) {
-        clock_.freeze(clock_.now());
+        freeze_at_kept_shop(clock_, size);
         state_ = std::move(init_app_state(migrated_shop(size), "bench", clock_).value());
         auto conn = state_->lock_db();
         const auto admin = conn->query_int("SELECT id FROM users WHERE username = 'bilal'");

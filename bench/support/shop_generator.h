@@ -3,7 +3,8 @@
 // sales; "1GB" (shop A) the same catalogue, 40,000 customers and three years of a busy shop (about
 // 370 bills a day, each with one to eight lines, its payment, stock movements and audit entry), made
 // in about half a minute; "1M" (shop B) a catalogue of 1,000,000 products with 30 days of the same
-// trade. The file is left in write-ahead-log mode, as the program leaves it.
+// trade. The file is left in write-ahead-log mode, as the program leaves it. Every date is counted
+// back from the instant the shop is made, which its clock mark keeps (kept_shop.h).
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "core/instant.h"
 #include "startup/open_shop.h"
 
 namespace tdm::bench {
@@ -32,8 +34,9 @@ inline constexpr ShopSize kShopSizes[] = {
     {"1M", 1'000'000, 40'000, 30, 370},
 };
 
-// {PRODUCTS}, {CUSTOMERS}, {DAYS} and {BILLS} are replaced before the text runs. Bills end
-// yesterday, so the clock check at the start finds nothing from the future.
+// {PRODUCTS}, {CUSTOMERS}, {DAYS}, {BILLS} and {TODAY} (the day the shop is made) are replaced
+// before the text runs. Bills end yesterday, so the clock check at the start finds nothing from
+// the future.
 inline constexpr const char* kGenerate = R"SQL(
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {PRODUCTS})
@@ -61,11 +64,11 @@ SELECT printf('BC%08d', i),
                     '$[' || (i % 10) || ']') || ' ' ||
        json_extract('["Khan","Butt","Malik","Sheikh","Qureshi","Chaudhry","Raza","Siddiqui"]', '$[' || (i / 10 % 8) || ']')
        || ' ' || i,
-       printf('0300-%07d', i), printf('92300%07d', i), 'Lahore', date('now', '-{DAYS} days'), date('now', '-1 day'),
+       printf('0300-%07d', i), printf('92300%07d', i), 'Lahore', date('{TODAY}', '-{DAYS} days'), date('{TODAY}', '-1 day'),
        '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z' FROM n;
 
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {DAYS} * {BILLS}),
-bills AS (SELECT i, date('now', '-' || ({DAYS} - (i - 1) / {BILLS}) || ' days') AS day FROM n)
+bills AS (SELECT i, date('{TODAY}', '-' || ({DAYS} - (i - 1) / {BILLS}) || ' days') AS day FROM n)
 INSERT INTO invoices (uuid, invoice_no, seq, business_date, customer_id, warehouse_id, subtotal_paisa, total_paisa,
                       paid_paisa, cash_tendered_paisa, created_at, updated_at, created_by, updated_by)
 SELECT printf('BI%09d', i), printf('INV-%07d', i), i, day, CASE WHEN i % 5 < 2 THEN 1 + i * 31 % {CUSTOMERS} END,
@@ -101,15 +104,16 @@ INSERT OR REPLACE INTO app_meta (key, value) VALUES ('seq_invoice', CAST({DAYS} 
 COMMIT;
 )SQL";
 
-inline std::string generation_sql(const ShopSize& size) {
+inline std::string generation_sql(const ShopSize& size, Instant made_at) {
     std::string sql = kGenerate;
-    const std::map<std::string, int> values = {{"{PRODUCTS}", size.products},
-                                               {"{CUSTOMERS}", size.customers},
-                                               {"{DAYS}", size.days},
-                                               {"{BILLS}", size.bills_per_day}};
+    const std::map<std::string, std::string> values = {{"{PRODUCTS}", std::to_string(size.products)},
+                                                       {"{CUSTOMERS}", std::to_string(size.customers)},
+                                                       {"{DAYS}", std::to_string(size.days)},
+                                                       {"{BILLS}", std::to_string(size.bills_per_day)},
+                                                       {"{TODAY}", instant_text(made_at).substr(0, 10)}};
     for (const auto& [name, value] : values) {
         for (auto at = sql.find(name); at != std::string::npos; at = sql.find(name, at)) {
-            sql.replace(at, name.size(), std::to_string(value));
+            sql.replace(at, name.size(), value);
         }
     }
     return sql;
@@ -166,9 +170,12 @@ inline Json setup_input() {
                 {"paymentMethods", Json::array({"JazzCash"})}};
 }
 
-// Sets up a shop of the given size in `dir` (a folder that does not exist yet) and fills it.
+// Sets up a shop of the given size in `dir` (a folder that does not exist yet) and fills it, as
+// made now: the setup sets the clock mark to this instant, and the trade ends the day before.
 inline void generate_shop(const std::filesystem::path& dir, const ShopSize& size) {
     Clock clock;
+    const Instant made_at = clock.now();
+    clock.freeze(made_at);
     {
         auto state = std::move(init_app_state(dir, "bench", clock).value());
         auto reply = commands::invoke_dispatcher(state.get(), "complete_setup", {{"input", setup_input()}});
@@ -181,7 +188,7 @@ inline void generate_shop(const std::filesystem::path& dir, const ShopSize& size
     auto db = std::move(db::Db::open(dir / kDatabaseFileName).value());
     const auto started = std::chrono::steady_clock::now();
     auto made = db->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;");
-    if (made) made = db->exec(generation_sql(size));
+    if (made) made = db->exec(generation_sql(size, made_at));
     if (made) made = db->exec("PRAGMA journal_mode = WAL");
     if (!made) {
         std::fprintf(stderr, "generating the %s shop failed: %s\n", size.name, made.error().display().c_str());

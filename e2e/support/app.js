@@ -34,7 +34,7 @@ export async function stopProgram(child) {
 
 /**
  * The program with an empty data folder, or with the folders under `home` when given (which then
- * stay when it stops); resolves once it prints its launch address.
+ * stay when it stops); resolves once it prints its launch address. `child` is its process.
  */
 export async function startApp({ home: given } = {}) {
   const home = given ?? mkdtempSync(join(tmpdir(), 'tdm-e2e-'));
@@ -67,7 +67,7 @@ export async function startApp({ home: given } = {}) {
     await stop();
     throw e;
   }
-  return { launchUrl, origin: new URL(launchUrl).origin, home, stop };
+  return { launchUrl, origin: new URL(launchUrl).origin, home, stop, child };
 }
 
 function isExecutable(file) {

@@ -2,7 +2,8 @@
 // racks, an oil with an Urdu name, a barcoded air filter and a T-shirt in two sizes; Sana Malik
 // with her car; a bill of brake pads and the oil, the oil taken back on a credit note; a second
 // bill of brake pads alone, to be exchanged; a payment on her account; and a brake job card for a
-// customer whose name is written in Urdu.
+// customer whose name is written in Urdu. For the long documents: 60 more parts on racks, sold
+// alone and 45 of them on one bill, and a job card of 40 for the Urdu customer.
 import { stockProduct } from './products.js';
 import { addSanaWithCar, brakeJobCard, saleDraft } from './workshop.js';
 
@@ -47,7 +48,7 @@ export async function stockPrintShop(must) {
   const settings = await must('invoice_settings');
   await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false, pageSize: 'a5' } });
 
-  const doc = {};
+  const doc = { parties: { sana, car, ali, aliCar } };
   const first = await must('save_invoice', { draft: saleDraft([[pads.variantId, 700_000], [oil.variantId, 250_000]], { customerId: sana.id, vehicleId: car.id }) });
   doc.invoice = await must('get_invoice', { id: first.invoice.id });
   const oilLine = doc.invoice.items.find((i) => i.code === 'EO1');
@@ -60,4 +61,38 @@ export async function stockPrintShop(must) {
   doc.receipt = await must('receive_payment', { input: { customerId: sana.id, amountPaisa: 150_000, paymentTypeId: null, reference: '', note: 'part payment' } });
   doc.job = await must('save_job_card', { id: null, input: brakeJobCard(ali, aliCar, pads.variantId) });
   return doc;
+}
+
+// Names of every length: the long ones wrap on the narrow papers, so the rows differ in height.
+const PART_NAMES = [
+  'Spark plug', 'Oil filter element for diesel engines', 'Fan belt', 'Clutch plate', 'Radiator hose (upper and lower)',
+  'Wiper blade', 'Head lamp bulb', 'Shock absorber, front left, heavy duty', 'Fuel pump', 'Gasket set',
+];
+const PARTS = 60;
+const partPrice = (i) => 10_000 * (i + 1);
+
+/**
+ * Stocks what the long documents print, before the rest of the shop so that its bills stay at the
+ * top of the sales list: 60 parts on racks, each sold alone to a walk-in customer (for reports of
+ * more than a page), and a walk-in bill of the first 45. Answers the parts and that bill.
+ */
+export async function stockLongDocuments(must) {
+  const settings = await must('invoice_settings');
+  await must('save_invoice_settings', { input: { ...settings, sellZeroStock: true, autoPrint: false } });
+  const parts = [];
+  for (let i = 0; i < PARTS; i++) {
+    const name = `${PART_NAMES[(i + 1) % PART_NAMES.length]} ${i + 1}`;
+    const data = stockProduct({ name, code: `LP${i + 1}`, retailPricePaisa: partPrice(i), rackLocation: `R-${(i * 7) % 12}` });
+    parts.push(await must('save_product', { id: null, input: { data, image: { kind: 'keep' } } }));
+  }
+  for (const [i, part] of parts.entries()) await must('save_invoice', { draft: saleDraft([[part.variantId, partPrice(i)]]) });
+  const bill = await must('save_invoice', { draft: saleDraft(parts.slice(0, 45).map((p, i) => [p.variantId, partPrice(i)])) });
+  return { parts, longBill: await must('get_invoice', { id: bill.invoice.id }) };
+}
+
+/** Saves a job card of 40 of the `parts` for the job card's customer and his car. */
+export function stockLongJob(must, { ali, aliCar }, parts) {
+  const job = brakeJobCard(ali, aliCar, parts[0].variantId);
+  job.parts = parts.slice(0, 40).map((p, i) => ({ variantId: p.variantId, qtyMilli: 1000, pricePaisa: partPrice(i), notes: '' }));
+  return must('save_job_card', { id: null, input: job });
 }

@@ -56,6 +56,7 @@ using access::Permission;
 std::vector<CommandEntry> build_table() {
     return {
         bind_command<&system_commands::app_status>("app_status", kPublic),
+        bind_command<&system_commands::dismiss_restore_notice>("dismiss_restore_notice", kPublic),
         bind_command<&system_commands::confirm_clock>("confirm_clock", kPublic, {"adminUserId", "secret"}),
         bind_command<&setup_commands::industry_catalog>("industry_catalog", kPublic),
         bind_command<&setup_commands::complete_setup>("complete_setup", kPublic, {"input"}),
@@ -301,9 +302,11 @@ std::vector<CommandEntry> build_table() {
 }
 
 // The commands that change stored data: those on the write road and those that keep their own
-// transaction (sign-in, sign-out, setup, the clock's confirmation, restore). Every other command
+// transaction (sign-in, sign-out, setup, the clock's confirmation, restore), and the notice of a
+// restore not applied, which app_status answers until it is dismissed. Every other command
 // only reads.
 constexpr std::string_view kWriters[] = {
+    "dismiss_restore_notice",
     "confirm_clock",
     "complete_setup",
     "login",

@@ -1,4 +1,4 @@
-// System commands: app_status, confirm_clock, about, check_integrity.
+// System commands: app_status, dismiss_restore_notice, confirm_clock, about, check_integrity.
 #include "commands/system.h"
 
 #include <unicode/ustring.h>
@@ -79,7 +79,13 @@ Result<AppStatus> app_status(AppState& state) {
     status.permissions = TRY(access::session_permissions(*conn, user));
     status.appVersion = state.app_version();
     status.region = TRY(repo::load_regional_settings(*conn));
+    status.restoreSetAside = backup::restore_set_aside(state.data_dir());
     return status;
+}
+
+Result<wire::Unit> dismiss_restore_notice(AppState& state) {
+    TRY(backup::acknowledge_restore_set_aside(state.data_dir()));
+    return wire::Unit{};
 }
 
 Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret) {

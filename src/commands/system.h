@@ -1,4 +1,4 @@
-// System commands: app_status, confirm_clock, about, check_integrity.
+// System commands: app_status, dismiss_restore_notice, confirm_clock, about, check_integrity.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
 #include "services/audit.h"
+#include "services/backup/staged_restore.h"
 #include "services/industries/industries.h"
 #include "services/modules.h"
 
@@ -45,9 +46,12 @@ struct AppStatus {
     std::string appVersion;
     // Currency, number and date formats, time zone and tax / ID words.
     repo::RegionalSettings region;
+    // A restore the last start could not apply, until dismiss_restore_notice.
+    std::optional<backup::RestoreSetAside> restoreSetAside;
 };
 TDM_RECORD(AppStatus, setupComplete, shopName, branchName, industry, layout, startScreen, modules, productFields,
-           customerFields, idleLockMinutes, users, clock, session, permissions, fontScalePct, appVersion, region)
+           customerFields, idleLockMinutes, users, clock, session, permissions, fontScalePct, appVersion, region,
+           restoreSetAside)
 
 struct AboutInfo {
     std::string appVersion;
@@ -76,6 +80,8 @@ TDM_RECORD(IntegrityReport, databaseOk, databaseMessage, audit, keptCopies)
 // No guard: answers before anyone signs in. Ends an idled session and counts as activity for a
 // live one, like a guard.
 Result<AppStatus> app_status(AppState& state);
+// No guard: the sign-in screen shows the notice. Once told, app_status no longer answers it.
+Result<wire::Unit> dismiss_restore_notice(AppState& state);
 // An admin's own PIN or password instead of a session; failed attempts count toward the lockout
 // and stay counted even though the call is refused.
 Result<access::ClockStatus> confirm_clock(AppState& state, std::int64_t adminUserId, std::string secret);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "db/kept_shop_file.h"
 #include "db/sqlite_setup.h"
 #include "util/invariant_check.h"
 
@@ -207,6 +208,7 @@ void Db::on_row_written(void* self, int, const char*, const char* table, sqlite3
 Db::~Db() {
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
+    close_kept_beside(*this);
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {

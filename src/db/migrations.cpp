@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/owed_steps.h"
 #include "util/log.h"
 
 namespace tdm::db {
@@ -36,6 +37,12 @@ Result<void> migrate(Db& db) {
             (void)db.exec("ROLLBACK");
             return AppError::migration("migration " + std::string(m.name) + " failed: " + r.error().detail());
         }
+    }
+    // A file brought forward never keeps its kept tables as they came: the start that opens it
+    // compares them, and the mark makes the next start do it when this one is cut off first.
+    if (auto r = owe_step(db, OwedStep::kept_copies_check); !r) {
+        (void)db.exec("ROLLBACK");
+        return AppError::migration(r.error().display());
     }
     std::string set_version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
     if (auto r = db.exec(set_version); !r) {

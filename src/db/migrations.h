@@ -2,8 +2,9 @@
 //
 // The schema version is "PRAGMA user_version": the number of migrations applied. All pending
 // migrations run in one transaction, so a new database is created, or an old one brought
-// forward, in one commit; a failure leaves the schema as it was. A database newer than this
-// program knows is refused untouched.
+// forward, in one commit (which also marks the kept tables as owed a check: owed_steps.h); a
+// failure leaves the schema as it was. A database newer than this program knows is refused
+// untouched.
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,7 @@
 
 #include "export/staged_file.h"
 #include "util/invariant_check.h"
+#include "util/live_shop_file.h"
 
 namespace tdm::exports {
 
@@ -82,6 +83,8 @@ Result<void> FreshFolder::write_in(const std::string& name, std::string_view byt
 }
 
 Result<void> FreshFolder::copy_in(const std::string& name, const fs::path& source) {
+    // Its descriptor, closed, would drop the shop connection's lock (util/live_shop_file.h).
+    if (files::is_live_shop_file(source)) return export_failed();
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return export_failed();
     auto out = create_file(name);

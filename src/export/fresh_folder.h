@@ -40,7 +40,8 @@ public:
 
     // REQUIRES: `name` is a plain file name, not yet written into this folder.
     Result<void> write_in(const std::string& name, std::string_view bytes);
-    // Copies the regular file `source` into the folder under `name`.
+    // Copies the regular file `source` into the folder under `name`; never one of the live shop's
+    // own files (util/live_shop_file.h).
     Result<void> copy_in(const std::string& name, const std::filesystem::path& source);
     // Syncs the folder and the one that holds it; afterwards the folder is kept.
     Result<void> finish();

@@ -54,13 +54,14 @@ void periodic_backup_loop(AppState& state, const std::function<bool(std::chrono:
     }
 }
 
-void on_exit(AppState& state) {
-    run_guarded("backup on close", [&] {
-        if (auto written = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later);
-            !written) {
-            log::error(kTarget, "backup on close failed: " + written.error().display());
-        }
+bool on_exit(AppState& state) {
+    bool written = false;
+    const bool ran = run_guarded("backup on close", [&] {
+        auto copy = backup::run_automatic_backup(state, "app close", state.now(), backup::CopyCheck::later);
+        if (!copy) log::error(kTarget, "backup on close failed: " + copy.error().display());
+        written = copy.ok();
     });
+    return ran && written;
 }
 
 void check_waiting_backups(AppState& state) {

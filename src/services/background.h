@@ -36,8 +36,9 @@ void periodic_backup_loop(
 
 // The exit hook: one automatic backup with the reason "app close", left unchecked so that it
 // costs the close no more than the copy (check_waiting_backups checks it before the process
-// ends); a failure (or a throw) is logged and the program still exits.
-void on_exit(AppState& state);
+// ends); a failure (or a throw) is logged and the program still exits. Answers false when the
+// backup was due and not written (a full or read-only disk), so that the close can say so.
+bool on_exit(AppState& state);
 
 // Checks and names every copy still unchecked, oldest first, on the calling thread: what a process
 // that runs no background thread does before its first answer (tdm-script), and what the program

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "commands/command_table.h"
@@ -37,10 +39,14 @@ void hand_to_window_program(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of standard output that has gone (the launcher, a pipe) must not end the program:
+    // writing to it fails instead, and the log goes on in its file.
+    std::signal(SIGPIPE, SIG_IGN);
     // Built now, so that a command name given twice stops the program here, before any call.
     tdm::commands::command_table();
     bool browser = false;
     tdm::shell::BrowserOptions options;
+    std::optional<tdm::shell::InstanceHandover> handed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--browser") {
@@ -50,6 +56,8 @@ int main(int argc, char** argv) {
         } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
             // Only a restart passes it, always with --browser (browser_restart.h).
             options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
+        } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
+            handed = tdm::shell::read_instance_option(argv[++i]);  // a restart's, too
         } else if ((arg == "--print-to" || arg == "--smoke") && i + 1 < argc) {
             ++i;
         } else {
@@ -64,7 +72,7 @@ int main(int argc, char** argv) {
     // The shop's catch-up runs beside the first answer; the server holds every other command back
     // until it has ended (serve_browser_mode).
     auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; },
-                                             tdm::StartCatchUp::beside_first_answer);
+                                             tdm::StartCatchUp::beside_first_answer, {}, handed);
     if (!started.state) return started.exit_code;
     return tdm::shell::serve_browser_mode(started, options);
 }

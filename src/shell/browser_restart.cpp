@@ -29,7 +29,7 @@ bool is_token(const std::string& text) {
 
 bool can_restart_program() { return access(kSelf, X_OK) == 0; }
 
-void restart_in_browser_mode(const BrowserHandover& handover) {
+void restart_in_browser_mode(const BrowserHandover& handover, const InstanceHandover& folder) {
     int pipe_fds[2];
     // The read end stays open across exec; the write end is closed before it.
     if (handover.listen_fd < 0 || pipe2(pipe_fds, O_CLOEXEC) != 0) {
@@ -46,7 +46,9 @@ void restart_in_browser_mode(const BrowserHandover& handover) {
     }
     log::info(kTarget, "restarting");
     const std::string fd_text = std::to_string(pipe_fds[0]);
-    const char* args[] = {"tandoma", "--browser", kHandoverOption, fd_text.c_str(), nullptr};
+    const std::string folder_text = instance_option_value(folder);
+    const char* args[] = {"tandoma",       "--browser",         kHandoverOption, fd_text.c_str(),
+                          kInstanceOption, folder_text.c_str(), nullptr};
     execv(kSelf, const_cast<char* const*>(args));
     log::error(kTarget, "cannot restart: " + std::string(std::strerror(errno)));
     close(pipe_fds[0]);

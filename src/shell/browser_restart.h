@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "shell/browser_server.h"
+#include "shell/single_instance.h"
 
 namespace tdm::shell {
 
@@ -18,9 +19,9 @@ inline constexpr const char* kHandoverOption = "--handover";
 // Whether this program can start itself again (its executable is still there to run).
 bool can_restart_program();
 
-// Runs this program afresh in browser mode with `handover`; answers only when it could not be
-// started, which it logs.
-void restart_in_browser_mode(const BrowserHandover& handover);
+// Runs this program afresh in browser mode with `handover` and the data folder's `folder`; answers
+// only when it could not be started, which it logs.
+void restart_in_browser_mode(const BrowserHandover& handover, const InstanceHandover& folder);
 
 // The handover a restarted process was given at descriptor `fd` (closed here); nothing when it
 // holds no usable handover.

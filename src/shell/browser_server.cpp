@@ -1,10 +1,10 @@
 #include "shell/browser_server.h"
 
 #include <atomic>
-#include <csignal>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "commands/dispatcher.h"
 #include "services/app_state.h"
@@ -92,7 +92,8 @@ public:
 
     bool listen(const BrowserOptions& options) {
         HttpHandler handler{[this](const HttpRequest& req) { return admit(req); },
-                            [this](const HttpRequest& req) { return answer(req); }};
+                            [this](const HttpRequest& req) { return answer(req); },
+                            [](const HttpRequest& req) { return closing(req); }};
         http_ = options.handover ? HttpServer::adopt(options.handover->listen_fd, std::move(handler))
                                  : HttpServer::listen(options.port, std::move(handler));
         if (!http_) {
@@ -134,6 +135,15 @@ private:
         // shop; the page asks again and reaches the new process.
         if (restarting_) return refusal(503);
         return std::nullopt;
+    }
+
+    // A command is refused as the window refuses one sent while it closes; the page's files are
+    // no longer served.
+    static HttpResponse closing(const HttpRequest& req) {
+        if (req.method != "POST") return refusal(503);
+        HttpResponse res = with_body(to_answer_text(Json{{"refused", kClosingRefusal}}), "application/json");
+        res.headers.emplace_back("Cache-Control", "no-store");
+        return res;
     }
 
     HttpResponse answer(const HttpRequest& req) {
@@ -243,31 +253,37 @@ std::optional<BrowserHandover> BrowserServer::restart_handover() const { return 
 
 namespace {
 
-// The server a termination signal stops; stop() only stores a flag and writes to an eventfd, both
-// safe inside a signal handler.
-std::atomic<BrowserServer*> g_serving{nullptr};
-
-void stop_on_signal(int) {
-    if (auto* server = g_serving.load()) server->stop();
-}
+// The serving that stop_browser_mode ends, and whether it was asked to before serving began.
+std::mutex g_stop_mutex;
+BrowserServer* g_serving = nullptr;  // under g_stop_mutex
+bool g_stop_asked = false;           // under g_stop_mutex
 
 }  // namespace
+
+void stop_browser_mode() {
+    std::lock_guard lock(g_stop_mutex);
+    if (g_serving) {
+        g_serving->stop();
+    } else {
+        g_stop_asked = true;
+    }
+}
 
 BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,
                             const std::function<void(const std::string&)>& on_listening) {
     auto server = BrowserServer::listen(state, options);
     if (!server) return {1, std::nullopt};
-    g_serving = server.get();
-    struct sigaction action {};
-    action.sa_handler = stop_on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    {
+        std::lock_guard lock(g_stop_mutex);
+        g_serving = server.get();
+        if (std::exchange(g_stop_asked, false)) server->stop();
+    }
     on_listening(server->launch_address());
     server->serve();
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    g_serving = nullptr;
+    {
+        std::lock_guard lock(g_stop_mutex);
+        g_serving = nullptr;
+    }
     return {0, server->restart_handover()};
 }
 

@@ -71,10 +71,14 @@ struct BrowserEnd {
     std::optional<BrowserHandover> restart;  // set when the page asked for a restart
 };
 
-// Serves until SIGINT or SIGTERM, or until the page's restart has been answered, then answers
+// Serves until stop_browser_mode(), or until the page's restart has been answered, then answers
 // exit code 0 so the caller can close the shop as the window does (and, for a restart, start the
 // program afresh with the handover). `on_listening` receives the launch address.
 BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,
                             const std::function<void(const std::string&)>& on_listening);
+
+// From any thread but not inside a signal handler: ends the serving of run_browser_mode, or, asked
+// before it serves, makes its next run end as soon as it begins.
+void stop_browser_mode();
 
 }  // namespace tdm::shell

@@ -9,12 +9,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "util/private_files.h"
 
@@ -33,6 +35,28 @@ public:
             return nullptr;
         }
         return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+    }
+
+    // Takes over the lock on `folder` that an earlier process of the program kept open across its
+    // exec (keep_across_exec); null when `fd` is no descriptor of that folder that holds or can
+    // take the lock (it is then left as it is).
+    static std::unique_ptr<DataFolderLock> adopt(int fd, const std::filesystem::path& folder) {
+        struct stat held {};
+        struct stat named {};
+        if (fd <= STDERR_FILENO || fstat(fd, &held) != 0 || stat(folder.c_str(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            return nullptr;
+        }
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+    }
+
+    // Keeps the lock held across exec, for the process the program runs next, and gives up its
+    // descriptor (-1 when the folder was used unlocked).
+    int keep_across_exec() {
+        const int fd = std::exchange(fd_, -1);
+        if (fd >= 0) fcntl(fd, F_SETFD, 0);
+        return fd;
     }
 
     // What a refused start tells the user.

@@ -1,6 +1,5 @@
 #include "shell/desktop_window.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -22,6 +21,7 @@
 #include "shell/print_target.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
+#include "shell/termination_signals.h"
 #include "shell/window_bridge.h"
 #include "startup/open_shop.h"
 #include "util/answer_text.h"
@@ -78,6 +78,11 @@ constexpr const char* kConsoleScript = R"js(
 })();
 )js";
 
+struct FreeEvent {
+    void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using HeldEvent = std::unique_ptr<GdkEvent, FreeEvent>;
+
 // Read and written on the main thread only, except `state`.
 struct Desktop {
     Desktop(AppState& app_state, const DesktopOptions& desktop_options) : state(app_state), options(desktop_options) {}
@@ -90,6 +95,8 @@ struct Desktop {
     WebKitWebView* view = nullptr;
     bool ui_started = false;
     bool printing = false;
+    // The view's input that came while a print ran, in order (see hold_input_while_printing).
+    std::vector<HeldEvent> held_input;
     int print_count = 0;
     bool restart = false;
     // The page's calls sent once the restart began: left unanswered, so that nothing on the page
@@ -141,6 +148,16 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json
 std::optional<std::string> print_page();
 void close_window();
 
+// A file dialog over the window, opening where every dialog of the program opens: left to itself
+// GTK opens in the working folder, which may be the data folder, or at "Recent".
+GtkFileChooserNative* new_file_chooser(const char* title, GtkFileChooserAction action, bool multiple) {
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title, GTK_WINDOW(g_desktop->window), action, nullptr, nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog_start_folder().c_str());
+    return chooser;
+}
+
 Json pick_file(bool save, const Json& options) {
     bool directory = options.value("directory", false);
     bool multiple = options.value("multiple", false);
@@ -148,12 +165,8 @@ Json pick_file(bool save, const Json& options) {
         save ? GTK_FILE_CHOOSER_ACTION_SAVE
              : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
     std::string title = options.value("title", std::string(save ? "Save" : "Open"));
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(g_desktop->window), action, nullptr, nullptr);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple && !save);
+    GtkFileChooserNative* chooser = new_file_chooser(title.c_str(), action, multiple && !save);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    // Left to itself GTK opens in the working folder, which may be the data folder.
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog_start_folder().c_str());
     if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options["defaultPath"].get<std::string>().c_str());
     }
@@ -170,6 +183,28 @@ Json pick_file(bool save, const Json& options) {
     }
     g_object_unref(chooser);
     return result;
+}
+
+// A file box of the page (a logo, a bill's photo): the same dialog as the shell's, offering the
+// kinds of file the box accepts.
+gboolean on_file_box(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+    GtkFileChooserNative* chooser = new_file_chooser("Open", GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                     webkit_file_chooser_request_get_select_multiple(request));
+    if (GtkFileFilter* kinds = webkit_file_chooser_request_get_mime_types_filter(request)) {
+        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), kinds);
+    }
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+        std::vector<const char*> names;
+        for (GSList* f = files; f; f = f->next) names.push_back(static_cast<const char*>(f->data));
+        names.push_back(nullptr);
+        webkit_file_chooser_request_select_files(request, names.data());
+        g_slist_free_full(files, g_free);
+    } else {
+        webkit_file_chooser_request_cancel(request);
+    }
+    g_object_unref(chooser);
+    return TRUE;
 }
 
 // A facility call of the page: granted ones run here, on the main thread.
@@ -338,8 +373,14 @@ std::optional<std::string> print_to_file(WebKitPrintOperation* operation, const 
     return job->failure;
 }
 
-// Asks the user for a printer; a cancelled dialog prints nothing and is no failure.
-std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation) {
+// Asks the user for a printer; a cancelled dialog prints nothing and is no failure. "Print to
+// File" proposes a file where the program's other dialogs open, not in the working folder.
+std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation, const std::string& size) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    std::string uri = print_file_uri(dialog_start_folder(), ++g_desktop->print_count, size);
+    if (!uri.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
     PrintJob* job = watch_print(operation);
     if (webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window)) !=
         WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
@@ -350,10 +391,52 @@ std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation) {
     return job->failure;
 }
 
-// Marks a print as running for as long as it lives.
+// Gives the view the input held while the print ran, in order. Input that comes while another
+// print has started meanwhile is held again, behind it.
+gboolean give_held_input(gpointer) {
+    if (!g_desktop) return G_SOURCE_REMOVE;
+    auto held = std::move(g_desktop->held_input);
+    g_desktop->held_input.clear();
+    for (const auto& event : held) {
+        if (g_desktop && g_desktop->window) gtk_main_do_event(event.get());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// While a print runs the page is laid out for paper, so a click or a key then finds what the paper
+// shows, not the buttons on the screen: three paper buttons pressed at once lost a print, and the
+// click that fell outside the dialog closed it. The view takes no input while a print runs; what
+// comes is held and given to it once the print has ended.
+gboolean hold_input_while_printing(GtkWidget*, GdkEvent* event, gpointer) {
+    switch (gdk_event_get_event_type(event)) {
+        case GDK_MOTION_NOTIFY:
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_KEY_PRESS:
+        case GDK_KEY_RELEASE:
+        case GDK_SCROLL:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL: break;
+        default: return FALSE;
+    }
+    // Input that comes after the print but before the held input is given waits behind it.
+    if (!g_desktop->printing && g_desktop->held_input.empty()) return FALSE;
+    g_desktop->held_input.emplace_back(gdk_event_copy(event));
+    return TRUE;
+}
+
+// Marks a print as running for as long as it lives; the input held meanwhile goes to the view after.
 struct PrintingFlag {
     PrintingFlag() { g_desktop->printing = true; }
-    ~PrintingFlag() { g_desktop->printing = false; }
+    ~PrintingFlag() {
+        g_desktop->printing = false;
+        // Before the window's next events: those come after.
+        if (!g_desktop->held_input.empty()) g_idle_add_full(G_PRIORITY_HIGH, give_held_input, nullptr, nullptr);
+    }
     PrintingFlag(const PrintingFlag&) = delete;
     PrintingFlag& operator=(const PrintingFlag&) = delete;
 };
@@ -373,7 +456,7 @@ std::optional<std::string> print_page() {
         webkit_print_operation_set_page_setup(operation, setup);
         g_object_unref(setup);
         auto failure =
-            g_desktop->options.print_to.empty() ? print_with_dialog(operation) : print_to_file(operation, size);
+            g_desktop->options.print_to.empty() ? print_with_dialog(operation, size) : print_to_file(operation, size);
         g_object_unref(operation);
         return failure;
     });
@@ -414,6 +497,8 @@ WebKitWebView* make_view() {
     if (kPageConsoleToLog) log_page_console(content, settings);
     // No context menu, no browser zoom keys.
     g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_box), nullptr);
+    g_signal_connect(view, "event", G_CALLBACK(hold_input_while_printing), nullptr);
     g_object_unref(content);
     g_object_unref(context);
     return view;
@@ -495,14 +580,16 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     webkit_web_view_load_uri(desktop.view, kStartPage);
     gtk_widget_show_all(desktop.window);
 
-    // A session that ends (log-out, shutdown) closes the window the ordinary way, exit hook included.
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer) -> gboolean {
-            close_window();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
+    // A session that ends (log-out, shutdown), Ctrl+C and a closed terminal close the window the
+    // ordinary way, exit hook included; held until the close has ended.
+    TerminationSignals signals([] {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                close_window();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    });
     print_hook::install(print_page);
     instance.on_present([] {
         g_idle_add(

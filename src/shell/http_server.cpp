@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +66,13 @@ public:
 
     void run() {
         while (!server_.stopping_) turn();
+        // Closing: every request begun gets its answer (or the closing refusal) and every answer is
+        // sent before serving ends; a connection waiting for its next request is then closed.
+        draining_ = true;
+        while (std::any_of(connections_.begin(), connections_.end(),
+                           [](const auto& entry) { return entry.second.phase != Phase::idle; })) {
+            turn();
+        }
     }
 
 private:
@@ -89,6 +97,8 @@ private:
         std::size_t sent = 0;
         bool close_after = false;
         bool stops_server = false;  // it carries the server's last answer
+        // Some of its request was read after stop() had begun: it is refused, not run.
+        bool read_after_stop = false;
     };
 
     struct Job {
@@ -142,10 +152,13 @@ private:
     }
 
     void receive(Connection& c) {
+        // Read before the bytes: what the kernel held before stop() began is still served.
+        const bool stopped = server_.stopping_;
         char chunk[65536];
         ssize_t n = recv(c.fd, chunk, sizeof chunk, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n <= 0) return drop(c);
+        c.read_after_stop = c.read_after_stop || stopped;
         if (c.phase == Phase::idle) {
             c.phase = Phase::reading;
             c.deadline = SteadyClock::now() + kRequestTime;
@@ -180,6 +193,12 @@ private:
             c.request->body = c.in.substr(0, length);
             c.in.erase(0, length);
         }
+        if (c.read_after_stop) {
+            HttpResponse closing = server_.handler_.closing ? server_.handler_.closing(*c.request) : refusal(503);
+            closing.close = true;
+            c.request.reset();
+            return reply(c, std::move(closing));
+        }
         c.phase = Phase::answering;
         c.keep_alive = c.request->keep_alive;
         {
@@ -211,7 +230,7 @@ private:
         c.out = {};
         if (c.stops_server) server_.stopping_ = true;
         auto now = SteadyClock::now();
-        if (c.close_after) {
+        if (c.close_after || draining_) {
             shutdown(c.fd, SHUT_WR);
             c.in = {};
             c.phase = Phase::lingering;
@@ -244,7 +263,7 @@ private:
         for (auto& answer : ready) {
             auto it = connections_.find(answer.id);
             if (it == connections_.end()) continue;
-            answer.response.close = answer.response.close || !it->second.keep_alive;
+            answer.response.close = answer.response.close || !it->second.keep_alive || draining_;
             reply(it->second, std::move(answer.response));
         }
     }
@@ -332,6 +351,7 @@ private:
     HttpServer& server_;
     std::map<std::uint64_t, Connection> connections_;  // the server thread's alone
     std::uint64_t next_id_ = 1;
+    bool draining_ = false;  // the server thread's: stop() has begun, and serving ends once all is sent
 
     std::mutex mutex_;  // guards the three below
     std::condition_variable jobs_ready_;

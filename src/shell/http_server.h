@@ -21,6 +21,9 @@ struct HttpHandler {
     std::function<std::optional<HttpResponse>(const HttpRequest&)> admit;
     // On a worker, with the whole request.
     std::function<HttpResponse(const HttpRequest&)> answer;
+    // On the server thread, for a request read once stop() has begun: the answer instead of
+    // running it.
+    std::function<HttpResponse(const HttpRequest&)> closing;
 };
 
 class HttpServer {
@@ -35,7 +38,10 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     int port() const { return port_; }
-    // Serves until stop(); on return every connection is closed and every worker has ended.
+    // Serves until stop(), then answers what it was asked before: a request read before is
+    // answered and its answer sent, one read afterwards gets the handler's closing answer. Serving
+    // ends once nothing more is being read, answered or sent; on return every connection is closed
+    // and every worker has ended.
     void serve();
     // From any thread.
     void stop();

@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "shell/browser_restart.h"
@@ -33,6 +36,7 @@ struct Options {
     bool browser = false;
     tdm::shell::BrowserOptions browser_options;
     tdm::shell::DesktopOptions desktop_options;
+    std::optional<tdm::shell::InstanceHandover> handed;  // a restart's (single_instance.h)
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -44,6 +48,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.browser_options.port = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
             options.browser_options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
+        } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
+            options.handed = tdm::shell::read_instance_option(argv[++i]);
         } else if (arg == "--print-to" && i + 1 < argc) {
             options.desktop_options.print_to = argv[++i];
         } else if (arg == "--smoke" && i + 1 < argc) {
@@ -100,9 +106,28 @@ tdm::shell::WaitingNotice waiting_window(bool desktop) {
     };
 }
 
+// The program's own arguments for its restart, with the data folder's handover in place of one an
+// earlier restart gave.
+std::vector<std::string> restart_arguments(int argc, char** argv, const tdm::shell::InstanceHandover& folder) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv[i]; ++i) {
+        if (argv[i] == std::string(tdm::shell::kInstanceOption) && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        args.emplace_back(argv[i]);
+    }
+    args.emplace_back(tdm::shell::kInstanceOption);
+    args.push_back(tdm::shell::instance_option_value(folder));
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of standard output that has gone (the launcher, a pipe) must not end the program:
+    // writing to it fails instead, and the log goes on in its file.
+    std::signal(SIGPIPE, SIG_IGN);
     // Built now, so that a command name given twice stops the program here, before any call.
     tdm::commands::command_table();
     Options options;
@@ -114,30 +139,38 @@ int main(int argc, char** argv) {
     auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); },
                                              desktop ? tdm::StartCatchUp::before_answering
                                                      : tdm::StartCatchUp::beside_first_answer,
-                                             waiting_window(desktop));
+                                             waiting_window(desktop), options.handed);
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.
     auto periodic = std::make_unique<tdm::shell::PeriodicBackup>(*started.state);
     auto idle = std::make_unique<tdm::shell::IdleWatcher>(*started.state);
-    // The whole close, down to the shop closed and the data folder free: a restart's window stays
-    // on the screen until it is done.
+    // The whole close, down to the shop closed and the data folder free (or, for a restart, kept for
+    // the process that runs next): a restart's window stays on the screen until it is done.
+    tdm::shell::InstanceHandover folder;
+    bool backed_up = true;
     auto end_program = [&](tdm::shell::DesktopEnd end) {
         idle.reset();
         const auto program_end =
             end == tdm::shell::DesktopEnd::restart ? tdm::shell::ProgramEnd::restart : tdm::shell::ProgramEnd::close;
-        tdm::shell::close_program(*started.instance, *started.state, *periodic, program_end);
+        backed_up = tdm::shell::close_program(*started.instance, *started.state, *periodic, program_end);
         periodic.reset();
         started.state.reset();
+        if (end == tdm::shell::DesktopEnd::restart) folder = started.instance->keep_across_exec();
         started.instance.reset();
     };
     auto ended =
         tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv, end_program);
     if (ended == tdm::shell::DesktopEnd::restart) {
         tdm::log::info("tdm_lib::shell", "restarting");
-        execv("/proc/self/exe", argv);
+        auto again = restart_arguments(argc, argv, folder);
+        std::vector<char*> args;
+        for (auto& arg : again) args.push_back(arg.data());
+        args.push_back(nullptr);
+        execv("/proc/self/exe", args.data());
         // The staged restore is still applied at the next start.
         tdm::log::error("tdm_lib::shell", std::string("cannot restart: ") + std::strerror(errno));
     }
-    return 0;
+    // A close whose backup failed is no clean close to whoever started the program.
+    return backed_up ? 0 : 1;
 }

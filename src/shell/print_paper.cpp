@@ -8,6 +8,9 @@ namespace tdm::shell {
 namespace {
 
 constexpr double kLongestRollMm = 5000;
+// The roll's side margins leave its printout's 280 CSS pixels of the 80 mm: the engine scales a
+// page by its printable width over the printout's width in whole pixels, so the two must agree.
+constexpr double kRollSideMarginMm = (80 - 280 * 25.4 / 96) / 2;
 
 GtkPaperSize* paper(const std::string& size, double roll_length_mm) {
     if (size == "a5") return gtk_paper_size_new(GTK_PAPER_NAME_A5);
@@ -33,7 +36,7 @@ struct Margins {
 Margins margins(const std::string& size) {
     if (size == "a4l" || size == "a5") return {8, 8};
     if (size == "a6") return {5, 5};
-    if (size == "thermal80") return {2, 3};
+    if (size == "thermal80") return {2, kRollSideMarginMm};
     if (size == "sticker") return {2, 2};
     if (size == "label") return {1, 1};
     return {10, 10};

@@ -1,4 +1,5 @@
-// Where a print without a dialog (--print-to DIR) writes: one PDF file per print, numbered.
+// Where a print without a dialog (--print-to DIR) writes, one PDF file per print, numbered; and the
+// file the print dialog's "Print to File" proposes.
 #pragma once
 
 #include <filesystem>

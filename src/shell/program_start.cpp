@@ -12,6 +12,7 @@
 #include "shell/browser_restart.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
+#include "shell/termination_signals.h"
 #include "startup/open_shop.h"
 #include "util/log.h"
 
@@ -45,7 +46,7 @@ Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_d
 }  // namespace
 
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up,
-                           const WaitingNotice& waiting) {
+                           const WaitingNotice& waiting, const std::optional<InstanceHandover>& handed) {
     ProgramStart started;
     auto folders = resolve_folders();
     if (!folders) {
@@ -56,7 +57,8 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     // The data folder is locked before anything opens it. The socket a second launch knocks on lives
     // beside the logs, so that a start that fails leaves the data folder as it was.
     const auto socket_folder = folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path();
-    auto claim = SingleInstance::acquire(folders->data_dir, socket_folder);
+    auto claim = handed ? SingleInstance::adopt(*handed, folders->data_dir, socket_folder)
+                        : SingleInstance::acquire(folders->data_dir, socket_folder);
     if (claim.other_closing) {
         // The running copy's window is gone; it ends once its backups are checked.
         const std::string text = "Finishing the last backup...";
@@ -93,6 +95,8 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     AppState& state = *started.state;
+    // Held to the end, through the close and a restart's exec.
+    TerminationSignals signals(stop_browser_mode);
     IdleWatcher idle(state);
     auto on_listening = [restarted = options.handover.has_value()](const std::string& address) {
         if (restarted) {
@@ -133,19 +137,26 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         periodic.reset();
         return ended.exit_code;
     }
-    close_program(*started.instance, state, *periodic, ended.restart ? ProgramEnd::restart : ProgramEnd::close);
+    const bool backed_up =
+        close_program(*started.instance, state, *periodic, ended.restart ? ProgramEnd::restart : ProgramEnd::close);
     periodic.reset();
-    if (!ended.restart) return 0;
-    // As the window restarts: the shop closed and the data folder free, then the program runs
-    // afresh and applies a staged restore as every start does.
+    // The shop closed before the signals' default handling comes back.
     idle.stop();
     started.state.reset();
+    if (!ended.restart) {
+        started.instance.reset();
+        // A close whose backup failed is no clean close to whoever started the program.
+        return backed_up ? 0 : 1;
+    }
+    // As the window restarts: the program runs afresh, holding the data folder throughout, and
+    // applies a staged restore as every start does.
+    const InstanceHandover folder = started.instance->keep_across_exec();
     started.instance.reset();
-    restart_in_browser_mode(*ended.restart);
+    restart_in_browser_mode(*ended.restart, folder);
     return 1;
 }
 
-void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
+bool close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
     instance.announce_closing();
     log::info("tdm_lib", end == ProgramEnd::restart ? "restarting: backup on close"
                                                     : "closing: backup on close, then every copy checked");
@@ -154,8 +165,9 @@ void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& pe
     } else {
         periodic.finish();
     }
-    background::on_exit(state);
+    const bool backed_up = background::on_exit(state);
     if (end == ProgramEnd::close) background::check_waiting_backups(state);
+    return backed_up;
 }
 
 }  // namespace tdm::shell

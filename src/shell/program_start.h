@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "services/app_state.h"
@@ -36,17 +37,20 @@ struct WaitingNotice {
 // shows the restore dialog's "Restoring… the app will restart." in `waiting` until the shop is
 // open. `show_fatal` shows the texts users see.
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
-// the catch-up runs where `catch_up` says (browser mode runs it beside the first answer).
+// the catch-up runs where `catch_up` says (browser mode runs it beside the first answer). A
+// restarted process takes over the folder from `handed` (single_instance.h).
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal,
-                           StartCatchUp catch_up = StartCatchUp::before_answering, const WaitingNotice& waiting = {});
+                           StartCatchUp catch_up = StartCatchUp::before_answering, const WaitingNotice& waiting = {},
+                           const std::optional<InstanceHandover>& handed = std::nullopt);
 
-// Browser mode on a started program: serves until Ctrl+C or a termination signal, the
+// Browser mode on a started program: serves until SIGTERM, SIGINT or SIGHUP (termination_signals.h), the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread
 // ended first, then the exit hook). A catch-up left beside the first answer (StartupCatchUp) runs
 // on this thread while the server answers on another, commands other than sign-in's waiting for
-// it, and the periodic-backup thread starts when it has ended. When the page asks for a restart it
-// closes the shop the same way, releases the data folder and runs the program afresh on the same
-// socket (browser_restart.h); it answers only when it could not. Answers the exit code.
+// it, and the periodic-backup thread starts when it has ended. The shop's state and the data
+// folder are closed here. When the page asks for a restart it closes the shop the same way and runs
+// the program afresh on the same socket, handing it the data folder (browser_restart.h); it answers
+// only when it could not. Answers the exit code.
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options);
 
 enum class ProgramEnd { close, restart };
@@ -55,7 +59,8 @@ enum class ProgramEnd { close, restart };
 // later launches are told the program is closing (they wait for the process to end); the
 // periodic-backup thread ends; the exit hook takes the backup on close; and on a close, every copy
 // still unchecked, that one included, is checked and named before the process ends. A restart
-// interrupts the check running and leaves them all to its own start.
-void close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end);
+// interrupts the check running and leaves them all to its own start. Answers false when the
+// backup on close failed (background::on_exit).
+bool close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end);
 
 }  // namespace tdm::shell

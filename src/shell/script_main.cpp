@@ -12,6 +12,7 @@
 // across lines, as in the running program. The data folder is held from the start to the end (see
 // shell/data_folder_lock.h): a folder in use by the program or another script is refused with a message on standard
 // error and exit code 1.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -90,6 +91,9 @@ int run_lines(const std::filesystem::path& data_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of standard output that has gone (the launcher, a pipe) must not end the program:
+    // writing to it fails instead, and the log goes on in its file.
+    std::signal(SIGPIPE, SIG_IGN);
     // Built now, so that a command name given twice stops the runner here, before any call.
     tdm::commands::command_table();
     std::string arg1 = argc > 1 ? argv[1] : "";

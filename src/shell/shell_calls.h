@@ -15,6 +15,9 @@ inline constexpr std::string_view kOpenUrl = "shell_open_url";
 // Browser mode only: the folder listing of the in-page file dialog (folder_listing.h).
 inline constexpr std::string_view kListFolder = "shell_list_folder";
 
+// What both modes answer a command sent once the program has begun to close.
+inline constexpr std::string_view kClosingRefusal = "the program is closing";
+
 // The maker's site and every address under it (a setting of the build).
 bool url_allowed(std::string_view url);
 

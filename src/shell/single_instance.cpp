@@ -1,12 +1,18 @@
 #include "shell/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "util/private_files.h"
 
@@ -54,6 +60,20 @@ constexpr auto kLongestSilence = std::chrono::seconds(5);
 
 }  // namespace
 
+std::string instance_option_value(const InstanceHandover& handover) {
+    return std::to_string(handover.lock_fd) + "," + std::to_string(handover.socket_fd);
+}
+
+std::optional<InstanceHandover> read_instance_option(std::string_view value) {
+    InstanceHandover handover;
+    const char* end = value.data() + value.size();
+    auto [comma, lock_error] = std::from_chars(value.data(), end, handover.lock_fd);
+    if (lock_error != std::errc() || comma == end || *comma != ',') return std::nullopt;
+    auto [last, socket_error] = std::from_chars(comma + 1, end, handover.socket_fd);
+    if (socket_error != std::errc() || last != end) return std::nullopt;
+    return handover;
+}
+
 InstanceClaim SingleInstance::acquire(const std::filesystem::path& data_dir,
                                       const std::filesystem::path& socket_folder) {
     auto socket_path = socket_folder / "instance.sock";
@@ -65,6 +85,15 @@ InstanceClaim SingleInstance::acquire(const std::filesystem::path& data_dir,
     (void)files::make_private_folder(socket_folder);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_path));
     instance->listen();
+    return InstanceClaim{std::move(instance), false};
+}
+
+InstanceClaim SingleInstance::adopt(const InstanceHandover& handed, const std::filesystem::path& data_dir,
+                                    const std::filesystem::path& socket_folder) {
+    auto lock = DataFolderLock::adopt(handed.lock_fd, data_dir);
+    if (!lock) return acquire(data_dir, socket_folder);
+    std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_folder / "instance.sock"));
+    if (!instance->adopt_socket(handed.socket_fd)) instance->listen();
     return InstanceClaim{std::move(instance), false};
 }
 
@@ -89,10 +118,8 @@ SingleInstance::SingleInstance(std::unique_ptr<DataFolderLock> lock, std::filesy
     : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {}
 
 SingleInstance::~SingleInstance() {
+    stop_listening();
     if (listen_fd_ < 0) return;
-    // Wakes the accept() of the listening thread, which then ends.
-    shutdown(listen_fd_, SHUT_RDWR);
-    listener_.join();
     close(listen_fd_);
     std::error_code ec;
     std::filesystem::remove(socket_path_, ec);
@@ -109,14 +136,48 @@ void SingleInstance::announce_closing() {
     closing_ = true;
 }
 
+InstanceHandover SingleInstance::keep_across_exec() {
+    stop_listening();
+    InstanceHandover handover{lock_->keep_across_exec(), std::exchange(listen_fd_, -1)};
+    if (handover.socket_fd >= 0) fcntl(handover.socket_fd, F_SETFD, 0);
+    return handover;
+}
+
 // Without a socket the program still runs; later launches are then refused as "in use".
 void SingleInstance::listen() {
     std::error_code ec;
     std::filesystem::remove(socket_path_, ec);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     auto addr = socket_address(socket_path_);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        close(fd);
+        return;
+    }
+    start_listening(fd);
+}
+
+// The listening socket at this folder's socket path that the process before kept across its exec;
+// false when `fd` is none (it is then left as it is).
+bool SingleInstance::adopt_socket(int fd) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    sockaddr_un addr{};
+    socklen_t size = sizeof addr;
+    const auto expected = socket_address(socket_path_);
+    const bool ours = fd > STDERR_FILENO && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 &&
+                      listening && getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0 &&
+                      addr.sun_family == AF_UNIX && std::strcmp(addr.sun_path, expected.sun_path) == 0;
+    if (!ours) return false;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    start_listening(fd);
+    return true;
+}
+
+void SingleInstance::start_listening(int fd) {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC);
+    if (wake_fd_ < 0) {
         close(fd);
         return;
     }
@@ -124,11 +185,25 @@ void SingleInstance::listen() {
     listener_ = std::thread([this] { serve(); });
 }
 
+void SingleInstance::stop_listening() {
+    if (!listener_.joinable()) return;
+    const std::uint64_t one = 1;
+    (void)!write(wake_fd_, &one, sizeof one);
+    listener_.join();
+    close(wake_fd_);
+    wake_fd_ = -1;
+}
+
 void SingleInstance::serve() {
     while (true) {
+        pollfd ready[] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
+        // Asked to end: a launch that knocked before is still answered first.
+        if (ready[1].revents && !(ready[0].revents & POLLIN)) return;
+        // Not non-blocking: a client's read waits for its request (at most its timeout).
         int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
         // A caller that connects and says nothing must not hold the thread (and the exit) up.

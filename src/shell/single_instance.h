@@ -5,12 +5,19 @@
 // before it ends, "closing", and the second waits for the folder (acquire_when_closed) and then
 // opens as a first launch. A folder held by a process that does not answer on the socket (a
 // tdm-script run) refuses the launch.
+//
+// A restart hands both the lock and the socket to the process it runs next across the exec
+// ("--instance L,S"): the folder is never free in between, so a launch meanwhile cannot take the
+// shop from the restarted program, and its knock waits in the socket's queue for the new process.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "shell/data_folder_lock.h"
@@ -18,6 +25,18 @@
 namespace tdm::shell {
 
 class SingleInstance;
+
+inline constexpr const char* kInstanceOption = "--instance";
+
+// The descriptors a restart keeps open across its exec.
+struct InstanceHandover {
+    int lock_fd = -1;
+    int socket_fd = -1;
+};
+
+// The option's value, "L,S", and back; nothing when the text is not two descriptor numbers.
+std::string instance_option_value(const InstanceHandover& handover);
+std::optional<InstanceHandover> read_instance_option(std::string_view value);
 
 struct InstanceClaim {
     std::unique_ptr<SingleInstance> instance;  // set when this launch owns the folder
@@ -29,6 +48,10 @@ class SingleInstance {
 public:
     // Locks `data_dir` and listens on "instance.sock" in `socket_folder`.
     static InstanceClaim acquire(const std::filesystem::path& data_dir, const std::filesystem::path& socket_folder);
+    // In a restarted process: takes over what the process before it kept across its exec; what
+    // cannot be used is had afresh, as acquire() does.
+    static InstanceClaim adopt(const InstanceHandover& handed, const std::filesystem::path& data_dir,
+                               const std::filesystem::path& socket_folder);
     // After a claim that found the running copy closing: waits until the folder is free (asking
     // every 50 ms, so the wait ends within that of the copy's end) and answers the claim then. A
     // copy that opened meanwhile (another launch was quicker) is presented as usual; a folder held
@@ -47,15 +70,23 @@ public:
     void on_present(std::function<void()> present);
     // The window is gone for good: later launches are told so and wait for this process to end.
     void announce_closing();
+    // Just before the program runs itself afresh: stops answering launches (their knocks wait in
+    // the socket's queue) and keeps the lock and the socket open across exec. Nothing is released
+    // when this object goes.
+    InstanceHandover keep_across_exec();
 
 private:
     SingleInstance(std::unique_ptr<DataFolderLock> lock, std::filesystem::path socket_path);
     void listen();
+    bool adopt_socket(int fd);
+    void start_listening(int fd);
+    void stop_listening();
     void serve();
 
     std::unique_ptr<DataFolderLock> lock_;
     std::filesystem::path socket_path_;
     int listen_fd_ = -1;
+    int wake_fd_ = -1;  // wakes the listening thread to end
     std::mutex mutex_;
     std::function<void()> present_;
     bool closing_ = false;

@@ -7,6 +7,7 @@
 
 #include "commands/dispatcher.h"
 #include "services/memory_release.h"
+#include "shell/shell_calls.h"
 #include "util/answer_text.h"
 
 namespace tdm::shell {
@@ -70,7 +71,7 @@ void WindowBridge::call(const std::string& name, Json args, Answer answer) {
     });
     if (!queued) {
         std::unique_ptr<Delivery> refused(delivery);
-        refused->answer(to_answer_text(Json{{"refused", "the program is closing"}}));
+        refused->answer(to_answer_text(Json{{"refused", kClosingRefusal}}));
     }
 }
 

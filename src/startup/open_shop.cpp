@@ -10,8 +10,9 @@
 
 #include "db/check/piecewise_check.h"
 #include "db/database_file.h"
+#include "db/kept_shop_file.h"
 #include "db/migrations.h"
-#include "db/repo/ledger/reminder_pending.h"
+#include "db/owed_steps.h"
 #include "db/repo/settings.h"
 #include "db/search/products_search.h"
 #include "db/shop_connection.h"
@@ -112,11 +113,14 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
         return AppError::io("database file is empty: " + path.string());
     }
     if (::access(path.parent_path().c_str(), W_OK) != 0) {
-        return AppError::io("database folder cannot be written: " + path.parent_path().string());
+        return AppError(ErrorKind::DiskReadOnly, "database folder cannot be written: " + path.parent_path().string());
     }
+    // Opened before the connection, closed after it: the start's reads of the file go through it.
+    auto live = std::make_unique<files::LiveShopFile>(path);
     auto db = TRY(db::Db::open_existing(path));
+    db::keep_beside(*db, std::move(live));
     if (db::is_read_only(*db)) {
-        return AppError::io("database file cannot be written: " + path.string());
+        return AppError(ErrorKind::DiskReadOnly, "database file cannot be written: " + path.string());
     }
     db->keep_linked(TRY(db::LinkedFile::of(*db, path)));
     // Only a file that opened for writing is tightened: a refused start leaves even the modes as
@@ -138,10 +142,13 @@ bool sound_in_pieces(const fs::path& path) {
 // map, every page of the file would stay in the program's memory. While it runs, the parts of the
 // file not yet in the system's file cache are read in large reads beside it, which after a reboot
 // took a 1 GB file's start from 3 s to 1.7 s. Where the pieces find a fault or cannot be run, the
-// one full check gives the answer and its words.
+// one full check gives the answer and its words. The large reads go through the descriptor the
+// connection keeps (util/live_shop_file.h): one opened and closed here would drop the connection's
+// lock on the file.
 Result<void> check_before_writing(db::Db& db, const fs::path& path) {
     TRY(db::check_schema_version(TRY(db::read_schema_version(db))));
-    auto cached = std::async(std::launch::async | std::launch::deferred, [&] { files::read_into_file_cache(path); });
+    auto cached = std::async(std::launch::async | std::launch::deferred,
+                             [&] { files::read_into_file_cache(db::kept_descriptor(db)); });
     const bool sound = sound_in_pieces(path);
     cached.wait();
     if (sound) return {};
@@ -160,29 +167,17 @@ Result<void> ensure_identity_keys(db::Db& db, Instant now) {
     return tx.commit();
 }
 
-// A restored file's reminder schedule is not taken as it came: the next refresh rebuilds it.
-Result<void> rebuild_reminders_later(db::Db& db) {
-    auto tx = TRY(db::WriteTx::begin(db));
-    TRY(repo::mark_whole_shop_pending(db));
-    return tx.commit();
-}
-
-struct ReadyDatabase {
-    std::unique_ptr<db::Db> db;
-    bool migrated_from_older = false;  // a file an older version wrote, brought forward just now
-};
-
-// The shop's connection, checked, set up and migrated, with its identity keys. A failure closes
-// it again before it is answered.
-Result<ReadyDatabase> open_ready_database(const fs::path& path, Instant now) {
+// The shop's connection, checked, set up and migrated, with its identity keys and an applied
+// restore on record. A failure closes it again before it is answered.
+Result<std::unique_ptr<db::Db>> open_ready_database(const fs::path& path, Instant now) {
     auto db = TRY(open_shop_database(path));
     TRY(check_before_writing(*db, path));
     backup::remove_leftover_temporaries(path.parent_path());
     TRY(db::configure_shop_connection(*db));
-    const bool older = TRY(db::read_schema_version(*db)) < db::kSchemaVersion;
     TRY(db::migrate(*db));
     TRY(ensure_identity_keys(*db, now));
-    return ReadyDatabase{std::move(db), older};
+    TRY(backup::record_applied_restore(*db, now));
+    return db;
 }
 
 // The database's -wal and -shm that are not there (yet).
@@ -213,16 +208,17 @@ void remove_empty_companions(const std::vector<fs::path>& made) {
 }
 
 // A file from elsewhere (a restored backup, or one an older version wrote, brought forward by the
-// migrations) never brings its kept tables in as they are: those that differ from their rows are
-// made again from them. A failure is logged and the start goes on; the shop's check reports the
-// tables that are still stale.
-void mend_kept_copies(AppState& state) {
-    auto mended = kept_copies::mend_kept_copies(*state.lock_db(), state.now(), std::nullopt);
-    if (!mended) {
-        log::error(kTarget, "kept tables not compared with their rows: " + mended.error().display());
-    } else if (!mended->empty()) {
-        log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(*mended).dump());
-    }
+// migrations) never brings its kept tables in as they are: while the file owes their check, those
+// that differ from their rows are made again from them, and only then is the mark cleared (a start
+// cut off in between leaves a check that finds nothing to mend). A failure is logged and the start
+// goes on, the check still owed; the shop's check reports the tables that are still stale.
+Result<void> check_owed_kept_copies(db::Db& db, Instant now) {
+    if (!TRY(db::owed_step(db, db::OwedStep::kept_copies_check))) return {};
+    auto mended = TRY(kept_copies::mend_kept_copies(db, now, std::nullopt));
+    if (!mended.empty()) log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(mended).dump());
+    auto tx = TRY(db::WriteTx::begin(db));
+    TRY(db::clear_owed_step(db, db::OwedStep::kept_copies_check));
+    return tx.commit();
 }
 
 Result<void> move_clock_mark(AppState& state) {
@@ -271,7 +267,9 @@ void catch_up_beside(const fs::path& data_dir, Instant now, const std::function<
 }
 
 // The sign-in screen's commands, which go on beside the start-up catch-up.
-bool is_sign_in_command(std::string_view name) { return name == "app_status" || name == "login"; }
+bool is_sign_in_command(std::string_view name) {
+    return name == "app_status" || name == "login" || name == "dismiss_restore_notice";
+}
 
 // The searches allocate and free buffers of a few hundred KiB on every keystroke. By default the
 // allocator hands such memory back to the system at once and faults it in again on the next
@@ -305,6 +303,12 @@ std::string fatal_message(const AppError& error, const fs::path& database_path) 
                "start the app again. Your data has not been deleted.\n\nData folder: " +
                database_path.parent_path().string();
     }
+    if (error.kind() == ErrorKind::DiskReadOnly) {
+        return "The shop's data cannot be written: its folder or its database file is read-only, so the app cannot "
+               "start.\n\nCheck that the disk is not write-protected and that the folder and its files may be written "
+               "by this user account, then start the app again. Your data has not been deleted.\n\nData folder: " +
+               database_path.parent_path().string();
+    }
     if (fs::is_symlink(fs::symlink_status(database_path, ec)) && !fs::exists(database_path, ec)) {
         return "The shop database is a link to " + fs::read_symlink(database_path, ec).string() +
                ", which cannot be found.\n\nConnect the disk it is on, then start the app again. Your data has not "
@@ -332,10 +336,7 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 
-    backup::AppliedRestore restore;
-    if (auto applied = backup::apply_pending_restore(data_dir, clock.now()); applied) {
-        restore = std::move(*applied);
-    } else {
+    if (auto applied = backup::apply_pending_restore(data_dir, clock.now()); !applied) {
         log::error(kTarget, "could not apply staged restore: " + applied.error().display());
     }
 
@@ -347,24 +348,16 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
         remove_empty_companions(missing);
         return ready.error();
     }
-    auto& db = ready->db;
-    const bool from_elsewhere = restore.applied || ready->migrated_from_older;
-    if (restore.applied) TRY(rebuild_reminders_later(*db));
 
-    auto state = std::make_unique<AppState>(std::move(db), data_dir, app_version, clock);
+    auto state = std::make_unique<AppState>(std::move(*ready), data_dir, app_version, clock);
     if (auto moved = move_clock_mark(*state); !moved) {
         log::warn(kTarget, "could not update clock high-water mark: " + moved.error().display());
     }
     Instant started = state->now();
 
-    if (restore.marker) {
-        log::warn(kTarget, "restored database from " + restore.marker->source);
-        if (auto recorded = backup::record_restore(*state, *restore.marker, state->now()); !recorded) {
-            log::error("tdm_lib::commands::backup",
-                       "could not record restore in audit log: " + recorded.error().display());
-        }
+    if (auto checked = check_owed_kept_copies(*state->lock_db(), state->now()); !checked) {
+        log::error(kTarget, "kept tables not compared with their rows: " + checked.error().display());
     }
-    if (from_elsewhere) mend_kept_copies(*state);
     // Where no background thread runs, no one else would check the copy, nor the copies an earlier
     // run left unchecked (a start killed before its check): all are checked here, oldest first.
     if (start_backup == StartBackup::before_answering) {

@@ -26,9 +26,9 @@ struct AppFolders {
 // $XDG_DATA_HOME/<id> and $XDG_STATE_HOME/<id>/logs, with the usual fall-backs under $HOME.
 Result<AppFolders> resolve_folders();
 
-// The text users see when the database cannot be opened for `error`: a full disk names the data
-// folder and a link to nothing names its target, as what the user can mend; anything else asks
-// for the log file.
+// The text users see when the database cannot be opened for `error`: a full disk and a folder or
+// file that cannot be written name the data folder, and a link to nothing names its target, as
+// what the user can mend; anything else asks for the log file.
 std::string fatal_message(const AppError& error, const std::filesystem::path& database_path);
 
 // Logs "cannot open database: {}" for a failed start.
@@ -62,12 +62,14 @@ void start_reading_counter_index(AppState& state);
 // Invariants:
 //  1. It writes through a connection of its own, so the shop's connection stays free for the
 //     sign-in screen's commands.
-//  2. The sign-in screen's commands (app_status, login) go on at once; every other command waits
-//     for its end (before_command): none sees the shop before it is caught up, as at a start that
-//     runs it before answering. A failed catch-up is logged and the commands go on, as at any start.
+//  2. The sign-in screen's commands (app_status, login, dismiss_restore_notice) go on at once;
+//     every other command waits for its end (before_command): none sees the shop before it is
+//     caught up, as at a start that runs it before answering. A failed catch-up is logged and the
+//     commands go on, as at any start.
 //  3. It writes in short transactions (catch_up_in_pieces) and, between two, waits until no
 //     sign-in command is running: a sign-in waits on the write lock for at most one piece. Those
-//     commands write nothing the catch-up reads (a user's failed tries, the audit log), so the
+//     commands write nothing the catch-up reads (a user's failed tries, the audit log, a notice
+//     file), so the
 //     reminder schedule it planned before them is still the one to write.
 //  4. Its time is the moment it was made, right after the start, as a start's catch-up takes the
 //     start's time.

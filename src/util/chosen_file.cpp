@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "util/live_shop_file.h"
+
 namespace tdm::files {
 
 namespace {
@@ -40,6 +42,7 @@ ChosenFile read_chosen_file(const std::filesystem::path& path, std::uintmax_t li
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return refused(ChosenFileRefusal::unusable);
     if (!regular_below(info, limit, why)) return refused(why);
+    if (is_live_shop_file(path)) return refused(ChosenFileRefusal::unusable);
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0) return refused(ChosenFileRefusal::unusable);
     if (!regular_below(info, limit, why)) return refused(why);

@@ -1,7 +1,9 @@
 // Reading a file the user chose (an import, a branch transfer) whole into memory. Only a regular
 // file is read, after following links: a FIFO would wait for ever for a writer and a device (a link
 // to /dev/urandom) never ends, so both are refused without a single read, and a file is never read
-// past its cap, not even one that grows while it is read.
+// past its cap, not even one that grows while it is read. The shop's own database and its companions
+// are refused unopened while its connection is open: closing the descriptor would drop the
+// connection's lock (util/live_shop_file.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace tdm::files {
 
 enum class ChosenFileRefusal {
     none,
-    unusable,   // missing, unreadable, or not a regular file
+    unusable,   // missing, unreadable, not a regular file, or one of the live shop's own files
     too_large,  // `limit` bytes or more
     read_failed,
 };

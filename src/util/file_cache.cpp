@@ -1,6 +1,5 @@
 #include "util/file_cache.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,26 +46,22 @@ void read_range(int fd, std::size_t from, std::size_t to, const std::vector<unsi
 
 }  // namespace
 
-void read_into_file_cache(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+void read_into_file_cache(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::vector<unsigned char> cached = cached_pages(fd, size, page);
-        // Each pass takes a whole number of chunks, so no chunk is read twice.
-        const std::size_t chunks = (size + kChunk - 1) / kChunk;
-        const std::size_t per_pass = (chunks + kPasses - 1) / kPasses * kChunk;
-        std::vector<std::future<void>> passes;
-        for (std::size_t from = 0; from < size; from += per_pass) {
-            const std::size_t to = std::min(size, from + per_pass);
-            passes.push_back(std::async(std::launch::async | std::launch::deferred,
-                                        [&, from, to] { read_range(fd, from, to, cached, page); }));
-        }
-        for (auto& pass : passes) pass.get();
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) return;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::vector<unsigned char> cached = cached_pages(fd, size, page);
+    // Each pass takes a whole number of chunks, so no chunk is read twice.
+    const std::size_t chunks = (size + kChunk - 1) / kChunk;
+    const std::size_t per_pass = (chunks + kPasses - 1) / kPasses * kChunk;
+    std::vector<std::future<void>> passes;
+    for (std::size_t from = 0; from < size; from += per_pass) {
+        const std::size_t to = std::min(size, from + per_pass);
+        passes.push_back(std::async(std::launch::async | std::launch::deferred,
+                                    [&, from, to] { read_range(fd, from, to, cached, page); }));
     }
-    ::close(fd);
+    for (auto& pass : passes) pass.get();
 }
 
 }  // namespace tdm::files

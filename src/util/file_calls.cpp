@@ -6,13 +6,19 @@
 
 #include <cstdio>
 
+#include "util/invariant_check.h"
+#include "util/live_shop_file.h"
+
 namespace tdm::files {
 
 namespace {
 
 class SystemCalls final : public FileCalls {
 public:
-    int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+    int open(const char* path, int flags, mode_t mode) override {
+        TDM_ASSERT(!is_live_shop_file(path), "the live shop's file opened outside SQLite");
+        return ::open(path, flags, mode);
+    }
     ssize_t write(int fd, const void* bytes, std::size_t size) override { return ::write(fd, bytes, size); }
     int sync(int fd) override { return ::fsync(fd); }
     int close(int fd) override { return ::close(fd); }

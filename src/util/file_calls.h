@@ -1,6 +1,7 @@
 // The system calls behind the program's own file writes (a staged export, a branch file, the
 // restore marker, the sync and rename of a backup copy, the program's own folders): open, write,
-// sync, close, rename, remove and make a folder. The program uses the system's own; a test may put
+// sync, close, rename, remove and make a folder. The program uses the system's own (whose open, in
+// the checked builds, stops on a live shop file: util/live_shop_file.h); a test may put
 // a disk of its own in their place, one that loses at a power cut whatever was not synced (a new
 // name, a rename or a removal too, until its folder is synced). Every call answers as the system
 // call does: -1 with errno set on failure.

@@ -1,9 +1,9 @@
 #include "util/log.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -57,6 +57,24 @@ private:
     std::uintmax_t size_ = 0;
 };
 
+// Standard output until a write to it fails (the launcher or pipe that read it has gone): from then
+// on the lines go to the file alone, and the program goes on.
+class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (ended_) return;
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        ended_ = std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0;
+    }
+    void flush_() override {
+        if (!ended_) ended_ = std::fflush(stdout) != 0;
+    }
+
+private:
+    bool ended_ = false;
+};
+
 std::mutex g_mutex;
 std::shared_ptr<spdlog::logger> g_logger;
 std::filesystem::path g_folder;
@@ -83,7 +101,7 @@ void write(spdlog::level::level_enum level, std::string_view word, std::string_v
 
 void init(const std::filesystem::path& log_dir, bool console) {
     std::vector<spdlog::sink_ptr> sinks;
-    if (console) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+    if (console) sinks.push_back(std::make_shared<ConsoleSink>());
     if (!log_dir.empty()) sinks.push_back(std::make_shared<SizeCappedFileSink>(log_dir / kFileName));
     auto l = std::make_shared<spdlog::logger>("tdm", sinks.begin(), sinks.end());
     l->set_level(spdlog::level::info);

@@ -1,5 +1,5 @@
-// The one log facility: records of level INFO and above go to standard output and to
-// "<log folder>/Tandoma.log". The file holds at most 2,000,000 bytes: when it is found full at
+// The one log facility: records of level INFO and above go to standard output (until a write to
+// it fails) and to "<log folder>/Tandoma.log". The file holds at most 2,000,000 bytes: when it is found full at
 // start-up, or the next write would take a non-empty file past the limit, it is deleted and begun
 // afresh (no older copy is kept). Line form, in UTC:
 //   [2026-10-09][08:15:00][tdm_lib][INFO] opening database at /path/tdm.db

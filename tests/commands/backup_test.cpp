@@ -50,7 +50,8 @@ TEST_F(BackupCommands, backups_in_one_minute_are_numbered_and_listed_newest_firs
     Json overview = ok("list_backups");
     EXPECT_EQ(overview["backupsFolder"], backups().string());
     ASSERT_EQ(overview["backups"].size(), 2u);
-    EXPECT_EQ(overview["backups"][0]["fileName"], "tdm-2026-10-09-1315.db");
+    EXPECT_EQ(overview["backups"][0]["fileName"], "tdm-2026-10-09-1315-2.db") << "the later copy of the minute";
+    EXPECT_EQ(overview["backups"][1]["fileName"], "tdm-2026-10-09-1315.db");
     EXPECT_EQ(overview["backups"][1]["kind"], "auto");
     EXPECT_EQ(overview["backups"][1]["takenAt"], "2026-10-09 13:15");
     EXPECT_EQ(overview["autoBackupEnabled"], true);

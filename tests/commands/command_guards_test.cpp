@@ -28,6 +28,7 @@ using ::tdm::access::Permission;
 const std::map<std::string, commands::Guard> kExpected = {
     // Asks require_session only to learn whether a session is live; never refuses.
     {"app_status", kPublic},
+    {"dismiss_restore_notice", kPublic},
     {"confirm_clock", kPublic},
     {"industry_catalog", kPublic},
     {"complete_setup", kPublic},

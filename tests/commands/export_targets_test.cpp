@@ -1,8 +1,8 @@
-// Every command that writes a file or a folder where the user points it refuses the shop's own
-// files: the database and its companions, the staged restore, the record of unfinished writes and
-// everything in the backups folder, however the path reaches them (a link to the data folder, a
-// hard link, a "..", a linked backups folder). An export saved over "tdm.db" used to unlink the
-// database under the running program; the next start found no shop.
+// Every command that writes a file or a folder where the user points it refuses the program's own
+// folders, the data folder and the log folder, and the shop's files under another name, however
+// the path reaches them (a link to the data folder, a hard link, a "..", a linked backups folder).
+// An export saved over "tdm.db" used to unlink the database under the running program, and one
+// saved over the log file left the program logging into a deleted file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 
 #include "startup/open_shop.h"
 #include "support/shop_fixture.h"
+#include "util/log.h"
 
 namespace tdm::testing {
 namespace {
@@ -127,8 +128,13 @@ TEST_F(ExportTargets, no_command_writes_over_the_database_or_into_the_backups) {
     EXPECT_EQ(text("SELECT shop_name FROM shop_settings WHERE id = 1"), "Kept");
 }
 
-// Told by what a path names, not by how it is written.
+// Told by what a path names, not by how it is written. The log folder lies outside the data folder
+// here, as the program keeps it; tdm-script keeps it inside.
 TEST_F(ExportTargets, the_shops_files_are_known_by_identity_whatever_the_path) {
+    const fs::path logs = dir.path() / "state" / "logs";
+    log::init(logs, /*console=*/false);
+    log::info("tdm_lib", "a line before the exports");
+    fs::create_directories(data() / "logs");  // where tdm-script keeps its log
     const fs::path backup = ok("backup_now").get<std::string>();
     fs::create_directories(backups() / "kept");
     fs::create_directory_symlink(data(), dir.path() / "linked-data");
@@ -155,7 +161,12 @@ TEST_F(ExportTargets, the_shops_files_are_known_by_identity_whatever_the_path) {
         {backups() / "new.csv", true},
         {backups() / "kept" / "new.csv", true},
         {elsewhere() / "linked-backups" / "new.csv", true},
-        {data() / "customers.csv", false},
+        {data() / "customers.csv", true},  // nothing the user exports belongs in the data folder
+        {data() / "logs" / "customers.csv", true},
+        {data() / "not-made-yet" / "customers.csv", true},
+        {logs / log::kFileName, true},
+        {logs / "customers.csv", true},
+        {dir.path() / "state" / "customers.csv", false},
         {elsewhere() / "customers.csv", false},
         {elsewhere() / "tdm.db", false},  // the same name in another folder
     };
@@ -173,7 +184,10 @@ TEST_F(ExportTargets, the_shops_files_are_known_by_identity_whatever_the_path) {
         {backups() / "kept", true},
         {elsewhere() / "linked-backups", true},
         {dir.path() / "linked-data" / "backups", true},
-        {data(), false},
+        {data(), true},
+        {data() / "not-made-yet", true},
+        {dir.path() / "linked-data", true},
+        {logs, true},
         {elsewhere(), false},
     };
     for (const char* command : kFolderCommands) {
@@ -184,6 +198,9 @@ TEST_F(ExportTargets, the_shops_files_are_known_by_identity_whatever_the_path) {
             EXPECT_EQ(was_refused, refused) << command << " " << folder << ": " << reply.body.dump();
         }
     }
+    const std::string log_text = bytes_of(logs / log::kFileName);
+    log::init({}, false);
+    EXPECT_NE(log_text.find("a line before the exports"), std::string::npos) << log_text;
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST(StartupRefusals, a_database_that_cannot_be_written_is_refused_at_the_start)
         const char* refusal;
     };
     const Case cases[] = {
-        {"read-only file", fs::perms::all, fs::perms(0444), "io: database file cannot be written: "},
-        {"read-only folder", fs::perms(0555), fs::perms(0666), "io: database folder cannot be written: "},
+        {"read-only file", fs::perms::all, fs::perms(0444), "disk read-only: database file cannot be written: "},
+        {"read-only folder", fs::perms(0555), fs::perms(0666), "disk read-only: database folder cannot be written: "},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -203,7 +203,7 @@ TEST(StartupRefusals, a_refused_start_leaves_the_file_modes_as_they_were) {
         auto state = init_app_state(data, kAppVersion, clock);
         return state ? std::string("started") : state.error().display();
     });
-    EXPECT_EQ(answer.rfind("io: database file cannot be written: ", 0), 0u) << answer;
+    EXPECT_EQ(answer.rfind("disk read-only: database file cannot be written: ", 0), 0u) << answer;
     EXPECT_EQ(fs::status(data / "tdm.db").permissions(), fs::perms(0444));
 }
 

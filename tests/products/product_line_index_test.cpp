@@ -331,7 +331,8 @@ protected:
 
     void same(const std::string& when) {
         expect_same_as_sql(when,
-                           {"spark plug", "plug 4", "oil filter", "sh", "s%h_", "p17", "%", "", "P1700", "zz-none"},
+                           {"spark plug", "plug 4", "spark p", "oil filter", "sh", "o", "s%h_", "p17", "%", "", "P1700",
+                            "zz-none"},
                            {{{}, {}}, {7, 9990}});
     }
 

@@ -57,12 +57,13 @@ TEST_F(SystemStatus, a_new_shop_before_setup) {
     EXPECT_TRUE(status["permissions"].is_null());
     EXPECT_EQ(status["fontScalePct"], 100);
     EXPECT_EQ(status["region"]["currencyCode"], "PKR");
+    EXPECT_TRUE(status["restoreSetAside"].is_null());
     std::vector<std::string> keys;
     for (const auto& [key, value] : status.items()) keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"setupComplete", "shopName", "branchName", "industry", "layout", "startScreen",
-                                        "modules", "productFields", "customerFields", "idleLockMinutes", "users",
-                                        "clock", "session", "permissions", "fontScalePct", "appVersion", "region"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"setupComplete", "shopName", "branchName", "industry", "layout",
+                                              "startScreen", "modules", "productFields", "customerFields",
+                                              "idleLockMinutes", "users", "clock", "session", "permissions",
+                                              "fontScalePct", "appVersion", "region", "restoreSetAside"}));
 }
 
 TEST_F(SystemStatus, users_list_admins_then_managers_then_cashiers_by_name) {

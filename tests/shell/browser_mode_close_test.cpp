@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/browser_server.h"
+#include "shell/termination_signals.h"
 #include "support/loopback_port.h"
 #include "support/shop_fixture.h"
 
@@ -16,6 +17,7 @@ using BrowserModeClose = ShopFixture;
 
 TEST_F(BrowserModeClose, the_port_refuses_connections_once_browser_mode_has_ended) {
     int port = 0;
+    shell::TerminationSignals signals(shell::stop_browser_mode);
     const auto ended = shell::run_browser_mode(*state, {}, [&](const std::string& address) {
         port = std::atoi(address.c_str() + std::strlen("http://127.0.0.1:"));
         EXPECT_TRUE(loopback_port_answers(port));

@@ -1,6 +1,8 @@
 // Backups across the life of real processes: a script run leaves its start-up backup checked and
 // listed, and checks what a killed start left; a launch while the program closes (its window or
-// port gone, its backups still being checked) waits for it and then serves.
+// port gone, its backups still being checked) waits for it and then serves; each termination
+// signal runs the close, which signals sent meanwhile do not cut short; and a reader of standard
+// output that went away ends neither the program nor a script.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -24,8 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using Moment = std::chrono::steady_clock::time_point;
 
-// Runs tdm-script on `data` with `lines` and waits for its end; answers its exit code.
-int run_script(const TempDir& dir, const fs::path& data, const std::vector<std::string>& lines) {
+// Runs tdm-script on `data` with `lines` and waits for its end; answers its exit code. Unless
+// `read_answers`, the reader of its output is gone from the start.
+int run_script(const TempDir& dir, const fs::path& data, const std::vector<std::string>& lines,
+               bool read_answers = true) {
     const fs::path input = dir.path() / "lines";
     {
         std::ofstream out(input, std::ios::binary);
@@ -34,7 +39,8 @@ int run_script(const TempDir& dir, const fs::path& data, const std::vector<std::
     ChildProcess script({"/bin/sh", "-c", "exec \"$0\" --data \"$1\" < \"$2\"", TDM_SCRIPT_PATH, data.string(),
                          input.string()},
                         {});
-    while (!script.read_line().empty()) {
+    if (!read_answers) script.close_output();
+    while (read_answers && !script.read_line().empty()) {
     }
     return script.wait();
 }
@@ -91,6 +97,42 @@ int read_to_address(ChildProcess& app, std::vector<std::string>& before) {
     }
 }
 
+// A shop whose copy on close and its check take a moment.
+void make_shop_of_some_size(const TempDir& dir, const fs::path& data) {
+    ASSERT_EQ(run_script(dir, data, {kStatus}), 0);
+    auto db = open_db(data / "tdm.db");
+    ASSERT_TRUE(db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                         "INSERT INTO customers (uuid, kind, name, created_at, updated_at) "
+                         "SELECT lower(hex(randomblob(16))), 'individual', 'Customer ' || hex(randomblob(120)), "
+                         "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z' FROM n"));
+}
+
+fs::path program_log(const TempDir& dir) { return dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log"; }
+
+// Waits until the program's log holds `text`; false when it has not within a minute (a guard
+// against a hang, wide enough for a busy machine).
+bool log_shows(const TempDir& dir, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (read_file(program_log(dir)).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+void expect_close_backup_checked(const TempDir& dir, const fs::path& data) {
+    EXPECT_NE(read_file(program_log(dir)).find("automatic backup (app close)"), std::string::npos);
+    for (const auto& name : names_in(data / "backups")) {
+        EXPECT_FALSE(name.ends_with(".unchecked")) << name << " was left unchecked";
+    }
+}
+
 double ms_between(Moment from, Moment to) { return std::chrono::duration<double, std::milli>(to - from).count(); }
 
 // Browser mode ends on a termination signal as the window's close does; a launch meanwhile used
@@ -98,15 +140,7 @@ double ms_between(Moment from, Moment to) { return std::chrono::duration<double,
 TEST(RelaunchDuringClose, a_launch_while_the_program_closes_waits_for_it_and_then_serves) {
     TempDir dir;
     const fs::path data = dir.path() / "data" / "pk.tandoma.app";
-    ASSERT_EQ(run_script(dir, data, {kStatus}), 0);
-    {
-        // A shop of some size, whose copy on close and its check take a moment.
-        auto db = open_db(data / "tdm.db");
-        ASSERT_TRUE(db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-                             "INSERT INTO customers (uuid, kind, name, created_at, updated_at) "
-                             "SELECT lower(hex(randomblob(16))), 'individual', 'Customer ' || hex(randomblob(120)), "
-                             "'2026-10-09T08:15:00.000Z', '2026-10-09T08:15:00.000Z' FROM n"));
-    }
+    ASSERT_NO_FATAL_FAILURE(make_shop_of_some_size(dir, data));
     ChildProcess first({TDM_APP_PATH, "--browser"}, folders(dir));
     std::vector<std::string> ignored;
     const int first_port = read_to_address(first, ignored);
@@ -144,6 +178,48 @@ TEST(RelaunchDuringClose, a_launch_while_the_program_closes_waits_for_it_and_the
         EXPECT_FALSE(name.ends_with(".unchecked")) << name << " was left unchecked";
     }
     EXPECT_EQ(second.terminate(), 0);
+}
+
+// A session's end, Ctrl+C and a closed terminal all close the program as its window's close does;
+// Ctrl+C pressed again while the close seems slow, or any signal meanwhile, used to kill it and
+// lose the close's backup.
+TEST(TerminationSignals, each_runs_the_close_and_signals_while_it_closes_are_ignored) {
+    for (const int first : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(first));
+        TempDir dir;
+        const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+        ASSERT_NO_FATAL_FAILURE(make_shop_of_some_size(dir, data));
+        ChildProcess app({TDM_APP_PATH, "--browser"}, folders(dir));
+        std::vector<std::string> ignored;
+        ASSERT_GT(read_to_address(app, ignored), 0);
+
+        ASSERT_EQ(::kill(app.pid(), first), 0);
+        ASSERT_TRUE(log_shows(dir, "closing: backup on close"));
+        for (const int later : {SIGINT, SIGTERM, SIGHUP}) ASSERT_EQ(::kill(app.pid(), later), 0);
+        EXPECT_EQ(app.wait(), 0);
+        EXPECT_EQ(count_of(read_file(program_log(dir)), " ignored: the program is closing"), 3U);
+        expect_close_backup_checked(dir, data);
+    }
+}
+
+// The launcher or pipe that read the launch address has gone: the log lines that still go to
+// standard output used to end the program with SIGPIPE at the first of them.
+TEST(TerminationSignals, the_program_closes_as_usual_once_the_reader_of_its_output_has_gone) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    ChildProcess app({TDM_APP_PATH, "--browser"}, folders(dir));
+    std::vector<std::string> ignored;
+    ASSERT_GT(read_to_address(app, ignored), 0);
+    app.close_output();
+    EXPECT_EQ(app.terminate(), 0);
+    expect_close_backup_checked(dir, data);
+}
+
+TEST(ScriptModeBackups, a_script_whose_reader_has_gone_runs_its_lines_to_the_end) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    EXPECT_EQ(run_script(dir, data, {kMorning, kStatus, kStatus}, /*read_answers=*/false), 0);
+    EXPECT_EQ(names_in(data / "backups"), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
 }
 
 }  // namespace

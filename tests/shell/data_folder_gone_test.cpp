@@ -3,10 +3,6 @@
 // the moved file still holds every sale answered before the move.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <functional>
 
 #include "db/check/backup_copy.h"
@@ -14,8 +10,8 @@
 #include "fuzz/small_shop.h"
 #include "services/background.h"
 #include "services/backup/schedule.h"
-#include "support/child_process.h"
 #include "support/folder_files.h"
+#include "support/live_script.h"
 #include "support/shop_fixture.h"
 #include "util/json.h"
 
@@ -23,67 +19,6 @@ namespace tdm::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A tdm-script fed line by line through a FIFO, each line's answer read back.
-class LiveScript {
-public:
-    LiveScript(const fs::path& data, const fs::path& input) : input_(input) {
-        EXPECT_EQ(::mkfifo(input.c_str(), 0600), 0);
-        script_ =
-            std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c",
-                                                                    "exec \"$0\" --data \"$1\" < \"$2\"",
-                                                                    TDM_SCRIPT_PATH, data.string(), input.string()},
-                                           std::map<std::string, std::string>{});
-        to_script_ = ::open(input.c_str(), O_WRONLY | O_CLOEXEC);
-        EXPECT_GE(to_script_, 0);
-    }
-    ~LiveScript() {
-        if (to_script_ >= 0) ::close(to_script_);
-    }
-    Json send(const Json& line) {
-        const std::string text = line.dump() + "\n";
-        EXPECT_EQ(::write(to_script_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        const std::string answer = script_->read_line();
-        auto parsed = parse_json_strict(answer);
-        EXPECT_TRUE(parsed.value) << "not JSON: " << answer;
-        return parsed.value ? *parsed.value : Json();
-    }
-    Json command(const std::string& name, const Json& args) { return send(Json{{"cmd", name}, {"args", args}}); }
-    // Ends the input and waits for the runner's end; answers its exit code.
-    int finish() {
-        ::close(std::exchange(to_script_, -1));
-        return script_->wait();
-    }
-
-private:
-    fs::path input_;
-    std::unique_ptr<ChildProcess> script_;
-    int to_script_ = -1;
-};
-
-Json sale_draft(std::int64_t variant) {
-    return Json{{"layout", "retail"},
-                {"customerId", nullptr},
-                {"walkinName", ""},
-                {"walkinPhone", ""},
-                {"gstInvoice", false},
-                {"gstInvoiceNo", ""},
-                {"lines", Json::array({Json{{"kind", "product"},
-                                            {"variantId", variant},
-                                            {"qtyMilli", 1000},
-                                            {"unitPricePaisa", 650000},
-                                            {"lineDiscountPaisa", 0}}})},
-                {"invoiceDiscountKind", "none"},
-                {"invoiceDiscountValue", 0},
-                {"serviceChargesPaisa", 0},
-                {"shippingPaisa", 0},
-                {"payments", Json::array()},
-                {"payInFull", true},
-                {"collectPreviousPaisa", 0},
-                {"serviceMen", Json::array()},
-                {"additionalText", ""},
-                {"notes", ""}};
-}
 
 // The names in a folder, sorted.
 std::vector<std::string> entries(const fs::path& folder) {

@@ -60,11 +60,20 @@ TEST(PrintPaper, the_paper_takes_the_measured_length_and_the_page_margins) {
         double top_bottom_mm;
         double left_right_mm;
     };
+    const double roll_side = 2.958;  // 80 mm less 280 CSS pixels, halved
     const Case cases[] = {
-        {"thermal80:105", 80, 105, 2, 3}, {"thermal80", 80, 297, 2, 3},      {"thermal80:abc", 80, 297, 2, 3},
-        {"thermal80:-5", 80, 297, 2, 3},  {"thermal80:9000", 80, 297, 2, 3}, {"a5:105", 148, 210, 8, 8},
-        {"a4", 210, 297, 10, 10},         {"a4l", 297, 210, 8, 8},           {"a6", 105, 148, 5, 5},
-        {"sticker", 70, 50, 2, 2},        {"label", 50, 30, 1, 1},           {"legal", 210, 297, 10, 10},
+        {"thermal80:105", 80, 105, 2, roll_side},
+        {"thermal80", 80, 297, 2, roll_side},
+        {"thermal80:abc", 80, 297, 2, roll_side},
+        {"thermal80:-5", 80, 297, 2, roll_side},
+        {"thermal80:9000", 80, 297, 2, roll_side},
+        {"a5:105", 148, 210, 8, 8},
+        {"a4", 210, 297, 10, 10},
+        {"a4l", 297, 210, 8, 8},
+        {"a6", 105, 148, 5, 5},
+        {"sticker", 70, 50, 2, 2},
+        {"label", 50, 30, 1, 1},
+        {"legal", 210, 297, 10, 10},
     };
     for (const auto& c : cases) {
         const auto [size, length] = shell::split_print_size(c.root);

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <httplib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
+#include "support/small_disk.h"
 
 namespace tdm::testing {
 namespace {
@@ -162,43 +162,6 @@ TEST(Startup, a_database_link_to_nothing_ends_the_start_and_a_link_to_a_shop_ope
     EXPECT_FALSE(fs::is_empty(data / "backups")) << "the start took its backup of the linked shop";
 }
 
-// A tmpfs of `bytes` mounted over a fresh folder and unmounted at the end; mounted() is false, with
-// the reason in why(), where this machine does not allow it.
-class SmallDisk {
-public:
-    SmallDisk(const fs::path& at, std::size_t bytes) : at_(at) {
-        fs::create_directories(at);
-        if (::geteuid() != 0) {
-            why_ = "mounting a small disk needs root";
-            return;
-        }
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            why_ = std::string("this machine does not allow mounting a tmpfs: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    // Writes one file until the disk has no room left.
-    void fill() const {
-        std::ofstream filler(at_ / "filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
-        std::ofstream last(at_ / "filler-tail", std::ios::binary);
-        while (last.put('f')) last.flush();
-    }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
 // A start on a full disk, of a new shop or of one already there, says that the disk is full and
 // names the data folder (it does not ask for a log file, which could not be written either), and
 // leaves the folder as it was: no database made, no companion of a few bytes.
@@ -232,6 +195,33 @@ TEST(Startup, a_start_on_a_full_disk_says_so_and_leaves_the_folder_as_it_was) {
     }
 }
 
+// A start on a data folder that cannot be written (a disk turned read-only, a folder the shop's
+// account may not write) says so and names the folder, where it used to ask for the log file;
+// the log gives the reason.
+TEST(Startup, a_start_on_a_read_only_data_folder_says_so) {
+    TempDir dir;
+    SmallDisk disk(dir.path() / "data", 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    fs::create_directories(data);
+    auto made = run_script_status(dir, data);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    if (!disk.make_read_only()) GTEST_SKIP() << disk.why();
+    const auto before = entries_of(data);
+
+    auto app = run_to_end(app_command(dir, "--browser"));
+    EXPECT_EQ(app.exit_code, 1);
+    const std::string message = tdm::fatal_message(AppError(ErrorKind::DiskReadOnly), data / "tdm.db");
+    EXPECT_NE(message.find("The shop's data cannot be written"), std::string::npos) << message;
+    EXPECT_NE(message.find("Data folder: " + data.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("contact support"), std::string::npos) << message;
+    EXPECT_NE(app.output.find(message), std::string::npos) << app.output;
+    EXPECT_EQ(entries_of(data), before);
+    const std::string log = read_file(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+    EXPECT_NE(log.find("cannot open database: disk read-only: database folder cannot be written: "), std::string::npos)
+        << log;
+}
+
 // Starts the program in browser mode and waits for its launch address.
 std::unique_ptr<ChildProcess> start_browser_mode(const TempDir& dir) {
     auto app = std::make_unique<ChildProcess>(std::vector<std::string>{TDM_APP_PATH, "--browser"}, folders(dir));
@@ -243,6 +233,21 @@ std::unique_ptr<ChildProcess> start_browser_mode(const TempDir& dir) {
         }
         if (line.find("http://127.0.0.1:") != std::string::npos) return app;
     }
+}
+
+// A close whose backup could not be written (its disk turned read-only under the running program)
+// ends with a failing exit code and says why in the log, never as a clean close.
+TEST(Startup, a_close_whose_backup_failed_ends_with_a_failing_exit_code) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+    SmallDisk disk(data / "backups", 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    auto app = start_browser_mode(dir);
+    if (!disk.make_read_only()) GTEST_SKIP() << disk.why();
+
+    EXPECT_EQ(app->terminate(), 1);
+    const std::string log = read_file(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+    EXPECT_NE(log.find("backup on close failed: disk read-only: "), std::string::npos) << log;
 }
 
 TEST(OneProcessPerDataFolder, a_script_on_the_folder_of_the_running_program_is_refused) {

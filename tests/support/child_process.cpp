@@ -50,6 +50,11 @@ std::string ChildProcess::read_line(int timeout_ms) {
     }
 }
 
+void ChildProcess::close_output() {
+    if (out_fd_ >= 0) close(out_fd_);
+    out_fd_ = -1;
+}
+
 int ChildProcess::wait() {
     if (pid_ <= 0) return -1;
     int status = 0;

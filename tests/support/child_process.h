@@ -19,6 +19,9 @@ public:
 
     // The next line of standard output, or "" at its end (waits at most `timeout_ms`).
     std::string read_line(int timeout_ms = 60'000);
+    // Stops reading standard output, as a launcher that went away: the process's next writes to it
+    // fail.
+    void close_output();
     // Waits for the exit and answers the exit code (-1 when killed by a signal).
     int wait();
     // Ends the process at once, as a crash or power cut would, leaving its files as they are.

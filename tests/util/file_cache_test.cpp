@@ -54,7 +54,9 @@ TEST(FileCache, ReadsEveryPartOfTheFile) {
     for (std::size_t size : {std::size_t{1}, kMiB, 4 * kMiB + 1, 13 * kMiB + 4097}) {
         const fs::path file = dir.path() / std::to_string(size);
         if (!written_and_dropped(file, size)) GTEST_SKIP() << "this file system keeps written pages cached";
-        files::read_into_file_cache(file);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        files::read_into_file_cache(fd);
+        ::close(fd);
         const auto [cached, pages] = cached_pages(file);
         EXPECT_EQ(cached, pages) << "size " << size;
     }

@@ -100,6 +100,7 @@ export interface AppStatus {
   fontScalePct: number;
   appVersion: string;
   region: RegionalSettings;
+  restoreSetAside: RestoreSetAside | null;
 }
 
 /**  Counts of things that need action; null when their module is off. */
@@ -2024,6 +2025,14 @@ export interface ResolvedLine {
   tyre: boolean;
 }
 
+/**  A restore the start could not apply; the shop's data is as it was before it. */
+export interface RestoreSetAside {
+  /**  File name of the backup chosen for the restore; empty when its request was unreadable. */
+  backupName: string;
+  /**  File name, in the data folder, under which the copy that failed its check was kept. */
+  keptAs: string;
+}
+
 export interface RetailSettings {
   returnPolicyDays: number;
   scaleBarcodePrefix: string;
@@ -2801,6 +2810,10 @@ export function appStatus(): Promise<CommandResult<AppStatus>> {
   return callCommand('app_status');
 }
 
+export function dismissRestoreNotice(): Promise<CommandResult<null>> {
+  return callCommand('dismiss_restore_notice');
+}
+
 export function confirmClock(adminUserId: number, secret: string): Promise<CommandResult<ClockStatus>> {
   return callCommand('confirm_clock', { adminUserId, secret });
 }
@@ -3545,6 +3558,7 @@ export function saveRegionalSettings(input: RegionalSettings): Promise<CommandRe
 /** One binding per command, in catalogue order. */
 export const commands = {
   appStatus,
+  dismissRestoreNotice,
   confirmClock,
   industryCatalog,
   completeSetup,
@@ -3734,6 +3748,7 @@ export const commands = {
 /** Every command's catalogue name, in catalogue order. */
 export const commandNames = [
   'app_status',
+  'dismiss_restore_notice',
   'confirm_clock',
   'industry_catalog',
   'complete_setup',
@@ -3924,6 +3939,7 @@ export type CommandName = (typeof commandNames)[number];
 
 /** The commands that change stored data, in catalogue order; every other command only reads. */
 export const writingCommands = [
+  'dismiss_restore_notice',
   'confirm_clock',
   'complete_setup',
   'login',
@@ -4023,6 +4039,7 @@ export const writingCommands = [
 /** Each command's argument object, as its binding sends it, and its answer. */
 export interface CommandSignatures {
   app_status: { args: Record<string, never>; answer: AppStatus };
+  dismiss_restore_notice: { args: Record<string, never>; answer: null };
   confirm_clock: { args: { adminUserId: number; secret: string }; answer: ClockStatus };
   industry_catalog: { args: Record<string, never>; answer: IndustryCatalog };
   complete_setup: { args: { input: SetupInput }; answer: SetupResult };

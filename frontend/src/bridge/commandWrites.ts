@@ -63,6 +63,7 @@ const TRANSFER = [...STOCK, 'transfers'] as const;
 
 export const commandWrites = {
   app_status: 'reads',
+  dismiss_restore_notice: ['appStatus'],
   confirm_clock: [],
   industry_catalog: 'reads',
   complete_setup: [],

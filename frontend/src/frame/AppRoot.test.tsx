@@ -60,6 +60,25 @@ describe('AppRoot faces', () => {
   });
 });
 
+describe('a restore the start could not apply', () => {
+  it('is told on the sign-in screen until OK, and not again after', async () => {
+    let setAside: AppStatus['restoreSetAside'] = { backupName: 'chosen.db', keptAs: 'pending-restore.invalid.db' };
+    installBridge({
+      app_status: () => statusRecord({ restoreSetAside: setAside }),
+      dismiss_restore_notice: () => {
+        setAside = null;
+        return null;
+      },
+    });
+    renderWithCache(<AppRoot />);
+    const notice = await screen.findByTestId('restore-set-aside');
+    expect(notice.textContent).toContain('“chosen.db” was not restored');
+    fireEvent.click(within(notice).getByRole('button', { name: 'OK' }));
+    await waitFor(() => expect(screen.queryByTestId('restore-set-aside')).toBeNull());
+    expect(screen.getByText('Enter PIN for Imran Khan')).toBeTruthy();
+  });
+});
+
 describe('the signed-in shell', () => {
   function signedInBridge(status: AppStatus) {
     let current = status;

@@ -377,6 +377,13 @@ export const en = {
     lockedAfterIdle_one: "Locked after {{count}} minute without activity. Sign in to continue.",
     lockedAfterIdle_other: "Locked after {{count}} minutes without activity. Sign in to continue.",
   },
+  restoreSetAside: {
+    title: "The restore could not be done",
+    body: "The backup “{{name}}” was not restored: the copy of it prepared for the restart was found damaged when the app started. The shop's data is as it was before the restore.",
+    bodyUnnamed: "The backup chosen was not restored: the copy of it prepared for the restart was found damaged when the app started. The shop's data is as it was before the restore.",
+    keptAs: "The damaged copy was kept in the app's data folder as {{file}}. Choose the backup again to restore it.",
+    understood: "OK",
+  },
   recover: {
     title: "Reset the owner's PIN or password",
     intro: "Enter the owner's username and the recovery code from setup.",
@@ -583,7 +590,7 @@ export const en = {
   errors: {
     internal: "Something went wrong. Please try again; if it keeps happening, contact support.",
     diskFull: "The disk is full, so nothing could be saved. Free some space on the computer and try again.",
-    diskReadOnly: "The disk can only be read, so nothing could be saved. Check the drive or folder and try again.",
+    diskReadOnly: "The disk or folder cannot be written to, so nothing could be saved. Check the drive and the folder's permissions, then try again.",
     diskError: "The disk could not be read or written. Check the drive and try again; if it keeps happening, contact support.",
     dataFolderGone: "The shop's data folder (Settings → About, \"Data folder\") was moved or removed while the app was running, so nothing more can be saved or backed up. Put the folder back where it was, then close the app and start it again.",
     notAuthenticated: "Please sign in.",

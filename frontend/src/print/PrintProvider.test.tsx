@@ -48,7 +48,7 @@ describe('PrintProvider', () => {
     expect(root.textContent).not.toContain('first');
     expect(root.className).toBe('print-root print-thermal80');
     expect(root.dataset.size).toBe('thermal80');
-    expect(root.querySelector('style')?.textContent).toMatch(/^@page \{ size: 80mm \d+mm; margin: 2mm 3mm; \}$/);
+    expect(root.querySelector('style')?.textContent).toMatch(/^@page \{ size: 80mm \d+mm; margin: 2mm 2.958mm; \}$/);
     expect(root.parentElement).toBe(document.body);
     expect(invoke.mock.calls).toEqual([
       ['print_window', {}],
@@ -110,20 +110,22 @@ describe('PrintProvider', () => {
   });
 
   it.each([
-    ['a4', '@page { size: 210mm 297mm; margin: 10mm; }'],
-    ['a4l', '@page { size: 297mm 210mm; margin: 8mm; }'],
-    ['a5', '@page { size: 148mm 210mm; margin: 8mm; }'],
-    ['a6', '@page { size: 105mm 148mm; margin: 5mm; }'],
-    ['sticker', '@page { size: 70mm 50mm; margin: 2mm; }'],
-    ['label', '@page { size: 50mm 30mm; margin: 1mm; }'],
-  ] as const)('prints %s on its fixed sheet without measuring the printout', async (size, rule) => {
+    ['a4', '@page { size: 210mm 297mm; margin: 10mm; }', true],
+    ['a4l', '@page { size: 297mm 210mm; margin: 8mm; }', true],
+    ['a5', '@page { size: 148mm 210mm; margin: 8mm; }', true],
+    ['a6', '@page { size: 105mm 148mm; margin: 5mm; }', true],
+    ['sticker', '@page { size: 70mm 50mm; margin: 2mm; }', false],
+    ['label', '@page { size: 50mm 30mm; margin: 1mm; }', false],
+  ] as const)('prints %s on its fixed sheet, measured for pages: %s', async (size, rule, measured) => {
     const measure = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect');
     mount();
     await asInBrowser(() => print(<p>x</p>, size));
     const root = screen.getByTestId('print-root');
     expect(root.querySelector('style')?.textContent).toBe(rule);
     expect(root.dataset.measuring).toBeUndefined();
-    expect(measure).not.toHaveBeenCalled();
+    // A printout that fits its sheet is printed as drawn.
+    expect(root.dataset.pages).toBeUndefined();
+    expect(measure.mock.calls.length > 0).toBe(measured);
     measure.mockRestore();
   });
 
@@ -137,12 +139,13 @@ describe('PrintProvider', () => {
     mount();
     await asInBrowser(() => print(<p>receipt</p>, 'thermal80'));
     const root = screen.getByTestId('print-root');
-    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 3mm; }');
+    expect(root.querySelector('style')?.textContent).toBe('@page { size: 80mm 105mm; margin: 2mm 2.958mm; }');
     expect(root.dataset.lengthMm).toBe('105');
     expect(root.dataset.measuring).toBeUndefined();
     expect(seen).toHaveLength(1);
     expect(seen[0].measuring).toBe('');
-    expect(seen[0].style).toContain('font-size: 9pt; width: 74mm;');
+    // The roll has no page until it is measured: the stylesheet lays the root out as it prints.
+    expect(seen[0].style).toBe('');
     expect(invoke.mock.calls).toEqual([['print_window', {}]]);
     measure.mockRestore();
   });

@@ -1,8 +1,9 @@
 // Draws each printout into a print root outside the application root, with the `@page` rule of
-// its size, waits until the engine has laid it out, then prints the window: through the native
-// `print_window` inside the desktop window, through the browser's own print otherwise. A roll
-// printout is measured first and printed on a page of its own length (the root names that length
-// for the desktop window, which sets its paper itself). Printouts asked for
+// its size, lays it out as it will print, then prints the window: through the native
+// `print_window` inside the desktop window, through the browser's own print otherwise. While it
+// is laid out the root is measured, unseen: a roll printout is printed on a page of its own
+// length (the root names that length for the desktop window, which sets its paper itself), and a
+// printout longer than its sheet is laid out into pages (paginate.ts). Printouts asked for
 // together are printed one after the other.
 //
 // The last job stays mounted (invisible on screen) until the next one replaces it; every job
@@ -14,18 +15,21 @@ import { createPortal } from 'react-dom';
 import { isInsideApp } from '../app/isInsideApp';
 import { api } from '../bridge/api';
 import { nextPaint } from './nextPaint';
-import { pageStyleOf, type PageSize } from './pageStyles';
+import { pagedHeightMm, pageStyleOf, type PageSize } from './pageStyles';
+import { paginate } from './paginate';
 import { PrintContext } from './PrintContext';
-import { pxToMm, ROLL_SIZE, rollLengthMm, rollMeasureStyle, rollPageStyle } from './rollPage';
+import { mmToPx, pxToMm, ROLL_SIZE, rollLengthMm, rollPageStyle } from './rollPage';
 
 interface PrintJob {
   content: ReactNode;
   size: PageSize;
   id: number;
-  /** The `@page` rule; null while a roll printout is being measured for its length. */
-  pageStyle: string | null;
+  /** Laid out unseen as it will print, to be measured; a sticker or a label is never measured. */
+  measuring: boolean;
   /** A roll printout's paper length in mm, once measured. */
   lengthMm?: number;
+  /** How many pages a printout longer than its sheet was laid out into. */
+  pages?: number;
 }
 
 export interface PrintProviderProps {
@@ -47,10 +51,16 @@ async function untilDrawn(drawn: () => boolean): Promise<void> {
   }
 }
 
+/** A sheet's fixed `@page` rule; the roll's once its length is measured, none before. */
+const pageRuleOf = ({ size, lengthMm }: PrintJob): string =>
+  size !== ROLL_SIZE ? pageStyleOf(size) : lengthMm ? rollPageStyle(lengthMm) : '';
+
 export function PrintProvider({ children }: PrintProviderProps) {
   const [job, setJob] = useState<PrintJob | null>(null);
   const lastId = useRef(0);
   const root = useRef<HTMLDivElement>(null);
+  const flow = useRef<HTMLDivElement>(null);
+  const pages = useRef<HTMLDivElement>(null);
 
   const queue = useRef<Promise<void>>(Promise.resolve());
 
@@ -59,12 +69,18 @@ export function PrintProvider({ children }: PrintProviderProps) {
     const id = Math.max(Date.now(), lastId.current + 1);
     lastId.current = id;
     const onRoll = size === ROLL_SIZE;
-    setJob({ content, size, id, pageStyle: onRoll ? null : pageStyleOf(size) });
+    const pagedHeight = pagedHeightMm(size);
+    const measuring = onRoll || pagedHeight !== null;
+    setJob({ content, size, id, measuring });
     await untilDrawn(() => root.current?.dataset.job === String(id));
-    if (onRoll) {
-      const lengthMm = rollLengthMm(pxToMm(root.current?.getBoundingClientRect().height ?? 0));
-      setJob((now) => (now?.id === id ? { ...now, pageStyle: rollPageStyle(lengthMm), lengthMm } : now));
-      await untilDrawn(() => root.current?.dataset.lengthMm === String(lengthMm));
+    if (measuring) {
+      const laidOut = onRoll
+        ? { lengthMm: rollLengthMm(pxToMm(root.current?.getBoundingClientRect().height ?? 0)) }
+        : { pages: paginate(flow.current!, pages.current!, mmToPx(pagedHeight!)) };
+      setJob((now) => (now?.id === id ? { ...now, ...laidOut, measuring: false } : now));
+      // The pages' copies of an image (the shop's logo) load afresh, if from the cache.
+      const imagesLoaded = () => [...(pages.current?.querySelectorAll('img') ?? [])].every((image) => image.complete);
+      await untilDrawn(() => root.current?.dataset.measuring === undefined && imagesLoaded());
     }
     if (isInsideApp()) await api.printWindow();
     else window.print();
@@ -94,10 +110,15 @@ export function PrintProvider({ children }: PrintProviderProps) {
             data-job={job.id}
             data-size={job.size}
             data-length-mm={job.lengthMm}
-            data-measuring={job.pageStyle === null ? '' : undefined}
+            data-pages={job.pages}
+            data-measuring={job.measuring ? '' : undefined}
           >
-            <style>{job.pageStyle ?? rollMeasureStyle}</style>
-            {job.content}
+            <style>{pageRuleOf(job)}</style>
+            <div ref={flow} className="print-flow">
+              {job.content}
+            </div>
+            {/* Filled by paginate, never by React. */}
+            <div ref={pages} className="print-pages" />
           </div>,
           document.body,
         )}

@@ -12,10 +12,11 @@ export interface ReportPrintProps {
   subtitle: string;
 }
 
+// No tabular-nums: the typeface's digits are all one width already, and the feature's copies of
+// them map to no character in the desktop window's PDF, whose text then lost every figure.
 const cellStyle = (numeric: boolean) => ({
   textAlign: numeric ? ('end' as const) : ('start' as const),
   padding: '1px 4px',
-  fontVariantNumeric: 'tabular-nums',
 });
 
 /** A report on paper: its name and dates, the shop, and the table with its totals row. */
@@ -50,8 +51,11 @@ export function ReportPrint({ report, headers, shop, title, subtitle }: ReportPr
           {report.rows.map((row, r) => (
             <tr key={r}>
               {report.columns.map((col, i) => (
+                // In the page's direction, as the bill prints an item: an Urdu name's code then
+                // follows it with its brackets unmirrored, which the engines' PDFs name alike
+                // (a mirrored bracket each names after another character).
                 <td key={i} style={cellStyle(numeric[i])}>
-                  <bdi>{formatCell(row[i], col.kind)}</bdi>
+                  {formatCell(row[i], col.kind)}
                 </td>
               ))}
             </tr>

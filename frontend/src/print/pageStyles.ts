@@ -6,18 +6,36 @@
 // Every size is written as width and height in millimetres: the engines do not know every paper
 // name (Chromium drops "A6" and prints on its default US Letter), while both honour lengths.
 
-export const pageStyles = {
-  a4: '@page { size: 210mm 297mm; margin: 10mm; }',
-  a4l: '@page { size: 297mm 210mm; margin: 8mm; }',
-  a5: '@page { size: 148mm 210mm; margin: 8mm; }',
-  a6: '@page { size: 105mm 148mm; margin: 5mm; }',
-  sticker: '@page { size: 70mm 50mm; margin: 2mm; }',
-  label: '@page { size: 50mm 30mm; margin: 1mm; }',
-} as const;
+interface Sheet {
+  widthMm: number;
+  heightMm: number;
+  marginMm: number;
+  /** Whether a printout may run onto more pages (see paginate.ts); a sticker or a label never does. */
+  paged: boolean;
+}
 
-export type PageSize = keyof typeof pageStyles | 'thermal80';
+const sheets = {
+  a4: { widthMm: 210, heightMm: 297, marginMm: 10, paged: true },
+  a4l: { widthMm: 297, heightMm: 210, marginMm: 8, paged: true },
+  a5: { widthMm: 148, heightMm: 210, marginMm: 8, paged: true },
+  a6: { widthMm: 105, heightMm: 148, marginMm: 5, paged: true },
+  sticker: { widthMm: 70, heightMm: 50, marginMm: 2, paged: false },
+  label: { widthMm: 50, heightMm: 30, marginMm: 1, paged: false },
+} as const satisfies Record<string, Sheet>;
+
+export type PageSize = keyof typeof sheets | 'thermal80';
+
+const sheetOf = (size: string): Sheet | undefined =>
+  Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined;
 
 /** The `@page` rule of a sheet; the roll and an unknown size get none here. */
 export function pageStyleOf(size: string): string {
-  return Object.hasOwn(pageStyles, size) ? pageStyles[size as keyof typeof pageStyles] : '';
+  const sheet = sheetOf(size);
+  return sheet ? `@page { size: ${sheet.widthMm}mm ${sheet.heightMm}mm; margin: ${sheet.marginMm}mm; }` : '';
+}
+
+/** The height between a sheet's margins in mm, for a sheet whose printouts may run onto more pages. */
+export function pagedHeightMm(size: string): number | null {
+  const sheet = sheetOf(size);
+  return sheet?.paged ? sheet.heightMm - 2 * sheet.marginMm : null;
 }

@@ -7,6 +7,8 @@
 export const ROLL_SIZE = 'thermal80';
 
 const MARGIN_Y_MM = 2;
+// The side margins leave the printout's 280px (index.css) of the 80 mm roll: 2.958 mm.
+const MARGIN_X_MM = Math.round(((80 - (280 * 25.4) / 96) / 2) * 1000) / 1000;
 
 /** The length of roll paper a printout `printoutMm` long takes, margins included, in whole mm. */
 export function rollLengthMm(printoutMm: number): number {
@@ -15,21 +17,11 @@ export function rollLengthMm(printoutMm: number): number {
 
 /** The roll's `@page` rule for a page `lengthMm` long: one page holding the whole printout. */
 export function rollPageStyle(lengthMm: number): string {
-  return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm 3mm; }`;
+  return `@page { size: 80mm ${lengthMm}mm; margin: ${MARGIN_Y_MM}mm ${MARGIN_X_MM}mm; }`;
 }
 
 /** Millimetres of a length in CSS pixels (96 to the inch, on paper as on screen). */
 export const pxToMm = (px: number): number => (px * 25.4) / 96;
 
-// The print rules that shape a roll printout, applied on screen to the print root while it is
-// measured: hidden and fixed in place so nothing on screen moves, with the roll's type size, line
-// height and printable width and the print tables' borders and spacing, so it takes the height it
-// will print at.
-const measured = '.print-root[data-measuring]';
-export const rollMeasureStyle = [
-  `${measured} { display: block; position: fixed; top: 0; left: 0; visibility: hidden; pointer-events: none; font-size: 9pt; width: 74mm; }`,
-  `${measured}, ${measured} * { line-height: round(down, 1.5em, 1px); }`,
-  `${measured} table { width: 100%; border-collapse: collapse; }`,
-  `${measured} th, ${measured} td { border: 1px solid #555; padding: 2px 4px; }`,
-  `${measured} table.receipt, ${measured} table.receipt th, ${measured} table.receipt td { border: none; padding: 0 1px; }`,
-].join('\n');
+/** CSS pixels of a length in millimetres. */
+export const mmToPx = (mm: number): number => (mm * 96) / 25.4;

@@ -93,6 +93,7 @@ export function statusRecord(over: Partial<AppStatus> = {}): AppStatus {
     fontScalePct: 100,
     appVersion: '1.0.3',
     region: regionalDefaults,
+    restoreSetAside: null,
     ...over,
   };
 }

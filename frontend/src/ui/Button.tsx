@@ -1,10 +1,10 @@
 import { cva, type VariantProps } from 'class-variance-authority';
-import { forwardRef, type ButtonHTMLAttributes } from 'react';
+import { forwardRef, useState, type ButtonHTMLAttributes, type MouseEvent } from 'react';
 
 import { classNames } from './classNames';
 
 export const buttonVariants = cva(
-  'inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md font-medium transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 disabled:pointer-events-none disabled:opacity-50',
+  'inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md font-medium transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 disabled:pointer-events-none disabled:opacity-50 aria-disabled:pointer-events-none aria-disabled:opacity-50',
   {
     variants: {
       variant: {
@@ -28,11 +28,51 @@ export const buttonVariants = cva(
 
 export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & VariantProps<typeof buttonVariants>;
 
-/** A button that never submits a form unless it says `type="submit"`. */
+/**
+ * A button that never submits a form unless it says `type="submit"`.
+ *
+ * A button disabled while it has the focus (pressed, it waits for its work) would drop the focus
+ * to the page's body, and a dialog it opened meanwhile could not give it back. Such a button
+ * keeps the focus instead: until it is enabled again it is only marked disabled, and ignores
+ * presses.
+ */
 export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
-  { variant, size, type = 'button', className, ...rest },
+  { variant, size, type = 'button', className, disabled = false, onClick, onFocus, onBlur, ...rest },
   ref,
 ) {
-  return <button ref={ref} type={type} className={classNames(buttonVariants({ variant, size }), className)} {...rest} />;
+  const [focused, setFocused] = useState(false);
+  const [wasDisabled, setWasDisabled] = useState(disabled);
+  const [keepsFocus, setKeepsFocus] = useState(false);
+  if (disabled !== wasDisabled) {
+    setWasDisabled(disabled);
+    setKeepsFocus(disabled && focused);
+  }
+  const markedOnly = disabled && keepsFocus;
+
+  const press = (e: MouseEvent<HTMLButtonElement>) => {
+    // Also keeps a submit button's form from submitting.
+    if (markedOnly) return e.preventDefault();
+    onClick?.(e);
+  };
+
+  return (
+    <button
+      ref={ref}
+      type={type}
+      className={classNames(buttonVariants({ variant, size }), className)}
+      disabled={disabled && !markedOnly}
+      aria-disabled={markedOnly || undefined}
+      onClick={press}
+      onFocus={(e) => {
+        setFocused(true);
+        onFocus?.(e);
+      }}
+      onBlur={(e) => {
+        setFocused(false);
+        onBlur?.(e);
+      }}
+      {...rest}
+    />
+  );
 });
 Button.displayName = 'Button';

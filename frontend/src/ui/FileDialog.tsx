@@ -243,47 +243,41 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
           />
         </Field>
         {problem && <Alert variant="destructive">{problem}</Alert>}
-        <ul
-          ref={list}
-          role="listbox"
-          aria-label={t('fileDialog.entries')}
-          dir="ltr"
-          onKeyDown={onListKey}
-          className="h-60 overflow-y-auto rounded-md border border-input"
-        >
-          {rows.map((row) => {
-            const selected = !row.folder && row.name === name;
-            return (
-              <li
-                key={row.name}
-                role="option"
-                aria-selected={selected}
-                tabIndex={-1}
-                onFocus={() => onRowFocus(row)}
-                onClick={() => (row.folder ? activate(row) : onRowFocus(row))}
-                onDoubleClick={() => !row.folder && activate(row)}
-                className={classNames(
-                  'flex cursor-pointer items-center gap-2 px-3 py-1.5 text-base outline-none hover:bg-muted focus:bg-accent focus:text-accent-foreground',
-                  selected && 'bg-muted font-medium',
-                )}
-              >
-                {row.name === UP ? (
-                  <CornerLeftUp size={18} aria-hidden="true" />
-                ) : row.folder ? (
-                  <Folder size={18} aria-hidden="true" className="text-primary" />
-                ) : (
-                  <FileText size={18} aria-hidden="true" />
-                )}
-                <span className="flex-1 truncate">{row.name === UP ? t('fileDialog.up') : row.name}</span>
-                {row.entry && !row.folder && <span className="text-sm text-muted-foreground">{sizeText(row.entry.size)}</span>}
-                {row.entry && <span className="w-28 text-end text-sm text-muted-foreground">{dayText(row.entry.modified)}</span>}
-              </li>
-            );
-          })}
-          {listing && listing.entries.length === 0 && (
-            <li className="px-3 py-1.5 text-base text-muted-foreground">{t('fileDialog.empty')}</li>
-          )}
-        </ul>
+        {/* The note of an empty folder stands below the list, in its box: a list box holds options only. */}
+        <div dir="ltr" className="h-60 overflow-y-auto rounded-md border border-input">
+          <ul ref={list} role="listbox" aria-label={t('fileDialog.entries')} onKeyDown={onListKey}>
+            {rows.map((row) => {
+              const selected = !row.folder && row.name === name;
+              return (
+                <li
+                  key={row.name}
+                  role="option"
+                  aria-selected={selected}
+                  tabIndex={-1}
+                  onFocus={() => onRowFocus(row)}
+                  onClick={() => (row.folder ? activate(row) : onRowFocus(row))}
+                  onDoubleClick={() => !row.folder && activate(row)}
+                  className={classNames(
+                    'flex cursor-pointer items-center gap-2 px-3 py-1.5 text-base outline-none hover:bg-muted focus:bg-accent focus:text-accent-foreground',
+                    selected && 'bg-muted font-medium',
+                  )}
+                >
+                  {row.name === UP ? (
+                    <CornerLeftUp size={18} aria-hidden="true" />
+                  ) : row.folder ? (
+                    <Folder size={18} aria-hidden="true" className="text-primary" />
+                  ) : (
+                    <FileText size={18} aria-hidden="true" />
+                  )}
+                  <span className="flex-1 truncate">{row.name === UP ? t('fileDialog.up') : row.name}</span>
+                  {row.entry && !row.folder && <span className="text-sm text-muted-foreground">{sizeText(row.entry.size)}</span>}
+                  {row.entry && <span className="w-28 text-end text-sm text-muted-foreground">{dayText(row.entry.modified)}</span>}
+                </li>
+              );
+            })}
+          </ul>
+          {listing && listing.entries.length === 0 && <p className="px-3 py-1.5 text-base text-muted-foreground">{t('fileDialog.empty')}</p>}
+        </div>
         {listing?.more && <p className="text-sm text-muted-foreground">{t('fileDialog.more', { count: listing.entries.length })}</p>}
         {kind !== 'folder' && (
           <Field id="file-dialog-name" label={t('fileDialog.name')}>

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/file_error.h"
 #include "db/check/backup_copy_check.h"
 #include "db/check/backup_copy_writes.h"
 #include "db/check/untrusted_file.h"
@@ -145,7 +146,7 @@ Result<void> sync_file(const fs::path& path) {
     const bool synced = fd >= 0 && calls.sync(fd) == 0;
     const int error = errno;
     if (fd >= 0) calls.close(fd);
-    if (!synced) return AppError::io("cannot sync " + path.string() + ": " + std::strerror(error));
+    if (!synced) return file_call_error(error, "cannot sync " + path.string() + ": " + std::strerror(error));
     return {};
 }
 
@@ -172,7 +173,7 @@ std::string file_uri(const fs::path& path, const std::string& query) {
 // learnt of the source.
 Result<SourceFacts> write_temporary(const SourceAccess& source, const fs::path& temporary, const CopyPacing& pacing) {
     if (auto ec = files::make_private_file(temporary)) {
-        return AppError::database("cannot create " + temporary.string() + ": " + ec.message());
+        return file_call_error(ec.value(), "cannot create " + temporary.string() + ": " + ec.message());
     }
     auto copy = TRY(Db::open(file_uri(temporary, std::string("vfs=") + gathered_writes_vfs())));
     // A half-written temporary file is worth nothing, so it needs no journal and no syncs while it
@@ -220,7 +221,9 @@ Result<void> move_into_place(const fs::path& from, const fs::path& destination) 
     const bool moved = calls.rename(from.c_str(), destination.c_str()) == 0;
     const int error = errno;
     remove_side_files(from);
-    if (!moved) return AppError::io("cannot move the copy to " + destination.string() + ": " + std::strerror(error));
+    if (!moved) {
+        return file_call_error(error, "cannot move the copy to " + destination.string() + ": " + std::strerror(error));
+    }
     if (!exports::sync_folder_of(destination)) {
         // Not known to be on disk: the copy counts as failed, so it may not stay.
         calls.remove(destination.c_str());

@@ -1,8 +1,6 @@
 #include "db/check/piecewise_check.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -237,14 +235,21 @@ std::uint32_t big_endian(const unsigned char* at) {
 // The freelist's pages, walked from the header: its trunk pages and their leaves. Nothing when the
 // list is damaged (a page out of range, a trunk that claims more leaves than it can hold, fewer or
 // more pages than the header counts); an error when the file cannot be read. A page listed twice
-// is left for the accounting to find.
+// is left for the accounting to find. The pages are read through SQLite's own handle of a reader's
+// file: a descriptor of the program's own, closed, would drop every lock the process holds on the
+// file, the shop connection's included.
 Result<std::optional<std::vector<std::uint32_t>>> freelist_pages(const fs::path& file, const Layout& layout) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return AppError::io("cannot read " + file.string());
+    const Reader reader(file, 0, {});
+    sqlite3_file* handle = nullptr;
+    if (reader.rc != SQLITE_OK ||
+        sqlite3_file_control(reader.handle, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+        !handle->pMethods) {
+        return AppError::io("cannot read " + file.string());
+    }
     std::vector<unsigned char> page(static_cast<std::size_t>(layout.page_size));
     auto read_page = [&](std::uint32_t number) {
-        const auto size = static_cast<ssize_t>(page.size());
-        return ::pread(fd, page.data(), page.size(), static_cast<off_t>(number - 1) * layout.page_size) == size;
+        const auto size = static_cast<int>(page.size());
+        return handle->pMethods->xRead(handle, page.data(), size, (number - 1) * layout.page_size) == SQLITE_OK;
     };
     std::optional<std::vector<std::uint32_t>> pages;
     bool read = read_page(1);
@@ -270,7 +275,6 @@ Result<std::optional<std::vector<std::uint32_t>>> freelist_pages(const fs::path&
         }
         if (sound && static_cast<std::int64_t>(found.size()) == expected) pages = std::move(found);
     }
-    ::close(fd);
     if (!read) return AppError::io("cannot read " + file.string());
     return pages;
 }

@@ -55,8 +55,9 @@ constexpr const char* kProductOfVariant = "SELECT product_id FROM product_varian
 // LIKE (ASCII letters in either case): the names on the index of the lowered names, ?1 the text
 // lowered and ?2 the first text after all that start with it; the codes on their NOCASE index,
 // ?3 the text and "%".
-constexpr const char* kProductsStartingWith = "SELECT id FROM products WHERE lower(name) >= ?1 AND lower(name) < ?2 "
-                                              "UNION SELECT id FROM products WHERE code LIKE ?3 ORDER BY id";
+constexpr const char* kProductsStartingWith =
+    "SELECT id, lower(name) FROM products WHERE lower(name) >= ?1 AND lower(name) < ?2 "
+    "UNION SELECT id, lower(name) FROM products WHERE code LIKE ?3 ORDER BY id";
 // The same columns for the products of a JSON list of ids, and for their variants.
 constexpr const char* kListedProducts =
     "SELECT p.id, p.name, p.code, (p.deleted_at IS NULL) | ((p.is_active = 1) << 1) "
@@ -348,7 +349,8 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     return {};
 }
 
-Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::Db& db, const std::string& prefix) {
+Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::Db& db, const std::string& prefix,
+                                                                           std::vector<std::string>* lowered_names) {
     TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
     const std::string lowered = text::ascii_lower(prefix);
     auto stmt = TRY(db.prepare(kProductsStartingWith));
@@ -359,7 +361,9 @@ Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::D
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);
         ids.push_back(r.integer());
+        std::string name = r.text();
         TRY(r.done("products starting with"));
+        if (lowered_names) lowered_names->push_back(std::move(name));
     }
     return ids;
 }

@@ -101,8 +101,10 @@ public:
     std::int64_t slot_of(std::int64_t id) const;
     // The ids of the products whose name or code starts with `prefix` (as the search's statements
     // test them with LIKE), ascending, found on the tables' indexes: a short text finds its
-    // products while the whole index is read.
-    static Result<std::vector<std::int64_t>> products_starting_with(db::Db& db, const std::string& prefix);
+    // products while the whole index is read. With `lowered_names`, each one's name in lower case
+    // (as the index of the lowered names holds it) is added there, beside the ids.
+    static Result<std::vector<std::int64_t>> products_starting_with(db::Db& db, const std::string& prefix,
+                                                                    std::vector<std::string>* lowered_names = nullptr);
     // Starts the whole read the last refresh asked for (invariant 6), if any. Outside a transaction.
     void start_wanted_read(db::Db& db);
     // Waits until a whole read running on connections of its own (invariant 6) has finished; the

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "db/row_reader.h"
 #include "db/search/product_lines_sql.h"
@@ -88,6 +90,57 @@ std::vector<bool> walked_hits(const std::vector<std::int64_t>& name_hits, const 
     return marked;
 }
 
+// A page in the search's order, gathered as products are met in name order: the key hits' lines
+// first, then rank-2 lines until the page is covered, and then those of the names equal to the
+// last one added (they interleave by variant id).
+class PageInNameOrder {
+public:
+    PageInNameOrder(std::vector<WalkedLine> key_lines, std::int64_t end)
+        : lines_(std::move(key_lines)), head_(lines_.size()), end_(end) {
+        std::sort(lines_.begin(), lines_.end(), before);
+    }
+    bool covered() const { return static_cast<std::int64_t>(lines_.size()) >= end_; }
+    // Adds the lines of the next product in name order; false once the page is complete (and
+    // these lines are not in it).
+    bool add(std::vector<WalkedLine> found) {
+        if (found.empty()) return true;
+        if (last_name_ && found.front().name != *last_name_) return false;
+        for (auto& line : found) lines_.push_back(std::move(line));
+        if (!last_name_ && covered()) last_name_ = lines_.back().name;
+        return true;
+    }
+    // The page's variant ids in list order.
+    std::vector<std::int64_t> take(Paging paging) {
+        std::sort(lines_.begin() + static_cast<std::ptrdiff_t>(head_), lines_.end(), before);
+        std::vector<std::int64_t> page;
+        const std::int64_t last = std::min<std::int64_t>(end_, static_cast<std::int64_t>(lines_.size()));
+        for (std::int64_t i = paging.offset; i < last; ++i) page.push_back(lines_[static_cast<std::size_t>(i)].variant);
+        return page;
+    }
+
+private:
+    std::vector<WalkedLine> lines_;
+    std::size_t head_;  // the key hits' lines, sorted apart
+    std::int64_t end_;
+    std::optional<std::string> last_name_;
+};
+
+// The page begun with the lines of the key hits (one per product, best_ranks) at their ranks.
+Result<PageInNameOrder> key_hit_lines(db::Db& db, const std::vector<Hit>& key_hits, bool include_inactive,
+                                      std::int64_t end) {
+    std::vector<WalkedLine> lines;
+    for (const Hit& hit : key_hits) {
+        for (auto& line : TRY(lines_of(db, hit.id, hit.rank, include_inactive))) lines.push_back(std::move(line));
+    }
+    return PageInNameOrder(std::move(lines), end);
+}
+
+// Whether a key hit the product (`key_hits` by id, best_ranks): it is listed at the key's rank.
+bool hit_by_key(const std::vector<Hit>& key_hits, std::int64_t id) {
+    return std::binary_search(key_hits.begin(), key_hits.end(), Hit{id, 0},
+                              [](const Hit& a, const Hit& b) { return a.id < b.id; });
+}
+
 }  // namespace
 
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
@@ -99,16 +152,8 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
     if (end > kMostWalkedLines) return Page();
     if (!name_hits.empty() && (name_hits.front() < 0 || name_hits.back() > kMostMarkedId)) return Page();
     key_hits = best_ranks(std::move(key_hits));
-    std::vector<WalkedLine> lines;
-    for (const Hit& hit : key_hits) {
-        for (auto& line : TRY(lines_of(db, hit.id, hit.rank, include_inactive))) lines.push_back(std::move(line));
-    }
-    std::sort(lines.begin(), lines.end(), before);
-    // The walk adds rank-2 lines until the page is covered, then those of the names equal to the
-    // last one added.
-    if (static_cast<std::int64_t>(lines.size()) < end) {
-        const std::size_t head = lines.size();
-        std::optional<std::string> last_name;
+    PageInNameOrder page = TRY(key_hit_lines(db, key_hits, include_inactive, end));
+    if (!page.covered()) {
         std::int64_t steps = 0;
         const std::int64_t most_steps =
             std::max(kLeastSteps, static_cast<std::int64_t>(name_hits.size() + key_hits.size()) * kStepsPerHit);
@@ -119,18 +164,44 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
             const std::int64_t id = walk.get_int(0);
             if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)])
                 continue;
-            auto found = TRY(lines_of(db, id, 2, include_inactive));
-            if (found.empty()) continue;
-            if (last_name && found.front().name != *last_name) break;
-            for (auto& line : found) lines.push_back(std::move(line));
-            if (!last_name && static_cast<std::int64_t>(lines.size()) >= end) last_name = lines.back().name;
+            if (!page.add(TRY(lines_of(db, id, 2, include_inactive)))) break;
         }
-        std::sort(lines.begin() + static_cast<std::ptrdiff_t>(head), lines.end(), before);
     }
-    std::vector<std::int64_t> page;
-    const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size()));
-    for (std::int64_t i = paging.offset; i < last; ++i) page.push_back(lines[static_cast<std::size_t>(i)].variant);
-    return Page(std::move(page));
+    return Page(page.take(paging));
+}
+
+Result<std::optional<std::vector<std::int64_t>>> page_of_named_hits(db::Db& db, std::vector<Hit> key_hits,
+                                                                    const std::vector<std::int64_t>& name_hits,
+                                                                    const std::vector<std::string>& names,
+                                                                    bool include_inactive, Paging paging) {
+    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_ASSERT(names.size() == name_hits.size(), "a name for every name hit");
+    using Page = std::optional<std::vector<std::int64_t>>;
+    const std::int64_t end = paging.offset + paging.limit;
+    if (end > kMostWalkedLines) return Page();
+    key_hits = best_ranks(std::move(key_hits));
+    PageInNameOrder page = TRY(key_hit_lines(db, key_hits, include_inactive, end));
+    if (!page.covered()) {
+        // The name order of the index the walk reads: the lowered name, then the id.
+        std::vector<std::pair<std::string, std::int64_t>> ordered;
+        ordered.reserve(name_hits.size());
+        for (std::size_t i = 0; i < name_hits.size(); ++i) {
+            if (!hit_by_key(key_hits, name_hits[i])) ordered.emplace_back(text::ascii_lower(names[i]), name_hits[i]);
+        }
+        // Put in order a stretch at a time, each the smallest of those left: a page takes few of many hits.
+        std::size_t in_order = 0;
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            if (i == in_order) {
+                in_order = std::min(ordered.size(), i + 1 + 2 * static_cast<std::size_t>(end));
+                const auto from = ordered.begin() + static_cast<std::ptrdiff_t>(i);
+                const auto to = ordered.begin() + static_cast<std::ptrdiff_t>(in_order);
+                std::nth_element(from, to - 1, ordered.end());
+                std::sort(from, to);
+            }
+            if (!page.add(TRY(lines_of(db, ordered[i].second, 2, include_inactive)))) break;
+        }
+    }
+    return Page(page.take(paging));
 }
 
 Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, const std::vector<std::int64_t>& name_hits,

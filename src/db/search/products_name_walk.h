@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/page.h"
@@ -35,6 +36,15 @@ inline constexpr std::int64_t kMostWalkedLines = 500;
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 bool include_inactive, Paging paging);
+
+// The same page from name hits whose names were read with them (`names[i]` is the name of
+// `name_hits[i]`), as a text with short words reads them to test those: the hits are put in name
+// order by those names instead of walked, so the page costs only its own lines' reads, however late
+// in the name order the hits lie. None when the page ends past kMostWalkedLines.
+Result<std::optional<std::vector<std::int64_t>>> page_of_named_hits(db::Db& db, std::vector<Hit> key_hits,
+                                                                    const std::vector<std::int64_t>& name_hits,
+                                                                    const std::vector<std::string>& names,
+                                                                    bool include_inactive, Paging paging);
 
 // Every line the hits list: the same count as the search's own statement gives. A product hit
 // that is on neither index of exceptions (idx_products_unlisted: deleted or inactive;

@@ -144,12 +144,15 @@ std::vector<std::string> key_hit_fragments(Params& params, const std::string& q)
     return hits;
 }
 
-// The name text hits through the full-text index; none when no word has 3 characters.
-std::optional<std::string> name_hit_fragment(Params& params, const std::string& q) {
+// The name text hits through the full-text index; none when no word has 3 characters. With
+// `with_names`, a text with short words, whose test reads each product hit, also gives its name.
+std::optional<std::string> name_hit_fragment(Params& params, const std::string& q, bool with_names = false) {
     auto match = fts_match_query(q);
     if (!match) return std::nullopt;
     auto patterns = search_words(q);
-    std::string name_hit = "SELECT f.rowid, 2 FROM products_fts f ";
+    std::string name_hit = "SELECT f.rowid, 2";
+    if (with_names && !patterns.empty()) name_hit += ", n.name";
+    name_hit += " FROM products_fts f ";
     // Every indexed row is a product row (the triggers keep them in step), so the product is
     // read only when short words must be tested against it.
     if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
@@ -324,44 +327,63 @@ Result<std::vector<Hit>> read_key_hits(db::Db& db, const std::string& q) {
     return key_hits;
 }
 
-// The products the name text hits (all at rank 2), ascending. The full-text lookup runs as a
-// statement of its own: inside a compound SELECT SQLite reads its rows at nearly twice the cost.
-Result<std::vector<std::int64_t>> read_name_hits(db::Db& db, const std::string& name_hit, Params& params) {
-    std::vector<std::int64_t> name_hits;
+// The products the name text hits (all at rank 2), ascending, with their names when the statement
+// (name_hit_fragment) reads them, else none. The full-text lookup runs as a statement of its own:
+// inside a compound SELECT SQLite reads its rows at nearly twice the cost.
+struct NameHits {
+    std::vector<std::int64_t> ids;
+    bool named = false;              // the names were read
+    std::vector<std::string> names;  // of ids, in the same order
+};
+Result<NameHits> read_name_hits(db::Db& db, const std::string& name_hit, Params& params) {
+    std::vector<std::pair<std::int64_t, std::string>> read;
     auto stmt = TRY(db.prepare(name_hit));
     bind_params(stmt, params.take());
+    const bool named = stmt.column_count() == 3;
     while (TRY(stmt.step())) {
         db::RowReader c(stmt);
-        name_hits.push_back(c.integer());
+        const std::int64_t id = c.integer();
         c.integer();  // the rank, 2 for every name hit
+        read.emplace_back(id, named ? c.text() : std::string());
         TRY(c.done("name hits"));
     }
-    std::sort(name_hits.begin(), name_hits.end());
-    return name_hits;
+    std::sort(read.begin(), read.end());
+    NameHits hits;
+    hits.named = named;
+    for (auto& [id, name] : read) {
+        hits.ids.push_back(id);
+        if (named) hits.names.push_back(std::move(name));
+    }
+    return hits;
 }
 
-// The page walked in name order (products_name_walk.h) with the count of every line; none when
-// the walk does not serve the page.
-Result<std::optional<LineListing>> walked_lines(db::Db& db, bool include_inactive, const std::vector<Hit>& key_hits,
-                                                const std::vector<std::int64_t>& name_hits, Paging paging) {
-    auto page = TRY(walk_name_hits(db, key_hits, name_hits, include_inactive, paging));
+// The first page listed on the products hit without the line index: ordered by the names read
+// with the hits when there are names, else walked in name order (products_name_walk.h); with the
+// count of every line. None when neither serves the page.
+Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool include_inactive,
+                                                         const std::vector<Hit>& key_hits, const NameHits& name_hits,
+                                                         Paging paging) {
+    auto page = name_hits.named
+                    ? TRY(page_of_named_hits(db, key_hits, name_hits.ids, name_hits.names, include_inactive, paging))
+                    : TRY(walk_name_hits(db, key_hits, name_hits.ids, include_inactive, paging));
     if (!page) return std::optional<LineListing>();
-    const std::int64_t total = TRY(count_hit_lines(db, key_hits, name_hits, include_inactive));
+    const std::int64_t total = TRY(count_hit_lines(db, key_hits, name_hits.ids, include_inactive));
     return std::optional<LineListing>(LineListing{total, std::move(*page)});
 }
 
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
-// the whole index is read) a text is listed on just the products it hits: those its full-text
-// words find, when they are many (fewer are left to SQL, which lists them quicker), by walking
-// them in name order for a first page and on an index of only them otherwise; or those whose
-// name or code begins with a short text, found on the indexes of the lowered names and of the
-// codes, on an index of only them. A text of only "%" and "_" begins every name, and is left to SQL
-// (nothing).
+// the whole index is read) a text is listed on just the products it hits. Those its full-text
+// words find: with a short word beside them, whose test reads every hit and its name, a first page
+// is put in order by those names at any number of hits; else, when they are many (fewer are left
+// to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
+// them. Those whose name or code begins with a short text, found on the indexes of the lowered
+// names (which give the names too) and of the codes: a first page by those names, later ones on an
+// index of only them. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
     using Listing = std::optional<LineListing>;
     Params params;
-    auto name_hit = name_hit_fragment(params, q);
+    auto name_hit = name_hit_fragment(params, q, !index);
     const std::string prefix = name_hit ? std::string() : strip_like_wildcards(q);
     if (!index && !name_hit && prefix.empty()) return Listing();
     if (q.empty()) return Listing(list_all(*index, include_inactive, paging));
@@ -370,22 +392,31 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
     if (!name_hit) {
-        const auto ids = hit_products(key_hits, TRY(ProductLineIndex::products_starting_with(db, prefix)));
+        NameHits starting;
+        starting.named = true;
+        starting.ids = TRY(ProductLineIndex::products_starting_with(db, prefix, &starting.names));
+        if (auto named = TRY(named_or_walked_lines(db, include_inactive, key_hits, starting, paging))) return named;
+        const auto ids = hit_products(key_hits, starting.ids);
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
         ProductLineIndex hits_only;
         TRY(hits_only.load_products(db, ids));
         return Listing(list_prefix(hits_only, in_slots(hits_only, std::move(key_hits)), text::ascii_lower(prefix),
                                    include_inactive, paging));
     }
-    std::vector<std::int64_t> name_hits = TRY(read_name_hits(db, *name_hit, params));
-    if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits, include_inactive, paging));
-    const auto ids = hit_products(key_hits, name_hits);
-    if (ids.size() < kManyHits || ids.front() < 1) return Listing();  // (no slot for an id below 1)
-    if (auto walked = TRY(walked_lines(db, include_inactive, key_hits, name_hits, paging))) return walked;
+    NameHits name_hits = TRY(read_name_hits(db, *name_hit, params));
+    if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits.ids, include_inactive, paging));
+    const auto ids = hit_products(key_hits, name_hits.ids);
+    const bool many = ids.size() >= kManyHits && ids.front() >= 1;  // (no slot for an id below 1)
+    // Hits read with their names are listed on those at any number: their page costs only its lines.
+    if (name_hits.named || many) {
+        if (auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return listed;
+    }
+    if (!many) return Listing();
     ProductLineIndex hits_only;
     TRY(hits_only.load_products(db, ids));
-    for (std::int64_t& id : name_hits) id = hits_only.slot_of(id);
-    return Listing(list_hits(hits_only, in_slots(hits_only, std::move(key_hits)), name_hits, include_inactive, paging));
+    for (std::int64_t& id : name_hits.ids) id = hits_only.slot_of(id);
+    return Listing(
+        list_hits(hits_only, in_slots(hits_only, std::move(key_hits)), name_hits.ids, include_inactive, paging));
 }
 
 // "[1,2,3]", for json_each.
@@ -650,12 +681,12 @@ Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, 
     if (!index_serves(filter)) return Answer();
     const std::string q = text::trim(filter.q);
     Params params;
-    auto name_hit = name_hit_fragment(params, q);
+    auto name_hit = name_hit_fragment(params, q, true);
     if (!name_hit) return Answer();
     const auto key_hits = TRY(read_key_hits(db, q));
     const auto name_hits = TRY(read_name_hits(db, *name_hit, params));
-    auto listing =
-        TRY(walked_lines(db, filter.includeInactive, key_hits, name_hits, clamp_paging(filter.limit, filter.offset)));
+    auto listing = TRY(named_or_walked_lines(db, filter.includeInactive, key_hits, name_hits,
+                                             clamp_paging(filter.limit, filter.offset)));
     if (!listing) return Answer();
     ProductPage page;
     page.total = listing->total;

@@ -16,9 +16,10 @@
 // lines, which it keeps for the next searches (products_row_cache.h); a search with other
 // conditions runs its statements. A large catalogue's index is read on connections of its own
 // once the first search has answered; until it is in, searches run their statements, but words
-// that hit many products list their first pages by walking the products in name order
-// (products_name_walk.h), and their later pages, and short texts, on an index of only the
-// products they hit, read there and then.
+// that hit many products and short texts list their first pages in name order (by the names read
+// with the hits where a short word or a prefix gives them, else by walking the products in name
+// order: products_name_walk.h), and their later pages on an index of only the products they hit,
+// read there and then.
 //
 // REQUIRES: the caller holds the connection lock for the whole search (count and page come from
 // one database state). Read only; no transaction of its own.

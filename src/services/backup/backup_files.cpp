@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/file_error.h"
 #include "db/check/backup_copy.h"
 #include "util/private_files.h"
 
@@ -66,17 +67,52 @@ BackupInfo describe_entry(const fs::directory_entry& entry, std::uintmax_t size)
     return info;
 }
 
-// Between two copies' names: by their stamps, then a plain name before its numbered twins
-// ("...0815.db" before "...0815-2.db" before "...0815-10.db"), as they were taken.
-bool taken_earlier(const fs::path& a, const fs::path& b) {
-    const std::string x = a.filename().string(), y = b.filename().string();
-    const std::size_t stamp_end = kAutoPrefix.size() + kStampLength;
-    if (x.compare(0, stamp_end, y, 0, stamp_end) != 0) return x < y;
-    if (x.size() != y.size()) return x.size() < y.size();
-    return x < y;
+// The number a later copy of the same minute carries after its stamp ("-2", "-10"), as
+// unique_backup_path writes it.
+std::optional<int> copy_number(std::string_view after_stamp) {
+    constexpr std::size_t kMostDigits = 9;  // as many as an int holds
+    if (after_stamp.size() < 2 || after_stamp.size() > kMostDigits + 1 || after_stamp[0] != '-' ||
+        after_stamp[1] == '0') {
+        return std::nullopt;
+    }
+    return digits(after_stamp, 1, after_stamp.size() - 1);
 }
 
+// A name cut into what orders it, compared member by member.
+struct NameOrder {
+    std::string_view head;  // the prefix and the stamp; the whole name when it has no valid stamp
+    bool numbered = false;  // nothing (the first copy of its minute) or a copy number after the stamp
+    int number = 0;         // 1 for the first copy
+    std::string_view rest;  // what follows the stamp when it is no copy number
+    auto operator<=>(const NameOrder&) const = default;
+};
+
+NameOrder order_of(std::string_view name) {
+    for (const std::string_view prefix : {kAutoPrefix, kSafetyPrefix}) {
+        if (!parse_backup_stamp(name, prefix)) continue;
+        const std::size_t stamp_end = prefix.size() + kStampLength;
+        const std::string_view head = name.substr(0, stamp_end);
+        const std::string_view after = name.substr(stamp_end, name.size() - stamp_end - kExtension.size());
+        if (after.empty()) return {head, true, 1, {}};
+        if (auto number = copy_number(after)) return {head, true, *number, {}};
+        return {head, false, 0, after};
+    }
+    return {name, false, 0, {}};
+}
+
+bool listed_before_by_name(const BackupInfo& a, const BackupInfo& b) { return listed_before(a.fileName, b.fileName); }
+
 }  // namespace
+
+bool is_stamped_after(const BackupInfo& backup, LocalMinute now) {
+    return backup.takenAt && *backup.takenAt > taken_at_text(now);
+}
+
+bool listed_before(std::string_view a, std::string_view b) {
+    const auto x = order_of(a), y = order_of(b);
+    if (x != y) return x > y;
+    return a > b;
+}
 
 const char* to_text(BackupKind kind) {
     switch (kind) {
@@ -117,7 +153,7 @@ Result<fs::path> backups_dir(const fs::path& data_dir) {
     if (!fs::is_directory(data_dir, gone)) return AppError::data_folder_gone(data_dir.string());
     fs::path folder = data_dir / "backups";
     if (auto ec = files::make_private_folder(folder); ec && !fs::is_directory(folder)) {
-        return AppError::io("cannot create " + folder.string() + ": " + ec.message());
+        return file_call_error(ec.value(), "cannot create " + folder.string() + ": " + ec.message());
     }
     return folder;
 }
@@ -149,8 +185,7 @@ Result<std::vector<BackupInfo>> list_backup_files(const fs::path& folder) {
         list.push_back(describe_entry(*it, size));
     }
     if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
-    std::stable_sort(list.begin(), list.end(),
-                     [](const BackupInfo& a, const BackupInfo& b) { return a.fileName > b.fileName; });
+    std::sort(list.begin(), list.end(), listed_before_by_name);
     return list;
 }
 
@@ -165,7 +200,9 @@ Result<std::vector<fs::path>> list_unchecked_copies(const fs::path& folder) {
     }
     if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
     // Oldest first: a copy waits at most as long as the checks of the copies taken before it.
-    std::sort(copies.begin(), copies.end(), taken_earlier);
+    std::sort(copies.begin(), copies.end(), [](const fs::path& a, const fs::path& b) {
+        return listed_before(db::checked_name_of(b).filename().string(), db::checked_name_of(a).filename().string());
+    });
     return copies;
 }
 
@@ -176,8 +213,7 @@ Result<std::vector<BackupInfo>> list_backups_with_unchecked(const fs::path& fold
         const auto size = fs::file_size(unchecked, ec);
         list.push_back(describe_entry(fs::directory_entry(db::checked_name_of(unchecked)), ec ? 0 : size));
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const BackupInfo& a, const BackupInfo& b) { return a.fileName > b.fileName; });
+    std::sort(list.begin(), list.end(), listed_before_by_name);
     return list;
 }
 

@@ -58,12 +58,23 @@ LocalMinute local_minute(Instant at, const date::time_zone* zone);
 // name does not have that form or the stamp is no valid date and time.
 std::optional<LocalMinute> parse_backup_stamp(std::string_view file_name, std::string_view prefix);
 
-// The folder's files ending in ".db", in descending byte order of their names (newest first within
-// one prefix); an empty list when the folder does not exist.
+// Whether the backup's name stamps it later than `now`: it was taken while the shop's clock ran
+// ahead of where it is now.
+bool is_stamped_after(const BackupInfo& backup, LocalMinute now);
+
+// Whether the backup named `a` comes before the one named `b` in a listing, newest first: by the
+// stamp in the name, then by the number a later copy of the same minute carries ("...0815.db" is
+// the first, then "...0815-2.db", ..., "...0815-10.db"). Names of different prefixes, and names
+// without a valid stamp, go in descending byte order. The one order of the listings, and so of the
+// pruning and of the schedule's newest backup.
+bool listed_before(std::string_view a, std::string_view b);
+
+// The folder's files ending in ".db", newest first (listed_before); an empty list when the folder
+// does not exist.
 Result<std::vector<BackupInfo>> list_backup_files(const std::filesystem::path& folder);
 
 // The copies in the folder still waiting for their check ("<name>.db.unchecked", see
-// db/check/backup_copy.h), as full paths in ascending byte order of their names (oldest first). They are never
+// db/check/backup_copy.h), as full paths, oldest first (listed_before, reversed). They are never
 // listed by list_backup_files: none is a backup until it passes its check.
 Result<std::vector<std::filesystem::path>> list_unchecked_copies(const std::filesystem::path& folder);
 

@@ -27,14 +27,18 @@ void keep_newest_per_period(const std::vector<const BackupInfo*>& autos, std::si
 
 }  // namespace
 
-std::vector<std::string> names_to_keep(const std::vector<BackupInfo>& list) {
+std::vector<std::string> names_to_keep(const std::vector<BackupInfo>& list, LocalMinute now) {
     std::vector<const BackupInfo*> autos;
     std::vector<const BackupInfo*> safeties;
-    for (const auto& b : list) {
-        if (b.kind == BackupKind::automatic) autos.push_back(&b);
-        if (b.kind == BackupKind::safety) safeties.push_back(&b);
-    }
     std::set<std::string> keep;
+    for (const auto& b : list) {
+        if (b.kind == BackupKind::other) continue;
+        if (is_stamped_after(b, now)) {
+            keep.insert(b.fileName);
+        } else {
+            (b.kind == BackupKind::automatic ? autos : safeties).push_back(&b);
+        }
+    }
     for (std::size_t i = 0; i < autos.size() && i < kNewestAuto; ++i) keep.insert(autos[i]->fileName);
     keep_newest_per_period(autos, 10, kDays, keep);
     keep_newest_per_period(autos, 7, kMonths, keep);
@@ -42,9 +46,9 @@ std::vector<std::string> names_to_keep(const std::vector<BackupInfo>& list) {
     return {keep.begin(), keep.end()};
 }
 
-Result<std::vector<std::string>> prune_backups(const std::filesystem::path& folder) {
+Result<std::vector<std::string>> prune_backups(const std::filesystem::path& folder, LocalMinute now) {
     const auto list = TRY(list_backup_files(folder));
-    const auto keep = names_to_keep(list);
+    const auto keep = names_to_keep(list, now);
     std::vector<std::string> deleted;
     for (const auto& b : list) {
         if (b.kind == BackupKind::other || std::binary_search(keep.begin(), keep.end(), b.fileName)) continue;

@@ -20,8 +20,7 @@ namespace {
 
 constexpr const char* kTarget = "tdm_lib::services::backup";
 
-Result<fs::path> write_safety_backup(AppState& state, Instant now) {
-    const auto* zone = TRY(shop_time_zone(state));
+Result<fs::path> write_safety_backup(AppState& state, Instant now, const date::time_zone* zone) {
     const fs::path folder = TRY(backups_dir(state.data_dir()));
     const fs::path path = unique_backup_path(folder, std::string(kSafetyPrefix) + backup_stamp(now, zone));
     TRY(db::write_backup_copy(shop_source(state), path));
@@ -39,8 +38,8 @@ Result<void> audit_restore_request(AppState& state, std::int64_t user_id, Instan
 }
 
 // The restore stands once staged, so a failed prune is only logged; the next backup prunes again.
-void prune_after_restore(const fs::path& safety) {
-    if (auto pruned = prune_backups(safety.parent_path()); !pruned) {
+void prune_after_restore(const fs::path& safety, LocalMinute now) {
+    if (auto pruned = prune_backups(safety.parent_path(), now); !pruned) {
         log::warn(kTarget, "cannot prune the backups after staging a restore: " + pruned.error().display());
     }
 }
@@ -49,11 +48,12 @@ void prune_after_restore(const fs::path& safety) {
 
 Result<BackupPreview> request_restore(AppState& state, const std::string& source, std::int64_t user_id, Instant now) {
     auto preview = TRY(inspect_backup_file(source, now));
-    const fs::path safety = TRY(write_safety_backup(state, now));
+    const auto* zone = TRY(shop_time_zone(state));
+    const fs::path safety = TRY(write_safety_backup(state, now, zone));
     TRY(audit_restore_request(state, user_id, now, source, safety));
     const RestoreMarker marker{source, user_id, instant_text(now), safety.string()};
     TRY(stage_restore(source, state.data_dir(), marker, now));
-    prune_after_restore(safety);
+    prune_after_restore(safety, local_minute(now, zone));
     log::warn(kTarget, "restore staged from " + source + "; safety backup at " + safety.string());
     return preview;
 }

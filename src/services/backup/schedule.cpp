@@ -31,10 +31,13 @@ Result<AutoSettings> read_auto_settings(AppState& state) {
     return s;
 }
 
-// The newest automatic backup's time: the first of its kind in list order.
-std::optional<LocalMinute> newest_auto(const std::vector<BackupInfo>& list) {
+// The newest automatic backup's time up to `now`: the first of its kind in list order that is not
+// stamped after it.
+std::optional<LocalMinute> newest_auto(const std::vector<BackupInfo>& list, LocalMinute now) {
     for (const auto& b : list) {
-        if (b.kind == BackupKind::automatic) return parse_backup_stamp(b.fileName, kAutoPrefix);
+        if (b.kind == BackupKind::automatic && !is_stamped_after(b, now)) {
+            return parse_backup_stamp(b.fileName, kAutoPrefix);
+        }
     }
     return std::nullopt;
 }
@@ -52,8 +55,8 @@ void mirror(AppState& state, const AutoSettings& settings, Instant now, const da
 }  // namespace
 
 bool backup_due(const std::vector<BackupInfo>& list, LocalMinute now) {
-    auto newest = newest_auto(list);
-    return !newest || now - *newest >= kBackupEvery || *newest > now;
+    auto newest = newest_auto(list, now);
+    return !newest || now - *newest >= kBackupEvery;
 }
 
 bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view date) {
@@ -98,8 +101,9 @@ Result<std::optional<fs::path>> maybe_scheduled_backup(AppState& state, Instant 
 int name_unchecked_backups(AppState& state, const std::function<bool()>& stopping, std::stop_token interrupt) {
     auto folder = backups_dir(state.data_dir());
     auto copies = folder ? list_unchecked_copies(*folder) : Result<std::vector<fs::path>>(folder.error());
-    if (!copies) {
-        log::error(kTarget, "cannot look for unchecked backups: " + copies.error().display());
+    auto zone = shop_time_zone(state);
+    if (!copies || !zone) {
+        log::error(kTarget, "cannot look for unchecked backups: " + (copies ? zone.error() : copies.error()).display());
         return 0;
     }
     if (!copies->empty()) {
@@ -109,7 +113,7 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
     int named = 0;
     for (const auto& unchecked : *copies) {
         if (stopping() || interrupt.stop_requested()) break;
-        if (auto path = name_checked_backup(unchecked, interrupt); path) {
+        if (auto path = name_checked_backup(unchecked, local_minute(state.now(), *zone), interrupt); path) {
             log::info(kTarget, "backup checked and named " + path->string());
             ++named;
         } else if (interrupt.stop_requested()) {
@@ -121,8 +125,7 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
     }
     if (named == 0) return 0;
     auto settings = read_auto_settings(state);
-    auto zone = shop_time_zone(state);
-    if (settings && zone && !text::trim(settings->second_folder).empty()) mirror(state, *settings, state.now(), *zone);
+    if (settings && !text::trim(settings->second_folder).empty()) mirror(state, *settings, state.now(), *zone);
     return named;
 }
 

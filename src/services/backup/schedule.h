@@ -1,6 +1,8 @@
 // Automatic backups: the scheduled check (at start-up and every ten minutes) writes one when the
-// newest automatic backup is two hours old, stamped in the future (the clock went back) or missing,
-// or when the business day has none yet; the exit writes one more. Each is mirrored to the second
+// newest automatic backup is two hours old or missing, or when the business day has none yet; the
+// exit writes one more. A backup stamped later than the clock (taken while the clock ran ahead) is
+// not the newest: the two hours count from the clock's own last backup, so a clock set back takes
+// one backup, not one at every check until it passes the stamp. Each is mirrored to the second
 // folder when one is set. The file names in the backups folder are the schedule's only memory.
 #pragma once
 
@@ -27,8 +29,8 @@ namespace tdm::backup {
 // wait for). A copy left for later counts for the schedule as the backup it will become.
 enum class CopyCheck { at_once, later };
 
-// Whether two hours or more have passed since the newest automatic backup of the listing, it is
-// later than `now` or there is none.
+// Whether two hours or more have passed since the newest automatic backup of the listing not
+// stamped after `now`, or there is none.
 bool backup_due(const std::vector<BackupInfo>& list, LocalMinute now);
 
 // Whether an automatic backup of the listing is stamped with the calendar date "YYYY-MM-DD".

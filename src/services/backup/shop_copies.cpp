@@ -37,7 +37,7 @@ Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& dat
     const fs::path folder = TRY(backups_dir(data_dir));
     const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
     TRY(db::write_backup_copy(source, path));
-    TRY(prune_backups(folder));
+    TRY(prune_backups(folder, local_minute(at, zone)));
     return path;
 }
 
@@ -50,9 +50,9 @@ Result<fs::path> take_unchecked_backup(const db::SourceAccess& source, const fs:
     return db::unchecked_copy_path(path);
 }
 
-Result<fs::path> name_checked_backup(const fs::path& unchecked, std::stop_token stop) {
+Result<fs::path> name_checked_backup(const fs::path& unchecked, LocalMinute now, std::stop_token stop) {
     TRY(db::name_checked_copy(unchecked, stop));
-    TRY(prune_backups(unchecked.parent_path()));
+    TRY(prune_backups(unchecked.parent_path(), now));
     return db::checked_name_of(unchecked);
 }
 

@@ -11,6 +11,7 @@
 #include "core/instant.h"
 #include "core/result.h"
 #include "db/check/backup_copy.h"
+#include "services/backup/backup_files.h"
 
 namespace tdm {
 class AppState;
@@ -33,10 +34,11 @@ Result<std::filesystem::path> take_unchecked_backup(const db::SourceAccess& sour
                                                     const std::filesystem::path& data_dir, Instant at,
                                                     const date::time_zone* zone);
 
-// Checks a copy take_unchecked_backup left, names it and prunes its folder; answers the backup's
-// name. A copy that fails its check is removed and the error returned; one whose check `stop`
-// ended stays unchecked.
-Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked, std::stop_token stop = {});
+// Checks a copy take_unchecked_backup left, names it and prunes its folder as of the shop's local
+// time `now`; answers the backup's name. A copy that fails its check is removed and the error
+// returned; one whose check `stop` ended stays unchecked.
+Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked, LocalMinute now,
+                                                  std::stop_token stop = {});
 
 // The shop name with every code point that is not an ASCII letter or digit made "-", and the "-"
 // at both ends removed ("Ali's Auto & Tyres" -> "Ali-s-Auto---Tyres").

@@ -7,6 +7,7 @@
 #include "services/app_state.h"
 #include "services/backup/leftovers.h"
 #include "services/backup/staged_restore.h"
+#include "util/log.h"
 
 namespace tdm::backup {
 
@@ -33,11 +34,11 @@ const char* const kShopFileNames[] = {kDatabaseFileName, "tdm.db-wal",  "tdm.db-
 AppError refused() { return AppError::validation("errors.exportShopFile"); }
 
 // Whether `folder` is the folder `outer` names or lies anywhere inside it, every link on the way
-// resolved.
+// resolved; a folder not made yet is where its nearest existing parent is.
 bool is_within(const fs::path& folder, const fs::path& outer) {
     const auto outer_identity = identity_of(outer);
     std::error_code ec;
-    const fs::path real = fs::canonical(folder, ec);
+    const fs::path real = fs::weakly_canonical(folder, ec);
     if (!outer_identity || ec) return false;
     for (fs::path at = real;; at = at.parent_path()) {
         if (identity_of(at) == outer_identity) return true;
@@ -45,11 +46,10 @@ bool is_within(const fs::path& folder, const fs::path& outer) {
     }
 }
 
-bool is_shop_file_name(const fs::path& name) {
-    for (const char* shop_file : kShopFileNames) {
-        if (name == shop_file) return true;
-    }
-    return false;
+// Whether `folder` lies in one of the program's own folders.
+bool is_own_folder(const fs::path& data_dir, const fs::path& folder) {
+    const fs::path logs = log::folder();
+    return is_within(folder, data_dir) || (!logs.empty() && is_within(folder, logs));
 }
 
 // Whether an existing `target` is one of the shop's files or a backup under another name (a hard
@@ -69,17 +69,13 @@ bool is_shop_file(const fs::path& data_dir, const FileIdentity& target) {
 
 Result<void> refuse_shop_file(const fs::path& data_dir, const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (is_within(folder, data_dir / "backups")) return refused();
-    const auto folder_identity = identity_of(folder);
-    if (folder_identity && folder_identity == identity_of(data_dir) && is_shop_file_name(target.filename())) {
-        return refused();
-    }
+    if (is_own_folder(data_dir, folder)) return refused();
     if (auto existing = identity_of(target); existing && is_shop_file(data_dir, *existing)) return refused();
     return ok();
 }
 
 Result<void> refuse_shop_folder(const fs::path& data_dir, const fs::path& folder) {
-    if (is_within(folder, data_dir / "backups")) return refused();
+    if (is_own_folder(data_dir, folder)) return refused();
     return ok();
 }
 

@@ -4,6 +4,9 @@
 #include <sstream>
 
 #include "db/check/backup_copy.h"
+#include "db/migrations.h"
+#include "db/owed_steps.h"
+#include "db/repo/ledger/reminder_pending.h"
 #include "export/staged_file.h"
 #include "services/app_state.h"
 #include "services/audit.h"
@@ -17,11 +20,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // Synced and in place before the copy is: a staged copy found at a start always has its marker,
-// so a restore made then is on record, even after a power cut.
+// so a restore made then is on record, even after a power cut (the start carries the marker into
+// the copy itself before the swap: owe_restore_steps).
 Result<void> write_marker(const fs::path& path, const RestoreMarker& marker) {
     auto staged = exports::StagedFile::write(path, wire::write(marker).dump(2));
     if (!staged || !staged->put_in_place()) return AppError::io("cannot write " + path.string());
     return {};
+}
+
+std::optional<RestoreMarker> parse_marker(const std::string& text) {
+    auto parsed = parse_json_strict(text);
+    RestoreMarker marker;
+    if (!parsed.value || !wire::read(*parsed.value, marker).empty()) return std::nullopt;
+    return marker;
 }
 
 std::optional<RestoreMarker> read_marker(const fs::path& path) {
@@ -29,19 +40,41 @@ std::optional<RestoreMarker> read_marker(const fs::path& path) {
     if (!in) return std::nullopt;
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = parse_json_strict(text.str());
-    RestoreMarker marker;
-    if (!parsed.value || !wire::read(*parsed.value, marker).empty()) return std::nullopt;
-    return marker;
+    return parse_marker(text.str());
 }
 
-// An invalid staged copy is kept aside for a look and its marker dropped; failures are ignored.
+// An invalid staged copy is kept aside for a look and its marker dropped. The notice is written
+// first, so a start cut off on the way sets the copy aside again and the user is still told;
+// failures are ignored.
 void set_aside(const fs::path& data_dir, const AppError& why) {
     log::error("tdm_lib::services::backup",
                "staged restore is invalid (" + why.display() + "); keeping the current database");
+    const auto marker = read_marker(data_dir / kStagedMarker).value_or(RestoreMarker{});
+    if (auto noted = write_marker(data_dir / kInvalidNotice, marker); !noted) {
+        log::error("tdm_lib::services::backup", "set-aside restore not noted: " + noted.error().display());
+    }
     std::error_code ec;
     fs::rename(data_dir / kStagedCopy, data_dir / kInvalidCopy, ec);
     fs::remove(data_dir / kStagedMarker, ec);
+}
+
+// A start cut off while it marked the staged copy leaves the copy's rollback journal beside it. A
+// connection that may write rolls it back on its first read, so the check reads the copy as it was
+// staged (its read-only connection would refuse the copy). Failures are the check's to report.
+void roll_back_cut_off_marks(const fs::path& staged) {
+    std::error_code ec;
+    if (!fs::exists(staged.string() + "-journal", ec)) return;
+    if (auto copy = db::Db::open_existing(staged)) (void)db::read_schema_version(**copy);
+}
+
+// From the swap on, the shop's file itself carries what the start owes it: once it is in place, a
+// start cut off before those steps commit leaves them to the next.
+Result<void> owe_restore_steps(const fs::path& staged, const std::optional<RestoreMarker>& marker) {
+    auto copy = TRY(db::Db::open_existing(staged));
+    auto tx = TRY(db::WriteTx::begin(*copy));
+    TRY(db::owe_step(*copy, db::OwedStep::restore_record, marker ? wire::write(*marker).dump() : ""));
+    TRY(db::owe_step(*copy, db::OwedStep::kept_copies_check));
+    return tx.commit();
 }
 
 }  // namespace
@@ -63,31 +96,55 @@ bool restore_is_staged(const fs::path& data_dir) {
     return fs::exists(data_dir / kStagedCopy, ec);
 }
 
-Result<AppliedRestore> apply_pending_restore(const fs::path& data_dir, Instant now, const db::SwapFiles& files) {
+Result<void> apply_pending_restore(const fs::path& data_dir, Instant now, const db::SwapFiles& files) {
     const fs::path live = data_dir / kDatabaseFileName;
+    const fs::path staged = data_dir / kStagedCopy;
     TRY(db::recover_interrupted_swap(live, files));
-    if (!restore_is_staged(data_dir)) return AppliedRestore{};
-    if (auto checked = inspect_backup_file(data_dir / kStagedCopy, now); !checked) {
+    if (!restore_is_staged(data_dir)) return {};
+    roll_back_cut_off_marks(staged);
+    if (auto checked = inspect_backup_file(staged, now); !checked) {
         set_aside(data_dir, checked.error());
-        return AppliedRestore{};
+        return {};
     }
-    TRY(db::replace_database_file(live, data_dir / kStagedCopy, files));
-    AppliedRestore applied{true, read_marker(data_dir / kStagedMarker)};
+    TRY(owe_restore_steps(staged, read_marker(data_dir / kStagedMarker)));
+    TRY(db::replace_database_file(live, staged, files));
+    // A restore applied now makes the notice of an earlier one set aside out of date.
     std::error_code ec;
     fs::remove(data_dir / kStagedMarker, ec);
-    return applied;
+    fs::remove(data_dir / kInvalidNotice, ec);
+    return {};
 }
 
-Result<void> record_restore(AppState& state, const RestoreMarker& marker, Instant now) {
-    Json after = {{"requestedAt", marker.requested_at},
-                  {"requestedBy", marker.requested_by},
-                  {"safetyBackup", marker.safety_backup},
-                  {"source", marker.source}};
-    auto conn = state.lock_db();
-    auto tx = TRY(db::WriteTx::begin(*conn));
-    TRY(audit::append_audit(*conn, audit::AuditRecord{instant_text(now), std::nullopt, "restore_db", "system",
-                                                      std::nullopt, std::nullopt, after, std::nullopt}));
+Result<void> record_applied_restore(db::Db& db, Instant now) {
+    auto owed = TRY(db::owed_step(db, db::OwedStep::restore_record));
+    if (!owed) return {};
+    auto tx = TRY(db::WriteTx::begin(db));
+    TRY(repo::mark_whole_shop_pending(db));
+    if (auto marker = parse_marker(*owed)) {
+        log::warn("tdm_lib::services::backup", "restored database from " + marker->source);
+        Json after = {{"requestedAt", marker->requested_at},
+                      {"requestedBy", marker->requested_by},
+                      {"safetyBackup", marker->safety_backup},
+                      {"source", marker->source}};
+        TRY(audit::append_audit(db, audit::AuditRecord{instant_text(now), std::nullopt, "restore_db", "system",
+                                                       std::nullopt, std::nullopt, after, std::nullopt}));
+    }
+    TRY(db::clear_owed_step(db, db::OwedStep::restore_record));
     return tx.commit();
+}
+
+std::optional<RestoreSetAside> restore_set_aside(const fs::path& data_dir) {
+    std::error_code ec;
+    if (!fs::exists(data_dir / kInvalidNotice, ec)) return std::nullopt;
+    const auto marker = read_marker(data_dir / kInvalidNotice).value_or(RestoreMarker{});
+    return RestoreSetAside{fs::path(marker.source).filename().string(), kInvalidCopy};
+}
+
+Result<void> acknowledge_restore_set_aside(const fs::path& data_dir) {
+    std::error_code ec;
+    fs::remove(data_dir / kInvalidNotice, ec);
+    if (ec) return AppError::io("cannot remove " + (data_dir / kInvalidNotice).string() + ": " + ec.message());
+    return {};
 }
 
 }  // namespace tdm::backup

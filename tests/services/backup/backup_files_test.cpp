@@ -9,6 +9,7 @@
 #include "services/backup/backup_files.h"
 #include "services/backup/prune.h"
 #include "services/backup/schedule.h"
+#include "startup/open_shop.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -71,13 +72,19 @@ TEST_F(BackupFolder, kind_and_time_come_from_the_name) {
     }
 }
 
-TEST_F(BackupFolder, the_listing_is_newest_first_by_name_alone) {
+// Newest first by the stamp, then by the copy's number within its minute, whatever the bytes say:
+// "-" sorts before ".", and "-10" before "-2".
+TEST_F(BackupFolder, the_listing_is_newest_first_by_stamp_then_copy_number) {
     for (const char* name : {"safety-2027-01-01-0000.db", "tdm-2026-10-09-0815-2.db", "tdm-2026-10-09-0815.db",
-                             "tdm-2026-10-10-0700.db", "aaa.db", "zzz.db"}) {
+                             "tdm-2026-10-09-0815-10.db", "tdm-2026-10-09-0815-3.db", "tdm-2026-10-09-0815 copy.db",
+                             "tdm-2026-10-10-0700.db", "safety-2027-01-01-0000-2.db", "aaa.db", "zzz.db"}) {
         touch(dir.path() / name);
     }
-    EXPECT_EQ(listed(), (std::vector<std::string>{"zzz.db", "tdm-2026-10-10-0700.db", "tdm-2026-10-09-0815.db",
-                                                  "tdm-2026-10-09-0815-2.db", "safety-2027-01-01-0000.db", "aaa.db"}));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"zzz.db", "tdm-2026-10-10-0700.db", "tdm-2026-10-09-0815-10.db",
+                                        "tdm-2026-10-09-0815-3.db", "tdm-2026-10-09-0815-2.db",
+                                        "tdm-2026-10-09-0815.db", "tdm-2026-10-09-0815 copy.db",
+                                        "safety-2027-01-01-0000-2.db", "safety-2027-01-01-0000.db", "aaa.db"}));
     EXPECT_TRUE(backup::list_backup_files(dir.path() / "missing").value().empty());
 }
 
@@ -94,11 +101,12 @@ TEST_F(BackupFolder, the_stamp_is_the_shops_local_minute) {
     EXPECT_EQ(backup::backup_stamp(at, find_zone("Not/AZone")), "2026-10-09-0315");
 }
 
-// What a prune of a folder keeps, by name.
+// What a prune of a folder keeps, by name, with the shop's clock at `now` (by default long after
+// every stamp).
 class Pruning : public BackupFolder {
 protected:
-    std::vector<std::string> prune_and_list() {
-        auto pruned = backup::prune_backups(dir.path());
+    std::vector<std::string> prune_and_list(const std::string& now = "tdm-2030-01-01-0000.db") {
+        auto pruned = backup::prune_backups(dir.path(), *backup::parse_backup_stamp(now, "tdm-"));
         EXPECT_TRUE(pruned) << pruned.error().display();
         return listed();
     }
@@ -150,6 +158,51 @@ TEST_F(Pruning, the_eleventh_safety_backup_goes_and_other_files_stay) {
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "mine.db"), 1);
 }
 
+// Copies taken within one minute are numbered; the last one taken is the day's newest and stays
+// when the day's other copies go. Legend: the copies of 2026-01-01 21:00 after the first, the one
+// kept.
+TEST_F(Pruning, of_copies_taken_in_one_minute_the_last_taken_stays) {
+    struct Case {
+        std::vector<std::string> numbers;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {{"-2"}, "-2"},
+        {{"-2", "-3"}, "-3"},
+        {{"-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10"}, "-10"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+        const std::string minute = "tdm-2026-01-01-2100";
+        touch(dir.path() / (minute + ".db"));
+        for (const auto& number : c.numbers) touch(dir.path() / (minute + number + ".db"));
+        std::vector<std::string> expected;
+        for (int day = 7; day >= 1; --day) {
+            touch(dir.path() / daily_name(day));
+            expected.push_back(daily_name(day));
+        }
+        expected.push_back(minute + c.kept + ".db");
+        EXPECT_EQ(prune_and_list(), expected) << c.kept;
+    }
+}
+
+// A backup stamped after the clock (taken while it ran ahead) stays, and takes no place from the
+// others: neither one of the newest five nor one of the thirty days. Once the clock has passed
+// it, it counts as any other.
+TEST_F(Pruning, a_backup_dated_ahead_of_the_clock_costs_no_older_one) {
+    for (const char* time : {"0900", "1000", "1100", "1200", "1300"}) touch(dir.path() / daily_name(100, time));
+    touch(dir.path() / daily_name(101));
+    EXPECT_EQ(prune_and_list(daily_name(100, "1330")).size(), 6u);
+
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+    for (int day = 0; day < 30; ++day) touch(dir.path() / daily_name(day));
+    touch(dir.path() / daily_name(40));
+    EXPECT_EQ(prune_and_list(daily_name(29, "1000")).size(), 31u);
+    const auto kept = prune_and_list(daily_name(40, "1000"));
+    EXPECT_EQ(kept.size(), 30u);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), daily_name(0)), 0) << "the oldest day goes";
+}
+
 // The due rules of the scheduled check, from a folder listing and the shop's local time.
 TEST(BackupSchedule, due_rules) {
     auto at = [](const char* text) { return *backup::parse_backup_stamp(std::string("tdm-") + text + ".db", "tdm-"); };
@@ -179,7 +232,10 @@ TEST(BackupSchedule, due_rules) {
         {{"tdm-2026-10-09-1000.db"}, "2026-10-09-1159", false},
         {{"tdm-2026-10-09-1000.db"}, "2026-10-09-1200", true},
         {{"tdm-2026-10-09-1000.db", "tdm-2026-10-09-0500.db"}, "2026-10-09-1150", false},
-        {{"tdm-2026-10-09-1000.db"}, "2026-10-09-0900", true},  // stamped in the future
+        // Stamped after the clock (taken while it ran ahead): the hours count from the clock's own.
+        {{"tdm-2026-10-09-1000.db"}, "2026-10-09-0900", true},
+        {{"tdm-2026-10-10-1000.db", "tdm-2026-10-09-0800.db"}, "2026-10-09-0900", false},
+        {{"tdm-2026-10-10-1000.db", "tdm-2026-10-09-0800.db"}, "2026-10-09-1000", true},
         {{"tdm-2026-10-09-2330.db"}, "2026-10-10-0005", false},
     };
     for (const auto& c : cases) EXPECT_EQ(backup::backup_due(listing(c.names), at(c.now)), c.due) << c.now;
@@ -187,6 +243,45 @@ TEST(BackupSchedule, due_rules) {
     auto list = listing({"tdm-2026-10-09-2330.db", "safety-2026-10-10-0001.db"});
     EXPECT_TRUE(backup::has_backup_for_date(list, "2026-10-09"));
     EXPECT_FALSE(backup::has_backup_for_date(list, "2026-10-10"));
+}
+
+// The clock ran a day ahead while a start took its backup, then was set back. The schedule counts
+// from the clock's own backups: neither the next start nor the ten-minute checks take a copy until
+// two hours have passed since the last one, and the backup dated ahead stays.
+class ClockSetBack : public ShopFixture {
+protected:
+    fs::path data() { return dir.path() / "data"; }
+    std::vector<std::string> backups() { return file_names(backup::list_backup_files(data() / "backups").value()); }
+    void restart() {
+        state.reset();
+        auto opened = init_app_state(data(), kAppVersion, clock);
+        ASSERT_TRUE(opened) << opened.error().display();
+        state = std::move(*opened);
+    }
+    void check_every_ten_minutes(int times) {
+        for (int i = 0; i < times; ++i) {
+            advance_ms(10 * 60'000);
+            auto checked = backup::maybe_scheduled_backup(*state, clock.now());
+            ASSERT_TRUE(checked) << checked.error().display();
+        }
+    }
+};
+
+TEST_F(ClockSetBack, a_backup_dated_ahead_is_not_the_newest) {
+    constexpr Instant kDay = 86'400'000;
+    ASSERT_EQ(backups(), std::vector<std::string>{"tdm-2026-10-09-1315.db"});
+    advance_ms(kDay);
+    restart();
+    ASSERT_EQ(backups(), (std::vector<std::string>{"tdm-2026-10-10-1315.db", "tdm-2026-10-09-1315.db"}));
+
+    advance_ms(-kDay + 5 * 60'000);
+    restart();
+    check_every_ten_minutes(11);  // to 15:10
+    EXPECT_EQ(backups(), (std::vector<std::string>{"tdm-2026-10-10-1315.db", "tdm-2026-10-09-1315.db"}));
+
+    check_every_ten_minutes(1);  // two hours after the last backup the clock took
+    EXPECT_EQ(backups(),
+              (std::vector<std::string>{"tdm-2026-10-10-1315.db", "tdm-2026-10-09-1520.db", "tdm-2026-10-09-1315.db"}));
 }
 
 }  // namespace

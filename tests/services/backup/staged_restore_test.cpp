@@ -305,6 +305,44 @@ TEST_F(StagedRestore, an_invalid_staged_copy_is_set_aside_and_the_data_kept) {
     EXPECT_FALSE(fs::exists(data() / "pending-restore.json"));
 }
 
+// A staged copy cut short on disk is set aside at the start, and the status the sign-in screen
+// reads says so, with the chosen backup's name, at every start until it is dismissed; then never
+// again. A restore applied later makes an unread notice out of date.
+TEST_F(StagedRestore, a_restore_set_aside_at_start_is_told_until_dismissed) {
+    sign_in_as(Role::admin);
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    const fs::path chosen = backup_to(dir.path() / "chosen.db");
+    const auto stage_cut_short = [&] {
+        ok("restore_backup", {{"path", chosen.string()}});
+        EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr) << "staged, not yet tried";
+        fs::resize_file(data() / "pending-restore.db", fs::file_size(data() / "pending-restore.db") / 2);
+        restart();
+    };
+    const Json told = {{"backupName", "chosen.db"}, {"keptAs", "pending-restore.invalid.db"}};
+
+    stage_cut_short();
+    EXPECT_EQ(shop_name(), "Current");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 0);
+    EXPECT_TRUE(fs::exists(data() / "pending-restore.invalid.db"));
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
+    ok("dismiss_restore_notice");  // from the sign-in screen: no one is signed in after a restart
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
+    EXPECT_TRUE(fs::exists(data() / "pending-restore.invalid.db")) << "kept for a look";
+
+    sign_in_as(Role::admin);
+    stage_cut_short();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
+    sign_in_as(Role::admin);
+    ok("restore_backup", {{"path", chosen.string()}});
+    restart();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 1);
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
+}
+
 // A connection that leaves its write-ahead log as it is when it closes, as after a power cut.
 std::unique_ptr<db::Db> open_without_checkpoint(const fs::path& path) {
     auto db = db::Db::open(path);

@@ -8,6 +8,9 @@ import { pickListItems } from './pickList';
 
 const end: CSSProperties = { textAlign: 'end' };
 const tickBox: CSSProperties = { width: '2em', borderBottom: '1px solid #000' };
+// The typeface has no tick: named, the same face draws it in every engine, where each would
+// otherwise fall back to a face of its own choosing.
+const tick: CSSProperties = { fontFamily: "'DejaVu Sans', sans-serif" };
 
 /** The goods of an invoice in the order a picker finds them on the shelves, with a box to tick each. */
 export function PickListPrint({ view }: { view: InvoiceView }) {
@@ -23,7 +26,7 @@ export function PickListPrint({ view }: { view: InvoiceView }) {
             <th style={{ textAlign: 'start' }}>{t('print.item')}</th>
             <th style={{ textAlign: 'start' }}>{t('print.code')}</th>
             <th style={end}>{t('print.qty')}</th>
-            <th>✓</th>
+            <th style={tick}>✓</th>
           </tr>
         </thead>
         <tbody>

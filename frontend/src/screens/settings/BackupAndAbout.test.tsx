@@ -49,6 +49,8 @@ function openBackup(handlers: Handlers) {
 }
 
 const message = () => screen.getByTestId('backup-message').textContent;
+/** Whether a button takes no press: disabled, or only marked so while it keeps the focus. */
+const takesNoPress = (button: HTMLButtonElement) => button.disabled || button.getAttribute('aria-disabled') === 'true';
 
 describe('BackupTab', () => {
   it('lists backups with their time, kind and size; unknown names without a time', async () => {
@@ -154,11 +156,11 @@ describe('BackupTab', () => {
     const button = screen.getByRole('button', { name: label }) as HTMLButtonElement;
     fireEvent.click(button);
     await waitFor(() => expect(callsOf(invoke, command)).toHaveLength(1));
-    expect(button.disabled).toBe(true);
+    expect(takesNoPress(button)).toBe(true);
     fireEvent.click(button);
     answer('/data/backups/now.db');
     await waitFor(() => expect(message()).toBe(saved));
-    expect(button.disabled).toBe(false);
+    expect(takesNoPress(button)).toBe(false);
     expect(callsOf(invoke, command)).toHaveLength(1);
   });
 

@@ -148,3 +148,43 @@ describe('signing in with a password', () => {
     await waitFor(() => expect(callsOf(invoke, 'login')).toEqual([{ userId: 3, secret: ' secret 1 ' }]));
   });
 });
+
+describe('a restore the start could not apply', () => {
+  it.each([
+    [
+      'tdm-2026-10-09-2100.db',
+      'The backup “tdm-2026-10-09-2100.db” was not restored: the copy of it prepared for the restart was found damaged when the app started.',
+    ],
+    ['', 'The backup chosen was not restored: the copy of it prepared for the restart was found damaged when the app started.'],
+  ])('says so (backup "%s"), that the data is as before, and where the copy was kept', (backupName, opening) => {
+    installBridge({});
+    show(statusRecord({ restoreSetAside: { backupName, keptAs: 'pending-restore.invalid.db' } }));
+    const notice = screen.getByTestId('restore-set-aside');
+    expect(notice.textContent).toContain('The restore could not be done');
+    expect(notice.textContent).toContain(`${opening} The shop's data is as it was before the restore.`);
+    expect(notice.textContent).toContain("The damaged copy was kept in the app's data folder as pending-restore.invalid.db.");
+  });
+
+  it('shows nothing when no restore was set aside', () => {
+    installBridge({});
+    show(statusRecord());
+    expect(screen.queryByTestId('restore-set-aside')).toBeNull();
+  });
+
+  it('dismisses the notice with OK and keeps it with the reason when that fails', async () => {
+    let fail = true;
+    const invoke = installBridge({
+      dismiss_restore_notice: () => {
+        if (fail) throw refusal('io', 'errors.internal');
+        return null;
+      },
+    });
+    show(statusRecord({ restoreSetAside: { backupName: 'chosen.db', keptAs: 'pending-restore.invalid.db' } }));
+    fireEvent.click(screen.getByRole('button', { name: 'OK' }));
+    await waitFor(() => expect(callsOf(invoke, 'dismiss_restore_notice')).toHaveLength(1));
+    await waitFor(() => expect(screen.getByTestId('restore-set-aside').textContent).toContain('Something went wrong'));
+    fail = false;
+    fireEvent.click(screen.getByRole('button', { name: 'OK' }));
+    await waitFor(() => expect(callsOf(invoke, 'dismiss_restore_notice')).toHaveLength(2));
+  });
+});

@@ -7,6 +7,7 @@ import { Card } from '../../ui/Card';
 import { CreditLine } from '../../ui/CreditLine';
 import { ClockBanner } from '../shared/ClockBanner';
 import { preselectedUser, readLastUserId } from './lastUser';
+import { RestoreSetAsideNotice } from './RestoreSetAsideNotice';
 import { SignInForm } from './SignInForm';
 import { UserTiles } from './UserTiles';
 
@@ -33,6 +34,7 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
             </h1>
             <p className="text-muted-foreground">{t('app.name')}</p>
           </div>
+          {status.restoreSetAside && <RestoreSetAsideNotice setAside={status.restoreSetAside} />}
           {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { count: status.idleLockMinutes })}</Alert>}
           <Card>
             {selected ? (
