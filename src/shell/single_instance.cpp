@@ -53,6 +53,16 @@ Answer ask_to_present(const std::filesystem::path& socket_path) {
     return answer;
 }
 
+// Answers "closing" to every launch waiting on the listening socket `fd` (non-blocking).
+void answer_knocks_as_closing(int fd) {
+    for (int client; (client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        char request[16];
+        (void)!recv(client, request, sizeof request, MSG_DONTWAIT);
+        (void)send(client, kClosing, sizeof kClosing - 1, MSG_NOSIGNAL);
+        close(client);
+    }
+}
+
 constexpr auto kAskEvery = std::chrono::milliseconds(50);
 // Between a closing copy's end and the next copy's socket, the folder is held by no one who
 // answers for a moment only; longer means a process that never answers holds it.
@@ -120,9 +130,13 @@ SingleInstance::SingleInstance(std::unique_ptr<DataFolderLock> lock, std::filesy
 SingleInstance::~SingleInstance() {
     stop_listening();
     if (listen_fd_ < 0) return;
-    close(listen_fd_);
+    // The name goes first, so that no launch knocks from now on. One that knocked after the
+    // listener ended is told this copy is ending: the silence of a closed socket would read as a
+    // window presented, and that launch would end while this copy ends too.
     std::error_code ec;
     std::filesystem::remove(socket_path_, ec);
+    answer_knocks_as_closing(listen_fd_);
+    close(listen_fd_);
 }
 
 void SingleInstance::on_present(std::function<void()> present) {
