@@ -439,7 +439,9 @@ test('the window prints every document on the paper, with the words and margins 
     copyFileSync(file, kept);
     printedByWindow.set(name, kept);
   };
-  // Clicks made at once, as a hurried hand makes them: in one run of xdotool, 50 ms apart.
+  // Clicks made at once, as a hurried hand makes them: in one run of xdotool, as fast as it moves
+  // the pointer. The page is still laying out the first print when the later clicks come, so the
+  // window's engine hands the page the last one while it prints.
   const burst = [];
   for (const step of steps) {
     if (step.burst) {
@@ -447,7 +449,7 @@ test('the window prints every document on the paper, with the words and margins 
       continue;
     }
     if (burst.length) {
-      const clicks = [...burst, step].flatMap(({ click: [x, y] }, i) => [...(i ? ['sleep', '0.05'] : []), 'mousemove', '--sync', String(x), String(y), 'click', '1']);
+      const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
     } else {
       if (step.click) xdotool('mousemove', '--sync', String(step.click[0]), String(step.click[1]), 'click', '1');

@@ -14,6 +14,7 @@ import { createPortal } from 'react-dom';
 
 import { isInsideApp } from '../app/isInsideApp';
 import { api } from '../bridge/api';
+import { holdPointerWhile } from './holdPointerWhile';
 import { nextPaint } from './nextPaint';
 import { pagedHeightMm, pageStyleOf, type PageSize } from './pageStyles';
 import { paginate } from './paginate';
@@ -82,7 +83,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
       const imagesLoaded = () => [...(pages.current?.querySelectorAll('img') ?? [])].every((image) => image.complete);
       await untilDrawn(() => root.current?.dataset.measuring === undefined && imagesLoaded());
     }
-    if (isInsideApp()) await api.printWindow();
+    if (isInsideApp()) await holdPointerWhile(() => api.printWindow());
     else window.print();
   }, []);
 
