@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { CommandError } from '../bridge/CommandError';
@@ -11,7 +12,10 @@ import type { PrintFunction } from './PrintContext';
 let print: PrintFunction;
 
 function Grab() {
-  print = usePrint();
+  const printNow = usePrint();
+  useEffect(() => {
+    print = printNow;
+  });
   return null;
 }
 

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { useEffect } from 'react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -39,7 +40,9 @@ function row(over: Partial<InvoiceRow> = {}): InvoiceRow {
 let where = { pathname: '', search: '', state: null as unknown };
 function Where() {
   const location = useLocation();
-  where = { pathname: location.pathname, search: location.search, state: location.state };
+  useEffect(() => {
+    where = { pathname: location.pathname, search: location.search, state: location.state };
+  });
   return null;
 }
 
