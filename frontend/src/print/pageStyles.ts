@@ -23,7 +23,7 @@ const sheets = {
   label: { widthMm: 50, heightMm: 30, marginMm: 1, paged: false },
 } as const satisfies Record<string, Sheet>;
 
-export type PageSize = keyof typeof sheets | 'thermal80';
+export type PaperSize = keyof typeof sheets | 'thermal80';
 
 const sheetOf = (size: string): Sheet | undefined =>
   Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined;

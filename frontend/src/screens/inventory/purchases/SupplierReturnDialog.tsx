@@ -22,7 +22,7 @@ import { Field } from '../../../ui/Field';
 import { Input } from '../../../ui/Input';
 import { ItemSearch } from '../../../ui/ItemSearch';
 import { NativeSelect } from '../../../ui/NativeSelect';
-import { returnCredit, returnInputOf, type SupplierReturnLine } from './returnLines';
+import { returnCredit, returnInputOf, type ReturnLineDraft } from './returnLines';
 
 const MIN_REASON = 3;
 
@@ -32,7 +32,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const printer = usePrintInvoice();
   const serialsOn = useModule('serials');
   const [supplierId, setSupplierId] = useState<number | null>(null);
-  const [lines, setLines] = useState<SupplierReturnLine[]>([]);
+  const [lines, setLines] = useState<ReturnLineDraft[]>([]);
   const [reason, setReason] = useState('');
 
   const lookups = useQuery(queries.productLookups());
@@ -55,7 +55,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
       () => undefined,
     );
   };
-  const setLine = (i: number, patch: Partial<SupplierReturnLine>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
+  const setLine = (i: number, patch: Partial<ReturnLineDraft>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
 
   const send = useMutation({
     mutationFn: (input: SupplierReturnInput) => api.returnToSupplier(input),
