@@ -181,6 +181,36 @@ describe('generated bindings for the sample catalogue', () => {
   });
 });
 
+describe("the shell's own calls", () => {
+  const shellCalls = [
+    { name: 'shell_pick_file', docs: 'A path, several, or null.', args: 'Module', answer: 'String | String[] | null' },
+    { name: 'shell_restart', docs: '', args: null, answer: 'null' },
+  ];
+
+  it('names each call by its binding name and types its argument object and its answer, a union included', () => {
+    const t = generate({ ...catalog, shellCalls });
+    expect(t).toContain("  pickFile: 'shell_pick_file',");
+    expect(t).toContain('  shell_pick_file: { args: Module; answer: string | string[] | null };');
+    expect(t).toContain('  shell_restart: { args: Record<string, never>; answer: null };');
+    const usage = [
+      "import { shellCalls, type ShellCallSignatures } from './bindings.gen';",
+      "const name: 'shell_pick_file' = shellCalls.pickFile;",
+      "const answer: ShellCallSignatures[typeof name]['answer'] = ['a'];",
+      "// @ts-expect-error a number is no answer of the call",
+      "const wrong: ShellCallSignatures['shell_pick_file']['answer'] = 1;",
+      'export { answer, wrong };',
+    ].join('\n');
+    expect(typeErrors(t, usage)).toEqual([]);
+  });
+
+  it('refuses a call outside the shell_ names, one whose name repeats a command binding, and a union among commands', () => {
+    expect(() => generate({ ...catalog, shellCalls: [{ ...shellCalls[1], name: 'restart' }] })).toThrow(/shell_/);
+    const command = { name: 'restart', docs: '', args: [], result: 'null', writes: false };
+    expect(() => generate({ ...catalog, commands: [command], shellCalls })).toThrow(/twice/);
+    expect(() => generate({ ...catalog, commands: [{ ...command, result: 'i64 | null' }] })).toThrow(/union/);
+  });
+});
+
 describe('command line', () => {
   it('writes the file, then --check passes until the file differs or is missing', () => {
     const out = join(work, 'bindings.gen.ts');

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
-import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/shellCalls';
+import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/bindings.gen';
 import { callsOf, installBridge } from '../testing/fakeBridge';
 import { FileDialog, type FileDialogRequest } from './FileDialog';
 import { openFileDialog, pickFolder, saveFileDialog } from './shell';
@@ -25,7 +25,7 @@ const disk: Record<string, FolderEntry[]> = {
   '/home/shop': [folder('Documents')],
 };
 
-function fakeListFolder({ path }: ListFolderArgs): Promise<FolderListing> {
+function fakeListFolder({ path = '' }: ListFolderArgs): Promise<FolderListing> {
   const at = path === '' ? '/home/shop/Documents' : path.replace(/\/$/, '');
   const entries = disk[at];
   if (entries) {

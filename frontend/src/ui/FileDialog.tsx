@@ -2,7 +2,7 @@ import { CornerLeftUp, FileText, Folder } from 'lucide-react';
 import { useEffect, useEffectEvent, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/shellCalls';
+import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
 import { Alert } from './Alert';
 import { Button } from './Button';
