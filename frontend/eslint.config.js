@@ -9,16 +9,12 @@ import tseslint from 'typescript-eslint';
 
 const hooksRules = Object.fromEntries(Object.keys(reactHooks.configs.recommended.rules).map((rule) => [rule, 'error']));
 
-export default defineConfig(
-  js.configs.recommended,
-  tseslint.configs.recommended,
-  {
-    files: ['src/**/*.{ts,tsx}'],
-    plugins: { 'react-hooks': reactHooks },
-    rules: {
-      ...hooksRules,
-      // tsc checks unused names already (noUnusedLocals, noUnusedParameters), with its own exceptions.
-      '@typescript-eslint/no-unused-vars': 'off',
-    },
+export default defineConfig(js.configs.recommended, tseslint.configs.recommended, {
+  files: ['src/**/*.{ts,tsx}'],
+  plugins: { 'react-hooks': reactHooks },
+  rules: {
+    ...hooksRules,
+    // tsc checks unused names already (noUnusedLocals, noUnusedParameters), with its own exceptions.
+    '@typescript-eslint/no-unused-vars': 'off',
   },
-);
+});

@@ -31,10 +31,11 @@ const PRIMITIVES = { i64: 'number', i32: 'number', bool: 'boolean', String: 'str
 
 // Words that cannot name a function or a parameter in a module.
 const RESERVED = new Set(
-  ('break case catch class const continue debugger default delete do else enum export extends false finally for ' +
+  (
+    'break case catch class const continue debugger default delete do else enum export extends false finally for ' +
     'function if import in instanceof new null return super switch this throw true try typeof var void while with ' +
-    'yield let static implements interface package private protected public await arguments eval')
-    .split(' '),
+    'yield let static implements interface package private protected public await arguments eval'
+  ).split(' '),
 );
 
 // ---- type expressions -------------------------------------------------------------------------
@@ -238,7 +239,9 @@ function shellCallLines(calls = [], scope, taken) {
     if (taken.has(name) || names.some((n) => n.name === name)) throw new CatalogError(`shell call "${c.name}" gives the name "${name}" twice`);
     names.push({ name, docs: c.docs, call: c.name });
     const args = c.args === null ? 'Record<string, never>' : tsType(parseType(c.args), scope, `${c.name} args`);
-    signatures.push(`  ${propertyName(c.name)}: { args: ${args}; answer: ${tsType(parseType(c.answer, { union: true }), scope, `${c.name} answer`)} };`);
+    signatures.push(
+      `  ${propertyName(c.name)}: { args: ${args}; answer: ${tsType(parseType(c.answer, { union: true }), scope, `${c.name} answer`)} };`,
+    );
   }
   const out = ['', "/** The shell's own calls, by binding name: not commands, a refusal arrives as the shell's own value. */"];
   out.push(names.length ? 'export const shellCalls = {' : 'export const shellCalls = {} as const;');
@@ -315,15 +318,13 @@ export function generate(catalog) {
     out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
     out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
     out.push('}');
-    const argsType = params.length
-      ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }`
-      : 'Record<string, never>';
+    const argsType = params.length ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }` : 'Record<string, never>';
     signatures.push(`  ${propertyName(c.name)}: { args: ${argsType}; answer: ${result} };`);
   }
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
   for (const n of names) out.push(`  ${n},`);
-  out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
+  out.push('};', '', "/** Every command's catalogue name, in catalogue order. */", 'export const commandNames = [');
   for (const c of commands) out.push(`  ${quote(c.name)},`);
   out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
   out.push('', '/** The commands that change stored data, in catalogue order; every other command only reads. */');

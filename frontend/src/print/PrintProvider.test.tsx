@@ -78,9 +78,7 @@ describe('PrintProvider', () => {
       return null;
     });
     mount();
-    const results = await asInBrowser(() =>
-      Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]),
-    );
+    const results = await asInBrowser(() => Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]));
     expect(shown).toEqual(['first', 'second', 'third']);
     expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
   });

@@ -52,8 +52,7 @@ async function untilDrawn(drawn: () => boolean): Promise<void> {
 }
 
 /** A sheet's fixed `@page` rule; the roll's once its length is measured, none before. */
-const pageRuleOf = ({ size, lengthMm }: PrintJob): string =>
-  size !== ROLL_SIZE ? pageStyleOf(size) : lengthMm ? rollPageStyle(lengthMm) : '';
+const pageRuleOf = ({ size, lengthMm }: PrintJob): string => (size !== ROLL_SIZE ? pageStyleOf(size) : lengthMm ? rollPageStyle(lengthMm) : '');
 
 export function PrintProvider({ children }: PrintProviderProps) {
   const [job, setJob] = useState<PrintJob | null>(null);

@@ -207,7 +207,9 @@ describe('createDocumentPrinter: print settings', () => {
         throw refusal('forbidden', 'errors.forbidden');
       },
     });
-    const failure = await printer().debitNote(supplierReturn).catch((e: unknown) => e);
+    const failure = await printer()
+      .debitNote(supplierReturn)
+      .catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(CommandError);
     expect(failure).toMatchObject({ code: 'forbidden' });
     expect(print).not.toHaveBeenCalled();
@@ -215,7 +217,9 @@ describe('createDocumentPrinter: print settings', () => {
 
   it('rejects with the failure of the print itself', async () => {
     const failing = vi.fn(() => Promise.reject(new CommandError('internal', 'errors.internal')));
-    const failure = await createDocumentPrinter(createQueryClient(), failing).cashReport(cashDay).catch((e: unknown) => e);
+    const failure = await createDocumentPrinter(createQueryClient(), failing)
+      .cashReport(cashDay)
+      .catch((e: unknown) => e);
     expect(failure).toMatchObject({ code: 'internal' });
   });
 });

@@ -34,8 +34,7 @@ export interface DocumentPrinter {
   cashReport(day: CashDay): Promise<void>;
 }
 
-const receiptSize = (settings: PrintSettings['settings'], sheet: PaperSize): PaperSize =>
-  settings.pageSize === 'thermal80' ? 'thermal80' : sheet;
+const receiptSize = (settings: PrintSettings['settings'], sheet: PaperSize): PaperSize => (settings.pageSize === 'thermal80' ? 'thermal80' : sheet);
 
 function invoiceLayout(view: InvoiceView, size: InvoicePrintSize, { shop, settings }: PrintSettings): ReactNode {
   if (size === 'sticker') return <ServiceStickerPrint view={view} shop={shop} />;
@@ -56,18 +55,10 @@ export function createDocumentPrinter(client: QueryClient, print: PrintFunction)
         return [invoiceLayout(view, paper, loaded), paper];
       }),
     creditNote: (ret) =>
-      printWith(({ shop, settings }) => [
-        <CreditNotePrint ret={ret} shop={shop} thermal={settings.pageSize === 'thermal80'} />,
-        settings.pageSize,
-      ]),
+      printWith(({ shop, settings }) => [<CreditNotePrint ret={ret} shop={shop} thermal={settings.pageSize === 'thermal80'} />, settings.pageSize]),
     paymentReceipt: (receipt) =>
-      printWith(({ shop, settings }) => [
-        <PaymentReceiptPrint receipt={receipt} shop={shop} />,
-        receiptSize(settings, 'a5'),
-      ]),
-    debitNote: (ret) =>
-      printWith(({ shop, settings }) => [<DebitNotePrint ret={ret} shop={shop} />, receiptSize(settings, 'a5')]),
-    cashReport: (day) =>
-      printWith(({ shop, settings }) => [<CashReportPrint day={day} shop={shop} />, receiptSize(settings, 'a4')]),
+      printWith(({ shop, settings }) => [<PaymentReceiptPrint receipt={receipt} shop={shop} />, receiptSize(settings, 'a5')]),
+    debitNote: (ret) => printWith(({ shop, settings }) => [<DebitNotePrint ret={ret} shop={shop} />, receiptSize(settings, 'a5')]),
+    cashReport: (day) => printWith(({ shop, settings }) => [<CashReportPrint day={day} shop={shop} />, receiptSize(settings, 'a4')]),
   };
 }

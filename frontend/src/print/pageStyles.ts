@@ -25,8 +25,7 @@ const sheets = {
 
 export type PaperSize = keyof typeof sheets | 'thermal80';
 
-const sheetOf = (size: string): Sheet | undefined =>
-  Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined;
+const sheetOf = (size: string): Sheet | undefined => (Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined);
 
 /** The `@page` rule of a sheet; the roll and an unknown size get none here. */
 export function pageStyleOf(size: string): string {

@@ -41,9 +41,7 @@ export function callsOf(invoke: ReturnType<typeof installBridge>, name: CallName
 
 export function renderWithCache(ui: ReactElement) {
   const client = createQueryClient();
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
   return { client, ...render(ui, { wrapper }) };
 }
 

@@ -68,7 +68,9 @@ describe('FileDialog', () => {
     fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
     fireEvent.keyDown(pathBox(), { key: 'Enter' });
     // The box holds the typed path before the folder is read: wait for the folder's own entries.
-    await waitFor(() => expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]));
+    await waitFor(() =>
+      expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]),
+    );
 
     fireEvent.keyDown(pathBox(), { key: 'ArrowDown' });
     expect(document.activeElement).toBe(options()[0]);

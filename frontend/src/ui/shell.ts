@@ -57,7 +57,12 @@ export async function openFileDialog(options: OpenDialogOptions = {}): Promise<s
 /** The chosen path, or null when the user cancels. */
 export function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
   if (inBrowserMode()) {
-    return askInPageRemembering({ kind: 'save', title: options.title, extensions: extensionsOf(options.filters), ...splitDefaultPath(options.defaultPath) });
+    return askInPageRemembering({
+      kind: 'save',
+      title: options.title,
+      extensions: extensionsOf(options.filters),
+      ...splitDefaultPath(options.defaultPath),
+    });
   }
   return callShell(shellCalls.saveDialog, { options: Object.freeze(options) });
 }

@@ -10,7 +10,14 @@ import { PaymentPanel } from './PaymentPanel';
 
 afterEach(cleanup);
 
-const type = (id: number, code: string, isActive = true): PaymentType => ({ id, code, name: code.toUpperCase(), isCash: code === 'cash', isSystem: false, isActive });
+const type = (id: number, code: string, isActive = true): PaymentType => ({
+  id,
+  code,
+  name: code.toUpperCase(),
+  isCash: code === 'cash',
+  isSystem: false,
+  isActive,
+});
 const types = [type(1, 'card'), type(2, 'cash'), type(3, 'cheque', false)];
 
 interface Options {

@@ -12,10 +12,7 @@ export interface CounterKeys {
 }
 
 function isFilledField(target: EventTarget | null): boolean {
-  return (
-    (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) &&
-    target.value !== ''
-  );
+  return (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) && target.value !== '';
 }
 
 /**

@@ -28,7 +28,16 @@ export interface CustomerSteps {
  * on to the odometer (or the items) so that the cashier keeps typing. The details come in after
  * a delay: a cashier who has moved the focus meanwhile keeps it.
  */
-export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focusOdometer, focusItem, focusUntouched }: CustomerStepsInput): CustomerSteps {
+export function useCustomerSteps({
+  layout,
+  vehiclesOn,
+  cart,
+  visit,
+  onCart,
+  focusOdometer,
+  focusItem,
+  focusUntouched,
+}: CustomerStepsInput): CustomerSteps {
   // Each ask for the next field's focus has a number; the effect moves the focus once per number,
   // when what it waits for has come in.
   const [focusAsked, setFocusAsked] = useState(0);

@@ -158,14 +158,7 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
                 </div>
               </div>
               <div className="grid gap-3 xl:grid-cols-2">
-                <JobPartsBox
-                  parts={form.parts}
-                  names={card.names}
-                  closed={closed}
-                  onAdd={addPart}
-                  onChange={changePart}
-                  onRemove={removePart}
-                />
+                <JobPartsBox parts={form.parts} names={card.names} closed={closed} onAdd={addPart} onChange={changePart} onRemove={removePart} />
                 <JobLabourBox labour={form.labour} staff={staff} onAdd={addLabour} onChange={changeLabour} onRemove={removeLabour} />
               </div>
               <JobDetailsRow form={form} staff={staff} onEdit={card.edit} />

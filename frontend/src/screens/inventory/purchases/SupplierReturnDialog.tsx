@@ -75,7 +75,11 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
           <DialogDescription>{t('money.supplierReturnIntro')}</DialogDescription>
         </DialogHeader>
         <Field id="sr-supplier" label={t('purchases.supplier')}>
-          <NativeSelect id="sr-supplier" value={supplierId ?? ''} onChange={(e) => setSupplierId(e.target.value === '' ? null : Number(e.target.value))}>
+          <NativeSelect
+            id="sr-supplier"
+            value={supplierId ?? ''}
+            onChange={(e) => setSupplierId(e.target.value === '' ? null : Number(e.target.value))}
+          >
             <option value="">—</option>
             {(lookups.data?.suppliers ?? []).map((s) => (
               <option key={s.id} value={s.id}>
@@ -124,7 +128,12 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
                 onChange={(paisa) => setLine(i, { cost: paisa ?? 0 })}
                 className="w-32"
               />
-              <Button variant="ghost" size="icon" aria-label={t('pos.remove', { n: i + 1 })} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label={t('pos.remove', { n: i + 1 })}
+                onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}
+              >
                 <Trash2 className="h-4 w-4" aria-hidden="true" />
               </Button>
             </div>
