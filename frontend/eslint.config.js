@@ -1,21 +1,20 @@
-// The page's lint: the hooks rules (a hook called out of order or an effect missing what it reads
-// is a fault tsc cannot see) and the recommended JavaScript and TypeScript rules.
+// The page's lint: the hooks plugin's recommended set (a hook called out of order, an effect
+// missing what it reads, a ref read or written while rendering, state set within an effect: faults
+// tsc cannot see), each an error so the check fails on it, and the recommended JavaScript and
+// TypeScript rules.
 import js from '@eslint/js';
 import { defineConfig } from 'eslint/config';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
-export default defineConfig(
-  js.configs.recommended,
-  tseslint.configs.recommended,
-  {
-    files: ['src/**/*.{ts,tsx}'],
-    plugins: { 'react-hooks': reactHooks },
-    rules: {
-      'react-hooks/rules-of-hooks': 'error',
-      'react-hooks/exhaustive-deps': 'error',
-      // tsc checks unused names already (noUnusedLocals, noUnusedParameters), with its own exceptions.
-      '@typescript-eslint/no-unused-vars': 'off',
-    },
+const hooksRules = Object.fromEntries(Object.keys(reactHooks.configs.recommended.rules).map((rule) => [rule, 'error']));
+
+export default defineConfig(js.configs.recommended, tseslint.configs.recommended, {
+  files: ['src/**/*.{ts,tsx}'],
+  plugins: { 'react-hooks': reactHooks },
+  rules: {
+    ...hooksRules,
+    // tsc checks unused names already (noUnusedLocals, noUnusedParameters), with its own exceptions.
+    '@typescript-eslint/no-unused-vars': 'off',
   },
-);
+});

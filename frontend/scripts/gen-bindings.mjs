@@ -9,12 +9,14 @@
 // malformed type expression, a duplicate name) exits 2 with the reason.
 //
 // Catalogue: {"commands": [{name, docs, args: [{key, type}], result, writes}],
+//             "shellCalls": [{name, docs, args: type | null, answer}],
 //             "types": [{name, docs, kind: "record", generics, fields} |
 //                       {name, docs, kind: "enum", repr: "external" | "internal", tag, variants}],
 //             "textLimits": {name: characters}}
 // Fields: {key, type, optional, docs}; variants: {name, docs, fields?}.
 // Type expressions: i64, i32, bool, String, null, unknown, a type name, Name<A, B>, [A, B]
-// (tuple), and the suffixes ? (nullable), [] (list) and [n] (list of exactly n).
+// (tuple), and the suffixes ? (nullable), [] (list) and [n] (list of exactly n); a shell call's
+// answer may also be a union, A | B.
 
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, relative, resolve } from 'node:path';
@@ -29,17 +31,18 @@ const PRIMITIVES = { i64: 'number', i32: 'number', bool: 'boolean', String: 'str
 
 // Words that cannot name a function or a parameter in a module.
 const RESERVED = new Set(
-  ('break case catch class const continue debugger default delete do else enum export extends false finally for ' +
+  (
+    'break case catch class const continue debugger default delete do else enum export extends false finally for ' +
     'function if import in instanceof new null return super switch this throw true try typeof var void while with ' +
-    'yield let static implements interface package private protected public await arguments eval')
-    .split(' '),
+    'yield let static implements interface package private protected public await arguments eval'
+  ).split(' '),
 );
 
 // ---- type expressions -------------------------------------------------------------------------
 
 function tokenize(text) {
   const tokens = [];
-  const re = /\s*(?:([A-Za-z_][A-Za-z0-9_]*)|(\d+)|([<>,?[\]]))/y;
+  const re = /\s*(?:([A-Za-z_][A-Za-z0-9_]*)|(\d+)|([<>,?[\]|]))/y;
   let at = 0;
   while (at < text.length) {
     if (/^\s*$/.test(text.slice(at))) break;
@@ -52,8 +55,11 @@ function tokenize(text) {
   return tokens;
 }
 
-/** Parses a type expression into {kind: name|apply|tuple|nullable|list|fixed, ...}. */
-export function parseType(text) {
+/**
+ * Parses a type expression into {kind: name|apply|tuple|nullable|list|fixed|union, ...}; a union
+ * only where `union` allows one.
+ */
+export function parseType(text, { union = false } = {}) {
   const tokens = tokenize(text);
   let i = 0;
   const peek = () => tokens[i];
@@ -103,7 +109,15 @@ export function parseType(text) {
       }
     }
   }
-  const node = type();
+  let node = type();
+  if (isPunct('|')) {
+    if (!union) throw new CatalogError(`type "${text}": a union is for a shell call's answer alone`);
+    node = { kind: 'union', items: [node] };
+    while (isPunct('|')) {
+      i++;
+      node.items.push(type());
+    }
+  }
   if (i !== tokens.length) throw new CatalogError(`type "${text}": unexpected "${JSON.stringify(tokens[i])}"`);
   return node;
 }
@@ -136,6 +150,8 @@ function tsType(node, scope, where) {
       return `${atom(node.of)}[]`;
     case 'fixed':
       return `[${Array.from({ length: node.n }, () => tsType(node.of, scope, where)).join(', ')}]`;
+    case 'union':
+      return node.items.map((n) => tsType(n, scope, where)).join(' | ');
     default:
       throw new CatalogError(`${where}: unknown type node`);
   }
@@ -210,6 +226,35 @@ function variantType(type, variant, scope) {
   throw new CatalogError(`${type.name}: unknown enum representation "${type.repr}"`);
 }
 
+/**
+ * The lines of the shell's own calls: their names by binding name and each one's argument object
+ * and answer. `taken` holds the commands' binding names, which a shell call's may not repeat.
+ */
+function shellCallLines(calls = [], scope, taken) {
+  const names = [];
+  const signatures = [];
+  for (const c of calls) {
+    const name = bindingName(c.name.replace(/^shell_/, ''));
+    if (!c.name.startsWith('shell_')) throw new CatalogError(`shell call "${c.name}": the name must begin with "shell_"`);
+    if (taken.has(name) || names.some((n) => n.name === name)) throw new CatalogError(`shell call "${c.name}" gives the name "${name}" twice`);
+    names.push({ name, docs: c.docs, call: c.name });
+    const args = c.args === null ? 'Record<string, never>' : tsType(parseType(c.args), scope, `${c.name} args`);
+    signatures.push(
+      `  ${propertyName(c.name)}: { args: ${args}; answer: ${tsType(parseType(c.answer, { union: true }), scope, `${c.name} answer`)} };`,
+    );
+  }
+  const out = ['', "/** The shell's own calls, by binding name: not commands, a refusal arrives as the shell's own value. */"];
+  out.push(names.length ? 'export const shellCalls = {' : 'export const shellCalls = {} as const;');
+  if (names.length) {
+    for (const n of names) out.push(...docComment(n.docs, '  '), `  ${n.name}: ${quote(n.call)},`);
+    out.push('} as const;');
+  }
+  out.push('', "/** Each shell call's argument object and its answer. */");
+  out.push(signatures.length ? 'export interface ShellCallSignatures {' : 'export interface ShellCallSignatures {}');
+  if (signatures.length) out.push(...signatures, '}');
+  return out;
+}
+
 /** The text of bindings.gen.ts for a parsed catalogue. */
 export function generate(catalog) {
   const types = catalog.types ?? [];
@@ -273,15 +318,13 @@ export function generate(catalog) {
     out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
     out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
     out.push('}');
-    const argsType = params.length
-      ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }`
-      : 'Record<string, never>';
+    const argsType = params.length ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }` : 'Record<string, never>';
     signatures.push(`  ${propertyName(c.name)}: { args: ${argsType}; answer: ${result} };`);
   }
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
   for (const n of names) out.push(`  ${n},`);
-  out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
+  out.push('};', '', "/** Every command's catalogue name, in catalogue order. */", 'export const commandNames = [');
   for (const c of commands) out.push(`  ${quote(c.name)},`);
   out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
   out.push('', '/** The commands that change stored data, in catalogue order; every other command only reads. */');
@@ -291,6 +334,7 @@ export function generate(catalog) {
   out.push('', "/** Each command's argument object, as its binding sends it, and its answer. */");
   out.push(signatures.length ? 'export interface CommandSignatures {' : 'export interface CommandSignatures {}');
   if (signatures.length) out.push(...signatures, '}');
+  out.push(...shellCallLines(catalog.shellCalls, scope, names));
   out.push('', ...textLimitLines(catalog.textLimits), '');
   return out.join('\n');
 }

@@ -58,7 +58,9 @@ describe('type expressions', () => {
 
   it.each(['Page', 'Page<i64, i64>', 'Missing', 'i64[', '[i64', 'i64 String', 'List<>'])('refuses %j', (expr) => {
     expect(() => generate({ ...catalog, commands: [{ name: 'probe', docs: '', args: [], result: expr, writes: false }] })).toThrow();
-    expect(() => generate({ types: catalog.types, commands: [{ name: 'p', docs: '', args: [{ key: 'a', type: expr }], result: 'null', writes: false }] })).toThrow();
+    expect(() =>
+      generate({ types: catalog.types, commands: [{ name: 'p', docs: '', args: [{ key: 'a', type: expr }], result: 'null', writes: false }] }),
+    ).toThrow();
   });
 });
 
@@ -94,7 +96,8 @@ describe('generated bindings for the sample catalogue', () => {
   it('lists every command name once, in catalogue order, as the CommandName type', () => {
     expect(text).toMatch(/export const commandNames = \[\n {2}'app_status',\n {2}'login',\n {2}'list_users',/);
     expect(text).toContain('export type CommandName = (typeof commandNames)[number];');
-    const usage = "import type { CommandName } from './bindings.gen';\nconst known: CommandName = 'login';\n// @ts-expect-error not a command of the catalogue\nconst unknown: CommandName = 'log_in';\nvoid known; void unknown;";
+    const usage =
+      "import type { CommandName } from './bindings.gen';\nconst known: CommandName = 'login';\n// @ts-expect-error not a command of the catalogue\nconst unknown: CommandName = 'log_in';\nvoid known; void unknown;";
     expect(typeErrors(text, usage)).toEqual([]);
   });
 
@@ -131,9 +134,7 @@ describe('generated bindings for the sample catalogue', () => {
   });
 
   it('writes the text limits as one constant table in catalogue order', () => {
-    expect(text).toContain(
-      'export const textLimits = {\n  customerName: 120,\n  username: 32,\n  password: 64,\n} as const;',
-    );
+    expect(text).toContain('export const textLimits = {\n  customerName: 120,\n  username: 32,\n  password: 64,\n} as const;');
     const usage = [
       "import { textLimits } from './bindings.gen';",
       'const longest: 120 = textLimits.customerName;',
@@ -167,7 +168,10 @@ describe('generated bindings for the sample catalogue', () => {
   });
 
   it('renames an argument that cannot be a parameter name but sends it under its own key', () => {
-    const t = generate({ types: [], commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null', writes: false }] });
+    const t = generate({
+      types: [],
+      commands: [{ name: 'pick', docs: '', args: [{ key: 'default', type: 'bool' }], result: 'null', writes: false }],
+    });
     expect(t).toContain('export function pick(default_: boolean)');
     expect(t).toContain("callCommand('pick', { default: default_ })");
     expect(typeErrors(t)).toEqual([]);
@@ -178,6 +182,36 @@ describe('generated bindings for the sample catalogue', () => {
     expect(() => generate(twice)).toThrow(/declared twice/);
     const sameBinding = { types: [], commands: [1, 2].map(() => ({ name: 'list_users', docs: '', args: [], result: 'null', writes: false })) };
     expect(() => generate(sameBinding)).toThrow(/twice/);
+  });
+});
+
+describe("the shell's own calls", () => {
+  const shellCalls = [
+    { name: 'shell_pick_file', docs: 'A path, several, or null.', args: 'Module', answer: 'String | String[] | null' },
+    { name: 'shell_restart', docs: '', args: null, answer: 'null' },
+  ];
+
+  it('names each call by its binding name and types its argument object and its answer, a union included', () => {
+    const t = generate({ ...catalog, shellCalls });
+    expect(t).toContain("  pickFile: 'shell_pick_file',");
+    expect(t).toContain('  shell_pick_file: { args: Module; answer: string | string[] | null };');
+    expect(t).toContain('  shell_restart: { args: Record<string, never>; answer: null };');
+    const usage = [
+      "import { shellCalls, type ShellCallSignatures } from './bindings.gen';",
+      "const name: 'shell_pick_file' = shellCalls.pickFile;",
+      "const answer: ShellCallSignatures[typeof name]['answer'] = ['a'];",
+      '// @ts-expect-error a number is no answer of the call',
+      "const wrong: ShellCallSignatures['shell_pick_file']['answer'] = 1;",
+      'export { answer, wrong };',
+    ].join('\n');
+    expect(typeErrors(t, usage)).toEqual([]);
+  });
+
+  it('refuses a call outside the shell_ names, one whose name repeats a command binding, and a union among commands', () => {
+    expect(() => generate({ ...catalog, shellCalls: [{ ...shellCalls[1], name: 'restart' }] })).toThrow(/shell_/);
+    const command = { name: 'restart', docs: '', args: [], result: 'null', writes: false };
+    expect(() => generate({ ...catalog, commands: [command], shellCalls })).toThrow(/twice/);
+    expect(() => generate({ ...catalog, commands: [{ ...command, result: 'i64 | null' }] })).toThrow(/union/);
   });
 });
 

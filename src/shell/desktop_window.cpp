@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "services/app_state.h"
@@ -19,6 +22,7 @@
 #include "shell/main_thread.h"
 #include "shell/print_paper.h"
 #include "shell/print_target.h"
+#include "shell/shell_call_records.h"
 #include "shell/shell_calls.h"
 #include "shell/single_instance.h"
 #include "shell/termination_signals.h"
@@ -158,17 +162,17 @@ GtkFileChooserNative* new_file_chooser(const char* title, GtkFileChooserAction a
     return chooser;
 }
 
-Json pick_file(bool save, const Json& options) {
-    bool directory = options.value("directory", false);
-    bool multiple = options.value("multiple", false);
+// A save dialog is asked with the open dialog's options less `directory` and `multiple`.
+Json pick_file(bool save, const OpenDialogOptions& options) {
+    bool multiple = options.multiple;
     GtkFileChooserAction action =
         save ? GTK_FILE_CHOOSER_ACTION_SAVE
-             : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
-    std::string title = options.value("title", std::string(save ? "Save" : "Open"));
+             : (options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+    std::string title = !options.title.empty() ? options.title : save ? "Save" : "Open";
     GtkFileChooserNative* chooser = new_file_chooser(title.c_str(), action, multiple && !save);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options["defaultPath"].get<std::string>().c_str());
+    if (!options.defaultPath.empty()) {
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options.defaultPath.c_str());
     }
     Json result = nullptr;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
@@ -207,11 +211,28 @@ gboolean on_file_box(WebKitWebView*, WebKitFileChooserRequest* request, gpointer
     return TRUE;
 }
 
+// The call's arguments as its record (shell_call_records.h), or the refusal that names the fault.
+template <typename Args>
+std::variant<Args, Json> read_shell_args(const std::string& name, const Json& args) {
+    Args read;
+    std::string fault = wire::read(args.is_null() ? Json::object() : args, read);
+    if (!fault.empty()) return Json{{"refused", name + ": " + fault}};
+    return read;
+}
+
 // A facility call of the page: granted ones run here, on the main thread.
 Json run_shell_call(const std::string& name, const Json& args) {
-    Json options = args.is_object() && args.contains("options") ? args["options"] : Json::object();
-    if (name == kDialogOpen) return Json{{"ok", pick_file(false, options)}};
-    if (name == kDialogSave) return Json{{"ok", pick_file(true, options)}};
+    if (name == kDialogOpen) {
+        auto read = read_shell_args<OpenDialogArgs>(name, args);
+        if (auto* refusal = std::get_if<Json>(&read)) return *refusal;
+        return Json{{"ok", pick_file(false, std::get<OpenDialogArgs>(read).options)}};
+    }
+    if (name == kDialogSave) {
+        auto read = read_shell_args<SaveDialogArgs>(name, args);
+        if (auto* refusal = std::get_if<Json>(&read)) return *refusal;
+        const SaveDialogOptions& o = std::get<SaveDialogArgs>(read).options;
+        return Json{{"ok", pick_file(true, {.filters = o.filters, .defaultPath = o.defaultPath, .title = o.title})}};
+    }
     if (name == kRestart) {
         // The window stays on the screen through the close, with the page's busy text, until the
         // process runs afresh (run_desktop).
@@ -220,9 +241,9 @@ Json run_shell_call(const std::string& name, const Json& args) {
         return Json{{"ok", nullptr}};
     }
     if (name == kOpenUrl) {
-        std::string url = args.is_object() && args.contains("url") && args["url"].is_string()
-                              ? args["url"].get<std::string>()
-                              : std::string();
+        auto read = read_shell_args<OpenUrlArgs>(name, args);
+        if (auto* refusal = std::get_if<Json>(&read)) return *refusal;
+        const std::string& url = std::get<OpenUrlArgs>(read).url;
         if (!url_allowed(url)) return Json{{"refused", "shell_open_url refused " + url + ": not on the allow-list"}};
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

@@ -9,19 +9,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/shell_call_records.h"
 
 namespace tdm::shell {
 
 namespace {
-
-struct Entry {
-    std::string name;
-    bool folder = false;
-    int64_t size = 0;
-    int64_t modified = 0;
-};
 
 Json problem(const char* code, const char* message_key) {
     return Json{{"error", {{"code", code}, {"messageKey", message_key}}}};
@@ -40,19 +36,19 @@ std::string expand_home(const std::string& typed) {
 }
 
 // Folders first, then by name without regard to case, so that "Backups" and "backups" sit together.
-bool listed_before(const Entry& a, const Entry& b) {
+bool listed_before(const FolderEntry& a, const FolderEntry& b) {
     if (a.folder != b.folder) return a.folder;
     std::string la = lower(a.name), lb = lower(b.name);
     return la != lb ? la < lb : a.name < b.name;
 }
 
-bool wanted_file(const std::string& name, const Json& extensions) {
-    if (!extensions.is_array()) return true;
+bool wanted_file(const std::string& name, const std::optional<std::vector<std::string>>& extensions) {
+    if (!extensions) return true;
     size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     std::string extension = lower(name.substr(dot + 1));
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const Json& e) { return e.is_string() && lower(e.get<std::string>()) == extension; });
+    return std::any_of(extensions->begin(), extensions->end(),
+                       [&](const std::string& e) { return lower(e) == extension; });
 }
 
 }  // namespace
@@ -67,9 +63,10 @@ std::filesystem::path dialog_start_folder() {
 }
 
 Json list_folder(const Json& args, const std::filesystem::path& start_folder) {
-    Json typed = args.is_object() && args.contains("path") ? args["path"] : Json("");
-    if (!typed.is_string()) return problem("bad_path", "fileDialog.badPath");
-    std::string text = typed.get<std::string>();
+    ListFolderArgs asked;
+    if (!wire::read(args.is_null() ? Json::object() : args, asked).empty())
+        return problem("bad_path", "fileDialog.badPath");
+    const std::string& text = asked.path;
     if (text.find('\0') != std::string::npos) return problem("bad_path", "fileDialog.badPath");
     std::filesystem::path folder = text.empty() ? start_folder : std::filesystem::path(expand_home(text));
     if (!folder.is_absolute()) return problem("bad_path", "fileDialog.badPath");
@@ -85,8 +82,8 @@ Json list_folder(const Json& args, const std::filesystem::path& start_folder) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return problem("unreadable", "fileDialog.unreadable");
 
-    Json extensions = args.is_object() && args.contains("extensions") ? args["extensions"] : Json(nullptr);
-    std::vector<Entry> entries;
+    FolderListing listing;
+    std::vector<FolderEntry>& entries = listing.entries;
     while (dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
         if (name.empty() || name[0] == '.' ||
@@ -96,20 +93,16 @@ Json list_folder(const Json& args, const std::filesystem::path& start_folder) {
         struct stat entry_info {};
         if (stat((folder / name).c_str(), &entry_info) != 0) continue;  // a broken link offers nothing
         bool is_folder = S_ISDIR(entry_info.st_mode);
-        if (!is_folder && !(S_ISREG(entry_info.st_mode) && wanted_file(name, extensions))) continue;
+        if (!is_folder && !(S_ISREG(entry_info.st_mode) && wanted_file(name, asked.extensions))) continue;
         entries.push_back({name, is_folder, is_folder ? 0 : static_cast<int64_t>(entry_info.st_size),
                            static_cast<int64_t>(entry_info.st_mtim.tv_sec)});
     }
     std::sort(entries.begin(), entries.end(), listed_before);
-    bool more = entries.size() > kMaxListedEntries;
-    if (more) entries.resize(kMaxListedEntries);
-
-    Json listed = Json::array();
-    for (const auto& e : entries) {
-        listed.push_back({{"name", e.name}, {"folder", e.folder}, {"size", e.size}, {"modified", e.modified}});
-    }
-    Json parent = folder.has_relative_path() ? Json(folder.parent_path().string()) : Json(nullptr);
-    return Json{{"ok", {{"folder", folder.string()}, {"parent", parent}, {"entries", listed}, {"more", more}}}};
+    listing.more = entries.size() > kMaxListedEntries;
+    if (listing.more) entries.resize(kMaxListedEntries);
+    listing.folder = folder.string();
+    if (folder.has_relative_path()) listing.parent = folder.parent_path().string();
+    return Json{{"ok", wire::write(listing)}};
 }
 
 }  // namespace tdm::shell

@@ -20,12 +20,11 @@ inline constexpr size_t kMaxListedEntries = 1000;
 // Never the data folder, where a file saved under a taken name could replace the shop's own.
 std::filesystem::path dialog_start_folder();
 
-// The arguments `{path, extensions?}`: an empty or missing path lists `start_folder`; a leading
-// "~" stands for the home folder; with `extensions` (lower case, no dot) only files ending in one
-// of them are listed, and an empty list lists folders alone.
-// Answers {"ok": {folder, parent, entries: [{name, folder, size, modified}], more}} with the folder
-// as an absolute, normalised path and `modified` in seconds since 1970, or
-// {"error": {code, messageKey}} for a path that is no readable folder.
+// The arguments are a `ListFolderArgs` (shell_call_records.h): an empty or missing path lists
+// `start_folder`; a leading "~" stands for the home folder; with `extensions` (lower case, no dot)
+// only files ending in one of them are listed, and an empty list lists folders alone.
+// Answers {"ok": FolderListing}, or {"error": {code, messageKey}} for a path that is no readable
+// folder or arguments that are no `ListFolderArgs`.
 Json list_folder(const Json& args, const std::filesystem::path& start_folder);
 
 }  // namespace tdm::shell

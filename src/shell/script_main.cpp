@@ -4,7 +4,7 @@
 //     {"cmd": NAME, "args": {...}}          -> {"ok": RESULT} | {"err": {...}} | {"refused": TEXT}
 //     {"clock": "2026-10-09T08:15:00.000Z"} -> freezes the clock there; {"ok": null}
 //     # comment                             -> skipped, no answer
-//   tdm-script --catalog       prints the command and record catalogue as JSON.
+//   tdm-script --catalog       prints the command and record catalogue, with the shell's own calls, as JSON.
 //
 // The application state is opened when the first command line arrives, so a clock line before it
 // governs the start-up too. No thread runs beside the lines, so that start takes a backup that fell
@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "commands/command_catalog.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "shell/data_folder_lock.h"
+#include "shell/shell_call_catalog.h"
 #include "startup/open_shop.h"
 #include "util/json.h"
 #include "util/log.h"
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     tdm::commands::command_table();
     std::string arg1 = argc > 1 ? argv[1] : "";
     if (arg1 == "--catalog" && argc == 2) {
-        std::cout << tdm::commands::describe_commands().dump(2) << "\n";
+        std::cout << tdm::shell::describe_catalog().dump(2) << "\n";
         return 0;
     }
     if (arg1 == "--data" && argc == 3) return run_lines(argv[2]);

@@ -1,5 +1,6 @@
 // The shell facilities the page may call through the bridge, by name, and the URL opener's
-// allow-list. Every other "shell_" call is refused with a text that names it.
+// allow-list. Every other "shell_" call is refused with a text that names it. Their arguments and
+// answers are the records of shell_call_records.h, described for the page by shell_call_catalog.h.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/folder_listing.h"
+#include "shell/shell_call_records.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -66,6 +67,8 @@ protected:
 TEST_F(FolderListingTest, a_folder_offers_its_folders_then_its_files_and_nothing_else) {
     Json answer = list({{"path", root.string()}});
     ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+    shell::FolderListing described;  // the answer is the record the page's type is generated from
+    EXPECT_EQ(wire::read(answer["ok"], described), "");
     // Links are followed as the window's dialog follows them; devices, pipes, sockets, broken
     // links and hidden entries are left out.
     EXPECT_EQ(names(answer), (std::vector<std::string>{"archive", "Backups", "linked-backups", "notes.txt", "sales.CSV",

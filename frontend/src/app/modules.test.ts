@@ -27,8 +27,14 @@ describe('withRequirements', () => {
     [[], []],
     [['loyalty'], ['loyalty']],
     [['job_cards'], ['job_cards', 'vehicles', 'services']],
-    [['wash_packages', 'service_due'], ['wash_packages', 'service_due', 'services', 'vehicles']],
-    [['vehicles', 'job_cards'], ['vehicles', 'job_cards', 'services']],
+    [
+      ['wash_packages', 'service_due'],
+      ['wash_packages', 'service_due', 'services', 'vehicles'],
+    ],
+    [
+      ['vehicles', 'job_cards'],
+      ['vehicles', 'job_cards', 'services'],
+    ],
     [['loyalty', 'loyalty'], ['loyalty']],
   ])('closes %j as %j', (ids, expected) => {
     expect(withRequirements(ids, catalogue)).toEqual(expected);

@@ -35,12 +35,7 @@ export function withRequirements(ids: readonly string[], catalogue: readonly Mod
  * The enabled list after switching `id` on (with its requirements) or off (with every module
  * that can no longer have all it needs). The order of the remaining ids is kept.
  */
-export function toggleModule(
-  enabled: readonly string[],
-  id: string,
-  on: boolean,
-  catalogue: readonly ModuleRequirement[],
-): string[] {
+export function toggleModule(enabled: readonly string[], id: string, on: boolean, catalogue: readonly ModuleRequirement[]): string[] {
   if (on) return withRequirements(enabled.includes(id) ? enabled : [...enabled, id], catalogue);
   let left = enabled.filter((m) => m !== id);
   for (;;) {

@@ -7,16 +7,11 @@ import { unwrap, type CommandResult } from './result';
 type Commands = typeof commands;
 
 export type Api = {
-  [K in keyof Commands]: Commands[K] extends (...args: infer A) => Promise<CommandResult<infer T>>
-    ? (...args: A) => Promise<T>
-    : never;
+  [K in keyof Commands]: Commands[K] extends (...args: infer A) => Promise<CommandResult<infer T>> ? (...args: A) => Promise<T> : never;
 };
 
 type AnyBinding = (...args: unknown[]) => Promise<CommandResult<unknown>>;
 
 export const api = Object.fromEntries(
-  Object.entries(commands).map(([name, binding]) => [
-    name,
-    (...args: unknown[]) => unwrap((binding as AnyBinding)(...args)),
-  ]),
+  Object.entries(commands).map(([name, binding]) => [name, (...args: unknown[]) => unwrap((binding as AnyBinding)(...args))]),
 ) as Api;

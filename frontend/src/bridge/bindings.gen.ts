@@ -746,6 +746,11 @@ export interface ExportLabels {
   total: string;
 }
 
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
 /**  One line in a branch transfer file. Products are matched by code, then barcode. */
 export interface FileLine {
   code: string;
@@ -777,6 +782,27 @@ export interface FittedTyre {
   name: string;
   fittedOn: string;
   odometerKm: number | null;
+}
+
+export interface FolderEntry {
+  name: string;
+  folder: boolean;
+  /**  Bytes; 0 for a folder. */
+  size: number;
+  /**  Seconds since 1970. */
+  modified: number;
+}
+
+/**  A path that is no readable folder is refused with `{code, messageKey}`. */
+export interface FolderListing {
+  /**  Absolute and normalised. */
+  folder: string;
+  /**  Null at the root. */
+  parent: string | null;
+  /**  Folders first, then by name; at most the first thousand. */
+  entries: FolderEntry[];
+  /**  More entries than were listed. */
+  more: boolean;
 }
 
 export interface FreeService {
@@ -1141,6 +1167,13 @@ export interface LineTotals {
   taxPaisa: number;
 }
 
+export interface ListFolderArgs {
+  /**  Empty or left out: the start folder (documents, else home); a leading "~" is the home folder. */
+  path?: string;
+  /**  Lower case, without the dot; files of other kinds are left out, and `[]` lists folders alone. */
+  extensions?: string[] | null;
+}
+
 export interface LogRow {
   id: number;
   at: string;
@@ -1368,6 +1401,19 @@ export interface NonCash {
   amountPaisa: number;
 }
 
+export interface OpenDialogArgs {
+  options?: OpenDialogOptions;
+}
+
+export interface OpenDialogOptions {
+  directory?: boolean;
+  /**  The answer is then a list of paths. */
+  multiple?: boolean;
+  filters?: FileFilter[];
+  defaultPath?: string;
+  title?: string;
+}
+
 export interface OpenPackInput {
   /**  The loose product's variant (litres, pieces); its pack is the product it opens from. */
   looseVariantId: number;
@@ -1381,6 +1427,13 @@ export interface OpenPackResult {
   looseNowMilli: number;
   /**  Cost of one loose unit from this pack. */
   looseCostPaisa: number;
+}
+
+export interface OpenUrlArgs {
+  /**  Only the maker's site and what lies under it are opened. */
+  url: string;
+  /**  The program to open it with, where the system offers a choice. */
+  with?: string;
 }
 
 /**  What a customer owed (or had in advance) before the records began. */
@@ -2093,6 +2146,16 @@ export type Role =
   | 'admin'
   | 'manager'
   | 'cashier';
+
+export interface SaveDialogArgs {
+  options?: SaveDialogOptions;
+}
+
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: FileFilter[];
+  title?: string;
+}
 
 /**  A weighing-scale label resolved: the product line and the quantity it sells. */
 export interface ScaleHit {
@@ -4224,6 +4287,29 @@ export interface CommandSignatures {
   save_invoice_settings: { args: { input: InvoiceSettings }; answer: InvoiceSettings };
   regional_settings: { args: Record<string, never>; answer: RegionalSettings };
   save_regional_settings: { args: { input: RegionalSettings }; answer: RegionalSettings };
+}
+
+/** The shell's own calls, by binding name: not commands, a refusal arrives as the shell's own value. */
+export const shellCalls = {
+  /**  A path, a list of paths when `multiple`, or null when cancelled. */
+  openDialog: 'shell_open_dialog',
+  /**  The chosen path, or null when cancelled. */
+  saveDialog: 'shell_save_dialog',
+  /**  Ends the program and starts it again. */
+  restart: 'shell_restart',
+  /**  Opens an address of the maker's site in the system's web browser. */
+  openUrl: 'shell_open_url',
+  /**  Browser mode alone, for the page's own file dialog; the window refuses it. */
+  listFolder: 'shell_list_folder',
+} as const;
+
+/** Each shell call's argument object and its answer. */
+export interface ShellCallSignatures {
+  shell_open_dialog: { args: OpenDialogArgs; answer: string | string[] | null };
+  shell_save_dialog: { args: SaveDialogArgs; answer: string | null };
+  shell_restart: { args: Record<string, never>; answer: null };
+  shell_open_url: { args: OpenUrlArgs; answer: null };
+  shell_list_folder: { args: ListFolderArgs; answer: FolderListing };
 }
 
 /** The longest text each typed field may hold, in characters after trimming; longer texts are refused. */

@@ -35,18 +35,15 @@ export const queries = {
   unitConversions: () => queryOptions({ queryKey: queryKeys.unitConversions, queryFn: () => api.listUnitConversions() }),
   products: (filter: ProductFilter) => queryOptions({ queryKey: queryKeys.products(filter), queryFn: () => api.searchProducts(filter) }),
   product: (id: number) => queryOptions({ queryKey: queryKeys.product(id), queryFn: () => api.getProduct(id) }),
-  customers: (filter: CustomerFilter) =>
-    queryOptions({ queryKey: queryKeys.customers(filter), queryFn: () => api.searchCustomers(filter) }),
+  customers: (filter: CustomerFilter) => queryOptions({ queryKey: queryKeys.customers(filter), queryFn: () => api.searchCustomers(filter) }),
   findVehicle: (text: string) => queryOptions({ queryKey: queryKeys.findVehicle(text), queryFn: () => api.findVehicle(text) }),
   customersWithPhone: (phone: string, except: number | null) =>
     queryOptions({ queryKey: queryKeys.customersWithPhone(phone, except), queryFn: () => api.customersWithPhone(phone, except) }),
   /** The key holds only the text: the rest of the merge dialog's filter never changes. */
-  mergeSearch: (filter: CustomerFilter) =>
-    queryOptions({ queryKey: queryKeys.mergeSearch(filter.q), queryFn: () => api.searchCustomers(filter) }),
+  mergeSearch: (filter: CustomerFilter) => queryOptions({ queryKey: queryKeys.mergeSearch(filter.q), queryFn: () => api.searchCustomers(filter) }),
   suppliers: (q: string, includeInactive: boolean) =>
     queryOptions({ queryKey: queryKeys.suppliers(q, includeInactive), queryFn: () => api.listSuppliers(q, includeInactive) }),
-  staff: (includeInactive: boolean) =>
-    queryOptions({ queryKey: queryKeys.staff(includeInactive), queryFn: () => api.listStaff(includeInactive) }),
+  staff: (includeInactive: boolean) => queryOptions({ queryKey: queryKeys.staff(includeInactive), queryFn: () => api.listStaff(includeInactive) }),
   warehouses: () => queryOptions({ queryKey: queryKeys.warehouses, queryFn: () => api.listWarehouses() }),
   paymentTypes: () => queryOptions({ queryKey: queryKeys.paymentTypes, queryFn: () => api.listPaymentTypes() }),
   freeServices: () => queryOptions({ queryKey: queryKeys.freeServices, queryFn: () => api.listFreeServices() }),
@@ -69,8 +66,7 @@ export const queries = {
   purchase: (id: number) => queryOptions({ queryKey: queryKeys.purchase(id), queryFn: () => api.getPurchaseOrder(id) }),
   supplierLedger: (supplierId: number) =>
     queryOptions({ queryKey: queryKeys.supplierLedger(supplierId), queryFn: () => api.supplierLedger(supplierId) }),
-  reorder: (supplierId: number | null) =>
-    queryOptions({ queryKey: queryKeys.reorder(supplierId), queryFn: () => api.reorderList(supplierId) }),
+  reorder: (supplierId: number | null) => queryOptions({ queryKey: queryKeys.reorder(supplierId), queryFn: () => api.reorderList(supplierId) }),
   batches: (filter: BatchFilter) => queryOptions({ queryKey: queryKeys.batches(filter), queryFn: () => api.listBatches(filter) }),
   serials: (q: string) => queryOptions({ queryKey: queryKeys.serials(q), queryFn: () => api.serialLookup(q) }),
   variantLots: (variantId: number, warehouseId: number | null) =>
@@ -82,11 +78,9 @@ export const queries = {
   recovery: (dateFrom: string, dateTo: string) =>
     queryOptions({ queryKey: queryKeys.recovery(dateFrom, dateTo), queryFn: () => api.recovery(dateFrom, dateTo) }),
   promises: (days: number) => queryOptions({ queryKey: queryKeys.promises(days), queryFn: () => api.promises(days) }),
-  cashDay: (businessDate: string | null) =>
-    queryOptions({ queryKey: queryKeys.cashDay(businessDate), queryFn: () => api.cashDay(businessDate) }),
+  cashDay: (businessDate: string | null) => queryOptions({ queryKey: queryKeys.cashDay(businessDate), queryFn: () => api.cashDay(businessDate) }),
   tips: (invoiceId: number | null) => queryOptions({ queryKey: queryKeys.tips(invoiceId), queryFn: () => api.listTips(invoiceId) }),
-  moneyCategories: (kind: MoneyKind) =>
-    queryOptions({ queryKey: queryKeys.moneyCategories(kind), queryFn: () => api.moneyCategories(kind) }),
+  moneyCategories: (kind: MoneyKind) => queryOptions({ queryKey: queryKeys.moneyCategories(kind), queryFn: () => api.moneyCategories(kind) }),
   money: (kind: MoneyKind, filter: MoneyFilter) =>
     queryOptions({ queryKey: queryKeys.money(kind, filter), queryFn: () => api.listMoney(kind, filter) }),
   reports: () => queryOptions({ queryKey: queryKeys.reports, queryFn: () => api.listReports() }),

@@ -7,18 +7,14 @@
 import type { TFunction } from 'i18next';
 
 import { announceSuccess } from './afterWrite';
+import type { ApiError } from './bindings.gen';
 import { CommandError } from './CommandError';
 import { invokeCommand } from './invoke';
 
 export type CommandResult<T> = { status: 'ok'; data: T } | { status: 'error'; error: unknown };
 
-/** The failure record every command answers with. */
-export interface ApiErrorRecord {
-  code: string;
-  messageKey: string;
-}
-
-export function isApiErrorRecord(value: unknown): value is ApiErrorRecord {
+/** Whether a failure value is the error record every command answers with. */
+export function isApiError(value: unknown): value is ApiError {
   if (typeof value !== 'object' || value === null) return false;
   const v = value as Record<string, unknown>;
   return typeof v.code === 'string' && typeof v.messageKey === 'string';
@@ -52,7 +48,7 @@ export async function unwrap<T>(pending: Promise<CommandResult<T>>): Promise<T> 
     throw internal();
   }
   if (answer.status === 'ok') return answer.data;
-  if (isApiErrorRecord(answer.error)) throw new CommandError(answer.error.code, answer.error.messageKey);
+  if (isApiError(answer.error)) throw new CommandError(answer.error.code, answer.error.messageKey);
   console.error('command failed without an error record:', answer.error);
   throw internal();
 }

@@ -63,25 +63,12 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
                 </span>
               )}
             </p>
-            <p className="truncate text-sm opacity-75">
-              {status.industry ? t(`industries.${status.industry}.name`) : t('app.shortName')}
-            </p>
+            <p className="truncate text-sm opacity-75">{status.industry ? t(`industries.${status.industry}.name`) : t('app.shortName')}</p>
           </div>
         </div>
         <div className="flex items-center gap-2">
-          <UserMenu
-            user={user}
-            textSize={textSize}
-            onTextSize={onTextSize}
-            onChangeSecret={() => setChangingSecret(true)}
-            onLock={onLock}
-          />
-          <Button
-            variant="ghost"
-            title={t('nav.lockHint')}
-            onClick={onLock}
-            className="text-primary-foreground hover:bg-white/10"
-          >
+          <UserMenu user={user} textSize={textSize} onTextSize={onTextSize} onChangeSecret={() => setChangingSecret(true)} onLock={onLock} />
+          <Button variant="ghost" title={t('nav.lockHint')} onClick={onLock} className="text-primary-foreground hover:bg-white/10">
             <Lock className="h-4 w-4" aria-hidden="true" />
             {t('common.signOut')}
           </Button>

@@ -51,7 +51,7 @@ describe('AppRoot faces', () => {
     await screen.findByText(text);
   });
 
-  it('makes the status record\'s region current before the screens render', async () => {
+  it("makes the status record's region current before the screens render", async () => {
     const region = { ...regionalDefaults, currencySymbol: '€', countryCode: 'DE' };
     installBridge({ app_status: () => statusRecord({ region }) });
     renderWithCache(<AppRoot />);
@@ -112,7 +112,7 @@ describe('the signed-in shell', () => {
     field.remove();
   });
 
-  it('sends the menu\'s Lock as a manual sign-out', async () => {
+  it("sends the menu's Lock as a manual sign-out", async () => {
     const invoke = signedInBridge(signedIn());
     renderWithCache(<AppRoot />);
     await screen.findByText('Hello, Imran Khan');
@@ -122,7 +122,7 @@ describe('the signed-in shell', () => {
     expect(callsOf(invoke, 'logout')).toEqual([{ reason: 'manual' }]);
   });
 
-  it('scales the page with the user\'s text size, clamped to 80..150, and drops it when the shell goes', async () => {
+  it("scales the page with the user's text size, clamped to 80..150, and drops it when the shell goes", async () => {
     const invoke = signedInBridge(signedIn(owner, { fontScalePct: 150 }));
     renderWithCache(<AppRoot />);
     await screen.findByText('Hello, Imran Khan');
@@ -284,6 +284,11 @@ describe('the cache across sessions', () => {
     await screen.findByText('Seen by Imran Khan');
     fireEvent.click(screen.getByRole('button', { name: 'Lock' }));
     await screen.findByText('Who is at the counter?');
-    expect(client.getQueryCache().getAll().map((q) => q.queryKey)).toEqual([['appStatus']]);
+    expect(
+      client
+        .getQueryCache()
+        .getAll()
+        .map((q) => q.queryKey),
+    ).toEqual([['appStatus']]);
   });
 });

@@ -16,7 +16,7 @@ const type = (id: string, value: string) => fireEvent.change(input(id), { target
 const submit = () => screen.getAllByRole('button', { name: 'Change my PIN or password' }).at(-1) as HTMLButtonElement;
 
 describe('ChangeSecretDialog', () => {
-  it('keeps only four digits of a PIN user\'s new entry and its repeat', () => {
+  it("keeps only four digits of a PIN user's new entry and its repeat", () => {
     installBridge({});
     renderWithCache(<ChangeSecretDialog authKind="pin" onClose={() => undefined} />);
     expect(document.activeElement).toBe(input('cs-current'));

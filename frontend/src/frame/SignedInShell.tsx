@@ -41,10 +41,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
   const [textSize, setTextSize] = useState(() => clampFontScale(status.fontScalePct));
   const signingOut = useRef(false);
 
-  const reloadStatus = useCallback(
-    () => queryClient.invalidateQueries({ queryKey: queryKeys.appStatus }),
-    [queryClient],
-  );
+  const reloadStatus = useCallback(() => queryClient.invalidateQueries({ queryKey: queryKeys.appStatus }), [queryClient]);
 
   const signOut = useCallback(
     async (reason: SignOutReason) => {
@@ -89,11 +86,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
     <StatusProvider status={status}>
       <HashRouter>
         <Routes>
-          <Route
-            element={
-              <AppLayout status={status} user={user} onLock={lock} textSize={textSize} onTextSize={changeTextSize} />
-            }
-          >
+          <Route element={<AppLayout status={status} user={user} onLock={lock} textSize={textSize} onTextSize={changeTextSize} />}>
             <Route index element={<HomeLanding />} />
             <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
             <Route path="sales" element={<InvoicesScreen />} />
@@ -104,9 +97,7 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
             <Route path="inventory" element={<InventoryPage />} />
             <Route path="purchases" element={<PurchasesRedirect />} />
             <Route path="reports" element={<ReportsPage />} />
-            {status.modules.includes('job_cards') && (
-              <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />
-            )}
+            {status.modules.includes('job_cards') && <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />}
             {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
             <Route path="*" element={<Navigate to="/" replace />} />
           </Route>

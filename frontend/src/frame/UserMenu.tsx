@@ -14,7 +14,8 @@ export interface UserMenuProps {
   onLock: () => void;
 }
 
-const itemClass = 'flex w-full items-center gap-3 rounded-md px-3 py-2 text-start text-base hover:bg-accent focus-visible:bg-accent focus-visible:outline-none';
+const itemClass =
+  'flex w-full items-center gap-3 rounded-md px-3 py-2 text-start text-base hover:bg-accent focus-visible:bg-accent focus-visible:outline-none';
 
 /**
  * The account menu of the header: text size, change of one's own secret, and lock. Its button is
@@ -61,27 +62,19 @@ export function UserMenu({ user, textSize, onTextSize, onChangeSecret, onLock }:
         onClick={() => setOpen((o) => !o)}
         className="flex items-center gap-2 rounded-md px-2 py-1 hover:bg-white/10 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-white"
       >
-        <span
-          aria-hidden="true"
-          className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-white/20 text-sm font-semibold"
-        >
+        <span aria-hidden="true" className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-white/20 text-sm font-semibold">
           {initials(user.name)}
         </span>
         <span className="flex flex-col items-start leading-tight">
           <span dir="auto" className="max-w-36 truncate font-medium" data-testid="user-name">
             {user.name}
           </span>{' '}
-          <span className="text-sm opacity-80">
-            {t(`roles.${user.role}`)}
-          </span>
+          <span className="text-sm opacity-80">{t(`roles.${user.role}`)}</span>
         </span>
         <ChevronDown className={classNames('h-4 w-4 transition-transform', open && 'rotate-180')} aria-hidden="true" />
       </button>
       {open && (
-        <div
-          role="menu"
-          className="absolute end-0 top-full z-40 mt-2 w-60 rounded-lg border bg-background p-1 text-foreground shadow-lg"
-        >
+        <div role="menu" className="absolute end-0 top-full z-40 mt-2 w-60 rounded-lg border bg-background p-1 text-foreground shadow-lg">
           <div className="flex items-center justify-between gap-2 px-3 py-2">
             <span className="text-sm font-medium">{t('nav.textSize')}</span>
             <span className="flex items-center gap-1">

@@ -45,10 +45,7 @@ export const navItems: readonly NavItem[] = [
 ];
 
 /** The entries this user sees: module on, admin where needed, and the permission flag exactly true. */
-export function visibleNavItems(
-  status: Pick<AppStatus, 'modules' | 'permissions'>,
-  user: Pick<UserPublic, 'role'>,
-): NavItem[] {
+export function visibleNavItems(status: Pick<AppStatus, 'modules' | 'permissions'>, user: Pick<UserPublic, 'role'>): NavItem[] {
   const admin = user.role === 'admin';
   return navItems.filter(
     (item) =>

@@ -65,7 +65,11 @@ export function formatMoney(paisa: number, r: RegionalSettings = currentRegional
 export function parseMoney(text: string, r: RegionalSettings = currentRegional()): number | null {
   let t = text.trim();
   if (r.currencySymbol) t = t.split(r.currencySymbol).join(' ');
-  t = t.trim().replace(/^[^0-9.,-]+/, '').replace(/[^0-9.,]+$/, '').trim();
+  t = t
+    .trim()
+    .replace(/^[^0-9.,-]+/, '')
+    .replace(/[^0-9.,]+$/, '')
+    .trim();
   const negative = t.startsWith('-');
   if (negative) t = t.slice(1);
   t = t.replace(/[\s\u00a0\u202f']/g, '');
@@ -100,7 +104,9 @@ export function moneyInputText(paisa: number | null, r: RegionalSettings = curre
 export function formatQty(milli: number): string {
   const sign = milli < 0 ? '-' : '';
   const abs = Math.trunc(Math.abs(milli));
-  const rest = String(abs % 1000).padStart(3, '0').replace(/0+$/, '');
+  const rest = String(abs % 1000)
+    .padStart(3, '0')
+    .replace(/0+$/, '');
   return sign + String(Math.floor(abs / 1000)) + (rest ? '.' + rest : '');
 }
 

@@ -10,7 +10,6 @@ import type { RegionalSettings } from '../bridge/bindings.gen';
 export type NumberFormatId = 'comma_dot' | 'dot_comma' | 'space_comma' | 'indian';
 export type DateFormatId = 'DD-MM-YYYY' | 'DD/MM/YYYY' | 'MM/DD/YYYY' | 'YYYY-MM-DD';
 
-
 export const regionalDefaults: RegionalSettings = {
   countryCode: 'PK',
   currencyCode: 'PKR',

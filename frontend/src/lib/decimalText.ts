@@ -19,7 +19,9 @@ export function scaledText(value: number, scale: number): string {
   const unit = 10 ** scale;
   const sign = value < 0 ? '-' : '';
   const abs = Math.abs(value);
-  const rest = String(abs % unit).padStart(scale, '0').replace(/0+$/, '');
+  const rest = String(abs % unit)
+    .padStart(scale, '0')
+    .replace(/0+$/, '');
   return sign + String(Math.floor(abs / unit)) + (rest ? '.' + rest : '');
 }
 

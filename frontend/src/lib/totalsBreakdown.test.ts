@@ -59,7 +59,9 @@ describe('totalsBreakdown', () => {
       ['total', 221950, false],
     ]);
     // The rows that add up give the total.
-    const sum = totalsBreakdown(v).filter((r) => r.adds).reduce((s, r) => s + r.paisa, 0);
+    const sum = totalsBreakdown(v)
+      .filter((r) => r.adds)
+      .reduce((s, r) => s + r.paisa, 0);
     expect(sum).toBe(221950);
   });
 

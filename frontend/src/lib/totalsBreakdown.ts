@@ -48,11 +48,7 @@ export function totalsBreakdown(view: InvoiceView): TotalsRowData[] {
     ].filter((r) => r.paisa !== 0),
   );
   if (inv.taxPaisa !== 0) {
-    rows.push(
-      inv.gstMode === 'inclusive'
-        ? { key: 'gstIncluded', paisa: inv.taxPaisa, adds: false, strong: false }
-        : term('gst', inv.taxPaisa),
-    );
+    rows.push(inv.gstMode === 'inclusive' ? { key: 'gstIncluded', paisa: inv.taxPaisa, adds: false, strong: false } : term('gst', inv.taxPaisa));
   }
   if (inv.roundOffPaisa !== 0) rows.push(term('roundOff', inv.roundOffPaisa));
   rows.push({ key: 'total', paisa: inv.totalPaisa, adds: false, strong: true });

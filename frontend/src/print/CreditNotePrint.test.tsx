@@ -75,12 +75,20 @@ describe('CreditNotePrint', () => {
     [
       'an exchange with cash given back',
       exchange(40000, 'refunded'),
-      [['Used for exchange: INV-00043', 'Rs. 400'], ['Refund (Cash back)', 'Rs. 2,100'], ['Total', 'Rs. 2,500']],
+      [
+        ['Used for exchange: INV-00043', 'Rs. 400'],
+        ['Refund (Cash back)', 'Rs. 2,100'],
+        ['Total', 'Rs. 2,500'],
+      ],
     ],
     [
       'an exchange with the rest kept as store credit',
       exchange(40000, 'store_credit'),
-      [['Used for exchange: INV-00043', 'Rs. 400'], ['Refund (Store credit)', 'Rs. 2,100'], ['Total', 'Rs. 2,500']],
+      [
+        ['Used for exchange: INV-00043', 'Rs. 400'],
+        ['Refund (Store credit)', 'Rs. 2,100'],
+        ['Total', 'Rs. 2,500'],
+      ],
     ],
   ])('%s: the last lines say where the value went', (_, over, rows) => {
     const { totals } = creditNote(returnView(over), false);

@@ -118,9 +118,11 @@ export function CreditNotePrint({ ret, shop, thermal }: CreditNotePrintProps) {
           ) : (
             <MoneyRow
               label={
-                ret.exchangeInvoiceNo !== null
-                  ? <UsedForExchange invoiceNo={ret.exchangeInvoiceNo} />
-                  : `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`
+                ret.exchangeInvoiceNo !== null ? (
+                  <UsedForExchange invoiceNo={ret.exchangeInvoiceNo} />
+                ) : (
+                  `${t('print.refund')} (${t(`print.refundMethods.${ret.refundMethod}`)})`
+                )
               }
               paisa={ret.totalPaisa}
               total

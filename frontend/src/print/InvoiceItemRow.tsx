@@ -34,9 +34,7 @@ export function InvoiceItemRow({ item, columns }: { item: StoredItem; columns: I
         )}
         <PrintItemExtras item={item} />
       </td>
-      <td style={{ textAlign: 'center', whiteSpace: 'nowrap' }}>
-        {formatQtyWithUnit(item.saleQtyMilli, item.saleUnitCode)}
-      </td>
+      <td style={{ textAlign: 'center', whiteSpace: 'nowrap' }}>{formatQtyWithUnit(item.saleQtyMilli, item.saleUnitCode)}</td>
       <td style={end}>{item.kind === 'free_service' ? t('print.free') : formatAmount(item.unitPricePaisa)}</td>
       {columns.discount && <td style={end}>{discount !== 0 ? formatAmount(discount) : ''}</td>}
       {columns.tax && <td style={end}>{formatAmount(item.taxPaisa)}</td>}
@@ -44,4 +42,3 @@ export function InvoiceItemRow({ item, columns }: { item: StoredItem; columns: I
     </tr>
   );
 }
-

@@ -118,9 +118,7 @@ describe('InvoicePrint', () => {
       ],
     });
     const { rows } = renderSheet(view, 'a6');
-    expect(rows[1][1]).toBe(
-      'Engine oil 5W-30' + 'Warranty until 09-10-2027' + 'Fitted at: Front left, Front right' + 'S/N: SN1, SN2' + 'Batch: B-7',
-    );
+    expect(rows[1][1]).toBe('Engine oil 5W-30' + 'Warranty until 09-10-2027' + 'Fitted at: Front left, Front right' + 'S/N: SN1, SN2' + 'Batch: B-7');
   });
 
   it.each([

@@ -58,9 +58,7 @@ describe('JobCardPrint', () => {
     expect(lines[1]).toEqual(['Brake pads', '2', 'Rs. 1,500', 'Rs. 3,000']);
     expect(lines.at(-1)).toEqual(['Estimate', 'Rs. 4,250']);
     expect(screen.getByText('Estimate', { selector: 'td' }).getAttribute('colspan')).toBe('3');
-    expect(root.textContent).toContain(
-      'Prices are estimates; the final bill may differ if more work is needed, which we will ask you about first.',
-    );
+    expect(root.textContent).toContain('Prices are estimates; the final bill may differ if more work is needed, which we will ask you about first.');
   });
 
   it.each([

@@ -13,12 +13,7 @@ const taxedShop = shopView({ ntn: '1234567-8', gstNumber: '', bankDetails: 'HBL 
 
 describe('PrintFooter', () => {
   it.each([
-    [
-      'a tax invoice names the shop’s tax numbers that are set',
-      true,
-      taxedShop,
-      'NTN: 1234567-8HBL 0123\nIBAN PK00Thank you for your visit!',
-    ],
+    ['a tax invoice names the shop’s tax numbers that are set', true, taxedShop, 'NTN: 1234567-8HBL 0123\nIBAN PK00Thank you for your visit!'],
     ['an ordinary invoice does not', false, taxedShop, 'HBL 0123\nIBAN PK00Thank you for your visit!'],
     [
       'both numbers, and the shop’s own closing words',

@@ -15,9 +15,7 @@ export function PrintFooter({ view, shop, qrSize }: PrintFooterProps) {
   const { t } = useTranslation();
   const p = shop.profile;
   const taxLine = view.invoice.isGstInvoice
-    ? [p.ntn && `${t('print.ntn')}: ${p.ntn}`, p.gstNumber && `${t('print.strn')}: ${p.gstNumber}`]
-        .filter(Boolean)
-        .join(' · ')
+    ? [p.ntn && `${t('print.ntn')}: ${p.ntn}`, p.gstNumber && `${t('print.strn')}: ${p.gstNumber}`].filter(Boolean).join(' · ')
     : '';
   return (
     <div style={{ display: 'flex', marginTop: 8, gap: 8, alignItems: 'flex-end', justifyContent: 'space-between' }}>

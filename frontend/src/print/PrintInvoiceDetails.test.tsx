@@ -29,9 +29,7 @@ const base = [
 
 function detailsOf(...args: Parameters<typeof invoiceView>) {
   return (showCnic = false) => {
-    const { container } = render(
-      <PrintInvoiceDetails view={invoiceView(...args)} options={{ additionalCaption: null, showCnic }} />,
-    );
+    const { container } = render(<PrintInvoiceDetails view={invoiceView(...args)} options={{ additionalCaption: null, showCnic }} />);
     return tableText(container.querySelector('table'));
   };
 }

@@ -16,12 +16,7 @@ type Translate = (key: string, vars?: Record<string, unknown>) => string;
 function customerRows(view: InvoiceView, options: InvoicePrintOptions, t: Translate): DetailRow[] {
   const inv = view.invoice;
   const c = view.customer;
-  const rows: DetailRow[] = [
-    [
-      t('print.customer'),
-      c ? [c.name, c.companyName].filter(Boolean).join(' · ') : inv.walkinName || t('print.walkin'),
-    ],
-  ];
+  const rows: DetailRow[] = [[t('print.customer'), c ? [c.name, c.companyName].filter(Boolean).join(' · ') : inv.walkinName || t('print.walkin')]];
   const phone = c?.phone || inv.walkinPhone;
   if (phone) rows.push([t('print.phone'), phone]);
   if (!c) return rows;

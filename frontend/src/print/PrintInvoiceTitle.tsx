@@ -16,9 +16,7 @@ export function PrintInvoiceTitle({ view }: { view: InvoiceView }) {
         </span>
       )}
       {inv.deletedAt && (
-        <span style={{ display: 'inline-block', border: '2px solid black', padding: '0 8px', marginInlineStart: 8 }}>
-          {t('print.deleted')}
-        </span>
+        <span style={{ display: 'inline-block', border: '2px solid black', padding: '0 8px', marginInlineStart: 8 }}>{t('print.deleted')}</span>
       )}
     </div>
   );

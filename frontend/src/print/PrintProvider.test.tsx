@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { CommandError } from '../bridge/CommandError';
@@ -11,7 +12,10 @@ import type { PrintFunction } from './PrintContext';
 let print: PrintFunction;
 
 function Grab() {
-  print = usePrint();
+  const printNow = usePrint();
+  useEffect(() => {
+    print = printNow;
+  });
   return null;
 }
 
@@ -74,9 +78,7 @@ describe('PrintProvider', () => {
       return null;
     });
     mount();
-    const results = await asInBrowser(() =>
-      Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]),
-    );
+    const results = await asInBrowser(() => Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]));
     expect(shown).toEqual(['first', 'second', 'third']);
     expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
   });

@@ -16,14 +16,14 @@ import { isInsideApp } from '../app/isInsideApp';
 import { api } from '../bridge/api';
 import { holdPointerWhile } from './holdPointerWhile';
 import { nextPaint } from './nextPaint';
-import { pagedHeightMm, pageStyleOf, type PageSize } from './pageStyles';
+import { pagedHeightMm, pageStyleOf, type PaperSize } from './pageStyles';
 import { paginate } from './paginate';
 import { PrintContext } from './PrintContext';
 import { mmToPx, pxToMm, ROLL_SIZE, rollLengthMm, rollPageStyle } from './rollPage';
 
 interface PrintJob {
   content: ReactNode;
-  size: PageSize;
+  size: PaperSize;
   id: number;
   /** Laid out unseen as it will print, to be measured; a sticker or a label is never measured. */
   measuring: boolean;
@@ -53,8 +53,7 @@ async function untilDrawn(drawn: () => boolean): Promise<void> {
 }
 
 /** A sheet's fixed `@page` rule; the roll's once its length is measured, none before. */
-const pageRuleOf = ({ size, lengthMm }: PrintJob): string =>
-  size !== ROLL_SIZE ? pageStyleOf(size) : lengthMm ? rollPageStyle(lengthMm) : '';
+const pageRuleOf = ({ size, lengthMm }: PrintJob): string => (size !== ROLL_SIZE ? pageStyleOf(size) : lengthMm ? rollPageStyle(lengthMm) : '');
 
 export function PrintProvider({ children }: PrintProviderProps) {
   const [job, setJob] = useState<PrintJob | null>(null);
@@ -65,7 +64,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
 
   const queue = useRef<Promise<void>>(Promise.resolve());
 
-  const printNow = useCallback(async (content: ReactNode, size: PageSize) => {
+  const printNow = useCallback(async (content: ReactNode, size: PaperSize) => {
     // Two prints in the same millisecond must still mount two roots.
     const id = Math.max(Date.now(), lastId.current + 1);
     lastId.current = id;
@@ -90,7 +89,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
   // One printout at a time: a second one asked for meanwhile (the credit note and the invoice of
   // an exchange) would replace the first in the print root before the first is printed.
   const print = useCallback(
-    (content: ReactNode, size: PageSize) => {
+    (content: ReactNode, size: PaperSize) => {
       const turn = queue.current.catch(() => undefined).then(() => printNow(content, size));
       queue.current = turn;
       return turn;

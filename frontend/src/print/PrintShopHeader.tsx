@@ -12,9 +12,7 @@ export function PrintShopHeader({ shop, compact }: PrintShopHeaderProps) {
   const phones = [p.phone, p.phone2].filter(Boolean).join(' · ');
   return (
     <div style={{ textAlign: 'center', marginBottom: compact ? 4 : 8 }}>
-      {!compact && shop.logoDataUrl && (
-        <img src={shop.logoDataUrl} alt="" style={{ display: 'block', maxHeight: 56, margin: '0 auto 4px' }} />
-      )}
+      {!compact && shop.logoDataUrl && <img src={shop.logoDataUrl} alt="" style={{ display: 'block', maxHeight: 56, margin: '0 auto 4px' }} />}
       <div dir="auto" style={{ fontWeight: 'bold', fontSize: compact ? '1.2em' : '1.5em' }}>
         {p.shopName}
       </div>

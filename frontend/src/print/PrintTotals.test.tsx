@@ -119,12 +119,7 @@ describe('PrintTotals', () => {
         ['Balance now', 'Rs. 200'],
       ],
     ],
-    [
-      'a walk-in never gets a balance block',
-      { payments: [] },
-      { previousBalancePaisa: 50000, creditPaisa: 1000000 },
-      [['On account', 'Rs. 10,000']],
-    ],
+    ['a walk-in never gets a balance block', { payments: [] }, { previousBalancePaisa: 50000, creditPaisa: 1000000 }, [['On account', 'Rs. 10,000']]],
     [
       'a bill with goods returned',
       { returnedPaisa: 250000 },
@@ -147,23 +142,16 @@ describe('PrintTotals', () => {
   });
 
   it.each([
-    [
-      'the promise under a credit bill',
-      { promissoryDate: '2026-10-20', creditPaisa: 20000 },
-      noOptions,
-      'Promised payment by 20-10-2026',
-    ],
+    ['the promise under a credit bill', { promissoryDate: '2026-10-20', creditPaisa: 20000 }, noOptions, 'Promised payment by 20-10-2026'],
     ['no promise without credit', { promissoryDate: '2026-10-20' }, noOptions, ''],
-    [
-      'the additional text under its caption',
-      { additionalText: '6 months' },
-      { ...noOptions, additionalCaption: 'Warranty' },
-      'Warranty: 6 months',
-    ],
+    ['the additional text under its caption', { additionalText: '6 months' }, { ...noOptions, additionalCaption: 'Warranty' }, 'Warranty: 6 months'],
     ['no additional text when the settings leave it off', { additionalText: '6 months' }, noOptions, ''],
   ])('prints %s', (_, invoice, options, under) => {
     const { container } = printTotals(invoiceView({ customer: null }, invoice), options);
-    const afterTable = [...container.children].slice(1).map((el) => el.textContent).join('');
+    const afterTable = [...container.children]
+      .slice(1)
+      .map((el) => el.textContent)
+      .join('');
     expect(afterTable).toBe(under);
   });
 });

@@ -16,12 +16,5 @@ export function QrSquare({ svg, size }: QrSquareProps) {
     drawing?.setAttribute('width', '100%');
     drawing?.setAttribute('height', '100%');
   }, [svg]);
-  return (
-    <div
-      ref={box}
-      data-testid="print-qr"
-      style={{ width: size, height: size, lineHeight: 0 }}
-      dangerouslySetInnerHTML={{ __html: svg }}
-    />
-  );
+  return <div ref={box} data-testid="print-qr" style={{ width: size, height: size, lineHeight: 0 }} dangerouslySetInnerHTML={{ __html: svg }} />;
 }

@@ -17,8 +17,20 @@ const report: Report = {
     { key: 'margin', kind: 'percent', total: false },
     { key: 'sales', kind: 'money', total: true },
   ],
-  rows: [[{ text: 'Engine oil 4L', value: null }, { text: null, value: 1500 }, { text: null, value: 1250 }, { text: null, value: -50000 }]],
-  totals: [{ text: null, value: null }, { text: null, value: 1500 }, { text: null, value: 1250 }, { text: null, value: -50000 }],
+  rows: [
+    [
+      { text: 'Engine oil 4L', value: null },
+      { text: null, value: 1500 },
+      { text: null, value: 1250 },
+      { text: null, value: -50000 },
+    ],
+  ],
+  totals: [
+    { text: null, value: null },
+    { text: null, value: 1500 },
+    { text: null, value: 1250 },
+    { text: null, value: -50000 },
+  ],
   dateFrom: '2026-10-01',
   dateTo: '2026-10-09',
   undated: false,
@@ -29,7 +41,15 @@ const shop = { shopName: 'Ali Lube', branchName: 'Main Boulevard' } as ShopProfi
 
 describe('ReportPrint', () => {
   it('prints the title, the shop, the table and the totals of the totalled columns only', () => {
-    render(<ReportPrint report={report} headers={['Item', 'Qty', 'Margin', 'Sales']} shop={shop} title="Sales by item" subtitle="01-10-2026 to 09-10-2026" />);
+    render(
+      <ReportPrint
+        report={report}
+        headers={['Item', 'Qty', 'Margin', 'Sales']}
+        shop={shop}
+        title="Sales by item"
+        subtitle="01-10-2026 to 09-10-2026"
+      />,
+    );
     const doc = screen.getByTestId('report-print');
     expect(doc.textContent).toContain('Sales by item01-10-2026 to 09-10-2026Ali LubeMain Boulevard');
     const table = doc.querySelector('table');

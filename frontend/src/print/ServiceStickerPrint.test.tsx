@@ -23,11 +23,7 @@ describe('ServiceStickerPrint', () => {
     const { root, rows } = sticker(
       {
         vehicle: { id: 2, regNo: 'LEA-1234', make: 'Toyota', model: 'Corolla', vehicleType: 'car' },
-        items: [
-          labour,
-          storedItem({ id: 2, description: 'Engine oil 5W-30' }),
-          storedItem({ id: 3, description: 'Oil filter' }),
-        ],
+        items: [labour, storedItem({ id: 2, description: 'Engine oil 5W-30' }), storedItem({ id: 3, description: 'Oil filter' })],
       },
       { odometerKm: 45210, nextDueKm: 50210, expectedVisitDate: '2027-01-09' },
     );

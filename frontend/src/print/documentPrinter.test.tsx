@@ -4,7 +4,7 @@ import { isValidElement, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
-import type { InvoiceSettings, PageSize as InvoicePageSize } from '../bridge/bindings.gen';
+import type { InvoiceSettings, PageSize } from '../bridge/bindings.gen';
 import { CommandError } from '../bridge/CommandError';
 import { createQueryClient } from '../bridge/queryClient';
 import { queryKeys } from '../bridge/queryKeys';
@@ -16,7 +16,7 @@ import { CreditNotePrint } from './CreditNotePrint';
 import { createDocumentPrinter, type DocumentPrinter, type InvoicePrintSize } from './documentPrinter';
 import { InvoicePrint } from './InvoicePrint';
 import { invoicePrintOptions } from './invoicePrintOptions';
-import type { PageSize } from './pageStyles';
+import type { PaperSize } from './pageStyles';
 import type { CashDay, PaymentReceipt, SupplierReturnView } from './receiptRecords';
 import { ServiceStickerPrint } from './ServiceStickerPrint';
 import { ThermalInvoicePrint } from './ThermalInvoicePrint';
@@ -48,19 +48,19 @@ const supplierReturn: SupplierReturnView = {
 
 const cashDay: CashDay = cashDayRecord();
 
-type Printed = { content: ReactNode; size: PageSize };
+type Printed = { content: ReactNode; size: PaperSize };
 
 let settings: InvoiceSettings;
 let invoke: ReturnType<typeof installBridge>;
 let printed: Printed[];
-const print = vi.fn(async (content: ReactNode, size: PageSize) => void printed.push({ content, size }));
+const print = vi.fn(async (content: ReactNode, size: PaperSize) => void printed.push({ content, size }));
 
 function printer(): DocumentPrinter {
   return createDocumentPrinter(createQueryClient(), print);
 }
 
 /** The test id of what was printed last, and its paper. */
-function lastPrint(): [string | null, PageSize] {
+function lastPrint(): [string | null, PaperSize] {
   const { content, size } = printed[printed.length - 1];
   const { container } = render(<>{content}</>);
   const testId = container.firstElementChild?.getAttribute('data-testid') ?? null;
@@ -89,7 +89,7 @@ function lastLayout(): { type: unknown; props: Record<string, unknown> } {
 
 describe('createDocumentPrinter: invoices and credit notes', () => {
   // legend: invoice paper of the settings, size asked for, layout, paper it prints on
-  it.each<[InvoicePageSize, InvoicePrintSize | undefined, unknown, PageSize]>([
+  it.each<[PageSize, InvoicePrintSize | undefined, unknown, PaperSize]>([
     ['a4', undefined, InvoicePrint, 'a4'],
     ['a5', undefined, InvoicePrint, 'a5'],
     ['a6', undefined, InvoicePrint, 'a6'],
@@ -125,7 +125,7 @@ describe('createDocumentPrinter: invoices and credit notes', () => {
   });
 
   // legend: invoice paper of the settings, table form, paper
-  it.each<[InvoicePageSize, boolean, PageSize]>([
+  it.each<[PageSize, boolean, PaperSize]>([
     ['a4', false, 'a4'],
     ['a6', false, 'a6'],
     ['thermal80', true, 'thermal80'],
@@ -154,7 +154,7 @@ describe('invoicePrintOptions', () => {
 
 describe('createDocumentPrinter: receipts', () => {
   // legend: invoice paper of the settings, document, layout printed, paper it prints on
-  it.each<[InvoicePageSize, 'paymentReceipt' | 'debitNote' | 'cashReport', string, PageSize]>([
+  it.each<[PageSize, 'paymentReceipt' | 'debitNote' | 'cashReport', string, PaperSize]>([
     ['a4', 'paymentReceipt', 'payment-receipt-print', 'a5'],
     ['a6', 'paymentReceipt', 'payment-receipt-print', 'a5'],
     ['thermal80', 'paymentReceipt', 'payment-receipt-print', 'thermal80'],
@@ -207,7 +207,9 @@ describe('createDocumentPrinter: print settings', () => {
         throw refusal('forbidden', 'errors.forbidden');
       },
     });
-    const failure = await printer().debitNote(supplierReturn).catch((e: unknown) => e);
+    const failure = await printer()
+      .debitNote(supplierReturn)
+      .catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(CommandError);
     expect(failure).toMatchObject({ code: 'forbidden' });
     expect(print).not.toHaveBeenCalled();
@@ -215,7 +217,9 @@ describe('createDocumentPrinter: print settings', () => {
 
   it('rejects with the failure of the print itself', async () => {
     const failing = vi.fn(() => Promise.reject(new CommandError('internal', 'errors.internal')));
-    const failure = await createDocumentPrinter(createQueryClient(), failing).cashReport(cashDay).catch((e: unknown) => e);
+    const failure = await createDocumentPrinter(createQueryClient(), failing)
+      .cashReport(cashDay)
+      .catch((e: unknown) => e);
     expect(failure).toMatchObject({ code: 'internal' });
   });
 });

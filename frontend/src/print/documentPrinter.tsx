@@ -8,14 +8,14 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 
-import type { InvoiceView, PageSize as InvoicePageSize, ReturnView } from '../bridge/bindings.gen';
+import type { InvoiceView, PageSize, ReturnView } from '../bridge/bindings.gen';
 import { CashReportPrint } from './CashReportPrint';
 import { CreditNotePrint } from './CreditNotePrint';
 import { DebitNotePrint } from './DebitNotePrint';
 import { InvoicePrint } from './InvoicePrint';
 import { invoicePrintOptions } from './invoicePrintOptions';
 import { loadPrintSettings, type PrintSettings } from './loadPrintSettings';
-import type { PageSize } from './pageStyles';
+import type { PaperSize } from './pageStyles';
 import { PaymentReceiptPrint } from './PaymentReceiptPrint';
 import type { PrintFunction } from './PrintContext';
 import type { CashDay, PaymentReceipt, SupplierReturnView } from './receiptRecords';
@@ -23,7 +23,7 @@ import { ServiceStickerPrint } from './ServiceStickerPrint';
 import { ThermalInvoicePrint } from './ThermalInvoicePrint';
 
 /** The papers an invoice prints on: the invoice papers of the settings, or the service sticker. */
-export type InvoicePrintSize = InvoicePageSize | 'sticker';
+export type InvoicePrintSize = PageSize | 'sticker';
 
 export interface DocumentPrinter {
   /** Prints on `size` when given (a reprint), else on the paper of the settings. */
@@ -34,8 +34,7 @@ export interface DocumentPrinter {
   cashReport(day: CashDay): Promise<void>;
 }
 
-const receiptSize = (settings: PrintSettings['settings'], sheet: PageSize): PageSize =>
-  settings.pageSize === 'thermal80' ? 'thermal80' : sheet;
+const receiptSize = (settings: PrintSettings['settings'], sheet: PaperSize): PaperSize => (settings.pageSize === 'thermal80' ? 'thermal80' : sheet);
 
 function invoiceLayout(view: InvoiceView, size: InvoicePrintSize, { shop, settings }: PrintSettings): ReactNode {
   if (size === 'sticker') return <ServiceStickerPrint view={view} shop={shop} />;
@@ -45,7 +44,7 @@ function invoiceLayout(view: InvoiceView, size: InvoicePrintSize, { shop, settin
 }
 
 export function createDocumentPrinter(client: QueryClient, print: PrintFunction): DocumentPrinter {
-  const printWith = async (layout: (loaded: PrintSettings) => [ReactNode, PageSize]) => {
+  const printWith = async (layout: (loaded: PrintSettings) => [ReactNode, PaperSize]) => {
     const [content, size] = layout(await loadPrintSettings(client));
     await print(content, size);
   };
@@ -56,18 +55,10 @@ export function createDocumentPrinter(client: QueryClient, print: PrintFunction)
         return [invoiceLayout(view, paper, loaded), paper];
       }),
     creditNote: (ret) =>
-      printWith(({ shop, settings }) => [
-        <CreditNotePrint ret={ret} shop={shop} thermal={settings.pageSize === 'thermal80'} />,
-        settings.pageSize,
-      ]),
+      printWith(({ shop, settings }) => [<CreditNotePrint ret={ret} shop={shop} thermal={settings.pageSize === 'thermal80'} />, settings.pageSize]),
     paymentReceipt: (receipt) =>
-      printWith(({ shop, settings }) => [
-        <PaymentReceiptPrint receipt={receipt} shop={shop} />,
-        receiptSize(settings, 'a5'),
-      ]),
-    debitNote: (ret) =>
-      printWith(({ shop, settings }) => [<DebitNotePrint ret={ret} shop={shop} />, receiptSize(settings, 'a5')]),
-    cashReport: (day) =>
-      printWith(({ shop, settings }) => [<CashReportPrint day={day} shop={shop} />, receiptSize(settings, 'a4')]),
+      printWith(({ shop, settings }) => [<PaymentReceiptPrint receipt={receipt} shop={shop} />, receiptSize(settings, 'a5')]),
+    debitNote: (ret) => printWith(({ shop, settings }) => [<DebitNotePrint ret={ret} shop={shop} />, receiptSize(settings, 'a5')]),
+    cashReport: (day) => printWith(({ shop, settings }) => [<CashReportPrint day={day} shop={shop} />, receiptSize(settings, 'a4')]),
   };
 }

@@ -13,8 +13,7 @@ export interface InvoicePrintOptions {
 /** The caption needs both the additional-text switch and its switch for invoices. */
 export function invoicePrintOptions(settings: InvoiceSettings): InvoicePrintOptions {
   return {
-    additionalCaption:
-      settings.additionalTextEnabled && settings.additionalTextOnInvoice ? settings.additionalTextCaption : null,
+    additionalCaption: settings.additionalTextEnabled && settings.additionalTextOnInvoice ? settings.additionalTextCaption : null,
     showCnic: settings.cnicOnInvoice,
   };
 }

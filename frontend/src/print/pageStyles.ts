@@ -23,10 +23,9 @@ const sheets = {
   label: { widthMm: 50, heightMm: 30, marginMm: 1, paged: false },
 } as const satisfies Record<string, Sheet>;
 
-export type PageSize = keyof typeof sheets | 'thermal80';
+export type PaperSize = keyof typeof sheets | 'thermal80';
 
-const sheetOf = (size: string): Sheet | undefined =>
-  Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined;
+const sheetOf = (size: string): Sheet | undefined => (Object.hasOwn(sheets, size) ? sheets[size as keyof typeof sheets] : undefined);
 
 /** The `@page` rule of a sheet; the roll and an unknown size get none here. */
 export function pageStyleOf(size: string): string {

@@ -24,8 +24,7 @@ const SLACK_PX = 4;
 
 const box = (element: Element) => element.getBoundingClientRect();
 
-const holdsText = (element: Element) =>
-  [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent?.trim());
+const holdsText = (element: Element) => [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent?.trim());
 
 /** Children that take room, if each stands below the one before; null when some stand side by side. */
 function stackedChildren(element: Element): Element[] | null {

@@ -118,23 +118,23 @@ describe('DebitNotePrint', () => {
 describe('CashReportPrint', () => {
   const day = (close: CashDay['close']): CashDay =>
     cashDayRecord({
-    summary: cashSummaryRecord({
-      openingPaisa: 500_000,
-      lines: [
-        { kind: 'sales', amountPaisa: 1_250_000, count: 14 },
-        { kind: 'receipts', amountPaisa: 0, count: 0 },
-        { kind: 'expenses', amountPaisa: -80_000, count: 2 },
-        { kind: 'to_owner', amountPaisa: 0, count: 1 },
+      summary: cashSummaryRecord({
+        openingPaisa: 500_000,
+        lines: [
+          { kind: 'sales', amountPaisa: 1_250_000, count: 14 },
+          { kind: 'receipts', amountPaisa: 0, count: 0 },
+          { kind: 'expenses', amountPaisa: -80_000, count: 2 },
+          { kind: 'to_owner', amountPaisa: 0, count: 1 },
+        ],
+        expectedPaisa: 1_670_000,
+        nonCash: [{ paymentType: 'JazzCash', amountPaisa: 300_000 }],
+      }),
+      movements: [
+        cashMoveRecord({ at: '2026-10-09T05:05:00.000Z', kind: 'sales', reference: 'INV-00012', party: 'Bilal Ahmed', amountPaisa: 450_000 }),
+        cashMoveRecord({ at: '2026-10-09T06:40:00.000Z', kind: 'expenses', reference: '', party: 'Tea', amountPaisa: -30_000 }),
       ],
-      expectedPaisa: 1_670_000,
-      nonCash: [{ paymentType: 'JazzCash', amountPaisa: 300_000 }],
-    }),
-    movements: [
-      cashMoveRecord({ at: '2026-10-09T05:05:00.000Z', kind: 'sales', reference: 'INV-00012', party: 'Bilal Ahmed', amountPaisa: 450_000 }),
-      cashMoveRecord({ at: '2026-10-09T06:40:00.000Z', kind: 'expenses', reference: '', party: 'Tea', amountPaisa: -30_000 }),
-    ],
-    close,
-  });
+      close,
+    });
 
   it('an open day: cash lines other than 0, expected cash, no count and no notes', () => {
     render(<CashReportPrint day={day(null)} shop={shopView()} />);
@@ -161,17 +161,19 @@ describe('CashReportPrint', () => {
     for (const status of ['closed', 'reopened'] as const) {
       render(
         <CashReportPrint
-          day={day(dayCloseRecord({
-            status,
-            expectedPaisa: 1_670_000,
-            countedPaisa: 1_660_000,
-            differencePaisa: -10_000,
-            denominations: [
-              { valuePaisa: 500_000, count: 3 },
-              { valuePaisa: 100_000, count: 0 },
-              { valuePaisa: 10_000, count: 16 },
-            ],
-          }))}
+          day={day(
+            dayCloseRecord({
+              status,
+              expectedPaisa: 1_670_000,
+              countedPaisa: 1_660_000,
+              differencePaisa: -10_000,
+              denominations: [
+                { valuePaisa: 500_000, count: 3 },
+                { valuePaisa: 100_000, count: 0 },
+                { valuePaisa: 10_000, count: 16 },
+              ],
+            }),
+          )}
           shop={shopView()}
         />,
       );

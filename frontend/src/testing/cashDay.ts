@@ -20,9 +20,7 @@ export function cashMoveRecord(fields: Omit<CashMove, 'userName'> & Partial<Cash
   return { userName: null, ...fields };
 }
 
-export function dayCloseRecord(
-  fields: Pick<DayClose, 'status' | 'expectedPaisa' | 'countedPaisa' | 'differencePaisa' | 'denominations'>,
-): DayClose {
+export function dayCloseRecord(fields: Pick<DayClose, 'status' | 'expectedPaisa' | 'countedPaisa' | 'differencePaisa' | 'denominations'>): DayClose {
   return {
     note: '',
     closedAt: '2026-10-09T16:00:00.000Z',

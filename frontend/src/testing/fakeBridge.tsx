@@ -9,9 +9,8 @@ import { render } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { vi } from 'vitest';
 
-import type { AppStatus, CommandSignatures, Permissions, UserPublic } from '../bridge/bindings.gen';
+import type { AppStatus, CommandSignatures, Permissions, ShellCallSignatures, UserPublic } from '../bridge/bindings.gen';
 import { createQueryClient } from '../bridge/queryClient';
-import type { ShellCallSignatures } from '../bridge/shellCalls';
 import { regionalDefaults } from '../i18n/regional';
 
 /** Every name the page sends through the invoke facility: the commands and the shell calls. */
@@ -42,9 +41,7 @@ export function callsOf(invoke: ReturnType<typeof installBridge>, name: CallName
 
 export function renderWithCache(ui: ReactElement) {
   const client = createQueryClient();
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
   return { client, ...render(ui, { wrapper }) };
 }
 

@@ -92,8 +92,7 @@ export function storedInvoice(over: Partial<StoredInvoice> = {}): StoredInvoice 
 }
 
 export const qrSvgText =
-  '<svg xmlns="http://www.w3.org/2000/svg" width="150" height="150" viewBox="0 0 150 150">' +
-  '<rect width="150" height="150" fill="#fff"/></svg>';
+  '<svg xmlns="http://www.w3.org/2000/svg" width="150" height="150" viewBox="0 0 150 150">' + '<rect width="150" height="150" fill="#fff"/></svg>';
 
 export function invoiceView(over: Partial<InvoiceView> = {}, invoice: Partial<StoredInvoice> = {}): InvoiceView {
   return {

@@ -13,7 +13,19 @@ afterEach(() => {
   applyRegional(regionalDefaults);
 });
 
-function Harness({ start, required, min, max, onChange }: { start: string; required?: boolean; min?: string; max?: string; onChange: (iso: string) => void }) {
+function Harness({
+  start,
+  required,
+  min,
+  max,
+  onChange,
+}: {
+  start: string;
+  required?: boolean;
+  min?: string;
+  max?: string;
+  onChange: (iso: string) => void;
+}) {
   const [value, setValue] = useState(start);
   return (
     <>

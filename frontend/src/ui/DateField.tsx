@@ -68,8 +68,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
     [ref],
   );
 
-  const accepted = (iso: string | null): iso is string =>
-    iso !== null && (iso === '' ? !required : within(iso, min, max));
+  const accepted = (iso: string | null): iso is string => iso !== null && (iso === '' ? !required : within(iso, min, max));
   const faultOf = (iso: string | null): Fault => (accepted(iso) ? null : iso ? 'range' : 'date');
 
   // A date set from outside replaces the text, unless the text already reads as that date or is

@@ -14,38 +14,39 @@ export type DialogContentProps = ComponentPropsWithoutRef<typeof DialogPrimitive
  * On closing, the focus goes back to the control that opened the dialog (or, where that is gone,
  * to the screen's first field), unless `onCloseAutoFocus` prevents that and puts it somewhere itself.
  */
-export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(
-  function DialogContent({ className, children, onCloseAutoFocus, ...rest }, ref) {
-    const { t } = useTranslation();
-    const opener = useContext(DialogOpenerContext);
+export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(function DialogContent(
+  { className, children, onCloseAutoFocus, ...rest },
+  ref,
+) {
+  const { t } = useTranslation();
+  const opener = useContext(DialogOpenerContext);
 
-    const returnFocus = (event: Event) => {
-      onCloseAutoFocus?.(event);
-      if (event.defaultPrevented) return;
-      event.preventDefault();
-      returnFocusFromDialog(opener);
-    };
+  const returnFocus = (event: Event) => {
+    onCloseAutoFocus?.(event);
+    if (event.defaultPrevented) return;
+    event.preventDefault();
+    returnFocusFromDialog(opener);
+  };
 
-    return (
-      <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <DialogPrimitive.Content
-          ref={ref}
-          className={classNames(
-            'fixed left-1/2 top-1/2 z-50 grid w-full max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg',
-            className,
-          )}
-          onCloseAutoFocus={returnFocus}
-          {...rest}
-        >
-          {children}
-          <DialogPrimitive.Close className="absolute end-4 top-4 rounded-sm opacity-70 hover:opacity-100">
-            <X size={20} aria-hidden="true" />
-            <span className="sr-only">{t('common.close')}</span>
-          </DialogPrimitive.Close>
-        </DialogPrimitive.Content>
-      </DialogPrimitive.Portal>
-    );
-  },
-);
+  return (
+    <DialogPrimitive.Portal>
+      <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/50" />
+      <DialogPrimitive.Content
+        ref={ref}
+        className={classNames(
+          'fixed left-1/2 top-1/2 z-50 grid w-full max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-background p-6 shadow-lg',
+          className,
+        )}
+        onCloseAutoFocus={returnFocus}
+        {...rest}
+      >
+        {children}
+        <DialogPrimitive.Close className="absolute end-4 top-4 rounded-sm opacity-70 hover:opacity-100">
+          <X size={20} aria-hidden="true" />
+          <span className="sr-only">{t('common.close')}</span>
+        </DialogPrimitive.Close>
+      </DialogPrimitive.Content>
+    </DialogPrimitive.Portal>
+  );
+});
 DialogContent.displayName = 'DialogContent';

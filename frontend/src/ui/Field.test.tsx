@@ -48,7 +48,7 @@ describe('Field', () => {
     expect(description('Code')).toBe(described);
   });
 
-  it('keeps the error line\'s id, which the page objects read', () => {
+  it("keeps the error line's id, which the page objects read", () => {
     render(
       <Field id="f-code" label="Code" error="Required">
         <Input id="f-code" />

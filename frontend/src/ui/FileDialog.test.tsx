@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
-import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/shellCalls';
+import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/bindings.gen';
 import { callsOf, installBridge } from '../testing/fakeBridge';
 import { FileDialog, type FileDialogRequest } from './FileDialog';
 import { openFileDialog, pickFolder, saveFileDialog } from './shell';
@@ -25,7 +25,7 @@ const disk: Record<string, FolderEntry[]> = {
   '/home/shop': [folder('Documents')],
 };
 
-function fakeListFolder({ path }: ListFolderArgs): Promise<FolderListing> {
+function fakeListFolder({ path = '' }: ListFolderArgs): Promise<FolderListing> {
   const at = path === '' ? '/home/shop/Documents' : path.replace(/\/$/, '');
   const entries = disk[at];
   if (entries) {
@@ -68,7 +68,9 @@ describe('FileDialog', () => {
     fireEvent.change(pathBox(), { target: { value: '/home/shop' } });
     fireEvent.keyDown(pathBox(), { key: 'Enter' });
     // The box holds the typed path before the folder is read: wait for the folder's own entries.
-    await waitFor(() => expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]));
+    await waitFor(() =>
+      expect(options().map((o) => o.textContent)).toEqual([expect.stringContaining('Up one folder'), expect.stringContaining('Documents')]),
+    );
 
     fireEvent.keyDown(pathBox(), { key: 'ArrowDown' });
     expect(document.activeElement).toBe(options()[0]);

@@ -2,7 +2,7 @@ import { CornerLeftUp, FileText, Folder } from 'lucide-react';
 import { useEffect, useEffectEvent, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/shellCalls';
+import type { FolderEntry, FolderListing, ListFolderArgs } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
 import { Alert } from './Alert';
 import { Button } from './Button';
@@ -32,6 +32,9 @@ export interface FileDialogProps extends FileDialogRequest {
   /** The chosen path, or null when cancelled (Esc, Cancel, the ×), as the window's dialog answers. */
   onDone: (path: string | null) => void;
 }
+
+/** The number of the start listing, asked for by the dialog's first render (see `busy`). */
+const START_TICKET = 1;
 
 /** The parent folder's row, listed first below the root. */
 const UP = '..';
@@ -76,11 +79,12 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   const [name, setName] = useState(kind === 'save' ? (proposedName ?? '') : '');
   const [problem, setProblem] = useState<string | null>(null);
   const [replacing, setReplacing] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  // The start listing is on its way from the first render: it is the first listing asked for.
+  const [busy, setBusy] = useState(true);
   const pathBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const settled = useRef(false);
-  const lastAsked = useRef(0);
+  const lastAsked = useRef(START_TICKET);
   /** The listing that was the last one asked for when the path box was last typed in. */
   const typedDuring = useRef(0);
 
@@ -96,37 +100,49 @@ export function FileDialog({ kind, title, extensions, proposedName, startPath, l
   };
 
   /**
-   * Lists `path`; answers the listing, or the failure after showing it (when `quiet` is false), or
-   * null when a later listing was asked for meanwhile: only the last one asked for counts.
+   * Lists `path` as the listing numbered `ticket`; answers the listing, or the failure after showing
+   * it (when `quiet` is false), or null when a later listing was asked for meanwhile: only the last
+   * one asked for counts.
    */
-  const showFolder = async (path: string, quiet = false): Promise<FolderListing | { failed: unknown } | null> => {
-    const ticket = ++lastAsked.current;
-    setBusy(true);
-    try {
-      const next = await listFolder({ path, ...(kind === 'folder' ? { extensions: [] } : extensions ? { extensions } : {}) });
-      if (ticket !== lastAsked.current) return null;
-      setListing(next);
-      // What the user typed while this listing was on its way stays in the box for their Enter.
-      if (typedDuring.current !== ticket) setPathText(next.folder);
-      setProblem(null);
-      setReplacing(null);
-      if (kind === 'open') setName('');
-      return next;
-    } catch (e) {
-      if (ticket !== lastAsked.current) return null;
-      if (!quiet) shown(e);
-      return { failed: e };
-    } finally {
+  const listAs = (ticket: number, path: string, quiet: boolean): Promise<FolderListing | { failed: unknown } | null> => {
+    const settle = () => {
       if (ticket === lastAsked.current) setBusy(false);
-    }
+    };
+    // Callbacks, not an await: the hooks lint takes state set after an await in the start listing
+    // for state set within its effect.
+    return listFolder({ path, ...(kind === 'folder' ? { extensions: [] } : extensions ? { extensions } : {}) }).then(
+      (next) => {
+        settle();
+        if (ticket !== lastAsked.current) return null;
+        setListing(next);
+        // What the user typed while this listing was on its way stays in the box for their Enter.
+        if (typedDuring.current !== ticket) setPathText(next.folder);
+        setProblem(null);
+        setReplacing(null);
+        if (kind === 'open') setName('');
+        return next;
+      },
+      (e: unknown) => {
+        settle();
+        if (ticket !== lastAsked.current) return null;
+        if (!quiet) shown(e);
+        return { failed: e };
+      },
+    );
+  };
+
+  const showFolder = (path: string, quiet = false) => {
+    setBusy(true);
+    return listAs(++lastAsked.current, path, quiet);
   };
 
   // The start folder once; every later listing is the user's. A folder asked for that is gone (a
   // USB stick taken out) gives way to the shell's start folder.
-  const listStart = useEffectEvent(async () => {
-    const found = await showFolder(startPath ?? '', startPath !== undefined);
-    if (startPath !== undefined && found !== null && 'failed' in found) await showFolder('');
-  });
+  const listStart = useEffectEvent(() =>
+    listAs(START_TICKET, startPath ?? '', startPath !== undefined).then(async (found) => {
+      if (startPath !== undefined && found !== null && 'failed' in found) await showFolder('');
+    }),
+  );
   useEffect(() => {
     void listStart();
   }, []);

@@ -35,10 +35,7 @@ function filterFor(q: string, limit: number, fits: Fits | null): ProductFilter {
  * ("3*code"). Looked-up codes are added one after another in the order they were entered, so
  * fast scans never swap places.
  */
-export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function ItemSearch(
-  { onAdd, placeholder, autoFocus, fits = null },
-  ref,
-) {
+export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function ItemSearch({ onAdd, placeholder, autoFocus, fits = null }, ref) {
   const { t } = useTranslation();
   const [text, setText] = useState('');
   const [highlight, setHighlight] = useState(0);

@@ -25,9 +25,7 @@ export function LogoField({ id, preview, error, invalid = false, onChoose, onRem
   return (
     <Field id={id} label={t('setup.logo')} hint={hint} error={error} className="md:col-span-2">
       <div className="flex items-center gap-3">
-        {preview && (
-          <img src={preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />
-        )}
+        {preview && <img src={preview} alt="" className="h-14 w-14 rounded-md border object-contain" data-testid="logo-thumb" />}
         <label className={filePickerClass(invalid || Boolean(error))}>
           <ImagePlus className="h-4 w-4" aria-hidden="true" />
           {t('setup.chooseLogo')}

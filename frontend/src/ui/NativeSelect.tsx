@@ -6,16 +6,16 @@ import { useFieldDescription } from './fieldDescription';
 export type NativeSelectProps = SelectHTMLAttributes<HTMLSelectElement>;
 
 /** The platform's select box, its options given as children. Inside a `Field`, its line describes it. */
-export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(function NativeSelect(
-  { className, ...rest },
-  ref,
-) {
+export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(function NativeSelect({ className, ...rest }, ref) {
   const describedBy = useFieldDescription();
   return (
     <select
       ref={ref}
       aria-describedby={describedBy}
-      className={classNames('h-10 w-full rounded-md border border-input bg-background px-3 text-base aria-[invalid=true]:border-destructive', className)}
+      className={classNames(
+        'h-10 w-full rounded-md border border-input bg-background px-3 text-base aria-[invalid=true]:border-destructive',
+        className,
+      )}
       {...rest}
     />
   );

@@ -3,8 +3,7 @@ const control = `${field}, button:not(:disabled), a[href], [tabindex]:not([tabin
 
 /** The first field of `scope` the keyboard reaches, else its first control. */
 function firstControl(scope: ParentNode): HTMLElement | null {
-  const reachable = (selector: string) =>
-    Array.from(scope.querySelectorAll<HTMLElement>(selector)).find((el) => el.tabIndex >= 0) ?? null;
+  const reachable = (selector: string) => Array.from(scope.querySelectorAll<HTMLElement>(selector)).find((el) => el.tabIndex >= 0) ?? null;
   return reachable(field) ?? reachable(control);
 }
 

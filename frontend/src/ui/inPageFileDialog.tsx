@@ -4,13 +4,11 @@
 
 import { createRoot } from 'react-dom/client';
 
-import { invokeCommand } from '../bridge/invoke';
-import { shellCalls, type FolderListing, type ListFolderArgs } from '../bridge/shellCalls';
+import { shellCalls, type ListFolderArgs } from '../bridge/bindings.gen';
+import { callShell } from '../bridge/shellCalls';
 import { FileDialog, type FileDialogRequest } from './FileDialog';
 
-function listFolder(args: ListFolderArgs): Promise<FolderListing> {
-  return invokeCommand(shellCalls.listFolder, args) as Promise<FolderListing>;
-}
+const listFolder = (args: ListFolderArgs) => callShell(shellCalls.listFolder, args);
 
 /** The chosen path, or null when the user cancels. */
 export function askInPage(request: FileDialogRequest): Promise<string | null> {

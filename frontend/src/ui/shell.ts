@@ -4,43 +4,25 @@
 // In browser mode, where there is no window to show GTK's dialogs, the same calls show the page's
 // own file dialog and answer the same way.
 
+import { shellCalls, type FileFilter, type OpenDialogOptions, type SaveDialogOptions } from '../bridge/bindings.gen';
 import { invokeCommand } from '../bridge/invoke';
-import { shellCalls } from '../bridge/shellCalls';
+import { callShell } from '../bridge/shellCalls';
 import type { FileDialogRequest } from './FileDialog';
 import { fileKind, lastFolder, rememberFolder } from './dialogFolders';
 import { askInPage } from './inPageFileDialog';
-
-export interface FileFilter {
-  name: string;
-  extensions: string[];
-}
-
-export interface OpenDialogOptions {
-  directory?: boolean;
-  multiple?: boolean;
-  filters?: FileFilter[];
-  defaultPath?: string;
-  title?: string;
-}
-
-export interface SaveDialogOptions {
-  defaultPath?: string;
-  filters?: FileFilter[];
-  title?: string;
-}
 
 function inBrowserMode(): boolean {
   return typeof window !== 'undefined' && window.__BROWSER_BRIDGE__ === true;
 }
 
 /** The extensions of every filter, lower case; none when no filter narrows the files. */
-function extensionsOf(filters: FileFilter[] | undefined): string[] | undefined {
+function extensionsOf(filters: FileFilter[] | null | undefined): string[] | undefined {
   const all = (filters ?? []).flatMap((f) => f.extensions.map((e) => e.replace(/^\./, '').toLowerCase()));
   return all.length === 0 || all.includes('*') ? undefined : all;
 }
 
 /** A default path's folder (when it names one) and its file name. */
-function splitDefaultPath(defaultPath: string | undefined): Pick<FileDialogRequest, 'startPath' | 'proposedName'> {
+function splitDefaultPath(defaultPath: string | null | undefined): Pick<FileDialogRequest, 'startPath' | 'proposedName'> {
   if (!defaultPath) return {};
   const slash = defaultPath.lastIndexOf('/');
   if (slash < 0) return { proposedName: defaultPath };
@@ -69,15 +51,20 @@ export async function openFileDialog(options: OpenDialogOptions = {}): Promise<s
     });
     return chosen !== null && options.multiple ? [chosen] : chosen;
   }
-  return invokeCommand(shellCalls.openDialog, { options: Object.freeze(options) }) as Promise<string | string[] | null>;
+  return callShell(shellCalls.openDialog, { options: Object.freeze(options) });
 }
 
 /** The chosen path, or null when the user cancels. */
 export function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
   if (inBrowserMode()) {
-    return askInPageRemembering({ kind: 'save', title: options.title, extensions: extensionsOf(options.filters), ...splitDefaultPath(options.defaultPath) });
+    return askInPageRemembering({
+      kind: 'save',
+      title: options.title,
+      extensions: extensionsOf(options.filters),
+      ...splitDefaultPath(options.defaultPath),
+    });
   }
-  return invokeCommand(shellCalls.saveDialog, { options: Object.freeze(options) }) as Promise<string | null>;
+  return callShell(shellCalls.saveDialog, { options: Object.freeze(options) });
 }
 
 /** One folder, or null. */
@@ -115,7 +102,7 @@ async function reconnectAfterRestart(): Promise<void> {
  * comes back on the new program, at its start. Rejects when the program could not restart.
  */
 export async function restartApp(): Promise<void> {
-  await invokeCommand(shellCalls.restart);
+  await callShell(shellCalls.restart);
   if (inBrowserMode()) await reconnectAfterRestart();
 }
 

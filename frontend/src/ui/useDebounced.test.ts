@@ -10,11 +10,14 @@ describe('useDebounced', () => {
   it('answers the first value at once and the last one 200 ms after the typing stops', () => {
     vi.useFakeTimers();
     const seen: string[] = [];
-    const { rerender, result } = renderHook(({ value }) => {
-      const debounced = useDebounced(value);
-      seen.push(debounced);
-      return debounced;
-    }, { initialProps: { value: '' } });
+    const { rerender, result } = renderHook(
+      ({ value }) => {
+        const debounced = useDebounced(value);
+        seen.push(debounced);
+        return debounced;
+      },
+      { initialProps: { value: '' } },
+    );
     expect(result.current).toBe('');
     for (const value of ['o', 'oi', 'oil', 'oil ', 'oil f']) {
       rerender({ value });

@@ -34,13 +34,7 @@ export function CashSummaryPanel({ day }: { day: CashDay }) {
         .map((line) => (
           <CashSummaryRow key={line.kind} label={`${t(`money.kinds.${line.kind}`)} (${line.count})`} paisa={line.amountPaisa} />
         ))}
-      <CashSummaryRow
-        className="mt-1 border-t pt-2 text-xl"
-        bold
-        label={t('money.expected')}
-        paisa={summary.expectedPaisa}
-        testId="expected-cash"
-      />
+      <CashSummaryRow className="mt-1 border-t pt-2 text-xl" bold label={t('money.expected')} paisa={summary.expectedPaisa} testId="expected-cash" />
       {close && (
         <>
           <CashSummaryRow bold label={t('money.counted')} paisa={close.countedPaisa} />

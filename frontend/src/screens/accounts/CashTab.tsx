@@ -21,11 +21,7 @@ import { CloseDayDialog } from './CloseDayDialog';
 import { EndShiftDialog } from './EndShiftDialog';
 
 type OpenDialog =
-  | { name: 'entry'; kind: CashKind }
-  | { name: 'endShift' }
-  | { name: 'close' }
-  | { name: 'reopen' }
-  | { name: 'void'; entry: CashEntry };
+  { name: 'entry'; kind: CashKind } | { name: 'endShift' } | { name: 'close' } | { name: 'reopen' } | { name: 'void'; entry: CashEntry };
 
 /** One business day of the drawer: summary, movements, manual entries, shifts, close and reopen. */
 export function CashTab({ today }: { today: string }) {

@@ -29,7 +29,19 @@ export interface CashToolbarProps {
   onReopen: () => void;
 }
 
-export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartShift, startingShift, onEndShift, onClose, onReopen }: CashToolbarProps) {
+export function CashToolbar({
+  day,
+  date,
+  today,
+  role,
+  onDate,
+  onEntry,
+  onStartShift,
+  startingShift,
+  onEndShift,
+  onClose,
+  onReopen,
+}: CashToolbarProps) {
   const { t } = useTranslation();
   const printer = usePrintInvoice();
   const closed = day ? isClosed(day) : false;
@@ -40,7 +52,13 @@ export function CashToolbar({ day, date, today, role, onDate, onEntry, onStartSh
   return (
     <FaultRow className="flex flex-wrap items-center gap-2">
       {managesCash(role) && (
-        <DateField aria-label={t('ledger.date')} className="w-48" max={today} value={date ?? day?.businessDate ?? ''} onChange={(iso) => onDate(iso || null)} />
+        <DateField
+          aria-label={t('ledger.date')}
+          className="w-48"
+          max={today}
+          value={date ?? day?.businessDate ?? ''}
+          onChange={(iso) => onDate(iso || null)}
+        />
       )}
       {day && (
         <span

@@ -66,8 +66,7 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
     }
     close.mutate(closeInput(count, denominations, day.businessDate, note));
   };
-  const typeCount = (value: number, typed: string) =>
-    setCount((c) => ({ ...c, counts: { ...c.counts, [value]: countDigits(typed) } }));
+  const typeCount = (value: number, typed: string) => setCount((c) => ({ ...c, counts: { ...c.counts, [value]: countDigits(typed) } }));
 
   return (
     <Dialog open onOpenChange={(open) => !open && !close.isPending && onClose()}>

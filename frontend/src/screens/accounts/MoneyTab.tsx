@@ -58,7 +58,7 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
         {/* The two boxes' error lines stand under both, at their width. */}
         <FaultRow className="flex items-end gap-2">
           <div className="flex flex-col text-sm">
-              <label htmlFor="money-from">{t('sales.from')}</label>
+            <label htmlFor="money-from">{t('sales.from')}</label>
             <DateField id="money-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
           </div>
           <div className="flex flex-col text-sm">
@@ -148,14 +148,7 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
         </p>
       )}
       {dialog?.name === 'form' && (
-        <MoneyDialog
-          kind={kind}
-          row={dialog.row}
-          today={today}
-          categories={categories}
-          paymentTypes={paymentTypes}
-          onClose={() => setDialog(null)}
-        />
+        <MoneyDialog kind={kind} row={dialog.row} today={today} categories={categories} paymentTypes={paymentTypes} onClose={() => setDialog(null)} />
       )}
       {dialog?.name === 'delete' && (
         <ReasonDialog

@@ -25,12 +25,20 @@ export function RecoveryTab({ today }: { today: string }) {
         {/* The two boxes' error lines stand under both, at their width. */}
         <FaultRow className="flex items-end gap-2">
           <div className="flex flex-col text-sm">
-              <label htmlFor="recovery-from">{t('sales.from')}</label>
+            <label htmlFor="recovery-from">{t('sales.from')}</label>
             <DateField id="recovery-from" required className="w-48" max={dateTo} value={dateFrom} onChange={(iso) => iso && setDateFrom(iso)} />
           </div>
           <div className="flex flex-col text-sm">
             <label htmlFor="recovery-to">{t('sales.to')}</label>
-            <DateField id="recovery-to" required className="w-48" min={dateFrom} max={today} value={dateTo} onChange={(iso) => iso && setDateTo(iso)} />
+            <DateField
+              id="recovery-to"
+              required
+              className="w-48"
+              min={dateFrom}
+              max={today}
+              value={dateTo}
+              onChange={(iso) => iso && setDateTo(iso)}
+            />
           </div>
         </FaultRow>
         <p data-testid="recovered" className="ms-auto text-xl font-semibold">

@@ -32,7 +32,10 @@ describe('counting the drawer at the close', () => {
     expect(counted.denominations?.map((d) => d.valuePaisa)).toEqual(notes);
     expect(counted.denominations?.reduce((s, d) => s + d.valuePaisa * d.count, 0)).toBe(counted.countedPaisa);
     expect(closeInput({ counts: {}, total: 950000 }, notes, '2026-10-09', '')).toEqual({
-      businessDate: '2026-10-09', countedPaisa: 950000, denominations: null, note: '',
+      businessDate: '2026-10-09',
+      countedPaisa: 950000,
+      denominations: null,
+      note: '',
     });
   });
 });

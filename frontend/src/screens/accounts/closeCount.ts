@@ -32,12 +32,7 @@ export function differencePaisa(counted: number | null, expected: number): numbe
 }
 
 /** The close as sent: with counts, every configured note in order, so they add up to the total. */
-export function closeInput(
-  count: CloseCount,
-  denominations: readonly number[],
-  businessDate: string,
-  note: string,
-): CloseDayInput {
+export function closeInput(count: CloseCount, denominations: readonly number[], businessDate: string, note: string): CloseDayInput {
   const notes: Denomination[] | null = countsUsed(count)
     ? denominations.map((valuePaisa) => ({ valuePaisa, count: countOf(count, valuePaisa) }))
     : null;

@@ -68,10 +68,5 @@ export function moneyInput(kind: MoneyKind, form: MoneyForm, categories: readonl
 }
 
 export function canSaveMoney(form: MoneyForm, correcting: boolean): boolean {
-  return (
-    form.amountPaisa !== null &&
-    form.amountPaisa > 0 &&
-    form.categoryId !== null &&
-    (!correcting || form.reason.trim().length >= 3)
-  );
+  return form.amountPaisa !== null && form.amountPaisa > 0 && form.categoryId !== null && (!correcting || form.reason.trim().length >= 3);
 }

@@ -4,7 +4,14 @@ import type { TipRow } from '../../bridge/bindings.gen';
 import { tipGroups } from './tipGroups';
 
 const tip = (id: number, staffId: number, staff: string, amountPaisa: number): TipRow => ({
-  id, invoiceId: id, invoiceNo: `INV-${id}`, businessDate: '2026-10-09', staffId, staff, amountPaisa, paidOutDate: null,
+  id,
+  invoiceId: id,
+  invoiceNo: `INV-${id}`,
+  businessDate: '2026-10-09',
+  staffId,
+  staff,
+  amountPaisa,
+  paidOutDate: null,
 });
 
 describe('unpaid tips by staff member', () => {

@@ -24,12 +24,7 @@ export function BillDiscountEntry({ kind, value, onChange }: BillDiscountEntryPr
   return (
     <div className="grid grid-cols-[1fr_7.5rem_7rem] items-center gap-2">
       <Label htmlFor="inv-disc-kind">{t('pos.invoiceDiscount')}</Label>
-      <NativeSelect
-        id="inv-disc-kind"
-        aria-label={t('pos.discountKind')}
-        value={kind}
-        onChange={(e) => onChange(e.target.value as DiscountKind, 0)}
-      >
+      <NativeSelect id="inv-disc-kind" aria-label={t('pos.discountKind')} value={kind} onChange={(e) => onChange(e.target.value as DiscountKind, 0)}>
         {KINDS.map((k) => (
           <option key={k} value={k}>
             {t(`pos.discountKinds.${k}`)}

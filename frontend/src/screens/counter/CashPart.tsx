@@ -32,4 +32,3 @@ export const CashPart = forwardRef<HTMLInputElement, CashPartProps>(function Cas
   );
 });
 CashPart.displayName = 'CashPart';
-

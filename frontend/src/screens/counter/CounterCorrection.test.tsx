@@ -89,7 +89,15 @@ describe('counter: correcting a stored invoice', () => {
 
   it.each([
     ['all in cash', [{ paymentTypeId: CASH, amountPaisa: 900000, reference: '' }], 0, null],
-    ['partly by card', [{ paymentTypeId: CASH, amountPaisa: 400000, reference: '' }, { paymentTypeId: CARD, amountPaisa: 500000, reference: '4242' }], 0, 'split'],
+    [
+      'partly by card',
+      [
+        { paymentTypeId: CASH, amountPaisa: 400000, reference: '' },
+        { paymentTypeId: CARD, amountPaisa: 500000, reference: '4242' },
+      ],
+      0,
+      'split',
+    ],
     ['partly on account', [{ paymentTypeId: CASH, amountPaisa: 400000, reference: '' }], 500000, 'split'],
   ] as const)('an invoice paid %s opens in the matching payment mode', async (_, payments, creditPaisa, mode) => {
     mountCorrection([...payments], creditPaisa);
@@ -156,8 +164,21 @@ describe('counter: correcting a stored invoice', () => {
 });
 
 describe('counter: the new bill of an exchange', () => {
-  const handOver: ExchangeHandOver = { invoiceId: 12, invoiceNo: 'INV-00012', customerId: null, lines: [{ invoiceItemId: 3, qtyMilli: 1000, restock: true }], reason: 'wrong size', valuePaisa: 250000 };
-  const done = { id: 1, creditNote: returnView(), invoice: invoiceView({}, { id: 50, invoiceNo: 'INV-00050', changePaisa: 0 }), differencePaisa: 0, settlement: 'refunded' };
+  const handOver: ExchangeHandOver = {
+    invoiceId: 12,
+    invoiceNo: 'INV-00012',
+    customerId: null,
+    lines: [{ invoiceItemId: 3, qtyMilli: 1000, restock: true }],
+    reason: 'wrong size',
+    valuePaisa: 250000,
+  };
+  const done = {
+    id: 1,
+    creditNote: returnView(),
+    invoice: invoiceView({}, { id: 50, invoiceNo: 'INV-00050', changePaisa: 0 }),
+    differencePaisa: 0,
+    settlement: 'refunded',
+  };
 
   it('pays with the goods back, saves as an exchange and prints the credit note and the invoice', async () => {
     mount({ entry: { pathname: '/pos', state: { exchange: handOver } }, handlers: { exchange: () => done } });
@@ -168,7 +189,13 @@ describe('counter: the new bill of an exchange', () => {
     fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
     await screen.findByTestId('last-saved');
     const [sent] = callsOf(counter.invoke, 'exchange');
-    expect(sent.input).toMatchObject({ invoiceId: 12, lines: handOver.lines, reason: 'wrong size', settlement: 'refunded', draft: { exchangeCreditPaisa: 250000 } });
+    expect(sent.input).toMatchObject({
+      invoiceId: 12,
+      lines: handOver.lines,
+      reason: 'wrong size',
+      settlement: 'refunded',
+      draft: { exchangeCreditPaisa: 250000 },
+    });
     expect(callsOf(counter.invoke, 'save_invoice')).toHaveLength(0);
     await waitFor(() => expect(counter.print).toHaveBeenCalledTimes(2));
     expect(screen.getByTestId('last-saved').textContent).toContain('INV-00050');
@@ -204,11 +231,13 @@ describe('counter: the new bill of an exchange', () => {
 });
 
 describe('counter: billing a job card', () => {
-  it('takes the job card\'s bill, names the job in the title and saves it as a sale that closes the job', async () => {
+  it("takes the job card's bill, names the job in the title and saves it as a sale that closes the job", async () => {
     const fromJob = { ...storedDraft([]), jobCardId: 5, notes: 'JC-0005', customerId: null };
     mount({ entry: { pathname: '/pos', search: '?job=5' }, handlers: { job_card_draft: () => fromJob } });
     expect(await screen.findByRole('heading', { name: 'Bill for job JC-0005' })).toBeTruthy();
-    await waitFor(() => expect(previews().at(-1)?.draft).toMatchObject({ jobCardId: 5, payInFull: true, lines: [{ variantId: 11, qtyMilli: 2000 }] }));
+    await waitFor(() =>
+      expect(previews().at(-1)?.draft).toMatchObject({ jobCardId: 5, payInFull: true, lines: [{ variantId: 11, qtyMilli: 2000 }] }),
+    );
     fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
     await screen.findByTestId('last-saved');
     expect(callsOf(counter.invoke, 'save_invoice')[0].draft).toMatchObject({ jobCardId: 5 });
@@ -216,7 +245,10 @@ describe('counter: billing a job card', () => {
   });
 
   it('a job card that cannot be billed leaves a new bill with the reason', async () => {
-    mount({ entry: { pathname: '/pos', search: '?job=5' }, handlers: { job_card_draft: () => Promise.reject(refusal('not_found', 'errors.notFound')) } });
+    mount({
+      entry: { pathname: '/pos', search: '?job=5' },
+      handlers: { job_card_draft: () => Promise.reject(refusal('not_found', 'errors.notFound')) },
+    });
     expect((await screen.findByRole('alert')).textContent).not.toBe('');
     expect(screen.getByRole('heading', { name: 'Point of sale' })).toBeTruthy();
   });

@@ -12,8 +12,18 @@ function vehicle(id: number, regNo: string, over: Partial<Vehicle['data']> = {})
   return {
     id,
     data: {
-      customerId: 7, regNo, vehicleType: 'car', make: 'Toyota', model: 'Corolla', modelYear: 2018, color: '',
-      lastOdometerKm: 42000, intervalKm: 5000, notes: '', isActive: true, ...over,
+      customerId: 7,
+      regNo,
+      vehicleType: 'car',
+      make: 'Toyota',
+      model: 'Corolla',
+      modelYear: 2018,
+      color: '',
+      lastOdometerKm: 42000,
+      intervalKm: 5000,
+      notes: '',
+      isActive: true,
+      ...over,
     },
     dailyKm: null,
     nextDueKm: null,
@@ -123,7 +133,7 @@ describe('counter: after a customer is picked', () => {
     expect(odometer().value).toBe('');
   });
 
-  it('an odometer typed with other than digits is none; choosing another vehicle brings that one\'s interval', async () => {
+  it("an odometer typed with other than digits is none; choosing another vehicle brings that one's interval", async () => {
     mount('retail', [vehicle(3, 'LEA-1234'), vehicle(4, 'KHI-777', { intervalKm: 10000, make: '', model: '' })]);
     await pickSara();
     expect([...vehicleSelect().options].map((o) => o.text)).toEqual(['No vehicle', 'LEA-1234 · Toyota · Corolla', 'KHI-777']);
@@ -160,17 +170,27 @@ describe('counter: after a customer is picked', () => {
   it('a vehicle added at the counter is chosen and its odometer gets the focus', async () => {
     const added = vehicle(9, 'ISB-42', { intervalKm: null });
     const stored: CustomerDetail = {
-      id: 7, data: {} as CustomerDetail['data'], balancePaisa: 0, firstVisitDate: null, lastVisitDate: null,
-      vehicles: [vehicle(3, 'LEA-1234'), vehicle(4, 'KHI-777'), added], createdAt: '2026-10-09T08:00:00Z',
+      id: 7,
+      data: {} as CustomerDetail['data'],
+      balancePaisa: 0,
+      firstVisitDate: null,
+      lastVisitDate: null,
+      vehicles: [vehicle(3, 'LEA-1234'), vehicle(4, 'KHI-777'), added],
+      createdAt: '2026-10-09T08:00:00Z',
     };
     let vehicles = [vehicle(3, 'LEA-1234'), vehicle(4, 'KHI-777')];
-    mount('service', [], {}, {
-      visit_summary: () => visitOf(vehicles),
-      save_vehicle: () => {
-        vehicles = stored.vehicles;
-        return stored;
+    mount(
+      'service',
+      [],
+      {},
+      {
+        visit_summary: () => visitOf(vehicles),
+        save_vehicle: () => {
+          vehicles = stored.vehicles;
+          return stored;
+        },
       },
-    });
+    );
     await pickSara();
     fireEvent.click(screen.getByTestId('pos-add-vehicle'));
     fireEvent.change(await screen.findByLabelText('Registration'), { target: { value: 'isb-42' } });

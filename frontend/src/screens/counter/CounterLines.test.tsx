@@ -73,7 +73,7 @@ describe('counter: adding lines without a product search', () => {
     expect(screen.getByText('Free')).toBeTruthy();
   });
 
-  it('a shop\'s quick-sale button adds one of the item, and a second press adds to the same line', async () => {
+  it("a shop's quick-sale button adds one of the item, and a second press adds to the same line", async () => {
     const bread = productRow({ variantId: 11, name: 'Naan', variantLabel: 'large', retailPricePaisa: 3000, discountedPricePaisa: 2500 });
     mount({ status: { modules: ['quick_sale'] }, handlers: { quick_sale_items: () => [bread] } });
     const button = within(await screen.findByTestId('quick-sale')).getByRole('button');
@@ -127,12 +127,34 @@ describe('counter: line editors', () => {
   ] as const)('a tyre line on a %s offers its positions, no more chosen than there are tyres', async (vehicleType, names) => {
     const car: Vehicle = {
       id: 3,
-      data: { customerId: 7, regNo: 'LEA-1', vehicleType, make: '', model: '', modelYear: null, color: '', lastOdometerKm: null, intervalKm: null, notes: '', isActive: true },
-      dailyKm: null, nextDueKm: null, expectedVisitDate: null, lastVisitDate: null,
+      data: {
+        customerId: 7,
+        regNo: 'LEA-1',
+        vehicleType,
+        make: '',
+        model: '',
+        modelYear: null,
+        color: '',
+        lastOdometerKm: null,
+        intervalKm: null,
+        notes: '',
+        isActive: true,
+      },
+      dailyKm: null,
+      nextDueKm: null,
+      expectedVisitDate: null,
+      lastVisitDate: null,
     };
     const visit: VisitSummary = {
       customer: { id: 7, name: 'Sara', companyName: '', phone: '0300', address: '', cnic: '', ntn: '', gstNumber: '', balancePaisa: 0 },
-      vehicle: car, vehicles: [car], lastInvoiceNo: null, lastVisitDate: null, lastTotalPaisa: null, lastOil: null, memberships: [], tyres: [],
+      vehicle: car,
+      vehicles: [car],
+      lastInvoiceNo: null,
+      lastVisitDate: null,
+      lastTotalPaisa: null,
+      lastOil: null,
+      memberships: [],
+      tyres: [],
     };
     const picker = ({ onPick }: CustomerPickerProps) => <button onClick={() => onPick(7, 3)}>take</button>;
     mount({ status: { modules: ['vehicles'] }, picker, handlers: { visit_summary: () => visit, preview_invoice: previewMarking({ tyre: true }) } });
@@ -150,14 +172,22 @@ describe('counter: line editors', () => {
     await waitFor(() => expect(lastDraft()?.lines[0].tyrePositions).toEqual(vehicleType === 'bike' ? ['R', 'F'] : ['FR', 'FL']));
     // Fewer tyres keep both places: the native side checks the count.
     fireEvent.change(screen.getByLabelText(/^Qty, /), { target: { value: '1' } });
-    await waitFor(() => expect(lastDraft()?.lines[0]).toMatchObject({ qtyMilli: 1000, tyrePositions: vehicleType === 'bike' ? ['R', 'F'] : ['FR', 'FL'] }));
+    await waitFor(() =>
+      expect(lastDraft()?.lines[0]).toMatchObject({ qtyMilli: 1000, tyrePositions: vehicleType === 'bike' ? ['R', 'F'] : ['FR', 'FL'] }),
+    );
   });
 
-  it('a wash package can be taken from one of the customer\'s memberships', async () => {
+  it("a wash package can be taken from one of the customer's memberships", async () => {
     const wash = productRow({ variantId: 11, kind: 'package', name: 'Full wash', code: 'A100' });
     const visit: VisitSummary = {
       customer: { id: 7, name: 'Sara', companyName: '', phone: '0300', address: '', cnic: '', ntn: '', gstNumber: '', balancePaisa: 0 },
-      vehicle: null, vehicles: [], lastInvoiceNo: null, lastVisitDate: null, lastTotalPaisa: null, lastOil: null, tyres: [],
+      vehicle: null,
+      vehicles: [],
+      lastInvoiceNo: null,
+      lastVisitDate: null,
+      lastTotalPaisa: null,
+      lastOil: null,
+      tyres: [],
       memberships: [
         { id: 31, plan: 'Gold', kind: 'count', washesLeft: 4, endsOn: null, regNo: null },
         { id: 32, plan: 'Unlimited', kind: 'period', washesLeft: null, endsOn: '2026-12-31', regNo: null },
@@ -181,7 +211,7 @@ describe('counter: line editors', () => {
 });
 
 describe('counter: staff and notes', () => {
-  it('sends the sales person, the bay and the shop\'s own text; the section is hidden when nothing of it applies', async () => {
+  it("sends the sales person, the bay and the shop's own text; the section is hidden when nothing of it applies", async () => {
     mount({
       context: { staff, additionalTextCaption: 'Token no.' },
       settings: { salesPersonEnabled: true, dockStations: 3, additionalTextEnabled: true },

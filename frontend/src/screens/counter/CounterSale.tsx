@@ -249,7 +249,14 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           onSplit={bill.setSplit}
           tendered={bill.tendered}
           onTendered={bill.setTendered}
-          exchange={exchange && { invoiceNo: exchange.invoiceNo, valuePaisa: exchange.valuePaisa, settlement: bill.settlement, onSettlement: bill.setSettlement }}
+          exchange={
+            exchange && {
+              invoiceNo: exchange.invoiceNo,
+              valuePaisa: exchange.valuePaisa,
+              settlement: bill.settlement,
+              onSettlement: bill.setSettlement,
+            }
+          }
         />
         {failure !== null && failure !== undefined && <Alert variant="destructive">{errorText(t, failure)}</Alert>}
         <Button size="lg" data-testid="save-invoice" disabled={!hasLines || saver.saving} onClick={save}>
@@ -274,12 +281,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
         />
       )}
       {addingVehicle && cart.customerId !== null && (
-        <VehicleDialog
-          customerId={cart.customerId}
-          vehicle={null}
-          onClose={() => setAddingVehicle(false)}
-          onSaved={vehicleAdded}
-        />
+        <VehicleDialog customerId={cart.customerId} vehicle={null} onClose={() => setAddingVehicle(false)} onSaved={vehicleAdded} />
       )}
       {saver.reasonOpen && correction && (
         <ReasonDialog

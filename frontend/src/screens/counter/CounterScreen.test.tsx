@@ -40,7 +40,12 @@ describe('counter: adding items and pricing', () => {
       [22, 3000],
     ]);
     expect(last.payInFull).toBe(true);
-    await waitFor(() => expect(screen.getAllByTestId('line-amount').map((c) => c.textContent)).toEqual([expect.stringContaining('1,111'), expect.stringContaining('1,111')]));
+    await waitFor(() =>
+      expect(screen.getAllByTestId('line-amount').map((c) => c.textContent)).toEqual([
+        expect.stringContaining('1,111'),
+        expect.stringContaining('1,111'),
+      ]),
+    );
   });
 
   it('sends one preview for a quantity and a price typed within the pause', async () => {
@@ -69,12 +74,15 @@ describe('counter: adding items and pricing', () => {
     expect(qty.getAttribute('aria-invalid')).toBe(String(expected === 1000));
   });
   it('a refused preview shows the refusal beside the last figures the native side gave', async () => {
-    mount({
-      preview_invoice: (args) => {
-        const draft = args.draft as InvoiceDraft;
-        return draft.lines[0].lineDiscountPaisa > 0 ? Promise.reject(refusal('validation', 'errors.discountOverLimit')) : nativePreview(draft);
+    mount(
+      {
+        preview_invoice: (args) => {
+          const draft = args.draft as InvoiceDraft;
+          return draft.lines[0].lineDiscountPaisa > 0 ? Promise.reject(refusal('validation', 'errors.discountOverLimit')) : nativePreview(draft);
+        },
       },
-    }, { itemizedDiscounts: true });
+      { itemizedDiscounts: true },
+    );
     await scan('A100');
     await waitFor(() => expect(screen.getByTestId('pos-total').textContent).toContain('7,777'));
     fireEvent.change(screen.getByLabelText('Discount, Engine oil 4L'), { target: { value: '60' } });
@@ -202,7 +210,13 @@ describe('counter: clearing and held bills', () => {
 
     fireEvent.click(screen.getByRole('button', { name: /Sara/ }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-    await waitFor(() => expect(previews().at(-1)?.lines.map((l) => [l.variantId, l.qtyMilli])).toEqual([[22, 2000]]));
+    await waitFor(() =>
+      expect(
+        previews()
+          .at(-1)
+          ?.lines.map((l) => [l.variantId, l.qtyMilli]),
+      ).toEqual([[22, 2000]]),
+    );
     expect(previews().at(-1)?.cashTenderedPaisa).toBe(500000);
   });
 });

@@ -21,10 +21,7 @@ export function CustomerOptionText({ row }: { row: CustomerRow }) {
         </div>
       </div>
       {row.balancePaisa !== 0 && (
-        <span
-          data-testid="customer-balance"
-          className={classNames('tabular', row.balancePaisa > 0 ? 'font-bold text-destructive' : 'text-success')}
-        >
+        <span data-testid="customer-balance" className={classNames('tabular', row.balancePaisa > 0 ? 'font-bold text-destructive' : 'text-success')}>
           {formatMoney(row.balancePaisa)}
         </span>
       )}

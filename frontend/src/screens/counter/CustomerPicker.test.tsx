@@ -265,9 +265,7 @@ describe('CustomerPicker adding a customer', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(p.onPick).toHaveBeenCalledWith(40, 55));
     expect(callsOf(p.invoke, 'save_customer').map((a) => a.id)).toEqual([null, 40]);
-    expect(callsOf(p.invoke, 'save_vehicle')).toEqual([
-      { id: null, input: expect.objectContaining({ customerId: 40, regNo: 'lec 77' }) },
-    ]);
+    expect(callsOf(p.invoke, 'save_vehicle')).toEqual([{ id: null, input: expect.objectContaining({ customerId: 40, regNo: 'lec 77' }) }]);
   });
 
   it('without vehicles asks no registration and picks the customer alone; closing returns to the search', async () => {

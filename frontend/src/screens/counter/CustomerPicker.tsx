@@ -127,9 +127,7 @@ export function CustomerPicker({ onPick, onWalkin, onClose }: CustomerPickerProp
               />
             ))}
           </ul>
-          {shown && options.length === 0 && !searching && (
-            <p className="px-3 text-muted-foreground">{t('common.noResults')}</p>
-          )}
+          {shown && options.length === 0 && !searching && <p className="px-3 text-muted-foreground">{t('common.noResults')}</p>}
         </div>
         <div className="flex justify-between gap-2">
           <Button variant="outline" onClick={() => setAdding(true)}>

@@ -51,9 +51,7 @@ export const CustomerSection = forwardRef<HTMLInputElement, CustomerSectionProps
             {balance !== 0 && (
               <span className="text-sm">
                 {t('pos.balance')}:{' '}
-                <span className={classNames('font-semibold', balance > 0 ? 'text-destructive' : 'text-success')}>
-                  {formatMoney(balance)}
-                </span>
+                <span className={classNames('font-semibold', balance > 0 ? 'text-destructive' : 'text-success')}>{formatMoney(balance)}</span>
               </span>
             )}
             <Button variant="ghost" size="sm" onClick={onWalkin}>

@@ -48,7 +48,11 @@ export function DetailsSection({ cart, layout, settings, staff, additionalTextCa
       <div className="flex flex-wrap items-end gap-3">
         {settings.salesPersonEnabled && (
           <Labelled label={t('pos.salesPerson')}>
-            <NativeSelect className="h-9 w-44 text-sm" value={cart.salesPersonId ?? ''} onChange={(e) => onCart({ salesPersonId: idOrNull(e.target.value) })}>
+            <NativeSelect
+              className="h-9 w-44 text-sm"
+              value={cart.salesPersonId ?? ''}
+              onChange={(e) => onCart({ salesPersonId: idOrNull(e.target.value) })}
+            >
               <option value="">—</option>
               {staffOptions}
             </NativeSelect>
@@ -69,7 +73,11 @@ export function DetailsSection({ cart, layout, settings, staff, additionalTextCa
           ))}
         {settings.dockStations > 0 && (
           <Labelled label={t('pos.dockStation')}>
-            <NativeSelect className="h-9 w-28 text-sm" value={cart.dockStation ?? ''} onChange={(e) => onCart({ dockStation: idOrNull(e.target.value) })}>
+            <NativeSelect
+              className="h-9 w-28 text-sm"
+              value={cart.dockStation ?? ''}
+              onChange={(e) => onCart({ dockStation: idOrNull(e.target.value) })}
+            >
               <option value="">—</option>
               {Array.from({ length: settings.dockStations }, (_, i) => (
                 <option key={i + 1} value={i + 1}>
@@ -81,7 +89,13 @@ export function DetailsSection({ cart, layout, settings, staff, additionalTextCa
         )}
         {settings.additionalTextEnabled && (
           <Labelled label={additionalTextCaption || t('pos.additionalText')}>
-            <Input className="h-9 w-64" maxLength={textLimits.invoiceAdditionalText} dir="auto" value={cart.additionalText} onChange={(e) => onCart({ additionalText: e.target.value })} />
+            <Input
+              className="h-9 w-64"
+              maxLength={textLimits.invoiceAdditionalText}
+              dir="auto"
+              value={cart.additionalText}
+              onChange={(e) => onCart({ additionalText: e.target.value })}
+            />
           </Labelled>
         )}
       </div>

@@ -51,18 +51,12 @@ export const ItemEntry = forwardRef<HTMLInputElement, ItemEntryProps>(function I
   const [onlyFitting, setOnlyFitting] = useState(false);
   const service = layout === 'service';
   const canFit = partNumbers && vehicle !== undefined && vehicle.data.make !== '';
-  const fits =
-    canFit && onlyFitting ? { make: vehicle.data.make, model: vehicle.data.model, year: vehicle.data.modelYear } : null;
+  const fits = canFit && onlyFitting ? { make: vehicle.data.make, model: vehicle.data.model, year: vehicle.data.modelYear } : null;
   const activeFree = freeServices.filter((f) => f.isActive);
 
   return (
     <section aria-label={t('pos.items')} className="grid gap-2">
-      <ItemSearch
-        ref={ref}
-        onAdd={onAdd}
-        fits={fits}
-        placeholder={t(service ? 'pos.searchPlaceholder' : 'pos.scanPlaceholder')}
-      />
+      <ItemSearch ref={ref} onAdd={onAdd} fits={fits} placeholder={t(service ? 'pos.searchPlaceholder' : 'pos.scanPlaceholder')} />
       <div className="flex flex-wrap items-center gap-4">
         <label className="flex items-center gap-2 text-sm">
           <input type="checkbox" className="h-4 w-4" checked={buyback} onChange={(e) => onBuyback(e.target.checked)} />

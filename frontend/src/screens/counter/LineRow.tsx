@@ -40,7 +40,19 @@ export interface LineRowProps {
 }
 
 /** One row of the bill: every figure but the typed ones is the preview's. */
-export function LineRow({ index, line, resolved, totals, warnings, priceEditable, itemizedDiscounts, around, onChange, onRemove, removeRef }: LineRowProps) {
+export function LineRow({
+  index,
+  line,
+  resolved,
+  totals,
+  warnings,
+  priceEditable,
+  itemizedDiscounts,
+  around,
+  onChange,
+  onRemove,
+  removeRef,
+}: LineRowProps) {
   const { t } = useTranslation();
   const n = index + 1;
   // The line's boxes are named with its item, so that a screen reader tells the lines apart.
@@ -51,8 +63,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
   const patch = (changed: Partial<DraftLine>) => onChange({ ...line, ...changed });
   const labour = isLabourLine(line);
   const memberships = around.memberships;
-  const offersMembership =
-    line.kind === 'package' && memberships !== null && (memberships.length > 0 || (line.membershipId ?? null) !== null);
+  const offersMembership = line.kind === 'package' && memberships !== null && (memberships.length > 0 || (line.membershipId ?? null) !== null);
 
   return (
     <tr className="border-b align-top">
@@ -72,9 +83,7 @@ export function LineRow({ index, line, resolved, totals, warnings, priceEditable
           <div className="flex flex-wrap gap-2 text-xs text-muted-foreground">
             {resolved.code && <span className="font-mono">{resolved.code}</span>}
             {ownUnit && <span>{t('pos.baseQty', { qty: formatQtyWithUnit(resolved.baseQtyMilli, resolved.baseUnitCode) })}</span>}
-            {resolved.stockMilli !== null && (
-              <span>{t('pos.inStock', { qty: formatQtyWithUnit(resolved.stockMilli, resolved.baseUnitCode) })}</span>
-            )}
+            {resolved.stockMilli !== null && <span>{t('pos.inStock', { qty: formatQtyWithUnit(resolved.stockMilli, resolved.baseUnitCode) })}</span>}
           </div>
         )}
         {resolved && (resolved.serialized || resolved.batched) && (

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { createRef, useState } from 'react';
+import { createRef, useEffect, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
@@ -10,7 +10,14 @@ import { PaymentPanel } from './PaymentPanel';
 
 afterEach(cleanup);
 
-const type = (id: number, code: string, isActive = true): PaymentType => ({ id, code, name: code.toUpperCase(), isCash: code === 'cash', isSystem: false, isActive });
+const type = (id: number, code: string, isActive = true): PaymentType => ({
+  id,
+  code,
+  name: code.toUpperCase(),
+  isCash: code === 'cash',
+  isSystem: false,
+  isActive,
+});
 const types = [type(1, 'card'), type(2, 'cash'), type(3, 'cheque', false)];
 
 interface Options {
@@ -26,7 +33,9 @@ function Harness({ total = 100000, creditAllowed = false, settled = null, start 
   const [split, setSplit] = useState<PaymentMode>(start);
   const [tendered, setTendered] = useState<number | null>(null);
   const [promise, setPromise] = useState<string | null>('2026-10-20');
-  state = { split, tendered, promise };
+  useEffect(() => {
+    state = { split, tendered, promise };
+  });
   return (
     <PaymentPanel
       ref={amountRef}

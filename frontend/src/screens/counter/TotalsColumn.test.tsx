@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import '../../i18n/i18n';
@@ -72,9 +72,11 @@ function Harness({ modules = [], preview: p = preview(), loading = false, balanc
   const [split, setSplit] = useState<PaymentMode>(null);
   const [tendered, setTendered] = useState<number | null>(null);
   const [settle, setSettle] = useState('refunded');
-  cart = draft;
-  couponText = coupon;
-  settlement = settle;
+  useEffect(() => {
+    cart = draft;
+    couponText = coupon;
+    settlement = settle;
+  });
   return (
     <StatusContext.Provider value={statusRecord({ modules })}>
       <TotalsColumn

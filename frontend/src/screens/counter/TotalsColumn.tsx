@@ -73,9 +73,7 @@ export const TotalsColumn = forwardRef<HTMLInputElement, TotalsColumnProps>(func
         value={cart.invoiceDiscountValue}
         onChange={(kind, value) => onCart({ invoiceDiscountKind: kind, invoiceDiscountValue: value })}
       />
-      {totals && shown(totals.invoiceDiscountPaisa) && (
-        <TotalsRow label={t('print.totals.invoiceDiscount')} paisa={-totals.invoiceDiscountPaisa} />
-      )}
+      {totals && shown(totals.invoiceDiscountPaisa) && <TotalsRow label={t('print.totals.invoiceDiscount')} paisa={-totals.invoiceDiscountPaisa} />}
 
       {coupons && (
         <CouponForm text={props.couponText} onText={props.onCouponText} applied={cart.couponCode} onApply={(code) => onCart({ couponCode: code })} />
@@ -93,12 +91,7 @@ export const TotalsColumn = forwardRef<HTMLInputElement, TotalsColumnProps>(func
 
       {settings.serviceChargesEnabled && (
         <Field id="service-charges" label={t('print.totals.serviceCharges')}>
-          <AmountInput
-            id="service-charges"
-            optional
-            value={cart.serviceChargesPaisa}
-            onChange={(p) => onCart({ serviceChargesPaisa: p ?? 0 })}
-          />
+          <AmountInput id="service-charges" optional value={cart.serviceChargesPaisa} onChange={(p) => onCart({ serviceChargesPaisa: p ?? 0 })} />
         </Field>
       )}
       {settings.shippingEnabled && (
@@ -146,12 +139,7 @@ export const TotalsColumn = forwardRef<HTMLInputElement, TotalsColumnProps>(func
           <TotalsRow label={t('pos.previousBalance')} paisa={customerBalancePaisa} />
           {credit && customerBalancePaisa > 0 && (
             <Field id="collect" label={t('pos.collectPrevious')}>
-              <AmountInput
-                id="collect"
-                optional
-                value={cart.collectPreviousPaisa}
-                onChange={(p) => onCart({ collectPreviousPaisa: p ?? 0 })}
-              />
+              <AmountInput id="collect" optional value={cart.collectPreviousPaisa} onChange={(p) => onCart({ collectPreviousPaisa: p ?? 0 })} />
             </Field>
           )}
           {preview && <TotalsRow label={t('pos.balanceAfter')} paisa={preview.balanceAfterPaisa} strong />}

@@ -55,7 +55,15 @@ export const VehicleRow = forwardRef<HTMLInputElement, VehicleRowProps>(function
             ))}
           </NativeSelect>
         </label>
-        <Button variant="outline" size="icon" className="h-9 w-9" data-testid="pos-add-vehicle" aria-label={t('customers.addVehicle')} title={t('customers.addVehicle')} onClick={onAddVehicle}>
+        <Button
+          variant="outline"
+          size="icon"
+          className="h-9 w-9"
+          data-testid="pos-add-vehicle"
+          aria-label={t('customers.addVehicle')}
+          title={t('customers.addVehicle')}
+          onClick={onAddVehicle}
+        >
           <Plus className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>

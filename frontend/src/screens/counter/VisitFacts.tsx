@@ -14,17 +14,19 @@ export interface VisitFactsProps {
 export function VisitFacts({ visit, vehicle }: VisitFactsProps) {
   const { t } = useTranslation();
   const lastKm = vehicle?.data.lastOdometerKm ?? null;
-  const lastVisit = visit.lastInvoiceNo && [
-    t('pos.lastVisit', {
-      date: visit.lastVisitDate ? formatDate(visit.lastVisitDate) : '—',
-      no: visit.lastInvoiceNo,
-      amount: formatMoney(visit.lastTotalPaisa ?? 0),
-    }),
-    visit.lastOil ? t('pos.lastOil', { name: visit.lastOil }) : null,
-    lastKm !== null ? t('pos.lastOdometer', { km: formatNumber(lastKm, 0) }) : null,
-  ]
-    .filter((part) => part !== null)
-    .join(' · ');
+  const lastVisit =
+    visit.lastInvoiceNo &&
+    [
+      t('pos.lastVisit', {
+        date: visit.lastVisitDate ? formatDate(visit.lastVisitDate) : '—',
+        no: visit.lastInvoiceNo,
+        amount: formatMoney(visit.lastTotalPaisa ?? 0),
+      }),
+      visit.lastOil ? t('pos.lastOil', { name: visit.lastOil }) : null,
+      lastKm !== null ? t('pos.lastOdometer', { km: formatNumber(lastKm, 0) }) : null,
+    ]
+      .filter((part) => part !== null)
+      .join(' · ');
 
   return (
     <>

@@ -70,7 +70,15 @@ describe('lineFromProduct', () => {
 describe('labour lines', () => {
   it('are services without a product or free service, credited to the given mechanic', () => {
     const line = labourLine(4);
-    expect(line).toMatchObject({ kind: 'service', variantId: null, freeServiceId: null, qtyMilli: 1000, unitPricePaisa: 0, staffId: 4, description: '' });
+    expect(line).toMatchObject({
+      kind: 'service',
+      variantId: null,
+      freeServiceId: null,
+      qtyMilli: 1000,
+      unitPricePaisa: 0,
+      staffId: 4,
+      description: '',
+    });
     expect(isLabourLine(line)).toBe(true);
     expect(isLabourLine(lineFromProduct(productRow({ kind: 'service' }), 1000, false, null))).toBe(false);
     expect(isLabourLine({ ...line, freeServiceId: 2 })).toBe(false);
@@ -103,7 +111,11 @@ describe('mergeLine', () => {
     ['a line with its own discount', { ...oil, lineDiscountPaisa: 500 }, oil],
     ['a line with a discounted price', { ...oil, discountedPricePaisa: 400000 }, oil],
     ['another sale unit', oil, lineFromProduct(carton, 1000, false, null)],
-    ['a wash package', lineFromProduct(productRow({ kind: 'package' }), 1000, false, null), lineFromProduct(productRow({ kind: 'package' }), 1000, false, null)],
+    [
+      'a wash package',
+      lineFromProduct(productRow({ kind: 'package' }), 1000, false, null),
+      lineFromProduct(productRow({ kind: 'package' }), 1000, false, null),
+    ],
     ['a buy-back against a sale', oil, lineFromProduct(productRow(), 1000, true, null)],
     ['a labour line', labourLine(null), labourLine(null)],
   ];

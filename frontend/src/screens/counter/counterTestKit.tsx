@@ -148,4 +148,3 @@ export async function scan(code: string) {
 
 export const lineCount = () => within(screen.getByTestId('pos-lines')).queryAllByRole('row').length - 1;
 export const previewsOf = (invoke: Counter['invoke']) => () => callsOf(invoke, 'preview_invoice').map((a) => a.draft as InvoiceDraft);
-

@@ -8,7 +8,7 @@ afterEach(() => applyRegional(regionalDefaults));
 
 const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-describe('the refusal of a tax invoice without the customer\'s tax numbers', () => {
+describe("the refusal of a tax invoice without the customer's tax numbers", () => {
   it('reads in Pakistan', () => {
     expect(i18n.t('errors.gstCustomer')).toBe('GST invoices need a customer whose NTN or GST no. is on record.');
   });

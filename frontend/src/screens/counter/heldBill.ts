@@ -21,10 +21,7 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 
 function isPaymentLine(value: unknown): value is PaymentLine {
   return (
-    isRecord(value) &&
-    Number.isSafeInteger(value.paymentTypeId) &&
-    Number.isSafeInteger(value.amountPaisa) &&
-    typeof value.reference === 'string'
+    isRecord(value) && Number.isSafeInteger(value.paymentTypeId) && Number.isSafeInteger(value.amountPaisa) && typeof value.reference === 'string'
   );
 }
 

@@ -4,9 +4,7 @@
 
 import type { CustomerRow, VehicleLookup } from '../../bridge/bindings.gen';
 
-export type PickerOption =
-  | { kind: 'vehicle'; lookup: VehicleLookup }
-  | { kind: 'customer'; row: CustomerRow };
+export type PickerOption = { kind: 'vehicle'; lookup: VehicleLookup } | { kind: 'customer'; row: CustomerRow };
 
 export function pickerOptions(vehicle: VehicleLookup | null, customers: CustomerRow[]): PickerOption[] {
   if (!vehicle) return customers.map((row) => ({ kind: 'customer', row }));

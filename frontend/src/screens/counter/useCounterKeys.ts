@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useEffectEvent } from 'react';
 
 export interface CounterKeys {
   pickCustomer: () => void;
@@ -12,10 +12,7 @@ export interface CounterKeys {
 }
 
 function isFilledField(target: EventTarget | null): boolean {
-  return (
-    (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) &&
-    target.value !== ''
-  );
+  return (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) && target.value !== '';
 }
 
 /**
@@ -25,32 +22,31 @@ function isFilledField(target: EventTarget | null): boolean {
  * then too. Escape in a field holding a value belongs to the field.
  */
 export function useCounterKeys(keys: CounterKeys) {
-  const latest = useRef(keys);
-  latest.current = keys;
+  // Reads the keys of the latest render, while the listener stays the one added at mount.
+  const onKey = useEffectEvent((e: KeyboardEvent) => {
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (ctrl && e.key.toLowerCase() === 'p') {
+      e.preventDefault();
+      keys.reprint();
+      return;
+    }
+    if (document.querySelector('[role="dialog"]')) return;
+    const table: Partial<Record<string, () => void>> = ctrl
+      ? { Enter: keys.save }
+      : { F2: keys.pickCustomer, F3: keys.focusItem, F4: keys.focusPayment, F8: keys.hold, F9: keys.repeat };
+    const action = table[e.key];
+    if (action) {
+      e.preventDefault();
+      action();
+    } else if (e.key === 'Escape' && !ctrl && !isFilledField(e.target)) {
+      e.preventDefault();
+      keys.escape();
+    }
+  });
 
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const ctrl = e.ctrlKey || e.metaKey;
-      const k = latest.current;
-      if (ctrl && e.key.toLowerCase() === 'p') {
-        e.preventDefault();
-        k.reprint();
-        return;
-      }
-      if (document.querySelector('[role="dialog"]')) return;
-      const table: Partial<Record<string, () => void>> = ctrl
-        ? { Enter: k.save }
-        : { F2: k.pickCustomer, F3: k.focusItem, F4: k.focusPayment, F8: k.hold, F9: k.repeat };
-      const action = table[e.key];
-      if (action) {
-        e.preventDefault();
-        action();
-      } else if (e.key === 'Escape' && !ctrl && !isFilledField(e.target)) {
-        e.preventDefault();
-        k.escape();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    const listener = (e: KeyboardEvent) => onKey(e);
+    window.addEventListener('keydown', listener);
+    return () => window.removeEventListener('keydown', listener);
   }, []);
 }

@@ -73,7 +73,13 @@ export function useCounterSave({ bill, draft, settings, reprice, clearBill, say,
 
   const store = async (): Promise<InvoiceView> => {
     if (!exchange) return api.saveInvoice(draft);
-    const done = await api.exchange({ invoiceId: exchange.invoiceId, lines: exchange.lines, reason: exchange.reason, draft, settlement: bill.settlement });
+    const done = await api.exchange({
+      invoiceId: exchange.invoiceId,
+      lines: exchange.lines,
+      reason: exchange.reason,
+      draft,
+      settlement: bill.settlement,
+    });
     printer.creditNote(done.creditNote).catch(sayError);
     setExchanged(done);
     return done.invoice;

@@ -28,8 +28,20 @@ export interface CustomerSteps {
  * on to the odometer (or the items) so that the cashier keeps typing. The details come in after
  * a delay: a cashier who has moved the focus meanwhile keeps it.
  */
-export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focusOdometer, focusItem, focusUntouched }: CustomerStepsInput): CustomerSteps {
-  const [focusPending, setFocusPending] = useState(false);
+export function useCustomerSteps({
+  layout,
+  vehiclesOn,
+  cart,
+  visit,
+  onCart,
+  focusOdometer,
+  focusItem,
+  focusUntouched,
+}: CustomerStepsInput): CustomerSteps {
+  // Each ask for the next field's focus has a number; the effect moves the focus once per number,
+  // when what it waits for has come in.
+  const [focusAsked, setFocusAsked] = useState(0);
+  const focusMoved = useRef(0);
   // The newly chosen customer whose details have not come in yet.
   const awaited = useRef<number | null>(null);
   // The vehicle whose interval was last considered: only a change of vehicle brings one.
@@ -54,7 +66,7 @@ export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focu
   });
 
   useEffect(() => {
-    if (!focusPending || (cart.customerId !== null && visit === null)) return;
+    if (focusAsked === focusMoved.current || (cart.customerId !== null && visit === null)) return;
     // A vehicle just added is not in the summary until it is read again.
     if (cart.vehicleId !== null && !chosen) return;
     const odometerShown = vehiclesOn && chosen !== undefined;
@@ -64,14 +76,14 @@ export function useCustomerSteps({ layout, vehiclesOn, cart, visit, onCart, focu
     window.setTimeout(() => {
       if (focusUntouched()) focusStep();
     }, 0);
-    setFocusPending(false);
-  }, [focusPending, cart.customerId, cart.vehicleId, visit, chosen, vehiclesOn, onlyVehicle, focusOdometer, focusItem, focusUntouched]);
+    focusMoved.current = focusAsked;
+  }, [focusAsked, cart.customerId, cart.vehicleId, visit, chosen, vehiclesOn, onlyVehicle, focusOdometer, focusItem, focusUntouched]);
 
   return {
     picked: (customerId) => {
       awaited.current = customerId;
-      setFocusPending(true);
+      setFocusAsked((n) => n + 1);
     },
-    focusNext: () => setFocusPending(true),
+    focusNext: () => setFocusAsked((n) => n + 1),
   };
 }

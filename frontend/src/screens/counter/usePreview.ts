@@ -1,5 +1,5 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
-import { useMemo, useRef } from 'react';
+import { useMemo, useState } from 'react';
 
 import { api } from '../../bridge/api';
 import type { InvoiceDraft, InvoicePreview } from '../../bridge/bindings.gen';
@@ -36,11 +36,10 @@ export function usePreview(draft: InvoiceDraft, editingId: number | null, nonce:
   });
   // A refused bill keeps the last figures the native side gave, beside the refusal, rather than
   // blanking every line and showing a total of nothing.
-  const lastPriced = useRef<InvoicePreview | null>(null);
-  if (query.data) lastPriced.current = query.data;
-  if (!hasLines) {
-    lastPriced.current = null;
-    return { preview: null, loading: false, error: null };
-  }
-  return { preview: query.data ?? lastPriced.current, loading: query.isFetching || text !== debounced, error: query.error };
+  // Kept as state adjusted while rendering, so the figures shown are always this render's.
+  const [lastPriced, setLastPriced] = useState<InvoicePreview | null>(null);
+  const shown = hasLines ? (query.data ?? lastPriced) : null;
+  if (shown !== lastPriced) setLastPriced(shown);
+  if (!hasLines) return { preview: null, loading: false, error: null };
+  return { preview: shown, loading: query.isFetching || text !== debounced, error: query.error };
 }

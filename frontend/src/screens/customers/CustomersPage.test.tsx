@@ -17,7 +17,15 @@ afterEach(() => {
 });
 
 const rows: CustomerRow[] = [
-  customerRow({ id: 3, name: 'Sana Malik', companyName: 'Malik Traders', vehicles: ['LEA-1234', 'LEB-9'], area: 'Gulberg', balancePaisa: 150_000, lastVisitDate: '2026-10-01' }),
+  customerRow({
+    id: 3,
+    name: 'Sana Malik',
+    companyName: 'Malik Traders',
+    vehicles: ['LEA-1234', 'LEB-9'],
+    area: 'Gulberg',
+    balancePaisa: 150_000,
+    lastVisitDate: '2026-10-01',
+  }),
   customerRow({ id: 4, name: 'Bilal Ahmed', phone: '03001112223', city: '', balancePaisa: -20_000 }),
 ];
 
@@ -53,7 +61,17 @@ describe('CustomersPage', () => {
     const invoke = mount();
     await screen.findByTestId('customer-table');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Customers');
-    expect(lastFilter(invoke)).toEqual({ q: '', kind: null, salesPersonId: null, outstanding: false, dormantDays: null, today: null, includeInactive: false, limit: 100, offset: 0 });
+    expect(lastFilter(invoke)).toEqual({
+      q: '',
+      kind: null,
+      salesPersonId: null,
+      outstanding: false,
+      dormantDays: null,
+      today: null,
+      includeInactive: false,
+      limit: 100,
+      offset: 0,
+    });
     expect(tableText(table()).map((row) => row.slice(0, 6))).toEqual([
       ['Name', 'Mobile', 'Vehicles', 'City', 'Last visit', 'Balance'],
       ['Sana MalikMalik Traders', '03217654321', 'LEA-1234, LEB-9', 'Gulberg, Lahore', '01-10-2026', 'Rs. 1,500'],
@@ -105,13 +123,19 @@ describe('CustomersPage', () => {
   ])('gives a %s the row actions %j and CSV buttons: %j', async (role, actions, csv) => {
     mount({ role });
     await screen.findByTestId('customer-table');
-    expect(within(rowOf('Sana Malik')).getAllByRole('button').map((b) => b.textContent)).toEqual(actions);
+    expect(
+      within(rowOf('Sana Malik'))
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(actions);
     expect(screen.queryByRole('button', { name: 'Export CSV…' }) !== null).toBe(csv);
     expect(screen.queryByRole('button', { name: 'Import CSV…' }) !== null).toBe(csv);
   });
 
   it('opens the stored customer on a double click or Enter, and opens nothing when it cannot be loaded', async () => {
-    const invoke = mount({ handlers: { get_customer: (args) => (args.id === 4 ? Promise.reject(refusal('not_found', 'errors.notFound')) : customerDetail({ id: 3 })) } });
+    const invoke = mount({
+      handlers: { get_customer: (args) => (args.id === 4 ? Promise.reject(refusal('not_found', 'errors.notFound')) : customerDetail({ id: 3 })) },
+    });
     await screen.findByTestId('customer-table');
     fireEvent.doubleClick(rowOf('Sana Malik'));
     const dialog = await screen.findByTestId('customer-dialog');
@@ -156,9 +180,19 @@ describe('MergeCustomersDialog', () => {
     expect(search.value).toBe('03217654321');
     await waitFor(() => expect(within(dialog).getByTestId('merge-candidates').textContent).toContain('S. Malik'));
     expect(callsOf(invoke, 'search_customers').find((c) => (c.filter as CustomerFilter).limit === 50)?.filter).toEqual({
-      q: '03217654321', kind: null, salesPersonId: null, outstanding: false, dormantDays: null, today: null, includeInactive: true, limit: 50, offset: 0,
+      q: '03217654321',
+      kind: null,
+      salesPersonId: null,
+      outstanding: false,
+      dormantDays: null,
+      today: null,
+      includeInactive: true,
+      limit: 50,
+      offset: 0,
     });
-    const names = within(dialog).getAllByRole('checkbox').map((box) => box.closest('label')?.textContent);
+    const names = within(dialog)
+      .getAllByRole('checkbox')
+      .map((box) => box.closest('label')?.textContent);
     expect(names).toEqual(['Sana M.03217654321Rs. 50', 'S. Malik03217654321LEC-77Rs. 0']);
 
     const merge = () => within(dialog).getByRole('button', { name: /^Merge \(/ }) as HTMLButtonElement;

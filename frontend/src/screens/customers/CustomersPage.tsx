@@ -120,9 +120,7 @@ export function CustomersPage() {
           )}
         </div>
       )}
-      {editing && (
-        <CustomerDialog initial={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />
-      )}
+      {editing && <CustomerDialog initial={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />}
       {accountId !== null && <CustomerAccountDialog customerId={accountId} onClose={() => setAccountId(null)} />}
       {merging && <MergeCustomersDialog keep={merging} onClose={() => setMerging(null)} />}
       {deleting && (

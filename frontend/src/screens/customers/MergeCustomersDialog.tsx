@@ -72,12 +72,7 @@ export function MergeCustomersDialog({ keep, onClose }: MergeCustomersDialogProp
             {candidates.map((row) => (
               <li key={row.id} className="border-b last:border-b-0">
                 <label className="flex items-center gap-3 px-3 py-2 hover:bg-accent">
-                  <input
-                    type="checkbox"
-                    className="h-4 w-4"
-                    checked={ticked.includes(row.id)}
-                    onChange={(e) => toggle(row.id, e.target.checked)}
-                  />
+                  <input type="checkbox" className="h-4 w-4" checked={ticked.includes(row.id)} onChange={(e) => toggle(row.id, e.target.checked)} />
                   <span dir="auto" className="font-medium">
                     {row.name}
                   </span>

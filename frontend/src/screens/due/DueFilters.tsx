@@ -43,12 +43,7 @@ export function DueFilters({ value, onChange, shownDateTo, showVehicleType }: Du
       {showVehicleType && (
         <div className="flex flex-col gap-1">
           <Label htmlFor="due-vehicleType">{t('customers.vehicleType')}</Label>
-          <NativeSelect
-            id="due-vehicleType"
-            className="w-40"
-            value={value.vehicleType}
-            onChange={(e) => set('vehicleType', e.target.value)}
-          >
+          <NativeSelect id="due-vehicleType" className="w-40" value={value.vehicleType} onChange={(e) => set('vehicleType', e.target.value)}>
             <option value="">{t('due.allTypes')}</option>
             {vehicleTypes.map((type) => (
               <option key={type} value={type}>
@@ -63,12 +58,7 @@ export function DueFilters({ value, onChange, shownDateTo, showVehicleType }: Du
         <Input id="due-area" className="w-44" value={value.area} onChange={(e) => set('area', e.target.value)} />
       </div>
       <label className="flex h-10 items-center gap-2">
-        <input
-          type="checkbox"
-          className="h-4 w-4"
-          checked={value.includeDismissed}
-          onChange={(e) => set('includeDismissed', e.target.checked)}
-        />
+        <input type="checkbox" className="h-4 w-4" checked={value.includeDismissed} onChange={(e) => set('includeDismissed', e.target.checked)} />
         {t('due.showDismissed')}
       </label>
     </div>

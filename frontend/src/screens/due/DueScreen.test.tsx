@@ -42,7 +42,15 @@ function row(over: Partial<DueRow>): DueRow {
 }
 
 function answer(rows: DueRow[]): DueList {
-  return { today: '2026-10-09', dateTo: '2026-10-16', rows, counts: [['service_due', 4], ['credit_due', 1]] };
+  return {
+    today: '2026-10-09',
+    dateTo: '2026-10-16',
+    rows,
+    counts: [
+      ['service_due', 4],
+      ['credit_due', 1],
+    ],
+  };
 }
 
 function open(path: string, handlers: Handlers) {

@@ -110,12 +110,7 @@ export function DueScreen() {
         onChange={chooseKind}
         tabs={dueKinds.map((id) => ({ id, label: `${t(`due.kinds.${id}`)} (${countOf(answer?.counts, id)})` }))}
       />
-      <DueFilters
-        value={fields}
-        onChange={setFields}
-        shownDateTo={answer?.dateTo ?? ''}
-        showVehicleType={!isCustomerKind(kind)}
-      />
+      <DueFilters value={fields} onChange={setFields} shownDateTo={answer?.dateTo ?? ''} showVehicleType={!isCustomerKind(kind)} />
       {message && (
         <Alert variant={message.ok ? 'default' : 'destructive'} className="break-all">
           {message.text}

@@ -39,9 +39,7 @@ export function exportFileName(kind: DueKind, today: string): string {
 
 /** The exported file's column titles, in the language shown at the moment of export. */
 export function exportHeaders(t: TFunction): string[] {
-  return ['customer', 'phone', 'area', 'regNo', 'item', 'dueDate', 'dueKmOrAmount', 'lastOutcome'].map((col) =>
-    t(`due.cols.${col}`),
-  );
+  return ['customer', 'phone', 'area', 'regNo', 'item', 'dueDate', 'dueKmOrAmount', 'lastOutcome'].map((col) => t(`due.cols.${col}`));
 }
 
 /** How far the due date is: late, today or still to come. */

@@ -58,7 +58,12 @@ describe('HomeDashboard', () => {
     expect(screen.getByTestId('home-greeting').textContent).toBe('Hello, Imran Khan');
     await screen.findByTestId('dashboard-stats');
     expect(statTexts()).toEqual([
-      'Sales todayRs. 12,000', 'Bills2', 'Average billRs. 6,000', 'Cash in drawerRs. 9,000', 'Customers oweRs. 6,000', 'Gross profit todayRs. 3,000',
+      'Sales todayRs. 12,000',
+      'Bills2',
+      'Average billRs. 6,000',
+      'Cash in drawerRs. 9,000',
+      'Customers oweRs. 6,000',
+      'Gross profit todayRs. 3,000',
     ]);
     expect(screen.getByRole('img', { name: 'Sales: Rs. 18,000' })).toBeTruthy();
     expect(screen.getByRole('img', { name: 'Customers served: 2' })).toBeTruthy();
@@ -75,18 +80,17 @@ describe('HomeDashboard', () => {
     expect(links.map((a) => a.querySelector('[data-testid="attention-warning"]') !== null)).toEqual([true, false, true, true, true, false, true]);
     expect(within(screen.getByTestId('best-sellers')).getByRole('listitem').textContent).toBe('Engine oil 4L2.5Rs. 12,000');
     expect(screen.getByTestId('industry-name').textContent).toBe('Oil change / lube shop');
-    expect(within(screen.getByTestId('enabled-modules')).getAllByRole('listitem').map((li) => li.textContent)).toEqual(['Vehicles', 'Job cards']);
+    expect(
+      within(screen.getByTestId('enabled-modules'))
+        .getAllByRole('listitem')
+        .map((li) => li.textContent),
+    ).toEqual(['Vehicles', 'Job cards']);
     expect(screen.getByTestId('app-version').textContent).toBe('1.0.3');
   });
 
   it.each([
     ['without the figures right: no boxes, still the lists', { stats: null }, null, 7],
-    [
-      'without cost: returns in the sixth box',
-      { stats: { ...dashboard().stats!, grossProfitPaisa: null } },
-      'Returns todayRs. 500',
-      7,
-    ],
+    ['without cost: returns in the sixth box', { stats: { ...dashboard().stats!, grossProfitPaisa: null } }, 'Returns todayRs. 500', 7],
     [
       'with vehicles, job cards and batches off: four entries',
       { attention: { ...allOn, vehiclesDue: null, jobsOpen: null, expiring: null } },
@@ -109,7 +113,11 @@ describe('HomeDashboard', () => {
   });
 
   it('keeps the business type while loading and shows a failure under the greeting', async () => {
-    open({ dashboard: () => { throw refusal('forbidden', 'errors.forbidden'); } });
+    open({
+      dashboard: () => {
+        throw refusal('forbidden', 'errors.forbidden');
+      },
+    });
     expect(screen.getByTestId('industry-name').textContent).toBe('Oil change / lube shop');
     expect((await screen.findByRole('alert')).textContent).toBe("You don't have permission to do this.");
     expect(screen.queryByTestId('attention')).toBeNull();

@@ -74,12 +74,7 @@ export function ExpiryTab() {
         </tbody>
       </table>
       {rows.length === 0 && !list.isFetching && !list.isError && <p className="text-muted-foreground">{t('expiry.empty')}</p>}
-      {writingOff && (
-        <AdjustStockDialog
-          {...writeOffOf(writingOff)}
-          onClose={() => setWritingOff(null)}
-        />
-      )}
+      {writingOff && <AdjustStockDialog {...writeOffOf(writingOff)} onClose={() => setWritingOff(null)} />}
     </div>
   );
 }

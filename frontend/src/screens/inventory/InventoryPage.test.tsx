@@ -88,7 +88,7 @@ describe('the inventory frame', () => {
   it('gives a cashier without stock rights only the stock, expiry, supplier and warehouse tabs, and no money or changes', async () => {
     open('/inventory?tab=reorder', {}, { role: 'cashier', modules: ['batches_expiry'], permissions: noPermissions });
     expect(tabNames()).toEqual(['Stock', 'Expiry', 'Suppliers', 'Warehouses']);
-    expect((screen.getByRole('tab', { name: 'Stock' })).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByRole('tab', { name: 'Stock' }).getAttribute('aria-selected')).toBe('true');
     await screen.findByText('Engine oil 4L');
     expect(tableText(screen.getByTestId('stock-list'))[0]).toEqual(['Name', 'Code', 'In stock', 'Damaged', 'Reorder at', '']);
     expect(screen.queryByRole('button', { name: 'Adjust' })).toBeNull();
@@ -98,7 +98,7 @@ describe('the inventory frame', () => {
   it('opens the stock tab for an expiry address while the module is off', async () => {
     open('/inventory?tab=expiry', {});
     expect(tabNames()).toEqual(['Stock', 'Purchases', 'Reorder', 'Transfers', 'Suppliers', 'Warehouses']);
-    expect((screen.getByRole('tab', { name: 'Stock' })).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByRole('tab', { name: 'Stock' }).getAttribute('aria-selected')).toBe('true');
     await screen.findByTestId('stock-list');
   });
 
@@ -136,7 +136,18 @@ describe('the inventory frame', () => {
 
 const supplier: Supplier = {
   id: 4,
-  data: { companyName: 'Lahore Lubes', contactPerson: '', phone: '', phone2: '', email: '', address: '', city: '', ntn: '', notes: '', isActive: true },
+  data: {
+    companyName: 'Lahore Lubes',
+    contactPerson: '',
+    phone: '',
+    phone2: '',
+    email: '',
+    address: '',
+    city: '',
+    ntn: '',
+    notes: '',
+    isActive: true,
+  },
   balancePaisa: 0,
   products: 0,
 };
@@ -175,11 +186,11 @@ describe('the stock tab', () => {
       ['Filter', 'EO4', '-2 pc', '', ''],
       ['Wiper', 'EO4', '3 pc', '1', '5'],
     ]);
-    expect((screen.getByText('-2 pc')).classList.contains('text-destructive')).toBe(true);
-    expect((screen.getByText('3 pc')).classList.contains('text-warning')).toBe(true);
+    expect(screen.getByText('-2 pc').classList.contains('text-destructive')).toBe(true);
+    expect(screen.getByText('3 pc').classList.contains('text-warning')).toBe(true);
     expect(screen.getByText('12 pc').className).not.toMatch(/text-(warning|destructive)/);
-    expect((screen.getByTestId('stock-showing')).textContent).toContain('Showing 3 of 250');
-    expect((screen.getByTestId('stock-value')).textContent).toContain('31,500');
+    expect(screen.getByTestId('stock-showing').textContent).toContain('Showing 3 of 250');
+    expect(screen.getByTestId('stock-value').textContent).toContain('31,500');
     expect(screen.getByRole('button', { name: 'Show more' })).toBeTruthy();
   });
 
@@ -202,9 +213,9 @@ describe('the stock tab', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Open pack' }));
     const dialog = await screen.findByRole('dialog');
     fireEvent.change(within(dialog).getByLabelText('Packs to open'), { target: { value: '2' } });
-    expect((dialog).textContent).toContain('This adds 24 L of Oil loose.');
+    expect(dialog.textContent).toContain('This adds 24 L of Oil loose.');
     fireEvent.change(within(dialog).getByLabelText('Packs to open'), { target: { value: '0' } });
-    expect((within(dialog).getByRole('button', { name: 'Open pack' })) as HTMLButtonElement).toHaveProperty('disabled', true);
+    expect(within(dialog).getByRole('button', { name: 'Open pack' }) as HTMLButtonElement).toHaveProperty('disabled', true);
     fireEvent.change(within(dialog).getByLabelText('Packs to open'), { target: { value: '2' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Open pack' }));
     await waitFor(() => expect(callsOf(invoke, 'open_pack')).toEqual([{ input: { looseVariantId: 7, packsMilli: 2000, warehouseId: null } }]));
@@ -213,7 +224,11 @@ describe('the stock tab', () => {
 
 describe('the adjust dialog', () => {
   async function adjust(row: Partial<StockRow>, modules: string[] = [], handlers: Handlers = {}) {
-    const invoke = open('/inventory', { stock_list: () => ({ rows: [stockRow(row)], total: 1 }), adjust_stock: () => adjusted, ...handlers }, { modules });
+    const invoke = open(
+      '/inventory',
+      { stock_list: () => ({ rows: [stockRow(row)], total: 1 }), adjust_stock: () => adjusted, ...handlers },
+      { modules },
+    );
     fireEvent.click(await screen.findByRole('button', { name: 'Adjust' }));
     return { invoke, dialog: await screen.findByRole('dialog') };
   }
@@ -226,7 +241,7 @@ describe('the adjust dialog', () => {
     const { dialog } = await adjust({ isFractional });
     fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: 'monthly count' } });
     fireEvent.change(within(dialog).getByLabelText('Counted'), { target: { value: typed } });
-    expect((within(dialog).getByLabelText('Counted')).getAttribute('aria-invalid')).toBe(String(invalid));
+    expect(within(dialog).getByLabelText('Counted').getAttribute('aria-invalid')).toBe(String(invalid));
     expect(within(dialog).getByRole('button', { name: 'Save' }).hasAttribute('disabled')).toBe(invalid);
   });
 
@@ -240,11 +255,11 @@ describe('the adjust dialog', () => {
     }
     expect(asked).toEqual(['Add', 'Take out']);
     fireEvent.click(within(modes).getByRole('radio', { name: 'Add' }));
-    expect((dialog).textContent).toContain('Found more, or a correction upwards.');
+    expect(dialog.textContent).toContain('Found more, or a correction upwards.');
     fireEvent.change(within(dialog).getByLabelText('Quantity'), { target: { value: '2' } });
     fireEvent.change(within(dialog).getByLabelText('Serial numbers'), { target: { value: 'SN1, SN2' } });
     fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: 'ab' } });
-    expect((within(dialog).getByRole('button', { name: 'Save' })) as HTMLButtonElement).toHaveProperty('disabled', true);
+    expect(within(dialog).getByRole('button', { name: 'Save' }) as HTMLButtonElement).toHaveProperty('disabled', true);
     fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: 'found in back' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
@@ -287,12 +302,20 @@ describe('the expiry tab', () => {
   it('lists batches within the chosen days and writes one off with the batch preset, fractions allowed', async () => {
     const invoke = open(
       '/inventory?tab=expiry',
-      { list_batches: () => [batch({}), batch({ batchId: 10, batchNo: '', expiryDate: null, expired: false, qtyMilli: 4000 })], variant_lots: () => ({ batches: [batch({})], serials: [] }), adjust_stock: () => adjusted },
+      {
+        list_batches: () => [batch({}), batch({ batchId: 10, batchNo: '', expiryDate: null, expired: false, qtyMilli: 4000 })],
+        variant_lots: () => ({ batches: [batch({})], serials: [] }),
+        adjust_stock: () => adjusted,
+      },
       { modules: ['batches_expiry'] },
     );
     await screen.findByText('B-77');
     expect(callsOf(invoke, 'list_batches')[0].filter).toEqual({ variantId: null, expiringWithinDays: 60, warehouseId: null });
-    expect(tableText(screen.getByTestId('expiry-list')).slice(1).map((r) => r.slice(1, 5))).toEqual([
+    expect(
+      tableText(screen.getByTestId('expiry-list'))
+        .slice(1)
+        .map((r) => r.slice(1, 5)),
+    ).toEqual([
       ['B-77', '01-09-2026 · expired', 'Shop', '2.5'],
       ['—', '—', 'Shop', '4'],
     ]);
@@ -300,12 +323,14 @@ describe('the expiry tab', () => {
     await waitFor(() => expect(callsOf(invoke, 'list_batches').at(-1)?.filter).toMatchObject({ expiringWithinDays: 0 }));
     fireEvent.click((await screen.findAllByRole('button', { name: 'Write off' }))[0]);
     const dialog = await screen.findByRole('dialog');
-    expect((within(dialog).getByRole('radio', { name: 'Write off' })).getAttribute('aria-checked')).toBe('true');
-    expect((within(dialog).getByLabelText('Quantity')) as HTMLInputElement).toHaveProperty('value', '2.5');
-    await waitFor(() => expect((within(dialog).getByLabelText('Batch')) as HTMLSelectElement).toHaveProperty('value', '9'));
+    expect(within(dialog).getByRole('radio', { name: 'Write off' }).getAttribute('aria-checked')).toBe('true');
+    expect(within(dialog).getByLabelText('Quantity') as HTMLInputElement).toHaveProperty('value', '2.5');
+    await waitFor(() => expect(within(dialog).getByLabelText('Batch') as HTMLSelectElement).toHaveProperty('value', '9'));
     fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: 'expired' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
-    await waitFor(() => expect(callsOf(invoke, 'adjust_stock')[0]?.input).toMatchObject({ mode: 'write_off', batchId: 9, qtyMilli: 2500, warehouseId: 1 }));
+    await waitFor(() =>
+      expect(callsOf(invoke, 'adjust_stock')[0]?.input).toMatchObject({ mode: 'write_off', batchId: 9, qtyMilli: 2500, warehouseId: 1 }),
+    );
   });
 });
 
@@ -394,14 +419,16 @@ describe('transfers', () => {
     const dialog = await screen.findByRole('dialog');
     const send = within(dialog).getByRole('button', { name: 'Take out and save file' });
     fireEvent.change(within(dialog).getByLabelText('Branch name'), { target: { value: 'Model Town #2' } });
-    expect((send) as HTMLButtonElement).toHaveProperty('disabled', true);
+    expect(send as HTMLButtonElement).toHaveProperty('disabled', true);
     const search = within(dialog).getByTestId('item-search');
     fireEvent.change(search, { target: { value: 'EO4' } });
     fireEvent.keyDown(search, { key: 'Enter' });
     await within(within(dialog).getByTestId('transfer-lines')).findByText('Engine oil 4L');
     fireEvent.click(send);
     await waitFor(() => expect(callsOf(invoke, 'shell_save_dialog')).toHaveLength(1));
-    expect((callsOf(invoke, 'shell_save_dialog')[0].options as { defaultPath: string }).defaultPath).toMatch(/^transfer-Model-Town-2-\d{4}-\d\d-\d\d\.json$/);
+    expect((callsOf(invoke, 'shell_save_dialog')[0].options as { defaultPath: string }).defaultPath).toMatch(
+      /^transfer-Model-Town-2-\d{4}-\d\d-\d\d\.json$/,
+    );
     expect(callsOf(invoke, 'export_branch_transfer')).toEqual([]);
     expect(screen.getByRole('dialog')).toBeTruthy();
   });
@@ -410,8 +437,11 @@ describe('transfers', () => {
     open('/inventory?tab=transfers', { list_transfers: () => [], list_warehouses: () => [main, godown] }, { modules: ['warehouses'] });
     fireEvent.click(await screen.findByRole('button', { name: 'Move between warehouses' }));
     const dialog = await screen.findByRole('dialog');
-    await waitFor(() => expect((within(dialog).getByLabelText('From')) as HTMLSelectElement).toHaveProperty('value', '1'));
-    const targets = () => within(within(dialog).getByLabelText('To')).getAllByRole('option').map((o) => o.textContent);
+    await waitFor(() => expect(within(dialog).getByLabelText('From') as HTMLSelectElement).toHaveProperty('value', '1'));
+    const targets = () =>
+      within(within(dialog).getByLabelText('To'))
+        .getAllByRole('option')
+        .map((o) => o.textContent);
     expect(targets()).toEqual(['—', 'Godown']);
     fireEvent.change(within(dialog).getByLabelText('From'), { target: { value: '2' } });
     expect(targets()).toEqual(['—', 'Shop']);
@@ -426,13 +456,31 @@ describe('transfers', () => {
     missing: 0,
     alreadyImported: false,
     lines: [
-      { line: { code: 'EO4', barcode: '', name: 'Engine oil 4L', qtyMilli: 3000, unitCostPaisa: 0, batchNo: '', mfgDate: null, expiryDate: null, serials: [] }, variantId: 7, localName: 'Engine oil 4L' },
+      {
+        line: {
+          code: 'EO4',
+          barcode: '',
+          name: 'Engine oil 4L',
+          qtyMilli: 3000,
+          unitCostPaisa: 0,
+          batchNo: '',
+          mfgDate: null,
+          expiryDate: null,
+          serials: [],
+        },
+        variantId: 7,
+        localName: 'Engine oil 4L',
+      },
     ],
     ...over,
   });
 
   it.each([
-    ['a missing item', preview({ missing: 1, lines: [{ ...preview({}).lines[0], variantId: null, localName: null }] }), '1 item is not in this shop.'],
+    [
+      'a missing item',
+      preview({ missing: 1, lines: [{ ...preview({}).lines[0], variantId: null, localName: null }] }),
+      '1 item is not in this shop.',
+    ],
     ['a file received before', preview({ alreadyImported: true }), 'This transfer file has already been received.'],
   ])('cannot book %s', async (_, answer, message) => {
     open('/inventory?tab=transfers', { list_transfers: () => [], shell_open_dialog: () => '/tmp/t.json', preview_branch_transfer: () => answer });
@@ -440,10 +488,10 @@ describe('transfers', () => {
     const dialog = await screen.findByRole('dialog');
     fireEvent.click(within(dialog).getByRole('button', { name: 'Choose transfer file…' }));
     expect(await within(dialog).findByText(message)).toBeTruthy();
-    expect((within(dialog).getByTestId('transfer-from')).textContent).toContain('From Ali Autos Gulberg · TR-0004 · 09-10-2026');
-    expect((within(dialog).getByRole('button', { name: 'Receive into stock' })) as HTMLButtonElement).toHaveProperty('disabled', true);
+    expect(within(dialog).getByTestId('transfer-from').textContent).toContain('From Ali Autos Gulberg · TR-0004 · 09-10-2026');
+    expect(within(dialog).getByRole('button', { name: 'Receive into stock' }) as HTMLButtonElement).toHaveProperty('disabled', true);
     expect(within(dialog).queryByLabelText('Into warehouse')).toBeNull();
-    if (answer.missing) expect((within(dialog).getByText('Not found')).classList.contains('text-destructive')).toBe(true);
+    if (answer.missing) expect(within(dialog).getByText('Not found').classList.contains('text-destructive')).toBe(true);
   });
 });
 
@@ -452,11 +500,19 @@ describe('the warehouses tab', () => {
     ['admin', ['Inactive', 'Active']],
     ['manager', []],
   ] as const)('gives %s the buttons %j and none on the main warehouse', async (role, buttons) => {
-    open('/inventory?tab=warehouses', { list_warehouses: () => [main, godown, { id: 3, name: 'Old store', isDefault: false, isActive: false }] }, { role, modules: ['warehouses'] });
+    open(
+      '/inventory?tab=warehouses',
+      { list_warehouses: () => [main, godown, { id: 3, name: 'Old store', isDefault: false, isActive: false }] },
+      { role, modules: ['warehouses'] },
+    );
     const list = await screen.findByTestId('warehouse-list');
     await within(list).findByText('Old store');
-    expect(within(list).queryAllByRole('button').map((b) => b.textContent)).toEqual(buttons);
-    expect((within(list).getAllByRole('listitem')[0]).textContent).toContain('ShopMain');
+    expect(
+      within(list)
+        .queryAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(buttons);
+    expect(within(list).getAllByRole('listitem')[0].textContent).toContain('ShopMain');
     expect(screen.queryByRole('button', { name: 'Add warehouse' }) !== null).toBe(role === 'admin');
   });
 
@@ -477,7 +533,7 @@ describe('the warehouses tab', () => {
     fireEvent.change(box, { target: { value: 'Back room' } });
     fireEvent.click(screen.getByRole('button', { name: 'Add warehouse' }));
     expect(await screen.findByText('Back room')).toBeTruthy();
-    expect((box) as HTMLInputElement).toHaveProperty('value', '');
+    expect(box as HTMLInputElement).toHaveProperty('value', '');
     expect(callsOf(invoke, 'save_warehouse')).toEqual([{ id: null, name: 'Back room', isActive: true }]);
     fireEvent.change(box, { target: { value: 'Back room' } });
     fireEvent.click(screen.getByRole('button', { name: 'Add warehouse' }));

@@ -51,12 +51,7 @@ export function InventoryPage() {
   return (
     <div className="flex flex-col gap-4 p-6">
       <h1 className="text-3xl font-semibold">{t('inventory.title')}</h1>
-      <TabBar
-        label={t('inventory.title')}
-        value={tab}
-        onChange={choose}
-        tabs={tabs.map((id) => ({ id, label: t(`inventory.tabs.${id}`) }))}
-      />
+      <TabBar label={t('inventory.title')} value={tab} onChange={choose} tabs={tabs.map((id) => ({ id, label: t(`inventory.tabs.${id}`) }))} />
       <TabContent key={tab} tab={tab} />
     </div>
   );

@@ -56,7 +56,14 @@ export function OpenPackDialog({ row, warehouseId, onClose }: OpenPackDialogProp
             </DialogDescription>
           </DialogHeader>
           <Field id="open-packs" label={t('stock.packs')}>
-            <Input id="open-packs" autoFocus inputMode="decimal" className="text-end tabular" value={packs} onChange={(e) => setPacks(e.target.value)} />
+            <Input
+              id="open-packs"
+              autoFocus
+              inputMode="decimal"
+              className="text-end tabular"
+              value={packs}
+              onChange={(e) => setPacks(e.target.value)}
+            />
           </Field>
           {open.isError && <Alert variant="destructive">{errorText(t, open.error)}</Alert>}
           <Button type="submit" disabled={!canOpen}>

@@ -66,11 +66,7 @@ export function ReceiveTransferDialog({ onClose }: ReceiveTransferDialogProps) {
             <TransferPreviewTable lines={shown.file.lines} />
             {all.length > 1 && (
               <Field id="tr-into" label={t('transfers.into')}>
-                <NativeSelect
-                  id="tr-into"
-                  value={into ?? ''}
-                  onChange={(e) => setInto(e.target.value === '' ? null : Number(e.target.value))}
-                >
+                <NativeSelect id="tr-into" value={into ?? ''} onChange={(e) => setInto(e.target.value === '' ? null : Number(e.target.value))}>
                   {all
                     .filter((w) => w.isActive)
                     .map((w) => (

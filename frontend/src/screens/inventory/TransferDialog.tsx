@@ -99,11 +99,7 @@ export function TransferDialog({ kind, onClose }: TransferDialogProps) {
             </Field>
             {kind === 'move' ? (
               <Field id="tr-to" label={t('transfers.to')}>
-                <NativeSelect
-                  id="tr-to"
-                  value={toId ?? ''}
-                  onChange={(e) => setToId(e.target.value === '' ? null : Number(e.target.value))}
-                >
+                <NativeSelect id="tr-to" value={toId ?? ''} onChange={(e) => setToId(e.target.value === '' ? null : Number(e.target.value))}>
                   <option value="">—</option>
                   {active
                     .filter((w) => w.id !== fromId)

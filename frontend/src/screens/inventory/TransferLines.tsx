@@ -13,8 +13,7 @@ export interface TransferLinesProps {
 /** The items of a transfer: quantity, serial numbers of serialised items, and removal. */
 export function TransferLines({ lines, onChange }: TransferLinesProps) {
   const { t } = useTranslation();
-  const edit = (index: number, change: Partial<TransferLineDraft>) =>
-    onChange(lines.map((line, i) => (i === index ? { ...line, ...change } : line)));
+  const edit = (index: number, change: Partial<TransferLineDraft>) => onChange(lines.map((line, i) => (i === index ? { ...line, ...change } : line)));
 
   return (
     <ul data-testid="transfer-lines" className="flex max-h-64 flex-col gap-2 overflow-y-auto">

@@ -45,7 +45,13 @@ export function WarehousesTab() {
     <div className="flex max-w-xl flex-col gap-4">
       {canAdd && (
         <form noValidate onSubmit={add} className="flex gap-2">
-          <Input aria-label={t('warehouses.name')} placeholder={t('warehouses.name')} dir="auto" value={name} onChange={(e) => setName(e.target.value)} />
+          <Input
+            aria-label={t('warehouses.name')}
+            placeholder={t('warehouses.name')}
+            dir="auto"
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+          />
           <Button type="submit" disabled={name.trim() === '' || save.isPending}>
             {t('warehouses.add')}
           </Button>

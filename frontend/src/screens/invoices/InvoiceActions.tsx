@@ -70,12 +70,7 @@ export function InvoiceActions({ view, onDeleted, onPrint }: InvoiceActionsProps
         </Button>
       )}
       {(open === 'return' || open === 'exchange') && (
-        <ReturnDialog
-          view={view}
-          onClose={() => setOpen(null)}
-          onReturned={returned}
-          onExchange={open === 'exchange' ? exchange : undefined}
-        />
+        <ReturnDialog view={view} onClose={() => setOpen(null)} onReturned={returned} onExchange={open === 'exchange' ? exchange : undefined} />
       )}
       {open === 'delete' && (
         <ReasonDialog

@@ -61,9 +61,7 @@ export function InvoiceDetailDialog({ invoiceId, onClose }: InvoiceDetailDialogP
             )}
             <div className="flex flex-wrap items-center gap-2">
               <InvoicePrintButtons view={view} pageSize={settings.data?.pageSize} onPrint={report} />
-              {stored.deletedAt === null && (
-                <InvoiceActions view={view} onDeleted={onClose} onPrint={report} />
-              )}
+              {stored.deletedAt === null && <InvoiceActions view={view} onDeleted={onClose} onPrint={report} />}
             </div>
             {failure !== null && <Alert variant="destructive">{errorText(t, failure)}</Alert>}
             <CreditNotes returns={returns.data ?? []} onPrint={report} />

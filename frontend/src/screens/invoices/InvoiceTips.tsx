@@ -44,12 +44,7 @@ export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
         ))}
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <NativeSelect
-          aria-label={t('money.tipFor')}
-          className="w-56"
-          value={staffId ?? ''}
-          onChange={(e) => setChosen(Number(e.target.value))}
-        >
+        <NativeSelect aria-label={t('money.tipFor')} className="w-56" value={staffId ?? ''} onChange={(e) => setChosen(Number(e.target.value))}>
           {active.map((s) => (
             <option key={s.id} value={s.id}>
               {s.data.name}
@@ -65,7 +60,11 @@ export function InvoiceTips({ invoiceId }: { invoiceId: number }) {
           value={amount}
           onChange={setAmount}
         />
-        <Button variant="outline" disabled={amount === null || amount <= 0 || add.isPending} onClick={() => add.mutate({ staffId: staffId as number, amountPaisa: amount as number })}>
+        <Button
+          variant="outline"
+          disabled={amount === null || amount <= 0 || add.isPending}
+          onClick={() => add.mutate({ staffId: staffId as number, amountPaisa: amount as number })}
+        >
           {t('money.addTip')}
         </Button>
       </div>

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { useEffect } from 'react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -39,7 +40,9 @@ function row(over: Partial<InvoiceRow> = {}): InvoiceRow {
 let where = { pathname: '', search: '', state: null as unknown };
 function Where() {
   const location = useLocation();
-  where = { pathname: location.pathname, search: location.search, state: location.state };
+  useEffect(() => {
+    where = { pathname: location.pathname, search: location.search, state: location.state };
+  });
   return null;
 }
 
@@ -66,7 +69,9 @@ function mount({ path = '/sales', handlers = {}, role = 'admin', permissions = {
   });
   const print = vi.fn<PrintFunction>(() => Promise.resolve());
   renderWithCache(
-    <StatusContext.Provider value={statusRecord({ modules: ['vehicles', 'exchanges'], session: user(1, 'Imran Khan', role), permissions: rights, ...status })}>
+    <StatusContext.Provider
+      value={statusRecord({ modules: ['vehicles', 'exchanges'], session: user(1, 'Imran Khan', role), permissions: rights, ...status })}
+    >
       <PrintContext.Provider value={print}>
         <MemoryRouter initialEntries={[path]}>
           <Where />
@@ -96,12 +101,29 @@ describe('invoices list', () => {
   it('lists the business day with its columns, figures and net sales of live rows net of returns', async () => {
     const rows = [
       row(),
-      row({ id: 8, invoiceNo: 'INV-00043', customerName: null, customerPhone: null, regNo: null, totalPaisa: 500000, creditPaisa: 200000, returnedPaisa: 100000 }),
+      row({
+        id: 8,
+        invoiceNo: 'INV-00043',
+        customerName: null,
+        customerPhone: null,
+        regNo: null,
+        totalPaisa: 500000,
+        creditPaisa: 200000,
+        returnedPaisa: 100000,
+      }),
       row({ id: 9, invoiceNo: 'INV-00044', totalPaisa: 300000, deleted: true }),
     ];
     const { invoke } = mount({ handlers: { list_invoices: () => ({ rows, total: 3 }) } });
     await screen.findByText('INV-00043');
-    expect(filters(invoke)[0]).toEqual({ dateFrom: '2026-10-09', dateTo: '2026-10-09', q: '', customerId: null, includeDeleted: false, limit: 100, offset: 0 });
+    expect(filters(invoke)[0]).toEqual({
+      dateFrom: '2026-10-09',
+      dateTo: '2026-10-09',
+      q: '',
+      customerId: null,
+      includeDeleted: false,
+      limit: 100,
+      offset: 0,
+    });
     const table = tableText(screen.getByTestId('invoice-list'));
     expect(table[0]).toEqual(['Invoice', 'Time', 'Customer', 'Vehicle', 'Items', 'Total', 'On account', 'By']);
     expect(table[1][2]).toBe('Bilal Ahmed03001234567');
@@ -220,7 +242,9 @@ describe('invoice view', () => {
     const dialog = await openView();
     expect(document.getElementById(dialog.getAttribute('aria-describedby') ?? '')?.textContent).toMatch(/^09-10-2026 13:15 · revised ×2$/);
     await within(dialog).findByTestId('invoice-print');
-    const buttons = within(dialog).getAllByRole('button').map((b) => b.textContent);
+    const buttons = within(dialog)
+      .getAllByRole('button')
+      .map((b) => b.textContent);
     expect(buttons).toEqual(expect.arrayContaining(['Print', 'A4', 'A6', 'Receipt (80 mm)', 'Pick list', 'Return', 'Exchange']));
     expect(buttons).not.toContain('A5');
     expect(buttons).not.toContain('Service sticker');
@@ -239,7 +263,9 @@ describe('invoice view', () => {
     mount({ path: '/sales?open=7', handlers: { get_invoice: () => view } });
     const dialog = await openView();
     expect(within(dialog).getByRole('alert').textContent).toMatch(/^Deleted .*: Double entry$/);
-    const buttons = within(dialog).getAllByRole('button').map((b) => b.textContent);
+    const buttons = within(dialog)
+      .getAllByRole('button')
+      .map((b) => b.textContent);
     expect(buttons).toContain('Print');
     for (const action of ['Return', 'Exchange', 'Correct', 'Delete']) expect(buttons).not.toContain(action);
   });
@@ -283,7 +309,8 @@ describe('invoice view', () => {
       path: '/sales?open=7',
       handlers: {
         create_return: () => ((returned = true), returnView()),
-        get_invoice: (): InvoiceView => invoiceView({ returnedPaisa: returned ? 250000 : 0, items: [storedItem({ returnedMilli: returned ? 1000 : 0 })] }),
+        get_invoice: (): InvoiceView =>
+          invoiceView({ returnedPaisa: returned ? 250000 : 0, items: [storedItem({ returnedMilli: returned ? 1000 : 0 })] }),
       },
     });
     fireEvent.click(within(await openView()).getByRole('button', { name: 'Return' }));
@@ -318,11 +345,17 @@ describe('invoice view', () => {
   });
 
   it('adds a tip for active staff and shows the tips given', async () => {
-    const staff = [
-      staffMember(3, 'Asif', { role: 'service_man' }),
-      staffMember(4, 'Gone', { role: 'service_man', isActive: false }),
-    ];
-    const tip = { id: 1, invoiceId: 7, invoiceNo: 'INV-00042', businessDate: '2026-10-09', staffId: 3, staff: 'Asif', amountPaisa: 20000, paidOutDate: null };
+    const staff = [staffMember(3, 'Asif', { role: 'service_man' }), staffMember(4, 'Gone', { role: 'service_man', isActive: false })];
+    const tip = {
+      id: 1,
+      invoiceId: 7,
+      invoiceNo: 'INV-00042',
+      businessDate: '2026-10-09',
+      staffId: 3,
+      staff: 'Asif',
+      amountPaisa: 20000,
+      paidOutDate: null,
+    };
     let given: (typeof tip)[] = [];
     const { invoke } = mount({
       path: '/sales?open=7',
@@ -336,7 +369,11 @@ describe('invoice view', () => {
       },
     });
     const tips = await within(await openView()).findByTestId('invoice-tips');
-    expect(within(tips).getAllByRole('option').map((o) => o.textContent)).toEqual(['Asif']);
+    expect(
+      within(tips)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Asif']);
     const add = within(tips).getByRole('button', { name: 'Add tip' });
     expect(add).toHaveProperty('disabled', true);
     fireEvent.change(within(tips).getByLabelText('Tip amount'), { target: { value: '200' } });

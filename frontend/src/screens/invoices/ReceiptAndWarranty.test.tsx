@@ -21,8 +21,18 @@ const carried = { invoiceNo: 'INV-00042', businessDate: '2026-10-09', totalPaisa
 describe('receipt check', () => {
   it.each([
     ['genuine and on record', { genuine: true, matchesRecords: true, ...carried }, "Genuine: matches this shop's records.", false],
-    ['genuine but deleted', { genuine: true, matchesRecords: false, ...carried }, 'Signed by this shop, but no matching invoice (deleted or changed).', true],
-    ['not genuine', { genuine: false, matchesRecords: false, invoiceNo: null, businessDate: null, totalPaisa: null }, 'Not genuine: this code was not made by this shop or has been changed.', true],
+    [
+      'genuine but deleted',
+      { genuine: true, matchesRecords: false, ...carried },
+      'Signed by this shop, but no matching invoice (deleted or changed).',
+      true,
+    ],
+    [
+      'not genuine',
+      { genuine: false, matchesRecords: false, invoiceNo: null, businessDate: null, totalPaisa: null },
+      'Not genuine: this code was not made by this shop or has been changed.',
+      true,
+    ],
   ] as const)('reads a code %s', async (_, result: VerifyResult, verdict, bad) => {
     const invoke = installBridge({ verify_invoice_code: () => result });
     renderWithCache(<VerifyReceiptDialog onClose={() => undefined} />);

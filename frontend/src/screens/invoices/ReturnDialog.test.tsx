@@ -12,7 +12,16 @@ import { ReturnDialog } from './ReturnDialog';
 // 1.5 L of oil left, a service, and a membership line the dialog never lists.
 const items = [
   storedItem({ id: 1, qtyMilli: 2000, returnedMilli: 500, saleUnitCode: 'L', saleQtyMilli: 2000 }),
-  storedItem({ id: 2, kind: 'service', description: 'Oil change labour', unitCode: null, saleUnitCode: null, isFractional: false, qtyMilli: 1000, saleQtyMilli: 1000 }),
+  storedItem({
+    id: 2,
+    kind: 'service',
+    description: 'Oil change labour',
+    unitCode: null,
+    saleUnitCode: null,
+    isFractional: false,
+    qtyMilli: 1000,
+    saleQtyMilli: 1000,
+  }),
   storedItem({ id: 3, kind: 'membership', description: 'Wash club', qtyMilli: 1000 }),
 ];
 const types = [
@@ -46,7 +55,9 @@ describe('return dialog', () => {
     fireEvent.keyDown(reason, { key: 'Enter' });
     expect(callsOf(invoke, 'create_return')).toEqual([]);
     qty(dialog, 'Engine oil 5W-30', '1');
-    const buttons = within(dialog).getAllByRole('button').filter((b) => b.compareDocumentPosition(reason) & Node.DOCUMENT_POSITION_PRECEDING);
+    const buttons = within(dialog)
+      .getAllByRole('button')
+      .filter((b) => b.compareDocumentPosition(reason) & Node.DOCUMENT_POSITION_PRECEDING);
     expect(buttons[0].textContent).toBe('Return 1 item');
     fireEvent.keyDown(reason, { key: 'Enter' });
     await waitFor(() => expect(onReturned).toHaveBeenCalled());
@@ -76,10 +87,18 @@ describe('return dialog', () => {
   it('refunds a walk-in sale in cash only, paid out by the chosen type, with restock as ticked', async () => {
     const { dialog, invoke, onReturned } = mount(invoiceView({ items }));
     const method = within(dialog).getByLabelText('Refund');
-    expect(within(method).getAllByRole('option').map((o) => o.textContent)).toEqual(['Cash back']);
+    expect(
+      within(method)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Cash back']);
     expect(within(dialog).getByText('Walk-in sales are refunded in cash.')).toBeTruthy();
     const paidBy = await within(dialog).findByRole('option', { name: 'Card' });
-    expect(within(within(dialog).getByLabelText('Paid out by')).getAllByRole('option').map((o) => o.textContent)).toEqual(['Cash', 'Card']);
+    expect(
+      within(within(dialog).getByLabelText('Paid out by'))
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Cash', 'Card']);
     fireEvent.change(within(dialog).getByLabelText('Paid out by'), { target: { value: (paidBy as HTMLOptionElement).value } });
     qty(dialog, 'Engine oil 5W-30', '1');
     fireEvent.click(within(dialog).getByLabelText('Put Engine oil 5W-30 back in stock'));
@@ -105,7 +124,11 @@ describe('return dialog', () => {
     });
     const method = within(dialog).getByLabelText('Refund') as HTMLSelectElement;
     expect(method.value).toBe('account');
-    expect(within(method).getAllByRole('option').map((o) => o.textContent)).toEqual(['Cash back', 'Off the account', 'Store credit']);
+    expect(
+      within(method)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Cash back', 'Off the account', 'Store credit']);
     expect(within(dialog).queryByLabelText('Paid out by')).toBeNull();
     fireEvent.change(within(dialog).getByLabelText('Reason'), { target: { value: 'Changed mind' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Return everything' }));
@@ -125,9 +148,7 @@ describe('return dialog', () => {
       fireEvent.click(within(dialog).getByRole('button', { name: button }));
       expect(document.activeElement).toBe(reason);
       expect(reason.getAttribute('aria-invalid')).toBe('true');
-      expect(document.getElementById(reason.getAttribute('aria-describedby')!)?.textContent).toBe(
-        'Please type a reason (at least 3 characters).',
-      );
+      expect(document.getElementById(reason.getAttribute('aria-describedby')!)?.textContent).toBe('Please type a reason (at least 3 characters).');
       fireEvent.change(reason, { target: { value: 'Faulty' } });
       expect(reason.getAttribute('aria-invalid')).toBeNull();
       expect(callsOf(invoke, 'create_return')).toEqual([]);

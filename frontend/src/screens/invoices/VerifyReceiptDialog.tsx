@@ -83,7 +83,11 @@ export function VerifyReceiptDialog({ onClose }: { onClose: () => void }) {
                 <div className="font-medium">{t(verdictKey(result))}</div>
                 {result.genuine && (
                   <div className="text-sm tabular">
-                    {[result.invoiceNo ?? '', result.businessDate ? formatDate(result.businessDate) : '', result.totalPaisa !== null ? formatMoney(result.totalPaisa) : ''].join(' · ')}
+                    {[
+                      result.invoiceNo ?? '',
+                      result.businessDate ? formatDate(result.businessDate) : '',
+                      result.totalPaisa !== null ? formatMoney(result.totalPaisa) : '',
+                    ].join(' · ')}
                   </div>
                 )}
               </div>

@@ -11,7 +11,5 @@ const rackKey = (item: StoredItem): string => item.rackLocation.trim() || NO_RAC
 const byCode = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 
 export function pickListItems(items: readonly StoredItem[]): StoredItem[] {
-  return items
-    .filter((i) => i.kind === 'product')
-    .sort((a, b) => byCode(rackKey(a), rackKey(b)) || a.description.localeCompare(b.description));
+  return items.filter((i) => i.kind === 'product').sort((a, b) => byCode(rackKey(a), rackKey(b)) || a.description.localeCompare(b.description));
 }

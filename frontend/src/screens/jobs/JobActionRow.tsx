@@ -28,7 +28,9 @@ export function JobActionRow({ view, busy, hasVehicle, hasLines, onSave, onEstim
     <div className="flex flex-wrap items-center gap-2">
       <Button size="sm" data-testid="save-job" aria-keyshortcuts="Control+S" disabled={busy || !hasVehicle} onClick={onSave}>
         {t('common.save')}
-        <kbd aria-hidden="true" className={hint}>Ctrl+S</kbd>
+        <kbd aria-hidden="true" className={hint}>
+          Ctrl+S
+        </kbd>
       </Button>
       {view &&
         estimateButtons(view.estimateStatus).map((b) => (
@@ -58,7 +60,9 @@ export function JobActionRow({ view, busy, hasVehicle, hasLines, onSave, onEstim
         )}
         <Button size="sm" data-testid="job-to-bill" aria-keyshortcuts="Control+I" disabled={busy || !hasVehicle || !hasLines} onClick={onBill}>
           {t('jobs.toBill')}
-          <kbd aria-hidden="true" className={hint}>Ctrl+I</kbd>
+          <kbd aria-hidden="true" className={hint}>
+            Ctrl+I
+          </kbd>
         </Button>
       </div>
     </div>

@@ -95,11 +95,7 @@ describe('JobBoardPage', () => {
       { mechanic: 'Aslam', bay: 3, promisedAt: '2026-10-09T14:30', estimateStatus: 'pending' },
       'LEA-1234JC-2610-00007Toyota Corolla · Sana MalikAslam · Bay 3 · Promised 09-10-2026 14:30Estimate sentRs. 3,800',
     ],
-    [
-      'a bare promised date',
-      { promisedAt: '2026-10-09' },
-      'LEA-1234JC-2610-00007Toyota Corolla · Sana MalikPromised 09-10-2026No estimateRs. 3,800',
-    ],
+    ['a bare promised date', { promisedAt: '2026-10-09' }, 'LEA-1234JC-2610-00007Toyota Corolla · Sana MalikPromised 09-10-2026No estimateRs. 3,800'],
   ])('shows on a tile %s', async (_, over, text) => {
     mountBoard({ rows: [jobRow(over)] });
     expect((await screen.findByTestId('job-tile')).textContent).toBe(text);

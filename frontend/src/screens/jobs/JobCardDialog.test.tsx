@@ -85,8 +85,7 @@ function button(name: string): HTMLButtonElement {
   return found[1];
 }
 /** The dialog's buttons by their visible text (key hints left out); role queries are slow on a form this size. */
-const buttonTexts = () =>
-  [...dialog().querySelectorAll('button')].map((b) => [b.textContent?.replace(/Ctrl\+[SI]$/, '') ?? '', b] as const);
+const buttonTexts = () => [...dialog().querySelectorAll('button')].map((b) => [b.textContent?.replace(/Ctrl\+[SI]$/, '') ?? '', b] as const);
 const actionNames = () =>
   buttonTexts()
     .map(([name]) => name)
@@ -109,7 +108,9 @@ describe('JobCardDialog: a new card', () => {
     expect(within(dialog()).queryByTestId('job-totals')).toBeNull();
     fireEvent.click(button('Save'));
     await waitFor(() => expect(title()).toBe('Job card JC-2610-00007'));
-    expect(callsOf(invoke, 'save_job_card')).toEqual([{ id: null, input: expect.objectContaining({ customerId: 3, vehicleId: 4, fuelLevel: '1/2' }) }]);
+    expect(callsOf(invoke, 'save_job_card')).toEqual([
+      { id: null, input: expect.objectContaining({ customerId: 3, vehicleId: 4, fuelLevel: '1/2' }) },
+    ]);
     expect(screen.getByTestId('job-totals').textContent).toBe('Parts: Rs. 1,111Labour: Rs. 222Estimate: Rs. 1,333');
     expect(screen.getByRole('dialog').getAttribute('aria-describedby')).toBeTruthy();
     expect(document.getElementById(screen.getByRole('dialog').getAttribute('aria-describedby')!)?.textContent).toBe(
@@ -122,7 +123,10 @@ describe('JobCardDialog: a new card', () => {
     const select = within(dialog()).getByRole('combobox', { name: 'Vehicle' }) as HTMLSelectElement;
     await within(dialog()).findByRole('option', { name: 'LEB-5678 · Honda' });
     expect([button('Save'), button('Print job card'), button('Print estimate'), button('Make bill')].map((b) => b.disabled)).toEqual([
-      true, true, true, true,
+      true,
+      true,
+      true,
+      true,
     ]);
     fireEvent.change(select, { target: { value: '5' } });
     expect([button('Save').disabled, button('Print job card').disabled]).toEqual([false, false]);
@@ -209,10 +213,9 @@ describe('JobCardDialog: parts and labour lines', () => {
     await addPart('BP1');
     await addPart('2*BP1');
     const table = await within(dialog()).findByTestId('job-parts');
-    expect((within(table).getAllByRole('row') as HTMLTableRowElement[]).slice(1).map((r) => r.cells[0].textContent + '|' + r.cells[1].textContent)).toEqual([
-      'Brake pads BP1|B2',
-      'Brake pads BP1|B2',
-    ]);
+    expect(
+      (within(table).getAllByRole('row') as HTMLTableRowElement[]).slice(1).map((r) => r.cells[0].textContent + '|' + r.cells[1].textContent),
+    ).toEqual(['Brake pads BP1|B2', 'Brake pads BP1|B2']);
     const qty = within(table).getByRole('textbox', { name: 'Qty 1' }) as HTMLInputElement;
     expect([qty.value, (within(table).getByRole('textbox', { name: 'Qty 2' }) as HTMLInputElement).value]).toEqual(['1', '2']);
     for (const typed of ['1.25', '0', 'abc', '']) fireEvent.change(qty, { target: { value: typed } });
@@ -241,7 +244,10 @@ describe('JobCardDialog: parts and labour lines', () => {
   it('shows the right line after one above it is removed', async () => {
     mountDialog({ start: { id: 7 }, handlers: { get_job_card: () => jobView({ labour: [jobLabourOf('A', 1000), jobLabourOf('B', 2500)] }) } });
     await waitFor(() => expect(title()).toBe('Job card JC-2610-00007'));
-    const hours = () => within(dialog()).getAllByRole('textbox', { name: 'Hours' }).map((b) => (b as HTMLInputElement).value);
+    const hours = () =>
+      within(dialog())
+        .getAllByRole('textbox', { name: 'Hours' })
+        .map((b) => (b as HTMLInputElement).value);
     expect(hours()).toEqual(['1', '2.5']);
     fireEvent.click(within(dialog()).getAllByRole('button', { name: 'Remove line 1' }).at(-1)!);
     expect(hours()).toEqual(['2.5']);
@@ -283,7 +289,13 @@ describe('JobCardDialog: moving a saved card along', () => {
   });
 
   it('shows a refusal and stays open with the edits', async () => {
-    const { onClose } = mountDialog({ handlers: { save_job_card: () => { throw refusal('invalid', 'errors.jobCard'); } } });
+    const { onClose } = mountDialog({
+      handlers: {
+        save_job_card: () => {
+          throw refusal('invalid', 'errors.jobCard');
+        },
+      },
+    });
     await waitFor(() => expect(button('Save').disabled).toBe(false));
     fireEvent.click(button('Save'));
     expect((await within(dialog()).findByRole('alert')).textContent).toBe(
@@ -341,7 +353,14 @@ describe('JobCardDialog: a closed card', () => {
   });
 
   it('shows a load failure in place of the form', async () => {
-    mountDialog({ start: { id: 9 }, handlers: { get_job_card: () => { throw refusal('not_found', 'errors.notFound'); } } });
+    mountDialog({
+      start: { id: 9 },
+      handlers: {
+        get_job_card: () => {
+          throw refusal('not_found', 'errors.notFound');
+        },
+      },
+    });
     expect(await within(dialog()).findByRole('alert')).toBeTruthy();
     expect(dialog().querySelector('fieldset')).toBeNull();
   });

@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Printer } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useEffectEvent, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router-dom';
 
@@ -77,22 +77,20 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
       navigate(`/pos?job=${saved.id}`);
     });
 
-  const keys = useRef({ editable, busy: card.busy, cancelling, save: card.save, bill });
-  keys.current = { editable, busy: card.busy, cancelling, save: card.save, bill };
+  const onKey = useEffectEvent((e: KeyboardEvent) => {
+    if (!(e.ctrlKey || e.metaKey)) return;
+    const key = e.key.toLowerCase();
+    if (key !== 's' && key !== 'i') return;
+    e.preventDefault();
+    // A second press while the first still runs would store a new card twice.
+    if (!editable || card.busy || cancelling) return;
+    if (key === 's') void card.save();
+    else void bill();
+  });
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (!(e.ctrlKey || e.metaKey)) return;
-      const key = e.key.toLowerCase();
-      if (key !== 's' && key !== 'i') return;
-      e.preventDefault();
-      const now = keys.current;
-      // A second press while the first still runs would store a new card twice.
-      if (!now.editable || now.busy || now.cancelling) return;
-      if (key === 's') void now.save();
-      else void now.bill();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    const listener = (e: KeyboardEvent) => onKey(e);
+    window.addEventListener('keydown', listener);
+    return () => window.removeEventListener('keydown', listener);
   }, []);
 
   const addPart = (row: ProductRow, qtyMilli: number) => {
@@ -160,14 +158,7 @@ export function JobCardDialog({ start, onClose }: JobCardDialogProps) {
                 </div>
               </div>
               <div className="grid gap-3 xl:grid-cols-2">
-                <JobPartsBox
-                  parts={form.parts}
-                  names={card.names}
-                  closed={closed}
-                  onAdd={addPart}
-                  onChange={changePart}
-                  onRemove={removePart}
-                />
+                <JobPartsBox parts={form.parts} names={card.names} closed={closed} onAdd={addPart} onChange={changePart} onRemove={removePart} />
                 <JobLabourBox labour={form.labour} staff={staff} onAdd={addLabour} onChange={changeLabour} onRemove={removeLabour} />
               </div>
               <JobDetailsRow form={form} staff={staff} onEdit={card.edit} />

@@ -68,11 +68,7 @@ export function JobLabourBox({ labour, staff, onAdd, onChange, onRemove }: JobLa
             read={readHours}
             onChange={(hoursMilli) => onChange(i, { hoursMilli })}
           />
-          <AmountInput
-            aria-label={t('jobs.labourAmount')}
-            value={line.amountPaisa}
-            onChange={(paisa) => onChange(i, { amountPaisa: paisa ?? 0 })}
-          />
+          <AmountInput aria-label={t('jobs.labourAmount')} value={line.amountPaisa} onChange={(paisa) => onChange(i, { amountPaisa: paisa ?? 0 })} />
           <Button variant="ghost" size="icon" aria-label={t('pos.remove', { n: i + 1 })} onClick={() => onRemove(i)}>
             <Trash2 className="h-4 w-4" aria-hidden="true" />
           </Button>

@@ -6,7 +6,9 @@ const PLAIN_NUMBER = /^(\d*)(?:\.(\d*))?$/;
 /** Basis points as the shortest plain percentage: 1250 reads "12.5", 1000 reads "10". */
 export function percentText(bp: number): string {
   const whole = Math.trunc(bp / 100);
-  const cents = String(Math.abs(bp % 100)).padStart(2, '0').replace(/0+$/, '');
+  const cents = String(Math.abs(bp % 100))
+    .padStart(2, '0')
+    .replace(/0+$/, '');
   return cents ? `${whole}.${cents}` : String(whole);
 }
 

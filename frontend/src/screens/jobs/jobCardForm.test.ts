@@ -30,9 +30,20 @@ describe('the job card form', () => {
     const input = jobCardInput(jobView());
     expect(input.parts).toEqual([{ variantId: 11, qtyMilli: 2000, pricePaisa: 150_000, notes: '' }]);
     expect(input.labour).toEqual([{ description: 'Fit brake pads', mechanicStaffId: 5, hoursMilli: 1500, amountPaisa: 80_000 }]);
-    expect(Object.keys(input).sort()).toEqual(
-      ['bay', 'checklist', 'complaints', 'customerId', 'fuelLevel', 'labour', 'mechanicStaffId', 'notes', 'odometerKm', 'parts', 'promisedAt', 'vehicleId'],
-    );
+    expect(Object.keys(input).sort()).toEqual([
+      'bay',
+      'checklist',
+      'complaints',
+      'customerId',
+      'fuelLevel',
+      'labour',
+      'mechanicStaffId',
+      'notes',
+      'odometerKm',
+      'parts',
+      'promisedAt',
+      'vehicleId',
+    ]);
   });
 
   it.each([

@@ -35,9 +35,7 @@ export function useJobCard(start: JobCardStart) {
   const { t } = useTranslation();
   const [cardId, setCardId] = useState<number | null>(start.id);
   const [view, setView] = useState<JobCardView | null>(null);
-  const [form, setForm] = useState<JobCardInput | null>(() =>
-    start.id === null ? newJobForm(start.customerId, start.vehicleId, t) : null,
-  );
+  const [form, setForm] = useState<JobCardInput | null>(() => (start.id === null ? newJobForm(start.customerId, start.vehicleId, t) : null));
   const [names, setNames] = useState<Map<number, PartName>>(() => new Map());
   const [dirty, setDirty] = useState(false);
   const [busy, setBusy] = useState(false);

@@ -30,10 +30,13 @@ export function BrandsTab() {
   const done = (rows: Brand[]) => {
     queryClient.setQueryData(queryKeys.brands, rows);
   };
-  const add = useMutation({ mutationFn: (brand: string) => api.saveBrand(null, brand, true), onSuccess: (rows) => {
-    done(rows);
-    setName('');
-  } });
+  const add = useMutation({
+    mutationFn: (brand: string) => api.saveBrand(null, brand, true),
+    onSuccess: (rows) => {
+      done(rows);
+      setName('');
+    },
+  });
   const flip = useMutation({ mutationFn: (b: Brand) => api.saveBrand(b.id, b.name, !b.isActive), onSuccess: done });
 
   const submit = (e: FormEvent) => {

@@ -47,10 +47,13 @@ export const newCategory: CategoryInput = {
 export function CategoryForm({ category, parents, onClose, onDone }: CategoryFormProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState<CategoryInput>(() => category ?? newCategory);
-  const save = useMutation({ mutationFn: (input: CategoryInput) => api.saveCategory(category?.id ?? null, input), onSuccess: (list) => {
-    onDone(list);
-    onClose();
-  } });
+  const save = useMutation({
+    mutationFn: (input: CategoryInput) => api.saveCategory(category?.id ?? null, input),
+    onSuccess: (list) => {
+      onDone(list);
+      onClose();
+    },
+  });
   const commissionOn = useModule('commission');
   const loyaltyOn = useModule('loyalty');
 

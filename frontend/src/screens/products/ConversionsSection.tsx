@@ -49,7 +49,12 @@ export function ConversionsSection({ lists, canEdit }: ConversionsSectionProps) 
     saveConversion.mutate({ id: form.id, input }, { onSuccess: () => setForm(emptyConversion) });
   };
   const unitSelect = (value: number | null, label: string, onPick: (id: number | null) => void) => (
-    <NativeSelect aria-label={label} className="w-32" value={value ?? ''} onChange={(e) => onPick(e.target.value === '' ? null : Number(e.target.value))}>
+    <NativeSelect
+      aria-label={label}
+      className="w-32"
+      value={value ?? ''}
+      onChange={(e) => onPick(e.target.value === '' ? null : Number(e.target.value))}
+    >
       <option value="">{t('units.pick')}</option>
       {activeUnits.map((u) => (
         <option key={u.id} value={u.id}>
@@ -79,7 +84,12 @@ export function ConversionsSection({ lists, canEdit }: ConversionsSectionProps) 
             onChange={(e) => set({ factor: e.target.value })}
           />
           {unitSelect(form.to, t('units.to'), (to) => set({ to }))}
-          <AddOrSaveButtons editing={form.id !== null} addLabel={t('units.addConversion')} disabled={!ready} onCancel={() => setForm(emptyConversion)} />
+          <AddOrSaveButtons
+            editing={form.id !== null}
+            addLabel={t('units.addConversion')}
+            disabled={!ready}
+            onCancel={() => setForm(emptyConversion)}
+          />
         </form>
       )}
       <table className="w-full rounded-md border bg-background" data-testid="conversions-table">

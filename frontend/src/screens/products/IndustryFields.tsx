@@ -59,7 +59,12 @@ export function IndustryFields({ data, onChange, onValid }: SectionProps & { onV
       )}
       {shown.serials && (
         <>
-          <CheckRow id="product-serialized" label={t('products.serialized')} checked={data.isSerialized} onChange={(isSerialized) => onChange({ isSerialized })} />
+          <CheckRow
+            id="product-serialized"
+            label={t('products.serialized')}
+            checked={data.isSerialized}
+            onChange={(isSerialized) => onChange({ isSerialized })}
+          />
           <Field id="product-warranty" label={t('products.warranty')}>
             <Input
               id="product-warranty"

@@ -60,8 +60,18 @@ export function PartNumbersSection({ data, onChange }: SectionProps) {
       <h3 className="text-sm font-semibold">{t('products.fitment')}</h3>
       {fitments.map((f, i) => (
         <div key={i} className="flex items-center gap-2">
-          <Input aria-label={t('products.make')} placeholder={t('products.make')} value={f.make} onChange={(e) => setFitments(replaced(fitments, i, { make: e.target.value }))} />
-          <Input aria-label={t('products.model')} placeholder={t('products.model')} value={f.model} onChange={(e) => setFitments(replaced(fitments, i, { model: e.target.value }))} />
+          <Input
+            aria-label={t('products.make')}
+            placeholder={t('products.make')}
+            value={f.make}
+            onChange={(e) => setFitments(replaced(fitments, i, { make: e.target.value }))}
+          />
+          <Input
+            aria-label={t('products.model')}
+            placeholder={t('products.model')}
+            value={f.model}
+            onChange={(e) => setFitments(replaced(fitments, i, { model: e.target.value }))}
+          />
           <Input
             aria-label={t('products.yearFrom')}
             placeholder={t('products.yearFrom')}

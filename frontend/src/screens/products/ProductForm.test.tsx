@@ -15,7 +15,15 @@ afterEach(() => {
 });
 
 function detail(data: Partial<ProductData>, imageDataUrl: string | null = null): ProductDetail {
-  return { id: 5, variantId: 51, data: { ...emptyProduct(), name: 'Engine oil 4L', ...data }, imageDataUrl, stockMilli: 0, createdAt: '', updatedAt: '' };
+  return {
+    id: 5,
+    variantId: 51,
+    data: { ...emptyProduct(), name: 'Engine oil 4L', ...data },
+    imageDataUrl,
+    stockMilli: 0,
+    createdAt: '',
+    updatedAt: '',
+  };
 }
 
 function open({ modules = [], start = null, handlers = {} }: { modules?: Module[]; start?: ProductDetail | null; handlers?: Handlers } = {}) {
@@ -89,7 +97,9 @@ describe('ProductForm', () => {
 
   it('starts a new package with one car price at the sale price and shows packages their own sections', async () => {
     const { invoke } = open({ modules: ['services', 'wash_packages'] });
-    const kinds = within(screen.getByRole('combobox', { name: 'Type' })).getAllByRole('option').map((o) => o.textContent);
+    const kinds = within(screen.getByRole('combobox', { name: 'Type' }))
+      .getAllByRole('option')
+      .map((o) => o.textContent);
     expect(kinds).toEqual(['Stock item', 'Service', 'Wash package', 'Membership']);
     type('Name', 'Full wash');
     type('Sale price', '1500');
@@ -153,7 +163,15 @@ describe('ProductForm', () => {
     expect(screen.getByRole('textbox', { name: 'Load index' })).toBeTruthy();
     type('Width', '');
     expect((await saveAndRead(invoke)).input.data.tyre).toEqual({
-      width: null, profile: null, rim: null, loadIndex: '', speedRating: '', pattern: '', tyreType: '', dotWeek: null, dotYear: null,
+      width: null,
+      profile: null,
+      rim: null,
+      loadIndex: '',
+      speedRating: '',
+      pattern: '',
+      tyreType: '',
+      dotWeek: null,
+      dotYear: null,
     });
   });
 

@@ -105,7 +105,12 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
             </FormSection>
           )}
           {quickSaleOn && (
-            <CheckRow id="product-quick-sale" label={t('products.quickSale')} checked={data.quickSale ?? false} onChange={(quickSale) => change({ quickSale })} />
+            <CheckRow
+              id="product-quick-sale"
+              label={t('products.quickSale')}
+              checked={data.quickSale ?? false}
+              onChange={(quickSale) => change({ quickSale })}
+            />
           )}
           {data.kind === 'package' && <PackageSuppliesSection {...props} />}
           {data.kind === 'membership' && <MembershipSection {...props} />}

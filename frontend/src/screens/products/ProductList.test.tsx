@@ -18,7 +18,19 @@ afterEach(() => {
 let rows: ProductRow[];
 let total: number;
 beforeEach(() => {
-  rows = [productRow(), productRow({ id: 2, variantId: 21, kind: 'service', name: 'Oil change labour', code: 'S1', retailPricePaisa: 150000, costPaisa: null, stockMilli: 0 })];
+  rows = [
+    productRow(),
+    productRow({
+      id: 2,
+      variantId: 21,
+      kind: 'service',
+      name: 'Oil change labour',
+      code: 'S1',
+      retailPricePaisa: 150000,
+      costPaisa: null,
+      stockMilli: 0,
+    }),
+  ];
   total = 2;
 });
 
@@ -43,7 +55,8 @@ describe('ProductList', () => {
     open();
     await screen.findByText('Oil change labour');
     expect(heads()).toEqual(['Name', 'Item code', 'Category', 'Sale price', 'Purchase cost', 'Stock', '']);
-    for (const name of ['Add product', 'Import CSV…', 'Export CSV…', 'Labels', 'Labels for Engine oil 4L']) expect(screen.getByRole('button', { name })).toBeTruthy();
+    for (const name of ['Add product', 'Import CSV…', 'Export CSV…', 'Labels', 'Labels for Engine oil 4L'])
+      expect(screen.getByRole('button', { name })).toBeTruthy();
     expect(screen.getAllByRole('button', { name: 'Edit' })).toHaveLength(2);
     expect(screen.getByTestId('product-count').textContent).toBe('Showing 2 of 2');
   });
@@ -60,7 +73,11 @@ describe('ProductList', () => {
   it('shows stock and kind per row: the unit and warning at the reorder point, a badge and a dash for services', async () => {
     rows = [productRow({ stockMilli: 2500, reorderPointMilli: 3000, unitCode: 'L', discountedPricePaisa: 420000 }), rows[1]];
     open();
-    const [oil, service] = (await screen.findAllByTestId('product-row')).map((r) => within(r).getAllByRole('cell').map((c) => c.textContent));
+    const [oil, service] = (await screen.findAllByTestId('product-row')).map((r) =>
+      within(r)
+        .getAllByRole('cell')
+        .map((c) => c.textContent),
+    );
     expect(oil).toEqual(['Engine oil 4L', 'A100', '', 'Rs. 4,500Rs. 4,200', 'Rs. 4,000', '2.5 L', 'EditDelete']);
     expect(service.slice(0, 6)).toEqual(['Oil change labourService', 'S1', '', 'Rs. 1,500', '', '—']);
     expect(screen.getByText('2.5 L').className).toContain('text-warning');

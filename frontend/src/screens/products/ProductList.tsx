@@ -186,11 +186,7 @@ export function ProductList() {
       )}
 
       {editing !== null && (
-        <ProductForm
-          detail={editing === 'new' ? null : editing}
-          onClose={() => setEditing(null)}
-          onSaved={() => setEditing(null)}
-        />
+        <ProductForm detail={editing === 'new' ? null : editing} onClose={() => setEditing(null)} onSaved={() => setEditing(null)} />
       )}
       {deleting && (
         <ReasonDialog

@@ -46,7 +46,15 @@ export function ProductMainFields({ data, onChange, lookups, nameError }: Produc
         </Field>
       )}
       <Field id="product-name" label={t('products.name')} error={nameError} className={kinds.length > 1 ? undefined : 'md:col-span-2'}>
-        <Input id="product-name" dir="auto" autoFocus autoComplete="off" aria-invalid={nameError ? 'true' : undefined} value={data.name} onChange={(e) => onChange({ name: e.target.value })} />
+        <Input
+          id="product-name"
+          dir="auto"
+          autoFocus
+          autoComplete="off"
+          aria-invalid={nameError ? 'true' : undefined}
+          value={data.name}
+          onChange={(e) => onChange({ name: e.target.value })}
+        />
       </Field>
       {status !== null && productFieldVisible(status, 'name_2') && (
         <Field id="product-name2" label={t('products.name2')}>

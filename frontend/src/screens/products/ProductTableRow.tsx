@@ -85,9 +85,7 @@ export function ProductTableRow({ row, columns, canEdit, onEdit, onDelete, onLab
         <Price row={row} />
       </td>
       {columns.cost && (
-        <td className="px-3 py-2 text-end tabular text-muted-foreground">
-          {stock && row.costPaisa !== null ? formatMoney(row.costPaisa) : ''}
-        </td>
+        <td className="px-3 py-2 text-end tabular text-muted-foreground">{stock && row.costPaisa !== null ? formatMoney(row.costPaisa) : ''}</td>
       )}
       <td className="px-3 py-2 text-end tabular">
         <Stock row={row} />

@@ -49,7 +49,12 @@ export function PurchaseUnitRow({ row, n, units, baseUnitId, baseName, basePrice
         ))}
       </NativeSelect>
       <span>=</span>
-      <FactorInput aria-label={t('products.purchaseFactor')} className="w-24 text-end tabular" value={row.factorMilli} onChange={(factorMilli) => onChange({ factorMilli })} />
+      <FactorInput
+        aria-label={t('products.purchaseFactor')}
+        className="w-24 text-end tabular"
+        value={row.factorMilli}
+        onChange={(factorMilli) => onChange({ factorMilli })}
+      />
       <span>{baseName}</span>
       <label className="flex items-center gap-2 text-sm">
         <input

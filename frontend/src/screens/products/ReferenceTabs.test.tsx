@@ -27,10 +27,15 @@ describe('CategoriesTab', () => {
     installBridge({ list_categories: () => list });
     renderInShop(<CategoriesTab />);
     await screen.findByText('Car batteries');
-    const names = screen.getAllByRole('row').slice(1).map((r) => within(r).getAllByRole('cell')[0].textContent);
+    const names = screen
+      .getAllByRole('row')
+      .slice(1)
+      .map((r) => within(r).getAllByRole('cell')[0].textContent);
     expect(names).toEqual(['Batteries', 'Car batteries', 'Filters']);
     fireEvent.click(within(screen.getAllByRole('row')[1]).getByRole('button', { name: 'Edit' }));
-    const parents = within(screen.getByRole('combobox', { name: 'Inside' })).getAllByRole('option').map((o) => o.textContent);
+    const parents = within(screen.getByRole('combobox', { name: 'Inside' }))
+      .getAllByRole('option')
+      .map((o) => o.textContent);
     expect(parents).toEqual(['Top level', 'Filters']);
   });
 
@@ -43,7 +48,10 @@ describe('CategoriesTab', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(callsOf(invoke, 'save_category')[0]).toMatchObject({ id: 3, input: { parentId: null, name: 'Car batteries', color: '#1F2A66' } });
-    const names = screen.getAllByRole('row').slice(1).map((r) => within(r).getAllByRole('cell')[0].textContent);
+    const names = screen
+      .getAllByRole('row')
+      .slice(1)
+      .map((r) => within(r).getAllByRole('cell')[0].textContent);
     expect(names).toEqual(['Batteries', 'Filters', 'Car batteries']);
   });
 });
@@ -52,7 +60,10 @@ describe('BrandsTab', () => {
   it('adds a brand by name and switches one off', async () => {
     const invoke = installBridge({
       list_brands: () => [{ id: 1, name: 'Shell', isActive: true, products: 3 }],
-      save_brand: (args) => [{ id: 1, name: 'Shell', isActive: true, products: 3 }, { id: 2, name: String(args.name), isActive: true, products: 0 }],
+      save_brand: (args) => [
+        { id: 1, name: 'Shell', isActive: true, products: 3 },
+        { id: 2, name: String(args.name), isActive: true, products: 0 },
+      ],
     });
     renderInShop(<BrandsTab />);
     await screen.findByText('Shell');
@@ -61,10 +72,12 @@ describe('BrandsTab', () => {
     await screen.findByText('Total');
     expect((screen.getByRole('textbox', { name: 'Brand name' }) as HTMLInputElement).value).toBe('');
     fireEvent.click(within(screen.getAllByRole('row')[1]).getByRole('button', { name: 'Inactive' }));
-    await waitFor(() => expect(callsOf(invoke, 'save_brand')).toEqual([
-      { id: null, name: 'Total', isActive: true },
-      { id: 1, name: 'Shell', isActive: false },
-    ]));
+    await waitFor(() =>
+      expect(callsOf(invoke, 'save_brand')).toEqual([
+        { id: null, name: 'Total', isActive: true },
+        { id: 1, name: 'Shell', isActive: false },
+      ]),
+    );
   });
 });
 
@@ -104,7 +117,9 @@ describe('UnitsTab', () => {
     }
     fireEvent.change(factor, { target: { value: '1000' } });
     fireEvent.click(save);
-    await waitFor(() => expect(callsOf(invoke, 'save_unit_conversion')).toEqual([{ id: 5, input: { fromUnitId: 1, toUnitId: 2, factorMilli: 1_000_000 } }]));
+    await waitFor(() =>
+      expect(callsOf(invoke, 'save_unit_conversion')).toEqual([{ id: 5, input: { fromUnitId: 1, toUnitId: 2, factorMilli: 1_000_000 } }]),
+    );
     expect(invalidate).toHaveBeenCalledWith({ queryKey: ['productUnits'] });
     expect(factor.value).toBe('');
   });

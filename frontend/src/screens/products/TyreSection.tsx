@@ -30,12 +30,7 @@ export function TyreSection({ data, onChange }: SectionProps) {
 
   const numberBox = (field: NumberField, label: string) => (
     <Field key={field} id={`tyre-${field}`} label={label}>
-      <Input
-        id={`tyre-${field}`}
-        inputMode="numeric"
-        value={tyre?.[field] ?? ''}
-        onChange={(e) => set({ [field]: digitsOrNull(e.target.value) })}
-      />
+      <Input id={`tyre-${field}`} inputMode="numeric" value={tyre?.[field] ?? ''} onChange={(e) => set({ [field]: digitsOrNull(e.target.value) })} />
     </Field>
   );
   const textBox = (field: TextField, label: string) => (

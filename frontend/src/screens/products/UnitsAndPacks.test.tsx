@@ -16,7 +16,15 @@ afterEach(() => {
 });
 
 function open(data: Partial<ProductData>, modules: Module[] = [], handlers: Handlers = {}) {
-  const start: ProductDetail = { id: 5, variantId: 51, data: { ...emptyProduct(), name: 'Soap', retailPricePaisa: 4500, ...data }, imageDataUrl: null, stockMilli: 0, createdAt: '', updatedAt: '' };
+  const start: ProductDetail = {
+    id: 5,
+    variantId: 51,
+    data: { ...emptyProduct(), name: 'Soap', retailPricePaisa: 4500, ...data },
+    imageDataUrl: null,
+    stockMilli: 0,
+    createdAt: '',
+    updatedAt: '',
+  };
   const invoke = installBridge({ product_lookups: () => lookups, save_product: () => start, convert_units: () => null, ...handlers });
   renderInShop(<ProductForm detail={start} onClose={() => undefined} onSaved={vi.fn()} />, { modules });
   return invoke;
@@ -34,7 +42,7 @@ const counterUnit = () => screen.queryByRole('combobox', { name: 'Counter unit' 
 describe('Units and packs', () => {
   it('asks for the unit first', async () => {
     open({});
-    expect(await screen.findByText('Choose the item\'s unit first to add the units you buy it in (carton, drum…).')).toBeTruthy();
+    expect(await screen.findByText("Choose the item's unit first to add the units you buy it in (carton, drum…).")).toBeTruthy();
   });
 
   it.each([
@@ -69,7 +77,11 @@ describe('Units and packs', () => {
       ],
     });
     await screen.findAllByRole('option', { name: 'Carton' });
-    expect(within(counterUnit()!).getAllByRole('option').map((o) => o.textContent)).toEqual(['Piece', 'Carton', 'Dozen']);
+    expect(
+      within(counterUnit()!)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Piece', 'Carton', 'Dozen']);
     expect((within(pack(1)).getByRole('textbox', { name: 'Price per Carton' }) as HTMLInputElement).placeholder).toBe('1080');
     fireEvent.click(within(pack(1)).getByRole('checkbox', { name: 'Sell by the Carton at the counter' }));
     expect(counterUnit()!.value).toBe('');
@@ -103,11 +115,21 @@ describe('Units and packs', () => {
   it('links a loose item to its pack and clears both the pack and the loose units with Delete', async () => {
     const invoke = open({ unitId: 1 }, ['loose_units'], {
       search_products: () => ({ rows: [productRow({ id: 9, name: 'Engine oil drum 208L' })], total: 1 }),
-      get_product: () => ({ id: 9, variantId: 91, data: { ...emptyProduct(), name: 'Engine oil drum 208L' }, imageDataUrl: null, stockMilli: 0, createdAt: '', updatedAt: '' }),
+      get_product: () => ({
+        id: 9,
+        variantId: 91,
+        data: { ...emptyProduct(), name: 'Engine oil drum 208L' },
+        imageDataUrl: null,
+        stockMilli: 0,
+        createdAt: '',
+        updatedAt: '',
+      }),
     });
     fireEvent.change(screen.getByPlaceholderText('Find the pack item (drum, carton)'), { target: { value: 'dr' } });
     fireEvent.click(await screen.findByRole('button', { name: 'Engine oil drum 208L' }));
-    expect(callsOf(invoke, 'search_products').at(-1)).toEqual({ filter: { q: 'dr', categoryId: null, kind: 'stock', includeInactive: false, lowStock: false, limit: 8, offset: 0 } });
+    expect(callsOf(invoke, 'search_products').at(-1)).toEqual({
+      filter: { q: 'dr', categoryId: null, kind: 'stock', includeInactive: false, lowStock: false, limit: 8, offset: 0 },
+    });
     await screen.findByText('Engine oil drum 208L');
     fireEvent.change(screen.getByRole('textbox', { name: 'Loose units per pack' }), { target: { value: '208' } });
     fireEvent.click(within(screen.getByTestId('loose-item')).getByRole('button', { name: 'Delete' }));
@@ -118,20 +140,56 @@ describe('Units and packs', () => {
 
 describe('VariantsEditor in the form', () => {
   it('makes one variant per pair only on "Make the variants", keeping an existing pair as it was', async () => {
-    const kept = { id: 7, option1: 'S', option2: 'Red', sku: 'TS-S', barcode: '111', retailPricePaisa: 99900, discountedPricePaisa: null, isActive: true, stockMilli: 4000 };
-    const invoke = open({ options: [{ name: 'Size', values: ['S'] }, { name: 'Colour', values: ['Red'] }], variants: [kept] }, ['variants']);
+    const kept = {
+      id: 7,
+      option1: 'S',
+      option2: 'Red',
+      sku: 'TS-S',
+      barcode: '111',
+      retailPricePaisa: 99900,
+      discountedPricePaisa: null,
+      isActive: true,
+      stockMilli: 4000,
+    };
+    const invoke = open(
+      {
+        options: [
+          { name: 'Size', values: ['S'] },
+          { name: 'Colour', values: ['Red'] },
+        ],
+        variants: [kept],
+      },
+      ['variants'],
+    );
     const editor = screen.getByTestId('variants-editor');
     fireEvent.change(within(editor).getByRole('textbox', { name: 'Values of option 1 (comma between)' }), { target: { value: 'S, M, S' } });
     expect(within(editor).getAllByRole('row')).toHaveLength(2);
     fireEvent.click(within(editor).getByRole('button', { name: 'Make the variants' }));
-    expect(within(editor).getAllByRole('row').map((r) => r.firstChild?.textContent)).toEqual(['Variant', 'S / Red', 'M / Red']);
+    expect(
+      within(editor)
+        .getAllByRole('row')
+        .map((r) => r.firstChild?.textContent),
+    ).toEqual(['Variant', 'S / Red', 'M / Red']);
     fireEvent.change(within(editor).getByRole('textbox', { name: 'Code for M / Red' }), { target: { value: 'TS-M' } });
     fireEvent.change(within(editor).getByRole('textbox', { name: 'Price for M / Red' }), { target: { value: '' } });
     const data = await sent(invoke);
-    expect(data.options).toEqual([{ name: 'Size', values: ['S', 'M'] }, { name: 'Colour', values: ['Red'] }]);
+    expect(data.options).toEqual([
+      { name: 'Size', values: ['S', 'M'] },
+      { name: 'Colour', values: ['Red'] },
+    ]);
     expect(data.variants).toEqual([
       kept,
-      { id: null, option1: 'M', option2: 'Red', sku: 'TS-M', barcode: '', retailPricePaisa: 4500, discountedPricePaisa: null, isActive: true, stockMilli: 0 },
+      {
+        id: null,
+        option1: 'M',
+        option2: 'Red',
+        sku: 'TS-M',
+        barcode: '',
+        retailPricePaisa: 4500,
+        discountedPricePaisa: null,
+        isActive: true,
+        stockMilli: 0,
+      },
     ]);
   });
 });

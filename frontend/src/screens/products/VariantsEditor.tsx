@@ -32,7 +32,10 @@ export function VariantsEditor({ options, variants, price, onChange }: VariantsE
     onChange(made, makeVariants(made, variants, price));
   };
   const setVariant = (i: number, patch: Partial<VariantData>) =>
-    onChange([...options], variants.map((v, j) => (j === i ? { ...v, ...patch } : v)));
+    onChange(
+      [...options],
+      variants.map((v, j) => (j === i ? { ...v, ...patch } : v)),
+    );
 
   return (
     <div data-testid="variants-editor" className="grid gap-3 md:col-span-2">
@@ -79,7 +82,11 @@ export function VariantsEditor({ options, variants, price, onChange }: VariantsE
                     {label}
                   </td>
                   <td className={cell}>
-                    <Input aria-label={t('products.skuFor', { variant: label })} value={v.sku} onChange={(e) => setVariant(i, { sku: e.target.value })} />
+                    <Input
+                      aria-label={t('products.skuFor', { variant: label })}
+                      value={v.sku}
+                      onChange={(e) => setVariant(i, { sku: e.target.value })}
+                    />
                   </td>
                   <td className={cell}>
                     <Input

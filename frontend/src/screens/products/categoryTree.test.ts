@@ -13,6 +13,13 @@ describe('category tree', () => {
       { id: 6, parentId: 99, name: 'Orphan' },
     ];
     expect(treeOrder(list).map((c) => c.id)).toEqual([1, 3, 5, 2, 4, 6]);
-    expect(treeOrder(list).map(categoryOptionText)).toEqual(['Batteries', '— Car batteries', '— Bike batteries', 'Filters', '— Air filters', '— Orphan']);
+    expect(treeOrder(list).map(categoryOptionText)).toEqual([
+      'Batteries',
+      '— Car batteries',
+      '— Bike batteries',
+      'Filters',
+      '— Air filters',
+      '— Orphan',
+    ]);
   });
 });

@@ -5,9 +5,18 @@ import { fitsOf, listFilter } from './productFilter';
 describe('product list filter', () => {
   it.each([
     [{ make: '  ', model: 'Corolla', year: '2015' }, null],
-    [{ make: ' Toyota ', model: ' Corolla ', year: '2015' }, { make: 'Toyota', model: 'Corolla', year: 2015 }],
-    [{ make: 'Toyota', model: '', year: '201' }, { make: 'Toyota', model: '', year: null }],
-    [{ make: 'Toyota', model: '', year: '20155' }, { make: 'Toyota', model: '', year: null }],
+    [
+      { make: ' Toyota ', model: ' Corolla ', year: '2015' },
+      { make: 'Toyota', model: 'Corolla', year: 2015 },
+    ],
+    [
+      { make: 'Toyota', model: '', year: '201' },
+      { make: 'Toyota', model: '', year: null },
+    ],
+    [
+      { make: 'Toyota', model: '', year: '20155' },
+      { make: 'Toyota', model: '', year: null },
+    ],
   ])('the Fits boxes %j send %j', (text, fits) => {
     expect(fitsOf(text)).toEqual(fits);
   });

@@ -1,10 +1,34 @@
 import { describe, expect, it } from 'vitest';
 
 import type { Category, Module } from '../../bridge/bindings.gen';
-import { categoryChoices, emptyProduct, kindsOffered, membershipFor, newPartNumber, percentBpOf, reorderMilliOf, withKind, withPackagePrice } from './productForm';
+import {
+  categoryChoices,
+  emptyProduct,
+  kindsOffered,
+  membershipFor,
+  newPartNumber,
+  percentBpOf,
+  reorderMilliOf,
+  withKind,
+  withPackagePrice,
+} from './productForm';
 
 function category(id: number, name: string, parentId: number | null = null, isActive = true): Category {
-  return { id, parentId, code: '', name, name2: '', color: '', allowPurchase: false, commissionKind: 'none', commissionValue: 0, loyaltyPointsPer100Rupees: 1, sortOrder: 0, isActive, products: 0 };
+  return {
+    id,
+    parentId,
+    code: '',
+    name,
+    name2: '',
+    color: '',
+    allowPurchase: false,
+    commissionKind: 'none',
+    commissionValue: 0,
+    loyaltyPointsPer100Rupees: 1,
+    sortOrder: 0,
+    isActive,
+    products: 0,
+  };
 }
 
 describe('product form rules', () => {
@@ -12,7 +36,10 @@ describe('product form rules', () => {
     [[], ['stock']],
     [['services'], ['stock', 'service']],
     [['wash_packages'], ['stock', 'package', 'membership']],
-    [['services', 'wash_packages'], ['stock', 'service', 'package', 'membership']],
+    [
+      ['services', 'wash_packages'],
+      ['stock', 'service', 'package', 'membership'],
+    ],
   ])('modules %j offer the kinds %j', (modules, kinds) => {
     expect(kindsOffered(modules)).toEqual(kinds);
   });
@@ -72,7 +99,13 @@ describe('product form rules', () => {
   });
 
   it('offers active categories and the chosen one, each parent followed by its own sub-categories', () => {
-    const list = [category(1, 'Oils'), category(2, 'Filters'), category(3, 'Old', null, false), category(4, 'Synthetic', 1), category(5, 'Gone', 1, false)];
+    const list = [
+      category(1, 'Oils'),
+      category(2, 'Filters'),
+      category(3, 'Old', null, false),
+      category(4, 'Synthetic', 1),
+      category(5, 'Gone', 1, false),
+    ];
     expect(categoryChoices(list, null).map((c) => c.name)).toEqual(['Oils', 'Synthetic', 'Filters']);
     expect(categoryChoices(list, 5).map((c) => c.name)).toEqual(['Oils', 'Synthetic', 'Gone', 'Filters']);
   });

@@ -1,14 +1,6 @@
 // The product record the form edits, and the small rules of its boxes.
 
-import type {
-  Category,
-  MembershipPlan,
-  Module,
-  PackagePrice,
-  PartNumber,
-  ProductData,
-  ProductKind,
-} from '../../bridge/bindings.gen';
+import type { Category, MembershipPlan, Module, PackagePrice, PartNumber, ProductData, ProductKind } from '../../bridge/bindings.gen';
 import { scaledDecimal } from '../../lib/decimalText';
 import { treeOrder } from './categoryTree';
 

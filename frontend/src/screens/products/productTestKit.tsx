@@ -21,7 +21,10 @@ export interface ShopOptions {
 }
 
 /** Renders inside a shop with these modules and rights; `printed` records every print. */
-export function renderInShop(ui: ReactElement, { modules = [], permissions = allPermissions, productFields = [], industry = 'general_store' }: ShopOptions = {}) {
+export function renderInShop(
+  ui: ReactElement,
+  { modules = [], permissions = allPermissions, productFields = [], industry = 'general_store' }: ShopOptions = {},
+) {
   const print = vi.fn(async () => undefined);
   const status = statusRecord({ modules, permissions, productFields, industry });
   const rendered = renderWithCache(
@@ -34,7 +37,21 @@ export function renderInShop(ui: ReactElement, { modules = [], permissions = all
 
 export const lookups: ProductLookups = {
   categories: [
-    { id: 1, parentId: null, code: '', name: 'Oils', name2: '', color: '#1F2A66', allowPurchase: false, commissionKind: 'none', commissionValue: 0, loyaltyPointsPer100Rupees: 1, sortOrder: 0, isActive: true, products: 2 },
+    {
+      id: 1,
+      parentId: null,
+      code: '',
+      name: 'Oils',
+      name2: '',
+      color: '#1F2A66',
+      allowPurchase: false,
+      commissionKind: 'none',
+      commissionValue: 0,
+      loyaltyPointsPer100Rupees: 1,
+      sortOrder: 0,
+      isActive: true,
+      products: 2,
+    },
   ],
   brands: [{ id: 1, name: 'Shell', isActive: true, products: 1 }],
   units: [

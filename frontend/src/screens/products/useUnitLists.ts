@@ -41,7 +41,11 @@ export function useUnitLists() {
 
   /** The first failure among the changes and the two lists. */
   const failure =
-    saveUnit.error ?? flipUnit.error ?? (units.isError ? units.error : null) ?? (conversions.isError ? conversions.error : null) ?? saveConversion.error;
+    saveUnit.error ??
+    flipUnit.error ??
+    (units.isError ? units.error : null) ??
+    (conversions.isError ? conversions.error : null) ??
+    saveConversion.error;
 
   return { units, conversions, saveUnit, flipUnit, saveConversion, deleteConversion, failure };
 }

@@ -12,7 +12,14 @@ export interface OptionLine {
 export function optionsOf(lines: readonly OptionLine[]): ProductOption[] {
   return lines.flatMap((line) => {
     const name = line.name.trim();
-    const values = [...new Set(line.values.split(',').map((v) => v.trim()).filter((v) => v !== ''))];
+    const values = [
+      ...new Set(
+        line.values
+          .split(',')
+          .map((v) => v.trim())
+          .filter((v) => v !== ''),
+      ),
+    ];
     return name !== '' && values.length > 0 ? [{ name, values }] : [];
   });
 }
@@ -29,9 +36,7 @@ export function optionLinesOf(options: readonly ProductOption[], defaultNames: r
 export function variantCombinations(options: readonly ProductOption[]): [string, string][] {
   const [first, second] = options;
   if (!first || first.values.length === 0) return [];
-  return first.values.flatMap((a): [string, string][] =>
-    second ? second.values.map((b): [string, string] => [a, b]) : [[a, '']],
-  );
+  return first.values.flatMap((a): [string, string][] => (second ? second.values.map((b): [string, string] => [a, b]) : [[a, '']]));
 }
 
 /** One variant per combination: the existing one of the same pair, else a new one at the product's price. */

@@ -42,7 +42,13 @@ function figures(over: Partial<Analytics> = {}): Analytics {
         { key: 'sales', kind: 'money', total: true },
         { key: 'margin', kind: 'percent', total: false },
       ],
-      rows: [[{ text: 'Shell', value: null }, { text: null, value: 4_800_000 }, { text: null, value: 1250 }]],
+      rows: [
+        [
+          { text: 'Shell', value: null },
+          { text: null, value: 4_800_000 },
+          { text: null, value: 1250 },
+        ],
+      ],
       totals: [],
       dateFrom: '2025-11-01',
       dateTo: '2026-10-09',
@@ -64,9 +70,11 @@ describe('AnalyticsView', () => {
     const invoke = open({ analytics: () => figures() });
     const months = await screen.findByTestId('analytics-months');
     expect(callsOf(invoke, 'analytics')[0].filter).toEqual({ dateFrom: '2025-11-01', dateTo: '2026-10-09' });
-    expect(within(screen.getByTestId('analytics-tiles')).getAllByText(/./).map((e) => e.textContent)).toEqual([
-      'Sales', 'Rs. 48,000', 'Average bill', 'Rs. 6,000', 'Customers', '4', 'Came back', '23.5%',
-    ]);
+    expect(
+      within(screen.getByTestId('analytics-tiles'))
+        .getAllByText(/./)
+        .map((e) => e.textContent),
+    ).toEqual(['Sales', 'Rs. 48,000', 'Average bill', 'Rs. 6,000', 'Customers', '4', 'Came back', '23.5%']);
     expect(tableText(months)).toEqual([
       ['Month', 'Bills', 'Sales', 'Average bill', 'Customers', 'New', 'Returning'],
       ['2026-09', '4', 'Rs. 24,000', 'Rs. 6,000', '3', '1', '2'],

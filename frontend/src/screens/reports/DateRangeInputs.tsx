@@ -24,11 +24,26 @@ export function DateRangeInputs({ range, today, onChange }: DateRangeInputsProps
       <label htmlFor={`${id}-from`} className="flex h-10 items-center text-sm">
         {t('sales.from')}
       </label>
-      <DateField id={`${id}-from`} required className="w-48" value={range.from} max={range.to} onChange={(iso) => iso && onChange({ ...range, from: iso })} />
+      <DateField
+        id={`${id}-from`}
+        required
+        className="w-48"
+        value={range.from}
+        max={range.to}
+        onChange={(iso) => iso && onChange({ ...range, from: iso })}
+      />
       <label htmlFor={`${id}-to`} className="flex h-10 items-center text-sm">
         {t('sales.to')}
       </label>
-      <DateField id={`${id}-to`} required className="w-48" value={range.to} min={range.from} max={today} onChange={(iso) => iso && onChange({ ...range, to: iso })} />
+      <DateField
+        id={`${id}-to`}
+        required
+        className="w-48"
+        value={range.to}
+        min={range.from}
+        max={today}
+        onChange={(iso) => iso && onChange({ ...range, to: iso })}
+      />
     </FaultRow>
   );
 }

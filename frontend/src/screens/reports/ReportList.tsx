@@ -32,9 +32,7 @@ export function ReportList({ reports, selected, onSelect }: ReportListProps) {
             if (members.length === 0) return null;
             return (
               <div key={group} className="flex flex-col gap-0.5">
-                <h2 className="px-2 text-xs font-semibold uppercase tracking-wide text-muted-foreground">
-                  {t(`reports.groups.${group}`)}
-                </h2>
+                <h2 className="px-2 text-xs font-semibold uppercase tracking-wide text-muted-foreground">{t(`reports.groups.${group}`)}</h2>
                 {members.map((r) => (
                   <button
                     key={r.id}

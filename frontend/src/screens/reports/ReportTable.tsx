@@ -45,11 +45,7 @@ export function ReportTable({ report, title, headers, loading }: ReportTableProp
       renderCells={(r) => {
         const row = report.rows[r];
         return report.columns.map((col, i) => (
-          <td
-            key={i}
-            dir="auto"
-            className={classNames('whitespace-nowrap px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}
-          >
+          <td key={i} dir="auto" className={classNames('whitespace-nowrap px-3 py-1.5', align(numeric[i]), isNegative(row[i]) && 'text-destructive')}>
             {screenCellText(t, report.id, col, row[i])}
           </td>
         ));

@@ -173,6 +173,10 @@ describe('a report read in two steps', () => {
     expect(askedRows[2].from).toBe(0);
     await answerRows(2, stretch(after, 0, 5, 8));
     await shows([header, ...billRows('After', [100, 200, 300, 400, 900]), ['Total (5 rows)', 'Rs. 19']]);
-    expect(table().flat().some((cell) => cell.startsWith('Before'))).toBe(false);
+    expect(
+      table()
+        .flat()
+        .some((cell) => cell.startsWith('Before')),
+    ).toBe(false);
   });
 });

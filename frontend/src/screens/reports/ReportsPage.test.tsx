@@ -64,7 +64,9 @@ const salesReport = report(
 
 const wideReport = report(
   'daily',
-  ['date', 'invoices', 'sales', 'returns', 'revenue', 'cost', 'grossProfit'].map((k, i) => [k, i === 0 ? 'date' : 'money', i > 0] as [string, ColKind, boolean]),
+  ['date', 'invoices', 'sales', 'returns', 'revenue', 'cost', 'grossProfit'].map(
+    (k, i) => [k, i === 0 ? 'date' : 'money', i > 0] as [string, ColKind, boolean],
+  ),
   [],
   Array.from({ length: 7 }, () => money(0)),
 );
@@ -117,7 +119,16 @@ describe('ReportsPage tabs', () => {
     ['an analytics user gets both tabs', cashier({ ...noPermissions, canSeeReports: true, canSeeAnalytics: true }), '/reports', 'Reports'],
     ['an admin opens the analytics tab from the address', admin(), '/reports?tab=analytics', 'Analytics'],
   ])('%s', async (_, status, path, selected) => {
-    open(status, { ...baseHandlers(), analytics: () => { throw refusal('date_range', 'errors.dateRange'); } }, path);
+    open(
+      status,
+      {
+        ...baseHandlers(),
+        analytics: () => {
+          throw refusal('date_range', 'errors.dateRange');
+        },
+      },
+      path,
+    );
     if (selected === null) {
       await screen.findByRole('navigation', { name: 'Reports' });
       expect(screen.queryByRole('tablist')).toBeNull();
@@ -128,7 +139,12 @@ describe('ReportsPage tabs', () => {
   });
 
   it('shows a failing report list', async () => {
-    open(admin(), { ...baseHandlers(), list_reports: () => { throw refusal('forbidden', 'errors.forbidden'); } });
+    open(admin(), {
+      ...baseHandlers(),
+      list_reports: () => {
+        throw refusal('forbidden', 'errors.forbidden');
+      },
+    });
     expect((await screen.findByRole('alert')).textContent).toBe("You don't have permission to do this.");
   });
 });
@@ -143,7 +159,14 @@ describe('ReportView', () => {
     expect(screen.getByRole('heading', { name: 'Sales (bills)' })).toBeTruthy();
     expect(screen.getByTestId('report-subtitle').textContent).toBe('09-10-2026');
     expect(filters(invoke)[0]).toEqual({
-      dateFrom: today, dateTo: today, customerId: null, userId: null, staffId: null, categoryId: null, brandId: null, supplierId: null,
+      dateFrom: today,
+      dateTo: today,
+      customerId: null,
+      userId: null,
+      staffId: null,
+      categoryId: null,
+      brandId: null,
+      supplierId: null,
     });
   });
 
@@ -316,7 +339,9 @@ describe('ReportView export and print', () => {
     const { invoke } = open(admin(), {
       ...baseHandlers({ sales: salesReport }),
       shell_save_dialog: () => path,
-      export_report: () => { throw refusal('export_failed', 'errors.exportFailed'); },
+      export_report: () => {
+        throw refusal('export_failed', 'errors.exportFailed');
+      },
     });
     await screen.findByTestId('report-table');
     fireEvent.click(screen.getByRole('button', { name: 'CSV' }));

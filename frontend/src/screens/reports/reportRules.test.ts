@@ -56,7 +56,11 @@ describe('the filter sent', () => {
 
   it.each([
     ['sales sends the people only', 'sales', { customerId: 7, userId: 2, staffId: 3, categoryId: null, brandId: null, supplierId: null }],
-    ['purchases sends the supplier only', 'purchases', { customerId: null, userId: null, staffId: null, categoryId: null, brandId: null, supplierId: 6 }],
+    [
+      'purchases sends the supplier only',
+      'purchases',
+      { customerId: null, userId: null, staffId: null, categoryId: null, brandId: null, supplierId: 6 },
+    ],
     ['daily sends all six', 'daily', { customerId: 7, userId: 2, staffId: 3, categoryId: 4, brandId: 5, supplierId: 6 }],
     ['cash sends none', 'cash', { customerId: null, userId: null, staffId: null, categoryId: null, brandId: null, supplierId: null }],
   ] as const)('%s', (_, id, ids) => {

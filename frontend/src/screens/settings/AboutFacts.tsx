@@ -29,10 +29,7 @@ export function AboutFacts({ info }: { info: AboutInfo }) {
       {facts.map(([label, value, testId]) => (
         <div key={label} className="contents">
           <dt className="text-muted-foreground">{label}</dt>
-          <dd
-            data-testid={testId}
-            className={testId === 'data-dir' ? 'select-all break-all font-mono text-sm' : undefined}
-          >
+          <dd data-testid={testId} className={testId === 'data-dir' ? 'select-all break-all font-mono text-sm' : undefined}>
             {value}
           </dd>
         </div>

@@ -23,7 +23,11 @@ export function AddByName({ label, button, maxLength, onAdd, saving }: AddByName
   const submit = (e: FormEvent) => {
     e.preventDefault();
     // A refused add keeps the name for another try; the list shows the error.
-    if (ready) onAdd(name).then(() => setName(''), () => undefined);
+    if (ready)
+      onAdd(name).then(
+        () => setName(''),
+        () => undefined,
+      );
   };
 
   return (

@@ -81,7 +81,11 @@ describe('BackupTab', () => {
   });
 
   it('shows the stored settings again with the error when a change is refused', async () => {
-    openBackup({ save_backup_settings: () => { throw refusal('invalid', 'errors.backupFolder'); } });
+    openBackup({
+      save_backup_settings: () => {
+        throw refusal('invalid', 'errors.backupFolder');
+      },
+    });
     const auto = (await screen.findByRole('switch')) as HTMLInputElement;
     fireEvent.click(auto);
     expect(await screen.findByText('That folder does not exist or cannot be written to.')).toBeTruthy();
@@ -94,7 +98,9 @@ describe('BackupTab', () => {
       backup_now: () => '/data/backups/now.db',
       shell_open_dialog: () => folder,
       backup_to_folder: (a) => `${a.folder as string}/copy.db`,
-      export_support_bundle: () => { throw refusal('invalid', 'errors.backupFolder'); },
+      export_support_bundle: () => {
+        throw refusal('invalid', 'errors.backupFolder');
+      },
     });
     await screen.findByTestId('backups');
     fireEvent.click(screen.getByRole('button', { name: 'Back up now' }));
@@ -145,7 +151,11 @@ describe('BackupTab', () => {
   it.each<[string, 'backup_now' | 'backup_to_folder' | 'export_support_bundle', string]>([
     ['Back up now', 'backup_now', 'Backup saved: /data/backups/now.db'],
     ['Back up to USB…', 'backup_to_folder', 'Backup saved: /data/backups/now.db'],
-    ['Save support files…', 'export_support_bundle', 'Support files saved in /data/backups/now.db. They contain logs and counts only, no customer data.'],
+    [
+      'Save support files…',
+      'export_support_bundle',
+      'Support files saved in /data/backups/now.db. They contain logs and counts only, no customer data.',
+    ],
   ])('holds "%s" while its copy is written, so a second click writes no second copy', async (label, command, saved) => {
     let answer: (path: string) => void = () => {};
     const invoke = openBackup({
@@ -210,7 +220,13 @@ describe('AboutTab', () => {
       about: () => about,
       // A page of the list: the count comes from its total, not from the rows sent.
       stock_check: ({ limit, offset }) => ({
-        rows: Array.from({ length: Math.max(0, Math.min(Number(limit), mismatches - Number(offset))) }, (_, i) => ({ variantId: i, warehouseId: 1, batchId: null, levelMilli: 1, logMilli: 0 })),
+        rows: Array.from({ length: Math.max(0, Math.min(Number(limit), mismatches - Number(offset))) }, (_, i) => ({
+          variantId: i,
+          warehouseId: 1,
+          batchId: null,
+          levelMilli: 1,
+          logMilli: 0,
+        })),
         total: mismatches,
       }),
       recount_stock: () => {
@@ -225,19 +241,32 @@ describe('AboutTab', () => {
     expect(await screen.findByText('250 stock levels do not match their history (changed outside the app).')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Recount from history' }));
     expect(await screen.findByText('Repaired 250 levels; stock now matches its history.')).toBeTruthy();
-    expect(callsOf(invoke, 'stock_check')).toEqual([{ limit: 1, offset: 0 }, { limit: 1, offset: 0 }]);
+    expect(callsOf(invoke, 'stock_check')).toEqual([
+      { limit: 1, offset: 0 },
+      { limit: 1, offset: 0 },
+    ]);
   });
 
   it.each([
-    [{ databaseOk: true, databaseMessage: '', audit: { ok: true, checked: 1, firstBadId: null }, keptCopies: [] }, ['Database is healthy and the audit log is intact (1 entry checked).']],
+    [
+      { databaseOk: true, databaseMessage: '', audit: { ok: true, checked: 1, firstBadId: null }, keptCopies: [] },
+      ['Database is healthy and the audit log is intact (1 entry checked).'],
+    ],
     [
       { databaseOk: false, databaseMessage: 'page 4 damaged', audit: { ok: false, checked: 9, firstBadId: 5 }, keptCopies: [] },
       ['Database problem: page 4 damaged', 'The audit log was changed outside the app (first changed entry: #5).'],
     ],
     // Sound pages and chain, but kept totals that had drifted from their records: a fault of the file.
     [
-      { databaseOk: true, databaseMessage: 'ok', audit: { ok: true, checked: 4, firstBadId: null }, keptCopies: ['stock_figures', 'sales_line_days'] },
-      ['Totals kept beside the records did not match them (changed outside the app) and were rebuilt from the records: stock figures, daily sales totals.'],
+      {
+        databaseOk: true,
+        databaseMessage: 'ok',
+        audit: { ok: true, checked: 4, firstBadId: null },
+        keptCopies: ['stock_figures', 'sales_line_days'],
+      },
+      [
+        'Totals kept beside the records did not match them (changed outside the app) and were rebuilt from the records: stock figures, daily sales totals.',
+      ],
     ],
   ])('reads the integrity report %#', async (report, texts) => {
     installBridge({ about: () => about, check_integrity: () => report });

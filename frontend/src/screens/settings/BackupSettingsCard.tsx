@@ -37,12 +37,7 @@ export function BackupSettingsCard({ overview }: { overview: BackupOverview }) {
   return (
     <Card>
       <CardContent className="flex flex-col gap-4 pt-6">
-        <CheckRow
-          id="backup-auto"
-          label={t('backup.auto')}
-          checked={shown.autoBackupEnabled}
-          onChange={(on) => change({ autoBackupEnabled: on })}
-        />
+        <CheckRow id="backup-auto" label={t('backup.auto')} checked={shown.autoBackupEnabled} onChange={(on) => change({ autoBackupEnabled: on })} />
         <div className="flex flex-col gap-2">
           <span className="font-medium">{t('backup.mirror')}</span>
           <div className="flex items-center gap-2">

@@ -71,9 +71,7 @@ export function BusinessTab() {
               {t('settings.changeIndustry')}
             </Button>
           </div>
-          {view.latestVersion > view.profileVersion && (
-            <Alert>{t('settings.profileNewer', { version: view.latestVersion })}</Alert>
-          )}
+          {view.latestVersion > view.profileVersion && <Alert>{t('settings.profileNewer', { version: view.latestVersion })}</Alert>}
           <p data-testid="catalog-counts">{t('settings.catalogCounts', { ...view.counts })}</p>
         </CardContent>
       </Card>
@@ -88,12 +86,7 @@ export function BusinessTab() {
         </CardContent>
       </Card>
       {changing && (
-        <IndustryChangeDialog
-          current={view.industry}
-          catalog={catalog.data ?? null}
-          onApplied={stored}
-          onClose={() => setChanging(false)}
-        />
+        <IndustryChangeDialog current={view.industry} catalog={catalog.data ?? null} onApplied={stored} onClose={() => setChanging(false)} />
       )}
     </div>
   );

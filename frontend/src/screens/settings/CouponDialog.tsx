@@ -53,8 +53,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
     set('discountValue', percentToBp(text) ?? 0);
   };
 
-  const toggleCategory = (id: number, on: boolean) =>
-    set('categoryIds', on ? [...data.categoryIds, id] : data.categoryIds.filter((c) => c !== id));
+  const toggleCategory = (id: number, on: boolean) => set('categoryIds', on ? [...data.categoryIds, id] : data.categoryIds.filter((c) => c !== id));
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -71,13 +70,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
         <form onSubmit={submit} className="flex flex-col gap-4">
           <div className="grid grid-cols-3 gap-4">
             <Field id="cp-code" label={t('coupons.code')}>
-              <Input
-                id="cp-code"
-                autoFocus
-                className="font-mono uppercase"
-                value={data.code}
-                onChange={(e) => set('code', e.target.value)}
-              />
+              <Input id="cp-code" autoFocus className="font-mono uppercase" value={data.code} onChange={(e) => set('code', e.target.value)} />
             </Field>
             <Field id="cp-kind" label={t('coupons.kind')}>
               <NativeSelect id="cp-kind" value={data.discountKind} onChange={(e) => changeKind(e.target.value)}>
@@ -89,12 +82,7 @@ export function CouponDialog({ coupon, onClose }: CouponDialogProps) {
               {percent ? (
                 <Input id="cp-value" inputMode="decimal" value={percentText} onChange={(e) => typePercent(e.target.value)} />
               ) : (
-                <AmountInput
-                  id="cp-value"
-                  optional
-                  value={data.discountValue}
-                  onChange={(paisa) => set('discountValue', paisa ?? 0)}
-                />
+                <AmountInput id="cp-value" optional value={data.discountValue} onChange={(paisa) => set('discountValue', paisa ?? 0)} />
               )}
             </Field>
             <Field id="cp-max" label={t('coupons.maxDiscount')}>

@@ -33,12 +33,7 @@ export function CouponsTab() {
             {t('coupons.new')}
           </Button>
           <label className="flex items-center gap-2">
-            <input
-              type="checkbox"
-              className="h-4 w-4"
-              checked={includeInactive}
-              onChange={(e) => setIncludeInactive(e.target.checked)}
-            />
+            <input type="checkbox" className="h-4 w-4" checked={includeInactive} onChange={(e) => setIncludeInactive(e.target.checked)} />
             {t('coupons.showInactive')}
           </label>
         </div>
@@ -62,12 +57,7 @@ export function CouponsTab() {
                 onClick={() => setEditing({ coupon })}
                 onKeyDown={(e) => e.key === 'Enter' && setEditing({ coupon })}
               >
-                <td
-                  className={classNames(
-                    'py-2 pe-3 font-mono font-bold',
-                    !coupon.data.isActive && 'text-muted-foreground line-through',
-                  )}
-                >
+                <td className={classNames('py-2 pe-3 font-mono font-bold', !coupon.data.isActive && 'text-muted-foreground line-through')}>
                   {coupon.data.code}
                 </td>
                 <td className="py-2 pe-3">{discountText(coupon.data)}</td>

@@ -58,11 +58,7 @@ export function FreeServicesTab() {
       columns={[
         {
           cell: (row) => (
-            <span
-              dir="auto"
-              className={classNames(!row.isActive && 'text-muted-foreground line-through')}
-              data-testid="free-service-name"
-            >
+            <span dir="auto" className={classNames(!row.isActive && 'text-muted-foreground line-through')} data-testid="free-service-name">
               {row.name}
             </span>
           ),
@@ -70,13 +66,7 @@ export function FreeServicesTab() {
         {
           cell: (row, i) => (
             <div className="flex items-center justify-end gap-2">
-              <Button
-                variant="ghost"
-                size="icon"
-                aria-label={t('common.moveUp')}
-                disabled={i === 0 || save.isPending}
-                onClick={() => move(i, -1)}
-              >
+              <Button variant="ghost" size="icon" aria-label={t('common.moveUp')} disabled={i === 0 || save.isPending} onClick={() => move(i, -1)}>
                 <ArrowUp className="h-4 w-4" aria-hidden="true" />
               </Button>
               <Button

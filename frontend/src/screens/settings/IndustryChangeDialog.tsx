@@ -106,11 +106,7 @@ export function IndustryChangeDialog({ current, catalog, onApplied, onClose }: I
               )}
               <p className="text-sm text-muted-foreground">{t('settings.nothingDeleted')}</p>
             </div>
-            <ModuleToggleList
-              rows={modules}
-              enabled={chosen}
-              onToggle={(id, on) => setChosen(toggleModule(chosen, id, on, modules))}
-            />
+            <ModuleToggleList rows={modules} enabled={chosen} onToggle={(id, on) => setChosen(toggleModule(chosen, id, on, modules))} />
             {defaults && (
               <CheckRow
                 id="ic-addDefaults"

@@ -77,8 +77,7 @@ export function InvoiceSettingsTab() {
   const edited = record.draft;
   if (!edited) return null;
 
-  const set = <K extends keyof InvoiceSettings>(field: K, value: InvoiceSettings[K]) =>
-    record.edit((r) => ({ ...r, [field]: value }));
+  const set = <K extends keyof InvoiceSettings>(field: K, value: InvoiceSettings[K]) => record.edit((r) => ({ ...r, [field]: value }));
 
   const refused = refusedFields(record.saving.error, fieldsByRefusal);
   const marked = (id: string) => (refused.includes(id) ? 'true' : undefined);

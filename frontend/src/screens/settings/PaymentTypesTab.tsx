@@ -53,9 +53,7 @@ export function PaymentTypesTab() {
               <span className="font-semibold" dir="auto">
                 {row.name}
               </span>
-              {row.isSystem && (
-                <span className="ms-2 rounded bg-muted px-1.5 py-0.5 text-xs">{t('paymentTypes.system')}</span>
-              )}
+              {row.isSystem && <span className="ms-2 rounded bg-muted px-1.5 py-0.5 text-xs">{t('paymentTypes.system')}</span>}
             </>
           ),
         },
@@ -77,12 +75,7 @@ export function PaymentTypesTab() {
           className: 'text-end',
           cell: (row) =>
             !row.isSystem && (
-              <Button
-                variant="outline"
-                size="sm"
-                disabled={save.isPending}
-                onClick={() => change(row, { isActive: !row.isActive })}
-              >
+              <Button variant="outline" size="sm" disabled={save.isPending} onClick={() => change(row, { isActive: !row.isActive })}>
                 {t(row.isActive ? 'common.inactive' : 'common.active')}
               </Button>
             ),

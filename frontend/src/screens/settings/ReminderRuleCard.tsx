@@ -39,12 +39,7 @@ export function ReminderRuleCard({ stored }: { stored: ReminderRule }) {
       <CardContent className="pt-6">
         <form onSubmit={submit} className="flex flex-col gap-3">
           <label className="flex items-start gap-3">
-            <input
-              type="checkbox"
-              className="mt-1 h-5 w-5"
-              checked={rule.isEnabled}
-              onChange={(e) => set('isEnabled', e.target.checked)}
-            />
+            <input type="checkbox" className="mt-1 h-5 w-5" checked={rule.isEnabled} onChange={(e) => set('isEnabled', e.target.checked)} />
             <span>
               <span className="block text-lg font-semibold">{t(`due.kinds.${rule.kind}`)}</span>
               <span className="block text-sm text-muted-foreground">{t(`reminders.about.${rule.kind}`)}</span>

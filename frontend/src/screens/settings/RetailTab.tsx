@@ -23,12 +23,7 @@ import { wholeOrZero } from './typedWhole';
 import { useSettingsRecord } from './useSettingsRecord';
 
 type WholeField =
-  | 'returnPolicyDays'
-  | 'scaleItemDigits'
-  | 'scaleValueDigits'
-  | 'loyaltyRupeesPerPoint'
-  | 'loyaltyMinRedeemPoints'
-  | 'loyaltyExpiryDays';
+  'returnPolicyDays' | 'scaleItemDigits' | 'scaleValueDigits' | 'loyaltyRupeesPerPoint' | 'loyaltyMinRedeemPoints' | 'loyaltyExpiryDays';
 
 const prefixLength = 4;
 
@@ -50,16 +45,10 @@ export function RetailTab() {
   if (!edited || !stored) return <p className="text-muted-foreground">{t('common.loading')}</p>;
 
   const cur = currentRegional().currencySymbol;
-  const set = <K extends keyof RetailSettings>(field: K, value: RetailSettings[K]) =>
-    record.edit((r) => ({ ...r, [field]: value }));
+  const set = <K extends keyof RetailSettings>(field: K, value: RetailSettings[K]) => record.edit((r) => ({ ...r, [field]: value }));
   const whole = (field: WholeField, label: string, hint?: string) => (
     <Field id={`rt-${field}`} label={label} hint={hint}>
-      <Input
-        id={`rt-${field}`}
-        inputMode="numeric"
-        value={String(edited[field])}
-        onChange={(e) => set(field, wholeOrZero(e.target.value))}
-      />
+      <Input id={`rt-${field}`} inputMode="numeric" value={String(edited[field])} onChange={(e) => set(field, wholeOrZero(e.target.value))} />
     </Field>
   );
 
@@ -69,9 +58,7 @@ export function RetailTab() {
         <CardHeader>
           <CardTitle>{t('retail.returns')}</CardTitle>
         </CardHeader>
-        <CardContent className="max-w-xs">
-          {whole('returnPolicyDays', t('retail.returnPolicyDays'), t('retail.returnPolicyHint'))}
-        </CardContent>
+        <CardContent className="max-w-xs">{whole('returnPolicyDays', t('retail.returnPolicyDays'), t('retail.returnPolicyHint'))}</CardContent>
       </Card>
       <Card>
         <CardHeader>
@@ -90,11 +77,7 @@ export function RetailTab() {
           </Field>
           {whole('scaleItemDigits', t('retail.scaleItemDigits'))}
           <Field id="rt-scaleValueKind" label={t('retail.scaleValueKind')}>
-            <NativeSelect
-              id="rt-scaleValueKind"
-              value={edited.scaleValueKind}
-              onChange={(e) => set('scaleValueKind', e.target.value)}
-            >
+            <NativeSelect id="rt-scaleValueKind" value={edited.scaleValueKind} onChange={(e) => set('scaleValueKind', e.target.value)}>
               <option value="weight">{t('retail.weight')}</option>
               <option value="price">{t('retail.price', { cur })}</option>
             </NativeSelect>

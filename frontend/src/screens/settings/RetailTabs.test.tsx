@@ -20,8 +20,7 @@ afterEach(() => {
 
 const byId = (id: string) => document.getElementById(id) as HTMLInputElement;
 const type = (id: string, value: string) => fireEvent.change(byId(id), { target: { value } });
-const button = (name: string, inside: HTMLElement = document.body) =>
-  within(inside).getByRole('button', { name }) as HTMLButtonElement;
+const button = (name: string, inside: HTMLElement = document.body) => within(inside).getByRole('button', { name }) as HTMLButtonElement;
 
 const rules: ReminderRule[] = [
   { kind: 'credit_due', isEnabled: true, daysBefore: 0, intervalDays: null, intervalKm: null, thresholdPaisa: 100000, minAgeDays: 30 },
@@ -147,7 +146,11 @@ describe('TargetsTab', () => {
     const sold = tableText(within(box).getByRole('table'))[2];
     expect(sold.slice(1, 5).map((c) => c !== '')).toEqual([true, true, true, false]);
     const soldCells = within(box).getAllByRole('row')[2].querySelectorAll('td');
-    expect([...soldCells].slice(0, 3).map((c) => c.className.match(/text-(success|destructive)/)?.[1] ?? null)).toEqual(['success', 'destructive', null]);
+    expect([...soldCells].slice(0, 3).map((c) => c.className.match(/text-(success|destructive)/)?.[1] ?? null)).toEqual([
+      'success',
+      'destructive',
+      null,
+    ]);
 
     const jan = () => within(screen.getByTestId('targets-Asad')).getByLabelText('Target for Jan') as HTMLInputElement;
     fireEvent.change(jan(), { target: { value: '999' } });

@@ -118,9 +118,7 @@ describe('SettingsScreen', () => {
         save_free_service: (args) => {
           // Until the first save is answered the second must not have been sent.
           expect(callsOf(invoke, 'save_free_service')).toHaveLength(args.id === 1 ? 1 : 2);
-          list = list
-            .map((r) => (r.id === args.id ? { ...r, sortOrder: args.sortOrder as number } : r))
-            .sort((a, b) => a.sortOrder - b.sortOrder);
+          list = list.map((r) => (r.id === args.id ? { ...r, sortOrder: args.sortOrder as number } : r)).sort((a, b) => a.sortOrder - b.sortOrder);
           return list;
         },
       });

@@ -69,16 +69,13 @@ export function ShopProfileTab() {
     // The header shows the shop's name and the idle lock runs on its minutes, both from the status record.
   });
   // The logo and the idle lock are not shop texts: changing them leaves the "Saved" note.
-  const picker = useLogoPicker((dataUrl) =>
-    record.edit((d) => ({ ...d, logo: { kind: 'set', dataUrl }, preview: dataUrl }), true),
-  );
+  const picker = useLogoPicker((dataUrl) => record.edit((d) => ({ ...d, logo: { kind: 'set', dataUrl }, preview: dataUrl }), true));
 
   if (record.loadError) return <Alert variant="destructive">{errorText(t, record.loadError)}</Alert>;
   const draft = record.draft;
   if (!draft) return null;
 
-  const setField = (field: FormField, value: string) =>
-    record.edit((d) => ({ ...d, profile: { ...d.profile, [field]: value } }));
+  const setField = (field: FormField, value: string) => record.edit((d) => ({ ...d, profile: { ...d.profile, [field]: value } }));
   const refused = refusedFields(record.saving.error, fieldsByRefusal);
   const marked = (id: string) => (refused.includes(id) ? 'true' : undefined);
 

@@ -26,13 +26,7 @@ export function SignInFields({ kind, secret, onChange }: SignInFieldsProps) {
         <div className="flex gap-6">
           {kinds.map((k) => (
             <label key={k} className="flex items-center gap-2">
-              <input
-                type="radio"
-                name="u-authKind"
-                className="h-4 w-4"
-                checked={kind === k}
-                onChange={() => onChange(k, '')}
-              />
+              <input type="radio" name="u-authKind" className="h-4 w-4" checked={kind === k} onChange={() => onChange(k, '')} />
               {t(k === 'pin' ? 'users.pin' : 'users.password')}
             </label>
           ))}

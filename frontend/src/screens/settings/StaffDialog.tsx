@@ -95,21 +95,10 @@ export function StaffDialog({ member, onClose }: { member: StaffMember | null; o
               </NativeSelect>
             </Field>
             <Field id="st-phone" label={t('staff.phone')}>
-              <Input
-                id="st-phone"
-                type="tel"
-                maxLength={textLimits.staffPhone}
-                value={data.phone}
-                onChange={(e) => set('phone', e.target.value)}
-              />
+              <Input id="st-phone" type="tel" maxLength={textLimits.staffPhone} value={data.phone} onChange={(e) => set('phone', e.target.value)} />
             </Field>
             <Field id="st-cnic" label={t('staff.cnic')}>
-              <Input
-                id="st-cnic"
-                maxLength={textLimits.staffIdNumber}
-                value={data.cnic}
-                onChange={(e) => set('cnic', e.target.value)}
-              />
+              <Input id="st-cnic" maxLength={textLimits.staffIdNumber} value={data.cnic} onChange={(e) => set('cnic', e.target.value)} />
             </Field>
             <Field id="st-joiningDate" label={t('staff.joiningDate')}>
               <DateField id="st-joiningDate" value={data.joiningDate ?? ''} onChange={(iso) => set('joiningDate', iso === '' ? null : iso)} />

@@ -76,10 +76,7 @@ export function TargetBox({ row, year }: TargetBoxProps) {
           <tr>
             <th className="text-start font-medium">{t('targets.achieved')}</th>
             {monthKeys.map((key, i) => (
-              <td
-                key={key}
-                className={classNames('px-0.5 pt-1 text-end tabular', soldClass(row.targetsPaisa[i], row.achievedPaisa[i]))}
-              >
+              <td key={key} className={classNames('px-0.5 pt-1 text-end tabular', soldClass(row.targetsPaisa[i], row.achievedPaisa[i]))}>
                 {row.achievedPaisa[i] === 0 ? '' : formatMoney(row.achievedPaisa[i])}
               </td>
             ))}

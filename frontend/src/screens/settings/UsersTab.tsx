@@ -23,7 +23,8 @@ export function UsersTab() {
   const close = () => setOpen(null);
 
   if (users.isError) return <Alert variant="destructive">{errorText(t, users.error)}</Alert>;
-  const now = Date.now();
+  // A lock is shown as it stood when the list was read: every change to a user reads it again.
+  const readAt = users.dataUpdatedAt;
 
   return (
     <ListTab
@@ -42,7 +43,7 @@ export function UsersTab() {
                 {row.name}
               </span>
               {!row.isActive && ` (${t('users.inactive')})`}
-              {row.lockedUntil && Date.parse(row.lockedUntil) > now && (
+              {row.lockedUntil && Date.parse(row.lockedUntil) > readAt && (
                 <span className="ms-2 text-sm text-warning">{t('users.locked', { time: formatDateTime(row.lockedUntil) })}</span>
               )}
             </>

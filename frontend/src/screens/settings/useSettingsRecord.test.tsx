@@ -60,11 +60,7 @@ function ShopForm({ store }: { store: ReturnType<typeof fakeStore> }) {
     <form onSubmit={record.submit}>
       <p data-testid="cached">{cached.data?.name}</p>
       <input aria-label="Name" value={draft.name} onChange={(e) => record.edit((d) => ({ ...d, name: e.target.value }))} />
-      <input
-        aria-label="Minutes"
-        value={draft.minutesText}
-        onChange={(e) => record.edit((d) => ({ ...d, minutesText: e.target.value }))}
-      />
+      <input aria-label="Minutes" value={draft.minutesText} onChange={(e) => record.edit((d) => ({ ...d, minutesText: e.target.value }))} />
       <SaveBar saving={record.saving} />
     </form>
   );

@@ -20,9 +20,7 @@ const groups = ['automotive', 'retail'] as const;
 export function BusinessStep({ form, errors, industries, onChoose }: BusinessStepProps) {
   const { t } = useTranslation();
   const [search, setSearch] = useState('');
-  const matching = industries.filter((card) =>
-    industryMatches(search, t(`industries.${card.id}.name`), t(`industries.${card.id}.description`)),
-  );
+  const matching = industries.filter((card) => industryMatches(search, t(`industries.${card.id}.name`), t(`industries.${card.id}.description`)));
 
   return (
     <div className="flex flex-col gap-4">

@@ -18,11 +18,7 @@ export function InvoiceStep({ form, update, errors }: StepProps) {
   return (
     <div className="grid gap-4 md:grid-cols-2">
       <Field id="setup-pageSize" label={t('setup.pageSize')}>
-        <NativeSelect
-          id="setup-pageSize"
-          value={form.pageSize}
-          onChange={(e) => update({ pageSize: e.target.value as PageSize })}
-        >
+        <NativeSelect id="setup-pageSize" value={form.pageSize} onChange={(e) => update({ pageSize: e.target.value as PageSize })}>
           {pageSizes.map((size) => (
             <option key={size} value={size}>
               {t(`setup.pageSizes.${size}`)}
@@ -46,12 +42,7 @@ export function InvoiceStep({ form, update, errors }: StepProps) {
         />
       </Field>
       <div className="flex flex-col gap-3 md:col-span-2">
-        <CheckRow
-          id="setup-gstEnabled"
-          label={t('setup.gstEnabled')}
-          checked={form.gstEnabled}
-          onChange={(gstEnabled) => update({ gstEnabled })}
-        />
+        <CheckRow id="setup-gstEnabled" label={t('setup.gstEnabled')} checked={form.gstEnabled} onChange={(gstEnabled) => update({ gstEnabled })} />
         {form.gstEnabled && (
           <div className="grid gap-4 ps-8 md:grid-cols-2">
             <Field id="setup-gstRate" label={t('setup.gstRate')} error={errors.gstRate ? t(errors.gstRate) : undefined}>

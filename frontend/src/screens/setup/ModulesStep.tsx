@@ -19,14 +19,8 @@ export function ModulesStep({ form, update, modules }: ModulesStepProps) {
   const rows = modules.filter((m) => !setElsewhere.has(m.id));
   return (
     <div className="flex flex-col gap-4">
-      <p className="text-muted-foreground">
-        {t('setup.modulesIntro', { industry: t(`industries.${form.industry}.name`) })}
-      </p>
-      <ModuleToggleList
-        rows={rows}
-        enabled={form.modules}
-        onToggle={(id, on) => update({ modules: toggleModule(form.modules, id, on, modules) })}
-      />
+      <p className="text-muted-foreground">{t('setup.modulesIntro', { industry: t(`industries.${form.industry}.name`) })}</p>
+      <ModuleToggleList rows={rows} enabled={form.modules} onToggle={(id, on) => update({ modules: toggleModule(form.modules, id, on, modules) })} />
       <LayoutPreview service={form.modules.includes('vehicles')} />
     </div>
   );

@@ -12,18 +12,9 @@ export function RegionStep({ form, update }: StepProps) {
   return (
     <div className="flex flex-col gap-5">
       <p className="text-muted-foreground">{t('region.stepIntro')}</p>
-      <RegionForm
-        value={form.region}
-        onChange={(region) => update({ region })}
-        onCountry={(code) => update(presetStart(code))}
-      />
+      <RegionForm value={form.region} onChange={(region) => update({ region })} onCountry={(code) => update(presetStart(code))} />
       <Field id="setup-paymentMethods" label={t('region.paymentMethods')} hint={t('region.paymentMethodsSetupHint')}>
-        <Input
-          id="setup-paymentMethods"
-          dir="auto"
-          value={form.paymentMethods}
-          onChange={(e) => update({ paymentMethods: e.target.value })}
-        />
+        <Input id="setup-paymentMethods" dir="auto" value={form.paymentMethods} onChange={(e) => update({ paymentMethods: e.target.value })} />
       </Field>
     </div>
   );

@@ -99,10 +99,7 @@ export function SetupWizard() {
   if (complete.isSuccess) {
     return (
       <div className="flex min-h-screen items-center justify-center bg-muted p-6">
-        <RecoveryCodeScreen
-          result={complete.data}
-          onStart={() => void queryClient.invalidateQueries({ queryKey: queryKeys.appStatus })}
-        />
+        <RecoveryCodeScreen result={complete.data} onStart={() => void queryClient.invalidateQueries({ queryKey: queryKeys.appStatus })} />
       </div>
     );
   }
@@ -128,9 +125,7 @@ export function SetupWizard() {
             <div ref={stepBox} className="contents">
               {step === 'region' && <RegionStep {...stepProps} />}
               {step === 'shop' && <ShopStep {...stepProps} />}
-              {step === 'business' && (
-                <BusinessStep {...stepProps} industries={industries} onChoose={chooseIndustry} />
-              )}
+              {step === 'business' && <BusinessStep {...stepProps} industries={industries} onChoose={chooseIndustry} />}
               {step === 'modules' && catalog.data && card && <ModulesStep {...stepProps} modules={catalog.data.modules} />}
               {step === 'admin' && <AdminStep {...stepProps} />}
               {step === 'invoice' && <InvoiceStep {...stepProps} />}
@@ -139,11 +134,7 @@ export function SetupWizard() {
             {complete.isError && <Alert variant="destructive">{errorText(t, complete.error)}</Alert>}
           </CardContent>
           <CardFooter className="justify-between">
-            <Button
-              variant="outline"
-              disabled={stepIndex === 0 || complete.isPending}
-              onClick={() => setStepIndex(stepIndex - 1)}
-            >
+            <Button variant="outline" disabled={stepIndex === 0 || complete.isPending} onClick={() => setStepIndex(stepIndex - 1)}>
               {t('common.back')}
             </Button>
             <Button type="submit" disabled={complete.isPending}>

@@ -34,9 +34,7 @@ export function StepPills({ current, reached }: StepPillsProps) {
               index !== at && !passed && 'bg-background text-muted-foreground',
             )}
           >
-            <span className="flex w-4 shrink-0 justify-center">
-              {passed ? <Check className="h-4 w-4" aria-hidden="true" /> : index + 1}
-            </span>
+            <span className="flex w-4 shrink-0 justify-center">{passed ? <Check className="h-4 w-4" aria-hidden="true" /> : index + 1}</span>
             {t(`setup.steps.${step}`)}
           </li>
         );

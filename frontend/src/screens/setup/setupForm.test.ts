@@ -73,19 +73,20 @@ describe('rateText and percentToBp', () => {
 });
 
 describe('validateSetupStep', () => {
-  it.each<SetupStep>(['region', 'shop', 'business', 'modules', 'admin', 'invoice', 'data'])(
-    'passes a filled form on %s',
-    (step) => {
-      expect(validateSetupStep(step, filled)).toEqual({});
-    },
-  );
+  it.each<SetupStep>(['region', 'shop', 'business', 'modules', 'admin', 'invoice', 'data'])('passes a filled form on %s', (step) => {
+    expect(validateSetupStep(step, filled)).toEqual({});
+  });
 
   // legend: step, changes to the filled form, the complaints
   it.each<[SetupStep, Partial<SetupForm>, Record<string, string>]>([
     ['shop', { shop: { ...filled.shop, shopName: '   ' } }, { shopName: 'validation.required' }],
     ['shop', { shop: { ...filled.shop, shopName: 'A'.repeat(300) } }, { shopName: 'validation.tooLong' }],
     ['shop', { shop: { ...filled.shop, shopName: ` ${'ہ'.repeat(80)} ` } }, {}],
-    ['shop', { shop: { ...filled.shop, address: 'x'.repeat(201), ntn: '1'.repeat(31) } }, { address: 'validation.tooLong', ntn: 'validation.tooLong' }],
+    [
+      'shop',
+      { shop: { ...filled.shop, address: 'x'.repeat(201), ntn: '1'.repeat(31) } },
+      { address: 'validation.tooLong', ntn: 'validation.tooLong' },
+    ],
     ['admin', { adminName: 'ع'.repeat(61) }, { adminName: 'validation.tooLong' }],
     ['business', { industry: '' }, { industry: 'validation.required' }],
     ['admin', { adminName: ' ' }, { adminName: 'validation.required' }],

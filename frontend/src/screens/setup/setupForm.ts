@@ -81,7 +81,9 @@ export const setupFormDefaults: SetupForm = {
 /** A rate in basis points as the percent text the wizard shows ("18", "7.5", "0"). */
 export function rateText(bp: number): string {
   const whole = Math.trunc(bp / 100);
-  const rest = String(Math.abs(bp % 100)).padStart(2, '0').replace(/0+$/, '');
+  const rest = String(Math.abs(bp % 100))
+    .padStart(2, '0')
+    .replace(/0+$/, '');
   return rest ? `${whole}.${rest}` : String(whole);
 }
 
@@ -157,7 +159,7 @@ export function validateSetupStep(step: SetupStep, form: SetupForm): SetupErrors
  * unchecked, so the country preset's rate is sent instead of whatever the hidden field holds.
  */
 export function buildSetupInput(form: SetupForm): SetupInput {
-  const rate = form.gstEnabled ? percentToBp(form.gstRate) ?? 0 : findCountryPreset(form.region.countryCode).taxRateBp;
+  const rate = form.gstEnabled ? (percentToBp(form.gstRate) ?? 0) : findCountryPreset(form.region.countryCode).taxRateBp;
   return {
     region: form.region,
     paymentMethods: form.paymentMethods

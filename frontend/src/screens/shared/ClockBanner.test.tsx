@@ -29,9 +29,21 @@ describe('ClockBanner', () => {
   });
 
   it.each<[ClockStatus, string, string]>([
-    [behind, "The computer's date or time looks wrong", 'The clock is 2 hours behind the last time this app was used (09-10-2026 15:20). New records are blocked until this is fixed.'],
-    [{ ...behind, state: 'ahead', minutesBehind: 0, daysAhead: 40 }, "The computer's date jumped far ahead", 'The clock is 40 days ahead of the last time this app was used (09-10-2026 15:20).'],
-    [{ ...behind, lastSeen: null }, "The computer's date or time looks wrong", 'The clock is 2 hours behind the last time this app was used (). New records are blocked until this is fixed.'],
+    [
+      behind,
+      "The computer's date or time looks wrong",
+      'The clock is 2 hours behind the last time this app was used (09-10-2026 15:20). New records are blocked until this is fixed.',
+    ],
+    [
+      { ...behind, state: 'ahead', minutesBehind: 0, daysAhead: 40 },
+      "The computer's date jumped far ahead",
+      'The clock is 40 days ahead of the last time this app was used (09-10-2026 15:20).',
+    ],
+    [
+      { ...behind, lastSeen: null },
+      "The computer's date or time looks wrong",
+      'The clock is 2 hours behind the last time this app was used (). New records are blocked until this is fixed.',
+    ],
   ])('warns in its own words (%#)', (clock, title, body) => {
     renderWithCache(<ClockBanner clock={clock} users={users} />);
     const banner = screen.getByTestId('clock-banner');

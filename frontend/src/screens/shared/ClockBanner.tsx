@@ -25,11 +25,7 @@ export function ClockBanner({ clock, users }: ClockBannerProps) {
   const lastSeen = clock.lastSeen ? formatDateTime(clock.lastSeen) : '';
   const now = formatDateTime(clock.now);
   return (
-    <Alert
-      variant="destructive"
-      data-testid="clock-banner"
-      className="flex flex-col gap-2 rounded-none border-x-0 border-t-0"
-    >
+    <Alert variant="destructive" data-testid="clock-banner" className="flex flex-col gap-2 rounded-none border-x-0 border-t-0">
       <p className="flex items-center gap-2 font-semibold">
         <TriangleAlert className="h-5 w-5 shrink-0" aria-hidden="true" />
         {t(behind ? 'clock.behindTitle' : 'clock.aheadTitle')}

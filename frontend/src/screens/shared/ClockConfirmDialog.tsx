@@ -72,14 +72,7 @@ export function ClockConfirmDialog({ open, onOpenChange, now, users }: ClockConf
             </NativeSelect>
           </Field>
           <Field id="clockSecret" label={t('clock.secret')}>
-            <Input
-              id="clockSecret"
-              type="password"
-              autoComplete="off"
-              autoFocus
-              value={secret}
-              onChange={(e) => setSecret(e.target.value)}
-            />
+            <Input id="clockSecret" type="password" autoComplete="off" autoFocus value={secret} onChange={(e) => setSecret(e.target.value)} />
           </Field>
           {confirm.isError && <Alert variant="destructive">{errorText(t, confirm.error)}</Alert>}
           <Button type="submit" disabled={confirm.isPending || secret.length < 4}>

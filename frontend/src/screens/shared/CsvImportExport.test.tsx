@@ -62,7 +62,9 @@ describe('CsvImportExport', () => {
     const { invoke } = open({ shell_open_dialog: () => '/tmp/p.csv', preview_product_import: () => preview });
     fireEvent.click(screen.getByRole('button', { name: 'Import CSV…' }));
     const dialog = await screen.findByRole('dialog');
-    expect(callsOf(invoke, 'shell_open_dialog')).toEqual([{ options: { directory: false, multiple: false, filters: [{ name: 'CSV', extensions: ['csv', 'txt'] }] } }]);
+    expect(callsOf(invoke, 'shell_open_dialog')).toEqual([
+      { options: { directory: false, multiple: false, filters: [{ name: 'CSV', extensions: ['csv', 'txt'] }] } },
+    ]);
     expect(within(dialog).getByTestId('csv-summary').textContent).toBe('3 rows: 2 new, 1 updated');
     expect(within(dialog).getByTestId('csv-issues').textContent).toMatch(/^Fix these lines in the file, then try again:Line 3, retail_price: \S/);
     expect(within(dialog).getByText(`Columns: ${productCsvColumns.join(', ')}`)).toBeTruthy();

@@ -39,9 +39,7 @@ describe('RecoverAdminDialog', () => {
     expect(resetButton().disabled).toBe(false);
     fireEvent.click(resetButton());
     expect((await screen.findByTestId('new-recovery-code')).textContent).toBe('WXYZ-2345-6789');
-    expect(callsOf(invoke, 'recover_admin')).toEqual([
-      { username: 'imran', recoveryCode: 'abcd efgh jklm', newSecret: '5678' },
-    ]);
+    expect(callsOf(invoke, 'recover_admin')).toEqual([{ username: 'imran', recoveryCode: 'abcd efgh jklm', newSecret: '5678' }]);
   });
 
   it('blocks a short code and a differing repeat, but not an empty repeat', () => {

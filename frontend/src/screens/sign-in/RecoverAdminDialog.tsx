@@ -113,11 +113,7 @@ export function RecoverAdminDialog({ open, onOpenChange, onCloseAutoFocus }: Rec
                   onChange={(e) => set('secret')(e.target.value)}
                 />
               </Field>
-              <Field
-                id="recover-confirm"
-                label={t('recover.newSecretConfirm')}
-                error={mismatch ? t('validation.passwordMismatch') : undefined}
-              >
+              <Field id="recover-confirm" label={t('recover.newSecretConfirm')} error={mismatch ? t('validation.passwordMismatch') : undefined}>
                 <Input
                   id="recover-confirm"
                   type="password"

@@ -26,11 +26,7 @@ export function RestoreSetAsideNotice({ setAside }: RestoreSetAsideNoticeProps) 
         <TriangleAlert className="h-5 w-5 shrink-0" aria-hidden="true" />
         {t('restoreSetAside.title')}
       </p>
-      <p dir="auto">
-        {setAside.backupName
-          ? t('restoreSetAside.body', { name: setAside.backupName })
-          : t('restoreSetAside.bodyUnnamed')}
-      </p>
+      <p dir="auto">{setAside.backupName ? t('restoreSetAside.body', { name: setAside.backupName }) : t('restoreSetAside.bodyUnnamed')}</p>
       <p>{t('restoreSetAside.keptAs', { file: setAside.keptAs })}</p>
       {acknowledge.isError && <p>{errorText(t, acknowledge.error)}</p>}
       <div>

@@ -38,11 +38,7 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
           {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { count: status.idleLockMinutes })}</Alert>}
           <Card>
             {selected ? (
-              <SignInForm
-                key={selected.id}
-                user={selected}
-                onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined}
-              />
+              <SignInForm key={selected.id} user={selected} onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined} />
             ) : (
               <UserTiles users={status.users} onSelect={(u) => setSelectedId(u.id)} />
             )}

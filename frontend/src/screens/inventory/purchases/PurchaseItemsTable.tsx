@@ -29,7 +29,8 @@ export function PurchaseItemsTable({ items, receivable, batchesOn, serialsOn, en
     ];
     if (item.batchNo) facts.push(`${t('purchases.batchNo')} ${item.batchNo}`);
     if (item.expiryDate) facts.push(formatDate(item.expiryDate));
-    if (item.oldCostPaisa !== null && item.oldCostPaisa !== item.pricePaisa) facts.push(t('purchases.oldCost', { amount: formatMoney(item.oldCostPaisa) }));
+    if (item.oldCostPaisa !== null && item.oldCostPaisa !== item.pricePaisa)
+      facts.push(t('purchases.oldCost', { amount: formatMoney(item.oldCostPaisa) }));
     return facts.filter(Boolean).join(' · ');
   };
 
@@ -75,8 +76,19 @@ export function PurchaseItemsTable({ items, receivable, batchesOn, serialsOn, en
                         />
                         {batchesOn && item.hasBatches && (
                           <div className="flex gap-1">
-                            <Input aria-label={t('purchases.batchNo')} placeholder={t('purchases.batchNo')} value={entry.batchNo} onChange={(e) => set({ batchNo: e.target.value })} className="w-28" />
-                            <DateField aria-label={t('purchases.expiry')} value={entry.expiryDate} onChange={(iso) => set({ expiryDate: iso })} className="w-44" />
+                            <Input
+                              aria-label={t('purchases.batchNo')}
+                              placeholder={t('purchases.batchNo')}
+                              value={entry.batchNo}
+                              onChange={(e) => set({ batchNo: e.target.value })}
+                              className="w-28"
+                            />
+                            <DateField
+                              aria-label={t('purchases.expiry')}
+                              value={entry.expiryDate}
+                              onChange={(iso) => set({ expiryDate: iso })}
+                              className="w-44"
+                            />
                           </div>
                         )}
                         {serialsOn && item.isSerialized && (

@@ -37,7 +37,13 @@ export function PurchaseLineRow({ line, index, batchesOn, serialsOn, onChange, o
         <div className="font-medium">{line.name}</div>
         {batchesOn && line.hasBatches && (
           <div className="mt-1 flex gap-2">
-            <Input aria-label={t('purchases.batchNo')} placeholder={t('purchases.batchNo')} value={line.batchNo} onChange={(e) => set({ batchNo: e.target.value })} className="w-32" />
+            <Input
+              aria-label={t('purchases.batchNo')}
+              placeholder={t('purchases.batchNo')}
+              value={line.batchNo}
+              onChange={(e) => set({ batchNo: e.target.value })}
+              className="w-32"
+            />
             <DateField aria-label={t('purchases.expiry')} value={line.expiryDate} onChange={(iso) => set({ expiryDate: iso })} className="w-44" />
           </div>
         )}
@@ -102,8 +108,22 @@ export function PurchaseLineRow({ line, index, batchesOn, serialsOn, onChange, o
         </label>
         {line.updatePrices && (
           <div className="mt-1 flex gap-2">
-            <AmountInput aria-label={t('products.retailPrice')} placeholder={t('products.retailPrice')} optional value={line.retailPaisa} onChange={(p) => set({ retailPaisa: p })} className="w-28" />
-            <AmountInput aria-label={t('products.discountedPrice')} placeholder={t('products.discountedPrice')} optional value={line.discountedPaisa} onChange={(p) => set({ discountedPaisa: p })} className="w-28" />
+            <AmountInput
+              aria-label={t('products.retailPrice')}
+              placeholder={t('products.retailPrice')}
+              optional
+              value={line.retailPaisa}
+              onChange={(p) => set({ retailPaisa: p })}
+              className="w-28"
+            />
+            <AmountInput
+              aria-label={t('products.discountedPrice')}
+              placeholder={t('products.discountedPrice')}
+              optional
+              value={line.discountedPaisa}
+              onChange={(p) => set({ discountedPaisa: p })}
+              className="w-28"
+            />
           </div>
         )}
       </td>

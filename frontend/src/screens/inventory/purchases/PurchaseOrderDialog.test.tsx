@@ -32,7 +32,10 @@ const button = (name: string) => screen.queryByRole('button', { name });
 
 describe('PurchaseOrderDialog', () => {
   it('receives a partly received order with what is left pre-filled, paying with it', async () => {
-    const items = [poItem({ id: 1, qtyOrderedMilli: 10_000, qtyReceivedMilli: 4000 }), poItem({ id: 2, name: 'Brake pads', qtyOrderedMilli: 2000, qtyReceivedMilli: 2000 })];
+    const items = [
+      poItem({ id: 1, qtyOrderedMilli: 10_000, qtyReceivedMilli: 4000 }),
+      poItem({ id: 2, name: 'Brake pads', qtyOrderedMilli: 2000, qtyReceivedMilli: 2000 }),
+    ];
     const invoke = mount(poView({ status: 'partial', items, payablePaisa: 40_000 }));
     expect(await screen.findByText('PO-0007 · Partly received')).toBeTruthy();
     expect(button('Edit')).toBeNull();
@@ -65,7 +68,12 @@ describe('PurchaseOrderDialog', () => {
     fireEvent.change(document.getElementById('po-pay-now')!, { target: { value: '700' } });
     fireEvent.click(button('Pay')!);
     await waitFor(() => expect(callsOf(invoke, 'pay_supplier')).toHaveLength(1));
-    expect(callsOf(invoke, 'pay_supplier')[0].input).toEqual({ supplierId: 2, poId: 7, pay: { amountPaisa: 70_000, paymentTypeId: null, reference: '' }, note: '' });
+    expect(callsOf(invoke, 'pay_supplier')[0].input).toEqual({
+      supplierId: 2,
+      poId: 7,
+      pay: { amountPaisa: 70_000, paymentTypeId: null, reference: '' },
+      note: '',
+    });
   });
 
   it('starts the arrived batch and expiry from the order line and receives the goods with them', async () => {

@@ -76,7 +76,12 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
 
   const actions = po ? poActions(po) : null;
   const description = po
-    ? [po.supplierName ?? t('purchases.noSupplier'), po.supplierInvoiceNo && t('purchases.billShort', { no: po.supplierInvoiceNo }), po.warehouseName, po.createdByName]
+    ? [
+        po.supplierName ?? t('purchases.noSupplier'),
+        po.supplierInvoiceNo && t('purchases.billShort', { no: po.supplierInvoiceNo }),
+        po.warehouseName,
+        po.createdByName,
+      ]
         .filter(Boolean)
         .join(' · ')
     : '';
@@ -151,7 +156,9 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
               )}
               <PurchaseTotalsBox po={po} />
             </div>
-            {po.billImageDataUrl && <img src={po.billImageDataUrl} alt={t('purchases.billPhoto')} className="max-h-96 self-start rounded-md border object-contain" />}
+            {po.billImageDataUrl && (
+              <img src={po.billImageDataUrl} alt={t('purchases.billPhoto')} className="max-h-96 self-start rounded-md border object-contain" />
+            )}
           </>
         )}
         {po && asking === 'cancel' && (
@@ -166,9 +173,7 @@ export function PurchaseOrderDialog({ id, onClose, onEdit }: PurchaseOrderDialog
           <ReasonDialog
             title={t('purchases.deleteTitle', { no: po.poNo })}
             confirmLabel={t('common.delete')}
-            onConfirm={(reason) =>
-              api.deletePurchase(id, reason).then(() => onClose())
-            }
+            onConfirm={(reason) => api.deletePurchase(id, reason).then(() => onClose())}
             onClose={() => setAsking(null)}
           />
         )}

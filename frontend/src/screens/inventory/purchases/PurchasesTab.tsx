@@ -34,9 +34,7 @@ export function PurchasesTab({ start, onStarted }: PurchasesTabProps) {
   const [text, setText] = useState('');
   const [status, setStatus] = useState<string | null>(null);
   const [limit, setLimit] = useState(PAGE);
-  const [form, setForm] = useState<FormOpen | null>(() =>
-    start ? { mode: ordersOn ? 'order' : 'stockIn', start, editing: null } : null,
-  );
+  const [form, setForm] = useState<FormOpen | null>(() => (start ? { mode: ordersOn ? 'order' : 'stockIn', start, editing: null } : null));
   const [shownStart, setShownStart] = useState(start);
   const [openId, setOpenId] = useState<number | null>(null);
   const [returning, setReturning] = useState(false);

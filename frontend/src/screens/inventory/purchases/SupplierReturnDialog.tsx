@@ -22,7 +22,7 @@ import { Field } from '../../../ui/Field';
 import { Input } from '../../../ui/Input';
 import { ItemSearch } from '../../../ui/ItemSearch';
 import { NativeSelect } from '../../../ui/NativeSelect';
-import { returnCredit, returnInputOf, type SupplierReturnLine } from './returnLines';
+import { returnCredit, returnInputOf, type ReturnLineDraft } from './returnLines';
 
 const MIN_REASON = 3;
 
@@ -32,7 +32,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
   const printer = usePrintInvoice();
   const serialsOn = useModule('serials');
   const [supplierId, setSupplierId] = useState<number | null>(null);
-  const [lines, setLines] = useState<SupplierReturnLine[]>([]);
+  const [lines, setLines] = useState<ReturnLineDraft[]>([]);
   const [reason, setReason] = useState('');
 
   const lookups = useQuery(queries.productLookups());
@@ -55,7 +55,7 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
       () => undefined,
     );
   };
-  const setLine = (i: number, patch: Partial<SupplierReturnLine>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
+  const setLine = (i: number, patch: Partial<ReturnLineDraft>) => setLines((ls) => ls.map((l, j) => (j === i ? { ...l, ...patch } : l)));
 
   const send = useMutation({
     mutationFn: (input: SupplierReturnInput) => api.returnToSupplier(input),
@@ -75,7 +75,11 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
           <DialogDescription>{t('money.supplierReturnIntro')}</DialogDescription>
         </DialogHeader>
         <Field id="sr-supplier" label={t('purchases.supplier')}>
-          <NativeSelect id="sr-supplier" value={supplierId ?? ''} onChange={(e) => setSupplierId(e.target.value === '' ? null : Number(e.target.value))}>
+          <NativeSelect
+            id="sr-supplier"
+            value={supplierId ?? ''}
+            onChange={(e) => setSupplierId(e.target.value === '' ? null : Number(e.target.value))}
+          >
             <option value="">—</option>
             {(lookups.data?.suppliers ?? []).map((s) => (
               <option key={s.id} value={s.id}>
@@ -124,7 +128,12 @@ export function SupplierReturnDialog({ onClose }: { onClose: () => void }) {
                 onChange={(paisa) => setLine(i, { cost: paisa ?? 0 })}
                 className="w-32"
               />
-              <Button variant="ghost" size="icon" aria-label={t('pos.remove', { n: i + 1 })} onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label={t('pos.remove', { n: i + 1 })}
+                onClick={() => setLines((ls) => ls.filter((_, j) => j !== i))}
+              >
                 <Trash2 className="h-4 w-4" aria-hidden="true" />
               </Button>
             </div>

@@ -2,7 +2,16 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { installBridge } from '../../../testing/fakeBridge';
-import { payNowOf, poInputOf, purchaseLineFromProduct, purchaseTotals, withUnit, emptyPurchaseForm, lineAmount, type PurchaseLineUnit } from './purchaseLine';
+import {
+  payNowOf,
+  poInputOf,
+  purchaseLineFromProduct,
+  purchaseTotals,
+  withUnit,
+  emptyPurchaseForm,
+  lineAmount,
+  type PurchaseLineUnit,
+} from './purchaseLine';
 import { productDetail, purchaseLine } from './purchaseTestKit';
 
 afterEach(() => {
@@ -51,13 +60,30 @@ describe('the record sent', () => {
       ...emptyPurchaseForm(2),
       lines: [
         purchaseLine({ qty: '3', updatePrices: false, retailPaisa: 20_000, expiryDate: '', serials: ' A1\nA2, ,A3\n' }),
-        purchaseLine({ qty: 'x', unitId: 5, updatePrices: true, retailPaisa: 20_000, discountedPaisa: 19_000, expiryDate: '2027-05-31', batchNo: 'B7' }),
+        purchaseLine({
+          qty: 'x',
+          unitId: 5,
+          updatePrices: true,
+          retailPaisa: 20_000,
+          discountedPaisa: 19_000,
+          expiryDate: '2027-05-31',
+          batchNo: 'B7',
+        }),
       ],
     };
     const input = poInputOf(form);
     expect(input.lines).toEqual([
       expect.objectContaining({ qtyMilli: 3000, retailPricePaisa: null, discountedPricePaisa: null, expiryDate: null, serials: ['A1', 'A2', 'A3'] }),
-      expect.objectContaining({ qtyMilli: 0, unitId: 5, retailPricePaisa: 20_000, discountedPricePaisa: 19_000, expiryDate: '2027-05-31', batchNo: 'B7', mfgDate: null, serials: [] }),
+      expect.objectContaining({
+        qtyMilli: 0,
+        unitId: 5,
+        retailPricePaisa: 20_000,
+        discountedPricePaisa: 19_000,
+        expiryDate: '2027-05-31',
+        batchNo: 'B7',
+        mfgDate: null,
+        serials: [],
+      }),
     ]);
     expect(input).toMatchObject({ supplierId: 2, warehouseId: null, billImage: { kind: 'keep' } });
   });
@@ -83,7 +109,15 @@ describe('purchaseLineFromProduct', () => {
   it('starts in the base unit with the product cost and prices, then the other units', async () => {
     installBridge({ get_product: () => productDetail({ unitId: 1, hasBatches: true }), product_units: () => units });
     const line = await purchaseLineFromProduct({ id: 1, variantId: 11, name: 'Engine oil 4L' }, 2500, new Map([[1, 'pc']]));
-    expect(line).toMatchObject({ unitId: null, qty: '2.5', pricePaisa: 400_000, retailPaisa: 450_000, updatePrices: false, hasBatches: true, baseUnit: 'pc' });
+    expect(line).toMatchObject({
+      unitId: null,
+      qty: '2.5',
+      pricePaisa: 400_000,
+      retailPaisa: 450_000,
+      updatePrices: false,
+      hasBatches: true,
+      baseUnit: 'pc',
+    });
     expect(line.units).toEqual([
       { unitId: null, code: 'pc', factorMilli: 1000, isFractional: false },
       { unitId: 5, code: 'ctn', factorMilli: 12_000, isFractional: false },

@@ -116,15 +116,8 @@ function baseUnitChoice(baseUnit: string | null): PurchaseLineUnit {
  * A new line for the item: the base unit, the given quantity, the product's cost and prices. A
  * product whose units cannot be read is bought in its base unit only.
  */
-export async function purchaseLineFromProduct(
-  item: PurchaseItem,
-  qtyMilli: number,
-  unitCodes: ReadonlyMap<number, string>,
-): Promise<PurchaseLine> {
-  const [product, choices] = await Promise.all([
-    api.getProduct(item.id),
-    api.productUnits(item.id).catch((): UnitChoice[] => []),
-  ]);
+export async function purchaseLineFromProduct(item: PurchaseItem, qtyMilli: number, unitCodes: ReadonlyMap<number, string>): Promise<PurchaseLine> {
+  const [product, choices] = await Promise.all([api.getProduct(item.id), api.productUnits(item.id).catch((): UnitChoice[] => [])]);
   const data = product.data;
   const baseUnit = data.unitId !== null ? (unitCodes.get(data.unitId) ?? null) : null;
   const base = choices.find((c) => c.source === 'base');

@@ -12,10 +12,26 @@ describe('what a purchase offers', () => {
   it.each<[string, Partial<PoView>, Partial<PoActions>]>([
     ['a draft', { status: 'draft' }, { edit: true, cancel: true, moneyBox: true, receive: true }],
     ['a placed order', { status: 'ordered' }, { edit: true, cancel: true, moneyBox: true, receive: true }],
-    ['a partly received order', { status: 'partial', items: [received], payablePaisa: 40_000 }, { labels: true, remove: true, moneyBox: true, receive: true }],
-    ['a received purchase owing money', { status: 'received', items: [received], payablePaisa: 40_000, paidPaisa: 10_000 }, { labels: true, remove: true, moneyBox: true }],
-    ['a received purchase paid in full', { status: 'received', items: [received], payablePaisa: 40_000, paidPaisa: 40_000 }, { labels: true, remove: true }],
-    ['a cash purchase owing money', { status: 'received', supplierId: null, items: [received], payablePaisa: 40_000 }, { labels: true, remove: true, payNow: false }],
+    [
+      'a partly received order',
+      { status: 'partial', items: [received], payablePaisa: 40_000 },
+      { labels: true, remove: true, moneyBox: true, receive: true },
+    ],
+    [
+      'a received purchase owing money',
+      { status: 'received', items: [received], payablePaisa: 40_000, paidPaisa: 10_000 },
+      { labels: true, remove: true, moneyBox: true },
+    ],
+    [
+      'a received purchase paid in full',
+      { status: 'received', items: [received], payablePaisa: 40_000, paidPaisa: 40_000 },
+      { labels: true, remove: true },
+    ],
+    [
+      'a cash purchase owing money',
+      { status: 'received', supplierId: null, items: [received], payablePaisa: 40_000 },
+      { labels: true, remove: true, payNow: false },
+    ],
     ['a cancelled order', { status: 'cancelled' }, {}],
     ['a deleted purchase', { status: 'received', items: [received], payablePaisa: 40_000, deletedAt: '2026-12-02T10:00:00Z' }, { labels: true }],
   ])('%s', (_case, over, offered) => {

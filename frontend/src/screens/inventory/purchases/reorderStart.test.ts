@@ -10,12 +10,28 @@ afterEach(() => {
 });
 
 const reorderRow = (variantId: number, productId: number, name: string) => ({
-  variantId, productId, name, code: '', unitCode: 'pc', stockMilli: 0, reorderPointMilli: 5000, suggestedMilli: 10_000, costPaisa: 100, supplierId: 2, supplier: 'Karachi Traders',
+  variantId,
+  productId,
+  name,
+  code: '',
+  unitCode: 'pc',
+  stockMilli: 0,
+  reorderPointMilli: 5000,
+  suggestedMilli: 10_000,
+  costPaisa: 100,
+  supplierId: 2,
+  supplier: 'Karachi Traders',
 });
 
 describe('the reorder hand-over', () => {
   it('is read only from a state carrying reorder lines', () => {
-    expect([null, undefined, {}, { reorderLines: 'x' }, { reorderLines: [], supplierId: 2 }].map(isReorderHandOver)).toEqual([false, false, false, false, true]);
+    expect([null, undefined, {}, { reorderLines: 'x' }, { reorderLines: [], supplierId: 2 }].map(isReorderHandOver)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      true,
+    ]);
   });
 
   it('opens an order with the handed-over quantities, leaving out items no longer to reorder', async () => {

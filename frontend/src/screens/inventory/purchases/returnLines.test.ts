@@ -1,8 +1,16 @@
 import { describe, expect, it } from 'vitest';
 
-import { returnCredit, returnInputOf, type SupplierReturnLine } from './returnLines';
+import { returnCredit, returnInputOf, type ReturnLineDraft } from './returnLines';
 
-const line = (over: Partial<SupplierReturnLine>): SupplierReturnLine => ({ variantId: 11, name: 'Tyre', qty: '1', cost: 0, serials: '', isSerialized: false, ...over });
+const line = (over: Partial<ReturnLineDraft>): ReturnLineDraft => ({
+  variantId: 11,
+  name: 'Tyre',
+  qty: '1',
+  cost: 0,
+  serials: '',
+  isSerialized: false,
+  ...over,
+});
 
 describe('return to supplier', () => {
   it('credits the lines at their cost, unreadable quantities as nothing', () => {

@@ -6,7 +6,7 @@ import { amountOfQty } from '../../../ui/quantity';
 import { splitSerials } from './purchaseLine';
 
 /** One line of the return form, as typed. */
-export interface SupplierReturnLine {
+export interface ReturnLineDraft {
   variantId: number;
   name: string;
   qty: string;
@@ -16,13 +16,13 @@ export interface SupplierReturnLine {
   isSerialized: boolean;
 }
 
-const qtyOf = (line: SupplierReturnLine) => parseQty(line.qty) ?? 0;
+const qtyOf = (line: ReturnLineDraft) => parseQty(line.qty) ?? 0;
 
-export function returnCredit(lines: readonly SupplierReturnLine[]): number {
+export function returnCredit(lines: readonly ReturnLineDraft[]): number {
   return lines.reduce((sum, line) => sum + amountOfQty(qtyOf(line), line.cost), 0);
 }
 
-export function returnInputOf(supplierId: number, reason: string, lines: readonly SupplierReturnLine[]): SupplierReturnInput {
+export function returnInputOf(supplierId: number, reason: string, lines: readonly ReturnLineDraft[]): SupplierReturnInput {
   return {
     supplierId,
     warehouseId: null,

@@ -58,7 +58,9 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
       <DialogContent className="max-h-[95vh] max-w-3xl overflow-y-auto">
         <DialogHeader>
           <DialogTitle>{data ? t('ledger.title', { name: data.name }) : t('common.loading')}</DialogTitle>
-          <DialogDescription data-testid="ledger-balance">{data ? t('ledger.balance', { amount: formatMoney(data.balancePaisa) }) : ''}</DialogDescription>
+          <DialogDescription data-testid="ledger-balance">
+            {data ? t('ledger.balance', { amount: formatMoney(data.balancePaisa) }) : ''}
+          </DialogDescription>
         </DialogHeader>
         <form
           noValidate
@@ -100,10 +102,11 @@ export function SupplierLedgerDialog({ supplierId, onClose }: SupplierLedgerDial
                 <tr key={i} className="border-t">
                   <td className="p-2">{formatDate(entry.date)}</td>
                   <td className="p-2">
-                    <span className="me-2 rounded-full bg-muted px-2 py-0.5 text-sm">{t(`ledger.kinds.${entry.kind}`)}</span>{' '}
-                    {entry.reference}
+                    <span className="me-2 rounded-full bg-muted px-2 py-0.5 text-sm">{t(`ledger.kinds.${entry.kind}`)}</span> {entry.reference}
                   </td>
-                  <td className={entry.amountPaisa < 0 ? 'p-2 text-end tabular text-success' : 'p-2 text-end tabular'}>{formatMoney(entry.amountPaisa)}</td>
+                  <td className={entry.amountPaisa < 0 ? 'p-2 text-end tabular text-success' : 'p-2 text-end tabular'}>
+                    {formatMoney(entry.amountPaisa)}
+                  </td>
                   <td className="p-2 text-end font-medium tabular">{formatMoney(entry.balancePaisa)}</td>
                   <td className="p-2 text-end">
                     {entry.paymentId !== null && (

@@ -95,12 +95,7 @@ export function SuppliersTab() {
         <p className="text-muted-foreground">{t(text.trim() !== '' ? 'common.noResults' : 'suppliers.empty')}</p>
       )}
       {editing && <SupplierDialog supplier={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />}
-      {ledgerId !== null && (
-        <SupplierLedgerDialog
-          supplierId={ledgerId}
-          onClose={() => setLedgerId(null)}
-        />
-      )}
+      {ledgerId !== null && <SupplierLedgerDialog supplierId={ledgerId} onClose={() => setLedgerId(null)} />}
       {deleting && (
         <ReasonDialog
           title={t('suppliers.deleteTitle', { name: deleting.data.companyName })}

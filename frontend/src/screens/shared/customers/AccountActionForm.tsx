@@ -154,7 +154,12 @@ export function AccountActionForm({ customerId, allActions }: AccountActionFormP
         <Field id="acct-note" label={t(action === 'adjust' ? 'reason.label' : 'pos.notes')}>
           <Input id="acct-note" dir="auto" value={form.note} onChange={(e) => edit({ note: e.target.value })} />
         </Field>
-        <Button type="submit" data-testid="account-submit" disabled={!actionReady(form) || busy} className="sm:col-span-2 lg:col-span-4 lg:justify-self-end">
+        <Button
+          type="submit"
+          data-testid="account-submit"
+          disabled={!actionReady(form) || busy}
+          className="sm:col-span-2 lg:col-span-4 lg:justify-self-end"
+        >
           {t(`money.submit.${action}`)}
         </Button>
       </form>

@@ -16,10 +16,7 @@ export function AgeingStrip({ ageing }: AgeingStripProps) {
   return (
     <div data-testid="account-ageing" className="grid grid-cols-4 gap-2">
       {RANGES.map((range, i) => (
-        <div
-          key={range}
-          className={classNames('rounded-md border px-3 py-2', i === 3 && ageing[3] > 0 && 'border-destructive')}
-        >
+        <div key={range} className={classNames('rounded-md border px-3 py-2', i === 3 && ageing[3] > 0 && 'border-destructive')}>
           <div className="text-xs text-muted-foreground">{t('money.days', { range })}</div>
           <div className="font-medium tabular">{formatMoney(ageing[i])}</div>
         </div>

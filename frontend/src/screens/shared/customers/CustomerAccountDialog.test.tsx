@@ -33,7 +33,11 @@ interface Mount {
 
 function mount({ role = 'admin', modules = [], handlers = {}, print = vi.fn(async () => undefined) }: Mount = {}) {
   const invoke = installBridge({
-    customer_account: () => accountRecord({ balancePaisa: 150_000, entries: [statementEntry({ kind: 'invoice', amountPaisa: 150_000, balancePaisa: 150_000, totalPaisa: 200_000, reference: 'INV-00012' })] }),
+    customer_account: () =>
+      accountRecord({
+        balancePaisa: 150_000,
+        entries: [statementEntry({ kind: 'invoice', amountPaisa: 150_000, balancePaisa: 150_000, totalPaisa: 200_000, reference: 'INV-00012' })],
+      }),
     list_payment_types: () => paymentTypes,
     receive_payment: () => receiptRecord(),
     shop_profile: () => shopView(),
@@ -66,8 +70,24 @@ describe('CustomerAccountDialog', () => {
             creditLimitPaisa: 500_000,
             ageing: [50_000, 0, 0, 100_000],
             entries: [
-              statementEntry({ kind: 'invoice', id: 12, date: '2026-06-01', amountPaisa: 100_000, balancePaisa: 100_000, totalPaisa: 250_000, reference: 'INV-00012' }),
-              statementEntry({ kind: 'invoice', id: 13, date: '2026-10-01', amountPaisa: 0, balancePaisa: 100_000, totalPaisa: 80_000, reference: 'INV-00013' }),
+              statementEntry({
+                kind: 'invoice',
+                id: 12,
+                date: '2026-06-01',
+                amountPaisa: 100_000,
+                balancePaisa: 100_000,
+                totalPaisa: 250_000,
+                reference: 'INV-00012',
+              }),
+              statementEntry({
+                kind: 'invoice',
+                id: 13,
+                date: '2026-10-01',
+                amountPaisa: 0,
+                balancePaisa: 100_000,
+                totalPaisa: 80_000,
+                reference: 'INV-00013',
+              }),
               statementEntry({ kind: 'adjustment', id: 2, date: '2026-10-08', amountPaisa: 50_000, balancePaisa: 150_000, note: 'old slip' }),
             ],
           }),
@@ -101,7 +121,9 @@ describe('CustomerAccountDialog', () => {
     mount({
       role: 'cashier',
       modules: ['loyalty'],
-      handlers: { customer_account: () => accountRecord({ entries: [statementEntry({ kind: 'receipt' }), statementEntry({ kind: 'opening', id: 2 })] }) },
+      handlers: {
+        customer_account: () => accountRecord({ entries: [statementEntry({ kind: 'receipt' }), statementEntry({ kind: 'opening', id: 2 })] }),
+      },
     });
     await screen.findByTestId('statement');
     await screen.findByTestId('loyalty-box');
@@ -168,14 +190,22 @@ describe('CustomerAccountDialog', () => {
   });
 
   it('books an opening advance as a negative amount and shows the answered account', async () => {
-    const answered = accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'opening', id: 5, amountPaisa: -50_000, balancePaisa: -50_000 })] });
+    const answered = accountRecord({
+      balancePaisa: -50_000,
+      entries: [statementEntry({ kind: 'opening', id: 5, amountPaisa: -50_000, balancePaisa: -50_000 })],
+    });
     let booked = false;
     const { invoke } = mount({
       handlers: {
         customer_account: () =>
           booked
             ? answered
-            : accountRecord({ balancePaisa: 150_000, entries: [statementEntry({ kind: 'invoice', amountPaisa: 150_000, balancePaisa: 150_000, totalPaisa: 200_000, reference: 'INV-00012' })] }),
+            : accountRecord({
+                balancePaisa: 150_000,
+                entries: [
+                  statementEntry({ kind: 'invoice', amountPaisa: 150_000, balancePaisa: 150_000, totalPaisa: 200_000, reference: 'INV-00012' }),
+                ],
+              }),
         add_opening_balance: () => {
           booked = true;
           return answered;
@@ -199,7 +229,9 @@ describe('CustomerAccountDialog', () => {
     const { invoke } = mount({
       handlers: {
         customer_account: () =>
-          deleted ? accountRecord() : accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
+          deleted
+            ? accountRecord()
+            : accountRecord({ balancePaisa: -50_000, entries: [statementEntry({ kind: 'receipt', id: 41, balancePaisa: -50_000 })] }),
         delete_account_entry: () => {
           deleted = true;
           return accountRecord();

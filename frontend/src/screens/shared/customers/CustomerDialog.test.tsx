@@ -58,7 +58,10 @@ describe('CustomerDialog', () => {
     type('c-name', 'Bilal Ahmed');
     fireEvent.click(saveButton());
     await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
-    expect(callsOf(invoke, 'save_customer')[0]).toMatchObject({ id: null, input: { name: 'Bilal Ahmed', phone: '0300-1112223', kind: 'individual', isActive: true } });
+    expect(callsOf(invoke, 'save_customer')[0]).toMatchObject({
+      id: null,
+      input: { name: 'Bilal Ahmed', phone: '0300-1112223', kind: 'individual', isActive: true },
+    });
     expect(onClose).toHaveBeenCalledTimes(staysOpen ? 0 : 1);
     if (!staysOpen) return;
     expect(title()).toEqual(['Edit customer']);
@@ -172,7 +175,9 @@ describe('VehicleDialog inside the customer form', () => {
       initial: owner(),
       handlers: { save_vehicle: () => owner([vehicleRecord(4), vehicleRecord(6, { regNo: 'LEB-9' })]) },
     });
-    expect(within(screen.getByTestId('customer-vehicles')).getByText('LEA-1234').closest('button')?.textContent).toContain('LEA-1234Toyota CorollaNext due at 47,000 km');
+    expect(within(screen.getByTestId('customer-vehicles')).getByText('LEA-1234').closest('button')?.textContent).toContain(
+      'LEA-1234Toyota CorollaNext due at 47,000 km',
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Add vehicle' }));
     const dialog = await screen.findByTestId('vehicle-dialog');
     expect(document.activeElement?.id).toBe('v-reg');
@@ -192,14 +197,29 @@ describe('VehicleDialog inside the customer form', () => {
     await waitFor(() => expect(screen.queryByTestId('vehicle-dialog')).toBeNull());
     expect(callsOf(invoke, 'save_vehicle')[0]).toEqual({
       id: null,
-      input: { customerId: 3, regNo: 'leb-9', vehicleType: 'car', make: '', model: '', modelYear: 0, color: '', lastOdometerKm: 42000, intervalKm: 5000, notes: '', isActive: true },
+      input: {
+        customerId: 3,
+        regNo: 'leb-9',
+        vehicleType: 'car',
+        make: '',
+        model: '',
+        modelYear: 0,
+        color: '',
+        lastOdometerKm: 42000,
+        intervalKm: 5000,
+        notes: '',
+        isActive: true,
+      },
     });
     expect(onSaved).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
     expect(screen.getByTestId('customer-vehicles').textContent).toContain('LEB-9');
   });
 
   it('sends an emptied year as null and shows the refusal of the command', async () => {
-    const { invoke } = mount({ initial: owner([vehicleRecord(4, { modelYear: 2019 })]), handlers: { save_vehicle: () => Promise.reject(refusal('validation', 'errors.mileage')) } });
+    const { invoke } = mount({
+      initial: owner([vehicleRecord(4, { modelYear: 2019 })]),
+      handlers: { save_vehicle: () => Promise.reject(refusal('validation', 'errors.mileage')) },
+    });
     fireEvent.click(within(screen.getByTestId('customer-vehicles')).getByText('LEA-1234'));
     const dialog = await screen.findByTestId('vehicle-dialog');
     expect(within(dialog).getByRole('heading').textContent).toContain('Edit vehicle');

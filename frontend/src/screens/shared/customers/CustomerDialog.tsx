@@ -186,11 +186,7 @@ export function CustomerDialog({ initial, onClose, onSaved }: CustomerDialogProp
                 />
               </Field>
               {customer && visible('vehicles') && (
-                <CustomerVehicles
-                  vehicles={customer.vehicles}
-                  focusAdd={initial === null}
-                  onOpen={(vehicle) => setVehicleOpen(vehicle ?? 'new')}
-                />
+                <CustomerVehicles vehicles={customer.vehicles} focusAdd={initial === null} onOpen={(vehicle) => setVehicleOpen(vehicle ?? 'new')} />
               )}
             </div>
             {save.isError && <Alert variant="destructive">{errorText(t, save.error)}</Alert>}

@@ -48,9 +48,7 @@ export function CustomerVehicles({ vehicles, focusAdd, onOpen }: CustomerVehicle
           <Car className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden="true" />
           <span className="font-mono font-bold">{vehicle.data.regNo}</span>
           <span dir="auto">{vehicleDescription(vehicle.data)}</span>
-          <span className="ms-auto text-sm text-muted-foreground tabular">
-            {vehicleMileage(vehicle, (km) => t('customers.nextDue', { km }))}
-          </span>
+          <span className="ms-auto text-sm text-muted-foreground tabular">{vehicleMileage(vehicle, (km) => t('customers.nextDue', { km }))}</span>
         </button>
       ))}
     </section>

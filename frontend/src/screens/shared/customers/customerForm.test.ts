@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
 
 import '../../../i18n/i18n';
-import { intervalPresets, nextDueKm, percentValue, presetText, vehicleDescription, vehicleMileage, wholeNumber, withDiscountKind } from './customerForm';
+import {
+  intervalPresets,
+  nextDueKm,
+  percentValue,
+  presetText,
+  vehicleDescription,
+  vehicleMileage,
+  wholeNumber,
+  withDiscountKind,
+} from './customerForm';
 import { customerDetail, vehicleRecord } from '../../customers/customerTestKit';
 
 describe('customer and vehicle form values', () => {

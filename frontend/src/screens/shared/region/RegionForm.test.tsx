@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../../../i18n/i18n';
@@ -15,7 +15,9 @@ let latest: RegionalSettings;
 
 function Editor({ start }: { start: RegionalSettings }) {
   const [value, setValue] = useState(start);
-  latest = value;
+  useEffect(() => {
+    latest = value;
+  });
   return <RegionForm value={value} onChange={setValue} onCountry={onCountry} />;
 }
 

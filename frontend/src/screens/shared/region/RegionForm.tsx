@@ -98,7 +98,15 @@ export function RegionForm({ value, onChange, onCountry, invalidFields = [] }: R
               id="region-currencyCode"
               maxLength={3}
               value={value.currencyCode}
-              onChange={(e) => set('currencyCode', e.target.value.toUpperCase().replace(/[^A-Z]/g, '').slice(0, 3))}
+              onChange={(e) =>
+                set(
+                  'currencyCode',
+                  e.target.value
+                    .toUpperCase()
+                    .replace(/[^A-Z]/g, '')
+                    .slice(0, 3),
+                )
+              }
             />
           </Field>
           <Field id="region-currencySymbol" label={t('region.currencySymbol')} className="w-32">
@@ -133,12 +141,7 @@ export function RegionForm({ value, onChange, onCountry, invalidFields = [] }: R
             </NativeSelect>
           </Field>
         </div>
-        <CheckRow
-          id="region-symbolSpace"
-          label={t('region.symbolSpace')}
-          checked={value.symbolSpace}
-          onChange={(on) => set('symbolSpace', on)}
-        />
+        <CheckRow id="region-symbolSpace" label={t('region.symbolSpace')} checked={value.symbolSpace} onChange={(on) => set('symbolSpace', on)} />
         <div className="grid gap-4 md:grid-cols-2">
           <Field id="region-numberFormat" label={t('region.numberFormat')}>
             <NativeSelect id="region-numberFormat" value={value.numberFormat} onChange={(e) => set('numberFormat', e.target.value)}>
@@ -177,13 +180,7 @@ export function RegionForm({ value, onChange, onCountry, invalidFields = [] }: R
         <div className="grid gap-4 md:grid-cols-2">
           {textFields.map(([field, max]) => (
             <Field key={field} id={`region-${field}`} label={t(`region.${field}`)}>
-              <Input
-                id={`region-${field}`}
-                dir="auto"
-                maxLength={max}
-                value={value[field]}
-                onChange={(e) => set(field, e.target.value)}
-              />
+              <Input id={`region-${field}`} dir="auto" maxLength={max} value={value[field]} onChange={(e) => set(field, e.target.value)} />
             </Field>
           ))}
         </div>
