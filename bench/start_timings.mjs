@@ -13,67 +13,15 @@
 // --cpus runs the program alone on those processors (taskset); the script itself stays off them.
 // TDM_PROGRAM names another build's program. The copy's first start, which brings it to this
 // build's schema, is not counted; the machine's load is printed beside each run.
-import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { copiedShop, cpuSeconds, exited, launch, option, pageOf, signInToHome, spread } from './support/http_program.mjs';
 
-const root = resolve(import.meta.dirname, '..');
-const program = process.env.TDM_PROGRAM ?? join(root, 'build', 'tandoma');
-const option = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.split('=')[1] ?? fallback;
 const shop = option('shop', null);
 const RUNS = Number(option('runs', 5));
 const CPUS = option('cpus', null);
 const UNCLEAN = process.argv.includes('--unclean');
 if (!shop) throw new Error('--shop=DIR: the data folder of a shop (holding tdm.db)');
-
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-
-/** User and system CPU seconds of the process so far, all its threads. */
-function cpuSeconds(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;
-}
-
-/** The program on the data folder under `home`; resolves with it and its launch address. */
-function launch(home) {
-  const args = ['--browser'];
-  const [command, argv] = CPUS ? ['taskset', ['-c', CPUS, program, ...args]] : [program, args];
-  const child = spawn(command, argv, {
-    env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_STATE_HOME: join(home, 'state'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  return new Promise((done, failed) => {
-    let seen = '';
-    child.on('exit', (code) => failed(new Error(`the program ended with ${code} before serving`)));
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\/launch\?code=[0-9a-f]+/);
-      if (match) done({ child, launchUrl: match[0] });
-    });
-  });
-}
-
-/** The page's calls: the launch address's cookie, then each command through POST /invoke/<name>. */
-async function pageOf(launchUrl) {
-  const origin = new URL(launchUrl).origin;
-  const launched = await fetch(launchUrl, { redirect: 'manual' });
-  const cookie = launched.headers.get('set-cookie').split(';')[0];
-  return async (name, args = {}) => {
-    const answer = await fetch(`${origin}/invoke/${name}`, {
-      method: 'POST',
-      headers: { Origin: origin, Cookie: cookie, 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-    });
-    const body = await answer.json();
-    if (!('ok' in body)) throw new Error(`${name}: ${JSON.stringify(body)}`);
-    return body.ok;
-  };
-}
-
-const exited = (child) =>
-  child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((done) => child.once('exit', done));
 
 /** A cash sale of the first line a search for "oil" lists, to save again and again. */
 async function saleDraft(invoke) {
@@ -90,13 +38,12 @@ async function saleDraft(invoke) {
 async function timedStart(home, unclean) {
   const load = loadavg()[0];
   const started = performance.now();
-  const { child, launchUrl } = await launch(home);
+  const { child, launchUrl } = await launch(home, CPUS);
   const invoke = await pageOf(launchUrl);
-  const status = await invoke('app_status');
-  const statusSeconds = (performance.now() - started) / 1000;
-  const admin = status.users.find((user) => user.username === 'bilal');
-  await invoke('login', { userId: admin.id, secret: '1234' });
-  await invoke('dashboard');
+  let statusSeconds = 0;
+  await signInToHome(invoke, () => {
+    statusSeconds = (performance.now() - started) / 1000;
+  });
   const homeSeconds = (performance.now() - started) / 1000;
   const cpu = cpuSeconds(child.pid); // taskset runs the program in its own place, under the same pid
   const ended = exited(child);
@@ -113,17 +60,9 @@ async function timedStart(home, unclean) {
   return { homeSeconds, statusSeconds, cpu, load };
 }
 
-const spread = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return `median ${sorted[Math.floor(sorted.length / 2)].toFixed(2)} (${sorted[0].toFixed(2)}-${sorted.at(-1).toFixed(2)})`;
-};
-
 async function main() {
-  const home = mkdtempSync(join(tmpdir(), 'tdm-start-timings-'));
+  const home = copiedShop(shop);
   try {
-    const dir = join(home, 'data', 'pk.tandoma.app');
-    mkdirSync(join(home, 'data'), { recursive: true });
-    cpSync(shop, dir, { recursive: true });
     await timedStart(home, UNCLEAN); // brings the copy to this build's schema; not counted
     const runs = [];
     for (let run = 0; run < RUNS; run += 1) {

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "db/check/piecewise_check.h"
 #include "db/damaged_file.h"
 #include "support/shop_fixture.h"
@@ -93,16 +95,41 @@ TEST(PiecewiseCheck, a_file_it_cannot_cut_into_pieces_is_left_to_the_full_pragma
                  "'CREATE TABLE b(n INTEGER PRIMARY KEY, pad BLOB CHECK (no_such_function(pad)))' WHERE name = 'b'");
         EXPECT_EQ(check(dir.path() / "shop.db"), "not in pieces");
     }
-    {
-        SCOPED_TRACE("a write-ahead log holding pages newer than the file");
+}
+
+// After a kill the write-ahead log still holds the last commits' pages, the freelist's among them,
+// and a torn frame after them: the file is checked as a reader sees it, in pieces as a clean file
+// is. The writer stays open, as the killed program's log stays unmerged.
+TEST(PiecewiseCheck, a_file_whose_log_holds_pages_is_checked_as_its_readers_see_it) {
+    std::vector<Damage> damages = database_damages();
+    damages.push_back({"none", "NONE", [](const DamagedFile&) {}});
+    for (const Damage& damage : damages) {
+        if (std::string(damage.auto_vacuum) != "NONE") continue;
+        SCOPED_TRACE(damage.name);
         TempDir dir;
-        make_damageable(dir.path() / "shop.db", "NONE");
-        auto writer = open_db(dir.path() / "shop.db");
-        ASSERT_TRUE(
-            writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; DELETE FROM t WHERE n < 500"));
-        EXPECT_EQ(check(dir.path() / "shop.db"), "not in pieces");
-        ASSERT_TRUE(writer->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-        EXPECT_EQ(check(dir.path() / "shop.db"), "sound");
+        const fs::path file = dir.path() / "shop.db";
+        make_damageable(file, damage.auto_vacuum);
+        damage.apply(DamagedFile(file));
+        auto writer = open_db(file);
+        ASSERT_TRUE(writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"));
+        // Pages taken from the freelist, the file grown past its end, and pages freed again, each a
+        // commit of its own; on a damaged file a write may stop, as it would in the shop.
+        (void)writer->exec("CREATE TABLE w(pad BLOB)");
+        (void)writer->exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300) "
+                           "INSERT INTO w SELECT zeroblob(3000) FROM c");
+        (void)writer->exec("DELETE FROM w WHERE rowid > 150");
+        const fs::path log = file.string() + "-wal";
+        if (std::string(damage.name) == "none") {
+            ASSERT_GT(fs::file_size(log), 0u);
+        }
+        {
+            std::ofstream torn(log, std::ios::binary | std::ios::app);
+            torn << std::string(24 + DamagedFile::kPageSize, '\x5a');
+        }
+        const bool full_finds_fault =
+            full_pragma_answer(file, db::CheckDepth::quick, db::CheckConstraints::checked) != "ok";
+        EXPECT_EQ(verdict_name(db::check_in_pieces(file, 0, db::CheckDepth::quick, db::CheckConstraints::checked)),
+                  full_finds_fault ? "faulty" : "sound");
     }
 }
 

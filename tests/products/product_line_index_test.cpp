@@ -61,10 +61,11 @@ protected:
         std::string name = kNames[rng() % std::size(kNames)];
         std::string code = rng() % 4 == 0 ? "AB" + std::to_string(n) : "P" + std::to_string(n);
         std::int64_t id =
-            insert("INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                   "p" + std::to_string(n), name, code, rng() % 8 != 0 ? 1 : 0,
-                   rng() % 10 == 0 ? std::optional<std::string>(kNow) : std::nullopt, std::string(kNow));
+            insert("INSERT INTO products (uuid, name, name_2, code, is_active, deleted_at, created_at, updated_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
+                   "p" + std::to_string(n), name, n % 6 == 0 ? "Qz Filter " + std::to_string(n) : std::string(), code,
+                   rng() % 8 != 0 ? 1 : 0, rng() % 10 == 0 ? std::optional<std::string>(kNow) : std::nullopt,
+                   std::string(kNow));
         bool default_deleted = rng() % 15 == 0;
         add_variant(id, true, true, default_deleted, "b" + std::to_string(n));
         int others = rng() % 3 == 0 ? static_cast<int>(rng() % 4) : 0;
@@ -100,11 +101,12 @@ protected:
 
     // Every text and page through both ways, compared.
     void expect_same_as_sql(const std::string& when) {
-        expect_same_as_sql(when, {"",      "oil",        "OIL fil", "ab",   "o",
-                                  "%",     "_",          "oi 5w",   "P7",   "b12",
-                                  "AB8",   "filter 5w",  "civic",   "ÖL",   "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1",
-                                  "bkr6e", "spark plug", "zz-none", "100%", "rag_",
-                                  "%_",    "p1",         "a"},
+        expect_same_as_sql(when,
+                           {"", "oil", "OIL fil", "ab", "o", "%", "_", "oi 5w", "P7", "b12", "AB8", "filter 5w",
+                            "civic", "ÖL", "\xD9\x81\xD9\x84\xD9\xB9\xD8\xB1", "bkr6e", "spark plug", "zz-none", "100%",
+                            "rag_", "%_", "p1", "a",
+                            // short words beside a full-text word: in the name, the second name, the code
+                            "oil qz", "OIL Qz f", "filter qz", "oil p1", "filter ab", "filter ö", "filter Ö", "oil zz"},
                            {{{}, {}}, {5, {}}, {5, 7}, {500, 3}, {3, 1000}, {2, 40}});
     }
     void expect_same_as_sql(const std::string& when, const std::vector<std::string>& texts,

@@ -11,6 +11,7 @@
 
 #include "db/check/check_clauses.h"
 #include "db/check/interrupt_on_stop.h"
+#include "db/check/logged_pages.h"
 #include "db/check/untrusted_file.h"
 #include "db/connection.h"
 #include "db/sqlite_setup.h"
@@ -232,25 +233,78 @@ std::uint32_t big_endian(const unsigned char* at) {
     return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
 }
 
+// Reads the file's pages as a reader of it sees them: from the write-ahead log where it holds a
+// committed copy, else from the file. Both are read through SQLite's own handles of a reader's
+// files, which holds a read transaction so that no checkpoint moves the log under it: a
+// descriptor of the program's own, closed, would drop every lock the process holds on the file,
+// the shop connection's included.
+class PageReader {
+public:
+    PageReader(const fs::path& file, const Layout& layout)
+        : reader_(file, 0, {}), page_size_(layout.page_size), page_(static_cast<std::size_t>(layout.page_size)) {}
+
+    // Errors: the file or its log cannot be read, or the log's last commit leaves the file another
+    // size than the layout was read at.
+    Result<void> open(const Layout& layout) {
+        const auto cannot_read = [&] { return AppError::io("cannot read the database to check its freelist"); };
+        if (reader_.rc != SQLITE_OK || sqlite3_exec(reader_.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return cannot_read();
+        }
+        if (TRY(first_int(reader_, "PRAGMA page_count")) != layout.page_count) {
+            return AppError::io("the database changed size while it was checked");
+        }
+        if (!file_handle(SQLITE_FCNTL_FILE_POINTER, file_)) return cannot_read();
+        std::string mode;
+        if (first_row(reader_, "PRAGMA journal_mode", [&](sqlite3_stmt* s) { mode = column_text(s, 0); })) {
+            return cannot_read();
+        }
+        if (mode != "wal") return {};
+        sqlite3_file* log = nullptr;
+        if (!file_handle(SQLITE_FCNTL_JOURNAL_POINTER, log)) return cannot_read();
+        logged_ = TRY(logged_pages(log, layout.page_size));
+        log_ = log;
+        if (logged_.page_count != 0 && logged_.page_count != layout.page_count) {
+            return AppError::io("the write-ahead log leaves the database another size than it was checked at");
+        }
+        return {};
+    }
+    ~PageReader() {
+        if (reader_.handle) sqlite3_exec(reader_.handle, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    // Reads the page into page(); false when it cannot be read.
+    bool read(std::uint32_t number) {
+        const auto in_log = logged_.offset_of.find(number);
+        sqlite3_file* from = in_log == logged_.offset_of.end() ? file_ : log_;
+        const std::int64_t at = in_log == logged_.offset_of.end() ? (number - 1) * page_size_ : in_log->second;
+        return from->pMethods->xRead(from, page_.data(), static_cast<int>(page_.size()), at) == SQLITE_OK;
+    }
+    const std::vector<unsigned char>& page() const { return page_; }
+
+private:
+    bool file_handle(int op, sqlite3_file*& out) {
+        return sqlite3_file_control(reader_.handle, "main", op, &out) == SQLITE_OK && out && out->pMethods;
+    }
+
+    Reader reader_;
+    std::int64_t page_size_;
+    std::vector<unsigned char> page_;
+    sqlite3_file* file_ = nullptr;
+    sqlite3_file* log_ = nullptr;
+    LoggedPages logged_;
+};
+
 // The freelist's pages, walked from the header: its trunk pages and their leaves. Nothing when the
 // list is damaged (a page out of range, a trunk that claims more leaves than it can hold, fewer or
 // more pages than the header counts); an error when the file cannot be read. A page listed twice
-// is left for the accounting to find. The pages are read through SQLite's own handle of a reader's
-// file: a descriptor of the program's own, closed, would drop every lock the process holds on the
-// file, the shop connection's included.
+// is left for the accounting to find.
 Result<std::optional<std::vector<std::uint32_t>>> freelist_pages(const fs::path& file, const Layout& layout) {
-    const Reader reader(file, 0, {});
-    sqlite3_file* handle = nullptr;
-    if (reader.rc != SQLITE_OK ||
-        sqlite3_file_control(reader.handle, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
-        !handle->pMethods) {
-        return AppError::io("cannot read " + file.string());
-    }
-    std::vector<unsigned char> page(static_cast<std::size_t>(layout.page_size));
-    auto read_page = [&](std::uint32_t number) {
-        const auto size = static_cast<int>(page.size());
-        return handle->pMethods->xRead(handle, page.data(), size, (number - 1) * layout.page_size) == SQLITE_OK;
-    };
+    PageReader pages_of_file(file, layout);
+    TRY(pages_of_file.open(layout));
+    const std::vector<unsigned char>& page = pages_of_file.page();
+    auto read_page = [&](std::uint32_t number) { return pages_of_file.read(number); };
     std::optional<std::vector<std::uint32_t>> pages;
     bool read = read_page(1);
     if (read) {
@@ -310,14 +364,6 @@ Result<bool> any_fault(const std::vector<Piece>& pieces) {
     return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.verdict.faulty; });
 }
 
-// A write-ahead log with pages in it holds a newer state of some pages than the file, so the
-// freelist read from the file could be out of date.
-bool log_holds_pages(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(fs::path(file.string() + "-wal"), ec);
-    return !ec && size > 0;
-}
-
 // The largest row id of a table, nothing where it has none to read (a virtual table, one without
 // row ids).
 std::int64_t largest_row_id(const Reader& reader, const std::string& table, bool is_virtual) {
@@ -360,8 +406,8 @@ Result<std::optional<std::vector<Table>>> tables_of(const Reader& reader, CheckC
 }
 
 // The layout of the file, or nothing where it cannot be checked in pieces.
-Result<std::optional<Layout>> layout_of(const Reader& reader, const fs::path& file, CheckConstraints constraints) {
-    if (sqlite3_libversion_number() < kPerTableChecks || log_holds_pages(file)) return std::optional<Layout>();
+Result<std::optional<Layout>> layout_of(const Reader& reader, CheckConstraints constraints) {
+    if (sqlite3_libversion_number() < kPerTableChecks) return std::optional<Layout>();
     if (TRY(first_int(reader, "PRAGMA auto_vacuum")) != 0) return std::optional<Layout>();
     auto tables = TRY(tables_of(reader, constraints));
     if (!tables) return std::optional<Layout>();
@@ -415,7 +461,7 @@ Result<PiecewiseVerdict> check_file(const fs::path& file, std::int64_t mmap_size
     std::optional<Layout> layout;
     {
         Reader reader(file, mmap_size, stop);
-        layout = TRY(layout_of(reader, file, constraints));
+        layout = TRY(layout_of(reader, constraints));
     }
     if (!layout) return PiecewiseVerdict::not_in_pieces;
     std::vector<Piece> pieces = pieces_of(*layout, depth);

@@ -11,9 +11,10 @@
 //    one b-tree (as the "dbstat" table lists them) or to the freelist (walked from the header), so
 //    a page lost, or shared by two b-trees or by a b-tree and the freelist, is a fault.
 // Where that cannot be done (an SQLite without "dbstat" or per-table checks, a file with
-// auto-vacuum pointer maps, a write-ahead log holding pages newer than the file, constraints to
-// check that cannot be run as a query) the answer says so and the caller runs the full pragma. A
-// check stopped by a page too damaged to read has found a fault like any other.
+// auto-vacuum pointer maps, constraints to check that cannot be run as a query) the answer says so
+// and the caller runs the full pragma. A write-ahead log holding pages newer than the file (a start
+// after a kill) is read as SQLite reads it (logged_pages.h), so the file is checked as every
+// reader sees it. A check stopped by a page too damaged to read has found a fault like any other.
 #pragma once
 
 #include <cstdint>

@@ -38,11 +38,13 @@ constexpr const char* kProductCount = "SELECT COUNT(*) FROM products";
 constexpr const char* kLargestVariant = "SELECT MAX(id) FROM product_variants";
 constexpr const char* kSmallestVariant = "SELECT MIN(id) FROM product_variants";
 constexpr const char* kVariantCount = "SELECT COUNT(*) FROM product_variants";
-// A product's state: 1 when live (not deleted), 2 when active.
+// A product's state: 1 when live (not deleted), 2 when active, 4 when it has a second name.
 constexpr const char* kProductsBetween =
-    "SELECT id, name, code, (deleted_at IS NULL) | ((is_active = 1) << 1) FROM products WHERE id >= ?1 AND id < ?2";
+    "SELECT id, name, code, (deleted_at IS NULL) | ((is_active = 1) << 1) | ((name_2 <> '') << 2) FROM products "
+    "WHERE id >= ?1 AND id < ?2";
 constexpr const char* kOneProduct =
-    "SELECT id, name, code, (deleted_at IS NULL) | ((is_active = 1) << 1) FROM products WHERE id = ?1";
+    "SELECT id, name, code, (deleted_at IS NULL) | ((is_active = 1) << 1) | ((name_2 <> '') << 2) FROM products "
+    "WHERE id = ?1";
 // A variant's state: 1 when live, 2 when the default, 4 when another variant, 8 when active.
 constexpr const char* kVariantsBetween =
     "SELECT product_id, id, (deleted_at IS NULL) | ((is_default = 1) << 1) | ((is_default = 0) << 2) | "
@@ -68,7 +70,7 @@ constexpr const char* kVariantsOfListed =
 
 // Columns of the product rows (id, name, code, state) and the variant rows (product, id, state).
 constexpr int kProductColumns = 4, kVariantColumns = 3;
-constexpr int kLive = 1, kActive = 2;                                          // product state
+constexpr int kLive = 1, kActive = 2, kSecondName = 4;                         // product state
 constexpr int kVariantLive = 1, kDefault = 2, kOther = 4, kVariantActive = 8;  // variant state
 
 // The largest id a vector indexed by id may hold for this many products.
@@ -460,6 +462,10 @@ const ProductLineIndex::Product* ProductLineIndex::find(std::int64_t id) const {
     return product.present ? &product : nullptr;
 }
 
+bool ProductLineIndex::name_or_code_holds(std::int64_t id, std::string_view word) const {
+    return name_key(id).find(word) != std::string_view::npos || code_key(id).find(word) != std::string_view::npos;
+}
+
 ProductLineIndex::Range ProductLineIndex::names_starting_with(std::string_view prefix) const {
     auto key = [this](std::uint32_t id) { return name_key(id); };
     auto begin = std::lower_bound(by_name_.begin(), by_name_.end(), prefix,
@@ -594,6 +600,7 @@ Result<void> ProductLineIndex::read_product_rows(db::Db& db, sqlite3_stmt* stmt,
         product.present = true;
         product.live = state & kLive;
         product.active = state & kActive;
+        product.has_second_name = state & kSecondName;
         ids.push_back(static_cast<std::uint32_t>(id));
     }
     std::string_view keys = slice.keys;
@@ -772,6 +779,7 @@ Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
             product.present = true;
             product.live = state & kLive;
             product.active = state & kActive;
+            product.has_second_name = state & kSecondName;
         }
     }
     if (products_[slot].present) {

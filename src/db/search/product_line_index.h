@@ -69,10 +69,11 @@ public:
         // The place of the name among all names (equal names share one), so that ordering
         // thousands of hits by name compares numbers instead of reading their texts.
         std::uint32_t name_order = 0;
-        bool present = false;  // a products row with this id exists
-        bool live = false;     // not deleted
-        bool active = false;
-        bool has_variant_lines = false;
+        bool present : 1 = false;  // a products row with this id exists
+        bool live : 1 = false;     // not deleted
+        bool active : 1 = false;
+        bool has_variant_lines : 1 = false;
+        bool has_second_name : 1 = false;  // its name_2 is not empty, and the keys leave it out
     };
     // Positions [begin, end) in the name order or in the code order.
     struct Range {
@@ -136,6 +137,10 @@ public:
     Range names_starting_with(std::string_view prefix) const;
     Range codes_starting_with(std::string_view prefix) const;
     bool name_starts_with(std::int64_t id, std::string_view prefix) const { return name_key(id).starts_with(prefix); }
+    // Whether the product's name or code holds `word` (lower case, as keys are), as LIKE finds a
+    // word between "%" in either case. Its second name is not kept: has_second_name says whether
+    // there is one to test.
+    bool name_or_code_holds(std::int64_t id, std::string_view word) const;
     // The lines listed by the products at name positions before `position`.
     std::int64_t lines_before(std::size_t position, bool include_inactive) const {
         return include_inactive ? lines_before_all_[position] : lines_before_active_[position];

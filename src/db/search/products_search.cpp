@@ -144,6 +144,18 @@ std::vector<std::string> key_hit_fragments(Params& params, const std::string& q)
     return hits;
 }
 
+// " AND" the test of each short word's contains-pattern (search_words) on the name, the second name
+// or the code of the product "n".
+std::string short_words_test(Params& params, const std::vector<std::string>& patterns) {
+    std::string test;
+    for (const auto& pattern : patterns) {
+        std::string k = params.add(pattern);
+        test += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " + k +
+                " ESCAPE '\\')";
+    }
+    return test;
+}
+
 // The name text hits through the full-text index; none when no word has 3 characters. With
 // `with_names`, a text with short words, whose test reads each product hit, also gives its name.
 std::optional<std::string> name_hit_fragment(Params& params, const std::string& q, bool with_names = false) {
@@ -157,12 +169,7 @@ std::optional<std::string> name_hit_fragment(Params& params, const std::string& 
     // read only when short words must be tested against it.
     if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
     name_hit += "WHERE products_fts MATCH " + params.add(*match);
-    for (const auto& pattern : patterns) {
-        std::string k = params.add(pattern);
-        name_hit += " AND (n.name LIKE " + k + " ESCAPE '\\' OR n.name_2 LIKE " + k + " ESCAPE '\\' OR n.code LIKE " +
-                    k + " ESCAPE '\\')";
-    }
-    return name_hit;
+    return name_hit + short_words_test(params, patterns);
 }
 
 std::vector<std::string> hit_fragments(Params& params, const std::string& q) {
@@ -371,6 +378,64 @@ Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool includ
     return std::optional<LineListing>(LineListing{total, std::move(*page)});
 }
 
+// "[1,2,3]", for json_each.
+std::string json_list(const std::vector<std::int64_t>& ids) {
+    std::string list = "[";
+    for (std::int64_t id : ids) {
+        if (list.size() > 1) list += ',';
+        list += std::to_string(id);
+    }
+    list += ']';
+    return list;
+}
+
+// The products the name text hits, ascending, as name_hit_fragment's statement finds them, with
+// the short words tested on the names and codes the whole index keeps in lower case: a word such as
+// "tapal" hits a tenth of a large catalogue, and reading every hit's row to test one letter cost
+// most of the search. Only a product with a second name that its name and code leave unsettled has
+// its row read, by the statement's own test.
+Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const ProductLineIndex& index,
+                                                            const std::string& q) {
+    std::vector<std::string> words;  // lower case, as the index's keys
+    for (const auto& word : split_words(q)) {
+        if (text::char_count(word) < kShortWord) words.push_back(text::ascii_lower(word));
+    }
+    Params params;
+    auto stmt =
+        TRY(db.prepare("SELECT rowid FROM products_fts WHERE products_fts MATCH " + params.add(*fts_match_query(q))));
+    bind_params(stmt, params.take());
+    std::vector<std::int64_t> hits, unsettled;
+    while (TRY(stmt.step())) {
+        db::RowReader c(stmt);
+        const std::int64_t id = c.integer();
+        TRY(c.done("name hits"));
+        const ProductLineIndex::Product* product = index.find(id);
+        if (!product) continue;
+        bool held = true, settled = true;
+        for (const auto& word : words) {
+            if (index.name_or_code_holds(id, word)) continue;
+            held = product->has_second_name;
+            settled = false;
+            if (!held) break;
+        }
+        if (held) (settled ? hits : unsettled).push_back(id);
+    }
+    if (!unsettled.empty()) {
+        Params test_params;
+        auto tested = TRY(db.prepare("SELECT n.id FROM products n WHERE n.id IN (SELECT value FROM json_each(" +
+                                     test_params.add(json_list(unsettled)) + "))" +
+                                     short_words_test(test_params, search_words(q))));
+        bind_params(tested, test_params.take());
+        while (TRY(tested.step())) {
+            db::RowReader c(tested);
+            hits.push_back(c.integer());
+            TRY(c.done("name hits"));
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
 // The lines the text lists, counted and ordered on the index. With no index at hand (null, while
 // the whole index is read) a text is listed on just the products it hits. Those its full-text
 // words find: with a short word beside them, whose test reads every hit and its name, a first page
@@ -403,6 +468,10 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(hits_only, in_slots(hits_only, std::move(key_hits)), text::ascii_lower(prefix),
                                    include_inactive, paging));
     }
+    if (index && !search_words(q).empty()) {
+        const auto hits = TRY(name_hits_tested_on_index(db, *index, q));
+        return Listing(list_hits(*index, std::move(key_hits), hits, include_inactive, paging));
+    }
     NameHits name_hits = TRY(read_name_hits(db, *name_hit, params));
     if (index) return Listing(list_hits(*index, std::move(key_hits), name_hits.ids, include_inactive, paging));
     const auto ids = hit_products(key_hits, name_hits.ids);
@@ -417,17 +486,6 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     for (std::int64_t& id : name_hits.ids) id = hits_only.slot_of(id);
     return Listing(
         list_hits(hits_only, in_slots(hits_only, std::move(key_hits)), name_hits.ids, include_inactive, paging));
-}
-
-// "[1,2,3]", for json_each.
-std::string json_list(const std::vector<std::int64_t>& ids) {
-    std::string list = "[";
-    for (std::int64_t id : ids) {
-        if (list.size() > 1) list += ',';
-        list += std::to_string(id);
-    }
-    list += ']';
-    return list;
 }
 
 // A sum as SQLite's SUM gives it: an error once it leaves the 64-bit range.
