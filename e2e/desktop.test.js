@@ -545,45 +545,60 @@ test('a restore through the page never leaves the screen blank, and restarts the
     // From here until the restarted window has begun its page, one of the program's windows is
     // always on the screen: the old one with the dialog's busy text through the close, then the
     // new program's notice while it checks and applies the backup. Only the moment between the
-    // two may show nothing. The notice is looked at once, with the program held still.
+    // two may show nothing. The program logs when its notice stands drawn and before it takes it
+    // down: the notice is looked at in between, with the program held still, however short it
+    // stands and however slowly the screen is sampled.
     const started = '[tdm_lib::commands::system][INFO] user interface started';
+    const noticeUp = 'waiting notice on the screen: Restoring';
+    const noticeDown = 'waiting notice taken down';
+    const said = () => logText().slice(before);
     const shot = join(outputDir, 'desktop-restoring.png');
     let blankSince = 0;
     let longestBlank = 0;
-    let noticeSeen = false;
+    let pictured = false;
     let noticeFrom = 0;
-    let noticeFor = 0;
-    for (const end = Date.now() + 120_000; !logText().slice(before).includes(started); await pause(10)) {
+    let noticeTo = 0;
+    for (const end = Date.now() + 120_000; !said().includes(started); await pause(10)) {
       assert.ok(Date.now() < end, 'the restarted program never started its page');
-      const shown = windowsShown().filter((w) => w.width > 0);
-      if (shown.length === 0) {
-        blankSince ||= Date.now();
-        longestBlank = Math.max(longestBlank, Date.now() - blankSince);
-        continue;
-      }
-      blankSince = 0;
-      if (shown.every((w) => w.width < 1280)) noticeFor = Date.now() - (noticeFrom ||= Date.now());
-      if (!noticeSeen && shown.every((w) => w.width < 1280)) {
+      noticeFrom ||= said().includes(noticeUp) && Date.now();
+      noticeTo ||= said().includes(noticeDown) && Date.now();
+      if (noticeFrom && !pictured) {
+        // Held still, a notice not yet taken down stays on the screen while it is looked at.
         child.kill('SIGSTOP');
         try {
+          assert.ok(!said().includes(noticeDown), `the notice was taken down before it could be looked at: ${said()}`);
+          const notice = windowsShown().find((w) => w.width > 0 && w.width < 1280);
+          assert.ok(notice, `the program says its notice stands, but the screen shows ${JSON.stringify(windowsShown())}`);
           // The notice's own picture: on the whole, mostly empty screen its few words are not read.
-          execFileSync('import', ['-display', display, '-window', shown[0].id, shot]);
+          execFileSync('import', ['-display', display, '-window', notice.id, shot]);
+          pictured = true;
         } finally {
           child.kill('SIGCONT');
         }
-        noticeSeen = true;
+      }
+      if (windowsShown().some((w) => w.width > 0)) {
+        blankSince = 0;
+      } else {
+        blankSince ||= Date.now();
+        longestBlank = Math.max(longestBlank, Date.now() - blankSince);
       }
     }
-    assert.ok(noticeSeen, 'the restarted program showed no notice while it applied the backup');
+    noticeTo ||= Date.now();
+    const log = said();
+    const at = (line) => log.indexOf(line);
+    assert.ok(at(noticeUp) >= 0, `the restarted program showed no notice while it applied the backup: ${log}`);
     assert.match(readPicture(shot), readsAs('Restoring', 'i'));
+    // Drawn before the backup's check began, taken down once the restored shop was open.
+    assert.ok(at('restored database from') >= 0, 'the restart applied the backup');
+    assert.ok(at('restarting') < at(noticeUp) && at(noticeUp) < at('opening database at'), log);
+    assert.ok(at('restored database from') < at(noticeDown) && at(noticeDown) < at(started), log);
     // The moment between is the new program's launch up to its first window; a busy machine
     // stretches it.
     assert.ok(longestBlank < 3000, `the screen showed no window of the program for ${longestBlank} ms`);
-    assert.ok(logText().slice(before).includes('restored database from'), 'the restart applied the backup');
     const text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 120_000);
     assert.doesNotMatch(text, /went wrong/i);
     assert.equal(child.exitCode, null, 'the program runs on');
-    console.log(`restore's restart: blank for at most ${longestBlank} ms, the notice shown for ${noticeFor} ms`);
+    console.log(`restore's restart: blank for at most ${longestBlank} ms, the notice shown for ${noticeTo - noticeFrom} ms`);
   } finally {
     await stopProgram(child);
   }

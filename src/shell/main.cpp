@@ -79,27 +79,60 @@ void show_fatal(const std::string& text, bool desktop) {
     gtk_widget_destroy(dialog);
 }
 
+// Runs the window's events until `notice` has been drawn once, or is gone; a second at most, so
+// that a display that never draws it does not hold the start up.
+bool drawn_within_a_second(GtkWidget* const& notice) {
+    struct Wait {
+        bool drawn = false;
+        bool timed_out = false;
+    } wait;
+    const auto on_draw = +[](GtkWidget*, cairo_t*, gpointer data) {
+        static_cast<Wait*>(data)->drawn = true;
+        return FALSE;
+    };
+    const auto on_timeout = +[](gpointer data) {
+        static_cast<Wait*>(data)->timed_out = true;
+        return G_SOURCE_REMOVE;
+    };
+    const gulong drawing = g_signal_connect_after(notice, "draw", G_CALLBACK(on_draw), &wait);
+    const guint bound = g_timeout_add(1000, on_timeout, &wait);
+    while (notice && !wait.drawn && !wait.timed_out) gtk_main_iteration();
+    if (!wait.timed_out) g_source_remove(bound);
+    if (notice) g_signal_handler_disconnect(notice, drawing);
+    // What was drawn has reached the display, not only the program's buffer.
+    gdk_display_sync(gdk_display_get_default());
+    return wait.drawn;
+}
+
 // A small window saying what the launch waits for, while a closing copy finishes its backups or
 // while the start applies a staged restore: without it a user who clicked the icon, or restored a
-// backup, would see nothing for seconds.
+// backup, would see nothing for seconds. The wait begins once the notice is drawn, so that even a
+// short one is seen; the log says when it stands and when it goes.
 tdm::shell::WaitingNotice waiting_window(bool desktop) {
     if (!desktop) return {};
     static GtkWidget* notice = nullptr;
     return {
         [](const std::string& text) {
-            if (!gtk_init_check(nullptr, nullptr)) return;
+            if (!gtk_init_check(nullptr, nullptr)) {
+                tdm::log::warn("tdm_lib::shell", "waiting notice not shown: the display cannot be opened");
+                return;
+            }
             notice = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
                                             text.c_str());
             gtk_window_set_title(GTK_WINDOW(notice), tdm::kProductName);
             // Closed by the user: the pointer is cleared, and the wait goes on.
             g_signal_connect(notice, "destroy", G_CALLBACK(gtk_widget_destroyed), &notice);
             gtk_widget_show_all(notice);
+            const bool drawn = drawn_within_a_second(notice);
+            tdm::log::info("tdm_lib::shell",
+                           (drawn ? "waiting notice on the screen: " : "waiting notice not yet drawn: ") + text);
         },
         [] {
             while (notice && gtk_events_pending()) gtk_main_iteration();
         },
         [] {
             if (!notice) return;
+            tdm::log::info("tdm_lib::shell", "waiting notice taken down");
             gtk_widget_destroy(notice);
             while (gtk_events_pending()) gtk_main_iteration();
         },
