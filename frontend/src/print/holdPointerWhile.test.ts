@@ -23,10 +23,14 @@ describe('holdPointerWhile', () => {
   beforeEach(() => {
     clicks = [];
     button = document.createElement('button');
-    button.addEventListener('click', () => clicks.push('click'));
+    // As the job card's buttons: disabled while its print runs, enabled once the caller hears it ended.
+    button.disabled = true;
+    button.addEventListener('click', () => clicks.push(button.disabled ? 'lost' : 'click'));
     document.body.append(button);
     document.elementFromPoint = vi.fn(() => button);
-    printed = holdPointerWhile(() => new Promise<void>((resolve) => (endPrint = resolve)));
+    printed = holdPointerWhile(() => new Promise<void>((resolve) => (endPrint = resolve))).then(() => {
+      button.disabled = false;
+    });
   });
 
   afterEach(() => {
@@ -37,18 +41,18 @@ describe('holdPointerWhile', () => {
     ['pressed and released while the print runs', () => send(document.body, [...down, ...up]), () => undefined],
     ['pressed before the print and released while it runs', () => send(document.body, up), () => undefined],
     ['pressed while the print runs and released after it', () => send(document.body, down), () => send(button, up)],
-  ])('a press %s is made once, on the screen, after the print', async (_, duringPrint, afterPrint) => {
+  ])('a press %s is made once, on the screen, after the caller took the print in', async (_, duringPrint, afterPrint) => {
     duringPrint();
     expect(clicks).toEqual([]);
     endPrint();
     await printed;
     afterPrint();
-    expect(clicks).toEqual(['click']);
+    await vi.waitFor(() => expect(clicks).toEqual(['click']));
     expect(document.elementFromPoint).toHaveBeenCalledWith(10, 20);
     expect(document.activeElement).toBe(button);
   });
 
-  it('makes two presses in the order they came, and lets presses through once the print is over', async () => {
+  it('makes two presses in the order they came, and lets presses through once it is over', async () => {
     const other = document.createElement('button');
     other.addEventListener('click', () => clicks.push('other'));
     document.body.append(other);
@@ -57,6 +61,7 @@ describe('holdPointerWhile', () => {
     vi.mocked(document.elementFromPoint).mockImplementation((x) => (x === 10 ? button : other));
     endPrint();
     await printed;
+    await vi.waitFor(() => expect(clicks).toEqual(['click', 'other']));
     send(other, [...down, ...up]);
     expect(clicks).toEqual(['click', 'other', 'other']);
     other.remove();

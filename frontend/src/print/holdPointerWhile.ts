@@ -41,11 +41,13 @@ function swallowRestOfPress(): void {
 }
 
 /**
- * Runs the window's print with the page's presses held. The window's engine still hands the page
- * input that reached it just before a print began while the page is laid out for paper, so such a
- * press lands on the paper's layout: a paper button pressed right after another printed nothing and
- * its click fell on the dialog's backdrop, closing the dialog. Presses that reach the page meanwhile
- * are made again, in order and at the same points, once the screen is drawn again.
+ * Runs the window's print with the page's presses held until a moment after it ends. The window's
+ * engine still hands the page input that reached it just before a print began while the page is
+ * laid out for paper, so such a press lands on the paper's layout: a paper button pressed right
+ * after another printed nothing and its click fell on the dialog's backdrop, closing the dialog. The
+ * window also gives the page what it held during the print as soon as the print ends, before the
+ * page has heard so. Presses that reach the page meanwhile are made again, in order and at the same
+ * points, once the screen is drawn again.
  */
 export async function holdPointerWhile<T>(print: () => Promise<T>): Promise<T> {
   const presses: Point[] = [];
@@ -64,13 +66,17 @@ export async function holdPointerWhile<T>(print: () => Promise<T>): Promise<T> {
       pressing = false;
     }
   };
+  const release = () => {
+    for (const type of PRESS_EVENTS) window.removeEventListener(type, hold, true);
+    presses.forEach(pressAt);
+    if (pressing) swallowRestOfPress();
+  };
   for (const type of PRESS_EVENTS) window.addEventListener(type, hold, true);
   try {
     return await print();
   } finally {
-    await nextPaint();
-    for (const type of PRESS_EVENTS) window.removeEventListener(type, hold, true);
-    presses.forEach(pressAt);
-    if (pressing) swallowRestOfPress();
+    // Once the caller has taken the print's end in and the screen is drawn again: a button
+    // disabled while the print ran (the job card's estimate beside its card) is enabled by then.
+    setTimeout(() => void nextPaint().then(release));
   }
 }
