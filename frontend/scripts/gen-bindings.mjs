@@ -33,10 +33,11 @@ const PRIMITIVES = { i64: 'number', i32: 'number', bool: 'boolean', String: 'str
 
 // Words that cannot name a function or a parameter in a module.
 const RESERVED = new Set(
-  ('break case catch class const continue debugger default delete do else enum export extends false finally for ' +
+  (
+    'break case catch class const continue debugger default delete do else enum export extends false finally for ' +
     'function if import in instanceof new null return super switch this throw true try typeof var void while with ' +
-    'yield let static implements interface package private protected public await arguments eval')
-    .split(' '),
+    'yield let static implements interface package private protected public await arguments eval'
+  ).split(' '),
 );
 
 // ---- type expressions -------------------------------------------------------------------------
@@ -277,15 +278,13 @@ export function generate(catalog) {
     out.push(`export function ${name}(${signature}): Promise<CommandResult<${result}>> {`);
     out.push(`  return callCommand(${quote(c.name)}${argsObject});`);
     out.push('}');
-    const argsType = params.length
-      ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }`
-      : 'Record<string, never>';
+    const argsType = params.length ? `{ ${params.map((p) => `${propertyName(p.key)}: ${p.type}`).join('; ')} }` : 'Record<string, never>';
     signatures.push(`  ${propertyName(c.name)}: { args: ${argsType}; answer: ${result} };`);
   }
 
   out.push('', '/** One binding per command, in catalogue order. */', 'export const commands = {');
   for (const n of names) out.push(`  ${n},`);
-  out.push('};', '', '/** Every command\'s catalogue name, in catalogue order. */', 'export const commandNames = [');
+  out.push('};', '', "/** Every command's catalogue name, in catalogue order. */", 'export const commandNames = [');
   for (const c of commands) out.push(`  ${quote(c.name)},`);
   out.push('] as const;', '', 'export type CommandName = (typeof commandNames)[number];');
   out.push('', '/** The commands that change stored data, in catalogue order; every other command only reads. */');
@@ -317,10 +316,11 @@ const WRITES_HEADER = [
   'export const commandWrites = {',
 ];
 
-// One entry as a formatter keeps it: on one line while it fits, else one family a line.
+// One entry as the page's formatter lays it out (150 columns): on one line while it fits, else one
+// family a line.
 function writesEntry(name, families) {
   const oneLine = `  ${name}: [${families.map(quote).join(', ')}],`;
-  if (oneLine.length <= 120) return [oneLine];
+  if (oneLine.length <= 150) return [oneLine];
   return [`  ${name}: [`, ...families.map((f) => `    ${quote(f)},`), '  ],'];
 }
 
