@@ -8,7 +8,7 @@ import ts from 'typescript';
 import { afterAll, describe, expect, it } from 'vitest';
 
 // @ts-expect-error the generator is a plain script without type declarations
-import { bindingName, generate } from './gen-bindings.mjs';
+import { bindingName, generate, generateWrites } from './gen-bindings.mjs';
 
 const script = fileURLToPath(new URL('./gen-bindings.mjs', import.meta.url));
 const fixture = fileURLToPath(new URL('./fixtures/catalog.sample.json', import.meta.url));
@@ -18,10 +18,14 @@ afterAll(() => rmSync(work, { recursive: true, force: true }));
 
 const run = (...args: string[]) => spawnSync(process.execPath, [script, ...args], { encoding: 'utf8' });
 
-/** Type errors of a generated file compiled beside a stand-in for the bridge's result module. */
-function typeErrors(generated: string, usage = ''): string[] {
+/**
+ * Type errors of a generated file compiled beside a stand-in for the bridge's result module (and
+ * the `extra` modules, by file name).
+ */
+function typeErrors(generated: string, usage = '', extra: Record<string, string> = {}): string[] {
   const dir = mkdtempSync(join(work, 'tsc-'));
   writeFileSync(join(dir, 'bindings.gen.ts'), generated);
+  for (const [name, text] of Object.entries(extra)) writeFileSync(join(dir, name), text);
   writeFileSync(
     join(dir, 'result.ts'),
     "export type CommandResult<T> = { status: 'ok'; data: T } | { status: 'error'; error: unknown };\n" +
@@ -215,12 +219,66 @@ describe("the shell's own calls", () => {
   });
 });
 
+describe('what each command makes stale', () => {
+  // The page's key table, as the generated table sees it: a union of family names.
+  const queryKeys = (families: string[]) => `export type QueryKeyName = ${families.map((f) => `'${f}'`).join(' | ')};\n`;
+  const families = ['brands', 'productLookups', 'products', 'targets', 'dashboard', 'shopProfile', 'appStatus'];
+  const moreFamilies = ['posContext', 'businessProfile', 'invoiceSettings', 'regionalSettings', 'retailSettings'];
+  const compiled = (writes: string, known: string[]) =>
+    typeErrors(generate(catalog), writes, { 'commandWrites.gen.ts': writes, 'queryKeys.ts': queryKeys(known) });
+
+  it('gives every command its entry in catalogue order, a writer its families and a reader none', () => {
+    const text = generateWrites(catalog);
+    expect(text).toContain(
+      [
+        "  app_status: 'reads',",
+        '  login: [],',
+        "  list_users: 'reads',",
+        "  save_brand: ['brands', 'productLookups', 'products'],",
+        "  customers_with_phone: 'reads',",
+        "  save_sales_targets: ['targets', 'dashboard'],",
+        '  save_shop_profile: [',
+        "    'shopProfile',",
+      ].join('\n'),
+    );
+    expect(Math.max(...text.split('\n').map((line: string) => line.length))).toBeLessThanOrEqual(150);
+    expect(compiled(text, [...families, ...moreFamilies])).toEqual([]);
+  });
+
+  it('does not type-check a family the key table lacks, or a table missing a command', () => {
+    const text = generateWrites(catalog);
+    expect(compiled(text, families).join('\n')).toContain('"posContext"');
+    const withoutOne = generateWrites({ ...catalog, commands: catalog.commands.slice(1) });
+    expect(compiled(withoutOne, [...families, ...moreFamilies]).join('\n')).toContain('app_status');
+  });
+
+  it.each([
+    ['a writer without its families', { writes: true }, /lists no "stale"/],
+    ['a writer whose families are not a list', { writes: true, stale: 'stock' }, /lists no "stale"/],
+    ['a reader with families', { writes: false, stale: [] }, /reads but lists/],
+    ['a family twice', { writes: true, stale: ['stock', 'stock'] }, /"stock" twice/],
+    ['a family that cannot be a name', { writes: true, stale: ['stock list'] }, /not a key family/],
+  ])('refuses %s', (_, declaration, fault) => {
+    const probe = { types: [], commands: [{ name: 'probe', docs: '', args: [], result: 'null', ...declaration }] };
+    expect(() => generateWrites(probe)).toThrow(fault);
+  });
+});
+
 describe('command line', () => {
-  it('writes the file, then --check passes until the file differs or is missing', () => {
+  it('writes both files, then --check passes until either differs or is missing', () => {
     const out = join(work, 'bindings.gen.ts');
+    const writes = join(work, 'commandWrites.gen.ts');
     execFileSync(process.execPath, [script, fixture, '--out', out]);
     expect(readFileSync(out, 'utf8')).toBe(generate(catalog));
+    expect(readFileSync(writes, 'utf8')).toBe(generateWrites(catalog));
     expect(run(fixture, '--check', '--out', out).status).toBe(0);
+
+    writeFileSync(writes, readFileSync(writes, 'utf8').replace("'targets', ", ''));
+    const staleWrites = run(fixture, '--check', '--out', out);
+    expect(staleWrites.status).toBe(1);
+    expect(staleWrites.stderr).toContain('commandWrites.gen.ts');
+    expect(staleWrites.stderr).not.toContain('bindings.gen.ts');
+    writeFileSync(writes, generateWrites(catalog));
 
     writeFileSync(out, readFileSync(out, 'utf8').replace('total: number', 'total: string'));
     const stale = run(fixture, '--check', '--out', out);

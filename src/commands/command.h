@@ -44,17 +44,32 @@ struct ArgSpec {
     std::string type;
 };
 
+// Key families of the page's query cache (frontend/src/bridge/queryKeys.ts), each the first
+// element of the keys of one kind of answer.
+using PageFamilies = std::vector<std::string>;
+
 struct CommandEntry {
     std::string name;
     std::vector<ArgSpec> args;
     std::string result_type;
     std::string docs;  // as the catalogue stores it (see command_catalog::stored_doc)
     Guard guard;
-    // Changes stored data (the catalogue tells the page, which refreshes what the call touched).
+    // Changes stored data. The catalogue carries both fields to the page, which makes `stale`
+    // stale after each successful call.
     bool writes = false;
+    PageFamilies stale;
     bool takes_state = true;
     std::function<Reply(AppState*, const Json&)> run;
     std::function<void(::tdm::command_catalog::TypeRegistry&)> describe;
+
+    // Declares the command a writer whose successful call changes the answers of `families`, on
+    // any screen. An empty list: the writer's own flow reloads what it changed, at a step of its
+    // choosing.
+    CommandEntry writing(PageFamilies families) && {
+        writes = true;
+        stale = std::move(families);
+        return std::move(*this);
+    }
 };
 
 Reply refused(std::string text);

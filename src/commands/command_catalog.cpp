@@ -35,11 +35,13 @@ Json describe_commands() {
         for (const auto& a : entry.args) {
             args.push_back(Json{{"key", a.key}, {"type", a.type}});
         }
-        commands.push_back(Json{{"name", entry.name},
-                                {"docs", entry.docs},
-                                {"args", args},
-                                {"result", entry.result_type},
-                                {"writes", entry.writes}});
+        Json command{{"name", entry.name},
+                     {"docs", entry.docs},
+                     {"args", args},
+                     {"result", entry.result_type},
+                     {"writes", entry.writes}};
+        if (entry.writes) command["stale"] = entry.stale;
+        commands.push_back(std::move(command));
     }
     return Json{{"commands", commands}, {"types", registry.to_json()}, {"textLimits", describe_text_limits()}};
 }

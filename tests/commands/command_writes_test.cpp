@@ -1,8 +1,9 @@
 // The catalogue's "writes" flag against what each command does to the database: a walk over the
 // whole table, as an admin with well-formed arguments, watches each call's transactions through
-// SQLite's hooks. A command declared reading never opens a write transaction. (Declared writers
-// are not walked the other way: the sample arguments stop most of them at their checks, before
-// their transaction begins.)
+// SQLite's hooks. A command declared reading never opens a write transaction, and a command
+// declared writing that the walk carries to an answer opened one. (The sample arguments stop most
+// writers at their checks, some before their transaction begins: about one writer in five
+// answers.)
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -25,8 +26,12 @@ const std::set<std::string> kReadersThatCatchUp = {"list_money", "due_list", "ex
 
 class CommandWrites : public ShopFixture {
 protected:
-    // Whether the call committed or rolled back a write transaction.
-    bool opened_a_write(const commands::CommandEntry& entry, int n) {
+    struct Walked {
+        bool answered = false;  // the call resolved with a result
+        bool wrote = false;     // the call committed or rolled back a write transaction
+    };
+
+    Walked walk(const commands::CommandEntry& entry, int n) {
         sign_in_as(Role::admin, "walker" + std::to_string(n));
         ArgumentMaker maker(entry, (dir.path() / "walk").string());
         bool seen = false;
@@ -35,10 +40,10 @@ protected:
             handle, [](void* p) { return *static_cast<bool*>(p) = true, 0; }, &seen);
         sqlite3_rollback_hook(
             handle, [](void* p) { *static_cast<bool*>(p) = true; }, &seen);
-        run(entry.name, maker.arguments(entry));
+        const auto reply = run(entry.name, maker.arguments(entry));
         sqlite3_commit_hook(handle, nullptr, nullptr);
         sqlite3_rollback_hook(handle, nullptr, nullptr);
-        return seen;
+        return {reply.outcome == commands::Outcome::ok, seen};
     }
 };
 
@@ -48,7 +53,24 @@ TEST_F(CommandWrites, no_command_declared_reading_opens_a_write_transaction) {
     for (const auto& entry : commands::command_table()) {
         ++n;
         if (entry.writes || kReadersThatCatchUp.count(entry.name)) continue;
-        if (opened_a_write(entry, n)) wrong.push_back(entry.name);
+        if (walk(entry, n).wrote) wrong.push_back(entry.name);
+    }
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
+// Writers whose change lies outside the shop's database: the mark of a restore set aside (a file
+// in the data folder), a backup (a file), and the session's activity clock (kept in memory, moved
+// by the guard).
+const std::set<std::string> kWritersOutsideTheDatabase = {"dismiss_restore_notice", "backup_now", "ping_activity"};
+
+TEST_F(CommandWrites, every_declared_writer_that_answers_opened_a_write_transaction) {
+    std::vector<std::string> wrong;
+    int n = 0;
+    for (const auto& entry : commands::command_table()) {
+        ++n;
+        if (!entry.writes || kWritersOutsideTheDatabase.count(entry.name)) continue;
+        const auto walked = walk(entry, n);
+        if (walked.answered && !walked.wrote) wrong.push_back(entry.name);
     }
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }

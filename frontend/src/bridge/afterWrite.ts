@@ -1,12 +1,19 @@
 // Every successful command call is announced here, and each query cache listening makes stale
-// the key families the command writes (see `commandWrites`). Screens keep no lists of their own:
-// a sale refreshes the stock list whether or not the counter knows that screen exists.
+// the key families the command writes (see `commandWrites.gen.ts`). Screens keep no lists of
+// their own: a sale refreshes the stock list whether or not the counter knows that screen exists.
 
 import type { QueryClient } from '@tanstack/react-query';
 
-import { familiesWrittenBy } from './commandWrites';
+import { commandWrites, type CommandWrites } from './commandWrites.gen';
+import type { QueryKeyName } from './queryKeys';
 
 type Listener = (command: string) => void;
+
+/** The key families a successful call of `command` makes stale; none for a read. */
+function familiesWrittenBy(command: string): readonly QueryKeyName[] {
+  const writes: CommandWrites | undefined = (commandWrites as Record<string, CommandWrites>)[command];
+  return writes === undefined || writes === 'reads' ? [] : writes;
+}
 
 const listeners = new Set<Listener>();
 

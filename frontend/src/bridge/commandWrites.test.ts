@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { installBridge } from '../testing/fakeBridge';
 import { invoiceView } from '../testing/invoiceView';
 import { commandNames, commands, writingCommands } from './bindings.gen';
-import { commandWrites } from './commandWrites';
+import { commandWrites } from './commandWrites.gen';
 import { createQueryClient } from './queryClient';
 import { queryKeys } from './queryKeys';
 
