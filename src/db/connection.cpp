@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "db/contracts.h"
-#include "db/kept_shop_file.h"
 #include "db/sqlite_setup.h"
 
 namespace tdm::db {
@@ -208,7 +207,7 @@ void Db::on_row_written(void* self, int, const char*, const char* table, sqlite3
 Db::~Db() {
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
-    close_kept_beside(*this);
+    live_file_.reset();  // only now that SQLite has let go of the file
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {
