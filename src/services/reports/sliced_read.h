@@ -22,6 +22,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/contracts.h"
 #include "db/repo/reports/reports.h"
 #include "db/search/side_connection.h"
 

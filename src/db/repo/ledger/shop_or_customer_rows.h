@@ -12,6 +12,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
 
 namespace tdm::repo {
