@@ -18,7 +18,7 @@ namespace tdm::invoice {
 
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, SavedView answer) {
-    TDM_REQUIRES_LOCK(db);
+    TDM_REQUIRES_WRITE_TX(db);
     const std::string now_text = instant_text(now);
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));
