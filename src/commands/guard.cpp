@@ -1,12 +1,11 @@
 #include "commands/guard.h"
 
 #include "services/app_state.h"
-#include "util/invariant_check.h"
 
 namespace tdm::commands {
 
 Result<std::optional<UserPublic>> run_guard(AppState& state, Instant now, Guard guard) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     switch (guard.kind) {
         case GuardKind::none: return std::optional<UserPublic>{};
         case GuardKind::session: return std::optional<UserPublic>{TRY(access::require_session(state, now))};

@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "db/kept_shop_file.h"
+#include "db/contracts.h"
 #include "db/sqlite_setup.h"
-#include "util/invariant_check.h"
 
 namespace tdm::db {
 
@@ -208,7 +207,7 @@ void Db::on_row_written(void* self, int, const char*, const char* table, sqlite3
 Db::~Db() {
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
-    close_kept_beside(*this);
+    live_file_.reset();  // only now that SQLite has let go of the file
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {
@@ -249,7 +248,7 @@ bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 AppError Db::last_error() const { return error_of(db_, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 Result<WriteTx> WriteTx::begin(Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.check_linked());
     Result<void> r;
     {
@@ -282,7 +281,7 @@ Result<void> WriteTx::commit() {
 // Both ends run as cached statements: a run of reads is often short (a status call), and parsing
 // "BEGIN" and "COMMIT" afresh each time would cost as much as some of its reads.
 Result<ReadTx> ReadTx::begin(Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto r = db.run("BEGIN");
     if (!r) return std::move(r).error();
     return ReadTx(&db);
@@ -293,7 +292,7 @@ ReadTx::~ReadTx() {
 }
 
 Result<Preview> Preview::begin(Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto r = db.exec("SAVEPOINT preview");
     if (!r) return std::move(r).error();
     ++db.write_scopes_;

@@ -34,6 +34,7 @@
 
 #include "core/result.h"
 #include "db/linked_file.h"
+#include "util/live_shop_file.h"
 
 namespace tdm::db {
 
@@ -178,6 +179,13 @@ public:
     // DataFolderGone when the connection was tied to a path that no longer names its file.
     Result<void> check_linked() const { return linked_ ? linked_->check() : Result<void>(); }
 
+    // Keeps the shop's file open beside the connection, opened just before it, until the
+    // connection has closed: closed first, it would drop SQLite's locks on the file
+    // (util/live_shop_file.h).
+    void keep_live_file(std::unique_ptr<files::LiveShopFile> file) { live_file_ = std::move(file); }
+    // The descriptor kept beside the connection, or -1.
+    int live_file_descriptor() const { return live_file_ ? live_file_->descriptor() : -1; }
+
     std::int64_t last_insert_id() const;
     std::int64_t changes() const;
     bool in_transaction() const;
@@ -226,6 +234,7 @@ private:
     std::unordered_map<std::string, CacheEntry, SqlHash, std::equal_to<>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<RowCache>> row_caches_;
     std::optional<LinkedFile> linked_;
+    std::unique_ptr<files::LiveShopFile> live_file_;
     int write_scopes_ = 0;      // open WriteTx and Preview guards
     int unchecked_writes_ = 0;  // open UncheckedWrites scopes
     bool writes_need_transaction_ = false;

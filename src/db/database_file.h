@@ -1,6 +1,7 @@
 // What a connection tells of its database file as a whole: the answer of SQLite's own checks and
 // the file's size. Works on any connection, also a read-only one opened on a backup file.
-// REQUIRES: the caller holds the connection (for the shop's connection: its lock).
+// REQUIRES: connection locked (a connection not shared behind the lock counts as locked by its
+// owner).
 #pragma once
 
 #include <cstdint>

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "db/contracts.h"
 #include "db/owed_steps.h"
 #include "util/log.h"
 
 namespace tdm::db {
 
 Result<int> read_schema_version(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     auto stored = TRY(db.query_int("PRAGMA user_version"));
     return static_cast<int>(stored.value_or(0));
 }
@@ -22,6 +24,7 @@ Result<void> check_schema_version(int version) {
 }
 
 Result<void> migrate(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     auto stored = read_schema_version(db);
     if (!stored) return AppError::migration(stored.error().display());
     const int version = *stored;

@@ -27,10 +27,12 @@ struct Migration {
 const std::vector<Migration>& embedded_migrations();
 
 // The stored schema version, read without writing anything; a failed read is the database's error.
+// REQUIRES: connection locked.
 Result<int> read_schema_version(Db& db);
 // Refuses a schema version this program cannot work with (negative, or newer than its own).
 Result<void> check_schema_version(int version);
 
+// REQUIRES: connection locked.
 Result<void> migrate(Db& db);
 
 }  // namespace tdm::db

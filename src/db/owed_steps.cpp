@@ -1,5 +1,7 @@
 #include "db/owed_steps.h"
 
+#include "db/contracts.h"
+
 namespace tdm::db {
 
 namespace {
@@ -19,10 +21,19 @@ std::string_view key_of(OwedStep step) {
 
 }  // namespace
 
-Result<void> owe_step(Db& db, OwedStep step, std::string_view detail) { return db.run(kOweStep, key_of(step), detail); }
+Result<void> owe_step(Db& db, OwedStep step, std::string_view detail) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kOweStep, key_of(step), detail);
+}
 
-Result<std::optional<std::string>> owed_step(Db& db, OwedStep step) { return db.query_text(kReadStep, key_of(step)); }
+Result<std::optional<std::string>> owed_step(Db& db, OwedStep step) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_text(kReadStep, key_of(step));
+}
 
-Result<void> clear_owed_step(Db& db, OwedStep step) { return db.run(kClearStep, key_of(step)); }
+Result<void> clear_owed_step(Db& db, OwedStep step) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kClearStep, key_of(step));
+}
 
 }  // namespace tdm::db

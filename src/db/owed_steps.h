@@ -7,7 +7,7 @@
 //     into a staged copy before that copy takes the place of the shop's file (a restore).
 //  2. A mark is cleared only in, or after, the transaction that did its step; a step done twice
 //     (its mark cleared by a transaction after the step's own) does nothing the second time.
-// REQUIRES (all): the caller holds the connection; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <optional>

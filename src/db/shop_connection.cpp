@@ -1,5 +1,6 @@
 #include "db/shop_connection.h"
 
+#include "db/contracts.h"
 #include "util/invariant_check.h"
 
 namespace tdm::db {
@@ -19,7 +20,7 @@ bool any_statement_stepping(const Db& db) {
 }  // namespace
 
 Result<void> use_write_ahead_log(Db& db) {
-    TDM_ASSERT(!db.in_transaction(), "the journal mode set inside a transaction");
+    TDM_REQUIRES_NO_TRANSACTION(db);
     // A setting of the file, written in its header outside any transaction.
     UncheckedWrites file_setting(db);
     TRY(db.query_text("PRAGMA journal_mode = WAL"));
@@ -27,7 +28,7 @@ Result<void> use_write_ahead_log(Db& db) {
 }
 
 Result<void> configure_shop_connection(Db& db) {
-    TDM_ASSERT(!db.in_transaction(), "the shop connection set up inside a transaction");
+    TDM_REQUIRES_NO_TRANSACTION(db);
     db.require_write_transactions();
     TRY(use_write_ahead_log(db));
     return db.exec(
@@ -35,6 +36,7 @@ Result<void> configure_shop_connection(Db& db) {
 }
 
 void release_memory(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     TDM_ASSERT(!any_statement_stepping(db), "memory released while a statement of the connection steps");
     sqlite3_db_release_memory(db.handle());
 }

@@ -12,7 +12,6 @@
 //     361 MB unmapped), and the reads were no quicker. The small cache also keeps each commit
 //     quick: at the end of every write that split a page SQLite walks its whole page cache.
 //  4. Releasing memory changes no setting: the page cache keeps its limit.
-// REQUIRES: no transaction is open on the connection.
 #pragma once
 
 #include "core/result.h"
@@ -21,14 +20,16 @@
 namespace tdm::db {
 
 // Switches the file to write-ahead logging.
+// REQUIRES: no transaction open.
 Result<void> use_write_ahead_log(Db& db);
 
 // Write-ahead logging, full sync, foreign keys on, the 5 s busy wait.
+// REQUIRES: no transaction open.
 Result<void> configure_shop_connection(Db& db);
 
 // Hands back what the connection's page cache can free. The file's pages stay in the system's
 // cache, so the next reads are still quick.
-// REQUIRES: no statement of the connection is stepping.
+// REQUIRES: connection locked; no statement of the connection is stepping.
 void release_memory(Db& db);
 
 // True when the connection's main database cannot be written (a read-only file or folder).

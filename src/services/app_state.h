@@ -44,6 +44,11 @@ private:
     db::Db& db_;
 };
 
+// The calling thread does not hold the connection lock of `state`: the function takes it itself
+// (taking it twice would deadlock). Checked in checked builds.
+#define TDM_REQUIRES_UNLOCKED(state) \
+    TDM_ASSERT(!(state).db_locked_by_this_thread(), "called holding the connection lock, which it takes itself")
+
 class AppState {
 public:
     AppState(std::unique_ptr<db::Db> db, std::filesystem::path data_dir, std::string app_version, Clock& clock)

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/repo/audit_log.h"
-#include "util/invariant_check.h"
 
 namespace tdm::audit {
 
@@ -59,8 +59,7 @@ Result<std::string> audit_row_hash(const std::string& prev_hash, const std::stri
 }
 
 Result<void> append_audit(db::Db& db, const AuditRecord& r) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto last = TRY(repo::last_audit_hash(db));
     std::string prev = last.value_or(kGenesis);
     auto before = compact(r.before);
@@ -71,8 +70,7 @@ Result<void> append_audit(db::Db& db, const AuditRecord& r) {
 }
 
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& e) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return append_audit(db, AuditRecord{at, user_id, e.action, e.entity, std::to_string(e.entityId), e.before, e.after,
                                         e.reason});
 }
@@ -83,7 +81,7 @@ AuditEntry saved_entry(std::string entity, std::int64_t id, std::optional<Json> 
 }
 
 Result<ChainReport> verify_audit_chain(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ChainReport report;
     std::string expected = kGenesis;
     std::optional<AppError> failed;

@@ -2,7 +2,7 @@
 // transaction as the change, chained by SHA-256 hashes so that rows edited, removed or inserted
 // outside the program are found by verify_audit_chain.
 //
-// REQUIRES: the caller holds the connection lock and, to write, has opened its write transaction
+// REQUIRES: connection locked; the writers run in the caller's write transaction
 // (verify_audit_chain only reads).
 #pragma once
 
@@ -46,7 +46,9 @@ struct ChainReport {
 };
 TDM_RECORD(ChainReport, ok, checked, firstBadId)
 
+// REQUIRES: inside the caller's write transaction.
 Result<void> append_audit(db::Db& db, const AuditRecord& record);
+// REQUIRES: inside the caller's write transaction.
 Result<void> write_audit(db::Db& db, const std::string& at, std::int64_t user_id, const AuditEntry& entry);
 
 // The entry of a record saved: "create" with the fields as saved, or, when there were fields

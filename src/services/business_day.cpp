@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "db/connection.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/app_state.h"
-#include "util/invariant_check.h"
 
 namespace tdm {
 
@@ -20,7 +20,7 @@ Result<std::string> read_zone_name(db::Db& db) {
 }  // namespace
 
 Result<std::string> business_date(db::Db& db, Instant at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto zone = find_zone(TRY(read_zone_name(db)));
     auto hour = TRY(repo::stored_business_day_start_hour(db));
     if (!hour) return AppError::database("shop_settings row 1 has no business_day_start_hour");

@@ -1,12 +1,12 @@
 #include "services/catch_up.h"
 
+#include "db/contracts.h"
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
 #include "services/business_day.h"
 #include "services/customers/loyalty.h"
 #include "services/ledger/recurring_expenses.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catch_up {
 
@@ -25,7 +25,7 @@ Result<void> run_due_expenses_and_points(db::Db& conn, Instant now, const std::s
 
 // One transaction for all three, so that a failure of any leaves none of them written.
 Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& now_text) {
-    TDM_ASSERT(!conn.in_transaction(), "the catch-up started inside a transaction");
+    TDM_REQUIRES_NO_TRANSACTION(conn);
     auto tx = TRY(db::WriteTx::begin(conn));
     TRY(run_due_expenses_and_points(conn, now, now_text));
     TRY(reminders::refresh_reminder_schedule(conn, now_text));
@@ -34,7 +34,7 @@ Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& n
 
 Result<void> catch_up_in_pieces(db::Db& conn, Instant now, const std::string& now_text,
                                 const std::function<void()>& between_pieces, std::size_t schedule_rows) {
-    TDM_ASSERT(!conn.in_transaction(), "the catch-up started inside a transaction");
+    TDM_REQUIRES_NO_TRANSACTION(conn);
     {
         auto tx = TRY(db::WriteTx::begin(conn));
         TRY(run_due_expenses_and_points(conn, now, now_text));

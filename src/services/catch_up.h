@@ -22,7 +22,7 @@ namespace tdm::catch_up {
 Result<void> catch_up_on_startup(AppState& state, Instant now, const std::string& now_text);
 
 // The same on a connection of the caller's (a start that runs it beside the first answer).
-// REQUIRES: no transaction is open on `conn`.
+// REQUIRES: no transaction open.
 Result<void> catch_up_on_startup(db::Db& conn, Instant now, const std::string& now_text);
 
 // Schedule rows written per transaction of catch_up_in_pieces: a short write.
@@ -33,8 +33,8 @@ inline constexpr std::size_t kScheduleRowsPerPiece = 2000;
 // marked for a rebuild: a few customers in one more, the whole shop read under a read snapshot,
 // which holds no write lock, and written at most `schedule_rows` rows per transaction. `between_pieces` runs before
 // each write transaction but the first, none open: what it lets run goes first. A failure leaves the earlier pieces
-// written; the schedule is derived from the shop, and the next rebuild makes it whole. REQUIRES: no transaction is open
-// on `conn`; until it ends, nothing writes what the reminder rebuild reads (reminders::SchedulePlan).
+// written; the schedule is derived from the shop, and the next rebuild makes it whole. REQUIRES: no transaction
+// open; until it ends, nothing writes what the reminder rebuild reads (reminders::SchedulePlan).
 Result<void> catch_up_in_pieces(db::Db& conn, Instant now, const std::string& now_text,
                                 const std::function<void()>& between_pieces,
                                 std::size_t schedule_rows = kScheduleRowsPerPiece);

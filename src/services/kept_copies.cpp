@@ -1,13 +1,13 @@
 #include "services/kept_copies.h"
 
 #include "db/check/kept_copies.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::kept_copies {
 
 Result<std::vector<std::string>> mend_kept_copies(db::Db& db, Instant now, std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // A sound shop takes no write lock. What differs is compared again inside the write
     // transaction, so no write of another connection falls between the recount and the rebuild.
     if (TRY(db::stale_kept_tables(db)).empty()) return std::vector<std::string>();

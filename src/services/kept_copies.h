@@ -18,8 +18,8 @@ namespace tdm::kept_copies {
 
 // Compares every kept table with its recount and rebuilds those that differ, with their audit
 // entry, in one write transaction; answers their names (none: nothing written, no write lock
-// taken). REQUIRES: connection locked, the file at this program's schema version; no transaction
-// open where a table differs.
+// taken). REQUIRES: connection locked; the file at this program's schema version; where a table
+// differs, no transaction is open yet (the mend opens its own).
 Result<std::vector<std::string>> mend_kept_copies(db::Db& db, Instant now, std::optional<std::int64_t> user_id);
 
 }  // namespace tdm::kept_copies

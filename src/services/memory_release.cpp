@@ -21,7 +21,6 @@
 #include "db/shop_connection.h"
 #include "services/app_state.h"
 #include "services/reports/kept_report.h"
-#include "util/invariant_check.h"
 #include "util/log.h"
 
 namespace tdm::memory_release {
@@ -128,7 +127,7 @@ void release(AppState& state) { hand_back(state, false); }
 void release_all(AppState& state) { hand_back(state, true); }
 
 CommandWatch::CommandWatch(AppState& state) : state_(state) {
-    TDM_ASSERT(!state_.db_locked_by_this_thread(), "a command watched from inside the connection lock");
+    TDM_REQUIRES_UNLOCKED(state_);
     const std::int64_t before = resident_bytes();
     auto& record = activity();
     std::lock_guard lock(record.mutex);
@@ -138,7 +137,7 @@ CommandWatch::CommandWatch(AppState& state) : state_(state) {
 }
 
 CommandWatch::~CommandWatch() {
-    TDM_ASSERT(!state_.db_locked_by_this_thread(), "a command watched from inside the connection lock");
+    TDM_REQUIRES_UNLOCKED(state_);
     auto& record = activity();
     const std::int64_t after = resident_bytes();
     bool grown = false;

@@ -1,7 +1,7 @@
 #include "services/modules.h"
 
+#include "db/contracts.h"
 #include "db/repo/module_switches.h"
-#include "util/invariant_check.h"
 
 namespace tdm::modules {
 
@@ -99,19 +99,19 @@ ModuleSet toggle_module(const ModuleSet& set, Module module, bool on) {
 }
 
 Result<bool> is_module_on(db::Db& db, Module module) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto on = TRY(repo::module_switch(db, to_text(module)));
     return on.value_or(0) != 0;
 }
 
 Result<void> require_module(db::Db& db, Module module) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(is_module_on(db, module))) return AppError(ErrorKind::ModuleOff);
     return {};
 }
 
 Result<ModuleSet> enabled_modules(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ModuleSet set;
     for (const auto& id : TRY(repo::enabled_module_ids(db))) {
         if (auto m = module_from_id(id)) set.insert(*m);
@@ -120,7 +120,7 @@ Result<ModuleSet> enabled_modules(db::Db& db) {
 }
 
 Result<void> apply_module_set(db::Db& db, const ModuleSet& set, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     for (Module m : all_modules()) {
         TRY(repo::save_module_switch(db, to_text(m), set.count(m) > 0, at, user_id));
     }

@@ -81,7 +81,6 @@ ModuleSet expand_module_requirements(const ModuleSet& set);
 // On: add and close. Off: remove, then remove every member missing a requirement, repeatedly.
 ModuleSet toggle_module(const ModuleSet& set, Module module, bool on);
 
-// REQUIRES: connection locked.
 Result<bool> is_module_on(db::Db& db, Module module);
 // ModuleOff when the module is switched off.
 Result<void> require_module(db::Db& db, Module module);

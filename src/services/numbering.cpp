@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "util/invariant_check.h"
 
@@ -84,8 +85,7 @@ const DocumentNumbering& numbering_of(Document document) {
 }
 
 Result<std::int64_t> next_sequence(db::Db& db, Document document) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto& n = numbering_of(document);
     std::int64_t counter = read_counter(TRY(repo::read_app_meta(db, n.counter_key)));
     std::int64_t stored = TRY(repo::largest_stored_seq(db, n.table));

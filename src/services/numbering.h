@@ -32,7 +32,7 @@ const DocumentNumbering& numbering_of(Document document);
 
 // The next sequence number of `document`, stored back as its counter. "errors.numbersUsedUp" once
 // the counter or a stored seq holds the largest int64.
-// REQUIRES: connection locked, inside the creating command's write transaction.
+// REQUIRES: connection locked, inside the caller's write transaction (the creating command's).
 Result<std::int64_t> next_sequence(db::Db& db, Document document);
 
 // Fills {PREFIX}, {YYYY}, {YY}, {MM}, {DD}, {SEQ} and {SEQ:n} (zero-padded to n digits, n at most

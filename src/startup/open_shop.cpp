@@ -10,7 +10,6 @@
 
 #include "db/check/piecewise_check.h"
 #include "db/database_file.h"
-#include "db/kept_shop_file.h"
 #include "db/migrations.h"
 #include "db/owed_steps.h"
 #include "db/repo/settings.h"
@@ -25,6 +24,7 @@
 #include "services/kept_copies.h"
 #include "services/memory_release.h"
 #include "util/file_cache.h"
+#include "util/live_shop_file.h"
 #include "util/log.h"
 #include "util/private_files.h"
 #include "util/ulid.h"
@@ -118,7 +118,7 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     // Opened before the connection, closed after it: the start's reads of the file go through it.
     auto live = std::make_unique<files::LiveShopFile>(path);
     auto db = TRY(db::Db::open_existing(path));
-    db::keep_beside(*db, std::move(live));
+    db->keep_live_file(std::move(live));
     if (db::is_read_only(*db)) {
         return AppError(ErrorKind::DiskReadOnly, "database file cannot be written: " + path.string());
     }
@@ -148,7 +148,7 @@ bool sound_in_pieces(const fs::path& path) {
 Result<void> check_before_writing(db::Db& db, const fs::path& path) {
     TRY(db::check_schema_version(TRY(db::read_schema_version(db))));
     auto cached = std::async(std::launch::async | std::launch::deferred,
-                             [&] { files::read_into_file_cache(db::kept_descriptor(db)); });
+                             [&] { files::read_into_file_cache(db.live_file_descriptor()); });
     const bool sound = sound_in_pieces(path);
     cached.wait();
     if (sound) return {};

@@ -7,7 +7,7 @@
 // one descriptor kept here, which is opened before the connection and closed after it.
 //
 // Invariants:
-//  1. A LiveShopFile outlives the connection it was opened for (db/kept_shop_file.h).
+//  1. A LiveShopFile outlives the connection it was opened for (db::Db::keep_live_file).
 //  2. While it lives, the database and its "-wal", "-shm" and "-journal" are never opened by path
 //     through the program's own open helpers: a file the user chose that is one of them is refused,
 //     and the checked builds stop in files::file_calls' open.

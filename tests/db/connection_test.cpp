@@ -1,7 +1,8 @@
 // The connection's guards against misuse: transactions and dry runs that end without a commit,
 // a write transaction ended twice, statements in use at the same time, bind mistakes (a parameter
 // left unbound among them), a statement cache that must not grow with every distinct SQL text, and
-// on the shop's connection a write outside a write transaction or a statement without the lock.
+// on the shop's connection a write outside a write transaction or a statement without the lock,
+// and a call that breaks the clause its header states.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/repo/audit_log.h"
+#include "db/repo/settings.h"
+#include "db/shop_connection.h"
+#include "services/access/cost_visibility.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -256,6 +261,38 @@ TEST_F(ShopConnectionDeathTest, a_write_outside_a_write_transaction_or_without_t
     ASSERT_TRUE(tx);
     EXPECT_TRUE(conn->run(kWrite));
     EXPECT_TRUE(tx->commit());
+}
+
+// A function that takes the connection checks the clause its header states at entry
+// (db/contracts.h): the checked build stops at the call that breaks it, before any statement of
+// the function runs, and says which clause.
+TEST_F(ShopConnectionDeathTest, a_call_that_breaks_its_stated_clause_stops_the_checked_build_at_entry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto a_writer_outside_a_write_transaction = [&] {
+        auto conn = state->lock_db();
+        (void)repo::insert_audit_row(*conn, repo::AuditRow{});
+    };
+    EXPECT_DEATH(a_writer_outside_a_write_transaction(), "a writer called outside its caller's write transaction");
+    auto a_read_without_the_lock = [&] {
+        db::Db* shared = nullptr;
+        {
+            auto conn = state->lock_db();
+            shared = &*conn;
+        }
+        (void)repo::read_app_meta(*shared, "shop_id");
+    };
+    EXPECT_DEATH(a_read_without_the_lock(), "the connection used without holding its lock");
+    auto set_up_inside_a_transaction = [&] {
+        auto conn = state->lock_db();
+        auto tx = db::WriteTx::begin(*conn);
+        (void)db::configure_shop_connection(*conn);
+    };
+    EXPECT_DEATH(set_up_inside_a_transaction(), "called inside a transaction, which it opens and ends itself");
+    auto a_lock_taker_called_holding_the_lock = [&] {
+        auto conn = state->lock_db();
+        (void)access::can_see_costs(*state, UserPublic{});
+    };
+    EXPECT_DEATH(a_lock_taker_called_holding_the_lock(), "called holding the connection lock, which it takes itself");
 }
 #else
 TEST_F(Connection, a_statement_handed_back_is_reset_with_its_bindings_cleared) {

@@ -16,6 +16,7 @@
 #include "db/check/backup_copy_check.h"
 #include "db/check/backup_copy_writes.h"
 #include "db/check/untrusted_file.h"
+#include "db/contracts.h"
 #include "export/staged_file.h"
 #include "util/file_calls.h"
 #include "util/private_files.h"
@@ -312,6 +313,7 @@ Result<void> write_backup_copy(const SourceAccess& source, const fs::path& desti
 }
 
 Result<void> write_backup_copy(Db& source, const fs::path& destination) {
+    TDM_REQUIRES_LOCK(source);
     return write_backup_copy([&](const std::function<void(Db&)>& use) { use(source); }, destination);
 }
 

@@ -90,6 +90,7 @@ Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem
                                const CopyPacing& pacing = {});
 
 // The same from a connection the caller holds for the whole copy (a file of its own).
+// REQUIRES: connection locked.
 Result<void> write_backup_copy(Db& source, const std::filesystem::path& destination);
 
 }  // namespace tdm::db

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::db {
 
@@ -166,6 +166,7 @@ Result<void> define_exact_sum(Db& db) {
 }  // namespace
 
 Result<std::vector<std::string>> stale_kept_tables(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     TRY(define_exact_sum(db));
     std::vector<std::string> stale;
     for (const Comparison& comparison : kComparisons) {
@@ -181,8 +182,7 @@ Result<std::vector<std::string>> stale_kept_tables(Db& db) {
 }
 
 Result<void> rebuild_kept_tables(Db& db, const std::vector<std::string>& tables) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(define_exact_sum(db));
     for (const Rebuild& rebuild : kRebuilds) {
         if (std::find(tables.begin(), tables.end(), rebuild.table) != tables.end()) TRY(db.exec(rebuild.batch));

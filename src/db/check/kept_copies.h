@@ -8,7 +8,8 @@
 // no claim about the rows, so its value is not compared; a figure marked exact must equal the
 // recount, and so must every count and every group's presence.
 //
-// REQUIRES: the connection is at this program's schema version (db::kSchemaVersion).
+// REQUIRES: connection locked; the connection is at this program's schema version
+// (db::kSchemaVersion).
 #pragma once
 
 #include <string>
@@ -24,7 +25,7 @@ namespace tdm::db {
 Result<std::vector<std::string>> stale_kept_tables(Db& db);
 
 // Empties each named kept table and fills it again from the rows. Names that are no kept table are
-// passed over. REQUIRES: inside a write transaction.
+// passed over. REQUIRES: connection locked, inside the caller's write transaction.
 Result<void> rebuild_kept_tables(Db& db, const std::vector<std::string>& tables);
 
 }  // namespace tdm::db

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "db/contracts.h"
 #include "db/migrations.h"
 #include "db/row_reader.h"
 #include "util/invariant_check.h"
@@ -114,6 +115,7 @@ std::string collapse_whitespace(const std::string& sql) {
 }
 
 Result<std::vector<std::string>> schema_facts(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     const auto rows = TRY(schema_rows(db));
     std::vector<std::string> facts;
     for (const auto& row : rows) {
@@ -128,6 +130,7 @@ Result<std::vector<std::string>> schema_facts(Db& db) {
 }
 
 Result<void> check_schema_matches(Db& file, int version) {
+    TDM_REQUIRES_LOCK(file);
     TDM_ASSERT(version >= 1 && version <= kSchemaVersion, "a schema version this program never wrote");
     const auto expected = TRY(expected_schema_facts(version));
     auto found = schema_facts(file);

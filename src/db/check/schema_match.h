@@ -5,8 +5,8 @@
 // running the embedded migrations up to that version; a trigger, view, index or column of anyone
 // else's is a difference. The built facts are kept for the life of the process, one set per version.
 //
-// REQUIRES: the file's connection was opened with its schema distrusted (untrusted_file.h), so
-// reading the schema runs nothing the file brought along.
+// REQUIRES: connection locked; the file's connection was opened with its schema distrusted
+// (untrusted_file.h), so reading the schema runs nothing the file brought along.
 #pragma once
 
 #include <string>

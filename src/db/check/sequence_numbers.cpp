@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
+
 namespace tdm::db {
 
 namespace {
@@ -53,6 +55,7 @@ Result<bool> has_sequence_column(Db& db, std::string_view table) {
 }  // namespace
 
 Result<std::optional<std::string>> sequence_number_fault(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     for (const Numbered& numbered : kNumbered) {
         if (!TRY(has_sequence_column(db, numbered.table))) continue;
         auto stmt = TRY(db.prepare(numbered.first_fault));

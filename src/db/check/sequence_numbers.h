@@ -26,6 +26,7 @@ inline constexpr std::int64_t kLargestSequence = 999'999'999'999;
 
 // The first fault, in words for the log ("invoices: sequence 9223372036854775807 is not in its
 // number INV-2610-00003"), or nothing for sound numbering.
+// REQUIRES: connection locked.
 Result<std::optional<std::string>> sequence_number_fault(Db& db);
 
 }  // namespace tdm::db

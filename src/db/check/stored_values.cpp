@@ -13,6 +13,7 @@
 #include "core/entry_bounds.h"
 #include "db/check/backup_copy.h"
 #include "db/check/sequence_numbers.h"
+#include "db/contracts.h"
 #include "util/thread_priority.h"
 
 namespace tdm::db {
@@ -290,6 +291,7 @@ Result<std::optional<std::string>> first_fault(const std::vector<Piece>& pieces)
 }  // namespace
 
 Result<std::optional<std::string>> stored_value_fault(Db& db) {
+    TDM_REQUIRES_LOCK(db);
     auto pieces = TRY(pieces_of(db));
     for (Piece& piece : pieces) {
         run_piece(db, piece);

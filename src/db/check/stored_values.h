@@ -12,9 +12,9 @@
 // spliced into it come from the file's schema, which the caller has matched with the program's own
 // before (schema_match.h), and from the constant table of bounds.
 //
-// REQUIRES: for a file from outside, a connection opened by open_read_only (backup_copy.h). The
-// full-text check builds copies of the indexes in the connection's temporary database and drops
-// them before it answers; it never writes the main database.
+// REQUIRES: connection locked; for a file from outside, a connection opened by open_read_only
+// (backup_copy.h). The full-text check builds copies of the indexes in the connection's temporary
+// database and drops them before it answers; it never writes the main database.
 #pragma once
 
 #include <filesystem>

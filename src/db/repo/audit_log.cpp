@@ -1,7 +1,7 @@
 #include "db/repo/audit_log.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -17,16 +17,19 @@ constexpr std::string_view kAllRows =
 
 }  // namespace
 
-Result<std::optional<std::string>> last_audit_hash(db::Db& db) { return db.query_text(kLastHash); }
+Result<std::optional<std::string>> last_audit_hash(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_text(kLastHash);
+}
 
 Result<void> insert_audit_row(db::Db& db, const AuditRow& r) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kInsert, r.at, r.userId, r.action, r.entity, r.entityId, r.beforeJson, r.afterJson, r.reason,
                   r.prevHash, r.hash);
 }
 
 Result<void> visit_audit_rows(db::Db& db, const std::function<bool(const AuditRow&)>& visit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kAllRows));
     while (TRY(stmt.step())) {
         db::RowReader r(stmt);

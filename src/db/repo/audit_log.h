@@ -1,8 +1,7 @@
 // The audit_log table: rows are only ever appended, each carrying the hash of the row before it
 // and its own; the chain itself (what is hashed, what a break is) is the audit service's.
 //
-// REQUIRES (all): the caller holds the connection lock; the append runs inside the caller's write
-// transaction, after the change it records.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +33,7 @@ struct AuditRow {
 Result<std::optional<std::string>> last_audit_hash(db::Db& db);
 
 // Appends the row as given (its id is the table's to give).
+// REQUIRES: inside the caller's write transaction, after the change the row records.
 Result<void> insert_audit_row(db::Db& db, const AuditRow& row);
 
 // Every row in id order, one at a time, until `visit` answers false or the rows run out.

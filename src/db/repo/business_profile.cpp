@@ -1,7 +1,7 @@
 #include "db/repo/business_profile.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -15,7 +15,7 @@ constexpr std::string_view kUpdateProfile =
 }  // namespace
 
 Result<BusinessProfile> load_business_profile(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLoadProfile));
     if (!TRY(stmt.step())) return AppError::database("Query returned no rows");
     db::RowReader r(stmt);
@@ -28,7 +28,7 @@ Result<BusinessProfile> load_business_profile(db::Db& db) {
 
 Result<void> update_business_profile(db::Db& db, const std::string& industry, std::int64_t version,
                                      const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateProfile, industry, version, at, user_id);
 }
 

@@ -1,6 +1,6 @@
 // The business-profile row: the shop's industry and the version of that industry's profile that
 // was last applied. One row (id 1), only ever read and updated here.
-// REQUIRES (all): the caller holds the connection lock; the update runs inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/module_switches.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -20,19 +20,19 @@ constexpr std::string_view kUpsertModule =
 }  // namespace
 
 Result<std::optional<std::int64_t>> module_switch(db::Db& db, std::string_view module_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kModuleEnabled, module_id);
 }
 
 Result<std::vector<std::string>> enabled_module_ids(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kEnabledModules));
     return db::text_column(stmt, "enabled modules");
 }
 
 Result<void> save_module_switch(db::Db& db, std::string_view module_id, bool enabled, const std::string& at,
                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpsertModule, module_id, enabled ? 1 : 0, at, user_id);
 }
 

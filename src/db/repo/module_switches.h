@@ -2,7 +2,7 @@
 // what they require is the modules service's; here an id is just the stored text.
 //
 // Invariant: a row's updated_at and updated_by change only when its enabled value does.
-// REQUIRES (all): the caller holds the connection lock; writes run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -23,7 +23,7 @@ std::string_view largest_seq_sql(NumberedTable table) {
 }  // namespace
 
 Result<std::int64_t> largest_stored_seq(db::Db& db, NumberedTable table) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(largest_seq_sql(table))).value_or(0);
 }
 

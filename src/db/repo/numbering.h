@@ -2,7 +2,7 @@
 // numbering service never hands out a number (its counters live in app_meta, settings.h).
 //
 // Invariant: a table name reaches SQL only from the constant statement of its enumerator.
-// REQUIRES: the caller holds the connection lock, inside the creating command's transaction.
+// REQUIRES: connection locked (in the creating command's transaction).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/reminder_defaults.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -16,8 +16,7 @@ constexpr std::string_view kUpdateRule =
 Result<void> apply_reminder_rule_default(db::Db& db, std::string_view kind, bool enabled,
                                          std::optional<std::int64_t> interval_days,
                                          std::optional<std::int64_t> interval_km, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kUpdateRule, kind, enabled, interval_days, interval_km, at);
 }
 

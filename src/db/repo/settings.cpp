@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/phone.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "util/base64.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::repo {
@@ -211,33 +211,39 @@ std::vector<std::int64_t> parse_denominations(std::string_view text) {
 }  // namespace
 
 Result<std::optional<std::string>> read_app_meta(db::Db& db, std::string_view key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kReadMeta, key);
 }
 
 Result<void> write_app_meta(db::Db& db, std::string_view key, std::string_view value) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kWriteMeta, key, value);
 }
 
 Result<std::int64_t> read_setting_int(db::Db& db, std::string_view column) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_checked_column(db, column, StorageClass::integer, [](db::RowReader& r) { return r.integer(); });
 }
 
 Result<std::string> read_setting_text(db::Db& db, std::string_view column) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_checked_column(db, column, StorageClass::text, [](db::RowReader& r) { return r.text(); });
 }
 
 Result<bool> read_setting_flag(db::Db& db, std::string_view column) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_checked_column(db, column, StorageClass::integer, [](db::RowReader& r) { return r.flag(); });
 }
 
-Result<bool> is_setup_complete(db::Db& db) { return read_setting_flag(db, "setup_complete"); }
+Result<bool> is_setup_complete(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return read_setting_flag(db, "setup_complete");
+}
 
-Result<void> mark_setup_complete(db::Db& db, const std::string& at) { return db.run(kMarkSetupComplete, at); }
+Result<void> mark_setup_complete(db::Db& db, const std::string& at) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kMarkSetupComplete, at);
+}
 
 PageSize parse_page_size(std::string_view text) {
     if (text == "a4") return PageSize::a4;
@@ -247,7 +253,7 @@ PageSize parse_page_size(std::string_view text) {
 }
 
 Result<InvoiceSettings> load_invoice_settings(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadInvoice));
     if (!TRY(s.step())) return no_settings_row();
     db::RowReader r(s);
@@ -284,7 +290,7 @@ Result<InvoiceSettings> load_invoice_settings(db::Db& db) {
 
 Result<void> write_invoice_settings(db::Db& db, const InvoiceSettings& v, const std::string& at,
                                     std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kWriteInvoice, std::string(to_text(v.pageSize)), v.invoicePrefix, v.invoiceNumberFormat,
                   v.gstInvoiceNumberFormat, v.gstRateBp, std::string(to_text(v.gstMode)), v.roundToRupee,
                   v.priceEditMode, v.itemizedDiscounts, v.productBasedDiscounts, v.salesPersonEnabled, v.cardFields,
@@ -295,7 +301,7 @@ Result<void> write_invoice_settings(db::Db& db, const InvoiceSettings& v, const 
 }
 
 Result<RetailSettings> load_retail_settings(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadRetail));
     if (!TRY(s.step())) return no_settings_row();
     db::RowReader r(s);
@@ -314,14 +320,14 @@ Result<RetailSettings> load_retail_settings(db::Db& db) {
 }
 
 Result<void> write_retail_settings(db::Db& db, const RetailSettings& s, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kWriteRetail, s.returnPolicyDays, s.scaleBarcodePrefix, s.scaleItemDigits, s.scaleValueKind,
                   s.scaleValueDigits, s.loyaltyRupeesPerPoint, s.loyaltyPointValuePaisa, s.loyaltyMinRedeemPoints,
                   s.loyaltyExpiryDays, at, user_id);
 }
 
 Result<RegionalSettings> load_regional_settings(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadRegional));
     if (!TRY(s.step())) return no_settings_row();
     db::RowReader r(s);
@@ -347,14 +353,14 @@ Result<RegionalSettings> load_regional_settings(db::Db& db) {
 
 Result<void> save_regional_settings_row(db::Db& db, const RegionalSettings& v, const std::string& at,
                                         std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveRegional, v.countryCode, v.currencyCode, v.currencySymbol, v.symbolAfter, v.symbolSpace,
                   v.moneyDecimals, v.numberFormat, v.dateFormat, v.timezone, v.taxName, v.taxInvoiceTitle, v.taxIdLabel,
                   v.taxRegLabel, v.idDocLabel, denominations_text(v.cashDenominations), at, user_id);
 }
 
 Result<ShopProfile> load_shop_profile(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadProfile));
     if (!TRY(s.step())) return no_settings_row();
     db::RowReader r(s);
@@ -369,20 +375,20 @@ Result<ShopProfile> load_shop_profile(db::Db& db) {
 
 Result<void> save_shop_profile_row(db::Db& db, const ShopProfile& p, const std::string& at,
                                    std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveProfile, p.shopName, p.ownerName, p.branchName, p.city, p.address, p.phone, p.phone2, p.email,
                   p.ntn, p.gstNumber, p.tagline, p.footerText, p.bankDetails, at, user_id);
 }
 
 Result<void> save_shop_logo(db::Db& db, const std::optional<Logo>& logo, const std::string& at,
                             std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!logo) return db.run(kSaveLogo, std::nullopt, std::nullopt, at, user_id);
     return db.run(kSaveLogo, logo->bytes, logo->mediaType, at, user_id);
 }
 
 Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadLogo));
     if (!TRY(s.step())) return no_settings_row();
     db::RowReader r(s);
@@ -394,24 +400,33 @@ Result<std::optional<std::string>> load_shop_logo_data_url(db::Db& db) {
 }
 
 Result<void> save_idle_lock_minutes(db::Db& db, std::int64_t minutes, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveIdleLock, minutes, at, user_id);
 }
 
-Result<std::optional<std::int64_t>> stored_idle_lock_minutes(db::Db& db) { return db.query_int(kIdleLockMinutes); }
+Result<std::optional<std::int64_t>> stored_idle_lock_minutes(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_int(kIdleLockMinutes);
+}
 
-Result<std::optional<std::string>> stored_timezone(db::Db& db) { return db.query_text(kTimezone); }
+Result<std::optional<std::string>> stored_timezone(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_text(kTimezone);
+}
 
-Result<std::optional<std::int64_t>> stored_business_day_start_hour(db::Db& db) { return db.query_int(kStartHour); }
+Result<std::optional<std::int64_t>> stored_business_day_start_hour(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_int(kStartHour);
+}
 
 Result<void> save_backup_settings_row(db::Db& db, bool auto_backup_enabled, const std::string& backup_folder,
                                       const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveBackupSettings, auto_backup_enabled, backup_folder, at, user_id);
 }
 
 Result<void> save_labour_commission_bp(db::Db& db, std::int64_t bp, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveLabourCommission, bp, at);
 }
 
@@ -420,7 +435,7 @@ constexpr const char* kCountryCodeSql = "SELECT country_code FROM shop_settings 
 }  // namespace
 
 Result<bool> shop_is_pk(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCountryCodeSql));
     if (!TRY(stmt.step())) return AppError::database("shop settings row is missing");
     db::RowReader r(stmt);
@@ -430,7 +445,7 @@ Result<bool> shop_is_pk(db::Db& db) {
 }
 
 Result<std::string> stored_phone_key(db::Db& db, const std::string& phone) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     bool pk = TRY(shop_is_pk(db));
     return phone::normalize_phone(phone, pk).phone_key;
 }

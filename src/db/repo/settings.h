@@ -9,8 +9,7 @@
 //     writer takes a user; none means NULL).
 //  3. A column name spliced into SQL comes only from the constant list of the table's columns;
 //     any other name is refused as an internal fault.
-// REQUIRES: the caller holds the connection lock; the
-// statement runs inside the caller's transaction when there is one.
+// REQUIRES: connection locked (the statement runs in the caller's transaction when there is one).
 #pragma once
 
 #include <cstdint>
@@ -189,10 +188,9 @@ Result<void> save_labour_commission_bp(db::Db& db, std::int64_t bp, const std::s
 
 // Whether the shop runs under the Pakistani phone rules: shop_settings.country_code of row 1 is
 // "PK" in any ASCII case, read afresh. A missing row or a NULL is a database error.
-// REQUIRES: connection locked.
 Result<bool> shop_is_pk(db::Db& db);
 // The key of a phone about to be stored, under the country rule read now (inside the writer's
-// transaction). REQUIRES: connection locked.
+// transaction).
 Result<std::string> stored_phone_key(db::Db& db, const std::string& phone);
 
 }  // namespace tdm::repo

@@ -1,7 +1,7 @@
 #include "db/repo/shop_summary.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -28,7 +28,7 @@ Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.que
 }  // namespace
 
 Result<InvoiceSpan> live_invoice_span(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInvoiceSpan));
     InvoiceSpan span;
     if (!TRY(stmt.step())) return span;
@@ -41,7 +41,7 @@ Result<InvoiceSpan> live_invoice_span(db::Db& db) {
 }
 
 Result<InvoiceStats> invoice_stats(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInvoiceStats));
     InvoiceStats stats;
     if (!TRY(stmt.step())) return stats;
@@ -56,16 +56,34 @@ Result<InvoiceStats> invoice_stats(db::Db& db) {
     return stats;
 }
 
-Result<std::int64_t> count_all_invoices(db::Db& db) { return count(db, kCountAllInvoices); }
+Result<std::int64_t> count_all_invoices(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountAllInvoices);
+}
 
-Result<std::int64_t> count_live_customers(db::Db& db) { return count(db, kCountCustomers); }
+Result<std::int64_t> count_live_customers(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountCustomers);
+}
 
-Result<std::int64_t> count_live_products(db::Db& db) { return count(db, kCountProducts); }
+Result<std::int64_t> count_live_products(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountProducts);
+}
 
-Result<bool> holds_shop_tables(db::Db& db) { return TRY(count(db, kRequiredTables)) == kRequiredTableCount; }
+Result<bool> holds_shop_tables(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return TRY(count(db, kRequiredTables)) == kRequiredTableCount;
+}
 
-Result<std::optional<std::string>> stored_shop_name(db::Db& db) { return db.query_text(kShopName); }
+Result<std::optional<std::string>> stored_shop_name(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_text(kShopName);
+}
 
-Result<std::optional<std::string>> stored_industry(db::Db& db) { return db.query_text(kIndustry); }
+Result<std::optional<std::string>> stored_industry(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_text(kIndustry);
+}
 
 }  // namespace tdm::repo

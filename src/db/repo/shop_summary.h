@@ -3,7 +3,8 @@
 //
 // Every read here works on any connection to a shop's file, also a read-only one opened on a
 // backup, and writes nothing.
-// REQUIRES (all): the caller holds the connection (for the shop's connection: its lock).
+// REQUIRES (all): connection locked (a connection not shared behind the lock counts as locked by
+// its owner).
 #pragma once
 
 #include <cstdint>

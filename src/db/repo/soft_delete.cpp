@@ -1,6 +1,6 @@
 #include "db/repo/soft_delete.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -25,8 +25,7 @@ const char* soft_delete_sql(SoftDeleteTable table) {
 
 Result<void> soft_delete(db::Db& db, SoftDeleteTable table, std::int64_t id, const std::string& at,
                          std::int64_t user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(db.run(soft_delete_sql(table), id, at, user_id, reason));
     if (db.changes() == 0) return AppError::not_found();
     return {};

@@ -12,7 +12,8 @@ namespace tdm::repo {
 
 // Tables whose rows are soft-deleted; the name spliced into SQL comes only from here.
 enum class SoftDeleteTable { suppliers, vehicles, customers, products, brands, categories };
-// REQUIRES: connection locked, write transaction open. NotFound when no live row changed.
+// REQUIRES: connection locked, inside the caller's write transaction. NotFound when no live row
+// changed.
 Result<void> soft_delete(db::Db& db, SoftDeleteTable table, std::int64_t id, const std::string& at,
                          std::int64_t user_id, const std::string& reason);
 

@@ -3,9 +3,9 @@
 #include "core/instant.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -73,7 +73,7 @@ StaffRole parse_staff_role(std::string_view text) {
 }
 
 Result<std::vector<StaffMember>> list_staff_rows(db::Db& db, bool include_inactive) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(include_inactive ? kAllStaffSql : kActiveStaffSql));
     std::vector<StaffMember> staff;
     while (TRY(stmt.step())) staff.push_back(TRY(staff_member_from_row(stmt)));
@@ -81,7 +81,7 @@ Result<std::vector<StaffMember>> list_staff_rows(db::Db& db, bool include_inacti
 }
 
 Result<StaffMember> load_staff_member(db::Db& db, std::int64_t staff_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kStaffByIdSql));
     stmt.bind(1, staff_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -89,13 +89,13 @@ Result<StaffMember> load_staff_member(db::Db& db, std::int64_t staff_id) {
 }
 
 Result<bool> is_active_staff(db::Db& db, std::int64_t staff_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto exists = TRY(db.query_int(kActiveStaffExistsSql, staff_id));
     return exists.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertStaffSql));
     stmt.bind(1, new_ulid_at(now));
@@ -107,7 +107,7 @@ Result<std::int64_t> insert_staff(db::Db& db, const StaffData& data, const std::
 
 Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& data, const std::string& now,
                           std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateStaffSql));
     stmt.bind(1, staff_id);
@@ -119,12 +119,12 @@ Result<void> update_staff(db::Db& db, std::int64_t staff_id, const StaffData& da
 }
 
 Result<bool> live_staff_exists(db::Db& db, std::int64_t staff_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kLiveStaffExistsSql, staff_id)).value_or(0) != 0;
 }
 
 Result<bool> staff_exists(db::Db& db, std::int64_t staff_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kStaffExistsSql, staff_id)).value_or(0) != 0;
 }
 

@@ -8,8 +8,7 @@
 //  2. Staff are never deleted, only switched off; deleted rows (from older versions) are invisible
 //     to the lists and the loads.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction
-// and check nothing themselves.
+// REQUIRES (all): connection locked. The writers check nothing themselves.
 #pragma once
 
 #include <cstdint>

@@ -9,11 +9,11 @@
 #include <memory>
 #include <utility>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/products_key_order.h"
 #include "db/search/side_connection.h"
 #include "util/free_capacity.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/thread_priority.h"
 
@@ -253,7 +253,7 @@ void ProductLineIndex::row_written(std::string_view table, std::int64_t rowid) {
 }
 
 Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (data_version != data_version_) reload_all_ = true;
     data_version_ = data_version;
     bool stale = !loaded_ || reload_all_ || !stale_products_.empty() || !stale_variants_.empty();
@@ -287,7 +287,7 @@ Result<bool> ProductLineIndex::refresh(db::Db& db, std::int64_t data_version) {
 // The ids in slices of at least kHitsPerReader, one per side connection, read at once like the
 // tables' slices in load_all; the products' slices are ordered and merged the same way.
 Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::int64_t>& ids) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     clear();
     dense_ = true;
     slot_ids_ = ids;
@@ -353,7 +353,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
 
 Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::Db& db, const std::string& prefix,
                                                                            std::vector<std::string>* lowered_names) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::string lowered = text::ascii_lower(prefix);
     auto stmt = TRY(db.prepare(kProductsStartingWith));
     stmt.bind(1, lowered);
@@ -386,7 +386,7 @@ void ProductLineIndex::release() {
 // start_wanted_read; the index declines until that read is taken in), else here. A table whose
 // ids were too sparse to hold is measured here again, which reads no rows while it stays so.
 Result<bool> ProductLineIndex::read_everything(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (dense_) {
         if (auto side = TRY(reader_apart(db))) {
             wanted_file_ = side->file;
@@ -398,7 +398,7 @@ Result<bool> ProductLineIndex::read_everything(db::Db& db) {
 }
 
 void ProductLineIndex::start_wanted_read(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (wanted_file_.empty() || reading_ || db.in_transaction()) return;
     start_read_apart(wanted_file_);
     wanted_file_.clear();
@@ -424,7 +424,7 @@ void ProductLineIndex::start_read_apart(const std::string& file) {
 // it useless (the caller then starts another). A read that failed is done again on the caller's
 // connection, so that its error reaches the search.
 Result<void> ProductLineIndex::take_read_apart(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::unique_ptr<ReadApart> read = std::move(reading_);
     Result<void> outcome = read->done.get();
     if (!outcome) return load_all(db);
@@ -509,7 +509,7 @@ void ProductLineIndex::clear() {
 // ordered by the thread that read it, and the slices are merged while the variants are still
 // being read.
 Result<void> ProductLineIndex::load_all(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     clear();
     std::int64_t largest = TRY(db.query_int(kLargestProduct)).value_or(0);
     std::int64_t count = TRY(db.query_int(kProductCount)).value_or(0);
@@ -576,14 +576,14 @@ Result<void> ProductLineIndex::load_all(db::Db& db) {
 // The products of the slice, into their slots; their keys into the slice's own string (placed
 // relative to it until join_slices moves them into keys_), and the slice's names and codes in order.
 Result<void> ProductLineIndex::read_products(db::Db& db, ProductSlice& slice) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_scan(db, kProductsBetween, kProductColumns, slice.from, slice.to));
     return read_product_rows(db, stmt.get(), slice);
 }
 
 // The rows of a statement giving kProductsBetween's columns.
 Result<void> ProductLineIndex::read_product_rows(db::Db& db, sqlite3_stmt* stmt, ProductSlice& slice) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<std::uint32_t> ids;
     while (TRY(next_row(db, stmt))) {
         if (stopping_.load(std::memory_order_relaxed)) return read_stopped();
@@ -740,7 +740,7 @@ void ProductLineIndex::drop_unused_keys() {
 }
 
 Result<void> ProductLineIndex::reload_product(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto slot = static_cast<std::size_t>(id);
     if (slot >= products_.size()) {
         // Grown by a sixteenth at least: each growth copies the arrays, and all their room is

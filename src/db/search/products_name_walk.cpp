@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/product_lines_sql.h"
 #include "util/invariant_check.h"
@@ -146,7 +147,7 @@ bool hit_by_key(const std::vector<Hit>& key_hits, std::int64_t id) {
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 bool include_inactive, Paging paging) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
     if (end > kMostWalkedLines) return Page();
@@ -174,7 +175,7 @@ Result<std::optional<std::vector<std::int64_t>>> page_of_named_hits(db::Db& db, 
                                                                     const std::vector<std::int64_t>& name_hits,
                                                                     const std::vector<std::string>& names,
                                                                     bool include_inactive, Paging paging) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TDM_ASSERT(names.size() == name_hits.size(), "a name for every name hit");
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
@@ -206,7 +207,7 @@ Result<std::optional<std::vector<std::int64_t>>> page_of_named_hits(db::Db& db, 
 
 Result<std::int64_t> count_hit_lines(db::Db& db, std::vector<Hit> key_hits, const std::vector<std::int64_t>& name_hits,
                                      bool include_inactive) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<std::int64_t> exceptions;
     {
         auto stmt = TRY(db.prepare(kExceptions));

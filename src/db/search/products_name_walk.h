@@ -9,7 +9,7 @@
 // ASCII only, as NOCASE does), then variant id; lines of equal names are all read before the
 // walk stops, since they interleave by variant id.
 //
-// REQUIRES: the connection lock. Read only.
+// REQUIRES: connection locked. Read only.
 #pragma once
 
 #include <cstdint>

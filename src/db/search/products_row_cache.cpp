@@ -1,7 +1,7 @@
 #include "db/search/products_row_cache.h"
 
+#include "db/contracts.h"
 #include "util/free_capacity.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -52,7 +52,7 @@ std::size_t ProductRowCache::written_count() const {
 }
 
 Result<void> ProductRowCache::bring_up_to_date(db::Db& db, std::int64_t data_version) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (data_version != data_version_) clear();
     data_version_ = data_version;
     if (empty()) {
@@ -66,7 +66,7 @@ Result<void> ProductRowCache::bring_up_to_date(db::Db& db, std::int64_t data_ver
 
 // Each written row's product then (from the sources) and now (looked up).
 Result<void> ProductRowCache::forget_written(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     for (std::int64_t product : written_products_) forget_product(product);
     written_products_.clear();
     for (std::size_t source = 0; source < kSourceCount; ++source) {

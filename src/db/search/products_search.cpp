@@ -10,13 +10,13 @@
 #include "core/money.h"
 #include "core/page.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/product_line_index.h"
 #include "db/search/product_lines_sql.h"
 #include "db/search/products_line_listing.h"
 #include "db/search/products_name_walk.h"
 #include "db/search/products_row_cache.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -713,7 +713,7 @@ SearchStatements build_product_search(const ProductFilter& filter, bool show_cos
 }
 
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!index_serves(filter)) return search_product_rows_by_sql(db, filter, show_costs);
     auto page = TRY(search_with_index(db, filter, show_costs));
     if (!page) page = TRY(search_product_rows_by_sql(db, filter, show_costs));
@@ -724,7 +724,7 @@ Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter,
 }
 
 Result<void> start_reading_line_index(db::Db& db) {
-    TDM_ASSERT(!db.in_transaction(), "the line index started inside a transaction");
+    TDM_REQUIRES_NO_TRANSACTION(db);
     auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     auto& index = db.row_cache<ProductLineIndex>();
     TRY(index.refresh(db, data_version));
@@ -734,7 +734,7 @@ Result<void> start_reading_line_index(db::Db& db) {
 
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
                                                                     bool show_costs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     using Answer = std::optional<ProductPage>;
     if (!index_serves(filter)) return Answer();
     const std::string q = text::trim(filter.q);
@@ -754,7 +754,7 @@ Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, 
 }
 
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto statements = build_product_search(filter, show_costs);
     bool first_page = !filter.offset || *filter.offset <= 0;
     ProductPage page;

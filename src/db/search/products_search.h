@@ -103,22 +103,25 @@ struct ProductPage {
 
 // One page of lines in rank order, and the count of all matching lines. `show_costs` decides
 // whether costPaisa is read at all.
+// REQUIRES: connection locked.
 Result<ProductPage> search_product_rows(db::Db& db, const ProductFilter& filter, bool show_costs);
 
 // Starts reading what the searches' ordering rests on (the product line index), as the first
 // search would: on a large catalogue on connections of its own at a low priority, so that a search
 // typed soon after a start finds it read; a small catalogue at once. Nothing when it is read or
 // being read.
-// REQUIRES: no transaction is open on `db`.
+// REQUIRES: no transaction open.
 Result<void> start_reading_line_index(db::Db& db);
 // The same search through its SQL statements alone, without the in-memory line index that
 // search_product_rows uses for plain text searches; exposed so tests can compare the two.
+// REQUIRES: connection locked.
 Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& filter, bool show_costs);
 
 // The same search as a text whose words hit many products lists its first lines before the line
 // index is in (walked in name order, products_name_walk.h), whatever the number of hits; none
 // when the walk does not serve the filter or the page. Exposed so tests can compare it with the
 // other ways.
+// REQUIRES: connection locked.
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
                                                                     bool show_costs);
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -15,7 +15,7 @@ Result<std::unique_ptr<db::Db>> SideConnection::open() const {
 }
 
 Result<std::optional<SideConnection>> side_connection(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (db.in_transaction()) return std::optional<SideConnection>();
     const char* file = sqlite3_db_filename(db.handle(), "main");
     if (!file || !*file) return std::optional<SideConnection>();

@@ -8,7 +8,7 @@
 //  2. A side connection is query-only and reads through the file cache without a memory map:
 //     mapping the file afresh for one read costs a page fault per page it touches, several times
 //     what the read itself costs.
-// REQUIRES: the connection lock while side_connection() looks at the caller's connection.
+// REQUIRES: connection locked while side_connection() looks at the caller's connection.
 #pragma once
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include <optional>
 #include <tuple>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/side_connection.h"
 #include "util/free_capacity.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/thread_priority.h"
 
@@ -98,7 +98,7 @@ void StockListOrder::row_written(std::string_view table, std::int64_t rowid) {
 }
 
 Result<void> StockListOrder::follow_data_version(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     if (data_version != data_version_) read_all_ = true;
     data_version_ = data_version;
@@ -106,7 +106,7 @@ Result<void> StockListOrder::follow_data_version(db::Db& db) {
 }
 
 Result<bool> StockListOrder::ready(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(follow_data_version(db));
     if (reading_) {
         if (reading_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
@@ -141,7 +141,7 @@ void StockListOrder::start_wanted_read() {
 // it useless; a read that failed is left to be done on the caller's connection, so that its
 // error reaches the caller.
 Result<void> StockListOrder::take_read_apart(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::unique_ptr<ReadApart> read = std::move(reading_);
     auto fresh = read->done.get();
     if (!fresh) read_all_ = true;
@@ -163,7 +163,7 @@ void StockListOrder::release() {
 }
 
 Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(follow_data_version(db));
     if (reading_) {
         reading_->done.wait();
@@ -179,7 +179,7 @@ Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
 }
 
 Result<void> StockListOrder::read_all(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     stale_products_.clear();
     stale_variants_.clear();
     entries_ = TRY(read_sorted(db));
@@ -190,7 +190,7 @@ Result<void> StockListOrder::read_all(db::Db& db) {
 
 // Drops the entries of stale products and variants, reads them again and merges them in.
 Result<void> StockListOrder::patch(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<StockListEntry> fresh;
     for (std::int64_t product : stale_products_) TRY(read_entries(db, kOfProduct, fresh, product));
     for (std::int64_t variant : stale_variants_) TRY(read_entries(db, kVariant, fresh, variant));

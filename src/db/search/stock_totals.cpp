@@ -4,9 +4,9 @@
 #include <tuple>
 #include <utility>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "util/free_capacity.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -63,7 +63,7 @@ void StockTotals::release() {
 }
 
 Result<void> StockTotals::refresh(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto data_version = TRY(db.query_int("PRAGMA data_version")).value_or(0);
     if (data_version != data_version_) read_all_ = true;
     data_version_ = data_version;
@@ -105,7 +105,7 @@ std::optional<std::int64_t> StockTotals::variant_of_level(std::int64_t level_id)
 // Levels read in id order (the table's own order, so no sort), then put in variant order to be
 // summed: a variant's levels warehouse by warehouse, those of one warehouse in id order.
 Result<void> StockTotals::read_all(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     release();  // moves the generation on as well
     std::vector<Level> levels;
     auto st = TRY(db.prepare(kLevels));
@@ -152,7 +152,7 @@ Result<void> StockTotals::read_all(db::Db& db) {
 // (a row may since be gone or moved) and the one it belongs to now. What each row belongs to is
 // noted only once every sum is read, so a failure part way leaves it all to do again.
 Result<void> StockTotals::sum_stale(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ++generation_;
     std::unordered_set<std::int64_t> variants;
     std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> variant_now;
@@ -169,7 +169,7 @@ Result<void> StockTotals::sum_stale(db::Db& db) {
 }
 
 Result<void> StockTotals::sum_variant(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     VariantStock stock;
     auto st = TRY(db.prepare(kVariantLevels));
     st.bind_all(variant_id);

@@ -1,9 +1,9 @@
 #include "services/access/admin_recovery.h"
 
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "db/repo/settings.h"
 #include "services/access/secrets.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::access {
@@ -16,8 +16,7 @@ AppError recovery_invalid() { return AppError::validation("errors.recoveryInvali
 
 Result<void> recover_admin(db::Db& db, std::string_view username, std::string_view recovery_code,
                            std::string_view new_secret, const std::string& next_code_hash, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(repo::read_app_meta(db, kRecoveryHashKey));
     if (!stored || !verify_secret(normalize_code(recovery_code), *stored)) return recovery_invalid();
     auto admin_id = TRY(repo::user_id_by_username(db, text::trim(username)));

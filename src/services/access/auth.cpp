@@ -5,7 +5,6 @@
 #include "db/repo/access/permissions.h"
 #include "db/repo/settings.h"
 #include "services/app_state.h"
-#include "util/invariant_check.h"
 
 namespace tdm::access {
 
@@ -25,7 +24,7 @@ Instant idle_window_ms(std::int64_t minutes) { return (std::clamp<std::int64_t>(
 }  // namespace
 
 Result<UserPublic> require_session(AppState& state, Instant now) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     const Instant window = idle_window_ms(TRY(read_idle_lock_minutes(state)));
     return state.with_session([&](std::optional<Session>& session) -> Result<UserPublic> {
         if (!session) return AppError(ErrorKind::NotAuthenticated);
@@ -40,21 +39,21 @@ Result<UserPublic> require_session(AppState& state, Instant now) {
 }
 
 Result<UserPublic> require_admin(AppState& state, Instant now) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     auto user = TRY(require_session(state, now));
     if (user.role != Role::admin) return AppError::forbidden();
     return user;
 }
 
 Result<UserPublic> require_manager(AppState& state, Instant now) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     auto user = TRY(require_session(state, now));
     if (user.role == Role::cashier) return AppError::forbidden();
     return user;
 }
 
 Result<UserPublic> require_permission(AppState& state, Instant now, Permission flag) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     auto user = TRY(require_session(state, now));
     if (user.role == Role::admin) return user;
     Permissions permissions;

@@ -1,9 +1,9 @@
 #include "services/access/clock_guard.h"
 
+#include "db/contracts.h"
 #include "db/repo/ledger/cashbook.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::access {
 
@@ -24,7 +24,7 @@ Result<std::optional<Instant>> read_mark(db::Db& db) {
 }  // namespace
 
 Result<ClockStatus> check_clock(db::Db& db, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ClockStatus status;
     status.now = instant_text(now);
     auto mark = TRY(read_mark(db));
@@ -43,7 +43,7 @@ Result<ClockStatus> check_clock(db::Db& db, Instant now) {
 }
 
 Result<ClockStatus> advance_clock_mark(db::Db& db, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto status = TRY(check_clock(db, now));
     if (status.state != ClockState::ok) return status;
     auto mark = TRY(read_mark(db));
@@ -53,7 +53,7 @@ Result<ClockStatus> advance_clock_mark(db::Db& db, Instant now) {
 }
 
 Result<ClockStatus> confirm_clock_mark(db::Db& db, std::int64_t admin_id, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::string at = instant_text(now);
     auto before = TRY(check_clock(db, now));
     TRY(repo::write_app_meta(db, kMarkKey, at));
@@ -63,22 +63,25 @@ Result<ClockStatus> confirm_clock_mark(db::Db& db, std::int64_t admin_id, Instan
 }
 
 Result<void> require_trusted_clock(db::Db& db, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto status = TRY(advance_clock_mark(db, now));
     if (status.state != ClockState::ok) return AppError(ErrorKind::Clock);
     return {};
 }
 
-Result<void> require_writable(db::Db& db, AppState&, Instant now) { return require_trusted_clock(db, now); }
+Result<void> require_writable(db::Db& db, AppState&, Instant now) {
+    TDM_REQUIRES_LOCK(db);
+    return require_trusted_clock(db, now);
+}
 
 Result<void> require_writable_module(db::Db& db, AppState& state, Instant now, Module module) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(require_writable(db, state, now));
     return modules::require_module(db, module);
 }
 
 Result<void> ensure_day_open(db::Db& db, const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (TRY(repo::day_is_closed(db, business_date))) return AppError::validation("errors.dayClosed");
     return {};
 }

@@ -3,7 +3,7 @@
 // The program refuses to write while the computer's clock looks wrong: a clock 360 seconds or
 // more behind the stored mark, or 31 days or more ahead of it, stops every gated write until the
 // clock comes right or an admin confirms it. The gate comes right after "BEGIN IMMEDIATE".
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
-#include "util/invariant_check.h"
 
 namespace tdm::access {
 
@@ -15,8 +15,7 @@ constexpr std::int64_t kLargestFontScale = 150;
 }  // namespace
 
 Result<std::int64_t> save_font_scale(db::Db& db, std::int64_t user_id, std::int64_t pct) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::int64_t clamped = std::clamp(pct, kSmallestFontScale, kLargestFontScale);
     TRY(repo::save_font_scale(db, user_id, clamped));
     return clamped;

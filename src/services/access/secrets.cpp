@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text_limits.h"
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "services/audit.h"
 #include "util/text.h"
@@ -81,10 +82,12 @@ bool verify_secret(std::string_view secret, std::string_view phc) {
 
 Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
                              const std::string& at, std::int64_t acting_user_id) {
+    TDM_REQUIRES_LOCK(db);
     return repo::replace_user_secret(db, user_id, kind, hash, at, acting_user_id);
 }
 
 Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret, Instant now) {
+    TDM_REQUIRES_LOCK(db);
     const std::string at = instant_text(now);
     auto row = repo::user_auth_row(db, user_id);
     if (!row) {
@@ -114,12 +117,14 @@ bool is_refusal(const AppError& error) {
 
 Result<void> audit_user_change(db::Db& db, const std::string& at, std::int64_t acting_id, const std::string& action,
                                std::int64_t subject_id, std::optional<Json> before, std::optional<Json> after) {
+    TDM_REQUIRES_LOCK(db);
     return audit::append_audit(db, audit::AuditRecord{at, acting_id, action, "user", std::to_string(subject_id),
                                                       std::move(before), std::move(after), std::nullopt});
 }
 
 Result<void> audit_user_event(db::Db& db, const std::string& at, std::int64_t user_id, const std::string& action,
                               std::optional<Json> after) {
+    TDM_REQUIRES_LOCK(db);
     return audit_user_change(db, at, user_id, action, user_id, std::nullopt, std::move(after));
 }
 

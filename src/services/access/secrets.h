@@ -40,6 +40,7 @@ Result<std::string> hash_secret(std::string_view secret);
 bool verify_secret(std::string_view secret, std::string_view phc);
 
 // Replaces a user's secret and ends any lock (count 0, no lock). An unknown id changes nothing.
+// REQUIRES: connection locked.
 Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
                              const std::string& at, std::int64_t acting_user_id);
 
@@ -50,14 +51,17 @@ Result<void> set_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, co
 //    failure set the lock). The refusal may have counted a failure and audited "login_failed":
 //    the caller must COMMIT before returning it (see is_refusal);
 //  - any other error is a database failure; the caller rolls back.
+// REQUIRES: connection locked.
 Result<UserPublic> verify_secret_with_lockout(db::Db& db, std::int64_t user_id, std::string_view secret, Instant now);
 // True for the two refusals of verify_secret_with_lockout, which must be committed.
 bool is_refusal(const AppError& error);
 
 // An entry about `subject_id` made by `acting_id` (user administration).
+// REQUIRES: connection locked.
 Result<void> audit_user_change(db::Db& db, const std::string& at, std::int64_t acting_id, const std::string& action,
                                std::int64_t subject_id, std::optional<Json> before, std::optional<Json> after);
 // An entry attributed to the user it is about (sign-in, sign-out, own secret change).
+// REQUIRES: connection locked.
 Result<void> audit_user_event(db::Db& db, const std::string& at, std::int64_t user_id, const std::string& action,
                               std::optional<Json> after);
 

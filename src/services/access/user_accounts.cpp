@@ -1,5 +1,6 @@
 #include "services/access/user_accounts.h"
 
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "services/access/secrets.h"
 #include "services/access/usernames.h"
@@ -53,6 +54,7 @@ Result<NewAccount> prepare_new_account(std::string name, std::string_view userna
 
 Result<std::int64_t> create_account(db::Db& db, const NewAccount& account, std::int64_t admin_id, Instant now,
                                     const std::string& at) {
+    TDM_REQUIRES_LOCK(db);
     if (TRY(repo::user_id_by_username(db, account.username))) return AppError::validation("errors.usernameTaken");
     const auto id = TRY(repo::insert_user(db, repo::NewUser{admin_id, new_ulid(now), account.name, account.username,
                                                             account.secretHash, at, account.authKind, account.role}));
@@ -66,6 +68,7 @@ Result<std::int64_t> create_account(db::Db& db, const NewAccount& account, std::
 }
 
 Result<void> update_account(db::Db& db, const UserPublic& actor, const AccountChange& change, const std::string& at) {
+    TDM_REQUIRES_LOCK(db);
     TRY(check_discount_limit(change.permissions));
     const auto target = TRY(repo::user_auth_row(db, change.id));
     const auto stored_permissions = TRY(repo::load_permissions(db, change.id));
@@ -85,6 +88,7 @@ Result<void> update_account(db::Db& db, const UserPublic& actor, const AccountCh
 
 Result<void> reset_account_secret(db::Db& db, std::int64_t admin_id, std::int64_t user_id, AuthKind auth_kind,
                                   const std::string& secret_hash, const std::string& at) {
+    TDM_REQUIRES_LOCK(db);
     TRY(repo::user_auth_row(db, user_id));  // proves the user exists
     TRY(set_user_secret(db, user_id, auth_kind, secret_hash, at, admin_id));
     return audit_user_change(db, at, admin_id, "secret_reset", user_id, std::nullopt,

@@ -36,6 +36,7 @@ Result<NewAccount> prepare_new_account(std::string name, std::string_view userna
 
 // Stores the account with its permission row and audits "create"; answers the new id.
 // "errors.usernameTaken" when another user holds the username in any ASCII case.
+// REQUIRES: connection locked.
 Result<std::int64_t> create_account(db::Db& db, const NewAccount& account, std::int64_t admin_id, Instant now,
                                     const std::string& at);
 
@@ -50,10 +51,12 @@ struct AccountChange {
 
 // Checks the discount limit, that the user exists (NotFound) and the admin rules
 // ("errors.cannotDemoteSelf", "errors.lastAdmin"), then stores the change and audits "update".
+// REQUIRES: connection locked.
 Result<void> update_account(db::Db& db, const UserPublic& actor, const AccountChange& change, const std::string& at);
 
 // An admin's replacement of another user's secret (hashed before the lock), audited
 // "secret_reset"; NotFound for an unknown user.
+// REQUIRES: connection locked.
 Result<void> reset_account_secret(db::Db& db, std::int64_t admin_id, std::int64_t user_id, AuthKind auth_kind,
                                   const std::string& secret_hash, const std::string& at);
 

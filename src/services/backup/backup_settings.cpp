@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::backup {
 
 Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     StoredBackupSettings s;
     s.autoBackupEnabled = TRY(repo::read_setting_flag(db, "auto_backup_enabled"));
     s.secondFolder = TRY(repo::read_setting_text(db, "backup_folder"));
@@ -20,7 +20,7 @@ Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
 
 Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
                                    std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.secondFolder, at, user_id);
 }
 
@@ -40,7 +40,7 @@ Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std
 
 Result<void> save_backup_settings(db::Db& db, const StoredBackupSettings& next, std::int64_t user_id,
                                   const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto before = TRY(read_backup_settings(db));
     TRY(write_backup_settings(db, next, at, user_id));
     return audit::append_audit(db, audit::AuditRecord{at, user_id, "settings_change", "settings", "backup",

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "db/check/backup_copy.h"
+#include "db/contracts.h"
 #include "db/migrations.h"
 #include "db/owed_steps.h"
 #include "db/repo/ledger/reminder_pending.h"
@@ -116,6 +117,7 @@ Result<void> apply_pending_restore(const fs::path& data_dir, Instant now, const 
 }
 
 Result<void> record_applied_restore(db::Db& db, Instant now) {
+    TDM_REQUIRES_LOCK(db);
     auto owed = TRY(db::owed_step(db, db::OwedStep::restore_record));
     if (!owed) return {};
     auto tx = TRY(db::WriteTx::begin(db));

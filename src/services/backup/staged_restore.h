@@ -64,7 +64,7 @@ Result<void> apply_pending_restore(const std::filesystem::path& data_dir, Instan
 // Where the file owes its restore's record: marks the whole shop's reminders for a rebuild (the
 // restored schedule is not taken as it came), appends "restore_db" with the request (none when
 // its marker was unreadable) and clears the mark, in one transaction of its own.
-// REQUIRES: the connection held, the file at this program's schema version.
+// REQUIRES: connection locked; the file at this program's schema version.
 Result<void> record_applied_restore(db::Db& db, Instant now);
 
 // The restore set aside at a start and not yet acknowledged, if any.

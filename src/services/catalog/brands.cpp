@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
 Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
                               const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto holder = TRY(repo::brand_id_by_name(db, name));
     if (holder && (!id || *holder != *id)) return AppError::validation("errors.brandTaken");
     SavedBrand saved;
@@ -31,8 +30,7 @@ Result<SavedBrand> save_brand(db::Db& db, std::optional<std::int64_t> id, const 
 
 Result<repo::Brand> delete_brand(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                  const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto rows = TRY(repo::list_brand_rows(db));
     auto it = std::find_if(rows.begin(), rows.end(), [&](const repo::Brand& b) { return b.id == id; });
     if (it == rows.end()) return AppError::not_found();

@@ -3,9 +3,9 @@
 #include "core/text_checks.h"
 #include "core/text_limits.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::catalog {
@@ -65,8 +65,7 @@ Result<repo::CategoryInput> checked_category_input(repo::CategoryInput in) {
 
 Result<SavedCategory> save_category(db::Db& db, std::optional<std::int64_t> id, const repo::CategoryInput& input,
                                     const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (input.parentId) TRY(check_parent(db, id, *input.parentId));
     if (TRY(repo::category_name_taken(db, input.name, input.parentId, id))) {
         return AppError::validation("errors.categoryTaken");
@@ -89,8 +88,7 @@ Result<SavedCategory> save_category(db::Db& db, std::optional<std::int64_t> id, 
 
 Result<repo::Category> delete_category(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                        const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(repo::get_category(db, id));
     if (before.products > 0 || TRY(repo::category_has_children(db, id))) {
         return AppError::validation("errors.categoryNotEmpty");

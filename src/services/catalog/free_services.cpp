@@ -1,16 +1,15 @@
 #include "services/catalog/free_services.h"
 
+#include "db/contracts.h"
 #include "db/repo/catalog/lookups.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
 Result<std::int64_t> save_free_service(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        std::int64_t sort_order, bool is_active, const std::string& at,
                                        std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     std::int64_t saved_id = 0;
     if (id) {
         // A move or a switch resends the row's own name: names are checked on create only.

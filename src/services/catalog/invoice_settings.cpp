@@ -3,8 +3,8 @@
 #include "core/text_checks.h"
 #include "core/text_limits.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::catalog {
@@ -56,8 +56,7 @@ Result<repo::InvoiceSettings> checked_invoice_settings(const repo::InvoiceSettin
 
 Result<repo::InvoiceSettings> save_invoice_settings(db::Db& db, const repo::InvoiceSettings& settings,
                                                     const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(repo::load_invoice_settings(db));
     TRY(repo::write_invoice_settings(db, settings, at, user_id));
     TRY(audit::write_audit(db, at, user_id,

@@ -2,30 +2,29 @@
 
 #include <algorithm>
 
+#include "db/contracts.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::catalog {
 
 Result<std::int64_t> cash_payment_type_id(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto id = TRY(repo::payment_type_id_by_code(db, "cash"));
     if (!id) return AppError::database("no payment type with code cash");
     return *id;
 }
 
 Result<std::optional<std::int64_t>> store_credit_payment_type_id(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::payment_type_id_by_code(db, "store_credit");
 }
 
 Result<std::int64_t> save_payment_type(db::Db& db, std::optional<std::int64_t> id, const std::string& name,
                                        bool is_cash, bool is_active, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto types = TRY(repo::list_payment_types(db));
     bool clash = std::any_of(types.begin(), types.end(), [&](const repo::PaymentType& t) {
         return text::equal_ignoring_ascii_case(t.name, name) && (!id || t.id != *id);

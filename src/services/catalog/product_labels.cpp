@@ -2,8 +2,8 @@
 
 #include "core/code128.h"
 #include "core/variant_name.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/variant_labels.h"
-#include "util/invariant_check.h"
 
 namespace tdm::labels {
 
@@ -16,7 +16,7 @@ constexpr std::int64_t kMaxLabelCopies = 100;
 }  // namespace
 
 Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto row = TRY(repo::find_variant_label_row(db, variant_id));
     // An id the caller typed or kept from an earlier page: one that names no variant is not found.
     if (!row) return AppError::not_found();
@@ -34,7 +34,7 @@ Result<Label> variant_label(db::Db& db, std::int64_t variant_id) {
 
 Result<std::vector<Label>> product_labels(db::Db& db, const std::vector<std::int64_t>& variant_ids,
                                           std::int64_t copies) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (variant_ids.size() > kMaxLabelVariants || copies < 1 || copies > kMaxLabelCopies) {
         return AppError::validation("errors.labelCount");
     }

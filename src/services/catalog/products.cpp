@@ -1,13 +1,13 @@
 #include "services/catalog/products.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
 #include "services/catalog/product_checks.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
@@ -54,7 +54,7 @@ Json snapshot_of(const repo::ProductDetail& detail) {
 }  // namespace
 
 Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool show_costs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto detail = TRY(repo::load_product_detail(db, id));
     if (!show_costs) detail.data.costPaisa = 0;
     return detail;
@@ -63,8 +63,7 @@ Result<repo::ProductDetail> product_for_form(db::Db& db, std::int64_t id, bool s
 Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, const repo::ProductData& input,
                                   const ImageChange& change, const std::optional<Image>& image, const std::string& at,
                                   std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto modules = TRY(modules::enabled_modules(db));
     auto data = TRY(product_checks::validate_product(input, modules));
     TRY(check_against_store(db, id, data));
@@ -95,8 +94,7 @@ Result<SavedProduct> save_product(db::Db& db, std::optional<std::int64_t> id, co
 
 Result<repo::ProductDetail> delete_product(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                                            const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(repo::load_product_detail(db, id));
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::products, id, at, user_id, reason));
     TRY(audit::write_audit(db, at, user_id, {"delete", "product", id, snapshot_of(before), std::nullopt, reason}));

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
@@ -30,8 +30,7 @@ Result<void> check_conversion(const repo::ConversionInput& input) {
 
 Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> id, const repo::ConversionInput& input,
                                         const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::count_units(db, input.fromUnitId, input.toUnitId)) != 2) {
         return AppError::validation("errors.conversion");
     }
@@ -55,8 +54,7 @@ Result<SavedConversion> save_conversion(db::Db& db, std::optional<std::int64_t> 
 
 Result<repo::ConversionRow> delete_conversion(db::Db& db, std::int64_t id, const std::string& reason,
                                               const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(find_shop_conversion(db, id));
     TRY(repo::delete_shop_conversion(db, id));
     TRY(audit::write_audit(db, at, user_id,

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
@@ -35,8 +35,7 @@ Json unit_after(const UnitValues& unit) {
 
 Result<SavedUnit> save_unit(db::Db& db, std::optional<std::int64_t> id, const UnitValues& unit, const std::string& at,
                             std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto holder = TRY(repo::unit_id_by_code(db, unit.code));
     if (holder && (!id || *holder != *id)) return AppError::validation("errors.unitTaken");
     SavedUnit saved;

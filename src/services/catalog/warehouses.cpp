@@ -1,16 +1,15 @@
 #include "services/catalog/warehouses.h"
 
+#include "db/contracts.h"
 #include "db/repo/catalog/lookups.h"
 #include "services/audit.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 
 namespace tdm::catalog {
 
 Result<std::int64_t> save_warehouse(db::Db& db, std::optional<std::int64_t> id, const std::string& name, bool is_active,
                                     const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::warehouse_name_taken(db, name, id))) return AppError::validation("errors.warehouseTaken");
     std::int64_t saved_id = 0;
     if (id) {

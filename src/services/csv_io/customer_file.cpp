@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "db/contracts.h"
 #include "db/repo/customers/customer_import_rows.h"
 #include "export/text_forms.h"
-#include "util/invariant_check.h"
 
 namespace tdm::csv_io {
 
@@ -52,7 +52,7 @@ std::vector<exports::CsvRecord> customer_records(const repo::CustomerDetail& cus
 }
 
 Result<std::vector<exports::CsvRecord>> customer_export_records(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto ids = TRY(repo::customer_ids_in_name_order(db));
     std::vector<exports::CsvRecord> records;
     for (std::int64_t id : ids) {

@@ -8,12 +8,12 @@
 #include "core/phone.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/customers/customer_import_rows.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/customers/customer_checks.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -151,7 +151,7 @@ private:
 }  // namespace
 
 Result<CustomerImportPlan> parse_customer_file(db::Db& db, const std::string& path, bool vehicles_on) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CustomerFileReader reader(db, TRY(repo::shop_is_pk(db)), vehicles_on);
     CustomerImportPlan plan;
     TRY(visit_import_file(path, [&](const ImportRow& row) { return reader.read(row, plan); }));
@@ -171,8 +171,7 @@ ImportPreview customer_preview(const CustomerImportPlan& plan) {
 
 Result<ImportPreview> write_customer_plan(db::Db& db, const CustomerImportPlan& plan, const std::string& path,
                                           const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     ImportPreview done;
     for (const auto& planned : plan.customers) {
         std::int64_t id = 0;
@@ -199,8 +198,7 @@ Result<ImportPreview> write_customer_plan(db::Db& db, const CustomerImportPlan& 
 
 Result<ImportPreview> import_customer_file(db::Db& db, const std::string& path, const std::string& at,
                                            std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const bool vehicles_on = TRY(modules::is_module_on(db, Module::vehicles));
     auto plan = TRY(parse_customer_file(db, path, vehicles_on));
     if (!plan.issues.empty()) return AppError::validation("errors.importHasErrors");

@@ -37,14 +37,14 @@ ImportPreview customer_preview(const CustomerImportPlan& plan);
 
 // Writes every planned customer in order with its vehicles, and the audit entry "import" (after:
 // created, file, updated, vehicles).
-// REQUIRES: connection locked inside a write transaction; `plan` has no issue.
+// REQUIRES: connection locked, inside the caller's write transaction; `plan` has no issue.
 Result<ImportPreview> write_customer_plan(db::Db& db, const CustomerImportPlan& plan, const std::string& path,
                                           const std::string& at, std::int64_t user_id);
 
 // The import as the page asks for it: the file read again (vehicle cells only while the module
 // "vehicles" is on) and, when no line has an issue, written ("errors.importHasErrors" otherwise,
 // with nothing written).
-// REQUIRES: connection locked inside a write transaction.
+// REQUIRES: connection locked, inside the caller's write transaction.
 Result<ImportPreview> import_customer_file(db::Db& db, const std::string& path, const std::string& at,
                                            std::int64_t user_id);
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "export/text_forms.h"
-#include "util/invariant_check.h"
 
 namespace tdm::csv_io {
 
@@ -49,7 +48,7 @@ exports::CsvRecord product_record(const repo::ProductRow& row) {
 }
 
 Result<std::vector<exports::CsvRecord>> product_export_records(AppState& state, bool show_costs) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     repo::ProductFilter filter;
     filter.includeInactive = true;
     filter.limit = kPageRows;

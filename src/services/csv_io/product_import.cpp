@@ -8,12 +8,12 @@
 #include "core/entry_bounds.h"
 #include "core/money.h"
 #include "core/text_limits.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/products_load.h"
 #include "db/repo/catalog/products_store.h"
 #include "services/audit.h"
 #include "services/catalog/product_checks.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::csv_io {
@@ -188,7 +188,7 @@ std::string cut_name(std::string_view text, std::size_t max_chars) {
 }
 
 Result<ProductImportPlan> parse_product_file(db::Db& db, const std::string& path, const modules::ModuleSet& modules) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ProductFileReader reader(db, modules, TRY(repo::list_active_units(db)));
     ProductImportPlan plan;
     TRY(visit_import_file(path, [&](const ImportRow& row) -> Result<void> {
@@ -209,8 +209,7 @@ ImportPreview product_preview(const ProductImportPlan& plan) {
 
 Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& plan, const modules::ModuleSet& modules,
                                          const std::string& path, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     // Package prices and supplies are never rewritten by an import.
     const repo::ProductModules switches{modules.count(Module::tyre_specs) != 0,
                                         modules.count(Module::part_numbers) != 0, false};
@@ -246,8 +245,7 @@ Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& pl
 
 Result<ImportPreview> import_product_file(db::Db& db, const std::string& path, const std::string& at,
                                           std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto modules = TRY(modules::enabled_modules(db));
     auto plan = TRY(parse_product_file(db, path, modules));
     if (!plan.issues.empty()) return AppError::validation("errors.importHasErrors");

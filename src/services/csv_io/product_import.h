@@ -42,13 +42,13 @@ ImportPreview product_preview(const ProductImportPlan& plan);
 // Writes every planned product in order, with the categories and brands the file names, and the
 // audit entry "import" (after: created, file, updated). Validation "errors.codeTaken" when a new
 // product's code is stored by now.
-// REQUIRES: connection locked inside a write transaction; `plan` has no issue.
+// REQUIRES: connection locked, inside the caller's write transaction; `plan` has no issue.
 Result<ImportPreview> write_product_plan(db::Db& db, const ProductImportPlan& plan, const modules::ModuleSet& modules,
                                          const std::string& path, const std::string& at, std::int64_t user_id);
 
 // The import as the page asks for it: the file read again against the switched-on modules and, when
 // no line has an issue, written ("errors.importHasErrors" otherwise, with nothing written).
-// REQUIRES: connection locked inside a write transaction.
+// REQUIRES: connection locked, inside the caller's write transaction.
 Result<ImportPreview> import_product_file(db::Db& db, const std::string& path, const std::string& at,
                                           std::int64_t user_id);
 

@@ -7,8 +7,8 @@
 // balance) calls update_customer_balance for the customer before it commits, so the cached column
 // that lists, filters and reports read is current after every commit.
 //
-// REQUIRES (both): connection locked; update_customer_balance runs inside the caller's open write
-// transaction, after the caller's own changes.
+// REQUIRES (both): connection locked. update_customer_balance runs after the caller's own changes,
+// in its open write transaction.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "core/money.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -71,8 +71,7 @@ Result<void> audit_merge(db::Db& db, const MergedCustomers& done, const std::vec
 
 Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(repo::load_customer_detail(db, id));
     // Money owed either way must be settled first, or it would vanish from every total.
     if (stored.balancePaisa != 0) return AppError::validation("errors.customerHasBalance");
@@ -83,8 +82,7 @@ Result<repo::CustomerDetail> delete_customer(db::Db& db, std::int64_t id, const 
 
 Result<MergedCustomers> merge_customers(db::Db& db, std::int64_t keep_id, const std::vector<std::int64_t>& merge_ids,
                                         const std::string& why, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     MergedCustomers out;
     out.kept = TRY(repo::load_customer_detail(db, keep_id));
     repo::CustomerDetail totals = out.kept;

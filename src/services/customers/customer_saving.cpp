@@ -1,10 +1,10 @@
 #include "services/customers/customer_saving.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/staff.h"
 #include "services/audit.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -28,8 +28,7 @@ Result<void> check_sales_person(db::Db& db, const std::optional<std::int64_t>& s
 
 Result<SavedCustomer> save_customer(db::Db& db, std::optional<std::int64_t> id, repo::CustomerData data,
                                     const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     SavedCustomer saved;
     if (id) saved.before = TRY(repo::load_customer_detail(db, *id));
     TRY(keep_credit_limit_while_off(db, saved.before, data));

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/settings.h"
-#include "util/invariant_check.h"
 
 namespace tdm::loyalty {
 
@@ -77,8 +77,7 @@ Wide lapsed_points(const std::vector<Parcel>& parcels, const std::string& run_da
 }  // namespace
 
 Result<void> add_loyalty_transaction(db::Db& db, const Booking& b) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (b.points == 0) return {};
     TRY(repo::insert_loyalty_booking(db, {b.accountId, b.invoiceId, std::string(to_text(b.kind)), b.points,
                                           b.valuePaisa, b.expiresOn, b.note, b.at, b.userId}));
@@ -86,14 +85,12 @@ Result<void> add_loyalty_transaction(db::Db& db, const Booking& b) {
 }
 
 Result<void> recompute_loyalty_balance(db::Db& db, std::int64_t account_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::recompute_loyalty_points_balance(db, account_id, at);
 }
 
 Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_date, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     // The number of days is applied where points are earned; here it only switches the run.
     auto settings = TRY(repo::load_retail_settings(db));
     if (settings.loyaltyExpiryDays < 1) return std::int64_t{0};
@@ -118,14 +115,13 @@ Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_da
 }
 
 Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (const auto id = TRY(repo::loyalty_account_of_customer(db, customer_id))) return *id;
     return repo::insert_loyalty_account(db, new_ulid_at(now_text), customer_id, now_text);
 }
 
 Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::customer_loyalty_points_sum(db, customer_id);
 }
 

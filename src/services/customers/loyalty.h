@@ -13,8 +13,7 @@
 //
 // None of these functions opens a transaction, takes a lock, checks a guard or writes an audit
 // entry; the caller has done all of that and audits the business event in its own words.
-// REQUIRES (all but customer_loyalty_points): connection locked, inside the caller's write
-// transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -46,20 +45,24 @@ struct Booking {
 
 // Books one row and recomputes the account's balance. 0 points books nothing and leaves the
 // account untouched. An account, invoice or user id that does not exist fails on its foreign key.
+// REQUIRES: inside the caller's write transaction.
 Result<void> add_loyalty_transaction(db::Db& db, const Booking& booking);
 
 // Sets the account's points_balance to the sum of its rows (0 when none) and updated_at to `at`.
+// REQUIRES: inside the caller's write transaction.
 Result<void> recompute_loyalty_balance(db::Db& db, std::int64_t account_id, const std::string& at);
 
 // Books one "expire" row per account for the unspent points of earnings whose expires_on sorts
 // before `run_date` ("YYYY-MM-DD"); answers the points expired in all. Does nothing and answers 0
 // while the retail setting loyalty_expiry_days is 0. Called by the day close (the closed date) and
 // the start-up catch-up (today's business date).
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> expire_loyalty_points(db::Db& db, const std::string& run_date, const std::string& now_text);
 
 // The customer's loyalty account, made when missing.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> ensure_loyalty_account(db::Db& db, std::int64_t customer_id, const std::string& now_text);
-// The customer's points as the ledger records them. REQUIRES: connection locked.
+// The customer's points as the ledger records them.
 Result<std::int64_t> customer_loyalty_points(db::Db& db, std::int64_t customer_id);
 
 }  // namespace tdm::loyalty

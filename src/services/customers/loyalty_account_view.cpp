@@ -1,9 +1,9 @@
 #include "services/customers/loyalty_account_view.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/customers/loyalty.h"
-#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -14,7 +14,7 @@ constexpr std::int64_t kHistoryRows = 200;
 }  // namespace
 
 Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto settings = TRY(repo::load_retail_settings(db));
     LoyaltyView view;
     view.customerId = customer_id;

@@ -29,7 +29,7 @@ TDM_DOCS(LoyaltyView, "A customer's loyalty card, points and latest bookings.",
 TDM_RECORD(LoyaltyView, customerId, cardNo, points, valuePaisa, minRedeemPoints, history)
 
 // A customer without an account (or no customer at all) has no card, 0 points and no history.
-// REQUIRES: connection locked (inside the caller's transaction when it writes).
+// REQUIRES: connection locked (in the caller's transaction when it writes).
 Result<LoyaltyView> loyalty_view(db::Db& db, std::int64_t customer_id);
 
 }  // namespace tdm::customers

@@ -1,10 +1,10 @@
 #include "services/customers/loyalty_edits.h"
 
+#include "db/contracts.h"
 #include "db/repo/customers/loyalty_accounts.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/audit.h"
 #include "services/customers/loyalty.h"
-#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -20,14 +20,13 @@ bool adjustment_allowed(std::int64_t points, std::int64_t balance) {
 }  // namespace
 
 Result<void> require_loyalty_customer(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(repo::customer_exists(db, customer_id))) return AppError::not_found();
     return {};
 }
 
 Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::string& card_no, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_loyalty_customer(db, customer_id));
     if (TRY(repo::loyalty_card_taken(db, card_no, customer_id))) return AppError::validation("errors.loyaltyCard");
     // Clearing the number also makes the account: the customer's loyalty box then exists.
@@ -37,8 +36,7 @@ Result<void> set_loyalty_card(db::Db& db, std::int64_t customer_id, const std::s
 
 Result<void> adjust_loyalty_points(db::Db& db, std::int64_t customer_id, std::int64_t points, const std::string& why,
                                    const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_loyalty_customer(db, customer_id));
     const std::int64_t balance = TRY(loyalty::customer_loyalty_points(db, customer_id));
     if (!adjustment_allowed(points, balance)) return AppError::validation("errors.loyaltyPoints");

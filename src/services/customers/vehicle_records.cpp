@@ -1,9 +1,9 @@
 #include "services/customers/vehicle_records.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::customers {
 
@@ -20,8 +20,7 @@ Result<void> check_key_free(db::Db& db, const std::string& reg_no, std::optional
 
 Result<SavedVehicle> save_vehicle(db::Db& db, std::optional<std::int64_t> id, const repo::VehicleData& data,
                                   const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::load_customer_detail(db, data.customerId));
     TRY(check_key_free(db, data.regNo, id));
     SavedVehicle saved;
@@ -44,8 +43,7 @@ Result<SavedVehicle> save_vehicle(db::Db& db, std::optional<std::int64_t> id, co
 
 Result<repo::Vehicle> delete_vehicle(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                                      std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(repo::vehicle_by_id(db, id));
     TRY(repo::soft_delete(db, repo::SoftDeleteTable::vehicles, id, at, user_id, why));
     TRY(audit::write_audit(db, at, user_id, {"delete", "vehicle", id, wire::write(stored.data), std::nullopt, why}));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "db/contracts.h"
 #include "services/reports/engine.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_dates.h"
-#include "util/invariant_check.h"
 
 namespace tdm::dashboard {
 
@@ -67,7 +67,7 @@ Result<std::vector<MonthTrend>> read_months(db::Db& db, Day from, Day to, bool m
 }  // namespace
 
 Result<Analytics> read_analytics(db::Db& db, const AnalyticsFilter& filter, bool may_see_cost) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // The range must be one a report accepts; the brands report needs no module and no right, so
     // only its dates are checked.
     TRY(reports::check_report_access(db, report_table::ReportId::brands, period(filter.dateFrom, filter.dateTo), true));

@@ -2,13 +2,13 @@
 
 #include <unordered_map>
 
+#include "db/contracts.h"
 #include "db/repo/access/permissions.h"
 #include "services/ledger/cash_summary.h"
 #include "services/ledger/customer_due_list.h"
 #include "services/modules.h"
 #include "services/reports/period_summary.h"
 #include "services/reports/report_dates.h"
-#include "util/invariant_check.h"
 
 namespace tdm::dashboard {
 
@@ -96,14 +96,14 @@ Result<DashGraphs> read_graphs(db::Db& db, Day day) {
 }  // namespace
 
 Result<DashboardRights> dashboard_rights(db::Db& db, const UserPublic& user) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (user.role == Role::admin) return DashboardRights{true, true, true};
     const auto flags = TRY(repo::load_permissions(db, user.id));
     return DashboardRights{flags.showDashboardStats, flags.showDashboardGraphs, flags.canAddInventory};
 }
 
 Result<Dashboard> read_dashboard(db::Db& db, const std::string& today, const DashboardRights& rights) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto day = TRY(day_of(today));
     Dashboard dashboard;
     dashboard.today = today;
@@ -116,7 +116,7 @@ Result<Dashboard> read_dashboard(db::Db& db, const std::string& today, const Das
 
 Result<std::vector<Point>> day_series(db::Db& db, const std::string& first, const std::string& last,
                                       repo::DayMeasure measure) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::unordered_map<std::string, std::int64_t> by_day;
     for (auto& row : TRY(repo::day_values(db, measure, period(first, last)))) by_day[std::move(row.date)] = row.value;
     const auto from = TRY(day_of(first));

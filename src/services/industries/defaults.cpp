@@ -1,13 +1,13 @@
 #include "services/industries/defaults.h"
 
 #include "core/phone.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/categories.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/catalog/products_store.h"
 #include "db/repo/catalog/starter_catalog.h"
 #include "db/repo/reminder_defaults.h"
 #include "db/repo/settings.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::industries {
@@ -114,8 +114,7 @@ Result<std::int64_t> add_free_services(db::Db& db, const IndustryProfile& profil
 
 Result<void> apply_reminder_defaults(db::Db& db, const IndustryProfile& profile, const modules::ModuleSet& on,
                                      const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto& r = profile.reminders;
     bool service_due = on.count(Module::service_due) > 0;
     TRY(update_rule(db, "service_due", service_due, r.service_interval_days, std::nullopt, at));
@@ -126,8 +125,7 @@ Result<void> apply_reminder_defaults(db::Db& db, const IndustryProfile& profile,
 
 Result<DefaultsAdded> apply_industry_defaults(db::Db& db, const IndustryProfile& profile, const modules::ModuleSet& on,
                                               Instant now, const std::string& at, std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto unit_id = TRY(repo::unit_id_by_code(db, profile.default_unit));
     if (!unit_id) return AppError::validation("errors.unknownUnit");
     std::int64_t factor = TRY(repo::shop_is_pk(db)) ? 100 : 0;

@@ -8,7 +8,7 @@
 //     without case; soft-deleted categories and products do not count) is skipped.
 //  2. Profile prices are whole rupees: x100 into paisa in Pakistan, x0 everywhere else.
 //  3. Neither operation writes an audit entry; the callers record the counts in theirs.
-// REQUIRES: connection locked, inside the caller's transaction or savepoint.
+// REQUIRES: connection locked, inside the caller's write transaction (or its savepoint).
 #pragma once
 
 #include <cstdint>

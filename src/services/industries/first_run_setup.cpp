@@ -1,6 +1,7 @@
 #include "services/industries/first_run_setup.h"
 
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "services/access/secrets.h"
 #include "services/access/usernames.h"
@@ -10,7 +11,6 @@
 #include "services/industries/setup_payment_methods.h"
 #include "services/industries/shop_profile.h"
 #include "services/industries/view.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::industries {
@@ -77,8 +77,7 @@ Result<CheckedSetup> check_setup(const SetupInput& input) {
 
 Result<SetupDone> store_setup(db::Db& db, const SetupInput& input, const CheckedSetup& checked,
                               const SetupSecrets& secrets, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::string at = instant_text(now);
     TRY(refuse_second_setup(db));
     TRY(repo::save_shop_profile_row(db, checked.shop, at, std::nullopt));

@@ -1,15 +1,14 @@
 #include "services/industries/industry_change.h"
 
+#include "db/contracts.h"
 #include "services/audit.h"
 #include "services/industries/defaults.h"
-#include "util/invariant_check.h"
 
 namespace tdm::industries {
 
 Result<void> change_industry(db::Db& db, const IndustryProfile& profile, const modules::ModuleSet& chosen,
                              bool add_defaults, std::int64_t admin_id, Instant now, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto old_profile = TRY(modules::load_business_profile(db));
     auto old_modules = TRY(modules::enabled_modules(db));
     TRY(modules::update_business_profile(db, profile.id, profile.version, at, admin_id));
@@ -29,8 +28,7 @@ Result<void> change_industry(db::Db& db, const IndustryProfile& profile, const m
 }
 
 Result<IndustryChangePreview> preview_industry_change(db::Db& db, const IndustryProfile& profile, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto proposed = modules::modules_from_ids(profile.modules);
     auto stored = TRY(modules::load_business_profile(db));
     auto current = TRY(modules::enabled_modules(db));

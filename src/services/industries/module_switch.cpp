@@ -1,13 +1,12 @@
 #include "services/industries/module_switch.h"
 
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::industries {
 
 Result<void> switch_module(db::Db& db, Module module, bool enabled, std::int64_t admin_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(modules::enabled_modules(db));
     auto after = modules::toggle_module(before, module, enabled);
     if (after == before) return tdm::ok();

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::industries {
@@ -75,8 +75,7 @@ Result<repo::RegionalSettings> validate_regional_settings(const repo::RegionalSe
 
 Result<void> save_regional_settings(db::Db& db, const repo::RegionalSettings& settings, std::int64_t admin_id,
                                     const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(repo::load_regional_settings(db));
     TRY(repo::save_regional_settings_row(db, settings, at, admin_id));
     return audit::append_audit(db, audit::AuditRecord{at, admin_id, "settings_change", "region", "0",

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/lookups.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::industries {
@@ -31,8 +31,7 @@ bool names_row(const std::vector<std::string>& names, const repo::PaymentType& r
 }  // namespace
 
 Result<void> apply_setup_payment_methods(db::Db& db, const std::vector<std::string>& methods, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto names = clean_payment_method_names(methods);
     auto existing = TRY(repo::list_payment_types(db));
     for (const auto& row : existing) {

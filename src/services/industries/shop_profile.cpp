@@ -1,8 +1,8 @@
 #include "services/industries/shop_profile.h"
 
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::industries {
 
@@ -54,8 +54,7 @@ Result<CheckedShopProfile> check_shop_profile(const repo::ShopProfile& profile, 
 }
 
 Result<void> save_shop_profile(db::Db& db, CheckedShopProfile change, std::int64_t admin_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before_profile = TRY(repo::load_shop_profile(db));
     auto before_minutes = TRY(repo::read_setting_int(db, "idle_lock_minutes"));
     TRY(repo::save_shop_profile_row(db, change.profile, at, admin_id));

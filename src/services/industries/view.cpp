@@ -1,8 +1,8 @@
 #include "services/industries/view.h"
 
+#include "db/contracts.h"
 #include "db/repo/catalog/catalog_counts.h"
 #include "services/industries/industries.h"
-#include "util/invariant_check.h"
 
 namespace tdm::industries {
 
@@ -32,7 +32,7 @@ void wire_describe(command_catalog::TypeRegistry& r, const ModuleState*) {
 }
 
 Result<CatalogCounts> load_catalog_counts(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CatalogCounts c;
     c.categories = TRY(repo::count_live_categories(db));
     c.products = TRY(repo::count_live_stock_products(db));
@@ -43,7 +43,7 @@ Result<CatalogCounts> load_catalog_counts(db::Db& db) {
 }
 
 Result<BusinessProfileView> build_business_profile_view(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto profile = TRY(modules::load_business_profile(db));
     auto on = TRY(modules::enabled_modules(db));
     BusinessProfileView view;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/contracts.h"
 #include "db/repo/invoice/bill_visits.h"
 #include "db/repo/invoice/collected_receipts.h"
 #include "db/repo/invoice/fitted_tyres.h"
@@ -13,7 +14,6 @@
 #include "services/invoice/payments.h"
 #include "services/jobcards/status.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {
@@ -48,8 +48,7 @@ Result<void> sell_memberships(db::Db& db, std::int64_t invoice_id, const Invoice
 Result<void> link_invoice_services(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                    const std::vector<BuiltLine>& lines, const std::vector<std::int64_t>& item_ids,
                                    const std::string& business_date, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::size_t n = std::min({lines.size(), item_ids.size(), draft.lines.size()});
     for (std::size_t i = 0; i < n; ++i) {
         const BuiltLine& line = lines[i];
@@ -89,8 +88,7 @@ Result<void> link_invoice_services(db::Db& db, std::int64_t invoice_id, const In
 Result<void> record_vehicle_visit(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                   const BuiltInvoice& built, const std::string& business_date,
                                   const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!draft.vehicleId) return ok();
     TRY(repo::delete_invoice_mileage(db, invoice_id));
     return record_new_vehicle_visit(db, invoice_id, draft, built, business_date, now_text, user_id);
@@ -99,8 +97,7 @@ Result<void> record_vehicle_visit(db::Db& db, std::int64_t invoice_id, const Inv
 Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                       const BuiltInvoice& built, const std::string& business_date,
                                       const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!draft.vehicleId) return ok();
     repo::VehicleVisit visit;
     visit.vehicleId = *draft.vehicleId;
@@ -121,8 +118,7 @@ Result<void> record_new_vehicle_visit(db::Db& db, std::int64_t invoice_id, const
 Result<void> record_collected_payment(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                       const std::string& business_date, const std::string& now_text,
                                       std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::drop_receipts_of_edited_invoice(db, invoice_id, now_text, user_id));
     return record_new_collected_payment(db, invoice_id, draft, business_date, now_text, user_id);
 }
@@ -130,8 +126,7 @@ Result<void> record_collected_payment(db::Db& db, std::int64_t invoice_id, const
 Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                           const std::string& business_date, const std::string& now_text,
                                           std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (draft.collectPreviousPaisa <= 0 || !draft.customerId) return ok();
     const std::int64_t type_id =
         draft.collectPreviousTypeId ? *draft.collectPreviousTypeId : TRY(catalog::cash_payment_type_id(db));
@@ -143,8 +138,7 @@ Result<void> record_new_collected_payment(db::Db& db, std::int64_t invoice_id, c
 
 Result<void> mark_first_visit(db::Db& db, std::optional<std::int64_t> customer_id, const std::string& business_date,
                               const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!customer_id) return ok();
     TRY(repo::update_customer_visit_dates(db, *customer_id, business_date));
     TRY(balance::update_customer_balance(db, *customer_id, now_text));

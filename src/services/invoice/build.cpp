@@ -6,6 +6,7 @@
 #include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/access/permissions.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/invoice/sale_party_facts.h"
@@ -15,7 +16,6 @@
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -145,7 +145,7 @@ Result<BuiltInvoice> build_invoice(db::Db& db, const InvoiceDraft& draft, const 
                                    std::int64_t user_id, Role role, BuildFor purpose) {
     const repo::StoredInvoice* editing = purpose.editing;
     const bool saving = purpose.saving;
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto settings = TRY(repo::load_invoice_settings(db));
     const auto on = TRY(modules::enabled_modules(db));
     const std::int64_t warehouse = editing ? editing->warehouseId : TRY(stock::main_warehouse_id(db));

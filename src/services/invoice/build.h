@@ -7,8 +7,8 @@
 // notices into refusals: "pos.serialsNeeded" becomes "errors.serialsCount", and credit the bill
 // may not give is the warning "pos.mustPayInFull" in a preview and "errors.unpaid" on a save.
 //
-// REQUIRES: connection locked (inside the caller's write transaction when saving). It writes
-// nothing and may be called any number of times.
+// REQUIRES: connection locked (and a save's write transaction open when saving). It writes nothing
+// and may be called any number of times.
 #pragma once
 
 #include <cstdint>

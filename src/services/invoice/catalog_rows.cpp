@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/variant_name.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/sale_catalog_rows.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 namespace {
@@ -54,7 +54,7 @@ CatalogRow row_of(const repo::SaleCatalogRow& stored) {
 }  // namespace
 
 Result<CatalogRows> read_catalog_rows(db::Db& db, const std::vector<DraftLine>& lines, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CatalogRows rows;
     const std::string ids = variant_list(lines);
     if (ids == "[]") return rows;

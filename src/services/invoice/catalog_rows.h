@@ -3,7 +3,7 @@
 // whole bill (building a bill writes nothing, so rows read at its start are the rows each line
 // would read).
 //
-// REQUIRES: the caller holds the connection lock (inside its write transaction when saving).
+// REQUIRES: connection locked (and a save's write transaction open when saving).
 #pragma once
 
 #include <cstdint>

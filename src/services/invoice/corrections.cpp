@@ -2,6 +2,7 @@
 
 #include "core/text_checks.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/invoice_correction_marks.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
@@ -15,7 +16,6 @@
 #include "services/invoice/stock.h"
 #include "services/invoice/view.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -69,8 +69,7 @@ Result<void> rewrite_invoice(db::Db& db, const repo::StoredInvoice& stored, cons
 
 Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft& draft, const UserPublic& user,
                                  const std::string& reason, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(load_live_invoice(db, id));
     TRY(require_not_exchange_bill(db, id));
     TRY(access::ensure_day_open(db, stored.businessDate));
@@ -93,8 +92,7 @@ Result<InvoiceEdit> edit_invoice(db::Db& db, std::int64_t id, const InvoiceDraft
 
 Result<repo::InvoiceView> delete_invoice(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
                                          const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(load_live_invoice(db, id));
     TRY(access::ensure_day_open(db, stored.businessDate));
     TRY(require_no_live_returns(db, id));

@@ -1,6 +1,6 @@
 #include "services/invoice/counter_permissions.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::invoice {
 
@@ -22,7 +22,7 @@ Permissions owner_permissions() {
 }  // namespace
 
 Result<Permissions> counter_permissions(db::Db& db, const UserPublic& user) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (user.role == Role::admin) return owner_permissions();
     return repo::load_permissions(db, user.id);
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/customers/loyalty_ledger.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/coupons.h"
 #include "db/repo/invoice/sale_line_facts.h"
 #include "db/repo/settings.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -113,7 +113,7 @@ Result<std::int64_t> points_earned(const std::vector<BuiltLine>& lines, const To
 
 Result<CouponLoyaltyResult> apply_coupon_and_loyalty(db::Db& db, const CouponLoyaltyInput& in,
                                                      TotalsInput& totals_input, Totals& totals) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CouponLoyaltyResult result;
     const std::string code = text::trim(in.couponCode);
     const bool earns = in.modules->count(Module::loyalty) && in.customerId;
@@ -153,13 +153,13 @@ Result<CouponLoyaltyResult> apply_coupon_and_loyalty(db::Db& db, const CouponLoy
 Result<std::int64_t> coupon_usage_count(db::Db& db, std::int64_t coupon_id,
                                         std::optional<std::int64_t> editing_invoice_id,
                                         std::optional<std::int64_t> customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::coupon_redemption_count(db, coupon_id, editing_invoice_id, customer_id);
 }
 
 Result<std::int64_t> available_loyalty_points(db::Db& db, std::int64_t customer_id,
                                               std::optional<std::int64_t> editing_invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::int64_t points = TRY(repo::customer_loyalty_points_sum(db, customer_id));
     if (editing_invoice_id) points -= TRY(repo::invoice_loyalty_points_sum(db, *editing_invoice_id));
     return points;

@@ -2,8 +2,8 @@
 // points may be spent and what they are worth, and how many points the bill earns. Only reads;
 // the redemption and the loyalty entries are written when the invoice is saved.
 //
-// REQUIRES (all): the caller holds the connection lock (inside its write transaction when saving,
-// so the usage counts and the points balance cannot change between the check and the write).
+// REQUIRES (all): connection locked (and a save's write transaction open when saving, so the usage
+// counts and the points balance cannot change between the check and the write).
 #pragma once
 
 #include <cstdint>

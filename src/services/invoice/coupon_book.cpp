@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "core/entry_bounds.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -119,8 +119,7 @@ Result<void> check_coupon_references(db::Db& db, const repo::CouponData& data) {
 
 Result<repo::CouponView> save_coupon(db::Db& db, std::optional<std::int64_t> id, repo::CouponData data,
                                      std::int64_t user_id, Instant now, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     data.code = text::trim(data.code);
     if (!coupon_code_valid(data.code)) return AppError::validation("errors.couponCode");
     TRY(check_coupon_rules(data));
@@ -144,8 +143,7 @@ Result<repo::CouponView> save_coupon(db::Db& db, std::optional<std::int64_t> id,
 
 Result<repo::CouponView> delete_coupon(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
                                        const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto coupon = TRY(repo::load_coupon(db, id));
     TRY(repo::mark_coupon_deleted(db, id, user_id, reason, now_text));
     TRY(audit::write_audit(db, now_text, user_id,

@@ -1,6 +1,7 @@
 // The shop's coupons as the admin keeps them: a coupon saved after its code, terms and references
 // pass, and a coupon deleted. What a coupon takes off a bill is in coupon.h.
-// REQUIRES (all): connection locked, inside the caller's write transaction (after the coupons gate).
+// REQUIRES (all): connection locked, inside the caller's write transaction (after the coupons
+// gate).
 #pragma once
 
 #include <cstdint>

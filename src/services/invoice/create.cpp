@@ -1,5 +1,6 @@
 #include "services/invoice/create.h"
 
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
@@ -17,6 +18,7 @@ namespace tdm::invoice {
 
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, SavedView answer) {
+    TDM_REQUIRES_WRITE_TX(db);
     const std::string now_text = instant_text(now);
     const std::string day = TRY(business_date(db, now));
     TRY(access::ensure_day_open(db, day));

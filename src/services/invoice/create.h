@@ -40,7 +40,8 @@ struct CreatedInvoice {
 // Stores a new invoice inside the caller's open write transaction (after the write gate): business
 // date, closed-day check, build (saving), number, GST number, row, children, stock, services,
 // rewards, commissions, vehicle visit, collected payment, customer visit and balance, audit.
-// REQUIRES: connection locked, inside a write transaction; `draft` passed through check_draft_text.
+// REQUIRES: connection locked, inside the caller's write transaction; `draft` passed through
+// check_draft_text.
 Result<CreatedInvoice> create_invoice(db::Db& db, const InvoiceDraft& draft, std::int64_t user_id, Role role,
                                       Instant now, SavedView answer = SavedView::none);
 

@@ -6,6 +6,7 @@
 #include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/credit_note_effects.h"
 #include "db/repo/invoice/invoice_reversal_writes.h"
 #include "db/repo/settings.h"
@@ -21,7 +22,6 @@
 #include "services/numbering.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {
@@ -232,7 +232,7 @@ std::vector<repo::ReturnLine> lines_to_return(const std::vector<repo::StoredItem
 
 Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::int64_t net_paisa, std::int64_t tax_paisa,
                                std::int64_t qty_milli) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (item.qtyMilli == 0) return LineRefund{};
     if (qty_milli != open_milli(item)) {
         return LineRefund{money::mul_div_round(net_paisa, qty_milli, item.qtyMilli),
@@ -250,8 +250,7 @@ Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::in
 Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const ReturnInput& input,
                                       std::string_view method, const std::string& reason, Instant now,
                                       const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto view = TRY(invoice::load_invoice_view(db, input.invoiceId));
     const auto& invoice = view.invoice;
     if (invoice.deletedAt) return AppError::not_found();

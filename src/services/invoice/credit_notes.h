@@ -11,8 +11,8 @@
 //     exactly what is left of it (likewise its tax).
 //  3. Nothing is written unless every line passes; the caller abandons its transaction on any
 //     error, which also gives the credit note's number back.
-// REQUIRES (all that take a Db): connection locked, inside the caller's write transaction; only
-// line_refund, which an exchange's value also reads, needs no transaction.
+// REQUIRES (all that take a Db): connection locked. All but line_refund, which an exchange's value
+// also reads, run in the caller's write transaction.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +61,7 @@ Result<LineRefund> line_refund(db::Db& db, const repo::StoredItem& item, std::in
 
 // Writes one credit note for `input` (its invoice, lines and payment type; `method` is "cash",
 // "account", "store_credit" or "exchange") and answers its id. `reason` is already trimmed.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> create_return_tx(db::Db& db, const UserPublic& user, const ReturnInput& input,
                                       std::string_view method, const std::string& reason, Instant now,
                                       const std::string& now_text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/business_day.h"
@@ -12,7 +13,6 @@
 #include "services/invoice/draft_text.h"
 #include "services/invoice/math.h"
 #include "services/invoice/view.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -49,7 +49,7 @@ Json audit_after(const repo::ExchangeRow& row) {
 }  // namespace
 
 Result<std::int64_t> exchange_value(db::Db& db, std::int64_t invoice_id, const std::vector<repo::ReturnLine>& lines) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto view = TRY(load_live_view(db, invoice_id));
     auto back = lines_to_return(view.items, lines);
     auto values = net_line_values(view);
@@ -73,7 +73,7 @@ Result<std::int64_t> exchange_value(db::Db& db, std::int64_t invoice_id, const s
 
 Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const ExchangeRequest& request, Instant now,
                                    const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_WRITE_TX(db);
     auto original = TRY(load_live_view(db, request.invoiceId));
     if (request.draft.customerId != original.invoice.customerId) {
         return AppError::validation("errors.exchangeCustomer");

@@ -1,7 +1,7 @@
 // Exchanges: goods taken back from a stored invoice as a credit note (method "exchange") and a
 // new bill for the same customer paid first by that credit, in the caller's one transaction; the
 // exchanges row records how the difference was settled.
-// REQUIRES (all): connection locked; exchange inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,7 @@ struct ExchangeRequest {
 // Refusals: NotFound for a deleted invoice, "errors.exchangeCustomer" when the new bill is for
 // another customer, "errors.nothingToReturn", those of the credit note and of the new bill,
 // "errors.refundNeedsCustomer" for store credit left to no customer.
+// REQUIRES: inside the caller's write transaction.
 Result<repo::ExchangeRow> exchange(db::Db& db, const UserPublic& user, const ExchangeRequest& request, Instant now,
                                    const std::string& now_text);
 

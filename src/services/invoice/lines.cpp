@@ -5,11 +5,11 @@
 
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/sale_line_facts.h"
 #include "db/repo/ledger/expenses.h"
 #include "db/repo/staff.h"
 #include "services/invoice/lookups.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 // The order of the checks is the order in which a user meets them:
@@ -153,7 +153,7 @@ Result<void> check_tyre_positions(db::Db& db, LineContext& ctx, const DraftLine&
 }  // namespace
 
 Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& ctx, const DraftLine& line, std::int64_t line_no) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto& settings = *ctx.settings;
     if (line.lineDiscountPaisa != 0 && !settings.itemizedDiscounts) return invalid("errors.lineDiscountOff");
     if (line.kind == LineKind::free_service) return free_service_line(db, ctx, line);

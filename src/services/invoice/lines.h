@@ -3,8 +3,8 @@
 // saving needs (BuiltLine), what the screen shows (ResolvedLine) and what the arithmetic prices
 // (LineAmounts).
 //
-// REQUIRES: the caller holds the connection lock (inside its write transaction when saving).
-// Nothing here writes; a failed line leaves no trace.
+// REQUIRES: connection locked (and a save's write transaction open when saving). Nothing here
+// writes; a failed line leaves no trace.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::invoice {
 namespace {
@@ -22,7 +22,7 @@ std::optional<calendar::Date> exact_date(const std::string& text) {
 Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id,
                                                     std::int64_t retail_paisa,
                                                     std::optional<std::int64_t> discounted_paisa) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto packs = TRY(stock::product_unit_conversions(db, product_id, base_unit_id));
     const auto choices = TRY(stock::unit_choices(db, product_id, retail_paisa, false));
     const auto priced = TRY(stock::discounted_unit_prices(choices, packs, discounted_paisa));
@@ -35,7 +35,7 @@ Result<std::vector<SaleUnitPrice>> sale_unit_prices(db::Db& db, std::int64_t pro
 Result<std::optional<std::int64_t>> estimate_daily_km(db::Db& db, std::int64_t vehicle_id,
                                                       const std::string& business_date, std::int64_t odometer_km,
                                                       std::optional<std::int64_t> editing_invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (const auto reading =
             TRY(repo::earliest_recent_mileage_reading(db, vehicle_id, business_date, editing_invoice_id))) {
         const auto logged_on = exact_date(reading->businessDate);

@@ -2,9 +2,9 @@
 // variant, staff, the vehicle's owner and mileage with the expected next visit, and the selling
 // warehouse. The line facts read as they are stored come from repo/invoice/sale_line_facts.h.
 //
-// REQUIRES (all): the caller holds the connection lock (and, when saving, runs inside its write
-// transaction). Nothing here writes. A missing row gives an empty answer where said; every other
-// database failure is returned as a database error.
+// REQUIRES (all): connection locked (and a save's write transaction open when saving). Nothing here
+// writes. A missing row gives an empty answer where said; every other database failure is returned
+// as a database error.
 #pragma once
 
 #include <cstdint>

@@ -4,15 +4,15 @@
 
 #include "core/entry_bounds.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/catalog/lookups.h"
 #include "db/repo/invoice/invoice_payments_store.h"
 #include "db/repo/invoice/invoices.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
 Result<ShopPaymentTypes> ShopPaymentTypes::load(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return ShopPaymentTypes(TRY(repo::list_payment_types(db)));
 }
 
@@ -81,14 +81,14 @@ Result<PaymentTotals> check_payments(std::int64_t total_paisa, const std::vector
 }
 
 Result<repo::CustomerBillFacts> customer_bill_facts(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto facts = TRY(repo::customer_bill_facts_row(db, customer_id));
     if (!facts) return AppError::validation("errors.customerGone");
     return std::move(*facts);
 }
 
 Result<std::int64_t> edited_invoice_balance_effect(db::Db& db, const repo::StoredInvoice* editing) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!editing) return std::int64_t{0};
     const auto store_credit = TRY(repo::invoice_store_credit_paid_paisa(db, editing->id));
     const auto collected = TRY(repo::invoice_collected_paisa(db, editing->id));

@@ -1,7 +1,7 @@
 // Payments on a bill: the payment-type lookups of the engine, the final check of the payment lines
 // against the bill total (paid, credit, cash, change), and the two customer reads a sale needs.
 //
-// REQUIRES (all that take a Db): the caller holds the connection lock; nothing here writes.
+// REQUIRES (all that take a Db): connection locked; nothing here writes.
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,13 @@
 
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/invoices.h"
 #include "services/business_day.h"
 #include "services/catalog/payment_types.h"
 #include "services/invoice/coupon.h"
 #include "services/invoice/payments.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -32,7 +32,7 @@ Result<std::int64_t> store_credit_part(db::Db& db, const InvoiceDraft& draft) {
 
 Result<BillPreview> preview_bill(db::Db& db, const InvoiceDraft& draft, std::optional<std::int64_t> editing_id,
                                  const UserPublic& user, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::optional<repo::StoredInvoice> editing;
     std::string day;
     if (editing_id) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/repo/invoice/sales_records.h"
 #include "db/repo/settings.h"
 #include "util/invariant_check.h"
@@ -93,7 +94,7 @@ std::string receipt_qr_text(std::string_view key, std::string_view invoice_no, s
 }
 
 Result<std::string> load_receipt_secret(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto secret = TRY(repo::read_app_meta(db, "receipt_secret"));
     if (!secret || secret->empty()) return AppError::internal("receipt secret missing");
     return std::move(*secret);
@@ -115,7 +116,7 @@ std::optional<CheckedReceipt> check_receipt_text(std::string_view key, std::stri
 }
 
 Result<std::optional<VerifiedReceipt>> verify_receipt(db::Db& db, std::string_view scanned) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // Without a secret nothing can be genuine: an empty key would accept codes anyone can make.
     const std::string secret = TRY(repo::read_app_meta(db, "receipt_secret")).value_or("");
     const auto checked = check_receipt_text(secret, text::trim(scanned));

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "db/contracts.h"
 #include "db/repo/invoice/invoices.h"
 #include "db/repo/invoice/sales_records_visits.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -31,7 +31,7 @@ std::vector<DraftLine> repeatable_lines(const std::vector<repo::StoredItem>& ite
 
 Result<std::vector<DraftLine>> repeat_last_visit(db::Db& db, std::optional<std::int64_t> vehicle_id,
                                                  std::optional<std::int64_t> customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto last = TRY(repo::last_invoice_id(db, vehicle_id, customer_id));
     if (!last) return std::vector<DraftLine>{};
     return repeatable_lines(TRY(repo::load_invoice_items(db, *last)));

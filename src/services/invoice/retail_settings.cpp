@@ -1,8 +1,8 @@
 #include "services/invoice/retail_settings.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -36,8 +36,7 @@ Result<repo::RetailSettings> checked_retail_settings(repo::RetailSettings settin
 
 Result<RetailSettingsChange> save_retail_settings(db::Db& db, const repo::RetailSettings& settings,
                                                   const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     RetailSettingsChange change;
     change.before = TRY(repo::load_retail_settings(db));
     TRY(repo::write_retail_settings(db, settings, now_text, user_id));

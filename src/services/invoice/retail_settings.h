@@ -19,7 +19,7 @@ struct RetailSettingsChange {
     repo::RetailSettings after;  // as stored
 };
 // Replaces all nine settings with one "retail_settings" audit entry. REQUIRES: connection locked,
-// inside the caller's write transaction, `settings` from checked_retail_settings.
+// inside the caller's write transaction; `settings` from checked_retail_settings.
 Result<RetailSettingsChange> save_retail_settings(db::Db& db, const repo::RetailSettings& settings,
                                                   const std::string& now_text, std::int64_t user_id);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/repo/invoice/collected_receipts.h"
 #include "db/repo/invoice/fitted_tyres.h"
 #include "db/repo/invoice/invoice_commissions.h"
@@ -13,7 +14,6 @@
 #include "services/jobcards/status.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -42,8 +42,7 @@ Result<void> reverse_memberships(db::Db& db, std::int64_t invoice_id, const std:
 }  // namespace
 
 Result<void> require_not_exchange_bill(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::invoice_is_exchange_bill(db, invoice_id))) {
         return AppError::validation("errors.exchangeLocked");
     }
@@ -51,8 +50,7 @@ Result<void> require_not_exchange_bill(db::Db& db, std::int64_t invoice_id) {
 }
 
 Result<void> require_no_live_returns(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::count_live_returns(db, invoice_id)) > 0) {
         return AppError::validation("errors.invoiceHasReturns");
     }
@@ -60,8 +58,7 @@ Result<void> require_no_live_returns(db::Db& db, std::int64_t invoice_id) {
 }
 
 Result<void> reverse_invoice_effects(db::Db& db, std::int64_t invoice_id, bool deleting, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_not_exchange_bill(db, invoice_id));
     TRY(repo::reverse_coupon_redemptions(db, invoice_id, now_text));
     TRY(remove_loyalty(db, invoice_id, now_text));
@@ -79,8 +76,7 @@ Result<void> reverse_invoice_effects(db::Db& db, std::int64_t invoice_id, bool d
 
 Result<void> reverse_invoice_stock(db::Db& db, std::int64_t invoice_id, bool drop_lots, std::int64_t user_id,
                                    const std::string& now_text, const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(stock::reverse_source_movements(db, stock::SourceType::invoice, invoice_id, stock::MovementKind::sale_reversal,
                                         "", user_id, now_text, business_date));
     // Reads the lot rows, so it runs before they are dropped.
@@ -90,22 +86,19 @@ Result<void> reverse_invoice_stock(db::Db& db, std::int64_t invoice_id, bool dro
 }
 
 Result<void> reverse_commissions(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::reverse_invoice_commissions(db, invoice_id, now_text);
 }
 
 Result<void> delete_collected_receipts(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                        std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::delete_receipts_of_deleted_invoice(db, invoice_id, now_text, user_id);
 }
 
 Result<void> mark_invoice_deleted(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                   std::int64_t user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!TRY(repo::mark_invoice_deleted(db, invoice_id, now_text, user_id, reason))) return AppError::not_found();
     return {};
 }

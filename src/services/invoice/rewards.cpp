@@ -7,6 +7,7 @@
 #include "core/calendar.h"
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/coupon_redemptions.h"
 #include "db/repo/invoice/invoice_commissions.h"
 #include "db/repo/invoice/invoice_stock_lots.h"
@@ -17,7 +18,6 @@
 #include "services/customers/loyalty.h"
 #include "services/invoice/lookups.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::invoice {
@@ -116,8 +116,7 @@ std::optional<std::string> date_plus_months(const std::string& date, std::int64_
 }
 
 Result<std::optional<std::int64_t>> staff_of_user(db::Db& db, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::live_staff_of_user(db, user_id);
 }
 
@@ -125,8 +124,7 @@ Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const I
                                     const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
                                     const std::string& business_date, const std::string& now_text,
                                     std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::optional<std::int64_t> coupon_id =
         built.coupon ? std::optional<std::int64_t>(built.coupon->couponId) : std::nullopt;
     TRY(repo::set_invoice_coupon_and_points(db, invoice_id, coupon_id, built.loyaltyPointsRedeemed));
@@ -136,8 +134,7 @@ Result<void> record_invoice_rewards(db::Db& db, std::int64_t invoice_id, const I
 Result<void> record_reward_rows(db::Db& db, std::int64_t invoice_id, const InvoiceDraft& draft,
                                 const BuiltInvoice& built, const std::vector<std::int64_t>& item_ids,
                                 const std::string& business_date, const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (built.coupon) {
         TRY(repo::insert_coupon_redemption(db, built.coupon->couponId, invoice_id, draft.customerId,
                                            built.coupon->couponDiscountPaisa, now_text));
@@ -152,8 +149,7 @@ Result<void> record_staff_commissions(db::Db& db, std::int64_t invoice_id, const
                                       const std::vector<BuiltLine>& lines, const std::vector<LineTotals>& line_totals,
                                       const InvoiceDraft& draft, std::int64_t user_id, const std::string& business_date,
                                       const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::reverse_invoice_commissions(db, invoice_id, now_text));
     const std::size_t n = std::min({lines.size(), item_ids.size(), line_totals.size(), draft.lines.size()});
     const std::int64_t labour_bp = TRY(repo::read_setting_int(db, "labour_commission_bp"));

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "db/contracts.h"
 #include "db/repo/invoice/invoice_writes.h"
 #include "db/repo/settings.h"
 #include "services/numbering.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -56,8 +56,7 @@ Result<std::optional<std::string>> assign_gst_invoice_no(db::Db& db, const Invoi
                                                          const repo::InvoiceSettings& settings,
                                                          const std::string& business_date,
                                                          std::optional<std::int64_t> editing_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!draft.gstInvoice) return std::optional<std::string>();
     std::string number = draft.gstInvoiceNo;
     if (number.empty()) {
@@ -122,15 +121,13 @@ InvoiceRow new_invoice_row(const InvoiceDraft& draft, const BuiltInvoice& built,
 
 Result<std::int64_t> insert_invoice_row(db::Db& db, const std::string& invoice_no, std::int64_t seq,
                                         const InvoiceRow& row, const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::insert_invoice(db, uuid_at(now_text), invoice_no, seq, row, now_text, user_id);
 }
 
 Result<void> update_invoice_row(db::Db& db, std::int64_t invoice_id, const InvoiceRow& row, const std::string& now_text,
                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::update_invoice(db, invoice_id, row, now_text, user_id);
 }
 
@@ -147,8 +144,7 @@ Result<std::vector<std::int64_t>> write_invoice_children(db::Db& db, std::int64_
                                                          const std::vector<PaymentLine>& payments,
                                                          const std::vector<InvoiceStaff>& staff,
                                                          const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::detach_commissions_from_invoice_lines(db, invoice_id));
     TRY(repo::detach_reminders_from_invoice_lines(db, invoice_id));
     TRY(repo::delete_invoice_lines(db, invoice_id));
@@ -163,8 +159,7 @@ Result<std::vector<std::int64_t>> write_new_invoice_children(db::Db& db, std::in
                                                              const std::vector<PaymentLine>& payments,
                                                              const std::vector<InvoiceStaff>& staff,
                                                              const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     // The totals are worked out line by line from `lines`; lists of two lengths are a fault of
     // the caller, never a shorter invoice.
     if (lines.size() != line_totals.size()) {

@@ -7,7 +7,6 @@
 #include "db/repo/settings.h"
 #include "services/access/cost_visibility.h"
 #include "services/app_state.h"
-#include "util/invariant_check.h"
 
 namespace tdm::invoice {
 
@@ -32,7 +31,7 @@ Result<repo::RetailSettings> retail_settings(AppState& state) {
 }  // namespace
 
 Result<std::optional<ScaleItem>> resolve_scale_label(AppState& state, const UserPublic& user, const std::string& code) {
-    TDM_ASSERT(!state.db_locked_by_this_thread(), "called holding the connection lock, which it takes itself");
+    TDM_REQUIRES_UNLOCKED(state);
     const auto settings = TRY(retail_settings(state));
     const ScaleLayout layout{settings.scaleBarcodePrefix, settings.scaleItemDigits, settings.scaleValueDigits};
     auto label = decode_scale_label(code, layout);

@@ -2,13 +2,13 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/invoice/invoice_stock_lots.h"
 #include "db/repo/stock/stock_levels.h"
 #include "services/modules.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -126,8 +126,7 @@ Result<void> stock_out_invoice(db::Db& db, std::int64_t invoice_id, std::int64_t
                                const std::vector<BuiltLine>& lines, const std::vector<std::int64_t>& item_ids,
                                const std::vector<DraftLine>& draft_lines, bool sell_zero_stock, std::int64_t user_id,
                                const std::string& now_text, const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     StockOut out{db,
                  invoice_id,
                  warehouse_id,

@@ -1,6 +1,7 @@
 #include "services/invoice/view.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "services/invoice/receipt.h"
 
 namespace tdm::invoice {
@@ -50,6 +51,7 @@ Result<repo::InvoiceView> load_view_without_picture(db::Db& db, std::int64_t inv
 }  // namespace
 
 Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_LOCK(db);
     auto view = TRY(load_view_without_picture(db, invoice_id, nullptr, nullptr));
     view.qrSvg = invoice::qr_svg(view.qrCode);
     return view;
@@ -73,6 +75,7 @@ std::string ReceiptQrBeingDrawn::take_picture(const std::string& text) && {
 
 Result<ViewBeingPictured> load_saved_invoice_view(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr,
                                                   std::vector<repo::StoredItem> written_items) {
+    TDM_REQUIRES_LOCK(db);
     auto view = TRY(load_view_without_picture(db, invoice_id, &qr, &written_items));
     return ViewBeingPictured(std::move(view), std::move(qr));
 }

@@ -16,6 +16,7 @@ namespace tdm::invoice {
 
 // The whole view with its receipt code. NotFound when no invoice has the id; a customer or
 // vehicle row that the invoice points at but that does not exist is a Database error.
+// REQUIRES: connection locked.
 Result<repo::InvoiceView> load_invoice_view(db::Db& db, std::int64_t invoice_id);
 
 // A receipt's QR text with its picture drawn on a thread of its own (libqrencode's mask search is
@@ -54,6 +55,7 @@ private:
 };
 // The view without its picture, paired with the receipt code being drawn for the invoice; its lines
 // are `written_items`, the lines a save just wrote as load_invoice_items would read them.
+// REQUIRES: connection locked.
 Result<ViewBeingPictured> load_saved_invoice_view(db::Db& db, std::int64_t invoice_id, ReceiptQrBeingDrawn qr,
                                                   std::vector<repo::StoredItem> written_items);
 

@@ -8,10 +8,10 @@
 #include "core/phone.h"
 #include "core/text_checks.h"
 #include "core/text_limits.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
 #include "services/business_day.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::invoice {
@@ -41,7 +41,7 @@ std::int64_t days_left(const std::string& ends_on, const std::string& today) {
 }  // namespace
 
 Result<std::vector<repo::WarrantyRow>> lookup_warranties(db::Db& db, const std::string& query, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::string t = text::trim(query);
     if (t.size() < kShortestQueryBytes) return std::vector<repo::WarrantyRow>{};
     const std::string today = TRY(business_date(db, now));
@@ -62,7 +62,7 @@ Result<WarrantyStatusChange> checked_warranty_status(const std::string& status, 
 
 Result<void> set_warranty_status(db::Db& db, std::int64_t id, const WarrantyStatusChange& change,
                                  const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(repo::update_warranty_status(db, id, change.status, change.note, now_text))) return AppError::not_found();
     return audit::write_audit(db, now_text, user_id,
                               {"warranty", "warranty", id, std::nullopt, Json{{"status", change.status}},

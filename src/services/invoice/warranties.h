@@ -1,6 +1,6 @@
 // Warranties after the sale: finding them by serial, invoice number or phone with the days they
 // have left, and moving one to another status.
-// REQUIRES (all that take a Db): connection locked; the writer inside the caller's write transaction.
+// REQUIRES (all that take a Db): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "services/invoice/written_lines.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::invoice {
 namespace {
@@ -49,7 +49,7 @@ repo::StoredItem written_item(std::int64_t id, std::size_t index, const BuiltLin
 Result<std::vector<repo::StoredItem>> written_invoice_items(db::Db& db, std::int64_t invoice_id,
                                                             const InvoiceDraft& draft, const BuiltInvoice& built,
                                                             const std::vector<std::int64_t>& item_ids) {
-    TDM_ASSERT(db.in_write_transaction(), "the written lines read outside the save's transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::size_t n = built.lines.size();
     if (item_ids.size() != n || built.resolved.size() != n || built.totals.lines.size() != n ||
         draft.lines.size() != n) {

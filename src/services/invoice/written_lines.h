@@ -3,7 +3,8 @@
 // have rows in other tables (tyres fitted, a warranty, serials or batches) sends the save to read
 // those rows.
 //
-// REQUIRES: called inside the save's transaction after every row of the sale is written.
+// REQUIRES: connection locked, inside the caller's write transaction (the save's), after every row
+// of the sale is written.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "services/jobcards/billing_draft.h"
 
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/jobcards/draft.h"
 #include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
-#include "util/invariant_check.h"
 
 namespace tdm::jobcards {
 
 Result<invoice::InvoiceDraft> billing_draft(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto card = TRY(load_job_card(db, id));
     if (is_closed(card.status)) return AppError::validation("errors.jobCardClosed");
     const auto settings = TRY(repo::load_invoice_settings(db));

@@ -1,9 +1,9 @@
 #include "services/jobcards/card_settings.h"
 
+#include "db/contracts.h"
 #include "db/repo/jobcards/jobcards.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::jobcards {
 
@@ -14,8 +14,7 @@ constexpr std::uint64_t kLargestRateBp = 10'000;
 }  // namespace
 
 Result<void> set_labour_commission(db::Db& db, std::int64_t bp, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     // Unsigned, a negative rate becomes huge and fails the same comparison.
     if (static_cast<std::uint64_t>(bp) > kLargestRateBp) return AppError::validation("errors.commission");
     TRY(repo::save_labour_commission_bp(db, bp, at));
@@ -25,8 +24,7 @@ Result<void> set_labour_commission(db::Db& db, std::int64_t bp, const std::strin
 
 Result<void> answer_estimate(db::Db& db, std::int64_t id, const std::string& answer, const std::string& at,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::update_estimate_status(db, id, answer, at, user_id));
     return audit::write_audit(db, at, user_id,
                               {"estimate", "job_card", id, std::nullopt, Json{{"estimate", answer}}, std::nullopt});

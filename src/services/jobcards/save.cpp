@@ -5,6 +5,7 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/jobcards/checklist.h"
@@ -12,7 +13,6 @@
 #include "services/jobcards/status.h"
 #include "services/jobcards/view.h"
 #include "services/numbering.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -133,8 +133,7 @@ Result<void> write_lines(db::Db& db, std::int64_t card, const std::vector<repo::
 
 Result<repo::JobCardView> save_job_card(db::Db& db, std::optional<std::int64_t> id, const JobCardInput& input,
                                         const SaveStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!TRY(repo::vehicle_owned_by(db, input.vehicleId, input.customerId))) {
         return AppError::validation("errors.vehicleOwner");
     }

@@ -9,8 +9,8 @@
 // "errors.labourLine", then "errors.amountTooLarge"), checklist states ("errors.jobCard"), the
 // estimate ("errors.amountTooLarge", also past money::kLargestEntryPaisa), then for an edit the card itself (NotFound,
 // "errors.jobCardClosed"), then text lengths ("errors.tooLong": fuel level, complaints, notes, each part note).
-// REQUIRES: connection locked, inside the caller's write transaction, which the caller abandons
-// on any failure (the job number taken for a new card then goes back too).
+// REQUIRES: connection locked, inside the caller's write transaction, which the caller abandons on any failure
+// (the job number taken for a new card then goes back too).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "services/jobcards/status.h"
 
+#include "db/contracts.h"
 #include "db/repo/jobcards/jobcards.h"
 #include "services/audit.h"
 #include "services/jobcards/view.h"
-#include "util/invariant_check.h"
 
 namespace tdm::jobcards {
 
@@ -53,7 +53,7 @@ repo::JobStatusWrite write_of(const JobStatusChange& change) {
 bool is_closed(const std::string& status) { return status == "delivered" || status == "cancelled"; }
 
 Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto card = TRY(repo::job_status_state(db, change.jobCardId));
     if (!card || !allowed(*card, change)) return false;
     TRY(repo::write_job_status(db, change.jobCardId, write_of(change)));
@@ -61,15 +61,14 @@ Result<bool> change_job_status(db::Db& db, const JobStatusChange& change) {
 }
 
 Result<void> move_job_card(db::Db& db, const JobStatusChange& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(change_job_status(db, change))) return AppError::validation("errors.jobCardClosed");
     return {};
 }
 
 Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto card = TRY(load_job_card(db, id));
     JobStatusChange change;
     change.jobCardId = id;
@@ -82,7 +81,7 @@ Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why
 }
 
 Result<void> unbill_job_cards(db::Db& db, std::int64_t invoice_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     for (const std::int64_t card : TRY(repo::job_cards_of_invoice(db, invoice_id))) {
         JobStatusChange change;
         change.jobCardId = card;

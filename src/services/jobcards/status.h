@@ -4,7 +4,7 @@
 //   cancelled: a card not billed to an invoice (cancelling again adds the reason again);
 //   delivered with an invoice: a live card not cancelled and billed to no other invoice;
 //   back to ready without its invoice: the cards billed to an invoice being deleted.
-// REQUIRES (all): connection locked; change_job_status inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ struct JobStatusChange {
 };
 
 // Makes the move when it is allowed; false when it is not (or no such card), nothing written.
+// REQUIRES: inside the caller's write transaction.
 Result<bool> change_job_status(db::Db& db, const JobStatusChange& change);
 
 // The same move asked for by hand: "errors.jobCardClosed" when it is not allowed.
@@ -44,6 +45,7 @@ Result<void> move_job_card(db::Db& db, const JobStatusChange& change);
 
 // Cancels the card by hand (move_job_card) with one "cancel" audit entry holding its status
 // before; NotFound as load_job_card answers it.
+// REQUIRES: inside the caller's write transaction.
 Result<void> cancel_job_card(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                              std::int64_t user_id);
 

@@ -1,12 +1,14 @@
 #include "services/jobcards/view.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "services/jobcards/checklist.h"
 #include "services/jobcards/estimate.h"
 
 namespace tdm::jobcards {
 
 Result<repo::JobCardView> load_job_card(db::Db& db, std::int64_t id) {
+    TDM_REQUIRES_LOCK(db);
     auto parts = TRY(repo::load_job_parts(db, id));
     auto labour = TRY(repo::load_job_labour(db, id));
     auto stored = TRY(repo::load_job_head(db, id));

@@ -11,6 +11,7 @@
 namespace tdm::jobcards {
 
 // NotFound for a card that is missing, deleted, or without its customer or vehicle row.
+// REQUIRES: connection locked.
 Result<repo::JobCardView> load_job_card(db::Db& db, std::int64_t id);
 
 }  // namespace tdm::jobcards

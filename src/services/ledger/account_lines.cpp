@@ -1,10 +1,10 @@
 #include "services/ledger/account_lines.h"
 
+#include "db/contracts.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/customers/customer_balance.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -32,8 +32,7 @@ Result<std::int64_t> delete_line(db::Db& db, const std::string& kind, std::int64
 
 Result<std::int64_t> delete_account_line(db::Db& db, const std::string& kind, std::int64_t id, const std::string& why,
                                          const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::int64_t customer = TRY(delete_line(db, kind, id, why, at, user_id));
     TRY(balance::update_customer_balance(db, customer, at));
     TRY(audit::write_audit(db, at, user_id,

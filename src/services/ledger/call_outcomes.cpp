@@ -2,14 +2,13 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::ledger {
 
 Result<void> record_call_outcome(db::Db& db, std::int64_t schedule_id, repo::Outcome outcome, const std::string& note,
                                  const std::string& at, std::optional<std::int64_t> user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const bool dismiss = outcome == repo::Outcome::not_interested;
     if (!TRY(repo::touch_reminder(db, schedule_id, dismiss, at))) return AppError::not_found();
     const std::string uuid = new_ulid_at(at);

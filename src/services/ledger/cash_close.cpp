@@ -5,13 +5,13 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/customers/loyalty.h"
 #include "services/ledger/recurring_expenses.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::ledger {
@@ -39,7 +39,7 @@ Result<std::optional<std::string>> counted_notes_json(const std::optional<std::v
 }
 
 Result<std::optional<std::string>> checked_close_count(db::Db& db, const CloseDayInput& input) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!cash_amount_allowed(input.countedPaisa)) return AppError::validation("errors.paymentAmount");
     if (!input.denominations) return std::optional<std::string>();
     // A setting that is no array of integers allows no note at all.
@@ -50,8 +50,7 @@ Result<std::optional<std::string>> checked_close_count(db::Db& db, const CloseDa
 Result<StoredClose> close_business_day(db::Db& db, const std::string& date, const CloseDayInput& input,
                                        const std::optional<std::string>& notes_json, std::int64_t user_id,
                                        const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(access::ensure_day_open(db, date));
     TRY(recurring_expenses::run_recurring_expenses(db, date, now_text));
     TRY(loyalty::expire_loyalty_points(db, date, now_text));
@@ -83,8 +82,7 @@ Result<StoredClose> close_business_day(db::Db& db, const std::string& date, cons
 
 Result<void> reopen_business_day(db::Db& db, const std::string& date, const std::string& why, const std::string& at,
                                  std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!TRY(repo::reopen_day_close(db, date, at, user_id, why))) return AppError::validation("errors.dayNotClosed");
     return audit::write_audit(db, at, user_id, {"reopen", "day", 0, std::nullopt, Json{{"date", date}}, why});
 }

@@ -2,8 +2,8 @@
 
 #include "core/calendar.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "services/business_day.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -45,7 +45,7 @@ std::optional<std::string> canonical_date(std::string_view text) {
 
 Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::string& today,
                               const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CashDay day;
     day.businessDate = date;
     day.isToday = date == today;
@@ -59,7 +59,7 @@ Result<CashDay> cash_day_view(db::Db& db, const std::string& date, const std::st
 }
 
 Result<std::string> resolve_business_day(db::Db& db, Role role, const std::optional<std::string>& date, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::string today = TRY(business_date(db, now));
     if (!date) return today;
     auto day = canonical_date(*date);

@@ -2,10 +2,10 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/ledger/cash_close.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -22,8 +22,7 @@ Result<std::string> entry_note(const CashEntryRequest& entry) {
 
 Result<void> add_cash_entry(db::Db& db, const std::string& day, const CashEntryRequest& entry, const std::string& at,
                             std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(access::ensure_day_open(db, day));
     const bool opening = entry.kind == repo::CashKind::opening;
     if (!cash_amount_allowed(entry.amountPaisa) || (entry.amountPaisa == 0 && !opening)) {
@@ -47,8 +46,7 @@ Result<void> add_cash_entry(db::Db& db, const std::string& day, const CashEntryR
 
 Result<std::string> void_cash_entry(db::Db& db, std::int64_t id, const std::string& why, const std::string& at,
                                     std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto day = TRY(repo::live_entry_date(db, id));
     if (!day) return AppError::not_found();
     TRY(access::ensure_day_open(db, *day));

@@ -1,8 +1,8 @@
 #include "services/ledger/cash_summary.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/cashbook.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -25,7 +25,7 @@ Result<void> read_opening(db::Db& db, const std::string& date, CashSummary& s) {
 }  // namespace
 
 Result<CashSummary> summarize(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CashSummary s;
     s.businessDate = date;
     TRY(read_opening(db, date, s));

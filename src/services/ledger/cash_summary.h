@@ -5,8 +5,8 @@
 // The opening is the day's entered opening when it has one, else the counted cash of the last day
 // closed before it (a reopened day is passed over), else 0. Computed on demand, never stored,
 // except the snapshot a day close keeps.
-// REQUIRES: connection locked (inside the caller's transaction when it writes, so its own rows
-// are seen).
+// REQUIRES: connection locked (in the caller's transaction when it writes, so its own rows are
+// seen).
 #pragma once
 
 #include <optional>

@@ -7,12 +7,12 @@
 #include "core/plate.h"
 #include "core/text_checks.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/reminder_rules.h"
 #include "services/access/clock_guard.h"
 #include "services/app_state.h"
 #include "services/business_day.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::ledger {
@@ -88,7 +88,7 @@ std::string wire_read(const Json& j, KindCount& out) {
 Json wire_write(const KindCount& v) { return Json::array({v.kind, v.count}); }
 
 Result<std::vector<KindCount>> open_reminder_count(db::Db& db, const std::string& today) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<KindCount> counts;
     for (auto kind : kKinds) {
         const std::string bound = TRY(with_days_before(db, kind, today));
@@ -98,7 +98,7 @@ Result<std::vector<KindCount>> open_reminder_count(db::Db& db, const std::string
 }
 
 Result<DueList> read_due_list(db::Db& db, const DueFilter& filter, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     DueList list;
     list.today = TRY(business_date(db, now));
     const auto query = TRY(due_query(db, filter, list.today));

@@ -3,12 +3,12 @@
 #include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/catalog/payment_types.h"
 #include "services/customers/customer_balance.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -39,20 +39,20 @@ Result<BookedPayment> book_payment(db::Db& db, CustomerPaymentKind kind, const P
 }  // namespace
 
 Result<void> require_customer(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(repo::customer_is_live(db, customer_id))) return AppError::validation("errors.customerGone");
     return {};
 }
 
 Result<std::int64_t> resolve_payment_type(db::Db& db, std::optional<std::int64_t> payment_type_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::int64_t id = payment_type_id ? *payment_type_id : TRY(catalog::cash_payment_type_id(db));
     if (!TRY(repo::payment_type_takes_account_money(db, id))) return AppError::validation("errors.paymentType");
     return id;
 }
 
 Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& p) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string reference = TRY(require_max_len(p.reference, text_limits::kPaymentReference));
     std::string note = TRY(require_max_len(p.note, text_limits::kPaymentNote));
     return repo::insert_customer_payment(db, {.uuid = new_ulid_at(p.at),
@@ -68,7 +68,7 @@ Result<std::int64_t> insert_customer_payment(db::Db& db, const CustomerPayment& 
 }
 
 Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payment_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stored = TRY(repo::stored_receipt(db, payment_id));
     if (!stored) return AppError::not_found();
     stored->receipt.balanceAfterPaisa = TRY(balance::customer_balance(db, stored->customerId));
@@ -77,7 +77,7 @@ Result<repo::PaymentReceipt> load_payment_receipt(db::Db& db, std::int64_t payme
 
 Result<BookedPayment> receive_payment(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
                                       std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(require_customer(db, request.customerId));
     if (request.amountPaisa <= 0) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(request.amountPaisa));
@@ -93,7 +93,7 @@ Result<BookedPayment> receive_payment(db::Db& db, const PaymentRequest& request,
 
 Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, Instant now, const std::string& at,
                                      std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(require_customer(db, request.customerId));
     // The advance is the live balance below 0, read from the rows, not from the stored column.
     const std::int64_t balance = TRY(balance::customer_balance(db, request.customerId));
@@ -110,7 +110,7 @@ Result<BookedPayment> refund_advance(db::Db& db, const PaymentRequest& request, 
 Result<AdjustedBalance> adjust_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t amount_paisa,
                                                 const std::string& why, Instant now, const std::string& at,
                                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(require_customer(db, customer_id));
     if (amount_paisa == 0) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(amount_paisa));

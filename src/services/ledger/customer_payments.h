@@ -1,6 +1,6 @@
 // Money booked on a customer account outside a sale: receipts, refunds of the advance and
 // signed adjustments, as rows of customer_payments, and the printable receipt of one of them.
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "core/calendar.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/customer_ledger.h"
 #include "services/business_day.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -25,7 +25,7 @@ std::unordered_map<std::int64_t, AgeingTally> tallies_by_customer(const std::vec
 }  // namespace
 
 Result<Receivables> load_receivables(db::Db& db, Instant now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     Receivables out;
     out.asOf = TRY(business_date(db, now));
     auto reference = calendar::leading_date(out.asOf);

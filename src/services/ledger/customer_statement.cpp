@@ -2,15 +2,15 @@
 
 #include "core/calendar.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
 Result<std::vector<repo::StatementEntry>> customer_ledger(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto lines = TRY(repo::statement_lines(db, customer_id));
     std::int64_t running = 0;
     for (auto& line : lines) {
@@ -21,7 +21,7 @@ Result<std::vector<repo::StatementEntry>> customer_ledger(db::Db& db, std::int64
 }
 
 Result<CustomerAccount> load_customer_account(db::Db& db, Instant now, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto contact = TRY(repo::customer_contact(db, customer_id));
     if (!contact) return AppError::not_found();
     CustomerAccount account;

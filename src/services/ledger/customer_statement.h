@@ -4,7 +4,7 @@
 //
 // The statement sums exactly the rows customer_balance sums, with the same signs, so the last
 // running balance equals the live balance read under the same lock.
-// REQUIRES (all): connection locked (inside the caller's transaction when it writes).
+// REQUIRES (all): connection locked (in the caller's transaction when it writes).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/calendar.h"
+#include "db/contracts.h"
 #include "services/business_day.h"
 
 namespace tdm::ledger {
@@ -24,6 +25,7 @@ std::optional<calendar::Date> calendar_date(std::string_view text) {
 
 Result<std::vector<repo::RecoveryRow>> recovered_payments(db::Db& db, const std::string& date_from,
                                                           const std::string& date_to) {
+    TDM_REQUIRES_LOCK(db);
     auto from = calendar_date(date_from);
     if (!from) return AppError::validation("errors.dateFormat");
     auto to = calendar_date(date_to);
@@ -33,6 +35,7 @@ Result<std::vector<repo::RecoveryRow>> recovered_payments(db::Db& db, const std:
 }
 
 Result<std::vector<repo::PromiseRow>> promised_payments(db::Db& db, Instant now, std::int64_t days) {
+    TDM_REQUIRES_LOCK(db);
     const std::string today = TRY(business_date(db, now));
     auto today_date = calendar_date(today);
     if (!today_date) return AppError::internal("business date is no date: " + today);

@@ -18,11 +18,13 @@ namespace tdm::ledger {
 
 // Receipts booked from one business date to another, each written exactly "YYYY-MM-DD", the span
 // at most 3660 days.
+// REQUIRES: connection locked.
 Result<std::vector<repo::RecoveryRow>> recovered_payments(db::Db& db, const std::string& date_from,
                                                           const std::string& date_to);
 
 // Promised payments up to `days` ahead of the business date at `now` (clamped to 0..365), overdue
 // ones included and marked so.
+// REQUIRES: connection locked.
 Result<std::vector<repo::PromiseRow>> promised_payments(db::Db& db, Instant now, std::int64_t days);
 
 }  // namespace tdm::ledger

@@ -3,6 +3,7 @@
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/staff.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
@@ -10,7 +11,6 @@
 #include "services/catalog/payment_types.h"
 #include "services/ledger/cash_day.h"
 #include "services/ledger/recurring_expenses.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -71,8 +71,7 @@ Result<repo::MoneyRow> live_row(db::Db& db, MoneyKind kind, std::int64_t id) {
 Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std::int64_t> id,
                                   const MoneyRequest& request, const std::string& reason, Instant now,
                                   const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto m = TRY(checked_money(db, kind, request, now, at, user_id));
     SavedMoney saved;
     saved.businessDate = m.businessDate;
@@ -101,8 +100,7 @@ Result<SavedMoney> save_money_row(db::Db& db, MoneyKind kind, std::optional<std:
 
 Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& why,
                                         const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto before = TRY(live_row(db, kind, id));
     TRY(access::ensure_day_open(db, before.businessDate));
     TRY(repo::soft_delete_money(db, kind, id, at, user_id, why));
@@ -113,8 +111,7 @@ Result<repo::MoneyRow> delete_money_row(db::Db& db, MoneyKind kind, std::int64_t
 
 Result<void> save_money_category(db::Db& db, std::optional<std::int64_t> id, MoneyKind kind, const std::string& name,
                                  bool is_active, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::category_name_taken(db, kind, name, id))) return AppError::validation("errors.categoryTaken");
     if (id) {
         if (!TRY(repo::update_category(db, *id, kind, name, is_active, at))) return AppError::not_found();

@@ -3,12 +3,12 @@
 #include "core/calendar.h"
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/accounts.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/customers/customer_balance.h"
 #include "services/ledger/customer_payments.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::ledger {
@@ -25,8 +25,7 @@ std::optional<calendar::Date> calendar_date(std::string_view text) {
 
 Result<StoredOpening> add_opening_balance(db::Db& db, const OpeningRequest& request, Instant now, const std::string& at,
                                           std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_customer(db, request.customerId));
     auto as_of = calendar_date(text::trim(request.asOfDate));
     if (!as_of) return AppError::validation("errors.dateFormat");

@@ -4,9 +4,9 @@
 
 #include "core/calendar.h"
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/expenses.h"
 #include "services/access/clock_guard.h"
-#include "util/invariant_check.h"
 
 namespace tdm::recurring_expenses {
 
@@ -56,8 +56,7 @@ Result<std::int64_t> copy_parent(db::Db& db, const repo::RecurringParent& parent
 }  // namespace
 
 Result<std::int64_t> run_recurring_expenses(db::Db& db, const std::string& run_date, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto until = calendar::leading_date(run_date);
     if (!until) return AppError::internal("recurring expenses: run date is no calendar date");
     std::int64_t made = 0;

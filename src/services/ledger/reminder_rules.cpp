@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "services/audit.h"
 #include "services/ledger/reminders.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
@@ -29,8 +29,7 @@ Result<void> require_valid_reminder_rule(const repo::ReminderRule& r) {
 
 Result<void> save_reminder_rule(db::Db& db, const repo::ReminderRule& rule, const std::string& at,
                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::update_reminder_rule(db, rule, at));
     TRY(reminders::rebuild_reminder_schedule(db, std::nullopt, at));
     return audit::write_audit(db, at, user_id,

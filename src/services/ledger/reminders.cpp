@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/customer_statements.h"
 #include "db/repo/ledger/reminder_pending.h"
 #include "db/repo/ledger/reminder_rules.h"
 #include "db/repo/ledger/reminder_schedule.h"
 #include "db/repo/ledger/reminder_sources.h"
 #include "services/modules.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::reminders {
@@ -317,8 +317,7 @@ std::optional<Date> due_date_from_km(Date base, std::int64_t km, std::optional<s
 
 Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::int64_t> customer,
                                                const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const Instant now = TRY(instant_of(now_text));
     const auto candidates = TRY(produce_candidates(db, customer));
     TRY(write_schedule(db, customer, candidates, now, now_text));
@@ -327,7 +326,7 @@ Result<std::int64_t> rebuild_reminder_schedule(db::Db& db, std::optional<std::in
 }
 
 Result<PendingRebuild> pending_rebuild(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     PendingRebuild pending;
     pending.customers = TRY(repo::pending_reminder_customers(db, kMostCustomersOneByOne + 1));
     const bool marked_whole = !pending.customers.empty() && pending.customers.front() == repo::kWholeShopPending;
@@ -339,8 +338,7 @@ Result<PendingRebuild> pending_rebuild(db::Db& db) {
 }
 
 Result<void> refresh_reminder_schedule(db::Db& db, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto pending = TRY(pending_rebuild(db));
     if (pending.wholeShop) {
         TRY(rebuild_reminder_schedule(db, std::nullopt, now_text));
@@ -351,7 +349,7 @@ Result<void> refresh_reminder_schedule(db::Db& db, const std::string& now_text) 
 }
 
 Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const Instant now = TRY(instant_of(now_text));
     const auto candidates = TRY(produce_candidates(db, std::nullopt));
     auto writes = TRY(plan_writes(db, std::nullopt, candidates, now));
@@ -368,8 +366,7 @@ Result<SchedulePlan> SchedulePlan::make(db::Db& db, const std::string& now_text)
 // In the order write_schedule writes them. The four lists never share a row: closes are rows no
 // longer produced, rewrites and touches rows produced, inserts keys not yet stored.
 Result<void> SchedulePlan::write_piece(db::Db& db, std::size_t rows) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(write_next(closes_, closed_, rows, [&](auto ids) { return repo::close_reminders(db, ids, now_text_); }));
     TRY(write_next(rewrites_, rewritten_, rows,
                    [&](auto list) { return repo::rewrite_reminders(db, list, now_text_); }));

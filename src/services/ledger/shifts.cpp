@@ -1,6 +1,7 @@
 #include "services/ledger/shifts.h"
 
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "db/repo/ledger/cashbook.h"
 #include "services/access/clock_guard.h"
@@ -8,13 +9,11 @@
 #include "services/business_day.h"
 #include "services/ledger/cash_close.h"
 #include "services/ledger/cash_day.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
 Result<void> start_shift(db::Db& db, const std::string& today, std::int64_t user_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(access::ensure_day_open(db, today));
     if (TRY(repo::open_shift(db))) return AppError::validation("errors.shiftOpen");
     return repo::insert_shift(db, new_ulid_at(at), today, user_id, at);
@@ -22,8 +21,7 @@ Result<void> start_shift(db::Db& db, const std::string& today, std::int64_t user
 
 Result<EndedShift> end_shift(db::Db& db, std::int64_t user_id, Role role, const ShiftCount& count, Instant now,
                              const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto shift = TRY(repo::open_shift(db));
     if (!shift) return AppError::validation("errors.noShift");
     if (shift->userId != user_id && role == Role::cashier) return AppError::forbidden();

@@ -1,7 +1,7 @@
 #include "services/ledger/supplier_balance.h"
 
 #include "core/money.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::ledger {
 
@@ -31,15 +31,14 @@ Result<std::int64_t> supplier_balance(const repo::SupplierBalanceTerms& t) {
 }  // namespace
 
 Result<std::int64_t> update_supplier_balance(db::Db& db, std::int64_t supplier_id, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const std::int64_t balance = TRY(supplier_balance(TRY(repo::supplier_balance_terms(db, supplier_id))));
     TRY(repo::set_supplier_balance(db, supplier_id, balance, now));
     return balance;
 }
 
 Result<SupplierLedger> load_supplier_ledger(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto name = TRY(repo::supplier_company_name(db, supplier_id));
     if (!name) return AppError::not_found();
     const auto documents = TRY(repo::supplier_document_rows(db, supplier_id));

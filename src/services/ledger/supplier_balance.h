@@ -4,8 +4,7 @@
 // Invariant: after every command that moves what a supplier is owed, suppliers.balance_paisa
 // equals the final running balance of load_supplier_ledger. Both sum the same rows with the same
 // payable expression; the cache is only ever rewritten whole, never adjusted by a difference.
-// REQUIRES (all): connection locked; update_supplier_balance runs inside the caller's write
-// transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +29,7 @@ struct SupplierLedger {
 TDM_RECORD(SupplierLedger, supplierId, name, entries, balancePaisa, payments)
 
 // Recomputes and stores the balance (stamped `now`); answers it. An unknown id changes no row.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> update_supplier_balance(db::Db& db, std::int64_t supplier_id, const std::string& now);
 
 // The statement of any supplier row, deleted or not; NotFound for no such supplier.

@@ -2,16 +2,15 @@
 
 #include "core/entry_bounds.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/supplier_ledger.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/ledger/supplier_balance.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
 Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, const PaymentContext& context) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (pay.amountPaisa < 1) return AppError::validation("errors.paymentAmount");
     TRY(money::require_entry_amount(pay.amountPaisa));
     const std::int64_t type_id = pay.paymentTypeId ? *pay.paymentTypeId : TRY(repo::supplier_cash_type_id(db));
@@ -28,8 +27,7 @@ Result<std::int64_t> record_supplier_payment(db::Db& db, const PayNow& pay, cons
 }
 
 Result<void> update_po_paid(db::Db& db, std::int64_t po_id, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto supplier = TRY(repo::po_supplier_id(db, po_id));
     if (!supplier) return repo::set_po_paid(db, po_id, TRY(repo::po_payable(db, po_id)));
     TRY(repo::set_po_paid(db, po_id, TRY(repo::po_payments_sum(db, po_id))));
@@ -39,8 +37,7 @@ Result<void> update_po_paid(db::Db& db, std::int64_t po_id, const std::string& n
 
 Result<void> supplier_payment_changed(db::Db& db, std::int64_t supplier_id, std::optional<std::int64_t> po_id,
                                       const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (po_id) {
         const auto order_supplier = TRY(repo::po_supplier_id(db, *po_id));
         TRY(update_po_paid(db, *po_id, now));

@@ -1,19 +1,18 @@
 #include "services/ledger/tips.h"
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/jobcards/jobcards.h"
 #include "db/repo/ledger/cashbook_tips.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/ledger/cash_close.h"
-#include "util/invariant_check.h"
 
 namespace tdm::ledger {
 
 Result<void> add_tip(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, std::int64_t amount_paisa,
                      const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto invoice_day = TRY(repo::live_invoice_date(db, invoice_id));
     if (!invoice_day) return AppError::not_found();
     TRY(access::ensure_day_open(db, *invoice_day));
@@ -27,8 +26,7 @@ Result<void> add_tip(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id,
 
 Result<std::int64_t> pay_tips(db::Db& db, std::int64_t staff_id, const std::string& today, const std::string& at,
                               std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(access::ensure_day_open(db, today));
     const std::int64_t paid = TRY(repo::pay_out_tips(db, staff_id, at, today, user_id));
     if (paid == 0) return AppError::validation("errors.noTips");

@@ -1,12 +1,12 @@
 #include "services/purchasing/order_removal.h"
 
+#include "db/contracts.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/ledger/supplier_balance.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -24,8 +24,7 @@ Result<void> require_days_open(db::Db& db, const repo::PoView& view) {
 
 Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
                                            const RemovalStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto before = TRY(repo::load_po_view(db, po_id));
     if (before.deletedAt || (before.status != "draft" && before.status != "ordered")) {
         return AppError::validation("errors.poLocked");
@@ -38,8 +37,7 @@ Result<repo::PoView> cancel_purchase_order(db::Db& db, std::int64_t po_id, const
 
 Result<repo::PoView> delete_purchase_order(db::Db& db, std::int64_t po_id, const std::string& reason,
                                            const RemovalStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto view = TRY(repo::load_po_view(db, po_id));
     if (view.deletedAt) return AppError::not_found();
     if (TRY(repo::po_serials_moved(db, po_id))) return AppError::validation("errors.serialsSold");

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -57,8 +57,7 @@ Result<void> write_order_body(db::Db& db, std::int64_t po_id, const PoInput& inp
 
 Result<repo::PoView> save_order(db::Db& db, std::optional<std::int64_t> po_id, const PoInput& input, bool ordered,
                                 const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!input.supplierId) return AppError::validation("errors.supplierRequired");
     const auto order = TRY(check_order(db, input));
     const std::string status = ordered ? "ordered" : "draft";
@@ -83,8 +82,7 @@ Result<repo::PoView> save_order(db::Db& db, std::optional<std::int64_t> po_id, c
 
 Result<repo::PoView> receive_order(db::Db& db, std::int64_t po_id, const std::vector<ReceiveLine>& lines, bool close,
                                    const ledger::PayNow& pay, const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto head = TRY(require_po_receivable(db, po_id));
     const std::string day = TRY(open_business_date(db, stamp.now));
     TRY(receive_goods(db, {po_id, head.warehouseId, stamp.userId, stamp.at, day}, lines, close));
@@ -97,8 +95,7 @@ Result<repo::PoView> receive_order(db::Db& db, std::int64_t po_id, const std::ve
 }
 
 Result<repo::PoView> stock_in(db::Db& db, const PoInput& input, const ledger::PayNow& pay, const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto order = TRY(check_order(db, input));
     const std::string day = TRY(open_business_date(db, stamp.now));
     const std::int64_t po_id =

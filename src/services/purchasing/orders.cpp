@@ -2,10 +2,10 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/supplier_ledger.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/numbering.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -30,8 +30,7 @@ Result<repo::PoHeaderRow> header_row(const PoInput& input, const std::vector<PoL
 }  // namespace
 
 Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (supplier_id && !TRY(repo::live_supplier_exists(db, *supplier_id))) {
         return AppError::validation("errors.supplierGone");
     }
@@ -40,8 +39,7 @@ Result<void> require_supplier(db::Db& db, std::optional<std::int64_t> supplier_i
 
 Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, const std::vector<PoLineInput>& lines,
                                            const NewOrder& order) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto& numbering = numbering::numbering_of(numbering::Document::purchase_order);
     const std::int64_t seq = TRY(numbering::next_sequence(db, numbering::Document::purchase_order));
     const std::string po_no = numbering::format_document_number(numbering.pattern, "", order.businessDate, seq);
@@ -52,15 +50,13 @@ Result<std::int64_t> insert_purchase_order(db::Db& db, const PoInput& input, con
 Result<void> update_purchase_order(db::Db& db, std::int64_t po_id, const PoInput& input,
                                    const std::vector<PoLineInput>& lines, const std::string& status,
                                    std::int64_t warehouse_id, std::int64_t user_id, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto row = TRY(header_row(input, lines, status, warehouse_id));
     return repo::update_po(db, po_id, row, user_id, now);
 }
 
 Result<void> require_po_editable(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto state = TRY(repo::po_edit_state(db, po_id));
     if (!state) return AppError::not_found();
     const bool open = state->status == "draft" || state->status == "ordered";
@@ -69,8 +65,7 @@ Result<void> require_po_editable(db::Db& db, std::int64_t po_id) {
 }
 
 Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto head = TRY(repo::live_po_head(db, po_id));
     if (!head) return AppError::not_found();
     if (head->status != "draft" && head->status != "ordered" && head->status != "partial") {
@@ -81,8 +76,7 @@ Result<repo::PoHead> require_po_receivable(db::Db& db, std::int64_t po_id) {
 
 Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<PoLineInput>& lines,
                               const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(repo::delete_po_items(db, po_id));
     std::int64_t line_no = 0;
     for (const auto& line : lines) {
@@ -106,8 +100,7 @@ Result<void> replace_po_items(db::Db& db, std::int64_t po_id, const std::vector<
 }
 
 Result<void> save_bill_image(db::Db& db, std::int64_t po_id, const ImageChange& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     switch (change.kind) {
         case ImageChange::Kind::keep: return {};
         case ImageChange::Kind::remove: return repo::set_po_bill_image(db, po_id, std::nullopt, std::nullopt);

@@ -8,10 +8,10 @@
 #include "core/entry_bounds.h"
 #include "core/money.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/units.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::purchasing {
@@ -79,7 +79,7 @@ Result<void> merge_line(std::vector<PoLineInput>& checked, PoLineInput line) {
 }  // namespace
 
 Result<std::vector<PoLineInput>> check_po_lines(db::Db& db, const std::vector<PoLineInput>& lines) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (lines.empty()) return AppError::validation("errors.noLines");
     std::vector<PoLineInput> checked;
     for (const auto& line : lines) TRY(merge_line(checked, TRY(check_line(db, line))));
@@ -88,7 +88,7 @@ Result<std::vector<PoLineInput>> check_po_lines(db::Db& db, const std::vector<Po
 
 Result<std::int64_t> resolve_purchase_factor(db::Db& db, const stock::StockFacts& facts,
                                              std::optional<std::int64_t> unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!unit_id) return std::int64_t{1000};
     if (!facts.unit_id) return AppError::validation("errors.purchaseUnit");
     auto factor = TRY(stock::convert_factor_milli(db, facts.product_id, *unit_id, *facts.unit_id));

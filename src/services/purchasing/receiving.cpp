@@ -4,13 +4,13 @@
 
 #include "core/money.h"
 #include "core/text_limits.h"
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases.h"
 #include "services/modules.h"
 #include "services/purchasing/po_lines.h"
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::purchasing {
@@ -137,8 +137,7 @@ std::string status_after(const repo::ReceiptCounts& counts, bool close) {
 }  // namespace
 
 Result<void> receive_goods(db::Db& db, const Receipt& receipt, const std::vector<ReceiveLine>& lines, bool close) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const Switches on{TRY(modules::is_module_on(db, Module::batches_expiry)),
                       TRY(modules::is_module_on(db, Module::serials))};
     bool any = false;
@@ -155,8 +154,7 @@ Result<void> receive_goods(db::Db& db, const Receipt& receipt, const std::vector
 Result<void> record_purchase_price_change(db::Db& db, std::int64_t variant_id, std::string_view field,
                                           std::int64_t old_paisa, std::int64_t new_paisa, std::int64_t po_id,
                                           const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return repo::insert_purchase_price_history(db, variant_id, field, old_paisa, new_paisa, po_id, now, user_id);
 }
 

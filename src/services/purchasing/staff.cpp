@@ -1,9 +1,9 @@
 #include "services/purchasing/staff.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/access/users.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -19,8 +19,7 @@ Result<void> check_staff_user(db::Db& db, const std::optional<std::int64_t>& use
 
 Result<StaffSaved> save_staff(db::Db& db, std::optional<std::int64_t> id, const repo::StaffData& data,
                               const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(check_staff_user(db, data.userId));
     StaffSaved saved;
     if (!id) {

@@ -1,18 +1,17 @@
 #include "services/purchasing/supplier_paying.h"
 
+#include "db/contracts.h"
 #include "services/access/clock_guard.h"
 #include "services/audit.h"
 #include "services/business_day.h"
 #include "services/purchasing/orders.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
 Result<void> settle_order_payment(db::Db& db, std::int64_t po_id, std::optional<std::int64_t> supplier_id,
                                   const ledger::PayNow& pay, const std::string& business_date,
                                   const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (pay.amountPaisa > 0) {
         if (!supplier_id) return AppError::validation("errors.paymentNeedsSupplier");
         TRY(ledger::record_supplier_payment(db, pay, {*supplier_id, po_id, "", business_date, stamp.userId, stamp.at}));
@@ -21,8 +20,7 @@ Result<void> settle_order_payment(db::Db& db, std::int64_t po_id, std::optional<
 }
 
 Result<std::int64_t> pay_supplier(db::Db& db, const SupplierPayment& payment, const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_supplier(db, payment.supplierId));
     if (payment.poId && !TRY(repo::live_po_of_supplier(db, *payment.poId, payment.supplierId))) {
         return AppError::validation("errors.poGone");
@@ -41,8 +39,7 @@ Result<std::int64_t> pay_supplier(db::Db& db, const SupplierPayment& payment, co
 
 Result<repo::LiveSupplierPayment> delete_supplier_payment(db::Db& db, std::int64_t payment_id,
                                                           const std::string& reason, const PaymentStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto payment = TRY(repo::live_supplier_payment(db, payment_id));
     if (!payment) return AppError::not_found();
     TRY(access::ensure_day_open(db, payment->businessDate));

@@ -3,6 +3,7 @@
 #include "core/entry_bounds.h"
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases_returns.h"
 #include "services/audit.h"
 #include "services/ledger/supplier_balance.h"
@@ -12,7 +13,6 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
@@ -71,8 +71,7 @@ Result<std::int64_t> return_line(db::Db& db, const Note& note, const ReturnConte
 
 Result<repo::SupplierReturnView> book_supplier_return(db::Db& db, const SupplierReturnInput& input,
                                                       const ReturnContext& c) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(require_supplier(db, input.supplierId));
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     Note note;

@@ -1,16 +1,15 @@
 #include "services/purchasing/suppliers.h"
 
 #include "core/wire.h"
+#include "db/contracts.h"
 #include "db/repo/soft_delete.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 
 namespace tdm::purchasing {
 
 Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, const repo::SupplierData& data,
                                     const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (TRY(repo::supplier_name_taken(db, data.companyName, id))) {
         return AppError::validation("errors.supplierTaken");
     }
@@ -31,8 +30,7 @@ Result<SupplierSaved> save_supplier(db::Db& db, std::optional<std::int64_t> id, 
 
 Result<repo::SupplierData> delete_supplier(db::Db& db, std::int64_t id, const std::string& reason,
                                            const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stored = TRY(repo::load_supplier(db, id));
     // What the shop owes the supplier, or the supplier owes the shop, must be settled first.
     if (stored.balancePaisa != 0) return AppError::validation("errors.supplierHasBalance");

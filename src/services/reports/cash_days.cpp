@@ -3,9 +3,9 @@
 #include <map>
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/ledger/cashbook.h"
 #include "db/repo/reports/cash_day_rows.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -57,7 +57,7 @@ const typename Map::mapped_type* find_day(const Map& map, const std::string& day
 }  // namespace
 
 Result<std::vector<DayCash>> cash_by_day(db::Db& db, const std::vector<std::string>& days) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<DayCash> out;
     if (days.empty()) return out;
     const auto& from = days.front();

@@ -1,15 +1,15 @@
 #include "services/reports/download_right.h"
 
+#include "db/contracts.h"
 #include "db/repo/access/permissions.h"
 #include "services/reports/catalogue.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
 using report_table::ReportId;
 
 Result<void> require_download_right(db::Db& db, const UserPublic& user, ReportId id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (user.role == Role::admin) return ok();
     auto permissions = TRY(repo::load_permissions(db, user.id));
     bool purchasing = report_group(id) == "purchasing";

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "db/contracts.h"
 #include "services/modules.h"
 #include "services/reports/catalogue.h"
 #include "services/reports/report_dates.h"
 #include "services/reports/report_def.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -106,7 +106,7 @@ Report report_of(ReportId id, const repo::ReportFilter& filter, Table table, std
 }  // namespace
 
 Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (auto module = report_module(id)) TRY(modules::require_module(db, *module));
     if (report_needs_cost_right(id) && !may_see_cost) return AppError::forbidden();
     const auto days = period_day_count(filter);
@@ -117,7 +117,7 @@ Result<void> check_report_access(db::Db& db, ReportId id, const repo::ReportFilt
 }
 
 Result<Report> build(db::Db& db, ReportId id, const repo::ReportFilter& filter, bool may_see_cost) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto build_rows = report_registry().find(id);
     if (!build_rows) return AppError::internal(std::string("report not built: ") + to_text(id));
     auto table = TRY(build_rows(db, filter));
@@ -128,7 +128,7 @@ Result<Report> build(db::Db& db, ReportId id, const repo::ReportFilter& filter, 
 
 Result<std::optional<Report>> build_first_rows(db::Db& db, ReportId id, const repo::ReportFilter& filter,
                                                bool may_see_cost, std::size_t count) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto build_first = report_registry().find_first_rows(id);
     if (!build_first) return std::optional<Report>();
     auto top = TRY(build_first(db, filter, count));

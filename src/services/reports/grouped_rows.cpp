@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/money.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::reports {
 
@@ -21,7 +21,7 @@ constexpr const char* kEmDash = "\u2014";
 
 Result<Table> grouped_sales_rows(db::Db& db, const repo::ReportFilter& filter, const repo::LineGrouping& grouping,
                                  std::string_view label) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     Table table;
     table.columns = {plain(std::string(label), ColKind::text), totalled("qty", ColKind::qty),
                      totalled("sales", ColKind::money),        totalled("cost", ColKind::money),

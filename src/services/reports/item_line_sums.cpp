@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/repo/reports/line_walk.h"
 #include "db/repo/reports/sales_line_days.h"
 #include "services/reports/kept_runs.h"
 #include "services/reports/sliced_read.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -35,7 +35,7 @@ Result<void> add_line_sums(LineSums& sums, const LineSums& more) {
 }
 
 Result<ProductOrDescriptionLineSums> item_line_sums(db::Db& db, const repo::ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!(filter.customerId || filter.userId || filter.staffId)) {
         if (auto kept = TRY(repo::kept_sums_per_product(db, kept_runs(filter)))) {
             ProductOrDescriptionLineSums sums;

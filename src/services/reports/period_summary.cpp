@@ -3,12 +3,12 @@
 #include <optional>
 #include <unordered_set>
 
+#include "db/contracts.h"
 #include "db/repo/ledger/cashbook_totals.h"
 #include "db/repo/reports/line_walk.h"
 #include "db/repo/reports/period_summary_sums.h"
 #include "db/repo/reports/sales_line_days.h"
 #include "services/reports/report_def.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -83,7 +83,7 @@ Result<void> add_cash_lines(db::Db& db, const repo::ReportFilter& filter, bool w
 }  // namespace
 
 Result<Summary> period_summary(db::Db& db, const repo::ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // The period's share of all invoices stands for its share of the payments, tips and
     // commissions that go with them.
     const auto walk = TRY(repo::choose_line_walk(db, filter));

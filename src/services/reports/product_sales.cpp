@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/search/side_connection.h"
 #include "services/reports/item_line_sums.h"
 #include "services/reports/key_sums.h"
 #include "services/reports/report_dates.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -182,17 +182,17 @@ TableTop keyed_top(const KeySums& per_key, std::string_view label, std::size_t c
 
 Result<Table> product_keyed_sales_rows(db::Db& db, const repo::ReportFilter& filter, repo::ProductKey key,
                                        bool keep_lines_without_product, std::string_view label) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return keyed_table(TRY(sums_per_key(db, filter, key, keep_lines_without_product)), label);
 }
 
 Result<Table> product_sales_rows(db::Db& db, const repo::ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return keyed_table(TRY(item_sums(db, filter)), "product");
 }
 
 Result<TableTop> product_sales_first_rows(db::Db& db, const repo::ReportFilter& filter, std::size_t count) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return keyed_top(TRY(item_sums(db, filter)), "product", count);
 }
 

@@ -1,5 +1,7 @@
 #include "services/reports/report_def.h"
 
+#include "db/contracts.h"
+
 namespace tdm::reports {
 
 using report_table::Cell;
@@ -32,6 +34,7 @@ std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator) {
 }
 
 Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read, std::vector<Column> columns) {
+    TDM_REQUIRES_LOCK(db);
     auto rows = TRY(read(db, filter, columns));
     return Table{std::move(columns), std::move(rows)};
 }

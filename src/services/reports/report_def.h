@@ -96,6 +96,7 @@ std::int64_t basis_points(std::int64_t numerator, std::int64_t denominator);
 using ReadRows = Result<std::vector<report_table::Row>> (*)(db::Db& db, const repo::ReportFilter& filter,
                                                             const std::vector<report_table::Column>& columns);
 // The table of `columns` with the rows `read` answers for the filter.
+// REQUIRES: connection locked.
 Result<Table> read_table(db::Db& db, const repo::ReportFilter& filter, ReadRows read,
                          std::vector<report_table::Column> columns);
 

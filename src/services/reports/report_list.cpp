@@ -1,8 +1,8 @@
 #include "services/reports/report_list.h"
 
+#include "db/contracts.h"
 #include "services/modules.h"
 #include "services/reports/catalogue.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -23,7 +23,7 @@ bool module_on(db::Db& db, ReportId id) {
 }  // namespace
 
 Result<std::vector<ReportInfo>> offered_reports(db::Db& db, bool may_see_cost) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<ReportInfo> list;
     for (int n = 0; n < kReportCount; ++n) {
         const auto id = static_cast<ReportId>(n);

@@ -1,9 +1,9 @@
 #include "services/reports/sales_targets.h"
 
+#include "db/contracts.h"
 #include "db/repo/reports/sales_targets.h"
 #include "db/repo/staff.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::reports {
@@ -26,8 +26,7 @@ Result<void> check_sales_targets(std::int32_t year, const std::vector<std::int64
 Result<void> save_sales_targets(db::Db& db, std::int64_t staff_id, std::int32_t year,
                                 const std::vector<std::int64_t>& targets_paisa, Instant now, const std::string& at,
                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!TRY(repo::live_staff_exists(db, staff_id))) return AppError::validation("errors.staffGone");
     for (int month = 1; month <= repo::kMonthsInYear; ++month) {
         const std::int64_t v = targets_paisa[static_cast<std::size_t>(month - 1)];

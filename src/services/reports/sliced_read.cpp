@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "db/contracts.h"
 #include "services/reports/report_dates.h"
-#include "util/invariant_check.h"
 #include "util/thread_priority.h"
 
 namespace tdm::reports {
@@ -24,7 +24,7 @@ std::vector<repo::ReportFilter> period_slices(const repo::ReportFilter& filter, 
 }
 
 Result<std::vector<repo::ReportFilter>> reading_slices(db::Db& db, const repo::ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(repo::side_connection(db))) return std::vector<repo::ReportFilter>{filter};
     return period_slices(filter, std::clamp(util::usable_cores(), 1u, kMostSlices));
 }

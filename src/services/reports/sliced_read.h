@@ -22,6 +22,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/contracts.h"
 #include "db/repo/reports/reports.h"
 #include "db/search/side_connection.h"
 
@@ -46,6 +47,7 @@ Result<std::vector<repo::ReportFilter>> reading_slices(db::Db& db, const repo::R
 template <typename Figures, typename Read, typename Add>
 Result<Figures> read_in_slices(db::Db& db, const std::vector<repo::ReportFilter>& slices, const Read& read,
                                const Add& add) {
+    TDM_REQUIRES_LOCK(db);
     if (slices.size() < 2) return read(db, slices.front());
     const auto side = TRY(repo::side_connection(db));
     if (!side) return AppError::internal("report slices without a side connection");

@@ -1,7 +1,7 @@
 #include "services/reports/trading_days.h"
 
+#include "db/contracts.h"
 #include "db/repo/reports/trading_day_sums.h"
-#include "util/invariant_check.h"
 
 namespace tdm::reports {
 
@@ -26,7 +26,7 @@ TradingFigures& TradingFigures::operator+=(const TradingFigures& other) {
 }
 
 Result<Days> trading_by_day(db::Db& db, const repo::ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     Days days;
     for (const auto& day : TRY(repo::invoice_sums_by_day(db, filter))) {
         auto& d = days[day.date];

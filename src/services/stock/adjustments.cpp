@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/stock/stock_levels.h"
 #include "db/repo/stock/stock_serials.h"
 #include "services/audit.h"
@@ -10,7 +11,6 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
 
@@ -113,8 +113,7 @@ Json after_json(const AdjustInput& input, std::int64_t warehouse, const repo::Le
 
 Result<AdjustResult> adjust_stock(db::Db& db, const AdjustInput& input, const std::string& reason,
                                   const Booking& booking) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const StockFacts facts = TRY(load_stock_facts(db, input.variantId));
     const std::int64_t warehouse = TRY(existing_warehouse(db, input.warehouseId));
     if (input.batchId && !TRY(repo::batch_of_variant(db, *input.batchId, input.variantId))) {

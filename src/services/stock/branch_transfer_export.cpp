@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "db/repo/stock/batches.h"
 #include "db/repo/stock/stock_serials.h"
@@ -12,7 +13,6 @@
 #include "services/stock/serial_status.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/ulid.h"
 
@@ -90,8 +90,7 @@ Result<void> send_portion(db::Db& db, const StockPortion& portion, std::int64_t 
 
 Result<BranchExport> send_to_branch(db::Db& db, const std::string& branch, const TransferInput& input,
                                     std::int64_t from_warehouse, const TransferContext& ctx) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     const std::string file_id = new_ulid(parse_instant(ctx.at).value_or(0));
     const auto transfer =

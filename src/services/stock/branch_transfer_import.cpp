@@ -3,6 +3,7 @@
 #include "core/instant.h"
 #include "core/money.h"
 #include "core/text_limits.h"
+#include "db/contracts.h"
 #include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
 #include "services/audit.h"
@@ -11,7 +12,6 @@
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -99,7 +99,7 @@ Result<void> receive_line(db::Db& db, const FileLine& line, std::int64_t variant
 }  // namespace
 
 Result<TransferPreview> build_transfer_preview(db::Db& db, const TransferFile& file) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TransferPreview preview;
     preview.fileId = file.fileId;
     preview.fromShop = file.fromShop;
@@ -123,7 +123,7 @@ Result<TransferPreview> build_transfer_preview(db::Db& db, const TransferFile& f
 
 Result<std::int64_t> receive_from_branch(db::Db& db, const TransferFile& file, std::optional<std::int64_t> warehouse_id,
                                          const TransferContext& ctx) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto preview = TRY(build_transfer_preview(db, file));
     if (preview.alreadyImported) return AppError::validation("errors.transferImported");
     if (preview.missing > 0) return AppError::validation("errors.transferMissing");

@@ -7,7 +7,7 @@
 //  2. Nothing is booked while any line lacks a local product.
 //  3. Each line moves the variant's average cost towards the sender's unit cost before its stock
 //     comes in, so the average weighs what was held before the line (earlier lines included).
-// REQUIRES (all): connection locked; the import inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,11 @@ TDM_RECORD(TransferPreview, fileId, fromShop, toBranch, transferNo, businessDate
 Result<TransferPreview> build_transfer_preview(db::Db& db, const TransferFile& file);
 
 // Books the file into `warehouse_id` (none: the main warehouse) with its audit entry; answers the
-// new transfer's id. REQUIRES: `file` came through read_transfer_file, which judged its values.
-// Refusals: "errors.transferImported", "errors.transferMissing", "errors.warehouse",
-// "errors.tooLong", "errors.productGone", "errors.serialsCount", "errors.serialInvalid" (a serial
-// with no letters or digits), "errors.serialInStock".
+// new transfer's id. REQUIRES: connection locked, inside the caller's write transaction; `file`
+// came through read_transfer_file, which judged its values. Refusals: "errors.transferImported",
+// "errors.transferMissing", "errors.warehouse", "errors.tooLong", "errors.productGone",
+// "errors.serialsCount", "errors.serialInvalid" (a serial with no letters or digits),
+// "errors.serialInStock".
 Result<std::int64_t> receive_from_branch(db::Db& db, const TransferFile& file, std::optional<std::int64_t> warehouse_id,
                                          const TransferContext& ctx);
 

@@ -1,12 +1,12 @@
 #include "services/stock/packs.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/stock/stock_levels.h"
 #include "services/audit.h"
 #include "services/stock/stock.h"
 #include "services/stock/stock_plan.h"
 #include "services/stock/warehouse_checks.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::stock {
@@ -44,8 +44,7 @@ Result<std::int64_t> loose_quantity(std::int64_t packs, std::int64_t pack_qty, b
 }  // namespace
 
 Result<OpenPackResult> open_pack(db::Db& db, const OpenPackInput& input, const Booking& booking) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const PackOf pack = TRY(pack_of(db, input.looseVariantId));
     const StockFacts pack_facts = TRY(load_stock_facts(db, pack.pack_variant));
     const std::int64_t loose = TRY(loose_quantity(input.packsMilli, pack.pack_qty_milli, pack_facts.is_fractional));

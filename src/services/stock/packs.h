@@ -5,8 +5,8 @@
 //
 // A loose product points at its pack product (parent_product_id) and says how many loose base
 // units one pack holds (pack_qty_milli); the pack variant is the pack product's default variant.
-// REQUIRES: connection locked, inside the caller's write transaction (with the "loose_units"
-// module gate passed).
+// REQUIRES: connection locked, inside the caller's write transaction (with the "loose_units" module
+// gate passed).
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "db/contracts.h"
 #include "export/text_forms.h"
-#include "util/invariant_check.h"
 
 namespace tdm::stock {
 
@@ -22,7 +22,7 @@ std::int64_t suggested_order_milli(std::int64_t reorder_point_milli, std::int64_
 }
 
 Result<std::vector<repo::ReorderRow>> reorder_rows(db::Db& db, std::optional<std::int64_t> supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto candidates = TRY(repo::reorder_candidates(db, supplier_id));
     std::vector<repo::ReorderRow> rows;
     rows.reserve(candidates.size());

@@ -1,7 +1,7 @@
 #include "services/stock/serial_status.h"
 
+#include "db/contracts.h"
 #include "db/repo/stock/stock_serials.h"
-#include "util/invariant_check.h"
 
 namespace tdm::stock {
 
@@ -57,8 +57,7 @@ repo::SerialStatusWrite write_of(const SerialChange& change) {
 }  // namespace
 
 Result<bool> change_serial_status(db::Db& db, const SerialChange& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto from = TRY(repo::serial_status(db, change.serialId));
     if (!from || !allowed(*from, change.move)) return false;
     TRY(repo::write_serial_status(db, change.serialId, write_of(change)));
@@ -66,8 +65,7 @@ Result<bool> change_serial_status(db::Db& db, const SerialChange& change) {
 }
 
 Result<void> unsell_serials_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     for (const std::int64_t serial : TRY(repo::serials_of_invoice(db, invoice_id))) {
         TRY(change_serial_status(db, {serial, SerialMove::unsell, std::nullopt, std::nullopt, std::nullopt, true, at}));
     }
@@ -75,8 +73,7 @@ Result<void> unsell_serials_of_invoice(db::Db& db, std::int64_t invoice_id, cons
 }
 
 Result<void> return_serials_of_order(db::Db& db, std::int64_t po_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     for (const std::int64_t serial : TRY(repo::serials_of_order(db, po_id))) {
         TRY(change_serial_status(db, {serial, SerialMove::return_to_supplier, std::nullopt, std::nullopt, std::nullopt,
                                       true, at}));

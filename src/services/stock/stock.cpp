@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/stock/stock_movements.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::stock {
@@ -55,8 +55,7 @@ std::string_view to_text(SourceType source) {
 }
 
 Result<std::int64_t> apply_stock_movement(db::Db& db, const StockMovement& m, bool allow_negative) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto found = TRY(repo::find_stock_level(db, m.variant_id, m.warehouse_id, m.batch_id));
     const __int128 level = found ? found->qty_milli : 0;
     __int128 after = level + m.qty_milli;
@@ -77,7 +76,7 @@ Result<std::int64_t> apply_stock_movement(db::Db& db, const StockMovement& m, bo
 }
 
 Result<StockFacts> load_stock_facts(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto row = TRY(repo::find_variant_stock_row(db, variant_id));
     if (!row || row->kind != "stock") return AppError::validation("errors.productGone");
     StockFacts facts;
@@ -91,8 +90,7 @@ Result<StockFacts> load_stock_facts(db::Db& db, std::int64_t variant_id) {
 
 Result<std::int64_t> update_variant_cost(db::Db& db, std::int64_t variant_id, std::int64_t qty_milli,
                                          std::int64_t unit_cost_paisa, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto old_cost = TRY(repo::find_variant_cost(db, variant_id));
     if (!old_cost) return AppError::database("no product_variants row " + std::to_string(variant_id));
     const std::int64_t on_hand = TRY(repo::variant_stock_on_hand(db, variant_id));
@@ -112,8 +110,7 @@ Result<std::int64_t> update_variant_cost(db::Db& db, std::int64_t variant_id, st
 Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id, MovementKind kind,
                                       const std::string& reason, std::int64_t user_id, const std::string& at,
                                       const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     // Everything is read before anything is booked: the reversal's own rows must not change the
     // groups it is undoing.
     std::vector<StockMovement> reversals;

@@ -9,9 +9,9 @@
 //     undone by booking the opposite of its net movements, never by removing rows.
 //  3. Only an outgoing movement that would leave its level below zero can be refused, and only
 //     when the caller does not allow negative stock.
-// REQUIRES (all): the caller holds the connection lock and, but for load_stock_facts (which a
-// purchase order's line check reads outside one), runs inside its write transaction;
-// nothing here opens a transaction, so a failure rolls back with the caller's whole operation.
+// REQUIRES (all): connection locked; all but load_stock_facts (which a purchase order's line check
+// reads outside one) run in the caller's write transaction; nothing here opens a transaction, so a
+// failure rolls back with the caller's whole operation.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,7 @@ struct StockMovement {
 // Books one movement: moves its level and appends its log row. Answers the level after it.
 // "errors.outOfStock" (nothing written) when the movement takes stock out, the level would end
 // below zero and `allow_negative` is not set.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> apply_stock_movement(db::Db& db, const StockMovement& movement, bool allow_negative);
 
 struct StockFacts {
@@ -94,12 +95,14 @@ Result<StockFacts> load_stock_facts(db::Db& db, std::int64_t variant_id);
 // batches) when goods come in at a known unit cost; with no positive stock, no old cost or no
 // incoming quantity the new cost is simply the incoming one. Call it before booking the incoming
 // movement. Answers the new cost.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> update_variant_cost(db::Db& db, std::int64_t variant_id, std::int64_t qty_milli,
                                          std::int64_t unit_cost_paisa, const std::string& at);
 
 // Undoes what a document still holds in stock: books, with negative stock allowed, the opposite
 // of the net of each (variant, warehouse, batch, serial) group of its movements, under the same
 // source, in the order of each group's first movement. A second call books nothing.
+// REQUIRES: inside the caller's write transaction.
 Result<void> reverse_source_movements(db::Db& db, SourceType source_type, std::int64_t source_id, MovementKind kind,
                                       const std::string& reason, std::int64_t user_id, const std::string& at,
                                       const std::string& business_date);

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "db/contracts.h"
 #include "db/repo/stock/stock_movements.h"
 #include "db/repo/stock/stock_recount.h"
 #include "services/audit.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::stock {
@@ -70,7 +70,7 @@ Mismatch mismatch_of(const TotalsByKey& totals, const Key& key) {
 }  // namespace
 
 Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto totals = TRY(read_totals(db));
     const auto keys = mismatched_keys(totals);
     std::vector<Mismatch> out;
@@ -80,7 +80,7 @@ Result<std::vector<Mismatch>> find_stock_mismatches(db::Db& db) {
 }
 
 Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto totals = TRY(read_totals(db));
     const auto keys = mismatched_keys(totals);
     Page<Mismatch> page;
@@ -92,8 +92,7 @@ Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging) {
 }
 
 Result<std::int64_t> recount_levels(db::Db& db, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto mismatches = TRY(find_stock_mismatches(db));
     if (mismatches.empty()) return 0;
     Json found = Json::array();

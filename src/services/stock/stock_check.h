@@ -1,7 +1,7 @@
 // Checking the stock levels against the movement log, and setting them back to it. The log is the
 // source of truth; a level that differs from its movements was changed outside the program's own
 // bookings. A null batch stands for stock outside batches and matches only a null batch.
-// REQUIRES (all): connection locked; recount_levels inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ Result<Page<Mismatch>> stock_mismatch_page(db::Db& db, Paging paging);
 // Sets every mismatched level to its movement sum (inserting a missing level row, keeping a level
 // row without movements at 0) and, when anything changed, writes one "recount" audit entry listing
 // what was found. Writes no movement. Answers the number of levels rewritten.
+// REQUIRES: inside the caller's write transaction.
 Result<std::int64_t> recount_levels(db::Db& db, const std::string& at, std::int64_t user_id);
 
 }  // namespace tdm::stock

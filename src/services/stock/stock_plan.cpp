@@ -4,11 +4,11 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/repo/stock/batches.h"
 #include "db/repo/stock/stock_serials.h"
 #include "services/modules.h"
 #include "services/stock/stock.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -42,8 +42,7 @@ std::optional<std::string> given(const std::optional<std::string>& date) {
 }  // namespace
 
 Result<std::vector<StockPortion>> plan_stock_out(db::Db& db, const StockOutLine& line, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto facts = TRY(load_stock_facts(db, line.variant_id));
     if (line.qty_milli <= 0) return AppError::validation("errors.quantity");
     if (!facts.is_fractional && line.qty_milli % 1000 != 0) return AppError::validation("errors.quantity");
@@ -58,8 +57,7 @@ Result<std::vector<StockPortion>> plan_stock_out(db::Db& db, const StockOutLine&
 Result<std::vector<StockPortion>> pick_batches_by_expiry(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                                          std::int64_t qty_milli,
                                                          const std::optional<std::string>& expiry_cutoff) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     std::vector<StockPortion> portions;
     if (qty_milli <= 0) return portions;
     std::int64_t remaining = qty_milli;
@@ -79,8 +77,7 @@ Result<std::optional<std::int64_t>> find_or_create_batch(db::Db& db, std::int64_
                                                          const std::optional<std::string>& mfg_date,
                                                          const std::optional<std::string>& expiry_date,
                                                          std::int64_t unit_cost_paisa, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     std::string number = text::trim(batch_no);
     auto expiry = given(expiry_date);
     if (number.empty() && !expiry) return std::optional<std::int64_t>();

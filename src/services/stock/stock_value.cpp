@@ -1,7 +1,7 @@
 #include "services/stock/stock_value.h"
 
 #include "core/money.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::stock {
 
@@ -11,7 +11,7 @@ Result<std::int64_t> stock_value_paisa(std::int64_t qty_milli, std::int64_t cost
 }
 
 Result<Page<repo::StockRow>> valued_stock_list(db::Db& db, const repo::StockFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto page = TRY(repo::list_stock(db, filter));
     for (auto& row : page.rows) row.valuePaisa = TRY(stock_value_paisa(row.qtyMilli, row.costPaisa));
     return page;

@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/stock/stock_movements.h"
 #include "db/repo/stock/stock_serials.h"
 #include "db/repo/stock/transfers.h"
@@ -64,8 +65,7 @@ Result<void> move_portion(db::Db& db, const StockPortion& portion, std::int64_t 
 }  // namespace
 
 Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const TransferContext& ctx) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto seq = TRY(numbering::next_sequence(db, numbering::Document::stock_transfer));
     const auto& series = numbering::numbering_of(numbering::Document::stock_transfer);
     std::string number = numbering::format_document_number(series.pattern, "", ctx.businessDate, seq);
@@ -85,8 +85,7 @@ Result<InsertedTransfer> insert_transfer(db::Db& db, const NewTransfer& t, const
 }
 
 Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& input) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     const auto from = TRY(active_warehouse(db, input.fromWarehouseId));
     const auto to = TRY(active_warehouse(db, input.toWarehouseId));
     if (!input.toWarehouseId || from == to) return AppError::validation("errors.sameWarehouse");
@@ -96,8 +95,7 @@ Result<TransferEnds> internal_transfer_ends(db::Db& db, const TransferInput& inp
 Result<std::int64_t> move_between_warehouses(db::Db& db, const TransferInput& input, std::int64_t from_warehouse,
                                              std::int64_t to_warehouse, const TransferContext& ctx) {
     TDM_ASSERT(from_warehouse != to_warehouse, "a move from a warehouse to itself");
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (input.lines.empty()) return AppError::validation("errors.noLines");
     const auto transfer =
         TRY(insert_transfer(db, {"internal", from_warehouse, to_warehouse, "", std::nullopt, input.notes}, ctx));

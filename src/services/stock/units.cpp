@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/money.h"
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::stock {
 
@@ -64,7 +64,7 @@ struct Reached {
 }  // namespace
 
 Result<std::vector<ConversionEdge>> load_conversions(db::Db& db, std::optional<std::int64_t> product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::conversion_edges(db, product_id);
 }
 
@@ -104,18 +104,18 @@ std::optional<std::int64_t> find_conversion_path(const std::vector<ConversionEdg
 
 Result<std::optional<std::int64_t>> convert_factor_milli(db::Db& db, std::optional<std::int64_t> product_id,
                                                          std::int64_t from, std::int64_t to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto edges = TRY(load_conversions(db, product_id));
     return find_conversion_path(edges, from, to);
 }
 
 Result<std::vector<PackUnit>> product_unit_conversions(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return repo::product_pack_rows(db, product_id, base_unit_id);
 }
 
 Result<UnitInfo> unit_info(db::Db& db, std::int64_t unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto info = TRY(repo::find_unit_info(db, unit_id));
     if (!info) return AppError::validation("errors.saleUnit");
     return std::move(*info);
@@ -155,7 +155,7 @@ bool offered(const std::vector<UnitChoice>& choices, std::int64_t unit_id) {
 
 Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id, std::int64_t base_price_paisa,
                                              bool include_shop_units) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<UnitChoice> choices;
     auto base = TRY(repo::product_base_unit(db, product_id));
     if (!base) return choices;
@@ -182,7 +182,7 @@ Result<std::vector<UnitChoice>> unit_choices(db::Db& db, std::int64_t product_id
 }
 
 Result<std::vector<UnitChoice>> main_variant_unit_choices(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto price = TRY(repo::main_variant_retail_price(db, product_id));
     if (!price) return AppError::not_found();
     return unit_choices(db, product_id, *price, true);

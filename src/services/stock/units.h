@@ -20,8 +20,8 @@
 // the invoice engine takes unit_choices(product, variant retail price, false) and pairs them with
 // discounted_unit_prices(choices, product_unit_conversions(product, base), variant discount).
 //
-// REQUIRES (every function that takes a Db): the caller holds the connection lock; the queries run
-// inside the caller's transaction when it has one. Nothing here writes.
+// REQUIRES (every function that takes a Db): connection locked (the queries run in the caller's
+// transaction when it has one). Nothing here writes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/access/permissions.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm {
 
@@ -48,7 +48,7 @@ DiscountLimitKind discount_kind_from_text(std::string_view text) {
 }
 
 Result<Permissions> load_permissions(db::Db& db, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto row = TRY(db.prepare(kLoad));
     row.bind_all(user_id);
     if (!TRY(row.step())) return AppError::not_found();

@@ -1,7 +1,7 @@
 #include "db/repo/access/users.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -72,7 +72,7 @@ Role role_from_text(std::string_view text) {
 AuthKind auth_kind_from_text(std::string_view text) { return text == "password" ? AuthKind::password : AuthKind::pin; }
 
 Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kAuthRow));
     stmt.bind_all(user_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -88,7 +88,7 @@ Result<UserAuthRow> user_auth_row(db::Db& db, std::int64_t user_id) {
 }
 
 Result<std::vector<UserAdminRow>> list_user_admins(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<UserAdminRow> rows;
     {
         auto stmt = TRY(db.prepare(kAdminRows));
@@ -113,7 +113,7 @@ Result<std::vector<UserAdminRow>> list_user_admins(db::Db& db) {
 }
 
 Result<void> save_permissions(db::Db& db, std::int64_t user_id, const Permissions& p, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSavePermissions, user_id, p.canAddInventory, p.canEditInvoice, p.canDeleteInvoice,
                   p.canDeleteSupplier, p.canSeeAnalytics, p.canSeeExpenses, p.canSeeReports, p.canEditExpense,
                   p.canDeleteExpense, p.canDownloadProducts, p.canDownloadSales, p.canDownloadPurchases,
@@ -142,7 +142,7 @@ Permissions role_default_permissions(Role role) {
 Json permissions_json_value(const Permissions& permissions) { return wire::write(permissions); }
 
 Result<std::int64_t> insert_user(db::Db& db, const NewUser& user) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertUser, user.uuid, user.name, user.username, std::string(to_text(user.role)),
                std::string(to_text(user.authKind)), user.secretHash, user.at, user.createdBy));
     const std::int64_t id = db.last_insert_id();
@@ -152,16 +152,22 @@ Result<std::int64_t> insert_user(db::Db& db, const NewUser& user) {
 
 Result<void> update_user_row(db::Db& db, std::int64_t user_id, const std::string& name, Role role, bool is_active,
                              const std::string& at, std::int64_t acting_user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateUser, user_id, name, std::string(to_text(role)), is_active, at, acting_user_id);
 }
 
-Result<std::int64_t> count_active_admins(db::Db& db) { return TRY(db.query_int(kCountActiveAdmins)).value_or(0); }
+Result<std::int64_t> count_active_admins(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return TRY(db.query_int(kCountActiveAdmins)).value_or(0);
+}
 
-Result<std::int64_t> count_users(db::Db& db) { return TRY(db.query_int(kCountUsers)).value_or(0); }
+Result<std::int64_t> count_users(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return TRY(db.query_int(kCountUsers)).value_or(0);
+}
 
 Result<std::vector<UserPublic>> sign_in_users(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kSignInUsers));
     std::vector<UserPublic> users;
     while (TRY(stmt.step())) {
@@ -173,34 +179,34 @@ Result<std::vector<UserPublic>> sign_in_users(db::Db& db) {
 }
 
 Result<std::optional<std::int64_t>> user_id_by_username(db::Db& db, std::string_view username) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kIdByUsername, username);
 }
 
 Result<void> save_font_scale(db::Db& db, std::int64_t user_id, std::int64_t pct) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSaveFontScale, user_id, pct);
 }
 
 Result<void> replace_user_secret(db::Db& db, std::int64_t user_id, AuthKind kind, const std::string& hash,
                                  const std::string& at, std::int64_t acting_user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetSecret, user_id, std::string(to_text(kind)), hash, at, acting_user_id);
 }
 
 Result<void> record_sign_in(db::Db& db, std::int64_t user_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kClearFailures, user_id, at);
 }
 
 Result<void> record_failed_sign_ins(db::Db& db, std::int64_t user_id, std::int64_t failed_attempts,
                                     const std::optional<std::string>& locked_until, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kCountFailure, user_id, failed_attempts, locked_until, at);
 }
 
 Result<std::int64_t> font_scale_of(db::Db& db, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto pct = TRY(db.query_int(kFontScale, user_id));
     if (!pct) return AppError::database("Query returned no rows");
     return *pct;

@@ -1,8 +1,7 @@
 // The users store: one row per user (never deleted; switched off with is_active), read for
 // sign-in checks and for the users screen, written by user administration and first-run setup.
 //
-// REQUIRES: the caller holds the connection lock; writers run inside the caller's transaction.
-// Failures: NotFound where stated, Database for any database error.
+// REQUIRES: connection locked. Failures: NotFound where stated, Database for any database error.
 #pragma once
 
 #include <cstdint>

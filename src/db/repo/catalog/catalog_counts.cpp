@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
+
 namespace tdm::repo {
 
 namespace {
@@ -18,10 +20,25 @@ Result<std::int64_t> count(db::Db& db, std::string_view sql) { return TRY(db.que
 
 }  // namespace
 
-Result<std::int64_t> count_live_categories(db::Db& db) { return count(db, kCountCategories); }
-Result<std::int64_t> count_live_stock_products(db::Db& db) { return count(db, kCountProducts); }
-Result<std::int64_t> count_live_service_products(db::Db& db) { return count(db, kCountServices); }
-Result<std::int64_t> count_live_package_products(db::Db& db) { return count(db, kCountPackages); }
-Result<std::int64_t> count_active_free_services(db::Db& db) { return count(db, kCountFreeServices); }
+Result<std::int64_t> count_live_categories(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountCategories);
+}
+Result<std::int64_t> count_live_stock_products(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountProducts);
+}
+Result<std::int64_t> count_live_service_products(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountServices);
+}
+Result<std::int64_t> count_live_package_products(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountPackages);
+}
+Result<std::int64_t> count_active_free_services(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return count(db, kCountFreeServices);
+}
 
 }  // namespace tdm::repo

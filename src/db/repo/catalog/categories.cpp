@@ -1,8 +1,8 @@
 #include "db/repo/catalog/categories.h"
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -111,7 +111,7 @@ Result<Category> read_category(const db::Stmt& s) {
 // Units ------------------------------------------------------------------------------------------
 
 Result<std::vector<Unit>> list_active_units(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kActiveUnits));
     std::vector<Unit> out;
     while (TRY(s.step())) {
@@ -123,7 +123,7 @@ Result<std::vector<Unit>> list_active_units(db::Db& db) {
 }
 
 Result<std::vector<UnitRow>> list_unit_rows(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kUnitRows));
     std::vector<UnitRow> out;
     while (TRY(s.step())) {
@@ -135,34 +135,37 @@ Result<std::vector<UnitRow>> list_unit_rows(db::Db& db) {
 }
 
 Result<std::optional<std::int64_t>> unit_id_by_code(db::Db& db, std::string_view code) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kUnitByCode, code);
 }
 
 Result<std::int64_t> insert_unit(db::Db& db, const std::string& code, const std::string& name, bool is_fractional,
                                  bool is_active, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertUnit, new_ulid_at(at), code, name, is_fractional, is_active, at));
     return db.last_insert_id();
 }
 
 Result<void> update_unit(db::Db& db, std::int64_t id, const std::string& code, const std::string& name,
                          bool is_fractional, bool is_active, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateUnit, id, code, name, is_fractional, is_active, at);
 }
 
-Result<bool> unit_in_use(db::Db& db, std::int64_t unit_id) { return query_bool(db, kUnitInUse, unit_id); }
+Result<bool> unit_in_use(db::Db& db, std::int64_t unit_id) {
+    TDM_REQUIRES_LOCK(db);
+    return query_bool(db, kUnitInUse, unit_id);
+}
 
 Result<bool> unit_has_part_stock(db::Db& db, std::int64_t unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_bool(db, kUnitHasPartStock, unit_id);
 }
 
 // Shop-wide conversions --------------------------------------------------------------------------
 
 Result<std::vector<ConversionRow>> list_shop_conversions(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kShopConversions));
     std::vector<ConversionRow> out;
     while (TRY(s.step())) {
@@ -174,30 +177,33 @@ Result<std::vector<ConversionRow>> list_shop_conversions(db::Db& db) {
 }
 
 Result<std::int64_t> count_units(db::Db& db, std::int64_t first, std::int64_t second) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto n = TRY(db.query_int(kCountUnits, first, second));
     return n.value_or(0);
 }
 
 Result<bool> shop_conversion_pair_taken(db::Db& db, std::int64_t from, std::int64_t to,
                                         std::optional<std::int64_t> except) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto v = TRY(db.query_int(kPairTaken, from, to, except));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_shop_conversion(db::Db& db, const ConversionInput& input, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertConversion, new_ulid_at(at), input.fromUnitId, input.toUnitId, input.factorMilli, at));
     return db.last_insert_id();
 }
 
 Result<void> update_shop_conversion(db::Db& db, std::int64_t id, const ConversionInput& input, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateConversion, id, input.fromUnitId, input.toUnitId, input.factorMilli, at);
 }
 
-Result<void> delete_shop_conversion(db::Db& db, std::int64_t id) { return db.run(kDeleteConversion, id); }
+Result<void> delete_shop_conversion(db::Db& db, std::int64_t id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kDeleteConversion, id);
+}
 
 // Categories -------------------------------------------------------------------------------------
 
@@ -209,7 +215,7 @@ CommissionKind commission_kind_from_text(std::string_view text) {
 }
 
 Result<std::vector<Category>> list_category_rows(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kCategoryRows));
     std::vector<Category> out;
     while (TRY(s.step())) out.push_back(TRY(read_category(s)));
@@ -217,29 +223,32 @@ Result<std::vector<Category>> list_category_rows(db::Db& db) {
 }
 
 Result<Category> get_category(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kCategoryById));
     s.bind_all(id);
     if (!TRY(s.step())) return AppError::not_found();
     return read_category(s);
 }
 
-Result<bool> category_has_children(db::Db& db, std::int64_t id) { return query_bool(db, kCategoryHasChildren, id); }
+Result<bool> category_has_children(db::Db& db, std::int64_t id) {
+    TDM_REQUIRES_LOCK(db);
+    return query_bool(db, kCategoryHasChildren, id);
+}
 
 Result<std::optional<std::int64_t>> category_id_by_name(db::Db& db, std::string_view name) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kCategoryByName, name);
 }
 
 Result<bool> category_name_taken(db::Db& db, std::string_view name, std::optional<std::int64_t> parent_id,
                                  std::optional<std::int64_t> except) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto v = TRY(db.query_int(kCategoryNameTaken, name, parent_id, except));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto sort = TRY(db.query_int(kNextCategorySort));
     TRY(db.run(kInsertCategory, new_ulid_at(at), in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
                to_text(in.commissionKind), in.commissionValue, in.loyaltyPointsPer100Rupees, sort.value_or(1),
@@ -249,7 +258,7 @@ Result<std::int64_t> insert_category(db::Db& db, const CategoryInput& in, const 
 
 Result<void> update_category(db::Db& db, std::int64_t id, const CategoryInput& in, const std::string& at,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateCategory, id, in.parentId, in.code, in.name, in.name2, in.color, in.allowPurchase,
                   to_text(in.commissionKind), in.commissionValue, in.loyaltyPointsPer100Rupees, in.isActive, at,
                   user_id);
@@ -258,7 +267,7 @@ Result<void> update_category(db::Db& db, std::int64_t id, const CategoryInput& i
 // Brands -----------------------------------------------------------------------------------------
 
 Result<std::vector<Brand>> list_brand_rows(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kBrandRows));
     std::vector<Brand> out;
     while (TRY(s.step())) {
@@ -270,18 +279,18 @@ Result<std::vector<Brand>> list_brand_rows(db::Db& db) {
 }
 
 Result<std::optional<std::int64_t>> brand_id_by_name(db::Db& db, std::string_view name) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kBrandByName, name);
 }
 
 Result<std::int64_t> insert_brand(db::Db& db, const std::string& name, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertBrand, new_ulid_at(at), name, at));
     return db.last_insert_id();
 }
 
 Result<void> update_brand(db::Db& db, std::int64_t id, const std::string& name, bool is_active, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateBrand, id, name, is_active, at));
     if (db.changes() == 0) return AppError::not_found();
     return {};

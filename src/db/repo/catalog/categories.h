@@ -12,8 +12,8 @@
 //  4. Units are never deleted; categories and brands are soft-deleted; shop-wide conversions are
 //     deleted outright.
 //
-// REQUIRES (all): the caller holds the connection lock; statements run inside the caller's
-// transaction when it has one. Database faults come back as the database error.
+// REQUIRES (all): connection locked (statements run in the caller's transaction when it has one).
+// Database faults come back as the database error.
 #pragma once
 
 #include <cstdint>

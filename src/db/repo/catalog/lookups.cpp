@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -53,7 +53,7 @@ bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 // Warehouses -------------------------------------------------------------------------------------
 
 Result<std::vector<Warehouse>> list_warehouses(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kWarehouseRows));
     std::vector<Warehouse> out;
     while (TRY(s.step())) {
@@ -65,20 +65,20 @@ Result<std::vector<Warehouse>> list_warehouses(db::Db& db) {
 }
 
 Result<bool> warehouse_name_taken(db::Db& db, std::string_view name, std::optional<std::int64_t> except) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto v = TRY(db.query_int(kWarehouseNameTaken, name, except));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_warehouse(db::Db& db, const std::string& name, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertWarehouse, new_ulid_at(at), name, at));
     return db.last_insert_id();
 }
 
 Result<void> update_warehouse(db::Db& db, std::int64_t id, const std::string& name, bool is_active,
                               const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateWarehouse, id, name, is_active, at));
     return require_changed(db);
 }
@@ -86,7 +86,7 @@ Result<void> update_warehouse(db::Db& db, std::int64_t id, const std::string& na
 // Payment types ----------------------------------------------------------------------------------
 
 Result<std::vector<PaymentType>> list_payment_types(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kPaymentTypes));
     std::vector<PaymentType> out;
     while (TRY(s.step())) {
@@ -116,7 +116,7 @@ std::string derive_payment_type_code(std::string_view name, const std::vector<Pa
 
 Result<std::int64_t> insert_payment_type(db::Db& db, const std::string& code, const std::string& name, bool is_cash,
                                          const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto sort = TRY(db.query_int(kNextPaymentSort));
     TRY(db.run(kInsertPaymentType, new_ulid_at(at), code, name, is_cash, sort.value_or(1), at));
     return db.last_insert_id();
@@ -124,14 +124,14 @@ Result<std::int64_t> insert_payment_type(db::Db& db, const std::string& code, co
 
 Result<void> update_payment_type(db::Db& db, std::int64_t id, const std::string& name, bool is_cash, bool is_active,
                                  const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdatePaymentType, id, name, is_cash, is_active, at);
 }
 
 // Free services ----------------------------------------------------------------------------------
 
 Result<std::vector<FreeService>> list_free_services(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kFreeServiceRows));
     std::vector<FreeService> out;
     while (TRY(s.step())) {
@@ -143,21 +143,21 @@ Result<std::vector<FreeService>> list_free_services(db::Db& db) {
 }
 
 Result<bool> free_service_name_taken(db::Db& db, std::string_view name) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto v = TRY(db.query_int(kFreeServiceNameTaken, name));
     return v.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_free_service(db::Db& db, const std::string& name, std::int64_t sort_order,
                                          const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertFreeService, new_ulid_at(at), name, sort_order, at));
     return db.last_insert_id();
 }
 
 Result<void> update_free_service(db::Db& db, std::int64_t id, const std::string& name, std::int64_t sort_order,
                                  bool is_active, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateFreeService, id, name, sort_order, is_active, at));
     return require_changed(db);
 }

@@ -8,8 +8,8 @@
 //     a type's code and position never change after the insert.
 //  3. Names are unique as each saving command says; the tables have no index on them.
 //
-// REQUIRES (all that take a Db): the caller holds the connection lock; statements run inside the
-// caller's transaction when it has one. Database faults come back as the database error.
+// REQUIRES (all that take a Db): connection locked (statements run in the caller's transaction when
+// it has one). Database faults come back as the database error.
 #pragma once
 
 #include <cstdint>

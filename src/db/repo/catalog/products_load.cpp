@@ -1,8 +1,8 @@
 #include "db/repo/catalog/products_load.h"
 
 #include "core/image.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 
 namespace tdm::repo {
@@ -196,7 +196,7 @@ Result<void> read_product_row(const db::Stmt& s, ProductDetail& out) {
 }  // namespace
 
 Result<ProductDetail> load_product_detail(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ProductDetail out;
     {
         auto stmt = TRY(db.prepare(kProduct));

@@ -5,8 +5,8 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/json.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -252,37 +252,36 @@ Result<void> price_row(db::Db& db, std::int64_t variant_id, std::string_view fie
 }  // namespace
 
 Result<bool> product_code_taken(db::Db& db, std::string_view code, std::optional<std::int64_t> leave_out) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (code.empty()) return false;
     return exists(db, kCodeTaken, code, leave_out);
 }
 
 Result<bool> barcode_taken(db::Db& db, std::string_view barcode, std::optional<std::int64_t> leave_out) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (barcode.empty()) return false;
     return exists(db, kBarcodeTaken, barcode, leave_out);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_name(db::Db& db, std::string_view name) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kIdByName, name);
 }
 
 Result<std::optional<std::int64_t>> product_id_by_code(db::Db& db, std::string_view code) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kIdByCode, code);
 }
 
 Result<bool> product_is_live(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto answer = TRY(db.query_int(kIsLive, product_id));
     return answer.value_or(0) != 0;
 }
 
 Result<NewProduct> insert_product(db::Db& db, const ProductData& d, const ProductModules& modules,
                                   const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     {
         auto stmt = TRY(db.prepare(kInsertProduct));
         stmt.bind(1, new_ulid_at(now));
@@ -301,8 +300,7 @@ Result<NewProduct> insert_product(db::Db& db, const ProductData& d, const Produc
 
 Result<void> update_product(db::Db& db, std::int64_t product_id, const ProductData& d, const ProductModules& modules,
                             const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     {
         auto stmt = TRY(db.prepare(kUpdateProduct));
         stmt.bind(1, product_id);
@@ -328,8 +326,7 @@ std::string tyre_size_key(std::optional<std::int64_t> width, std::optional<std::
 Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const ProductData* before,
                                  const ProductData& after, std::string_view source_type, const std::string& at,
                                  std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     struct Price {
         std::string_view field;
         std::optional<std::int64_t> old_value;
@@ -349,8 +346,7 @@ Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const Prod
 
 Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<Image>& image,
                                const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     if (!image) return db.run(kSetImage, product_id, std::nullopt, std::nullopt, now);
     return db.run(kSetImage, product_id, image->bytes, image->mediaType, now);
 }

@@ -2,10 +2,9 @@
 // tables, its options and variants, the price history and the picture; the uniqueness tests and
 // look-ups a save or an import needs.
 //
-// REQUIRES (all): the caller holds the connection lock, and the writers run inside its write
-// transaction (the look-ups also serve an import's check before it writes); none
-// of these opens, commits or rolls back, checks a permission or writes an audit entry. Any error
-// means the caller abandons its transaction, so a save is all or nothing. Database failures
+// REQUIRES (all): connection locked (the look-ups also serve an import's check before it writes);
+// none of these opens, commits or rolls back, checks a permission or writes an audit entry. Any
+// error means the caller abandons its transaction, so a save is all or nothing. Database failures
 // (constraint failures included) come back unchanged as Database errors.
 //
 // Invariants kept here:
@@ -49,10 +48,12 @@ struct NewProduct {
     std::int64_t productId = 0;
     std::int64_t defaultVariantId = 0;
 };
-// REQUIRES: `data` is cleaned by the product checks.
+// REQUIRES: connection locked, inside the caller's write transaction; `data` is cleaned by the
+// product checks.
 Result<NewProduct> insert_product(db::Db& db, const ProductData& data, const ProductModules& modules,
                                   const std::string& now, std::int64_t user_id);
 // NotFound (nothing written) when no live product has this id.
+// REQUIRES: inside the caller's write transaction.
 Result<void> update_product(db::Db& db, std::int64_t product_id, const ProductData& data, const ProductModules& modules,
                             const std::string& now, std::int64_t user_id);
 
@@ -62,11 +63,13 @@ std::string tyre_size_key(std::optional<std::int64_t> width, std::optional<std::
 
 // One history row per default-variant price ("retail", "discounted", "cost") that differs from
 // `before`; without `before` (a new product) one per price that has a value.
+// REQUIRES: inside the caller's write transaction.
 Result<void> record_price_change(db::Db& db, std::int64_t variant_id, const ProductData* before,
                                  const ProductData& after, std::string_view source_type, const std::string& at,
                                  std::int64_t user_id);
 
 // Stores the picture, or removes it when `image` is empty; an unknown id changes nothing.
+// REQUIRES: inside the caller's write transaction.
 Result<void> set_product_image(db::Db& db, std::int64_t product_id, const std::optional<Image>& image,
                                const std::string& now);
 

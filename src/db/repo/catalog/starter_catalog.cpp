@@ -1,6 +1,6 @@
 #include "db/repo/catalog/starter_catalog.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -27,7 +27,7 @@ constexpr std::string_view kUpsertPackagePrice =
 
 Result<std::int64_t> insert_starter_category(db::Db& db, const std::string& name, const std::string& color,
                                              bool allow_purchase, const StarterStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto sort = TRY(db.query_int(kNextCategorySort)).value_or(1);
     TRY(db.run(kInsertCategory, stamp.uuid, name, color, allow_purchase, sort, stamp.at, stamp.user_id));
     return db.last_insert_id();
@@ -35,22 +35,25 @@ Result<std::int64_t> insert_starter_category(db::Db& db, const std::string& name
 
 Result<std::int64_t> insert_starter_product(db::Db& db, std::string_view kind, const std::string& name,
                                             std::int64_t category_id, std::int64_t unit_id, const StarterStamp& stamp) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertProduct, stamp.uuid, kind, name, category_id, unit_id, stamp.at, stamp.user_id));
     return db.last_insert_id();
 }
 
 Result<void> insert_starter_variant(db::Db& db, const std::string& uuid, std::int64_t product_id,
                                     std::int64_t retail_price_paisa, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertDefaultVariant, uuid, product_id, retail_price_paisa, at);
 }
 
-Result<void> mark_wash_package(db::Db& db, std::int64_t product_id) { return db.run(kMarkWashPackage, product_id); }
+Result<void> mark_wash_package(db::Db& db, std::int64_t product_id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kMarkWashPackage, product_id);
+}
 
 Result<void> set_package_price(db::Db& db, std::int64_t product_id, const std::string& vehicle_type,
                                std::int64_t price_paisa) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpsertPackagePrice, product_id, vehicle_type, price_paisa);
 }
 

@@ -2,7 +2,7 @@
 // categories, its service and package products each with one default variant, the packages' wash
 // marks and per-vehicle prices. Inserts only what the caller found missing; it never edits a row
 // the shop made. The unit they are counted in is found with unit_id_by_code (categories.h).
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

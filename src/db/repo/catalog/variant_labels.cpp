@@ -1,7 +1,7 @@
 #include "db/repo/catalog/variant_labels.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -15,7 +15,7 @@ constexpr const char* kVariantLabel = "SELECT p.name, v.is_default, v.option1_va
 }  // namespace
 
 Result<std::optional<VariantLabelRow>> find_variant_label_row(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kVariantLabel));
     st.bind(1, variant_id);
     if (!TRY(st.step())) return std::optional<VariantLabelRow>();

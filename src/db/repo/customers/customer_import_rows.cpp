@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -17,12 +17,12 @@ constexpr std::string_view kCustomersInNameOrderSql =
 }  // namespace
 
 Result<std::optional<std::int64_t>> oldest_customer_with_phone_key(db::Db& db, const std::string& phone_key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kOldestCustomerWithPhoneKeySql, phone_key);
 }
 
 Result<std::vector<std::int64_t>> customer_ids_in_name_order(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kCustomersInNameOrderSql));
     std::vector<std::int64_t> ids;
     while (TRY(st.step())) {

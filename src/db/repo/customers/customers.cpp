@@ -7,10 +7,10 @@
 #include "core/phone.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
 #include "db/search/products_search.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -181,7 +181,7 @@ VehicleType parse_vehicle_type(std::string_view text) {
 }
 
 Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     CustomerDetail detail;
     {
         auto stmt = TRY(db.prepare(kCustomerSql));
@@ -197,7 +197,7 @@ Result<CustomerDetail> load_customer_detail(db::Db& db, std::int64_t customer_id
 
 Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const std::string& now,
                                      std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertCustomerSql));
     stmt.bind(1, new_ulid_at(now));
@@ -209,7 +209,7 @@ Result<std::int64_t> insert_customer(db::Db& db, const CustomerData& data, const
 
 Result<void> update_customer(db::Db& db, std::int64_t customer_id, const CustomerData& data, const std::string& now,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateCustomerSql));
     stmt.bind(1, customer_id);
@@ -221,7 +221,7 @@ Result<void> update_customer(db::Db& db, std::int64_t customer_id, const Custome
 }
 
 Result<std::int64_t> insert_vehicle(db::Db& db, const VehicleData& data, const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInsertVehicleSql));
     stmt.bind(1, new_ulid_at(now));
     bind_vehicle_data(stmt, data);
@@ -232,7 +232,7 @@ Result<std::int64_t> insert_vehicle(db::Db& db, const VehicleData& data, const s
 
 Result<void> update_vehicle(db::Db& db, std::int64_t vehicle_id, const VehicleData& data, const std::string& now,
                             std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kUpdateVehicleSql));
     stmt.bind(1, vehicle_id);
     bind_vehicle_data(stmt, data);
@@ -243,7 +243,7 @@ Result<void> update_vehicle(db::Db& db, std::int64_t vehicle_id, const VehicleDa
 }
 
 Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view reg_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kVehicleByKeySql));
     stmt.bind(1, plate::normalize_reg_no(reg_text).vehicle_key);
     if (!TRY(stmt.step())) return std::optional<VehicleLookup>();
@@ -254,7 +254,7 @@ Result<std::optional<VehicleLookup>> vehicle_by_key(db::Db& db, std::string_view
 }
 
 Result<Vehicle> vehicle_by_id(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kVehicleByIdSql));
     stmt.bind(1, vehicle_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -400,7 +400,7 @@ std::string filter_conditions(SearchQuery& query, const CustomerFilter& f) {
 }  // namespace
 
 Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter& filter, bool vehicles_on) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     SearchQuery query;
     std::string q = text::trim(filter.q);
     std::string hits_prefix;
@@ -440,7 +440,7 @@ Result<Page<CustomerRow>> search_customer_rows(db::Db& db, const CustomerFilter&
 
 Result<std::vector<CustomerRow>> customers_by_phone_key(db::Db& db, const std::string& phone_key,
                                                         std::optional<std::int64_t> except) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(std::string(kCustomerRowSelect) + kCustomersByPhoneKeySql));
     stmt.bind(1, phone_key).bind(2, except);
     return query_customer_rows(stmt);
@@ -475,7 +475,7 @@ constexpr const char* kMarkMergedSql =
 }  // namespace
 
 Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int64_t merged_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     for (std::string_view table : kCustomerKeyedTables) {
         TRY(db.run("UPDATE " + std::string(table) + " SET customer_id = ?1 WHERE customer_id = ?2", keep_id,
                    merged_id));
@@ -484,7 +484,7 @@ Result<void> move_customer_keyed_rows(db::Db& db, std::int64_t keep_id, std::int
 }
 
 Result<std::optional<MergingLoyaltyAccount>> merging_loyalty_account(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLoyaltyAccountSql));
     stmt.bind(1, customer_id);
     if (!TRY(stmt.step())) return std::optional<MergingLoyaltyAccount>();
@@ -496,13 +496,13 @@ Result<std::optional<MergingLoyaltyAccount>> merging_loyalty_account(db::Db& db,
 
 Result<void> move_loyalty_account(db::Db& db, std::int64_t account_id, std::int64_t customer_id,
                                   const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kMoveLoyaltyAccountSql, customer_id, account_id, now);
 }
 
 Result<void> join_loyalty_accounts(db::Db& db, std::int64_t to_account, std::int64_t from_account, std::int64_t points,
                                    const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kMoveLoyaltyTransactionsSql, to_account, from_account));
     TRY(db.run(kAddLoyaltyPointsSql, to_account, points, now));
     return db.run(kDeleteLoyaltyAccountSql, from_account);
@@ -512,13 +512,13 @@ Result<void> set_customer_totals(db::Db& db, std::int64_t customer_id, std::int6
                                  const std::optional<std::string>& first_visit_date,
                                  const std::optional<std::string>& last_visit_date, const std::string& now,
                                  std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetCustomerTotalsSql, customer_id, balance_paisa, first_visit_date, last_visit_date, now, user_id);
 }
 
 Result<void> mark_customer_merged(db::Db& db, std::int64_t merged_id, std::int64_t keep_id, const std::string& now,
                                   std::int64_t user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kMarkMergedSql, keep_id, merged_id, now, user_id, reason);
 }
 

@@ -9,9 +9,9 @@
 //  3. The writers never touch balance_paisa, the visit dates or merged_into_id.
 //  4. A deleted customer or vehicle is invisible to every read here.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction.
-// The writers check nothing: customers come through customers::check_customer_data
-// (services/customers/customer_checks.h), vehicles through the vehicle commands' checks.
+// REQUIRES (all): connection locked. The writers check nothing: customers come through
+// customers::check_customer_data (services/customers/customer_checks.h), vehicles through the
+// vehicle commands' checks.
 #pragma once
 
 #include <cstdint>

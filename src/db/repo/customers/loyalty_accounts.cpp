@@ -1,7 +1,7 @@
 #include "db/repo/customers/loyalty_accounts.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -27,24 +27,24 @@ constexpr const char* kSetCardNo =
 }  // namespace
 
 Result<std::optional<std::int64_t>> loyalty_account_of_customer(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kLoyaltyAccount, customer_id);
 }
 
 Result<std::int64_t> insert_loyalty_account(db::Db& db, const std::string& uuid, std::int64_t customer_id,
                                             const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertLoyaltyAccount, uuid, customer_id, now_text));
     return db.last_insert_id();
 }
 
 Result<std::string> loyalty_card_no(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_text(kCardNo, customer_id)).value_or("");
 }
 
 Result<std::vector<LoyaltyEntry>> loyalty_history(db::Db& db, std::int64_t customer_id, std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kHistory));
     stmt.bind_all(customer_id, limit);
     std::vector<LoyaltyEntry> entries;
@@ -64,13 +64,13 @@ Result<std::vector<LoyaltyEntry>> loyalty_history(db::Db& db, std::int64_t custo
 }
 
 Result<bool> loyalty_card_taken(db::Db& db, const std::string& card_no, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCardTaken, card_no, customer_id)).value_or(0) != 0;
 }
 
 Result<void> set_loyalty_card_no(db::Db& db, std::int64_t account_id, const std::string& card_no,
                                  const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetCardNo, account_id, card_no, now_text);
 }
 

@@ -6,7 +6,7 @@
 // Invariants:
 //  1. A non-empty card number belongs to at most one account (unique index idx_loyalty_card,
 //     compared exactly, letter case included); "no card" is stored as NULL, never as "".
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

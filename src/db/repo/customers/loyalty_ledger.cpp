@@ -1,7 +1,7 @@
 #include "db/repo/customers/loyalty_ledger.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -25,18 +25,18 @@ constexpr const char* kInvoicePoints =
 }  // namespace
 
 Result<void> insert_loyalty_booking(db::Db& db, const LoyaltyBookingValues& b) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertBooking, b.accountId, b.invoiceId, b.kind, b.points, b.valuePaisa, b.expiresOn, b.note, b.at,
                   b.userId);
 }
 
 Result<void> recompute_loyalty_points_balance(db::Db& db, std::int64_t account_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kRecomputeBalance, account_id, at);
 }
 
 Result<std::map<std::int64_t, std::vector<LoyaltyLedgerRow>>> loyalty_ledger_by_account(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::map<std::int64_t, std::vector<LoyaltyLedgerRow>> accounts;
     auto stmt = TRY(db.prepare(kWholeLedger));
     while (TRY(stmt.step())) {
@@ -54,12 +54,12 @@ Result<std::map<std::int64_t, std::vector<LoyaltyLedgerRow>>> loyalty_ledger_by_
 }
 
 Result<std::int64_t> customer_loyalty_points_sum(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCustomerPoints, customer_id)).value_or(0);
 }
 
 Result<std::int64_t> invoice_loyalty_points_sum(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kInvoicePoints, invoice_id)).value_or(0);
 }
 

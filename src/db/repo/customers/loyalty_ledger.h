@@ -6,7 +6,7 @@
 //  1. Bookings are only added, never changed or removed.
 //  2. loyalty_accounts.points_balance is the sum of the account's bookings once recompute has run
 //     after a booking.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/invoice/bill_visits.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -24,25 +24,25 @@ constexpr const char* kInsertMileage =
 }  // namespace
 
 Result<void> update_customer_visit_dates(db::Db& db, std::int64_t customer_id, const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kCustomerVisit, customer_id, business_date);
 }
 
 Result<void> update_vehicle_visit(db::Db& db, const VehicleVisit& visit, const std::string& now_text,
                                   std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kVehicleVisit, visit.vehicleId, visit.visitDate, visit.odometerKm, visit.intervalKm, visit.nextDueKm,
                   visit.expectedVisitDate, visit.dailyKm, visit.invoiceId, now_text, user_id);
 }
 
-Result<void> delete_invoice_mileage(db::Db& db, std::int64_t invoice_id) { return db.run(kDeleteMileage, invoice_id); }
+Result<void> delete_invoice_mileage(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kDeleteMileage, invoice_id);
+}
 
 Result<void> insert_invoice_mileage(db::Db& db, std::int64_t vehicle_id, const std::string& business_date,
                                     std::int64_t odometer_km, std::int64_t invoice_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kInsertMileage, vehicle_id, business_date, odometer_km, invoice_id, now_text);
 }
 

@@ -5,7 +5,7 @@
 // Invariants:
 //  1. A customer's first visit date, once set, stays; the last visit date only moves forward.
 //  2. A vehicle's stored values are kept where the bill brings none.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,12 @@
 
 namespace tdm::repo {
 
+// REQUIRES: inside the caller's write transaction.
 Result<void> update_customer_visit_dates(db::Db& db, std::int64_t customer_id, const std::string& business_date);
 
 // The vehicle's fields a bill sets; last oil is the variant of the bill's first line with an oil
 // grade, read from its stored lines.
+// REQUIRES: inside the caller's write transaction.
 struct VehicleVisit {
     std::int64_t vehicleId = 0;
     std::string visitDate;
@@ -35,6 +37,7 @@ Result<void> update_vehicle_visit(db::Db& db, const VehicleVisit& visit, const s
                                   std::int64_t user_id);
 
 Result<void> delete_invoice_mileage(db::Db& db, std::int64_t invoice_id);
+// REQUIRES: inside the caller's write transaction.
 Result<void> insert_invoice_mileage(db::Db& db, std::int64_t vehicle_id, const std::string& business_date,
                                     std::int64_t odometer_km, std::int64_t invoice_id, const std::string& now_text);
 

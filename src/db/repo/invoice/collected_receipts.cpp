@@ -1,6 +1,6 @@
 #include "db/repo/invoice/collected_receipts.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -21,23 +21,20 @@ constexpr std::string_view kDeleteCollectedReceipts =
 
 Result<void> insert_collected_receipt(db::Db& db, const CollectedReceipt& row, const std::string& now_text,
                                       std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kInsertCollected, row.uuid, row.customerId, row.businessDate, row.amountPaisa, row.paymentTypeId,
                   row.invoiceId, now_text, user_id);
 }
 
 Result<void> drop_receipts_of_edited_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDropCollected, invoice_id, now_text, user_id);
 }
 
 Result<void> delete_receipts_of_deleted_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                                 std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDeleteCollectedReceipts, invoice_id, now_text, user_id);
 }
 

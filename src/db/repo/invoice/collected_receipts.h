@@ -1,7 +1,7 @@
 // The customer receipts a bill collects (customer_payments rows of kind "receipt" linked to the
 // invoice): the earlier balance paid at the counter with the bill. Receipts are never removed,
 // only marked deleted with the reason, so the ledger keeps them.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction.
+// REQUIRES (all): connection locked, inside the caller's write transaction.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/invoice/coupon_redemptions.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 namespace {
@@ -17,14 +17,14 @@ constexpr const char* kCouponUsage =
 Result<void> insert_coupon_redemption(db::Db& db, std::int64_t coupon_id, std::int64_t invoice_id,
                                       std::optional<std::int64_t> customer_id, std::int64_t discount_paisa,
                                       const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertRedemption, coupon_id, invoice_id, customer_id, discount_paisa, now_text);
 }
 
 Result<std::int64_t> coupon_redemption_count(db::Db& db, std::int64_t coupon_id,
                                              std::optional<std::int64_t> except_invoice_id,
                                              std::optional<std::int64_t> customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCouponUsage, coupon_id, except_invoice_id, customer_id)).value_or(0);
 }
 

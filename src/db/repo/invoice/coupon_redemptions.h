@@ -3,7 +3,7 @@
 //
 // Invariants:
 //  1. A use is never removed; a reversed use (reversed_at set) no longer counts.
-// REQUIRES (all): the caller holds the connection lock; the writer runs inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

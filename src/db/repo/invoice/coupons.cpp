@@ -2,8 +2,8 @@
 
 #include <unicode/utf8.h>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -82,7 +82,7 @@ std::string coupon_code_key(std::string_view code) {
 }
 
 Result<CouponView> load_coupon(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<std::int64_t> categories;
     {
         auto stmt = TRY(db.prepare(kCouponCategoriesInOrder));
@@ -116,7 +116,7 @@ Result<CouponView> load_coupon(db::Db& db, std::int64_t id) {
 }
 
 Result<std::optional<CouponTerms>> coupon_by_code_key(db::Db& db, const std::string& key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCouponByKey));
     stmt.bind_all(key);
     if (!TRY(stmt.step())) return std::optional<CouponTerms>();
@@ -138,36 +138,38 @@ Result<std::optional<CouponTerms>> coupon_by_code_key(db::Db& db, const std::str
 }
 
 Result<std::vector<std::int64_t>> coupon_category_ids(db::Db& db, std::int64_t coupon_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCouponCategories));
     stmt.bind_all(coupon_id);
     return db::integer_column(stmt, "coupon categories");
 }
 
 Result<std::vector<std::int64_t>> list_coupon_ids(db::Db& db, const std::string& pattern, bool include_inactive) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kListCouponIds));
     stmt.bind_all(include_inactive, pattern);
     return db::integer_column(stmt, "coupons");
 }
 
 Result<bool> live_category_exists(db::Db& db, std::int64_t category_id) {
+    TDM_REQUIRES_LOCK(db);
     return exists(db, kLiveCategory, category_id);
 }
 
 Result<bool> live_customer_exists(db::Db& db, std::int64_t customer_id) {
+    TDM_REQUIRES_LOCK(db);
     return exists(db, kLiveCustomer, customer_id);
 }
 
 Result<bool> coupon_key_taken(db::Db& db, const std::string& code_key, std::optional<std::int64_t> except_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto taken = TRY(db.query_int(kKeyTaken, code_key, except_id));
     return taken.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_coupon(db::Db& db, const CouponData& d, const std::string& code_key,
                                    const std::string& uuid, std::int64_t user_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertCoupon, d.code, code_key, d.customerId, d.discountKind, d.discountValue, d.maxDiscountPaisa,
                d.minBillPaisa, d.startsOn, d.expiresOn, d.usageLimitTotal, d.usageLimitPerCustomer, d.isActive,
                now_text, uuid, user_id));
@@ -178,7 +180,7 @@ Result<std::int64_t> insert_coupon(db::Db& db, const CouponData& d, const std::s
 
 Result<void> update_coupon(db::Db& db, std::int64_t id, const CouponData& d, const std::string& code_key,
                            const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateCoupon, d.code, code_key, d.customerId, d.discountKind, d.discountValue, d.maxDiscountPaisa,
                d.minBillPaisa, d.startsOn, d.expiresOn, d.usageLimitTotal, d.usageLimitPerCustomer, d.isActive,
                now_text, id));
@@ -188,7 +190,7 @@ Result<void> update_coupon(db::Db& db, std::int64_t id, const CouponData& d, con
 
 Result<void> mark_coupon_deleted(db::Db& db, std::int64_t id, std::int64_t user_id, const std::string& reason,
                                  const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kMarkDeleted, id, now_text, user_id, reason);
 }
 

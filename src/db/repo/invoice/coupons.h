@@ -6,7 +6,7 @@
 //     coupon's code may be taken again.
 //  2. Rows are never removed: deletion only marks the coupon; its categories and uses stay.
 //  3. `used` and `discountGivenPaisa` count the uses that are not reversed.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/invoice/credit_note_effects.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -33,7 +33,7 @@ constexpr std::string_view kVoidLineWarranty =
 }  // namespace
 
 Result<std::vector<OpenLot>> open_lots_of_line(db::Db& db, std::int64_t invoice_item_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kOpenLots));
     s.bind_all(invoice_item_id);
     std::vector<OpenLot> lots;
@@ -51,12 +51,12 @@ Result<std::vector<OpenLot>> open_lots_of_line(db::Db& db, std::int64_t invoice_
 }
 
 Result<void> take_back_from_lot(db::Db& db, std::int64_t lot_id, std::int64_t qty_milli, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kTakeFromLot, lot_id, qty_milli, now_text);
 }
 
 Result<std::vector<LiveCommission>> live_commissions_of_line(db::Db& db, std::int64_t invoice_item_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLiveCommissions));
     s.bind_all(invoice_item_id);
     std::vector<LiveCommission> live;
@@ -75,13 +75,13 @@ Result<std::vector<LiveCommission>> live_commissions_of_line(db::Db& db, std::in
 }
 
 Result<void> insert_commission_take_back(db::Db& db, const CommissionTakeBack& row, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertCommissionBack, row.uuid, row.invoiceId, row.invoiceItemId, row.staffId, row.businessDate,
                   row.basis, row.amountPaisa, now_text);
 }
 
 Result<std::optional<EarnedPoints>> earned_points_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kEarnedPoints));
     s.bind_all(invoice_id);
     if (!TRY(s.step())) return std::optional<EarnedPoints>();
@@ -94,17 +94,17 @@ Result<std::optional<EarnedPoints>> earned_points_of_invoice(db::Db& db, std::in
 }
 
 Result<std::int64_t> points_taken_back_from_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kPointsTakenBack, invoice_id)).value_or(0);
 }
 
 Result<void> void_warranty_of_serial(db::Db& db, std::int64_t serial_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kVoidSerialWarranty, serial_id, now_text);
 }
 
 Result<void> void_warranties_of_line(db::Db& db, std::int64_t invoice_item_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kVoidLineWarranty, invoice_item_id, now_text);
 }
 

@@ -7,7 +7,7 @@
 //  1. A lot row never gives back more than it still holds (returned_milli <= qty_milli): the
 //     caller takes at most the open rest that open_lots_of_line reports.
 //  2. Commissions are never changed: a take-back is a new row with a negative amount.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction for writers.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

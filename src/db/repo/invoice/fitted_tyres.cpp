@@ -1,6 +1,6 @@
 #include "db/repo/invoice/fitted_tyres.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -20,27 +20,23 @@ constexpr std::string_view kRefitReplacedTyres =
 
 Result<void> remove_fitted_tyre(db::Db& db, std::int64_t vehicle_id, const std::string& position,
                                 const std::string& removed_on, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kRemoveFittedTyre, vehicle_id, position, removed_on, invoice_id);
 }
 
 Result<void> insert_fitted_tyre(db::Db& db, const TyreFitting& row, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kFitTyre, row.uuid, row.vehicleId, row.invoiceId, row.invoiceItemId, row.position, row.variantId,
                   row.odometerKm, row.fittedOn, now_text);
 }
 
 Result<void> delete_tyres_fitted_by(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDeleteFittedTyres, invoice_id);
 }
 
 Result<void> refit_tyres_replaced_by(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kRefitReplacedTyres, invoice_id);
 }
 

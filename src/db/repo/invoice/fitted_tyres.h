@@ -2,7 +2,7 @@
 // one fitted there before, which stays on record as removed by that bill.
 //
 // Invariant: a vehicle has at most one tyre at a position that is not removed.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction.
+// REQUIRES (all): connection locked, inside the caller's write transaction.
 #pragma once
 
 #include <cstdint>

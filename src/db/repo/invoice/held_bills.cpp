@@ -1,8 +1,8 @@
 #include "db/repo/invoice/held_bills.h"
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -19,7 +19,7 @@ constexpr std::string_view kDeleteHeld = "DELETE FROM held_bills WHERE id = ?1";
 }  // namespace
 
 Result<std::vector<HeldBill>> list_held_rows(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kListHeld));
     std::vector<HeldBill> out;
     while (TRY(s.step())) {
@@ -38,10 +38,13 @@ Result<std::vector<HeldBill>> list_held_rows(db::Db& db) {
 
 Result<void> insert_held_bill(db::Db& db, const std::string& label, const std::string& payload, const std::string& at,
                               std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertHeld, new_ulid_at(at), label, payload, at, user_id);
 }
 
-Result<void> delete_held_bill(db::Db& db, std::int64_t id) { return db.run(kDeleteHeld, id); }
+Result<void> delete_held_bill(db::Db& db, std::int64_t id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kDeleteHeld, id);
+}
 
 }  // namespace tdm::repo

@@ -1,7 +1,7 @@
 // Held bills: unfinished sales parked at the counter and taken back later. The payload is the
 // counter's own state as JSON text; it is stored and returned byte for byte, never read here.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/invoice/invoice_commissions.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -18,7 +18,7 @@ constexpr const char* kCommissionRule =
 }  // namespace
 
 Result<std::optional<ProductCommissionRule>> product_commission_rule(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCommissionRule));
     stmt.bind_all(product_id);
     if (!TRY(stmt.step())) return std::optional<ProductCommissionRule>();
@@ -33,12 +33,12 @@ Result<std::optional<ProductCommissionRule>> product_commission_rule(db::Db& db,
 }
 
 Result<void> reverse_invoice_commissions(db::Db& db, std::int64_t invoice_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kReverseCommissions, invoice_id, at);
 }
 
 Result<void> insert_staff_commission(db::Db& db, const CommissionValues& c) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertCommission, c.uuid, c.invoiceId, c.invoiceItemId, c.jobCardId, c.staffId, c.businessDate,
                   c.basis, c.amountPaisa, c.createdAt);
 }

@@ -5,7 +5,7 @@
 // Invariants:
 //  1. Commission rows are never removed: an edited invoice reverses its live rows (reversed_at)
 //     and writes new ones.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/invoice/invoice_correction_marks.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -13,12 +13,14 @@ constexpr std::string_view kMarkDeleted =
 
 }  // namespace
 
-Result<void> count_invoice_edit(db::Db& db, std::int64_t invoice_id) { return db.run(kCountEdit, invoice_id); }
+Result<void> count_invoice_edit(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kCountEdit, invoice_id);
+}
 
 Result<bool> mark_invoice_deleted(db::Db& db, std::int64_t invoice_id, const std::string& now_text,
                                   std::int64_t user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     TRY(db.run(kMarkDeleted, invoice_id, now_text, user_id, reason));
     return db.changes() > 0;
 }

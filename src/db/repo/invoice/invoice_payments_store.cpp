@@ -1,6 +1,6 @@
 #include "db/repo/invoice/invoice_payments_store.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 namespace {
@@ -13,12 +13,12 @@ constexpr const char* kStoreCreditPaidOnInvoice =
 }  // namespace
 
 Result<std::optional<std::int64_t>> payment_type_id_by_code(db::Db& db, std::string_view code) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kPaymentTypeIdByCode, code);
 }
 
 Result<std::int64_t> invoice_store_credit_paid_paisa(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kStoreCreditPaidOnInvoice, invoice_id)).value_or(0);
 }
 

@@ -2,7 +2,7 @@
 // its code, and what an invoice was paid in store credit. (What was collected with an invoice is
 // invoice_collected_paisa in invoices.h.)
 //
-// REQUIRES (all): the caller holds the connection lock. Nothing here writes.
+// REQUIRES (all): connection locked. Nothing here writes.
 #pragma once
 
 #include <cstdint>

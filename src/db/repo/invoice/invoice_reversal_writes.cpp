@@ -1,7 +1,7 @@
 #include "db/repo/invoice/invoice_reversal_writes.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -23,37 +23,35 @@ constexpr std::string_view kDropLots =
 }  // namespace
 
 Result<void> reverse_coupon_redemptions(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kReverseCoupon, invoice_id, now_text);
 }
 
 Result<std::vector<std::int64_t>> loyalty_accounts_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto s = TRY(db.prepare(kLoyaltyAccounts));
     s.bind_all(invoice_id);
     return db::integer_column(s, "loyalty accounts of invoice");
 }
 
 Result<void> delete_loyalty_entries_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDeleteLoyalty, invoice_id);
 }
 
 Result<void> void_warranties_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kVoidWarranties, invoice_id, now_text);
 }
 
 Result<void> delete_warranties_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDeleteWarranties, invoice_id);
 }
 
-Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id) { return db.run(kDropLots, invoice_id); }
+Result<void> delete_lots_of_invoice(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kDropLots, invoice_id);
+}
 
 }  // namespace tdm::repo

@@ -7,7 +7,7 @@
 //
 // Invariants:
 //  1. A coupon use is marked reversed once: a row already reversed keeps its time.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,16 @@
 namespace tdm::repo {
 
 // Also run by a credit note that leaves nothing of the bill open.
+// REQUIRES: inside the caller's write transaction.
 Result<void> reverse_coupon_redemptions(db::Db& db, std::int64_t invoice_id, const std::string& now_text);
 
 // The loyalty accounts the bill's entries belong to (ascending), then the entries removed.
+// REQUIRES: inside the caller's write transaction.
 Result<std::vector<std::int64_t>> loyalty_accounts_of_invoice(db::Db& db, std::int64_t invoice_id);
 Result<void> delete_loyalty_entries_of_invoice(db::Db& db, std::int64_t invoice_id);
 
 // The warranties of the bill's lines: voided (the bill deleted) or removed (the bill edited).
+// REQUIRES: inside the caller's write transaction.
 Result<void> void_warranties_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text);
 Result<void> delete_warranties_of_invoice(db::Db& db, std::int64_t invoice_id);
 

@@ -1,7 +1,7 @@
 #include "db/repo/invoice/invoice_stock_lots.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -22,19 +22,19 @@ constexpr const char* kLineSerials =
 
 Result<std::optional<std::int64_t>> serial_in_stock(db::Db& db, std::int64_t variant_id, const std::string& serial_key,
                                                     std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kSerialInStock, variant_id, serial_key, warehouse_id);
 }
 
 Result<void> insert_invoice_item_lot(db::Db& db, const std::string& uuid, std::int64_t invoice_item_id,
                                      std::optional<std::int64_t> batch_id, std::optional<std::int64_t> serial_id,
                                      std::int64_t qty_milli, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertLot, uuid, invoice_item_id, batch_id, serial_id, qty_milli, now_text);
 }
 
 Result<std::vector<PackageSupplyUse>> package_supplies(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kPackageSupplies));
     stmt.bind_all(product_id);
     std::vector<PackageSupplyUse> supplies;
@@ -50,12 +50,12 @@ Result<std::vector<PackageSupplyUse>> package_supplies(db::Db& db, std::int64_t 
 }
 
 Result<std::optional<std::int64_t>> supply_variant_cost_paisa(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kVariantCost, variant_id);
 }
 
 Result<std::vector<std::int64_t>> invoice_line_serial_ids(db::Db& db, std::int64_t invoice_item_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLineSerials));
     stmt.bind_all(invoice_item_id);
     return db::integer_column(stmt, "invoice line serials");

@@ -4,7 +4,7 @@
 // services/stock/serial_status.h, which links it to the invoice line that sold it.
 //
 // Invariant: a lot names at most one serial or one batch; a plain lot names neither.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/invoice/invoice_writes.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 namespace {
@@ -59,16 +59,14 @@ constexpr const char* kInsertStaff =
 
 Result<bool> gst_invoice_no_taken(db::Db& db, const std::string& gst_invoice_no,
                                   std::optional<std::int64_t> except_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return TRY(db.query_int(kGstNumberTaken, gst_invoice_no, except_id)).value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const std::string& invoice_no,
                                     std::int64_t seq, const InvoiceRowValues& row, const std::string& now_text,
                                     std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stmt = TRY(db.prepare(kInsertInvoice));
     stmt.bind_all(uuid, invoice_no, seq, row.businessDate, row.warehouseId, now_text, user_id, row.layout,
                   row.customerId, row.walkinName, row.walkinPhone, row.vehicleId, row.odometerKm, row.intervalKm,
@@ -85,8 +83,7 @@ Result<std::int64_t> insert_invoice(db::Db& db, const std::string& uuid, const s
 
 Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRowValues& row,
                             const std::string& now_text, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stmt = TRY(db.prepare(kUpdateInvoice));
     stmt.bind_all(invoice_id, row.layout, row.customerId, row.walkinName, row.walkinPhone, row.vehicleId,
                   row.odometerKm, row.intervalKm, row.nextDueKm, row.expectedVisitDate, row.gstInvoiceNo,
@@ -101,36 +98,37 @@ Result<void> update_invoice(db::Db& db, std::int64_t invoice_id, const InvoiceRo
 
 Result<void> set_invoice_coupon_and_points(db::Db& db, std::int64_t invoice_id, std::optional<std::int64_t> coupon_id,
                                            std::int64_t loyalty_points_redeemed) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kSetCouponOnInvoice, invoice_id, coupon_id, loyalty_points_redeemed);
 }
 
 Result<void> detach_commissions_from_invoice_lines(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDetachCommissions, invoice_id);
 }
 
 Result<void> detach_reminders_from_invoice_lines(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDetachReminders, invoice_id);
 }
 
-Result<void> delete_invoice_lines(db::Db& db, std::int64_t invoice_id) { return db.run(kDeleteItems, invoice_id); }
+Result<void> delete_invoice_lines(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_WRITE_TX(db);
+    return db.run(kDeleteItems, invoice_id);
+}
 
 Result<void> delete_invoice_payments(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kDeletePayments, invoice_id);
 }
 
-Result<void> delete_invoice_staff(db::Db& db, std::int64_t invoice_id) { return db.run(kDeleteStaff, invoice_id); }
+Result<void> delete_invoice_staff(db::Db& db, std::int64_t invoice_id) {
+    TDM_REQUIRES_WRITE_TX(db);
+    return db.run(kDeleteStaff, invoice_id);
+}
 
 Result<std::int64_t> insert_invoice_item(db::Db& db, const InvoiceItemValues& item) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     auto stmt = TRY(db.prepare(kInsertItem));
     stmt.bind_all(item.uuid, item.invoiceId, item.lineNo, item.kind, item.productId, item.variantId, item.description,
                   item.unitId, item.qtyMilli, item.unitPricePaisa, item.chargedPricePaisa, item.lineDiscountPaisa,
@@ -143,14 +141,12 @@ Result<std::int64_t> insert_invoice_item(db::Db& db, const InvoiceItemValues& it
 Result<void> insert_invoice_payment(db::Db& db, const std::string& uuid, std::int64_t invoice_id,
                                     std::int64_t payment_type_id, std::int64_t amount_paisa,
                                     const std::string& reference, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kInsertPayment, uuid, invoice_id, payment_type_id, amount_paisa, reference, now_text);
 }
 
 Result<void> insert_invoice_staff(db::Db& db, std::int64_t invoice_id, std::int64_t staff_id, StaffRole role) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
-    TDM_ASSERT(db.in_write_transaction(), "a writer called outside its caller's write transaction");
+    TDM_REQUIRES_WRITE_TX(db);
     return db.run(kInsertStaff, invoice_id, staff_id, std::string(to_text(role)));
 }
 

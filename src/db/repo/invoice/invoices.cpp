@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -209,7 +209,7 @@ Result<void> for_each_line_row(db::Db& db, const char* sql, const char* what, st
 // The lists are joined and split again as the stored text would be, so a serial or batch number
 // holding the separator reads as it always has.
 Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::vector<StoredItem>& items) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::unordered_map<std::int64_t, std::size_t> line_of;
     for (std::size_t i = 0; i < items.size(); ++i) line_of.emplace(items[i].id, i);
     std::vector<LineExtras> extras(items.size());
@@ -239,7 +239,7 @@ Result<void> add_invoice_line_extras(db::Db& db, std::int64_t invoice_id, std::v
 }
 
 Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInvoiceRow));
     stmt.bind_all(invoice_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -247,7 +247,7 @@ Result<StoredInvoice> load_invoice_row(db::Db& db, std::int64_t invoice_id) {
 }
 
 Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<StoredItem> items;
     {
         auto stmt = TRY(db.prepare(kInvoiceItems));
@@ -259,7 +259,7 @@ Result<std::vector<StoredItem>> load_invoice_items(db::Db& db, std::int64_t invo
 }
 
 Result<std::vector<StoredPayment>> load_invoice_payments(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInvoicePayments));
     stmt.bind_all(invoice_id);
     std::vector<StoredPayment> payments;
@@ -278,7 +278,7 @@ Result<std::vector<StoredPayment>> load_invoice_payments(db::Db& db, std::int64_
 }
 
 Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kInvoiceStaff));
     stmt.bind_all(invoice_id);
     std::vector<InvoiceStaffEntry> staff;
@@ -295,7 +295,7 @@ Result<std::vector<InvoiceStaffEntry>> load_invoice_staff(db::Db& db, std::int64
 }
 
 Result<PartySummary> load_party_summary(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kPartySummary));
     stmt.bind_all(customer_id);
     if (!TRY(stmt.step())) return AppError::database("invoice customer missing");
@@ -315,7 +315,7 @@ Result<PartySummary> load_party_summary(db::Db& db, std::int64_t customer_id) {
 }
 
 Result<VehicleSummary> load_vehicle_summary(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kVehicleSummary));
     stmt.bind_all(vehicle_id);
     if (!TRY(stmt.step())) return AppError::database("invoice vehicle missing");
@@ -338,12 +338,12 @@ std::optional<InvoiceStaffEntry> first_sales_person(const std::vector<InvoiceSta
 }
 
 Result<std::int64_t> invoice_returned_paisa(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kReturnedTotal, invoice_id)).value_or(0);
 }
 
 Result<std::int64_t> invoice_collected_paisa(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCollectedTotal, invoice_id)).value_or(0);
 }
 

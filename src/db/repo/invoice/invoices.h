@@ -8,8 +8,7 @@
 //  2. Deleted invoices, customers and vehicles load like live ones (the callers decide); deleted
 //     credit notes and deleted customer payments are left out of the sums.
 //  3. The receipt code is never stored: it is made afresh on every load from the stored row.
-// REQUIRES (all): the caller holds the connection lock. Nothing here writes or opens a
-// transaction.
+// REQUIRES (all): connection locked. Nothing here writes or opens a transaction.
 #pragma once
 
 #include <cstdint>

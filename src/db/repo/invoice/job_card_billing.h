@@ -1,6 +1,6 @@
 // A job card and the bill that settles it: the bill's side of the link (invoices.job_card_id);
 // the card's side moves with its status (services/jobcards/status.h).
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction.
+// REQUIRES (all): connection locked, inside the caller's write transaction.
 #pragma once
 
 #include <cstdint>

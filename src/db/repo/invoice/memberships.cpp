@@ -1,7 +1,7 @@
 #include "db/repo/invoice/memberships.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -38,7 +38,7 @@ constexpr std::string_view kDeleteSoldMemberships = "DELETE FROM memberships WHE
 }  // namespace
 
 Result<SoldMembershipPlan> load_membership_plan(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kMembershipPlan));
     s.bind_all(product_id);
     if (!TRY(s.step())) return AppError::database("membership plan product missing");
@@ -52,46 +52,46 @@ Result<SoldMembershipPlan> load_membership_plan(db::Db& db, std::int64_t product
 }
 
 Result<void> insert_membership(db::Db& db, const NewMembership& row, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertMembership, row.uuid, row.customerId, row.vehicleId, row.planProductId, row.kind,
                   row.washesTotal, row.startsOn, row.endsOn, row.invoiceId, now_text);
 }
 
 Result<void> insert_membership_usage(db::Db& db, std::int64_t membership_id, std::int64_t invoice_id,
                                      std::int64_t invoice_item_id, const std::string& used_on, std::int64_t count) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertUsage, membership_id, invoice_id, invoice_item_id, used_on, count);
 }
 
 Result<void> refresh_membership_washes(db::Db& db, std::int64_t membership_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kRefreshMembership, membership_id, now_text);
 }
 
 Result<std::vector<std::int64_t>> memberships_used_on_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kMembershipsUsed));
     s.bind_all(invoice_id);
     return db::integer_column(s, "memberships used on invoice");
 }
 
 Result<void> reverse_membership_usage_of_invoice(db::Db& db, std::int64_t invoice_id, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kReverseUsage, invoice_id, now_text);
 }
 
 Result<bool> sold_membership_has_live_usage(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kSoldMembershipUsedElsewhere, invoice_id)).value_or(0) != 0;
 }
 
 Result<void> delete_usage_of_memberships_sold_on(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kDeleteSoldUsage, invoice_id);
 }
 
 Result<void> delete_memberships_sold_on(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kDeleteSoldMemberships, invoice_id);
 }
 

@@ -5,7 +5,7 @@
 //  1. washes_used is the sum of the membership's usage rows that are not reversed; status follows
 //     it ("used_up" once a count membership has used all its washes) unless it is "cancelled".
 //  2. A usage row taken back keeps its first reversal time.
-// REQUIRES (all): the caller holds the connection lock, inside its write transaction for writers.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/ulid.h"
 
 namespace tdm::repo {
@@ -64,7 +64,7 @@ RefundMethod refund_method_from_text(std::string_view text) {
 }
 
 Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ReturnView view;
     view.id = return_id;
     {
@@ -112,27 +112,27 @@ Result<ReturnView> load_return_view(db::Db& db, std::int64_t return_id) {
 }
 
 Result<std::vector<std::int64_t>> live_return_ids(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLiveReturnIds));
     s.bind_all(invoice_id);
     return db::integer_column(s, "returns of invoice");
 }
 
 Result<std::int64_t> return_total(db::Db& db, std::int64_t return_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto total = TRY(db.query_int(kReturnTotal, return_id));
     if (!total) return AppError::internal("credit note " + std::to_string(return_id) + " not found");
     return *total;
 }
 
 Result<std::int64_t> count_live_returns(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kLiveReturnCount, invoice_id)).value_or(0);
 }
 
 Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::string& now_text,
                                    std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertReturn, row.uuid, row.returnNo, row.seq, row.invoiceId, row.customerId, row.businessDate,
                row.reason, row.refundMethod, row.paymentTypeId, now_text, user_id));
     return db.last_insert_id();
@@ -140,18 +140,18 @@ Result<std::int64_t> insert_return(db::Db& db, const NewReturn& row, const std::
 
 Result<void> insert_return_item(db::Db& db, std::int64_t return_id, std::int64_t invoice_item_id,
                                 std::int64_t qty_milli, std::int64_t refund_paisa, bool restock) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertReturnItem, return_id, invoice_item_id, qty_milli, refund_paisa, restock);
 }
 
 Result<void> set_return_totals(db::Db& db, std::int64_t return_id, std::int64_t refund_paisa, std::int64_t tax_paisa,
                                std::int64_t cost_paisa) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kReturnTotals, return_id, refund_paisa, tax_paisa, cost_paisa);
 }
 
 Result<std::vector<ReturnedPart>> live_returns_of_line(db::Db& db, std::int64_t invoice_item_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kEarlierReturns));
     s.bind_all(invoice_item_id);
     std::vector<ReturnedPart> parts;
@@ -167,12 +167,12 @@ Result<std::vector<ReturnedPart>> live_returns_of_line(db::Db& db, std::int64_t 
 }
 
 Result<std::int64_t> count_open_returnable_lines(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kOpenLineCount, invoice_id)).value_or(0);
 }
 
 Result<std::optional<RefundPaymentType>> load_refund_payment_type(db::Db& db, std::int64_t payment_type_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kPaymentTypeOfRefund));
     s.bind_all(payment_type_id);
     if (!TRY(s.step())) return std::optional<RefundPaymentType>();
@@ -186,14 +186,14 @@ Result<std::optional<RefundPaymentType>> load_refund_payment_type(db::Db& db, st
 
 Result<std::int64_t> insert_exchange(db::Db& db, const ExchangeRow& row, const std::string& now_text,
                                      std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertExchange, new_ulid_at(now_text), row.originalInvoiceId, row.returnId, row.newInvoiceId,
                row.differencePaisa, row.settlement, row.businessDate, now_text, user_id));
     return db.last_insert_id();
 }
 
 Result<ExchangeRow> load_exchange_row(db::Db& db, std::int64_t exchange_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kExchangeRow));
     s.bind_all(exchange_id);
     if (!TRY(s.step())) return AppError::internal("exchange " + std::to_string(exchange_id) + " not found");
@@ -211,12 +211,12 @@ Result<ExchangeRow> load_exchange_row(db::Db& db, std::int64_t exchange_id) {
 }
 
 Result<bool> invoice_is_exchange_bill(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kIsExchangeBill, invoice_id)).value_or(0) != 0;
 }
 
 Result<std::optional<std::int64_t>> exchange_bill_total(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kInvoiceTotal, invoice_id);
 }
 

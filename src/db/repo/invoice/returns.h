@@ -7,7 +7,7 @@
 // RefundMethod has no value for: such a credit note reads back as "cash", the value the print and
 // the cash screens already handle.
 //
-// REQUIRES (all): the caller holds the connection lock (inside its transaction when it has one).
+// REQUIRES (all): connection locked (statements run in the caller's transaction when it has one).
 #pragma once
 
 #include <cstdint>

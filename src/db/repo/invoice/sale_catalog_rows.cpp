@@ -1,7 +1,7 @@
 #include "db/repo/invoice/sale_catalog_rows.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -56,7 +56,7 @@ Result<SaleCatalogRow> read_row(const db::Stmt& stmt) {
 
 Result<std::vector<SaleCatalogRow>> sale_catalog_rows(db::Db& db, const std::string& variant_ids_json,
                                                       std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCatalogRows));
     stmt.bind_all(variant_ids_json, warehouse_id);
     std::vector<SaleCatalogRow> rows;

@@ -3,8 +3,8 @@
 // (all batches together) and whether the product has pack units (its own unit_conversions rows to
 // its base unit).
 //
-// REQUIRES: the caller holds the connection lock (inside its write transaction when saving).
-// Nothing here writes.
+// REQUIRES: connection locked (and a save's write transaction open when saving). Nothing here
+// writes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/invoice/sale_line_facts.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -25,19 +25,19 @@ constexpr const char* kLineCategory = "SELECT c.id, c.parent_id, c.loyalty_point
 
 Result<std::optional<std::int64_t>> package_price_for_vehicle_type(db::Db& db, std::int64_t product_id,
                                                                    const std::string& vehicle_type) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kPackagePrice, product_id, vehicle_type);
 }
 
 Result<std::optional<bool>> product_is_membership_plan(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto flag = TRY(db.query_int(kIsMembershipProduct, product_id));
     if (!flag) return std::optional<bool>();
     return std::optional<bool>(*flag != 0);
 }
 
 Result<std::optional<MembershipFacts>> membership_facts(db::Db& db, std::int64_t membership_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kMembershipRow));
     stmt.bind_all(membership_id);
     if (!TRY(stmt.step())) return std::optional<MembershipFacts>();
@@ -54,27 +54,27 @@ Result<std::optional<MembershipFacts>> membership_facts(db::Db& db, std::int64_t
 
 Result<std::int64_t> membership_washes_used_except(db::Db& db, std::int64_t membership_id,
                                                    std::optional<std::int64_t> except_invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kMembershipWashesUsed, membership_id, except_invoice_id)).value_or(0);
 }
 
 Result<std::int64_t> invoice_variant_qty_milli(db::Db& db, std::int64_t invoice_id, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kQtyOnInvoice, invoice_id, variant_id)).value_or(0);
 }
 
 Result<bool> product_has_tyre_specs(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kHasTyreSpecs, product_id)).value_or(0) != 0;
 }
 
 Result<std::optional<std::string>> active_free_service_name(db::Db& db, std::int64_t free_service_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kFreeServiceName, free_service_id);
 }
 
 Result<std::optional<LineCategory>> product_line_category(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLineCategory));
     stmt.bind_all(product_id);
     if (!TRY(stmt.step())) return std::optional<LineCategory>();

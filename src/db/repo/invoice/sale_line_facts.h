@@ -3,8 +3,8 @@
 // invoice already took of a variant, tyre specifications, free services, and the category of a
 // line's product for coupons and loyalty points.
 //
-// REQUIRES (all): the caller holds the connection lock (inside its write transaction when
-// saving). Nothing here writes; a missing row gives an empty answer where said.
+// REQUIRES (all): connection locked (and a save's write transaction open when saving). Nothing here
+// writes; a missing row gives an empty answer where said.
 #pragma once
 
 #include <cstdint>

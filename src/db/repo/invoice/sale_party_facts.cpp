@@ -1,7 +1,7 @@
 #include "db/repo/invoice/sale_party_facts.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* kStaffOfUser = "SELECT id FROM staff WHERE user_id = ?1 AN
 }  // namespace
 
 Result<std::optional<CustomerBillFacts>> customer_bill_facts_row(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCustomerBillFacts));
     stmt.bind_all(customer_id);
     if (!TRY(stmt.step())) return std::optional<CustomerBillFacts>();
@@ -35,7 +35,7 @@ Result<std::optional<CustomerBillFacts>> customer_bill_facts_row(db::Db& db, std
 }
 
 Result<std::optional<VehicleOwnerFacts>> live_vehicle_owner(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kVehicleOwner));
     stmt.bind_all(vehicle_id);
     if (!TRY(stmt.step())) return std::optional<VehicleOwnerFacts>();
@@ -50,7 +50,7 @@ Result<std::optional<VehicleOwnerFacts>> live_vehicle_owner(db::Db& db, std::int
 Result<std::optional<MileageReading>> earliest_recent_mileage_reading(db::Db& db, std::int64_t vehicle_id,
                                                                       const std::string& business_date,
                                                                       std::optional<std::int64_t> except_invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kEarliestReading));
     stmt.bind_all(vehicle_id, business_date, except_invoice_id);
     if (!TRY(stmt.step())) return std::optional<MileageReading>();
@@ -63,7 +63,7 @@ Result<std::optional<MileageReading>> earliest_recent_mileage_reading(db::Db& db
 }
 
 Result<std::optional<std::optional<std::int64_t>>> vehicle_own_daily_km(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kVehicleDailyKm));
     stmt.bind_all(vehicle_id);
     if (!TRY(stmt.step())) return std::optional<std::optional<std::int64_t>>();
@@ -74,7 +74,7 @@ Result<std::optional<std::optional<std::int64_t>>> vehicle_own_daily_km(db::Db& 
 }
 
 Result<std::optional<std::int64_t>> live_staff_of_user(db::Db& db, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kStaffOfUser, user_id);
 }
 

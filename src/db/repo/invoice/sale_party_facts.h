@@ -2,8 +2,8 @@
 // credit limit, the vehicle's owner, mileage log and own km per day, the staff record of a user,
 // and the shop's selling warehouse.
 //
-// REQUIRES (all): the caller holds the connection lock (inside its write transaction when
-// saving). Nothing here writes; a missing row gives an empty answer where said.
+// REQUIRES (all): connection locked (and a save's write transaction open when saving). Nothing here
+// writes; a missing row gives an empty answer where said.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "core/phone.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -96,7 +96,7 @@ Result<InvoiceRow> row_from(const db::Stmt& s) {
 }  // namespace
 
 Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filter, bool show_deleted) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     Conditions c = build_conditions(filter, show_deleted);
     auto paging = clamp_paging(filter.limit, filter.offset, 200, 1000);
 
@@ -120,7 +120,7 @@ Result<Page<InvoiceRow>> list_invoice_rows(db::Db& db, const InvoiceFilter& filt
 
 Result<bool> live_invoice_matches(db::Db& db, const std::string& invoice_no, std::int64_t total_paisa,
                                   const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto found = TRY(db.query_int(kLiveInvoiceMatches, invoice_no, total_paisa, business_date));
     return found.value_or(0) != 0;
 }

@@ -2,7 +2,7 @@
 // date and customer and searched by invoice number, customer name or phone, registration or
 // walk-in name. Also the one question the receipt check asks of the invoices.
 //
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

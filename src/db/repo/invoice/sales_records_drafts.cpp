@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -77,7 +77,7 @@ void map_header(const StoredInvoice& row, invoice::InvoiceDraft& draft) {
 }  // namespace
 
 Result<invoice::InvoiceDraft> draft_from_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto row = TRY(load_invoice_row(db, invoice_id));
     if (row.deletedAt) return AppError::not_found();
     invoice::InvoiceDraft draft;

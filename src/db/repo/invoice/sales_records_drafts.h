@@ -6,7 +6,7 @@
 // code) it is looked up in the rows that saving the invoice wrote; a look-up that finds nothing
 // gives the empty value. Batches are never carried: the sale picks them again.
 //
-// REQUIRES (all that take a Db): the caller holds the connection lock.
+// REQUIRES (all that take a Db): connection locked.
 #pragma once
 
 #include <cstdint>

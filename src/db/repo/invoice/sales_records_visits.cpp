@@ -1,7 +1,7 @@
 #include "db/repo/invoice/sales_records_visits.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -30,20 +30,20 @@ constexpr std::string_view kFittedTyres =
 
 Result<std::optional<std::int64_t>> last_invoice_id(db::Db& db, std::optional<std::int64_t> vehicle_id,
                                                     std::optional<std::int64_t> customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (vehicle_id) return db.query_int(kLastOfVehicle, *vehicle_id);
     if (customer_id) return db.query_int(kLastOfCustomer, *customer_id);
     return std::optional<std::int64_t>();
 }
 
 Result<std::optional<std::string>> last_oil_name(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kLastOil, vehicle_id);
 }
 
 Result<std::vector<MembershipRow>> list_usable_memberships(db::Db& db, std::int64_t customer_id,
                                                            const std::string& business_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kUsableMemberships));
     s.bind_all(customer_id, business_date);
     std::vector<MembershipRow> rows;
@@ -63,7 +63,7 @@ Result<std::vector<MembershipRow>> list_usable_memberships(db::Db& db, std::int6
 }
 
 Result<std::vector<FittedTyre>> list_fitted_tyres(db::Db& db, std::int64_t vehicle_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kFittedTyres));
     s.bind_all(vehicle_id);
     std::vector<FittedTyre> rows;

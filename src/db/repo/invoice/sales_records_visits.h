@@ -5,7 +5,7 @@
 // vehicle is given (the customer is then not looked at), else of the customer; with neither
 // there is none.
 //
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

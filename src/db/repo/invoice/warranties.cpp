@@ -1,7 +1,7 @@
 #include "db/repo/invoice/warranties.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -28,7 +28,7 @@ constexpr const char* kUpdateStatus =
 }  // namespace
 
 Result<std::vector<WarrantyRow>> find_warranties(db::Db& db, const WarrantyKeys& keys) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kFindWarranties));
     stmt.bind_all(keys.serialKey, keys.invoiceNo, keys.phoneKey);
     std::vector<WarrantyRow> rows;
@@ -55,13 +55,13 @@ Result<std::vector<WarrantyRow>> find_warranties(db::Db& db, const WarrantyKeys&
 Result<void> insert_warranty(db::Db& db, const std::string& uuid, std::optional<std::int64_t> serial_id,
                              std::int64_t invoice_item_id, std::optional<std::int64_t> customer_id,
                              const std::string& starts_on, const std::string& ends_on, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertWarranty, uuid, serial_id, invoice_item_id, customer_id, starts_on, ends_on, now_text);
 }
 
 Result<bool> update_warranty_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& note,
                                     const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateStatus, id, status, note, now_text));
     return db.changes() > 0;
 }

@@ -1,7 +1,7 @@
 // The warranty store as the lookup reads it, a sale writes it and a status change updates it. The
 // rows are written by the invoice engine (insert_warranty) when goods with a warranty are sold,
 // voided by credit notes and invoice deletion, and written again when an invoice is edited.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/jobcards/jobcards.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -132,25 +132,29 @@ Result<JobRow> board_row(const db::Stmt& s) {
 }  // namespace
 
 Result<bool> vehicle_owned_by(db::Db& db, std::int64_t vehicle_id, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto owner = TRY(db.query_int(kVehicleOwner, vehicle_id));
     return owner && *owner == customer_id;
 }
 
-Result<bool> staff_is_active(db::Db& db, std::int64_t staff_id) { return exists(db, kStaffActive, staff_id); }
+Result<bool> staff_is_active(db::Db& db, std::int64_t staff_id) {
+    TDM_REQUIRES_LOCK(db);
+    return exists(db, kStaffActive, staff_id);
+}
 
 Result<bool> is_stocked_variant(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return exists(db, kStockedVariant, variant_id);
 }
 
 Result<std::optional<std::string>> live_job_status(db::Db& db, std::int64_t id) {
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kLiveStatus, id);
 }
 
 Result<std::int64_t> insert_job_card(db::Db& db, const JobCardIdentity& identity, const JobCardHead& head,
                                      const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertCard, identity.uuid, identity.jobNo, identity.seq, head.customerId, head.vehicleId,
                identity.businessDate, head.odometerKm, head.fuelLevel, head.complaints, head.checklistJson,
                head.estimatePaisa, head.mechanicStaffId, head.bay, head.promisedAt, head.notes, at, user_id));
@@ -159,30 +163,30 @@ Result<std::int64_t> insert_job_card(db::Db& db, const JobCardIdentity& identity
 
 Result<void> update_job_card(db::Db& db, std::int64_t id, const JobCardHead& head, const std::string& at,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateCard, id, head.customerId, head.vehicleId, head.odometerKm, head.fuelLevel, head.complaints,
                   head.checklistJson, head.estimatePaisa, head.mechanicStaffId, head.bay, head.promisedAt, head.notes,
                   at, user_id);
 }
 
 Result<void> delete_job_lines(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kDeleteParts, id));
     return db.run(kDeleteLabour, id);
 }
 
 Result<void> insert_job_part(db::Db& db, std::int64_t id, const JobPart& part) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertPart, id, part.variantId, part.qtyMilli, part.pricePaisa, part.notes);
 }
 
 Result<void> insert_job_labour(db::Db& db, std::int64_t id, const JobLabour& labour) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertLabour, id, labour.description, labour.mechanicStaffId, labour.hoursMilli, labour.amountPaisa);
 }
 
 Result<std::optional<JobStatusState>> job_status_state(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kStatusState));
     s.bind_all(id);
     if (!TRY(s.step())) return std::optional<JobStatusState>();
@@ -196,26 +200,26 @@ Result<std::optional<JobStatusState>> job_status_state(db::Db& db, std::int64_t 
 }
 
 Result<std::vector<std::int64_t>> job_cards_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kCardsOfInvoice));
     s.bind_all(invoice_id);
     return db::integer_column(s, "job cards of invoice");
 }
 
 Result<void> write_job_status(db::Db& db, std::int64_t id, const JobStatusWrite& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::int64_t link = change.link == InvoiceLink::set ? 1 : change.link == InvoiceLink::clear ? 2 : 0;
     return db.run(kWriteStatus, id, change.status, link, change.invoiceId, change.noteAdded, change.at, change.userId);
 }
 
 Result<void> update_estimate_status(db::Db& db, std::int64_t id, const std::string& status, const std::string& at,
                                     std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateEstimate, id, status, at, user_id);
 }
 
 Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadParts));
     s.bind_all(id);
     std::vector<JobPartView> parts;
@@ -237,7 +241,7 @@ Result<std::vector<JobPartView>> load_job_parts(db::Db& db, std::int64_t id) {
 }
 
 Result<std::vector<JobLabourView>> load_job_labour(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadLabour));
     s.bind_all(id);
     std::vector<JobLabourView> labour;
@@ -256,7 +260,7 @@ Result<std::vector<JobLabourView>> load_job_labour(db::Db& db, std::int64_t id) 
 }
 
 Result<std::optional<StoredJobCard>> load_job_head(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLoadHead));
     s.bind_all(id);
     if (!TRY(s.step())) return std::optional<StoredJobCard>{};
@@ -265,7 +269,7 @@ Result<std::optional<StoredJobCard>> load_job_head(db::Db& db, std::int64_t id) 
 
 Result<std::vector<JobRow>> job_board_rows(db::Db& db, const std::string& today, const std::string& pattern,
                                            const std::string& vehicle_key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kBoard));
     s.bind_all(today, pattern, vehicle_key);
     std::vector<JobRow> rows;

@@ -2,7 +2,7 @@
 // and the job board. Part and labour rows belong wholly to their card: a save deletes them and
 // writes the new set, so their row ids follow the order they were typed in.
 // A card whose deleted_at is set is absent to every function here but the two status reads.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/ledger/accounts.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -72,7 +72,7 @@ Result<void> soft_delete_row(db::Db& db, const char* sql, std::int64_t id, const
 }  // namespace
 
 Result<std::optional<CustomerContact>> customer_contact(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCustomerContact));
     stmt.bind_all(customer_id);
     if (!TRY(stmt.step())) return std::optional<CustomerContact>();
@@ -86,40 +86,40 @@ Result<std::optional<CustomerContact>> customer_contact(db::Db& db, std::int64_t
 }
 
 Result<bool> customer_exists(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCustomerExists, customer_id)).value_or(0) != 0;
 }
 
 Result<bool> customer_is_live(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCustomerIsLive, customer_id)).value_or(0) != 0;
 }
 
 Result<bool> payment_type_takes_account_money(db::Db& db, std::int64_t payment_type_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kPaymentTypeUsable, payment_type_id)).value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_customer_payment(db::Db& db, const NewCustomerPayment& p) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertPayment, p.uuid, p.customerId, p.businessDate, std::string(to_text(p.kind)), p.amountPaisa,
                p.paymentTypeId, p.reference, p.note, p.at, p.createdBy));
     return db.last_insert_id();
 }
 
 Result<std::int64_t> insert_opening_balance(db::Db& db, const NewOpeningBalance& o) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertOpening, o.uuid, o.customerId, o.amountPaisa, o.asOfDate, o.note, o.at, o.createdBy));
     return db.last_insert_id();
 }
 
 Result<std::optional<std::int64_t>> live_opening_customer(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kLiveOpening, id);
 }
 
 Result<std::optional<LivePayment>> live_payment(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLivePayment));
     stmt.bind_all(id);
     if (!TRY(stmt.step())) return std::optional<LivePayment>();
@@ -134,18 +134,18 @@ Result<std::optional<LivePayment>> live_payment(db::Db& db, std::int64_t id) {
 
 Result<void> soft_delete_opening(db::Db& db, std::int64_t id, const std::string& at,
                                  std::optional<std::int64_t> user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return soft_delete_row(db, kDeleteOpening, id, at, user_id, reason);
 }
 
 Result<void> soft_delete_payment(db::Db& db, std::int64_t id, const std::string& at,
                                  std::optional<std::int64_t> user_id, const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return soft_delete_row(db, kDeletePayment, id, at, user_id, reason);
 }
 
 Result<std::optional<StoredReceipt>> stored_receipt(db::Db& db, std::int64_t payment_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kStoredReceipt));
     stmt.bind_all(payment_id);
     if (!TRY(stmt.step())) return std::optional<StoredReceipt>();
@@ -169,7 +169,7 @@ Result<std::optional<StoredReceipt>> stored_receipt(db::Db& db, std::int64_t pay
 }
 
 Result<std::vector<RecoveryRow>> recovery_rows(db::Db& db, const std::string& from, const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kRecovery));
     stmt.bind_all(from, to);
     std::vector<RecoveryRow> rows;
@@ -192,7 +192,7 @@ Result<std::vector<RecoveryRow>> recovery_rows(db::Db& db, const std::string& fr
 }
 
 Result<std::vector<PromiseRow>> promise_rows(db::Db& db, const std::string& until) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kPromises));
     stmt.bind_all(until);
     std::vector<PromiseRow> rows;

@@ -2,7 +2,7 @@
 // refunds of advances, adjustments) and opening balances, with their soft deletion, and the
 // read-only lists built on them (payment receipts, receipts collected in a period, promised
 // payments).
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -86,7 +86,7 @@ bool read_stored_element(const Json& element, std::optional<Denomination>& out) 
 }  // namespace
 
 Result<std::vector<CashEntry>> live_cash_entries(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLiveEntries));
     stmt.bind(1, date);
     std::vector<CashEntry> out;
@@ -106,29 +106,29 @@ Result<std::vector<CashEntry>> live_cash_entries(db::Db& db, const std::string& 
 }
 
 Result<void> insert_cash_entry(db::Db& db, const NewCashEntry& e) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertEntry, e.uuid, e.businessDate, std::string(to_text(e.kind)), e.amountPaisa, e.note, e.at,
                   e.userId);
 }
 
 Result<void> replace_openings(db::Db& db, const std::string& date, const std::string& at, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kReplaceOpenings, date, at, user_id);
 }
 
 Result<std::optional<std::string>> live_entry_date(db::Db& db, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kLiveEntryDate, id);
 }
 
 Result<void> void_cash_entry(db::Db& db, std::int64_t id, const std::string& at, std::int64_t user_id,
                              const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kVoidEntry, id, at, user_id, reason);
 }
 
 Result<std::optional<std::int64_t>> entered_opening(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kEnteredOpening, date);
 }
 
@@ -183,7 +183,7 @@ std::vector<Denomination> read_stored_denominations(const std::optional<std::str
 }
 
 Result<std::optional<DayClose>> load_day_close(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLoadClose));
     stmt.bind(1, date);
     if (!TRY(stmt.step())) return std::optional<DayClose>();
@@ -204,13 +204,13 @@ Result<std::optional<DayClose>> load_day_close(db::Db& db, const std::string& da
 }
 
 Result<bool> day_is_closed(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto closed = TRY(db.query_int(kDayClosed, date));
     return closed.value_or(0) != 0;
 }
 
 Result<std::optional<CarriedCash>> last_close_before(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kLastCloseBefore));
     stmt.bind(1, date);
     if (!TRY(stmt.step())) return std::optional<CarriedCash>();
@@ -223,20 +223,20 @@ Result<std::optional<CarriedCash>> last_close_before(db::Db& db, const std::stri
 }
 
 Result<void> upsert_day_close(db::Db& db, const NewDayClose& c) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpsertClose, c.uuid, c.businessDate, c.openingPaisa, c.expectedPaisa, c.countedPaisa,
                   c.differencePaisa, c.denominationsJson, c.summaryJson, c.note, c.at, c.userId);
 }
 
 Result<bool> reopen_day_close(db::Db& db, const std::string& date, const std::string& at, std::int64_t user_id,
                               const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kReopen, date, at, user_id, reason));
     return db.changes() > 0;
 }
 
 Result<std::vector<ShiftRow>> day_shifts(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kDayShifts));
     stmt.bind(1, date);
     std::vector<ShiftRow> out;
@@ -259,7 +259,7 @@ Result<std::vector<ShiftRow>> day_shifts(db::Db& db, const std::string& date) {
 }
 
 Result<std::optional<OpenShift>> open_shift(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kOpenShift));
     if (!TRY(stmt.step())) return std::optional<OpenShift>();
     db::RowReader r(stmt);
@@ -270,12 +270,12 @@ Result<std::optional<OpenShift>> open_shift(db::Db& db) {
 
 Result<void> insert_shift(db::Db& db, const std::string& uuid, const std::string& date, std::int64_t user_id,
                           const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertShift, uuid, date, user_id, at);
 }
 
 Result<void> end_shift(db::Db& db, const ShiftEnd& e) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kEndShift, e.id, e.at, e.expectedPaisa, e.countedPaisa, e.handedToUserId, e.note);
 }
 

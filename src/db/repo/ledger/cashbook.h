@@ -4,7 +4,7 @@
 // Cash-book rows are never deleted or edited; voiding marks them once. One day_closes row per
 // business date, "closed" or "reopened"; closing again updates the same row. At most one shift
 // has no end.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kPayTips = "UPDATE tips SET paid_out_at = ?2, paid_ou
 }  // namespace
 
 Result<std::vector<TipRow>> list_tip_rows(db::Db& db, std::optional<std::int64_t> invoice_id, bool unpaid_only) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kTipRows));
     stmt.bind(1, invoice_id).bind(2, unpaid_only);
     std::vector<TipRow> out;
@@ -44,19 +44,19 @@ Result<std::vector<TipRow>> list_tip_rows(db::Db& db, std::optional<std::int64_t
 }
 
 Result<std::optional<std::string>> live_invoice_date(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kLiveInvoiceDate, invoice_id);
 }
 
 Result<void> insert_tip(db::Db& db, const std::string& uuid, std::int64_t invoice_id, std::int64_t staff_id,
                         std::int64_t amount_paisa, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertTip, uuid, invoice_id, staff_id, amount_paisa, at);
 }
 
 Result<std::int64_t> pay_out_tips(db::Db& db, std::int64_t staff_id, const std::string& at, const std::string& date,
                                   std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kPayTips, staff_id, at, date, user_id));
     return db.changes();
 }

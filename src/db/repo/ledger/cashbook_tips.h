@@ -1,6 +1,6 @@
 // Tips left for staff on invoices and their payout from the drawer. Rows are never deleted; the
 // three payout columns are set together, once.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

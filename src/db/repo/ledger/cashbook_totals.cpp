@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -204,7 +204,7 @@ bool is_cash_book_line(K kind) {
 }  // namespace
 
 Result<LineTotal> cash_line_total(db::Db& db, CashLineKind kind, const std::string& from, const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(line_statement(kind)));
     stmt.bind(1, from).bind(2, to);
     if (is_cash_book_line(kind)) stmt.bind(3, to_text(kind));
@@ -217,7 +217,7 @@ Result<LineTotal> cash_line_total(db::Db& db, CashLineKind kind, const std::stri
 
 Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string& from, const std::string& to,
                                                    bool whole_tables) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(whole_tables ? kLineTotalsWholeTables : kLineTotalsByInvoiceDate));
     stmt.bind(1, from).bind(2, to);
     std::array<LineTotal, 15> totals{};
@@ -236,7 +236,7 @@ Result<std::array<LineTotal, 15>> cash_line_totals(db::Db& db, const std::string
 }
 
 Result<std::vector<CashMove>> cash_moves(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kMoves));
     stmt.bind(1, date);
     std::vector<CashMove> out;
@@ -257,7 +257,7 @@ Result<std::vector<CashMove>> cash_moves(db::Db& db, const std::string& date) {
 }
 
 Result<std::vector<NonCash>> non_cash_takings(db::Db& db, const std::string& date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kNonCash));
     stmt.bind(1, date);
     std::vector<NonCash> out;

@@ -6,7 +6,7 @@
 // money was recorded, so nothing is counted twice. A row carrying a payment type counts as cash
 // when that type has is_cash = 1; tips, exchange refunds, cash purchases and cash-book entries
 // carry none and always count.
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <array>

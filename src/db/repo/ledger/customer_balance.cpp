@@ -1,9 +1,9 @@
 #include "db/repo/ledger/customer_balance.h"
 
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/split_sum.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -41,7 +41,7 @@ constexpr const char* kStoreBalanceSql = "UPDATE customers SET balance_paisa = ?
 }  // namespace
 
 Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kBalanceTermsSql));
     stmt.bind(1, customer_id);
     return db::read_split_terms<kBalanceTermCount>(stmt, "customer balance");
@@ -49,7 +49,7 @@ Result<BalanceTerms> customer_balance_terms(db::Db& db, std::int64_t customer_id
 
 Result<void> store_customer_balance(db::Db& db, std::int64_t customer_id, std::int64_t balance_paisa,
                                     const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kStoreBalanceSql, customer_id, balance_paisa, at);
 }
 

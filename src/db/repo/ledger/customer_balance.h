@@ -3,7 +3,7 @@
 //
 // Each term is the sum over the customer's live rows of one source, signed as its effect on what
 // the customer owes (+ owes more); adding them up, in checked arithmetic, is the caller's.
-// REQUIRES (all): the caller holds the connection lock; the store runs inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <array>

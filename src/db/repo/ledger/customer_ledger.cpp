@@ -1,7 +1,7 @@
 #include "db/repo/ledger/customer_ledger.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -76,7 +76,7 @@ constexpr const char* kDebtors = "SELECT c.id, c.name, c.phone, c.balance_paisa,
 }  // namespace
 
 Result<std::vector<StatementEntry>> statement_lines(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kStatementLines));
     stmt.bind_all(customer_id);
     std::vector<StatementEntry> lines;
@@ -98,7 +98,7 @@ Result<std::vector<StatementEntry>> statement_lines(db::Db& db, std::int64_t cus
 }
 
 Result<std::vector<DebtorLine>> debtor_lines(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kDebtorLines));
     std::vector<DebtorLine> lines;
     while (TRY(stmt.step())) {
@@ -114,7 +114,7 @@ Result<std::vector<DebtorLine>> debtor_lines(db::Db& db) {
 }
 
 Result<std::vector<Debtor>> debtors(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kDebtors));
     std::vector<Debtor> rows;
     while (TRY(stmt.step())) {

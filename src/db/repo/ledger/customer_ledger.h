@@ -4,7 +4,7 @@
 //
 // Every line is the effect on what the customer owes (+ owes more); soft-deleted rows are never
 // read. The order is date, then created_at, then the row id, all ascending.
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

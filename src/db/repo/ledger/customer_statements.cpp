@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -81,7 +81,7 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> store_credit_by_invoice(d
 }  // namespace
 
 Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kStatementAmounts));
     stmt.bind_all(customer_id);
     std::vector<StatementAmount> lines;
@@ -97,12 +97,12 @@ Result<std::vector<StatementAmount>> statement_amounts(db::Db& db, std::int64_t 
 }
 
 Result<std::optional<std::string>> earliest_promise_date(db::Db& db, std::int64_t customer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kEarliestPromise, customer_id);
 }
 
 Result<CustomerStatements> customer_statements(db::Db& db, const std::vector<std::int64_t>& customer_ids) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // No debtor, no statement to read: the shop's whole history would be read for nothing.
     if (customer_ids.empty()) return CustomerStatements{};
     std::unordered_map<std::int64_t, std::uint32_t> position;

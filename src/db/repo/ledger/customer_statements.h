@@ -1,7 +1,7 @@
 // The customer statement's amounts: one customer's lines and promised date, or those of many
 // customers read in one pass (the credit reminders and the due list's balances).
 //
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/ledger/due_list.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -90,7 +90,7 @@ DueRow read_due_row(db::RowReader& r) {
 }  // namespace
 
 Result<std::vector<DueRow>> due_rows(db::Db& db, const DueQuery& q) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     DueSql sql(q.today, q.kind, q.dateTo);
     sql.add(q.includeDismissed ? kDueOpenOrDismissed : kDueOpen);
     if (q.dateFrom) sql.add(kDueFrom, *q.dateFrom);
@@ -107,18 +107,18 @@ Result<std::vector<DueRow>> due_rows(db::Db& db, const DueQuery& q) {
 }
 
 Result<std::int64_t> count_open_due(db::Db& db, std::string_view kind, const std::string& date_to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCountOpenDue, kind, date_to)).value_or(0);
 }
 
 Result<bool> touch_reminder(db::Db& db, std::int64_t schedule_id, bool dismiss, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kTouchReminder, schedule_id, dismiss, now_text));
     return db.changes() > 0;
 }
 
 Result<void> insert_outcome(db::Db& db, const NewOutcome& o) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertOutcome, o.uuid, o.scheduleId, std::string(to_text(o.outcome)), o.note, o.at, o.userId);
 }
 

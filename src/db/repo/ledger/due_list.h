@@ -1,7 +1,7 @@
 // The due list: the reminders due, with their customers and vehicles as the calls screen shows
 // them, and the outcome of each call.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

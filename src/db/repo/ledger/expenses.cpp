@@ -3,8 +3,8 @@
 #include <string_view>
 #include <variant>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -133,7 +133,7 @@ Recurring parse_recurring(std::string_view text) {
 }
 
 Result<std::vector<MoneyCategory>> list_money_categories(db::Db& db, MoneyKind kind) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCategories));
     stmt.bind(1, category_kind(kind));
     std::vector<MoneyCategory> out;
@@ -151,35 +151,35 @@ Result<std::vector<MoneyCategory>> list_money_categories(db::Db& db, MoneyKind k
 }
 
 Result<bool> category_name_taken(db::Db& db, MoneyKind kind, const std::string& name, std::optional<std::int64_t> id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kNameTaken, category_kind(kind), name, id)).value_or(0) != 0;
 }
 
 Result<void> insert_category(db::Db& db, const std::string& uuid, MoneyKind kind, const std::string& name,
                              bool is_active, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertCategory, uuid, category_kind(kind), name, is_active, at);
 }
 
 Result<bool> update_category(db::Db& db, std::int64_t id, MoneyKind kind, const std::string& name, bool is_active,
                              const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kUpdateCategory, id, name, is_active, at, category_kind(kind)));
     return db.changes() > 0;
 }
 
 Result<bool> category_is_usable(db::Db& db, std::int64_t id, MoneyKind kind) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kCategoryUsable, id, category_kind(kind))).value_or(0) != 0;
 }
 
 Result<bool> payment_type_usable(db::Db& db, std::int64_t payment_type_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kPaymentTypeUsable, payment_type_id)).value_or(0) != 0;
 }
 
 Result<std::optional<MoneyRow>> load_money_row(db::Db& db, MoneyKind kind, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(std::string(row_select(kind)) + std::string(kLiveById)));
     stmt.bind(1, id);
     if (!TRY(stmt.step())) return std::optional<MoneyRow>();
@@ -187,7 +187,7 @@ Result<std::optional<MoneyRow>> load_money_row(db::Db& db, MoneyKind kind, std::
 }
 
 Result<std::int64_t> insert_money(db::Db& db, MoneyKind kind, const std::string& uuid, const MoneyWrite& m) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (kind == MoneyKind::expense) {
         TRY(db.run(kInsertExpense, uuid, m.businessDate, m.categoryId, m.amountPaisa, m.paymentTypeId, m.reference,
                    m.description, m.staffId, std::string(to_text(m.recurring)), m.at, m.userId));
@@ -199,7 +199,7 @@ Result<std::int64_t> insert_money(db::Db& db, MoneyKind kind, const std::string&
 }
 
 Result<void> update_money(db::Db& db, MoneyKind kind, std::int64_t id, const MoneyWrite& m) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (kind == MoneyKind::expense) {
         return db.run(kUpdateExpense, id, m.businessDate, m.categoryId, m.amountPaisa, m.paymentTypeId, m.reference,
                       m.description, m.staffId, std::string(to_text(m.recurring)), m.at, m.userId);
@@ -210,12 +210,12 @@ Result<void> update_money(db::Db& db, MoneyKind kind, std::int64_t id, const Mon
 
 Result<void> soft_delete_money(db::Db& db, MoneyKind kind, std::int64_t id, const std::string& at, std::int64_t user_id,
                                const std::string& reason) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kind == MoneyKind::expense ? kDeleteExpense : kDeleteRevenue, id, at, user_id, reason);
 }
 
 Result<MoneyPage> money_page(db::Db& db, MoneyKind kind, const MoneyQuery& q) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const Where where = money_where(q);
     const std::string select = std::string(row_select(kind));
     const std::string from = select.substr(select.find(" FROM")) + where.text;
@@ -241,7 +241,7 @@ Result<MoneyPage> money_page(db::Db& db, MoneyKind kind, const MoneyQuery& q) {
 }
 
 Result<std::vector<RecurringParent>> recurring_parents(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kRecurringParents));
     std::vector<RecurringParent> out;
     while (TRY(stmt.step())) {
@@ -258,7 +258,7 @@ Result<std::vector<RecurringParent>> recurring_parents(db::Db& db) {
 
 Result<std::int64_t> insert_recurring_copy(db::Db& db, std::int64_t parent_id, const std::string& uuid,
                                            const std::string& date, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertCopy, parent_id, uuid, date, at));
     return db.changes();
 }

@@ -3,7 +3,7 @@
 // Both tables share their core columns; expenses add a staff member, a recurrence and the parent a
 // copy was made from. Categories of both live in expense_categories, kind 'expense' or 'income',
 // and are never deleted. Money rows are soft-deleted; no read here returns a deleted one.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "db/repo/ledger/reminder_pending.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -14,7 +14,7 @@ constexpr const char* kMarkWholeShop = "INSERT OR IGNORE INTO reminder_pending (
 }  // namespace
 
 Result<std::vector<std::int64_t>> pending_reminder_customers(db::Db& db, std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kPending));
     stmt.bind_all(limit);
     std::vector<std::int64_t> ids;
@@ -23,11 +23,14 @@ Result<std::vector<std::int64_t>> pending_reminder_customers(db::Db& db, std::in
 }
 
 Result<void> clear_pending_reminders(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (customer) return db.run(kClearOne, *customer);
     return db.run(kClearAll);
 }
 
-Result<void> mark_whole_shop_pending(db::Db& db) { return db.run(kMarkWholeShop, kWholeShopPending); }
+Result<void> mark_whole_shop_pending(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kMarkWholeShop, kWholeShopPending);
+}
 
 }  // namespace tdm::repo

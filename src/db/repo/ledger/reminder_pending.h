@@ -1,7 +1,7 @@
 // The customers whose reminders wait for a rebuild (reminder_pending, kept by triggers with every
 // write to what the rebuild reads). Customer 0 stands for the whole shop.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "db/repo/ledger/reminder_rules.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -28,7 +28,7 @@ ReminderRule read_rule(db::RowReader& r) {
 }  // namespace
 
 Result<std::vector<ReminderRule>> list_reminder_rules(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kAllRules));
     std::vector<ReminderRule> rules;
     while (TRY(stmt.step())) rules.push_back(TRY(db::read_whole_row(stmt, read_rule, "reminder_rules")));
@@ -36,7 +36,7 @@ Result<std::vector<ReminderRule>> list_reminder_rules(db::Db& db) {
 }
 
 Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kOneRule));
     stmt.bind_all(std::string(to_text(kind)));
     if (!TRY(stmt.step())) {
@@ -48,13 +48,13 @@ Result<ReminderRule> load_reminder_rule(db::Db& db, ReminderKind kind) {
 }
 
 Result<void> update_reminder_rule(db::Db& db, const ReminderRule& r, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateRule, r.kind, r.isEnabled, r.daysBefore, r.intervalDays, r.intervalKm, r.thresholdPaisa,
                   r.minAgeDays, now_text);
 }
 
 Result<std::int64_t> reminder_days_before(db::Db& db, std::string_view kind) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto days = TRY(db.query_int(kDaysBefore, kind));
     return days.value_or(0);
 }

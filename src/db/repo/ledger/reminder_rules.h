@@ -1,7 +1,7 @@
 // The reminder rules: the five kinds of reminder and, for each, whether it is on and how early it
 // falls due (services/ledger/reminder_rules.h holds their checks).
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

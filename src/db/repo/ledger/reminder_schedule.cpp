@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "db/contracts.h"
 #include "db/repo/ledger/shop_or_customer_rows.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -91,12 +91,12 @@ StoredReminder read_stored(db::RowReader& r) {
 }  // namespace
 
 Result<std::vector<StoredReminder>> live_reminders(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<StoredReminder>(db, kLiveReminders, customer, read_stored, "customer_id = ?1");
 }
 
 Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vector<std::string>& keys) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (keys.empty()) return std::vector<StoredReminder>();
     auto stmt = TRY(db.prepare(kRemindersByKey));
     stmt.bind(1, json_array(keys, append_json_text));
@@ -106,7 +106,7 @@ Result<std::vector<StoredReminder>> reminders_by_key(db::Db& db, const std::vect
 }
 
 Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (rows.empty()) return {};
     return db.run(kInsertReminders,
                   json_array(rows,
@@ -138,7 +138,7 @@ Result<void> insert_reminders(db::Db& db, std::span<const NewReminder> rows, con
 }
 
 Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (rows.empty()) return {};
     return db.run(kRewriteReminders,
                   json_array(rows,
@@ -160,19 +160,19 @@ Result<void> rewrite_reminders(db::Db& db, std::span<const ReminderRewrite> rows
 }
 
 Result<void> touch_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (ids.empty()) return {};
     return db.run(kTouchReminders, json_ids(ids), now_text);
 }
 
 Result<void> close_reminders(db::Db& db, std::span<const std::int64_t> ids, const std::string& now_text) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (ids.empty()) return {};
     return db.run(kCloseReminders, json_ids(ids), now_text);
 }
 
 Result<std::int64_t> count_open_reminders(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto count = TRY(db.query_int(kCountOpen));
     return count.value_or(0);
 }

@@ -1,7 +1,7 @@
 // The reminder schedule's rows as a rebuild reads and writes them: what is stored, and the new,
 // rewritten, touched and closed rows (services/ledger/reminders.h).
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "db/repo/ledger/reminder_sources.h"
 
+#include "db/contracts.h"
 #include "db/repo/ledger/shop_or_customer_rows.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -60,7 +60,7 @@ constexpr const char* kCreditSources =
 }  // namespace
 
 Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<ServiceSource>(
         db, kServiceSources, customer,
         [](db::RowReader& r) {
@@ -70,7 +70,7 @@ Result<std::vector<ServiceSource>> service_sources(db::Db& db, std::optional<std
 }
 
 Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<RotationSource>(
         db, kRotationSources, customer,
         [](db::RowReader& r) {
@@ -80,7 +80,7 @@ Result<std::vector<RotationSource>> rotation_sources(db::Db& db, std::optional<s
 }
 
 Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<ProductSource>(
         db, kProductSources, customer,
         [](db::RowReader& r) {
@@ -91,7 +91,7 @@ Result<std::vector<ProductSource>> product_sources(db::Db& db, std::optional<std
 }
 
 Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<DormantSource>(
         db, kDormantSources, customer,
         [](db::RowReader& r) {
@@ -101,7 +101,7 @@ Result<std::vector<DormantSource>> dormant_sources(db::Db& db, std::optional<std
 }
 
 Result<std::vector<CreditSource>> credit_sources(db::Db& db, std::optional<std::int64_t> customer) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return rows_of_shop_or_customer<CreditSource>(
         db, kCreditSources, customer,
         [](db::RowReader& r) {

@@ -2,7 +2,7 @@
 // vehicles due a service or a tyre rotation, the product lines due again, the customers gone quiet
 // and those who owe. Each list is of the whole shop, or of one customer when one is given.
 //
-// REQUIRES (all): the caller holds the connection lock.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
 
 namespace tdm::repo {
@@ -28,9 +29,11 @@ inline std::string for_one_customer(std::string_view sql, std::string_view condi
 }
 
 // Runs `sql` for the whole shop, or for `customer` when given, and reads each row with `read`.
+// REQUIRES: connection locked.
 template <typename Row, typename Read>
 Result<std::vector<Row>> rows_of_shop_or_customer(db::Db& db, const char* sql, std::optional<std::int64_t> customer,
                                                   Read read, std::string_view one_customer = {}) {
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(customer && !one_customer.empty() ? for_one_customer(sql, one_customer) : sql));
     stmt.bind_all(customer);
     std::vector<Row> rows;

@@ -1,10 +1,10 @@
 #include "db/repo/ledger/supplier_ledger.h"
 
 #include "core/instant.h"
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/row_reader.h"
 #include "db/split_sum.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -79,7 +79,7 @@ constexpr std::string_view kPoSupplier = "SELECT supplier_id FROM purchase_order
 }  // namespace
 
 Result<SupplierBalanceTerms> supplier_balance_terms(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kBalance));
     stmt.bind(1, supplier_id);
     const auto terms = TRY(db::read_split_terms<kBalanceTerms>(stmt, "supplier balance"));
@@ -89,12 +89,12 @@ Result<SupplierBalanceTerms> supplier_balance_terms(db::Db& db, std::int64_t sup
 
 Result<void> set_supplier_balance(db::Db& db, std::int64_t supplier_id, std::int64_t balance_paisa,
                                   const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetBalance, supplier_id, balance_paisa, now);
 }
 
 Result<std::vector<LedgerRow>> supplier_document_rows(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kDocuments));
     s.bind(1, supplier_id);
     std::vector<LedgerRow> rows;
@@ -115,7 +115,7 @@ Result<std::vector<LedgerRow>> supplier_document_rows(db::Db& db, std::int64_t s
 }
 
 Result<std::vector<SupplierPaymentLine>> supplier_payment_lines(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kPaymentLines));
     s.bind(1, supplier_id);
     std::vector<SupplierPaymentLine> lines;
@@ -137,42 +137,42 @@ Result<std::vector<SupplierPaymentLine>> supplier_payment_lines(db::Db& db, std:
 }
 
 Result<std::optional<std::string>> supplier_company_name(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kCompanyName, supplier_id);
 }
 
 Result<bool> live_supplier_exists(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kLiveSupplier, supplier_id)).value_or(0) != 0;
 }
 
 Result<bool> live_po_of_supplier(db::Db& db, std::int64_t po_id, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kLivePoOfSupplier, po_id, supplier_id)).value_or(0) != 0;
 }
 
 Result<std::int64_t> supplier_cash_type_id(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto id = TRY(db.query_int(kCashType));
     if (!id) return AppError::database("no cash payment type");
     return *id;
 }
 
 Result<bool> supplier_payment_type_usable(db::Db& db, std::int64_t payment_type_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kTypeUsable, payment_type_id)).value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_supplier_payment(db::Db& db, const SupplierPaymentRecord& p, std::int64_t user_id,
                                              const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertPayment, new_ulid_at(now), p.supplierId, p.poId, p.businessDate, p.amountPaisa, p.paymentTypeId,
                p.reference, p.note, now, user_id));
     return db.last_insert_id();
 }
 
 Result<std::optional<LiveSupplierPayment>> live_supplier_payment(db::Db& db, std::int64_t payment_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLivePayment));
     s.bind(1, payment_id);
     if (!TRY(s.step())) return std::optional<LiveSupplierPayment>();
@@ -188,17 +188,17 @@ Result<std::optional<LiveSupplierPayment>> live_supplier_payment(db::Db& db, std
 
 Result<void> soft_delete_supplier_payment(db::Db& db, std::int64_t payment_id, std::int64_t user_id,
                                           const std::string& reason, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kDeletePayment, payment_id, now, user_id, reason);
 }
 
 Result<std::int64_t> po_payments_sum(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kPoPaymentsSum, po_id)).value_or(0);
 }
 
 Result<std::optional<std::int64_t>> po_supplier_id(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kPoSupplier));
     s.bind(1, po_id);
     if (!TRY(s.step())) return AppError::database("purchase order row missing");

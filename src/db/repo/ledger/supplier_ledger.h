@@ -3,7 +3,7 @@
 //
 // The balance is opening balances + what orders owe (kPoPayableExpr) - live payments - debit
 // notes, summed from the live rows each time; the statement walks the same rows in date order.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

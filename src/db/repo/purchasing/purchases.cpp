@@ -3,8 +3,8 @@
 #include "core/image.h"
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -171,7 +171,7 @@ Result<PoItemView> read_item(const db::Stmt& s) {
 }  // namespace
 
 Result<PoView> load_po_view(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     PoView view;
     {
         auto lines = TRY(db.prepare(kViewLines));
@@ -215,7 +215,7 @@ Result<PoView> load_po_view(db::Db& db, std::int64_t po_id) {
 }
 
 Result<std::vector<SupplierPaymentRow>> load_supplier_payment_rows(db::Db& db, PaymentsOf of, std::int64_t id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(of == PaymentsOf::order ? kPaymentsOfOrder : kPaymentsOfSupplier));
     s.bind(1, id);
     std::vector<SupplierPaymentRow> rows;
@@ -228,12 +228,12 @@ Result<std::vector<SupplierPaymentRow>> load_supplier_payment_rows(db::Db& db, P
 }
 
 Result<std::int64_t> po_payable(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kPayable, po_id)).value_or(0);
 }
 
 Result<Page<PoRow>> list_po_rows(db::Db& db, const PoListQuery& query) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string where = "1 = 1";
     int params = 0;
     // Each condition names its parameter by position, so the two statements bind the same list.
@@ -288,7 +288,7 @@ Result<Page<PoRow>> list_po_rows(db::Db& db, const PoListQuery& query) {
 }
 
 Result<std::optional<PoEditState>> po_edit_state(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kEditState));
     s.bind(1, po_id);
     if (!TRY(s.step())) return std::optional<PoEditState>();
@@ -299,7 +299,7 @@ Result<std::optional<PoEditState>> po_edit_state(db::Db& db, std::int64_t po_id)
 }
 
 Result<std::optional<PoHead>> live_po_head(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLiveHead));
     s.bind(1, po_id);
     if (!TRY(s.step())) return std::optional<PoHead>();
@@ -312,7 +312,7 @@ Result<std::optional<PoHead>> live_po_head(db::Db& db, std::int64_t po_id) {
 Result<std::int64_t> insert_po(db::Db& db, const std::string& uuid, const std::string& po_no, std::int64_t seq,
                                const PoHeaderRow& r, const std::string& order_date, std::int64_t user_id,
                                const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertPo, uuid, po_no, seq, r.supplierId, r.warehouseId, r.supplierInvoiceNo, r.status, order_date,
                r.subtotalPaisa, r.discountPaisa, r.otherChargesPaisa, r.totalPaisa, r.notes, now, user_id));
     return db.last_insert_id();
@@ -320,28 +320,31 @@ Result<std::int64_t> insert_po(db::Db& db, const std::string& uuid, const std::s
 
 Result<void> update_po(db::Db& db, std::int64_t po_id, const PoHeaderRow& r, std::int64_t user_id,
                        const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdatePo, po_id, r.supplierId, r.warehouseId, r.supplierInvoiceNo, r.status, r.subtotalPaisa,
                   r.discountPaisa, r.otherChargesPaisa, r.totalPaisa, r.notes, now, user_id);
 }
 
 Result<void> set_po_bill_image(db::Db& db, std::int64_t po_id, const std::optional<db::Blob>& bytes,
                                const std::optional<std::string>& media_type) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetBillImage, po_id, bytes, media_type);
 }
 
-Result<void> delete_po_items(db::Db& db, std::int64_t po_id) { return db.run(kDeleteItems, po_id); }
+Result<void> delete_po_items(db::Db& db, std::int64_t po_id) {
+    TDM_REQUIRES_LOCK(db);
+    return db.run(kDeleteItems, po_id);
+}
 
 Result<void> insert_po_item(db::Db& db, std::int64_t po_id, const PoItemRow& r, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertItem, new_ulid_at(now), po_id, r.variantId, r.unitId, r.qtyOrderedMilli, r.pricePaisa,
                   r.retailPricePaisa, r.discountedPricePaisa, r.updatePrices, r.batchNo, r.mfgDate, r.expiryDate,
                   r.factorMilli, r.lineNo);
 }
 
 Result<std::vector<std::int64_t>> po_item_ids(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kItemIds));
     s.bind(1, po_id);
     std::vector<std::int64_t> ids;
@@ -354,24 +357,24 @@ Result<std::vector<std::int64_t>> po_item_ids(db::Db& db, std::int64_t po_id) {
 }
 
 Result<void> set_po_cancelled(db::Db& db, std::int64_t po_id, std::int64_t user_id, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kCancel, po_id, now, user_id);
 }
 
 Result<void> set_po_paid(db::Db& db, std::int64_t po_id, std::int64_t paid_paisa) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetPaid, po_id, paid_paisa);
 }
 
 Result<void> soft_delete_po(db::Db& db, std::int64_t po_id, std::int64_t user_id, const std::string& reason,
                             const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kDeletePayments, po_id, now, user_id, reason));
     return db.run(kDeletePo, po_id, now, user_id, reason);
 }
 
 Result<std::optional<ReceiptItem>> receipt_item(db::Db& db, std::int64_t item_id, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kReceiptItem));
     s.bind_all(item_id, po_id);
     if (!TRY(s.step())) return std::optional<ReceiptItem>();
@@ -383,24 +386,24 @@ Result<std::optional<ReceiptItem>> receipt_item(db::Db& db, std::int64_t item_id
 }
 
 Result<void> set_item_snapshot(db::Db& db, std::int64_t item_id, std::int64_t old_cost, std::int64_t old_retail) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSnapshot, item_id, old_cost, old_retail);
 }
 
 Result<bool> batch_taken_on_order(db::Db& db, std::int64_t po_id, std::int64_t item_id, const std::string& batch_no) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kBatchTaken, po_id, item_id, batch_no)).value_or(0) != 0;
 }
 
 Result<void> add_item_receipt(db::Db& db, std::int64_t item_id, std::int64_t qty_milli, const std::string& batch_no,
                               const std::optional<std::string>& expiry_date,
                               const std::optional<std::string>& mfg_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kAddReceipt, item_id, qty_milli, batch_no, expiry_date, mfg_date);
 }
 
 Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     ReceiptCounts c;
     c.outstanding = TRY(db.query_int(kOutstanding, po_id)).value_or(0);
     c.started = TRY(db.query_int(kStarted, po_id)).value_or(0);
@@ -409,19 +412,19 @@ Result<ReceiptCounts> receipt_counts(db::Db& db, std::int64_t po_id) {
 
 Result<void> set_po_receipt(db::Db& db, std::int64_t po_id, const std::string& status, const std::string& business_date,
                             std::int64_t user_id, const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetReceipt, po_id, status, business_date, now, user_id);
 }
 
 Result<std::optional<bool>> unit_is_fractional(db::Db& db, std::int64_t unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto v = TRY(db.query_int(kUnitFractional, unit_id));
     if (!v) return std::optional<bool>();
     return std::optional<bool>(*v != 0);
 }
 
 Result<VariantPrices> variant_prices(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kVariantPrices));
     s.bind(1, variant_id);
     if (!TRY(s.step())) return AppError::database("variant row missing");
@@ -433,25 +436,25 @@ Result<VariantPrices> variant_prices(db::Db& db, std::int64_t variant_id) {
 
 Result<void> set_variant_retail(db::Db& db, std::int64_t variant_id, std::int64_t retail_paisa,
                                 const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetRetail, variant_id, retail_paisa, now);
 }
 
 Result<void> set_variant_discounted(db::Db& db, std::int64_t variant_id, std::optional<std::int64_t> discounted_paisa,
                                     const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetDiscounted, variant_id, discounted_paisa, now);
 }
 
 Result<void> insert_purchase_price_history(db::Db& db, std::int64_t variant_id, std::string_view field,
                                            std::optional<std::int64_t> old_paisa, std::optional<std::int64_t> new_paisa,
                                            std::int64_t po_id, const std::string& now, std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kPriceHistory, new_ulid_at(now), variant_id, field, old_paisa, new_paisa, po_id, now, user_id);
 }
 
 Result<std::optional<SerialHit>> find_serial(db::Db& db, std::int64_t variant_id, const std::string& serial_key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kFindSerial));
     s.bind_all(variant_id, serial_key);
     if (!TRY(s.step())) return std::optional<SerialHit>();
@@ -464,13 +467,13 @@ Result<std::optional<SerialHit>> find_serial(db::Db& db, std::int64_t variant_id
 Result<std::int64_t> insert_serial(db::Db& db, std::int64_t variant_id, const std::string& serial,
                                    const std::string& serial_key, std::int64_t warehouse_id, std::int64_t item_id,
                                    const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertSerial, new_ulid_at(now), variant_id, serial, serial_key, warehouse_id, item_id, now));
     return db.last_insert_id();
 }
 
 Result<bool> po_serials_moved(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kSerialsMoved, po_id)).value_or(0) != 0;
 }
 

@@ -4,7 +4,7 @@
 // What an order owes is one SQL expression (kPoPayableExpr) over an order aliased `po`; the view,
 // the list, the paid-amount refresh and the supplier's balance and ledger embed the same text so
 // they can never disagree.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

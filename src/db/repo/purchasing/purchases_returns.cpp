@@ -2,8 +2,8 @@
 
 #include "core/instant.h"
 #include "core/money.h"
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -30,31 +30,31 @@ constexpr std::string_view kHeader =
 
 Result<std::int64_t> insert_supplier_return(db::Db& db, const SupplierReturnHeader& h, std::int64_t user_id,
                                             const std::string& now) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertReturn, new_ulid_at(now), h.returnNo, h.seq, h.supplierId, h.warehouseId, h.businessDate,
                h.reason, now, user_id));
     return db.last_insert_id();
 }
 
 Result<void> insert_supplier_return_item(db::Db& db, std::int64_t return_id, const SupplierReturnItemRow& row) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertItem, return_id, row.variantId, row.batchId, row.serialId, row.qtyMilli, row.unitCostPaisa);
 }
 
 Result<void> set_supplier_return_total(db::Db& db, std::int64_t return_id, std::int64_t total_paisa) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetTotal, return_id, total_paisa);
 }
 
 Result<std::int64_t> variant_cost_paisa(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto cost = TRY(db.query_int(kVariantCost, variant_id));
     if (!cost) return AppError::database("variant row missing");
     return *cost;
 }
 
 Result<SupplierReturnView> load_supplier_return_view(db::Db& db, std::int64_t return_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     SupplierReturnView view;
     {
         auto items = TRY(db.prepare(kItems));

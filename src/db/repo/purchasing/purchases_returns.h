@@ -1,6 +1,6 @@
 // The debit-note store: goods sent back to a supplier, one row per note and one per portion of
 // stock taken. A note is written once and never changed afterwards.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "core/instant.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
+#include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -85,7 +85,7 @@ void bind_supplier_data(db::Stmt& stmt, const SupplierData& d, const std::string
 }  // namespace
 
 Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q, bool include_inactive) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string sql = kSupplierSelect;
     if (!include_inactive) sql += kActiveSuppliersOnly;
     std::string text = text::trim(q);
@@ -109,7 +109,7 @@ Result<std::vector<Supplier>> list_supplier_rows(db::Db& db, std::string_view q,
 }
 
 Result<std::vector<SupplierName>> active_supplier_names(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kActiveSupplierNamesSql));
     std::vector<SupplierName> out;
     while (TRY(stmt.step())) {
@@ -124,7 +124,7 @@ Result<std::vector<SupplierName>> active_supplier_names(db::Db& db) {
 }
 
 Result<Supplier> load_supplier(db::Db& db, std::int64_t supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kSupplierByIdSql));
     stmt.bind(1, supplier_id);
     if (!TRY(stmt.step())) return AppError::not_found();
@@ -132,14 +132,14 @@ Result<Supplier> load_supplier(db::Db& db, std::int64_t supplier_id) {
 }
 
 Result<bool> supplier_name_taken(db::Db& db, const std::string& company_name, std::optional<std::int64_t> except) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto taken = TRY(db.query_int(kSupplierNameTakenSql, company_name, except));
     return taken.value_or(0) != 0;
 }
 
 Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const std::string& now,
                                      std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kInsertSupplierSql));
     stmt.bind(1, new_ulid_at(now));
@@ -151,7 +151,7 @@ Result<std::int64_t> insert_supplier(db::Db& db, const SupplierData& data, const
 
 Result<void> update_supplier(db::Db& db, std::int64_t supplier_id, const SupplierData& data, const std::string& now,
                              std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::string key = TRY(repo::stored_phone_key(db, data.phone));
     auto stmt = TRY(db.prepare(kUpdateSupplierSql));
     stmt.bind(1, supplier_id);

@@ -7,8 +7,7 @@
 //     column.
 //  3. Deleted rows are invisible to every read here.
 //
-// REQUIRES (all): the caller holds the connection lock; writers run inside its write transaction
-// and check nothing themselves.
+// REQUIRES (all): connection locked. The writers check nothing themselves.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -63,7 +63,7 @@ constexpr std::string_view kCloses = "SELECT business_date, counted_cash_paisa, 
 }  // namespace
 
 Result<std::vector<DayCashMove>> cash_moves_by_day(db::Db& db, const std::string& from, const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::vector<DayCashMove> moves;
     for (auto sql : kDayMoves) {
         auto stmt = TRY(db.prepare(sql));
@@ -82,7 +82,7 @@ Result<std::vector<DayCashMove>> cash_moves_by_day(db::Db& db, const std::string
 }
 
 Result<std::vector<DayValue>> cash_openings_by_day(db::Db& db, const std::string& from, const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kEnteredOpenings));
     stmt.bind(1, from).bind(2, to);
     std::vector<DayValue> openings;
@@ -98,7 +98,7 @@ Result<std::vector<DayValue>> cash_openings_by_day(db::Db& db, const std::string
 }
 
 Result<std::vector<ClosedDay>> closed_days(db::Db& db, const std::string& from, const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kCloses));
     stmt.bind(1, from).bind(2, to);
     std::vector<ClosedDay> closes;

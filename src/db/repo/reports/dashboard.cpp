@@ -1,8 +1,8 @@
 #include "db/repo/reports/dashboard.h"
 
+#include "db/contracts.h"
 #include "db/repo/reports/stock_figures.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -91,33 +91,33 @@ Result<CustomerCounts> count_pair(db::Db& db, std::string_view sql, const Report
 }  // namespace
 
 Result<StockAttention> stock_attention(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto figures = TRY(stock_figures(db));
     return StockAttention{figures.lowStock, figures.belowZero};
 }
 
 Result<std::int64_t> count_vehicles_due(db::Db& db, const std::string& until) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return count(db, kVehiclesDue, until);
 }
 
 Result<std::int64_t> count_promises_due(db::Db& db, const std::string& today) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return count(db, kPromisesDue, today);
 }
 
 Result<std::int64_t> count_open_jobs(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kOpenJobs)).value_or(0);
 }
 
 Result<std::int64_t> count_expiring(db::Db& db, const std::string& until) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return count(db, kExpiring, until);
 }
 
 Result<std::vector<TopRow>> best_sellers(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, best_sellers_sql(), filter));
     std::vector<TopRow> rows;
     while (TRY(stmt.step())) {
@@ -133,7 +133,7 @@ Result<std::vector<TopRow>> best_sellers(db::Db& db, const ReportFilter& filter)
 }
 
 Result<std::vector<DayValue>> day_values(db::Db& db, DayMeasure measure, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, day_sql(measure), filter));
     std::vector<DayValue> values;
     while (TRY(stmt.step())) {
@@ -148,17 +148,17 @@ Result<std::vector<DayValue>> day_values(db::Db& db, DayMeasure measure, const R
 }
 
 Result<CustomerCounts> customer_counts(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return count_pair(db, customer_counts_sql(), filter);
 }
 
 Result<CustomerCounts> repeat_customers(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return count_pair(db, repeat_customers_sql(), filter);
 }
 
 Result<std::vector<TopCustomer>> top_customers(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, top_customers_sql(), filter));
     std::vector<TopCustomer> rows;
     while (TRY(stmt.step())) {

@@ -1,6 +1,6 @@
 #include "db/repo/reports/line_walk.h"
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -12,7 +12,7 @@ constexpr std::int64_t kShareDivisor = 2;
 }  // namespace
 
 Result<LineWalk> choose_line_walk(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     // Both counts read indexes only; the highest id stands for the number of invoices ever written.
     const auto in_period = TRY(db.query_int("SELECT COUNT(*) FROM invoices WHERE business_date BETWEEN ?1 AND ?2",
                                             filter.dateFrom, filter.dateTo))
@@ -28,7 +28,7 @@ std::string_view invoice_lines_join(LineWalk walk) {
 }
 
 Result<std::string_view> walk_sql(db::Db& db, const ReportFilter& filter, const WalkSql& sql) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return sql.of(TRY(choose_line_walk(db, filter)));
 }
 

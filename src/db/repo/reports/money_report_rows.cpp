@@ -1,13 +1,13 @@
 #include "db/repo/reports/money_report_rows.h"
 
+#include "db/contracts.h"
 #include "db/repo/reports/report_cells.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
 Result<std::vector<report_table::Row>> receivable_rows(db::Db& db, const ReportFilter& filter,
                                                        const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT name, phone, balance_paisa FROM customers WHERE deleted_at IS NULL AND balance_paisa > 0 "
         "AND (:customer IS NULL OR id = :customer) ORDER BY balance_paisa DESC, name, id";
@@ -16,7 +16,7 @@ Result<std::vector<report_table::Row>> receivable_rows(db::Db& db, const ReportF
 
 Result<std::vector<report_table::Row>> recovery_rows(db::Db& db, const ReportFilter& filter,
                                                      const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT cp.business_date, c.name, COALESCE(t.name, ''), "
         "COALESCE((SELECT invoice_no FROM invoices WHERE id = cp.invoice_id), cp.reference), COALESCE(u.name, ''), "
@@ -30,7 +30,7 @@ Result<std::vector<report_table::Row>> recovery_rows(db::Db& db, const ReportFil
 
 Result<std::vector<report_table::Row>> expense_category_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql = "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM expenses m "
                                 "JOIN expense_categories ec ON ec.id = m.category_id "
                                 "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "
@@ -40,7 +40,7 @@ Result<std::vector<report_table::Row>> expense_category_rows(db::Db& db, const R
 
 Result<std::vector<report_table::Row>> revenue_category_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql = "SELECT ec.name, COUNT(*), SUM(m.amount_paisa) FROM revenues m "
                                 "JOIN expense_categories ec ON ec.id = m.category_id "
                                 "WHERE m.deleted_at IS NULL AND m.business_date BETWEEN :from AND :to "

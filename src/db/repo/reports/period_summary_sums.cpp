@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/repo/reports/stock_figures.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -109,7 +109,7 @@ std::int64_t at(const std::vector<std::int64_t>& row, std::size_t index) { retur
 }  // namespace
 
 Result<InvoiceSums> period_invoice_sums(db::Db& db, const ReportFilter& filter, LineWalk walk) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto row = TRY(query_int_row(db, period_sql(kInvoiceTotals, walk), filter));
     InvoiceSums sums;
     sums.invoices = at(row, 0);
@@ -126,91 +126,91 @@ Result<InvoiceSums> period_invoice_sums(db::Db& db, const ReportFilter& filter, 
 }
 
 Result<LineGroups> period_line_groups(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_line_groups(db, kLineGroups, filter);
 }
 
 Result<std::unordered_set<std::int64_t>> filtered_product_ids(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_id_set(db, kFilteredProducts, filter);
 }
 
 // These sets take no restriction; the statements go through prepare_report like every other.
 Result<std::unordered_set<std::int64_t>> tyre_product_ids(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_id_set(db, kTyreProducts, ReportFilter{});
 }
 
 Result<std::unordered_set<std::int64_t>> part_product_ids(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_id_set(db, kPartProducts, ReportFilter{});
 }
 
 Result<std::unordered_set<std::int64_t>> option_variant_ids(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_id_set(db, kOptionVariants, ReportFilter{});
 }
 
 Result<ReturnSums> period_return_sums(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto row = TRY(query_int_row(db, kReturnTotals, filter));
     return ReturnSums{at(row, 0), at(row, 1), at(row, 2)};
 }
 
 Result<std::int64_t> period_return_cost(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kReturnCost, filter);
 }
 
 Result<std::int64_t> period_purchases(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kPurchases, filter);
 }
 
 Result<std::int64_t> period_supplier_payments(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kSupplierPayments, filter);
 }
 
 Result<std::int64_t> period_supplier_returns(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kSupplierReturns, filter);
 }
 
 Result<std::int64_t> period_expenses(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kExpenses, filter);
 }
 
 Result<std::int64_t> period_other_revenue(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kRevenues, filter);
 }
 
 Result<std::int64_t> period_receipts(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kReceipts, filter);
 }
 
 Result<std::int64_t> period_commission(db::Db& db, const ReportFilter& filter, LineWalk walk) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, period_sql(kCommission, walk), filter);
 }
 
 Result<std::int64_t> receivables_now(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kReceivables, filter);
 }
 
 Result<std::int64_t> payables_now(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return query_int(db, kPayables, filter);
 }
 
 // Without a product restriction the value is the stored stock figures' (stock_figures.h), unless
 // they no longer keep it.
 Result<std::int64_t> stock_value_now(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!filter.categoryId && !filter.brandId && !filter.supplierId) {
         const auto figures = TRY(stock_figures(db));
         if (figures.valuePaisa) return *figures.valuePaisa;

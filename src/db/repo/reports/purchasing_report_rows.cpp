@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "db/contracts.h"
 #include "db/repo/purchasing/purchases.h"
 #include "db/repo/reports/report_cells.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
 Result<std::vector<report_table::Row>> goods_received_rows(db::Db& db, const ReportFilter& filter,
                                                            const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT po.received_date, po.po_no, COALESCE(s.company_name, ''), po.supplier_invoice_no, "
                    "po.status, ",
@@ -23,7 +23,7 @@ Result<std::vector<report_table::Row>> goods_received_rows(db::Db& db, const Rep
 
 Result<std::vector<report_table::Row>> supplier_payment_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT sp.business_date, s.company_name, COALESCE(po.po_no, ''), t.name, sp.reference, sp.amount_paisa "
         "FROM supplier_payments sp JOIN suppliers s ON s.id = sp.supplier_id "
@@ -35,7 +35,7 @@ Result<std::vector<report_table::Row>> supplier_payment_rows(db::Db& db, const R
 
 Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const ReportFilter& filter,
                                                              const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT company_name, phone, balance_paisa FROM suppliers WHERE deleted_at IS NULL AND balance_paisa <> 0 "
         "AND (:supplier IS NULL OR id = :supplier) ORDER BY balance_paisa DESC, company_name, id";
@@ -47,7 +47,7 @@ Result<std::vector<report_table::Row>> supplier_balance_rows(db::Db& db, const R
 // again for every use of `q`: five look-ups a variant, 3.6 s against 1.5 s for a million.
 Result<std::vector<report_table::Row>> stock_value_rows(db::Db& db, const ReportFilter& filter,
                                                         const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT COALESCE(pc.name, cat.name, '\u2014') AS k, COUNT(*), SUM(p.q), SUM(CASE WHEN p.q > 0 THEN ",
                    rounded_product_sql("p.q", "p.cost"),

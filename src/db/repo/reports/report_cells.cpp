@@ -1,7 +1,7 @@
 #include "db/repo/reports/report_cells.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -29,7 +29,7 @@ Result<std::vector<report_table::Row>> read_cells(db::Stmt& stmt, const std::vec
 
 Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, sql, filter));
     return read_cells(stmt, columns);
 }
@@ -37,7 +37,7 @@ Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string
 Result<std::vector<report_table::Row>> read_report_cells(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns,
                                                          std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, sql, filter, limit));
     return read_cells(stmt, columns);
 }

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -213,7 +213,7 @@ std::string line_product_filter_sql() {
 }
 
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto& state = db.row_cache<ReportSqlState>();
     TRY(register_functions(db, state));
     auto indexes = TRY(parameter_indexes(db, state, sql));
@@ -230,18 +230,18 @@ Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFi
 }
 
 Result<db::Stmt> prepare_report(db::Db& db, std::string_view sql, const ReportFilter& filter, std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return prepare_report_with(db, sql, filter, kLimitParameter, limit);
 }
 
 Result<db::Stmt> prepare_product_report(db::Db& db, std::string_view sql, const ReportFilter& filter,
                                         std::int64_t product) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return prepare_report_with(db, sql, filter, kProductParameter, product);
 }
 
 Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, sql, filter));
     std::vector<std::int64_t> values;
     while (TRY(stmt.step())) {
@@ -254,13 +254,13 @@ Result<std::vector<std::int64_t>> query_int_row(db::Db& db, std::string_view sql
 }
 
 Result<std::int64_t> query_int(db::Db& db, std::string_view sql, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto values = TRY(query_int_row(db, sql, filter));
     return values.empty() ? 0 : values.front();
 }
 
 Result<LineGroups> query_line_groups(db::Db& db, std::string_view sql, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, sql, filter));
     auto& state = db.row_cache<ReportSqlState>();
     LineGroupCollector collector;
@@ -273,7 +273,7 @@ Result<LineGroups> query_line_groups(db::Db& db, std::string_view sql, const Rep
 }
 
 Result<std::unordered_set<std::int64_t>> query_id_set(db::Db& db, std::string_view sql, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, sql, filter));
     std::unordered_set<std::int64_t> ids;
     while (TRY(stmt.step())) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -87,7 +87,7 @@ Result<bool> add_run(db::Db& db, const KeptRun& run, PerProduct<CountedSums>& su
 }  // namespace
 
 Result<std::optional<PerProductSums>> kept_sums_per_product(db::Db& db, const std::vector<KeptRun>& runs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto largest = TRY(db.query_int("SELECT MAX(id) FROM products")).value_or(0);
     PerProduct<CountedSums> counted;
     counted.reserve_ids(largest);
@@ -106,7 +106,7 @@ Result<std::optional<PerProductSums>> kept_sums_per_product(db::Db& db, const st
 }
 
 Result<std::int64_t> kept_line_count(db::Db& db, const std::vector<KeptRun>& runs) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::int64_t lines = 0;
     for (const auto& run : runs) {
         const auto more = TRY(query_int(db, whole_year(run) ? kYearLines : kDayLines, days_of(run)));
@@ -116,7 +116,7 @@ Result<std::int64_t> kept_line_count(db::Db& db, const std::vector<KeptRun>& run
 }
 
 Result<std::optional<LineFigures>> stored_line_figures(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto row = TRY(query_int_row(db, kStoredFigures, filter));
     if (row.at(0) == 0) return std::nullopt;
     return LineFigures{row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9]};

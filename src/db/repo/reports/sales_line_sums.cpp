@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "db/contracts.h"
 #include "db/repo/reports/line_walk.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -118,7 +118,7 @@ Result<std::vector<ProductKeyRow>> read_key_rows(db::Stmt& stmt, ProductKey key,
 }  // namespace
 
 Result<KeyedLineSums> line_sums_by_key(db::Db& db, const ReportFilter& filter, const LineGrouping& grouping) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(prepare_report(db, keyed_line_sql(grouping), filter));
     KeyedLineSums groups;
     while (TRY(stmt.step())) {
@@ -132,7 +132,7 @@ Result<KeyedLineSums> line_sums_by_key(db::Db& db, const ReportFilter& filter, c
 }
 
 Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const WalkSql sql = sql_for_walks(&product_line_sql);
     auto stmt = TRY(prepare_report(db, TRY(walk_sql(db, filter, sql)), filter));
     ProductLineSums sums;
@@ -154,13 +154,13 @@ Result<ProductLineSums> line_sums_per_product(db::Db& db, const ReportFilter& fi
 }
 
 Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return line_sums_per_product_or_description(db, filter, TRY(choose_line_walk(db, filter)));
 }
 
 Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db& db, const ReportFilter& filter,
                                                                           LineWalk walk) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const WalkSql sql = sql_for_walks(&product_or_description_line_sql);
     auto stmt = TRY(prepare_report(db, sql.of(walk), filter));
     ProductOrDescriptionLineSums sums;
@@ -177,7 +177,7 @@ Result<ProductOrDescriptionLineSums> line_sums_per_product_or_description(db::Db
 }
 
 Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto most = TRY(largest_product_id(db));
     auto stmt = TRY(prepare_report(db, product_keys_sql(key), filter));
     return read_key_rows(stmt, key, most);
@@ -185,7 +185,7 @@ Result<std::vector<ProductKeyRow>> product_keys(db::Db& db, const ReportFilter& 
 
 Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilter& filter, ProductKey key,
                                                    const std::vector<std::int64_t>& products) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     if (!TRY(few_beside_catalogue(db, products.size()))) return product_keys(db, filter, key);
     // The file's locks taken once for all the lookups, not once for each.
     std::optional<db::ReadTx> one_read;
@@ -201,7 +201,7 @@ Result<std::vector<ProductKeyRow>> product_keys_of(db::Db& db, const ReportFilte
 }
 
 Result<std::vector<ProductKeyRow>> sold_product_keys(db::Db& db, const ReportFilter& filter, ProductKey key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto most_lookups = TRY(largest_product_id(db)) / kScanRowsPerLookup;
     if (!TRY(few_stored_rows(db, filter, most_lookups))) return product_keys(db, filter, key);
     const std::string sold = product_keys_sql(key) + " AND p.id IN (SELECT d.product_id FROM sales_line_days d"

@@ -1,8 +1,8 @@
 #include "db/repo/reports/sales_report_rows.h"
 
+#include "db/contracts.h"
 #include "db/repo/reports/report_cells.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -31,7 +31,7 @@ const std::string& bill_list_sql() {
 
 Result<std::vector<report_table::Row>> bill_list_rows(db::Db& db, const ReportFilter& filter,
                                                       const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_report_cells(db, bill_list_sql(), filter, columns);
 }
 
@@ -39,14 +39,14 @@ Result<std::vector<report_table::Row>> bill_list_rows(db::Db& db, const ReportFi
 Result<std::vector<report_table::Row>> bill_list_first_rows(db::Db& db, const ReportFilter& filter,
                                                             const std::vector<report_table::Column>& columns,
                                                             std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql = bill_list_sql() + " LIMIT :limit";
     return read_report_cells(db, sql, filter, columns, limit);
 }
 
 // The customer and creator joins of the list match at most one row each, so the bills alone count.
 Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT COUNT(*), SUM(", kBillLineCount, "), SUM(", kBillDiscount,
                    "), SUM(i.tax_paisa), SUM(i.total_paisa), SUM(i.paid_paisa), SUM(i.credit_paisa) FROM invoices i "
@@ -58,7 +58,7 @@ Result<BillListSums> bill_list_sums(db::Db& db, const ReportFilter& filter) {
 }
 
 Result<BillListSums> bill_list_sums_but_lines(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT COUNT(*), SUM(", kBillDiscount,
                    "), SUM(i.tax_paisa), SUM(i.total_paisa), SUM(i.paid_paisa), SUM(i.credit_paisa) FROM invoices i "
@@ -71,7 +71,7 @@ Result<BillListSums> bill_list_sums_but_lines(db::Db& db, const ReportFilter& fi
 
 Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const ReportFilter& filter,
                                                            const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT COALESCE(c.name, 'Walk-in'), COALESCE(c.phone, ''), COUNT(*), SUM(i.total_paisa), "
                    "SUM(i.paid_paisa), SUM(i.credit_paisa), MAX(i.business_date) "
@@ -82,7 +82,7 @@ Result<std::vector<report_table::Row>> customer_sales_rows(db::Db& db, const Rep
 
 Result<std::vector<report_table::Row>> tax_register_rows(db::Db& db, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT i.business_date, i.invoice_no, COALESCE(i.gst_invoice_no, ''), ", kCustomerName,
                    ", COALESCE(c.ntn, ''), COALESCE(c.gst_number, ''), i.total_paisa - i.tax_paisa, i.tax_paisa, "
@@ -94,7 +94,7 @@ Result<std::vector<report_table::Row>> tax_register_rows(db::Db& db, const Repor
 
 Result<std::vector<report_table::Row>> credit_note_rows(db::Db& db, const ReportFilter& filter,
                                                         const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT r.business_date, r.return_no, COALESCE(i.invoice_no, ''), COALESCE(c.name, ''), "
                    "r.refund_method, "
@@ -105,7 +105,7 @@ Result<std::vector<report_table::Row>> credit_note_rows(db::Db& db, const Report
 }
 
 Result<std::vector<BillDiscounts>> bill_discounts(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql = sql_concat(
         "SELECT i.id, i.business_date, i.invoice_no, ", kCustomerName,
         ", i.invoice_discount_paisa, i.coupon_discount_paisa + i.loyalty_discount_paisa, COALESCE(u.name, '') "
@@ -134,7 +134,7 @@ Result<std::vector<BillDiscounts>> bill_discounts(db::Db& db, const ReportFilter
 // are not computed.
 Result<std::unordered_map<std::int64_t, LineDiscounts>> line_discounts_per_bill(db::Db& db,
                                                                                 const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string q = "COALESCE(it.sale_qty_milli, it.qty_milli)";
     static const std::string sql = sql_concat(
         "SELECT it.invoice_id, CASE WHEN it.unit_price_paisa <> it.charged_price_paisa THEN ",

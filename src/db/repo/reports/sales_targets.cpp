@@ -1,5 +1,6 @@
 #include "db/repo/reports/sales_targets.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "util/invariant_check.h"
 
@@ -26,7 +27,7 @@ constexpr const char* kRemoveTarget = "DELETE FROM sales_targets WHERE staff_id 
 }  // namespace
 
 Result<std::vector<TargetStaff>> target_staff(db::Db& db, std::int32_t year) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kTargetStaff));
     stmt.bind_all(year);
     std::vector<TargetStaff> staff;
@@ -42,7 +43,7 @@ Result<std::vector<TargetStaff>> target_staff(db::Db& db, std::int32_t year) {
 }
 
 Result<MonthAmounts> month_targets(db::Db& db, std::int64_t staff_id, std::int32_t year) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kMonthTargets));
     stmt.bind_all(staff_id, year);
     MonthAmounts targets{};
@@ -58,7 +59,7 @@ Result<MonthAmounts> month_targets(db::Db& db, std::int64_t staff_id, std::int32
 }
 
 Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64_t staff_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kStaffMonthTargets));
     stmt.bind(1, staff_id);
     std::vector<StaffMonthTarget> months;
@@ -77,13 +78,13 @@ Result<std::vector<StaffMonthTarget>> staff_month_targets(db::Db& db, std::int64
 Result<void> put_month_target(db::Db& db, const std::string& uuid, std::int64_t staff_id, std::int32_t year, int month,
                               std::int64_t target_paisa, const std::string& now_text) {
     TDM_ASSERT(target_paisa > 0, "a month target that is not positive");
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const int quarter = (month - 1) / 3 + 1;
     return db.run(kPutTarget, uuid, staff_id, year, month, quarter, target_paisa, now_text);
 }
 
 Result<void> remove_month_target(db::Db& db, std::int64_t staff_id, std::int32_t year, int month) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kRemoveTarget, staff_id, year, month);
 }
 

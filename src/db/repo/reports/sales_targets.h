@@ -5,7 +5,7 @@
 //  1. At most one row per (staff_id, year, month) (unique key); a month without a row has the
 //     target 0, and no row holds 0: saving 0 removes the month's row.
 //  2. A row keeps its uuid, quarter and created_at when its target changes.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <array>

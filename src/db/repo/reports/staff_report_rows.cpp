@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "db/contracts.h"
 #include "db/repo/reports/line_walk.h"
 #include "db/repo/reports/report_cells.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -59,7 +59,7 @@ std::string labour_sql(LineWalk walk) {
 
 Result<std::vector<report_table::Row>> commission_rows(db::Db& db, const ReportFilter& filter,
                                                        const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT s.name, COUNT(*), SUM(sc.amount_paisa), "
         "SUM(CASE WHEN i.credit_paisa = 0 THEN sc.amount_paisa ELSE 0 END) "
@@ -71,7 +71,7 @@ Result<std::vector<report_table::Row>> commission_rows(db::Db& db, const ReportF
 
 Result<std::vector<report_table::Row>> serial_rows(db::Db& db, const ReportFilter& filter,
                                                    const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT s.serial, p.name, s.status, COALESCE(po.po_no, ''), COALESCE(su.company_name, ''), "
         "COALESCE(i.invoice_no, ''), COALESCE(i.business_date, ''), COALESCE(cu.name, '') "
@@ -85,28 +85,28 @@ Result<std::vector<report_table::Row>> serial_rows(db::Db& db, const ReportFilte
 
 Result<std::vector<report_table::Row>> wash_package_rows(db::Db& db, const ReportFilter& filter,
                                                          const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const WalkSql sql = sql_for_walks(&wash_packages_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
 Result<std::vector<report_table::Row>> membership_rows(db::Db& db, const ReportFilter& filter,
                                                        const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const WalkSql sql = sql_for_walks(&memberships_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
 Result<std::vector<report_table::Row>> labour_rows(db::Db& db, const ReportFilter& filter,
                                                    const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const WalkSql sql = sql_for_walks(&labour_sql);
     return read_report_cells(db, TRY(walk_sql(db, filter, sql)), filter, columns);
 }
 
 Result<std::vector<report_table::Row>> coupon_rows(db::Db& db, const ReportFilter& filter,
                                                    const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql =
         sql_concat("SELECT c.code, COUNT(*), SUM(i.coupon_discount_paisa), SUM(i.total_paisa) "
                    "FROM invoices i JOIN coupons c ON c.id = i.coupon_id WHERE ",
@@ -117,7 +117,7 @@ Result<std::vector<report_table::Row>> coupon_rows(db::Db& db, const ReportFilte
 
 Result<std::vector<report_table::Row>> loyalty_rows(db::Db& db, const ReportFilter& filter,
                                                     const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     static const std::string sql = sql_concat(
         "SELECT cu.name, COUNT(*), "
         "COALESCE((SELECT SUM(lt.points) FROM invoices e JOIN loyalty_transactions lt ON lt.invoice_id = e.id "
@@ -134,7 +134,7 @@ Result<std::vector<report_table::Row>> loyalty_rows(db::Db& db, const ReportFilt
 
 Result<std::vector<report_table::Row>> exchange_rows(db::Db& db, const ReportFilter& filter,
                                                      const std::vector<report_table::Column>& columns) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     constexpr const char* sql =
         "SELECT e.business_date, o.invoice_no, r.return_no, n.invoice_no, COALESCE(cu.name, ''), r.total_paisa, "
         "n.total_paisa, e.difference_paisa, e.settlement FROM exchanges e "
@@ -147,7 +147,7 @@ Result<std::vector<report_table::Row>> exchange_rows(db::Db& db, const ReportFil
 }
 
 Result<std::vector<TargetStaff>> live_staff_by_name(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare("SELECT id, name FROM staff WHERE deleted_at IS NULL ORDER BY name"));
     std::vector<TargetStaff> staff;
     while (TRY(stmt.step())) {

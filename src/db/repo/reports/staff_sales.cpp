@@ -1,7 +1,7 @@
 #include "db/repo/reports/staff_sales.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -26,14 +26,14 @@ constexpr const char* kAchievedAll =
 
 Result<std::int64_t> staff_sales_achieved(db::Db& db, std::int64_t staff_id, const std::string& from,
                                           const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto achieved = TRY(db.query_int(kAchieved, staff_id, from, to));
     return achieved.value_or(0);
 }
 
 Result<std::map<std::int64_t, std::int64_t>> staff_sales_achieved_all(db::Db& db, const std::string& from,
                                                                       const std::string& to) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto stmt = TRY(db.prepare(kAchievedAll));
     stmt.bind_all(from, to);
     std::map<std::int64_t, std::int64_t> achieved;

@@ -1,7 +1,7 @@
 #include "db/repo/reports/stock_figures.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kStored =
 }  // namespace
 
 Result<StockFigures> stock_figures(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kStored));
     if (!TRY(st.step())) return AppError::database("the stored stock figures are missing");
     db::RowReader r(st);

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -72,32 +72,32 @@ Result<std::vector<DayValue>> read_value_days(db::Db& db, std::string_view sql, 
 }  // namespace
 
 Result<std::vector<DayDocumentSums>> invoice_sums_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_document_days(db, kInvoices, filter);
 }
 
 Result<std::vector<DayValue>> line_cost_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_value_days(db, kLineCost, filter);
 }
 
 Result<std::vector<DayDocumentSums>> return_sums_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_document_days(db, kReturns, filter);
 }
 
 Result<std::vector<DayValue>> return_cost_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_value_days(db, kReturnCost, filter);
 }
 
 Result<std::vector<DayValue>> expenses_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_value_days(db, kExpenses, filter);
 }
 
 Result<std::vector<DayValue>> other_revenue_by_day(db::Db& db, const ReportFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return read_value_days(db, kRevenues, filter);
 }
 

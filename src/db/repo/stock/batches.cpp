@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -28,7 +28,7 @@ constexpr std::string_view kBatchNumbers = "SELECT batch_no, mfg_date, expiry_da
 
 Result<std::vector<BatchLevel>> batch_levels_by_expiry(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                                        const std::optional<std::string>& expiry_cutoff) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kBatchLevels));
     st.bind_all(variant_id, warehouse_id, expiry_cutoff);
     std::vector<BatchLevel> levels;
@@ -45,18 +45,18 @@ Result<std::vector<BatchLevel>> batch_levels_by_expiry(db::Db& db, std::int64_t 
 
 Result<std::optional<std::int64_t>> find_batch(db::Db& db, std::int64_t variant_id, const std::string& batch_no,
                                                const std::optional<std::string>& expiry_date) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kFindBatch, variant_id, batch_no, expiry_date);
 }
 
 Result<std::int64_t> insert_batch(db::Db& db, const NewBatch& b, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertBatch, b.uuid, b.variant_id, b.batch_no, b.mfg_date, b.expiry_date, b.cost_paisa, at));
     return db.last_insert_id();
 }
 
 Result<BatchNumbers> load_batch_numbers(db::Db& db, std::int64_t batch_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kBatchNumbers));
     st.bind_all(batch_id);
     if (!TRY(st.step())) return AppError::database("no batches row " + std::to_string(batch_id));

@@ -1,7 +1,7 @@
 // Batch rows as stock operations use them: the levels a variant holds in batches of one warehouse
 // in the order goods leave them, finding or adding a batch by its number and expiry, and one
 // batch's numbers and dates for a transfer file. A batch row is never deleted.
-// REQUIRES (all): connection locked; the writer runs inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

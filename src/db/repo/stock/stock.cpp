@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/repo/stock/stock_list_tables.h"
 #include "db/row_reader.h"
 #include "db/search/stock_list_order.h"
 #include "db/search/stock_totals.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -118,7 +118,7 @@ Result<LogRow> log_row(const db::Stmt& st) {
 // While the kept order is read apart, a page near the top is read from the tables; a later one
 // waits for the kept order.
 Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const Paging paging = clamp_paging(filter.limit, filter.offset);
     auto& order = db.row_cache<StockListOrder>();
     if (!TRY(order.ready(db)) && paging.offset + paging.limit <= most_rows_from_tables(filter)) {
@@ -158,7 +158,7 @@ Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
 
 Result<Page<LogRow>> stock_log(db::Db& db, std::int64_t variant_id, std::optional<std::int64_t> warehouse_id,
                                std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const Paging paging = clamp_paging(limit, offset);
     Page<LogRow> page;
     page.total = TRY(db.query_int(kLogCount, variant_id, warehouse_id)).value_or(0);

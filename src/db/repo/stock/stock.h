@@ -3,8 +3,8 @@
 //
 // Both read only. Quantities are summed from stock_levels (all warehouses, or one), so they agree
 // with the movement log by the stock engine's invariant.
-// REQUIRES (all): the caller holds the connection lock for the whole call, so the total and the
-// page are read with no write in between.
+// REQUIRES (all): connection locked for the whole call, so the total and the page are read with no
+// write in between.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -31,7 +31,7 @@ constexpr std::string_view kBatchOfVariant = "SELECT EXISTS(SELECT 1 FROM batche
 
 Result<LevelCounts> read_stock_level(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                      std::optional<std::int64_t> batch_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kLevel));
     st.bind_all(variant_id, warehouse_id, batch_id);
     if (!TRY(st.step())) return LevelCounts{};
@@ -46,24 +46,24 @@ Result<LevelCounts> read_stock_level(db::Db& db, std::int64_t variant_id, std::i
 Result<void> add_damaged(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                          std::optional<std::int64_t> batch_id, std::int64_t delta_milli,
                          const std::optional<std::string>& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kAddDamaged, variant_id, warehouse_id, batch_id, delta_milli, at);
 }
 
 Result<std::int64_t> variant_cost(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const auto cost = TRY(db.query_int(kVariantCost, variant_id));
     if (!cost) return AppError::database("no variant " + std::to_string(variant_id));
     return *cost;
 }
 
 Result<std::int64_t> variant_stock_in_warehouse(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kStockInWarehouse, variant_id, warehouse_id)).value_or(0);
 }
 
 Result<std::optional<PackLink>> find_pack_link(db::Db& db, std::int64_t loose_variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kPackFacts));
     st.bind_all(loose_variant_id);
     if (!TRY(st.step())) return std::optional<PackLink>();
@@ -76,12 +76,12 @@ Result<std::optional<PackLink>> find_pack_link(db::Db& db, std::int64_t loose_va
 }
 
 Result<std::optional<std::int64_t>> default_variant_of(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kPackVariant, product_id);
 }
 
 Result<bool> batch_of_variant(db::Db& db, std::int64_t batch_id, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kBatchOfVariant, batch_id, variant_id)).value_or(0) != 0;
 }
 

@@ -1,7 +1,7 @@
 // What stock adjustments and pack openings read of a stock level and a variant, and the one
 // column of a level they write themselves: the damaged count. The saleable quantity of a level
 // moves only through the stock engine (services/stock/stock.h).
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <string>
 #include <tuple>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/side_connection.h"
-#include "util/invariant_check.h"
 #include "util/text.h"
 #include "util/thread_priority.h"
 
@@ -150,7 +150,7 @@ std::int64_t most_rows_from_tables(const StockFilter& filter) {
 }
 
 Result<StockPageIds> stock_page_from_tables(db::Db& db, const StockFilter& filter, const Paging& paging) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     Query q;
     if (auto trimmed = text::trim(filter.q); !trimmed.empty()) {
         q.lowered = text::ascii_lower(trimmed);

@@ -11,7 +11,7 @@
 // database has a file and no transaction is open (db/search/side_connection.h), else one after
 // another on the caller's connection; each slice keeps only its first offset + limit variants in
 // list order, so no slice sorts more than a page's worth.
-// REQUIRES: the connection lock, as for every use of the connection.
+// REQUIRES: connection locked.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -40,7 +40,7 @@ constexpr std::string_view kSerialRows =
 }  // namespace
 
 Result<std::vector<BatchRow>> list_batch_rows(db::Db& db, const BatchFilter& filter, const std::string& today) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     std::optional<std::int64_t> days;
     if (filter.expiringWithinDays) days = std::clamp<std::int64_t>(*filter.expiringWithinDays, 0, kMostDaysAhead);
     auto st = TRY(db.prepare(kBatches));
@@ -68,7 +68,7 @@ Result<std::vector<BatchRow>> list_batch_rows(db::Db& db, const BatchFilter& fil
 }
 
 Result<std::vector<std::string>> serials_in_stock(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kSerialsInStock));
     st.bind_all(variant_id, warehouse_id);
     std::vector<std::string> serials;
@@ -81,7 +81,7 @@ Result<std::vector<std::string>> serials_in_stock(db::Db& db, std::int64_t varia
 }
 
 Result<std::vector<SerialRow>> find_serial_rows(db::Db& db, const std::string& key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kSerialRows));
     st.bind_all("%" + key + "%", key);
     std::vector<SerialRow> rows;

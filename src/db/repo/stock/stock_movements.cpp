@@ -1,7 +1,7 @@
 #include "db/repo/stock/stock_movements.h"
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -40,7 +40,7 @@ constexpr std::string_view kSourceNewestCost =
 
 Result<std::optional<StockLevelRow>> find_stock_level(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                                       std::optional<std::int64_t> batch_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kFindLevel));
     st.bind_all(variant_id, warehouse_id, batch_id);
     if (!TRY(st.step())) return std::optional<StockLevelRow>();
@@ -53,25 +53,25 @@ Result<std::optional<StockLevelRow>> find_stock_level(db::Db& db, std::int64_t v
 }
 
 Result<void> set_stock_level_qty(db::Db& db, std::int64_t level_id, std::int64_t qty_milli, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kUpdateLevel, level_id, qty_milli, at);
 }
 
 Result<void> insert_stock_level(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                 std::optional<std::int64_t> batch_id, std::int64_t qty_milli, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertLevel, variant_id, warehouse_id, batch_id, qty_milli, at);
 }
 
 Result<void> append_inventory_log(db::Db& db, const InventoryLogEntry& e) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertLog, e.uuid, e.at, e.business_date, e.variant_id, e.warehouse_id, e.batch_id, e.serial_id,
                   e.kind, e.qty_milli, e.unit_cost_paisa, e.balance_after_milli, e.source_type, e.source_id, e.reason,
                   e.user_id);
 }
 
 Result<std::optional<VariantStockRow>> find_variant_stock_row(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kStockFacts));
     st.bind_all(variant_id);
     if (!TRY(st.step())) return std::optional<VariantStockRow>();
@@ -88,23 +88,23 @@ Result<std::optional<VariantStockRow>> find_variant_stock_row(db::Db& db, std::i
 }
 
 Result<std::optional<std::int64_t>> find_variant_cost(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kVariantCost, variant_id);
 }
 
 Result<void> set_variant_cost(db::Db& db, std::int64_t variant_id, std::int64_t cost_paisa, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kSetVariantCost, variant_id, cost_paisa, at);
 }
 
 Result<std::int64_t> variant_stock_on_hand(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kStockOnHand, variant_id)).value_or(0);
 }
 
 Result<std::vector<NetMovement>> source_net_movements(db::Db& db, std::string_view source_type,
                                                       std::int64_t source_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kSourceNet));
     st.bind_all(source_type, source_id);
     std::vector<NetMovement> groups;
@@ -125,7 +125,7 @@ Result<std::vector<NetMovement>> source_net_movements(db::Db& db, std::string_vi
 
 Result<std::optional<std::int64_t>> source_newest_unit_cost(db::Db& db, std::string_view source_type,
                                                             std::int64_t source_id, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kSourceNewestCost, source_type, source_id, variant_id);
 }
 

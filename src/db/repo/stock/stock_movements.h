@@ -6,7 +6,7 @@
 //  1. A level and its log row are written by the engine together, in the caller's transaction;
 //     nothing here keeps them in step by itself.
 //  2. Log rows are only appended (the table's triggers refuse UPDATE and DELETE).
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

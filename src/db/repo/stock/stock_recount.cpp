@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -35,19 +35,19 @@ Result<void> visit_rows(db::Db& db, std::string_view sql, const char* what, cons
 }  // namespace
 
 Result<void> visit_logged_quantities(db::Db& db, const KeyedQuantityVisitor& visit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return visit_rows(db, kLogged, "inventory_log", visit);
 }
 
 Result<void> visit_level_quantities(db::Db& db, const KeyedQuantityVisitor& visit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return visit_rows(db, kLevels, "stock_levels", visit);
 }
 
 Result<bool> set_stock_level_by_key(db::Db& db, std::int64_t variant_id, std::int64_t warehouse_id,
                                     std::optional<std::int64_t> batch_id, std::int64_t qty_milli,
                                     const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kSetLevel, variant_id, warehouse_id, batch_id, qty_milli, at));
     return db.changes() != 0;
 }

@@ -2,7 +2,7 @@
 // (variant, warehouse, batch with 0 for none), in no order, and a level set by its key. The
 // check compares and repairs; the stock engine's invariant (levels equal the log's sums) is what
 // it restores.
-// REQUIRES (all): connection locked; the writer runs inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -23,7 +23,7 @@ constexpr std::string_view kCandidates =
 }  // namespace
 
 Result<std::vector<ReorderCandidate>> reorder_candidates(db::Db& db, std::optional<std::int64_t> supplier_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kCandidates));
     st.bind_all(supplier_id);
     std::vector<ReorderCandidate> rows;

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -37,7 +37,7 @@ constexpr std::string_view kWriteStatus =
 
 Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t variant_id,
                                                        const std::string& serial_key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kFind));
     st.bind_all(variant_id, serial_key);
     if (!TRY(st.step())) return std::optional<SerialState>();
@@ -52,7 +52,7 @@ Result<std::optional<SerialState>> find_variant_serial(db::Db& db, std::int64_t 
 
 Result<std::optional<SerialStatus>> find_variant_serial_status(db::Db& db, std::int64_t variant_id,
                                                                const std::string& serial_key) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kFindStatus));
     st.bind_all(variant_id, serial_key);
     if (!TRY(st.step())) return std::optional<SerialStatus>();
@@ -66,12 +66,12 @@ Result<std::optional<SerialStatus>> find_variant_serial_status(db::Db& db, std::
 
 Result<std::optional<std::int64_t>> serial_in_stock_at(db::Db& db, std::int64_t variant_id,
                                                        const std::string& serial_key, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kInStockAt, variant_id, serial_key, warehouse_id);
 }
 
 Result<std::string> load_serial_text(db::Db& db, std::int64_t serial_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto text = TRY(db.query_text(kSerialText, serial_id));
     if (!text) return AppError::database("no serials row " + std::to_string(serial_id));
     return *text;
@@ -80,38 +80,38 @@ Result<std::string> load_serial_text(db::Db& db, std::int64_t serial_id) {
 Result<std::int64_t> insert_serial_in_stock(db::Db& db, const std::string& uuid, std::int64_t variant_id,
                                             const std::string& serial, const std::string& serial_key,
                                             std::int64_t warehouse_id, const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsert, uuid, variant_id, serial, serial_key, warehouse_id, at));
     return db.last_insert_id();
 }
 
 Result<void> move_serial_to_warehouse(db::Db& db, std::int64_t serial_id, std::int64_t warehouse_id,
                                       const std::string& at) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kToWarehouse, serial_id, warehouse_id, at);
 }
 
 Result<std::optional<std::string>> serial_status(db::Db& db, std::int64_t serial_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_text(kStatus, serial_id);
 }
 
 Result<std::vector<std::int64_t>> serials_of_invoice(db::Db& db, std::int64_t invoice_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kOfInvoice));
     st.bind_all(invoice_id);
     return db::integer_column(st, "serials of invoice");
 }
 
 Result<std::vector<std::int64_t>> serials_of_order(db::Db& db, std::int64_t po_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kOfOrder));
     st.bind_all(po_id);
     return db::integer_column(st, "serials of order");
 }
 
 Result<void> write_serial_status(db::Db& db, std::int64_t serial_id, const SerialStatusWrite& change) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     const std::int64_t sale = change.sale == SaleLink::set ? 1 : change.sale == SaleLink::clear ? 2 : 0;
     return db.run(kWriteStatus, serial_id, change.status, change.warehouseId, change.purchaseOrderItemId, sale,
                   change.invoiceItemId, change.at);

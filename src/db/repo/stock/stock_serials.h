@@ -1,7 +1,7 @@
 // The serial rows stock operations read and move: adjustments, planning a sale's serial units,
 // moves between warehouses and branch transfers. A serial is found by its key (ASCII letters and
 // digits, upper-cased), unique per variant; rows are never deleted.
-// REQUIRES (all): connection locked; the writers run inside the caller's write transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

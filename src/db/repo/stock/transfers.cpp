@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -65,20 +65,20 @@ Result<TransferRow> read_row(const db::Stmt& s) {
 
 Result<std::int64_t> insert_transfer_header(db::Db& db, const TransferHeader& h, const std::string& at,
                                             std::int64_t user_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     TRY(db.run(kInsertHeader, h.uuid, h.transferNo, h.seq, h.kind, h.fromWarehouseId, h.toWarehouseId, h.branchName,
                h.fileId, h.businessDate, h.notes, at, user_id));
     return db.last_insert_id();
 }
 
 Result<void> insert_transfer_item(db::Db& db, const TransferItem& item) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.run(kInsertItem, item.transferId, item.variantId, item.batchId, item.qtyMilli, item.unitCostPaisa,
                   item.serialsJson);
 }
 
 Result<TransferRow> load_transfer_row(db::Db& db, std::int64_t transfer_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kOneRow));
     s.bind_all(transfer_id);
     if (!TRY(s.step())) return AppError::database("no stock_transfers row " + std::to_string(transfer_id));
@@ -86,7 +86,7 @@ Result<TransferRow> load_transfer_row(db::Db& db, std::int64_t transfer_id) {
 }
 
 Result<std::vector<TransferRow>> latest_transfer_rows(db::Db& db, std::int64_t limit) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kLatestRows));
     s.bind_all(limit);
     std::vector<TransferRow> rows;
@@ -95,12 +95,12 @@ Result<std::vector<TransferRow>> latest_transfer_rows(db::Db& db, std::int64_t l
 }
 
 Result<bool> branch_file_imported(db::Db& db, const std::string& file_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kFileImported, file_id)).value_or(0) != 0;
 }
 
 Result<TransferProduct> load_transfer_product(db::Db& db, std::int64_t variant_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kTransferProduct));
     s.bind_all(variant_id);
     if (!TRY(s.step())) return AppError::database("no product_variants row " + std::to_string(variant_id));
@@ -115,7 +115,7 @@ Result<TransferProduct> load_transfer_product(db::Db& db, std::int64_t variant_i
 }
 
 Result<std::optional<LocalMatch>> match_file_line(db::Db& db, const std::string& code, const std::string& barcode) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto s = TRY(db.prepare(kMatchLine));
     s.bind_all(code, barcode);
     if (!TRY(s.step())) return std::optional<LocalMatch>();

@@ -6,7 +6,7 @@
 //     table; a header is written complete (status 'done') and never edited here.
 //  2. At most one "branch_in" header per file id (unique index idx_stock_transfers_file); the
 //     exporting shop's own "branch_out" row of a file does not count as having received it.
-// REQUIRES (all): the caller holds the connection lock; writers run inside its transaction.
+// REQUIRES (all): connection locked.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "db/contracts.h"
 #include "db/row_reader.h"
-#include "util/invariant_check.h"
 
 namespace tdm::repo {
 
@@ -27,7 +27,7 @@ constexpr std::string_view kActiveUnitIds = "SELECT id FROM units WHERE is_activ
 }  // namespace
 
 Result<std::vector<ConversionEdge>> conversion_edges(db::Db& db, std::optional<std::int64_t> product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kLoadConversions));
     // No product has id -1, so only the shop-wide rows match.
     st.bind_all(product_id.value_or(-1));
@@ -45,7 +45,7 @@ Result<std::vector<ConversionEdge>> conversion_edges(db::Db& db, std::optional<s
 }
 
 Result<std::vector<PackUnit>> product_pack_rows(db::Db& db, std::int64_t product_id, std::int64_t base_unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kProductPacks));
     st.bind_all(product_id, base_unit_id);
     std::vector<PackUnit> packs;
@@ -63,7 +63,7 @@ Result<std::vector<PackUnit>> product_pack_rows(db::Db& db, std::int64_t product
 }
 
 Result<std::optional<UnitInfo>> find_unit_info(db::Db& db, std::int64_t unit_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kUnitInfo));
     st.bind_all(unit_id);
     if (!TRY(st.step())) return std::optional<UnitInfo>();
@@ -77,17 +77,17 @@ Result<std::optional<UnitInfo>> find_unit_info(db::Db& db, std::int64_t unit_id)
 }
 
 Result<std::optional<std::int64_t>> product_base_unit(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kProductBaseUnit, product_id);
 }
 
 Result<std::optional<std::int64_t>> main_variant_retail_price(db::Db& db, std::int64_t product_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return db.query_int(kMainVariantPrice, product_id);
 }
 
 Result<std::vector<std::int64_t>> active_unit_ids(db::Db& db) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     auto st = TRY(db.prepare(kActiveUnitIds));
     std::vector<std::int64_t> ids;
     while (TRY(st.step())) {

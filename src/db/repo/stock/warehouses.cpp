@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "util/invariant_check.h"
+#include "db/contracts.h"
 
 namespace tdm::repo {
 
@@ -14,15 +14,18 @@ constexpr std::string_view kWarehouseActive = "SELECT EXISTS(SELECT 1 FROM wareh
 
 }  // namespace
 
-Result<std::optional<std::int64_t>> default_warehouse_id(db::Db& db) { return db.query_int(kMainWarehouse); }
+Result<std::optional<std::int64_t>> default_warehouse_id(db::Db& db) {
+    TDM_REQUIRES_LOCK(db);
+    return db.query_int(kMainWarehouse);
+}
 
 Result<bool> warehouse_exists(db::Db& db, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kWarehouseExists, warehouse_id)).value_or(0) != 0;
 }
 
 Result<bool> warehouse_is_active(db::Db& db, std::int64_t warehouse_id) {
-    TDM_ASSERT(db.lock_held_by_this_thread(), "the connection used without holding its lock");
+    TDM_REQUIRES_LOCK(db);
     return TRY(db.query_int(kWarehouseActive, warehouse_id)).value_or(0) != 0;
 }
 
