@@ -11,6 +11,8 @@
 #include "db/repo/stock/stock_list_tables.h"
 #include "db/search/stock_list_order.h"
 #include "db/search/stock_totals.h"
+#include "services/memory_release.h"
+#include "support/held_reads.h"
 
 namespace tdm::testing {
 namespace {
@@ -229,6 +231,36 @@ TEST_F(StockListFromTables, a_release_during_the_read_apart_loses_no_write) {
     {
         auto conn = state->lock_db();
         ASSERT_TRUE(conn->row_cache<repo::StockListOrder>().entries(*conn));
+    }
+    EXPECT_EQ(kept(f), expected);
+    const auto low = filter("", true, false, std::nullopt, 100, 0);
+    EXPECT_EQ(kept(low), from_tables(low));
+}
+
+// The read apart runs at lowered priority, so a busy computer can hold it back for seconds: the
+// idle release, and a list that needs the kept order at once, must leave it and answer as the
+// tables do. The reads here are held until the end (waiting for one would never return).
+TEST_F(StockListFromTables, the_idle_release_and_the_kept_order_never_wait_for_a_held_read_apart) {
+    awkward_shop();
+    HeldReads held;
+    {
+        auto conn = state->lock_db();
+        auto& order = conn->row_cache<repo::StockListOrder>();
+        order.read_apart_above(0);
+        order.hold_reads_apart(held.hold());
+    }
+    const auto f = filter("", false, false, std::nullopt, 100, 0);
+    const auto expected = from_tables(f);
+    EXPECT_EQ(kept(f), expected);  // from the tables, with a read apart started and held
+    memory_release::release_all(*state);
+    EXPECT_EQ(kept(f), expected);  // another read started and held
+    {
+        auto conn = state->lock_db();
+        auto& order = conn->row_cache<repo::StockListOrder>();
+        ASSERT_TRUE(order.entries(*conn));
+        auto ready = order.ready(*conn);
+        ASSERT_TRUE(ready);
+        EXPECT_TRUE(*ready);
     }
     EXPECT_EQ(kept(f), expected);
     const auto low = filter("", true, false, std::nullopt, 100, 0);

@@ -14,6 +14,7 @@
 #include "core/page.h"
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
+#include "support/held_reads.h"
 #include "support/shop_fixture.h"
 
 namespace tdm::testing {
@@ -367,6 +368,33 @@ protected:
 
 TEST_F(LargeCatalogueIndexTest, answers_as_sql_while_the_index_is_read_and_after) {
     same("while read");
+    wait_for_read();
+    same("read");
+}
+
+// The whole read runs at lowered priority, so a busy computer can hold it back for seconds: a
+// release must leave it, and the searches after it answer as SQL meanwhile. The reads here are
+// held until the end (a release that waited for one would never return).
+TEST_F(LargeCatalogueIndexTest, a_release_and_the_searches_after_it_never_wait_for_a_held_read) {
+    HeldReads held;
+    {
+        auto conn = state->lock_db();
+        auto& index = conn->row_cache<repo::ProductLineIndex>();
+        index.release();
+        index.hold_reads_apart(held.hold());
+    }
+    first_search();
+    ASSERT_TRUE(reading());
+    const auto release = [&] {
+        auto conn = state->lock_db();
+        conn->row_cache<repo::ProductLineIndex>().release();
+    };
+    release();
+    EXPECT_FALSE(reading());
+    same("after a release, with a read held");
+    release();
+    held.let_go();
+    same("after the held reads were let go");
     wait_for_read();
     same("read");
 }

@@ -232,7 +232,7 @@ std::size_t ProductLineIndex::line_count(std::int64_t id) const {
 ProductLineIndex::~ProductLineIndex() = default;
 
 ProductLineIndex::ReadApart::~ReadApart() {
-    fresh->stopping_ = true;
+    stop();
     if (done.valid()) done.wait();
 }
 
@@ -375,7 +375,7 @@ void ProductLineIndex::wait_for_read() {
 }
 
 void ProductLineIndex::release() {
-    reading_.reset();  // stops the read and waits for its threads
+    left_.leave(std::move(reading_));
     util::free_capacity(wanted_file_);
     clear();
     reload_all_ = false;
@@ -411,13 +411,19 @@ void ProductLineIndex::start_read_apart(const std::string& file) {
     reload_all_ = false;
     reading_ = std::make_unique<ReadApart>();
     ProductLineIndex* fresh = reading_->fresh.get();
-    reading_->done = std::async(std::launch::async, [fresh, side = SideConnection{file}]() -> Result<void> {
-        // Low, with the reader threads it starts: on a two-core computer the search being typed
-        // meanwhile (answered from the tables) must not wait behind it.
-        util::lower_this_thread_priority();
-        auto reader = TRY(side.open());
-        return fresh->load_all(*reader);
-    });
+    reading_->done = std::async(std::launch::async,
+                                [fresh, side = SideConnection{file}, hold = hold_reads_apart_]() -> Result<void> {
+                                    // Low, with the reader threads it starts: on a two-core computer the
+                                    // search being typed meanwhile (answered from the tables) must not
+                                    // wait behind it.
+                                    util::lower_this_thread_priority();
+                                    if (hold) hold();
+                                    auto reader = TRY(side.open());
+                                    TRY(fresh->load_all(*reader));
+                                    // A read left while it ordered frees what it read here.
+                                    if (fresh->stopping_.load()) fresh->clear();
+                                    return {};
+                                });
 }
 
 // Takes in a finished read, unless a commit by another connection or too many changed rows made

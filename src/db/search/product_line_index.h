@@ -33,11 +33,14 @@
 //     commit by another connection, or too many changed rows, meanwhile makes the read useless,
 //     and it is started again.
 //  7. After release() the index is as a new one: nothing held, no read running or asked for.
+//  8. The whole read apart runs at lowered priority and is never waited for here (left_reads.h):
+//     release() stops it and leaves it to end on its own.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -49,6 +52,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/search/left_reads.h"
 #include "db/search/prefaulted_allocator.h"
 #include "db/search/products_key_order.h"
 
@@ -59,7 +63,7 @@ public:
     ProductLineIndex() = default;
     ProductLineIndex(const ProductLineIndex&) = delete;
     ProductLineIndex& operator=(const ProductLineIndex&) = delete;
-    // Stops a read in progress and waits for it.
+    // Stops a read in progress and waits for it, and for those left before.
     ~ProductLineIndex() override;
 
     // What every hit reads, kept small so that the entries of many hits stay in the processor's
@@ -112,9 +116,11 @@ public:
     // next refresh takes it in. Returns at once when none runs.
     void wait_for_read();
     // Gives back all the index holds, as when the program has gone idle: a whole read running is
-    // stopped and waited for (what it read is thrown away, never taken in), and the next use
-    // reads everything as the first use after start does.
+    // left (invariant 8; what it read is thrown away, never taken in), and the next use reads
+    // everything as the first use after start does.
     void release();
+    // Lets a test hold each whole read apart's thread, before it reads, until `hold` returns.
+    void hold_reads_apart(std::function<void()> hold) { hold_reads_apart_ = std::move(hold); }
 
     // The product with this id, or null.
     const Product* find(std::int64_t id) const;
@@ -181,6 +187,7 @@ private:
     struct ReadApart {
         std::unique_ptr<ProductLineIndex> fresh = std::make_unique<ProductLineIndex>();
         std::future<Result<void>> done;
+        void stop() { fresh->stopping_ = true; }
         ~ReadApart();
     };
 
@@ -204,6 +211,8 @@ private:
     bool reload_all_ = false;
     std::string wanted_file_;             // a whole read asked for and not yet started: its file
     std::unique_ptr<ReadApart> reading_;  // a whole read in progress (invariant 6)
+    LeftReads<ReadApart> left_;           // whole reads no longer wanted (invariant 8)
+    std::function<void()> hold_reads_apart_;
     std::atomic<bool> stopping_ = false;  // set on a fresh index whose read is to end early
     std::int64_t data_version_ = 0;
     bool dense_ = true;  // ids leave few gaps, so a vector indexed by id stays small

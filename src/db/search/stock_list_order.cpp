@@ -81,7 +81,7 @@ Result<std::vector<StockListEntry>> read_sorted(db::Db& db, const std::atomic<bo
 StockListOrder::~StockListOrder() = default;
 
 StockListOrder::ReadApart::~ReadApart() {
-    stopping = true;
+    stop();
     if (done.valid()) done.wait();
 }
 
@@ -126,14 +126,18 @@ void StockListOrder::start_wanted_read() {
     stale_variants_.clear();
     read_all_ = false;
     reading_ = std::make_unique<ReadApart>();
-    reading_->done =
-        std::async(std::launch::async,
-                   [side = *wanted_, stopping = &reading_->stopping]() -> Result<std::vector<StockListEntry>> {
-                       util::lower_this_thread_priority();  // behind the counter's searches, as the product index's
-                                                            // read
-                       auto reader = TRY(side.open());
-                       return read_sorted(*reader, stopping);
-                   });
+    reading_->done = std::async(std::launch::async,
+                                [side = *wanted_, stopping = &reading_->stopping,
+                                 hold = hold_reads_apart_]() -> Result<std::vector<StockListEntry>> {
+                                    util::lower_this_thread_priority();  // behind the counter's searches
+                                    if (hold) hold();
+                                    auto reader = TRY(side.open());
+                                    auto entries = TRY(read_sorted(*reader, stopping));
+                                    // A read left while it sorted frees its entries here, not when its
+                                    // owner next looks.
+                                    if (stopping->load()) return AppError::internal("stock list read stopped");
+                                    return entries;
+                                });
     wanted_.reset();
 }
 
@@ -153,7 +157,7 @@ Result<void> StockListOrder::take_read_apart(db::Db& db) {
 }
 
 void StockListOrder::release() {
-    reading_.reset();  // stops the read and waits for its thread
+    left_.leave(std::move(reading_));
     wanted_.reset();
     util::free_capacity(stale_products_);
     util::free_capacity(stale_variants_);
@@ -166,8 +170,12 @@ Result<const std::vector<StockListEntry>*> StockListOrder::entries(db::Db& db) {
     TDM_REQUIRES_LOCK(db);
     TRY(follow_data_version(db));
     if (reading_) {
-        reading_->done.wait();
-        TRY(take_read_apart(db));
+        if (reading_->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            TRY(take_read_apart(db));
+        } else {
+            left_.leave(std::move(reading_));
+            read_all_ = true;
+        }
     }
     if (read_all_) {
         wanted_.reset();

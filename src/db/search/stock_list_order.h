@@ -23,11 +23,14 @@
 //     Rows the connection writes from the moment that read starts are marked stale and patched
 //     in when it is taken, so a write made during the read is never missed; a commit by another
 //     connection meanwhile makes the read useless, and it is done again.
+//  6. The read apart runs at lowered priority and is never waited for here (left_reads.h): a use
+//     that needs the entries before it has finished, or a release, stops it and leaves it.
 // REQUIRES: the connection lock, as for every use of the connection.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -38,6 +41,7 @@
 
 #include "core/result.h"
 #include "db/connection.h"
+#include "db/search/left_reads.h"
 #include "db/search/side_connection.h"
 
 namespace tdm::repo {
@@ -79,7 +83,7 @@ public:
     StockListOrder() = default;
     StockListOrder(const StockListOrder&) = delete;
     StockListOrder& operator=(const StockListOrder&) = delete;
-    // Stops a read in progress and waits for it.
+    // Stops a read in progress and waits for it, and for those left before.
     ~StockListOrder() override;
 
     void row_written(std::string_view table, std::int64_t rowid) override;
@@ -90,22 +94,26 @@ public:
     Result<bool> ready(db::Db& db);
     // Starts the whole read the last ready() asked for, if any.
     void start_wanted_read();
-    // The entries in list order, brought up to date first (waiting for a read apart, if any).
+    // The entries in list order, brought up to date first: a read apart not yet finished is left
+    // and the order read here (invariant 6).
     Result<const std::vector<StockListEntry>*> entries(db::Db& db);
     // Moves on whenever the entries change, so that figures drawn from them can be kept until then.
     std::uint64_t generation() const { return generation_; }
-    // Gives back every entry, as when the program has gone idle: a read apart running is stopped
-    // and waited for (never taken in), and the next use reads the whole order as the first use
+    // Gives back every entry, as when the program has gone idle: a read apart running is left
+    // (invariant 6), never taken in, and the next use reads the whole order as the first use
     // after start does. The generation goes on from where it was.
     void release();
 
     // Lets a test read small orders apart too.
     void read_apart_above(std::int64_t rows) { read_apart_above_ = rows; }
+    // Lets a test hold each read apart's thread, before it reads, until `hold` returns.
+    void hold_reads_apart(std::function<void()> hold) { hold_reads_apart_ = std::move(hold); }
 
 private:
     struct ReadApart {
         std::atomic<bool> stopping = false;
         std::future<Result<std::vector<StockListEntry>>> done;
+        void stop() { stopping = true; }
         ~ReadApart();
     };
 
@@ -117,6 +125,8 @@ private:
     std::int64_t read_apart_above_ = kRowsReadInPlace;
     std::optional<SideConnection> wanted_;  // a read apart asked for and not yet started
     std::unique_ptr<ReadApart> reading_;
+    LeftReads<ReadApart> left_;
+    std::function<void()> hold_reads_apart_;
     bool read_all_ = true;
     std::int64_t data_version_ = -1;
     std::uint64_t generation_ = 0;

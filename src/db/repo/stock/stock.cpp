@@ -116,7 +116,7 @@ Result<LogRow> log_row(const db::Stmt& st) {
 }  // namespace
 
 // While the kept order is read apart, a page near the top is read from the tables; a later one
-// waits for the kept order.
+// reads the kept order here, leaving a read apart not yet finished.
 Result<Page<StockRow>> list_stock(db::Db& db, const StockFilter& filter) {
     TDM_REQUIRES_LOCK(db);
     const Paging paging = clamp_paging(filter.limit, filter.offset);
