@@ -25,12 +25,12 @@ Result<void> full_integrity_check(const fs::path& file, std::int64_t mmap_size, 
     set_up_sqlite();
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::optional<InterruptOnStop> interrupt(std::in_place, handle, stop);
     if (rc == SQLITE_OK) rc = distrust_schema(handle);
     if (rc == SQLITE_OK && mmap_size > 0) {
         rc = sqlite3_exec(handle, ("PRAGMA mmap_size = " + std::to_string(mmap_size)).c_str(), nullptr, nullptr,
                           nullptr);
     }
+    std::optional<InterruptOnStop> interrupt(std::in_place, handle, stop);
     sqlite3_stmt* stmt = nullptr;
     if (rc == SQLITE_OK && !stop.stop_requested()) {
         rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr);

@@ -39,7 +39,6 @@ struct Reader {
     Reader(const fs::path& file, std::int64_t mmap_size, std::stop_token stop) {
         set_up_sqlite();
         rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        interrupt.emplace(handle, stop);
         // Another piece's connection closing holds the file's lock for a moment while it looks for
         // whether it is the last one; this one waits for it instead of failing the check.
         if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(handle, kBusyWaitMs);
@@ -53,6 +52,8 @@ struct Reader {
         if (rc == SQLITE_OK && mmap_size == 0) {
             rc = sqlite3_exec(handle, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
         }
+        // Once set up: the statement it keeps running must not hold back the settings above.
+        interrupt.emplace(handle, stop);
     }
     ~Reader() {
         interrupt.reset();
