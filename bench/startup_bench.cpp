@@ -380,17 +380,19 @@ constexpr TypedText kTypedTexts[] = {
     {"nothing", "qxzv"},
 };
 
-// One keystroke's search: the text typed so far, its table entry and its wait.
+// One keystroke's search: the text typed so far, its table entry, its wait and the program's CPU
+// time meanwhile (in the kernel's ticks, 10 ms here).
 struct TypedKey {
     std::size_t text = 0;  // in kTypedTexts
     std::string typed;
     double ms = 0;
+    double cpu_ms = 0;
 };
 
 // The text typed a key every 150 ms from its second letter (whole characters: the Urdu word's are
 // two bytes each), each search sent as the key's pause ends (or at once when the last answer came
-// later), as the item box sends them; each search's wait added to `keys`.
-bool type_search(httplib::Client& client, const httplib::Headers& headers, std::size_t text,
+// later), as the item box sends them; each search's wait added to `keys`. `pid`: the program's.
+bool type_search(httplib::Client& client, const httplib::Headers& headers, pid_t pid, std::size_t text,
                  std::vector<TypedKey>& keys) {
     const std::string whole = kTypedTexts[text].text;
     constexpr auto kKeyPause = std::chrono::milliseconds(150);
@@ -402,26 +404,28 @@ bool type_search(httplib::Client& client, const httplib::Headers& headers, std::
         const Json args{
             {"filter",
              {{"q", whole.substr(0, typed)}, {"includeInactive", false}, {"lowStock", false}, {"quickSale", false}}}};
+        const double cpu_from = cpu_seconds(pid);
         const auto from = std::chrono::steady_clock::now();
         auto answer = client.Post("/invoke/search_products", headers, args.dump(), "application/json");
         const auto to = std::chrono::steady_clock::now();
         if (!answer || answer->status != 200 || answer->body.rfind("{\"ok\":", 0) != 0) return false;
-        keys.push_back({text, whole.substr(0, typed), std::chrono::duration<double, std::milli>(to - from).count()});
+        keys.push_back({text, whole.substr(0, typed), std::chrono::duration<double, std::milli>(to - from).count(),
+                        (cpu_seconds(pid) - cpu_from) * 1e3});
         next_key = std::max(from + kKeyPause, to);
     }
     return true;
 }
 
 // Every text of the table in turn.
-bool type_every_text(httplib::Client& client, const httplib::Headers& headers, std::vector<TypedKey>& keys) {
+bool type_every_text(httplib::Client& client, const httplib::Headers& headers, pid_t pid, std::vector<TypedKey>& keys) {
     for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
-        if (!type_search(client, headers, text, keys)) return false;
+        if (!type_search(client, headers, pid, text, keys)) return false;
     }
     return true;
 }
 
-// What a launch does once the home screen has answered, before it is ended.
-using AtHome = std::function<bool(httplib::Client&, const httplib::Headers&)>;
+// What a launch does once the home screen has answered, before it is ended; the pid is the program's.
+using AtHome = std::function<bool(httplib::Client&, const httplib::Headers&, pid_t)>;
 
 // Starts `tandoma --browser` on the shop, signs in as the page does (and, with `home`, opens the
 // home screen: open_home, then does `at_home`), reads its memory 3 s later, then ends it with
@@ -442,7 +446,7 @@ Launch launch_browser(const StartShop& shop, bool home = false, const AtHome& at
                                         launch.seconds = since_start();
                                         launch.cpu_seconds = cpu_seconds(child.pid);
                                         return (!home || open_home(client, headers, launch, child.pid, since_start)) &&
-                                               (!at_home || at_home(client, headers));
+                                               (!at_home || at_home(client, headers, child.pid));
                                     });
         const int port = port_of(address);
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -744,8 +748,9 @@ BENCHMARK(BM_StartAfterUncleanEnd)
 // product index still being read), then, in one more launch, the whole table after the idle
 // release (no command for kIdleBeforeRelease and the idle watcher's next check), and the whole
 // table again, warm. Counters: each text's slowest keystroke at each moment (<text>_<moment>_ms,
-// over every run), the median keystroke (typed_ms, with min and max) and how many keystrokes were
-// over the 300 ms budget (over_300). TDM_TYPED_LOG=1 prints every keystroke's wait.
+// over every run), and per moment the median keystroke with its min and max (<moment>_typed_ms),
+// the program's CPU time during a keystroke (<moment>_cpu_ms) and how many keystrokes were over the
+// 300 ms budget (<moment>_over_300; over_300 for all). TDM_TYPED_LOG=1 prints every keystroke.
 void BM_TypedSearch(benchmark::State& s) {
     const ShopSize& size = kShopSizes[s.range(0)];
     const auto& shop = StartShop::get(size);
@@ -757,18 +762,19 @@ void BM_TypedSearch(benchmark::State& s) {
         shop.before_start(false, false);
         std::size_t before = keys[after_start].size();
         for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
-            const auto typed = [&](httplib::Client& client, const httplib::Headers& headers) {
-                return type_search(client, headers, text, keys[after_start]);
+            const auto typed = [&](httplib::Client& client, const httplib::Headers& headers, pid_t pid) {
+                return type_search(client, headers, pid, text, keys[after_start]);
             };
             if (!launch_browser(shop, true, typed).answered) {
                 s.SkipWithError("a search right after the home screen was not answered");
                 return;
             }
         }
-        const auto idle_then_warm = [&](httplib::Client& client, const httplib::Headers& headers) {
+        const auto idle_then_warm = [&](httplib::Client& client, const httplib::Headers& headers, pid_t pid) {
             std::this_thread::sleep_for(memory_release::kIdleBeforeRelease + memory_release::kIdleCheckInterval +
                                         std::chrono::seconds(1));
-            return type_every_text(client, headers, keys[after_idle]) && type_every_text(client, headers, keys[warm]);
+            return type_every_text(client, headers, pid, keys[after_idle]) &&
+                   type_every_text(client, headers, pid, keys[warm]);
         };
         if (!launch_browser(shop, true, idle_then_warm).answered) {
             s.SkipWithError("a search after the idle release was not answered");
@@ -779,23 +785,32 @@ void BM_TypedSearch(benchmark::State& s) {
             slowest = std::max(slowest, keys[after_start][i].ms);
         s.SetIterationTime(slowest / 1e3);
     }
-    Spread typed;
     int over = 0;
     const bool log = std::getenv("TDM_TYPED_LOG") != nullptr;
     for (int moment = 0; moment < moments; ++moment) {
+        const std::string moment_name = kMomentNames[moment];
+        Spread typed, cpu;
+        int moment_over = 0;
         std::vector<double> slowest(std::size(kTypedTexts), 0.0);
         for (const TypedKey& key : keys[moment]) {
             typed.add(key.ms);
-            if (key.ms > 300) ++over;
+            cpu.add(key.cpu_ms);
+            if (key.ms > 300) ++moment_over;
             slowest[key.text] = std::max(slowest[key.text], key.ms);
-            if (log) std::fprintf(stderr, "%-5s %-16s %8.1f ms\n", kMomentNames[moment], key.typed.c_str(), key.ms);
+            if (log) {
+                std::fprintf(stderr, "%-5s %-16s %8.1f ms  cpu %5.0f ms\n", kMomentNames[moment], key.typed.c_str(),
+                             key.ms, key.cpu_ms);
+            }
         }
         for (std::size_t text = 0; text < std::size(kTypedTexts); ++text) {
-            s.counters[std::string(kTypedTexts[text].name) + "_" + kMomentNames[moment] + "_ms"] = slowest[text];
+            s.counters[std::string(kTypedTexts[text].name) + "_" + moment_name + "_ms"] = slowest[text];
         }
+        typed.report(s, moment_name + "_typed_ms");
+        cpu.report(s, moment_name + "_cpu_ms");
+        s.counters[moment_name + "_over_300"] = moment_over;
+        over += moment_over;
     }
     s.SetLabel(size.name);
-    typed.report(s, "typed_ms");
     s.counters["over_300"] = over;
 }
 BENCHMARK(BM_TypedSearch)

@@ -5,7 +5,8 @@
 // for each text, so that every text meets the start's state), after the idle release (no command
 // for the release's idle spell and the watcher's next check), and warm. Each run prints every
 // text's slowest keystroke at each moment; the end gives, per moment, the median keystroke with its
-// spread and how many keystrokes were over the 300 ms budget, and the machine's load.
+// spread, the program's CPU time during a keystroke (in the kernel's 10 ms ticks) and how many
+// keystrokes were over the 300 ms budget, and the machine's load.
 //
 // Run from the repository root once the program is built, on a shop the benches keep
 // (bench/support/kept_shop.h: $TDM_SCALE_SHOPS/1M is shop B):
@@ -15,7 +16,7 @@
 import { rmSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { copiedShop, exited, launch, option, pageOf, signInToHome, spread } from './support/http_program.mjs';
+import { copiedShop, cpuSeconds, exited, launch, option, pageOf, signInToHome, spread } from './support/http_program.mjs';
 
 const shop = option('shop', null);
 const RUNS = Number(option('runs', 3));
@@ -40,21 +41,22 @@ const KEY_PAUSE_MS = 150;
 const IDLE_MS = (30 + 10 + 1) * 1000;
 const MOMENTS = ['start', 'idle', 'warm'];
 
-/** Types the text's keystrokes; answers each one's wait in ms. */
-async function typed(invoke, text) {
+/** Types the text's keystrokes into the program `pid`; answers each one's wait and CPU time in ms. */
+async function typed(invoke, pid, text) {
   const characters = Array.from(text);
-  const waits = [];
+  const keys = [];
   let nextKey = performance.now();
   for (let count = 2; count <= characters.length; count += 1) {
     await sleep(Math.max(0, nextKey - performance.now()));
+    const cpuFrom = cpuSeconds(pid);
     const from = performance.now();
     const q = characters.slice(0, count).join('');
     await invoke('search_products', { filter: { q, includeInactive: false, lowStock: false, quickSale: false } });
     const to = performance.now();
-    waits.push(to - from);
+    keys.push({ ms: to - from, cpuMs: (cpuSeconds(pid) - cpuFrom) * 1000 });
     nextKey = Math.max(from + KEY_PAUSE_MS, to);
   }
-  return waits;
+  return keys;
 }
 
 /** A launch signed in to its home screen, `work` done there, then ended as Ctrl+C ends it. */
@@ -64,7 +66,7 @@ async function atHome(home, work) {
   try {
     const invoke = await pageOf(launchUrl);
     await signInToHome(invoke);
-    await work(invoke);
+    await work(invoke, child.pid);
   } finally {
     child.kill('SIGTERM');
     await ended;
@@ -78,16 +80,18 @@ async function main() {
     const keys = Object.fromEntries(MOMENTS.map((moment) => [moment, []]));
     for (let run = 0; run < RUNS; run += 1) {
       const slowest = Object.fromEntries(MOMENTS.map((moment) => [moment, {}]));
-      const note = (moment, name, waits) => {
-        keys[moment].push(...waits);
-        slowest[moment][name] = Math.max(...waits);
+      const note = (moment, name, typedKeys) => {
+        keys[moment].push(...typedKeys);
+        slowest[moment][name] = Math.max(...typedKeys.map((key) => key.ms));
       };
       const load = loadavg()[0];
-      for (const [name, text] of TEXTS) await atHome(home, async (invoke) => note('start', name, await typed(invoke, text)));
-      await atHome(home, async (invoke) => {
+      for (const [name, text] of TEXTS) {
+        await atHome(home, async (invoke, pid) => note('start', name, await typed(invoke, pid, text)));
+      }
+      await atHome(home, async (invoke, pid) => {
         await sleep(IDLE_MS);
-        for (const [name, text] of TEXTS) note('idle', name, await typed(invoke, text));
-        for (const [name, text] of TEXTS) note('warm', name, await typed(invoke, text));
+        for (const [name, text] of TEXTS) note('idle', name, await typed(invoke, pid, text));
+        for (const [name, text] of TEXTS) note('warm', name, await typed(invoke, pid, text));
       });
       console.log(`run ${run + 1}, load ${load.toFixed(2)} at its start, slowest keystroke (ms):`);
       for (const moment of MOMENTS) {
@@ -96,8 +100,12 @@ async function main() {
     }
     console.log(`${RUNS} runs${CPUS ? `, on cpus ${CPUS}` : ''}, load now ${loadavg()[0].toFixed(2)}:`);
     for (const moment of MOMENTS) {
-      const over = keys[moment].filter((ms) => ms > 300).length;
-      console.log(`  ${moment}: keystroke ${spread(keys[moment], 0)} ms, ${over} of ${keys[moment].length} over 300 ms`);
+      const waits = keys[moment].map((key) => key.ms);
+      const cpu = keys[moment].map((key) => key.cpuMs);
+      const over = waits.filter((ms) => ms > 300).length;
+      console.log(
+        `  ${moment}: keystroke ${spread(waits, 0)} ms, CPU ${spread(cpu, 0)} ms, ${over} of ${waits.length} over 300 ms`,
+      );
     }
   } finally {
     rmSync(home, { recursive: true, force: true });

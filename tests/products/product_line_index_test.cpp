@@ -399,27 +399,38 @@ TEST_F(LargeCatalogueIndexTest, a_release_and_the_searches_after_it_never_wait_f
     same("read");
 }
 
-// While the whole index is read, a short text is listed on an index of the products whose name or
-// code begins with it, found on the tables' indexes: they must be exactly those the statements'
-// LIKE finds (ASCII letters folded, nothing else), and the page and count the statements' own.
+// While the whole index is read, a short text is listed on the products whose name or code begins
+// with it, found on the tables' indexes: they must be exactly those the statements' LIKE finds
+// (ASCII letters folded, nothing else), none may be named below where the walk in name order
+// begins, and the page and count must be the statements' own. "p17" hits over a thousand products
+// by their code alone, whose names bound the walk; "p1" hits too many to read their names.
 TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_answer_as_sql) {
     exec("INSERT INTO products (id, uuid, name, code, created_at, updated_at) VALUES "  // ids the index has no slot for
          "(-5, 'below zero', 'shell below zero', 'N5', 'x', 'x'), (-6, 'dotted', 'Şhell dotted', 'n6', 'x', 'x'), "
          "(-7, 'accent', 'SHÉ lamp', 'N7', 'x', 'x'), (-8, 'code only', 'zebra', 'Sh-9', 'x', 'x')");
     {
         auto conn = state->lock_db();
-        for (const char* prefix : {"sh", "SHÉ", "shé", "şh", "Şh", "p17", "sPARK", "zz", "\U0010FFFF"}) {
+        for (const char* prefix : {"sh", "SHÉ", "shé", "şh", "Şh", "p17", "p1", "sh-", "sPARK", "zz", "\U0010FFFF"}) {
             auto found = repo::ProductLineIndex::products_starting_with(*conn, prefix);
             ASSERT_TRUE(found);
             std::vector<std::int64_t> by_sql;
-            auto stmt = conn->prepare("SELECT id FROM products WHERE name LIKE ?1 OR code LIKE ?1 ORDER BY id");
+            std::string lowest_by_sql;
+            auto stmt =
+                conn->prepare("SELECT id, lower(name) FROM products WHERE name LIKE ?1 OR code LIKE ?1 ORDER BY id");
             stmt->bind(1, std::string(prefix) + "%");
-            while (*stmt->step()) by_sql.push_back(stmt->get_int(0));
-            EXPECT_EQ(*found, by_sql) << prefix;
+            while (*stmt->step()) {
+                by_sql.push_back(stmt->get_int(0));
+                const std::string lowered = stmt->get_text(1);
+                if (by_sql.size() == 1 || lowered < lowest_by_sql) lowest_by_sql = lowered;
+            }
+            EXPECT_EQ(found->ids, by_sql) << prefix;
+            if (!by_sql.empty()) {
+                EXPECT_LE(found->lowest_name, lowest_by_sql) << prefix;
+            }
         }
     }
     exec("DELETE FROM products WHERE id < 0");
-    for (const char* text : {"sh", "s%h_", "p17", "spark", "%"}) {
+    for (const char* text : {"sh", "s%h_", "p17", "p1", "sh-", "spark", "%"}) {
         write_elsewhere("INSERT INTO app_meta (key, value) VALUES ('touched', 'x') "
                         "ON CONFLICT (key) DO UPDATE SET value = value || 'x'");
         first_search();
@@ -451,7 +462,7 @@ TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_cl
         ASSERT_TRUE(hits);
         for (int n = 0; n < 40; ++n) {
             repo::ProductLineIndex hits_only;
-            auto loaded = hits_only.load_products(*conn, *hits);
+            auto loaded = hits_only.load_products(*conn, hits->ids);
             if (!loaded && failed++ == 0) first_failure = loaded.error().display();
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/check/check_clauses.h"
+#include "db/check/file_words.h"
 #include "db/check/interrupt_on_stop.h"
 #include "db/check/logged_pages.h"
 #include "db/check/untrusted_file.h"
@@ -230,10 +231,6 @@ void run_pieces(const fs::path& file, std::int64_t mmap_size, std::vector<Piece>
     for (auto& r : running) r.get();
 }
 
-std::uint32_t big_endian(const unsigned char* at) {
-    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
-}
-
 // Reads the file's pages as a reader of it sees them: from the write-ahead log where it holds a
 // committed copy, else from the file. Both are read through SQLite's own handles of a reader's
 // files, which holds a read transaction so that no checkpoint moves the log under it: a
@@ -310,8 +307,8 @@ Result<std::optional<std::vector<std::uint32_t>>> freelist_pages(const fs::path&
     bool read = read_page(1);
     if (read) {
         const std::size_t usable = page.size() - page[20];
-        const std::int64_t expected = big_endian(&page[36]);
-        std::uint32_t trunk = big_endian(&page[32]);
+        const std::int64_t expected = big_endian_word(&page[36]);
+        std::uint32_t trunk = big_endian_word(&page[32]);
         auto in_range = [&](std::uint32_t n) { return n >= 1 && n <= layout.page_count; };
         std::vector<std::uint32_t> found;
         // More free pages than pages would only come from a list that runs in a circle.
@@ -320,13 +317,13 @@ Result<std::optional<std::vector<std::uint32_t>>> freelist_pages(const fs::path&
             sound = in_range(trunk) && (read = read_page(trunk));
             if (!sound) break;
             found.push_back(trunk);
-            const std::uint32_t leaves = big_endian(&page[4]);
+            const std::uint32_t leaves = big_endian_word(&page[4]);
             sound = leaves <= usable / 4 - 2;
             for (std::uint32_t i = 0; sound && i < leaves; ++i) {
-                found.push_back(big_endian(&page[8 + 4 * i]));
+                found.push_back(big_endian_word(&page[8 + 4 * i]));
                 sound = in_range(found.back());
             }
-            trunk = big_endian(&page[0]);
+            trunk = big_endian_word(&page[0]);
         }
         if (sound && static_cast<std::int64_t>(found.size()) == expected) pages = std::move(found);
     }

@@ -11,6 +11,7 @@
 
 #include "db/contracts.h"
 #include "db/row_reader.h"
+#include "db/search/json_id_list.h"
 #include "db/search/products_key_order.h"
 #include "db/search/side_connection.h"
 #include "util/free_capacity.h"
@@ -54,12 +55,17 @@ constexpr const char* kVariantsOfProduct =
     "((is_active = 1) << 3) FROM product_variants WHERE product_id = ?1 ORDER BY id";
 constexpr const char* kProductOfVariant = "SELECT product_id FROM product_variants WHERE id = ?1";
 // The products whose name or code starts with a text, as the search's statements test it with
-// LIKE (ASCII letters in either case): the names on the index of the lowered names, ?1 the text
-// lowered and ?2 the first text after all that start with it; the codes on their NOCASE index,
-// ?3 the text and "%".
-constexpr const char* kProductsStartingWith =
-    "SELECT id, lower(name) FROM products WHERE lower(name) >= ?1 AND lower(name) < ?2 "
-    "UNION SELECT id, lower(name) FROM products WHERE code LIKE ?3 ORDER BY id";
+// LIKE (ASCII letters in either case), each read on its index alone (the id is the row id), so that
+// no product row is read however many there are: the names on the index of the lowered names, ?1
+// the text lowered and ?2 the first text after all that start with it; the codes on their NOCASE
+// index, ?1 the text and "%".
+constexpr const char* kProductsNamedFrom = "SELECT id FROM products WHERE lower(name) >= ?1 AND lower(name) < ?2";
+constexpr const char* kProductsCodedFrom = "SELECT id FROM products WHERE code LIKE ?1";
+constexpr const char* kLowestLoweredName =
+    "SELECT min(lower(p.name)) FROM json_each(?1) j JOIN products p ON p.id = j.value";
+// Up to this many products whose code alone begins with a prefix have their names read, to tell
+// where in the name order the hits begin; more are left unbounded (a walk from the first name).
+constexpr std::size_t kMostNamesReadForBound = 2000;
 // The same columns for the products of a JSON list of ids, and for their variants.
 constexpr const char* kListedProducts =
     "SELECT p.id, p.name, p.code, (p.deleted_at IS NULL) | ((p.is_active = 1) << 1) "
@@ -299,12 +305,7 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     std::vector<ProductSlice> slices(count);
     for (std::size_t s = 0; s < count; ++s) {
         const std::size_t begin = ids.size() * s / count, end = ids.size() * (s + 1) / count;
-        lists[s] = "[";
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin) lists[s] += ',';
-            lists[s] += std::to_string(ids[i]);
-        }
-        lists[s] += ']';
+        lists[s] = json_id_list(std::span(ids).subspan(begin, end - begin));
         slices[s].from = static_cast<std::int64_t>(begin) + 1;
         slices[s].to = static_cast<std::int64_t>(end) + 1;
     }
@@ -351,23 +352,39 @@ Result<void> ProductLineIndex::load_products(db::Db& db, const std::vector<std::
     return {};
 }
 
-Result<std::vector<std::int64_t>> ProductLineIndex::products_starting_with(db::Db& db, const std::string& prefix,
-                                                                           std::vector<std::string>* lowered_names) {
+Result<ProductLineIndex::StartingProducts> ProductLineIndex::products_starting_with(db::Db& db,
+                                                                                    const std::string& prefix) {
     TDM_REQUIRES_LOCK(db);
-    const std::string lowered = text::ascii_lower(prefix);
-    auto stmt = TRY(db.prepare(kProductsStartingWith));
-    stmt.bind(1, lowered);
-    bind_end_of_prefix(stmt, 2, lowered);
-    stmt.bind(3, prefix + "%");
-    std::vector<std::int64_t> ids;
-    while (TRY(stmt.step())) {
-        db::RowReader r(stmt);
-        ids.push_back(r.integer());
-        std::string name = r.text();
-        TRY(r.done("products starting with"));
-        if (lowered_names) lowered_names->push_back(std::move(name));
+    StartingProducts found;
+    found.lowest_name = text::ascii_lower(prefix);
+    {
+        auto named = TRY(db.prepare(kProductsNamedFrom));
+        named.bind(1, found.lowest_name);
+        bind_end_of_prefix(named, 2, found.lowest_name);
+        while (TRY(named.step())) found.ids.push_back(named.get_int(0));
     }
-    return ids;
+    std::sort(found.ids.begin(), found.ids.end());
+    std::vector<std::int64_t> coded_only;  // hit by the code alone
+    {
+        auto coded = TRY(db.prepare(kProductsCodedFrom));
+        coded.bind(1, prefix + "%");
+        while (TRY(coded.step())) {
+            const std::int64_t id = coded.get_int(0);
+            if (!std::binary_search(found.ids.begin(), found.ids.end(), id)) coded_only.push_back(id);
+        }
+    }
+    if (coded_only.size() > kMostNamesReadForBound) {
+        found.lowest_name.clear();
+    } else if (!coded_only.empty()) {
+        auto lowest = TRY(db.prepare(kLowestLoweredName));
+        lowest.bind(1, json_id_list(coded_only));
+        if (TRY(lowest.step())) found.lowest_name = std::min(found.lowest_name, lowest.get_text(0));
+    }
+    std::sort(coded_only.begin(), coded_only.end());
+    const auto named_end = static_cast<std::ptrdiff_t>(found.ids.size());
+    found.ids.insert(found.ids.end(), coded_only.begin(), coded_only.end());
+    std::inplace_merge(found.ids.begin(), found.ids.begin() + named_end, found.ids.end());
+    return found;
 }
 
 void ProductLineIndex::wait_for_read() {

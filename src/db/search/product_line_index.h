@@ -104,12 +104,17 @@ public:
     // The slot of a product of a load_products index, 0 when it was not read; the id itself for
     // an index of every product.
     std::int64_t slot_of(std::int64_t id) const;
-    // The ids of the products whose name or code starts with `prefix` (as the search's statements
-    // test them with LIKE), ascending, found on the tables' indexes: a short text finds its
-    // products while the whole index is read. With `lowered_names`, each one's name in lower case
-    // (as the index of the lowered names holds it) is added there, beside the ids.
-    static Result<std::vector<std::int64_t>> products_starting_with(db::Db& db, const std::string& prefix,
-                                                                    std::vector<std::string>* lowered_names = nullptr);
+    // The products whose name or code starts with a prefix (as the search's statements test them
+    // with LIKE), found on the tables' indexes without reading their rows: a short text finds its
+    // products while the whole index is read.
+    struct StartingProducts {
+        std::vector<std::int64_t> ids;  // ascending, each once
+        // No product of `ids` has a name whose lower case (as the index of the lowered names holds
+        // it) sorts below this: the prefix itself, or a lower name of a product hit by its code
+        // alone; empty when too many are hit by the code alone to read their names.
+        std::string lowest_name;
+    };
+    static Result<StartingProducts> products_starting_with(db::Db& db, const std::string& prefix);
     // Starts the whole read the last refresh asked for (invariant 6), if any. Outside a transaction.
     void start_wanted_read(db::Db& db);
     // Waits until a whole read running on connections of its own (invariant 6) has finished; the

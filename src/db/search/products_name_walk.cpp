@@ -27,8 +27,10 @@ constexpr std::int64_t kLeastSteps = 250'000;
 // larger ids is listed another way.
 constexpr std::int64_t kMostMarkedId = std::int64_t{1} << 26;
 
-// Only the index is read (the id is its row id); a product's row is read only for a hit.
-constexpr const char* kNameWalk = "SELECT id FROM products INDEXED BY idx_products_lower_name ORDER BY lower(name)";
+// Only the index is read (the id is its row id), from a lowered name on; a product's row is read
+// only for a hit.
+constexpr const char* kNameWalk =
+    "SELECT id FROM products INDEXED BY idx_products_lower_name WHERE lower(name) >= ?1 ORDER BY lower(name)";
 
 const std::string& lines_of_product_sql() {
     static const std::string sql = "SELECT p.name, v.id FROM products p " + std::string(kLineJoin) +
@@ -146,7 +148,8 @@ bool hit_by_key(const std::vector<Hit>& key_hits, std::int64_t id) {
 
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
-                                                                bool include_inactive, Paging paging) {
+                                                                const std::string& lowest_name, bool include_inactive,
+                                                                Paging paging) {
     TDM_REQUIRES_LOCK(db);
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
@@ -160,6 +163,7 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
             std::max(kLeastSteps, static_cast<std::int64_t>(name_hits.size() + key_hits.size()) * kStepsPerHit);
         const std::vector<bool> walked = walked_hits(name_hits, key_hits);
         auto walk = TRY(db.prepare(kNameWalk));
+        walk.bind(1, lowest_name);
         while (TRY(walk.step())) {
             if (++steps > most_steps) return Page();
             const std::int64_t id = walk.get_int(0);

@@ -32,10 +32,12 @@ inline constexpr std::int64_t kMostWalkedLines = 500;
 // order, past 25 products walked a hit and past 250,000 in all) or the hits' ids are too
 // large to mark one flag each, and the caller lists another way. `name_hits` ascending, each
 // product once; `key_hits` a product perhaps more than once (its best rank counts, and a product
-// hit by a key is not listed again by name).
+// hit by a key is not listed again by name). The walk begins at `lowest_name` (lower case, as the
+// index holds names), which no name hit's lowered name sorts below; empty, at the first name.
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
-                                                                bool include_inactive, Paging paging);
+                                                                const std::string& lowest_name, bool include_inactive,
+                                                                Paging paging);
 
 // The same page from name hits whose names were read with them (`names[i]` is the name of
 // `name_hits[i]`), as a text with short words reads them to test those: the hits are put in name

@@ -12,6 +12,7 @@
 #include "core/text_checks.h"
 #include "db/contracts.h"
 #include "db/row_reader.h"
+#include "db/search/json_id_list.h"
 #include "db/search/product_line_index.h"
 #include "db/search/product_lines_sql.h"
 #include "db/search/products_line_listing.h"
@@ -341,6 +342,7 @@ struct NameHits {
     std::vector<std::int64_t> ids;
     bool named = false;              // the names were read
     std::vector<std::string> names;  // of ids, in the same order
+    std::string lowest_name;         // no hit's lowered name sorts below it: a walk in name order begins there
 };
 Result<NameHits> read_name_hits(db::Db& db, const std::string& name_hit, Params& params) {
     std::vector<std::pair<std::int64_t, std::string>> read;
@@ -372,21 +374,10 @@ Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool includ
                                                          Paging paging) {
     auto page = name_hits.named
                     ? TRY(page_of_named_hits(db, key_hits, name_hits.ids, name_hits.names, include_inactive, paging))
-                    : TRY(walk_name_hits(db, key_hits, name_hits.ids, include_inactive, paging));
+                    : TRY(walk_name_hits(db, key_hits, name_hits.ids, name_hits.lowest_name, include_inactive, paging));
     if (!page) return std::optional<LineListing>();
     const std::int64_t total = TRY(count_hit_lines(db, key_hits, name_hits.ids, include_inactive));
     return std::optional<LineListing>(LineListing{total, std::move(*page)});
-}
-
-// "[1,2,3]", for json_each.
-std::string json_list(const std::vector<std::int64_t>& ids) {
-    std::string list = "[";
-    for (std::int64_t id : ids) {
-        if (list.size() > 1) list += ',';
-        list += std::to_string(id);
-    }
-    list += ']';
-    return list;
 }
 
 // The products the name text hits, ascending, as name_hit_fragment's statement finds them, with
@@ -423,7 +414,7 @@ Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const Pr
     if (!unsettled.empty()) {
         Params test_params;
         auto tested = TRY(db.prepare("SELECT n.id FROM products n WHERE n.id IN (SELECT value FROM json_each(" +
-                                     test_params.add(json_list(unsettled)) + "))" +
+                                     test_params.add(json_id_list(unsettled)) + "))" +
                                      short_words_test(test_params, search_words(q))));
         bind_params(tested, test_params.take());
         while (TRY(tested.step())) {
@@ -442,8 +433,10 @@ Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const Pr
 // is put in order by those names at any number of hits; else, when they are many (fewer are left
 // to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
 // them. Those whose name or code begins with a short text, found on the indexes of the lowered
-// names (which give the names too) and of the codes: a first page by those names, later ones on an
-// index of only them. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
+// names and of the codes without reading their rows: a first page walked in name order from where
+// the hits begin (a short text such as "sh" hits a fifth of a large catalogue, and reading every
+// hit's name cost most of the search), later ones on an index of only them. A text of only "%"
+// and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging) {
     using Listing = std::optional<LineListing>;
@@ -457,10 +450,11 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         return Listing(list_prefix(*index, std::move(key_hits), text::ascii_lower(prefix), include_inactive, paging));
     }
     if (!name_hit) {
+        auto found = TRY(ProductLineIndex::products_starting_with(db, prefix));
         NameHits starting;
-        starting.named = true;
-        starting.ids = TRY(ProductLineIndex::products_starting_with(db, prefix, &starting.names));
-        if (auto named = TRY(named_or_walked_lines(db, include_inactive, key_hits, starting, paging))) return named;
+        starting.ids = std::move(found.ids);
+        starting.lowest_name = std::move(found.lowest_name);
+        if (auto walked = TRY(named_or_walked_lines(db, include_inactive, key_hits, starting, paging))) return walked;
         const auto ids = hit_products(key_hits, starting.ids);
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
         ProductLineIndex hits_only;
@@ -563,7 +557,7 @@ Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std:
                           std::string(show_costs ? kCostColumn : kNoCostColumn) + std::string(kPageColumnsAfterCost) +
                           std::string(kLinesByVariant) + std::string(kRowJoins);
         auto stmt = TRY(db.prepare(sql));
-        stmt.bind(1, json_list(variants));
+        stmt.bind(1, json_id_list(variants));
         while (TRY(stmt.step())) {
             db::RowReader c(stmt);
             auto columns = row_from(c, show_costs);
@@ -586,7 +580,7 @@ Result<std::vector<ProductRow>> rows_of_lines(db::Db& db, const std::vector<std:
     if (rows.empty()) return rows;
     std::sort(products.begin(), products.end());
     products.erase(std::unique(products.begin(), products.end()), products.end());
-    std::string product_list = json_list(products);
+    std::string product_list = json_id_list(products);
     TRY(read_stock(db, product_list, default_line, rows, sources));
     TRY(read_part_numbers(db, product_list, rows, sources));
     return rows;
