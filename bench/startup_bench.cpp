@@ -397,9 +397,10 @@ bool type_search(httplib::Client& client, const httplib::Headers& headers, pid_t
     const std::string whole = kTypedTexts[text].text;
     constexpr auto kKeyPause = std::chrono::milliseconds(150);
     auto next_key = std::chrono::steady_clock::now();
+    std::size_t characters = 0;
     for (std::size_t typed = 1; typed <= whole.size(); ++typed) {
         const bool whole_character = typed == whole.size() || (static_cast<unsigned char>(whole[typed]) & 0xC0) != 0x80;
-        if (!whole_character || typed == 1) continue;
+        if (!whole_character || ++characters == 1) continue;
         std::this_thread::sleep_until(next_key);
         const Json args{
             {"filter",
