@@ -503,7 +503,7 @@ test('a restore through the page never leaves the screen blank, and restarts the
   let backup;
   try {
     // No automatic copy beside the one made here: the backups list then holds it alone.
-    await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, secondFolder: '' } });
+    await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, backupFolder: '' } });
     // A backup of 300 MB, so that the restarted program's check of it lasts a while.
     execFileSync('sqlite3', [
       join(dataDir, 'tdm.db'),

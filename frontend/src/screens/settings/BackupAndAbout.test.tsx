@@ -16,7 +16,7 @@ afterEach(() => {
 });
 
 const overview = (over: Partial<BackupOverview> = {}): BackupOverview => ({
-  backupsFolder: '/data/backups',
+  folder: '/data/backups',
   autoBackupEnabled: true,
   secondFolder: '',
   backups: [
@@ -68,15 +68,15 @@ describe('BackupTab', () => {
     const invoke = openBackup({
       list_backups: () => stored,
       save_backup_settings: (a) => {
-        const input = a.input as { autoBackupEnabled: boolean; secondFolder: string };
-        stored = overview({ autoBackupEnabled: input.autoBackupEnabled, secondFolder: input.secondFolder });
+        const input = a.input as { autoBackupEnabled: boolean; backupFolder: string };
+        stored = overview({ autoBackupEnabled: input.autoBackupEnabled, secondFolder: input.backupFolder });
         return stored;
       },
     });
     expect((await screen.findByTestId('backup-mirror')).textContent).toBe('/media/usb');
     fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
     await waitFor(() => expect(screen.getByTestId('backup-mirror').textContent).toBe('None'));
-    expect(callsOf(invoke, 'save_backup_settings')).toEqual([{ input: { autoBackupEnabled: true, secondFolder: '' } }]);
+    expect(callsOf(invoke, 'save_backup_settings')).toEqual([{ input: { autoBackupEnabled: true, backupFolder: '' } }]);
     expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
   });
 
