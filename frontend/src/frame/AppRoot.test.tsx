@@ -6,6 +6,7 @@ import '../i18n/i18n';
 import type { AppStatus, PaymentType, UserPublic } from '../bridge/bindings.gen';
 import { currentRegional, regionalDefaults, applyRegional } from '../i18n/regional';
 import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, user } from '../testing/fakeBridge';
+import { readStoredBill } from '../screens/counter/keptBill';
 import { AppRoot } from './AppRoot';
 
 const owner = user(1, 'Imran Khan', 'admin');
@@ -112,6 +113,16 @@ describe('the signed-in shell', () => {
     field.remove();
   });
 
+  it("keeps the counter's bill across a reload of the signed-in page and forgets it at the lock", async () => {
+    signedInBridge(signedIn());
+    window.sessionStorage.setItem('tdm.counterBill', JSON.stringify({ user: owner.id, bill: { cart: { lines: [] } } }));
+    renderWithCache(<AppRoot />);
+    await screen.findByText('Hello, Imran Khan');
+    expect(readStoredBill(owner.id)).not.toBeNull();
+    fireEvent.keyDown(window, { key: 'l', ctrlKey: true });
+    await screen.findByText('Who is at the counter?');
+    expect(readStoredBill(owner.id)).toBeNull();
+  });
   it("sends the menu's Lock as a manual sign-out", async () => {
     const invoke = signedInBridge(signedIn());
     renderWithCache(<AppRoot />);
