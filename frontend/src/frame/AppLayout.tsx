@@ -74,7 +74,7 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
           </Button>
         </div>
       </header>
-      <nav className="flex shrink-0 gap-1 overflow-x-auto bg-primary px-2 pb-2" data-testid="main-nav">
+      <nav className="flex shrink-0 flex-wrap gap-1 bg-primary px-2 pb-2" data-testid="main-nav">
         {items.map((item) => {
           const active = isNavItemActive(item, pathname);
           const Icon = item.icon;
