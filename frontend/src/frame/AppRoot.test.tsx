@@ -74,9 +74,13 @@ describe('a restore the start could not apply', () => {
     renderWithCache(<AppRoot />);
     const notice = await screen.findByTestId('restore-set-aside');
     expect(notice.textContent).toContain('“chosen.db” was not restored');
-    fireEvent.click(within(notice).getByRole('button', { name: 'OK' }));
+    const ok = within(notice).getByRole('button', { name: 'OK' });
+    ok.focus();
+    fireEvent.click(ok);
     await waitFor(() => expect(screen.queryByTestId('restore-set-aside')).toBeNull());
     expect(screen.getByText('Enter PIN for Imran Khan')).toBeTruthy();
+    // Its OK button gone, the focus is back in the PIN boxes, not on the page's body.
+    expect(document.activeElement).toBe(screen.getByTestId('pin-box-1'));
   });
 });
 
@@ -122,6 +126,17 @@ describe('the signed-in shell', () => {
     fireEvent.keyDown(window, { key: 'l', ctrlKey: true });
     await screen.findByText('Who is at the counter?');
     expect(readStoredBill(owner.id)).toBeNull();
+  });
+  it('opens every screen with a link past the header to the screen itself', async () => {
+    signedInBridge(signedIn());
+    renderWithCache(<AppRoot />);
+    await screen.findByText('Hello, Imran Khan');
+    const route = window.location.hash;
+    const first = document.querySelector<HTMLElement>('a[href], button, input, select, textarea, [tabindex="0"]');
+    expect(first?.textContent).toBe('Skip to content');
+    fireEvent.click(first as HTMLElement);
+    expect(document.activeElement).toBe(screen.getByRole('main'));
+    expect(window.location.hash).toBe(route);
   });
   it("sends the menu's Lock as a manual sign-out", async () => {
     const invoke = signedInBridge(signedIn());
