@@ -55,13 +55,6 @@ after(async () => {
   await app?.stop();
 });
 
-async function lockAndSignIn() {
-  await shell.lockWithButton();
-  await signIn.waitForPinFor(owner.name);
-  await signIn.typePin(owner.pin);
-  await shell.waitForHome(owner.name);
-}
-
 test('Tab from the empty PIN boxes goes on to the links under them, and Shift+Tab comes back', async () => {
   await shell.lockWithButton();
   await signIn.waitForPinFor(owner.name);
@@ -109,29 +102,37 @@ test("the counter's bill outlasts a visit to another screen and a reload of the 
   assert.deepEqual(await draftNow(), typed);
   assert.equal(await counter.total(), total);
 
+  // The page's first previews go before the commands can be watched again: the screen tells.
   await page.reload();
   await invokes.watch();
   await counter.waitForLines(2);
-  await invokes.answered('preview_invoice');
-  assert.deepEqual(await draftNow(), typed);
+  await counter.waitForSettled();
+  assert.equal(await counter.total(), total);
+  assert.equal(await page.locator('#inv-disc').inputValue(), '500');
   assert.equal(await page.locator('#tendered').inputValue(), '30000');
 
-  await lockAndSignIn();
-  await nav.getByRole('link', { name: 'POS' }).click();
+  // Signed in again, the page opens on the counter it was locked on.
+  await shell.lockWithButton();
+  await signIn.waitForPinFor(owner.name);
+  await signIn.typePin(owner.pin);
   await counter.waitForItemBoxFocus();
   await counter.waitForLines(0);
 });
 
 test('Ctrl+P on a counter with no bill saved yet says that there is nothing to reprint', async () => {
+  await shell.goTo('/pos');
   await counter.waitForItemBoxFocus();
   await page.keyboard.press('Control+p');
   await counter.message('No bill has been saved here yet').waitFor();
 });
 
 test('the first Tab on a screen is a link to its content, past the header and the menu row', async () => {
-  await page.getByTestId('main-nav').getByRole('link', { name: 'Invoices' }).click();
-  await page.getByRole('main').getByRole('heading', { name: 'Invoices' }).waitFor();
-  await page.evaluate(() => document.activeElement?.blur());
+  await shell.goTo('/');
+  await shell.waitForHome(owner.name);
+  // The screen as it opens, with nothing focused.
+  await page.reload();
+  await invokes.watch();
+  await shell.waitForHome(owner.name);
   await page.keyboard.press('Tab');
   assert.equal(await focused(), 'Skip to content');
   await page.keyboard.press('Enter');
@@ -161,20 +162,24 @@ function brokenAmounts() {
 test('at 1024 x 768 the whole menu row is on the screen and no amount breaks after "Rs."', async () => {
   await page.setViewportSize({ width: 1024, height: 768 });
   const nav = page.getByTestId('main-nav');
-  await nav.getByRole('link', { name: 'Home' }).click();
+  await shell.goTo('/');
+  // Read afresh: the home figures were read before the sales.
+  await page.reload();
+  await invokes.watch();
   await shell.waitForHome(owner.name);
   await page.getByText('Rs. 70,500').first().waitFor();
   await page.screenshot({ path: join(outputDir, 'small-1024-home.png') });
+  const offScreen = [];
   for (const name of ['Reports', 'Settings']) {
     const box = await nav.getByRole('link', { name }).boundingBox();
-    assert.ok(box && box.x >= 0 && box.x + box.width <= 1024 && box.y + box.height <= 768, `${name} is off the screen: ${JSON.stringify(box)}`);
+    if (!(box && box.x >= 0 && box.x + box.width <= 1024 && box.y + box.height <= 768)) offScreen.push(name);
   }
-  assert.deepEqual(await brokenAmounts(), [], 'amounts broken on Home');
+  const home = await brokenAmounts();
 
-  await nav.getByRole('link', { name: 'Accounts' }).click();
+  await shell.goTo('/accounts');
   await page.getByRole('main').getByText('Rs. 23,500').first().waitFor();
   await page.screenshot({ path: join(outputDir, 'small-1024-accounts.png') });
-  assert.deepEqual(await brokenAmounts(), [], 'amounts broken on Accounts');
+  assert.deepEqual({ offScreen, home, accounts: await brokenAmounts() }, { offScreen: [], home: [], accounts: [] });
 });
 
 test('at 1024 x 768 a save refused for a taken code marks the code and keeps the pressed Save in sight', async () => {
