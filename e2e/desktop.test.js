@@ -777,3 +777,19 @@ test("in the window a file box's chooser and the print dialog's file start in Do
     await stopProgram(child);
   }
 });
+
+// The PIN boxes sent the focus from any later box back to the first empty one, so with an empty
+// PIN the Tab key never left the first box.
+test('in the window Tab from the empty PIN boxes reaches the link under them', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  await shopWithABill(owner);
+  const child = await launchStarted();
+  try {
+    await screenShows(readsAs(`Enter PIN for ${owner.name}`, 'i'), 'the sign-in');
+    const file = join(outputDir, 'desktop-pin-tab.png');
+    assert.ok((await tabToNextRing(file)) >= 40, `no stop shows the ring after the PIN boxes (${file})`);
+    assert.match(wordsInRing(file), readsAs('Forgot PIN or password', 'i'), `the stop after the PIN boxes (${file})`);
+  } finally {
+    await stopProgram(child);
+  }
+});

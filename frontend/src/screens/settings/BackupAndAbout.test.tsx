@@ -129,7 +129,9 @@ describe('BackupTab', () => {
     fireEvent.change(within(dialog).getByLabelText('Type RESTORE to confirm'), { target: { value: ' restore ' } });
     expect(confirm.disabled).toBe(false);
     fireEvent.click(confirm);
-    expect(await within(dialog).findByText('Restoring… the app will restart.')).toBeTruthy();
+    const busy = await within(dialog).findByText('Restoring… the app will restart.');
+    // The box and the button are disabled by now: the focus is on the notice, not the page's body.
+    await waitFor(() => expect(document.activeElement).toBe(busy));
     await waitFor(() => expect(callsOf(invoke, 'shell_restart')).toHaveLength(1));
     expect(callsOf(invoke, 'restore_backup')).toEqual([{ path: '/data/backups/a.db' }]);
   });
