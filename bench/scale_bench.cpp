@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "services/memory_release.h"
@@ -103,7 +104,7 @@ bool screens_before_idle(benchmark::State& s, OpenShop& shop) {
 // Times `command` at the case's moment (its second argument) on the case's shop (its first),
 // through the road; `arguments` makes the command's arguments for the shop.
 template <typename Arguments>
-void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
+void at_moment(benchmark::State& s, const char* command, Arguments arguments, const std::string& what = "") {
     const auto moment = static_cast<Moment>(s.range(1));
     RoadTimes times;
     if (moment == Moment::warm || moment == Moment::after_write) {
@@ -131,10 +132,11 @@ void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
         }
     }
     times.report(s);
-    s.SetLabel(std::string(size_of(s).name) + (moment == Moment::after_start          ? " after start"
-                                               : moment == Moment::after_idle_release ? " after idle release"
-                                               : moment == Moment::after_write        ? " after a sale"
-                                                                                      : " warm"));
+    s.SetLabel(std::string(size_of(s).name) + what +
+               (moment == Moment::after_start          ? " after start"
+                : moment == Moment::after_idle_release ? " after idle release"
+                : moment == Moment::after_write        ? " after a sale"
+                                                       : " warm"));
 }
 
 Json no_arguments(const OpenShop&) { return Json::object(); }
@@ -149,6 +151,50 @@ void BM_LowStockList(benchmark::State& s) {
 }
 void BM_Search(benchmark::State& s) {
     at_moment(s, "search_products", [](const OpenShop&) { return search_filter("spark plug"); });
+}
+
+// Short texts (no word of three characters) by how many products they hit, on both shops: none,
+// one (a service the setup adds), a few spread over the whole name order and hit by their codes
+// alone (added to the run's copy: add_spread_products), and many (one name in eleven begins "sh",
+// every code "p1"). Before the product index is in, a short text with few hits is put in order by
+// their names, one with many walked in name order from where they begin.
+struct ShortText {
+    const char* what;
+    const char* text;
+};
+constexpr ShortText kShortTexts[] = {
+    {"no hit", "qx"}, {"one hit", "gr"}, {"a few hits", "qz"}, {"many hits", "sh"}, {"every code", "p1"},
+};
+
+// Eight products coded "QZ-1" to "QZ-8" and named from "b" to "w", added once per run to the run's
+// copy of the shop.
+bool add_spread_products(benchmark::State& s, const ShopSize& size) {
+    static std::set<std::string> added;
+    if (added.count(size.name)) return true;
+    auto db = db::Db::open(migrated_shop(size) / kDatabaseFileName);
+    const auto made = db ? (*db)->exec(
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+                               "INSERT INTO products (uuid, kind, name, code, unit_id, created_at, updated_at) "
+                               "SELECT 'QZ' || i, 'stock', char(95 + i * 3) || ' spread ' || i, 'QZ-' || i, 1, "
+                               "'2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z' FROM n; "
+                               "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, "
+                               "created_at, updated_at) SELECT 'QV' || id, id, 1, '', 1000, created_at, updated_at "
+                               "FROM products WHERE uuid GLOB 'QZ*'")
+                         : Result<void>(db.error());
+    if (!made) {
+        s.SkipWithError(made.error().display().c_str());
+        return false;
+    }
+    added.insert(size.name);
+    return true;
+}
+
+void BM_ShortSearch(benchmark::State& s) {
+    const ShortText& text = kShortTexts[s.range(2)];
+    if (!add_spread_products(s, size_of(s))) return;
+    at_moment(
+        s, "search_products", [&](const OpenShop&) { return search_filter(text.text); },
+        std::string(" \"") + text.text + "\" (" + text.what + ")");
 }
 
 // The due list's dormant tab (one row per customer who stopped coming, the most rows of the five).
@@ -200,6 +246,20 @@ TDM_AT_EACH_MOMENT(BM_Search, {2}, 10);
 TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(2, 3, 1), 10);
 #undef TDM_AT_EACH_MOMENT
+
+// Each short text right after the start and warm.
+BENCHMARK(BM_ShortSearch)
+    ->ArgsProduct({{1, 2}, {0}, benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShortTexts)) - 1, 1)})
+    ->ArgNames({"size", "moment", "text"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ShortSearch)
+    ->ArgsProduct({{1, 2}, {2}, benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShortTexts)) - 1, 1)})
+    ->ArgNames({"size", "moment", "text"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace tdm::bench
