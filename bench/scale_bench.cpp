@@ -9,6 +9,8 @@
 // release, and the due list also warm, after a sale and after a receipt. Each
 // case's time is the wall time to the answer; cpu_ms beside it is the process's CPU time over the
 // same stretch.
+// BM_ShortSearch times short texts by how many products they hit, after start and warm;
+// BM_TypedWordAfterStart a full-text word typed key by key right after the start.
 // A day's session and the memory it leaves: session_bench.cpp.
 //
 // The shops are generated once and kept (support/kept_shop.h); every case opens a copy.
@@ -16,6 +18,7 @@
 //   scale_bench --benchmark_filter='BM_(Dashboard|PeriodSummaryMonth)' --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "services/memory_release.h"
 #include "support/bench_main.h"
@@ -172,15 +177,15 @@ bool add_spread_products(benchmark::State& s, const ShopSize& size) {
     static std::set<std::string> added;
     if (added.count(size.name)) return true;
     auto db = db::Db::open(migrated_shop(size) / kDatabaseFileName);
-    const auto made = db ? (*db)->exec(
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
-                               "INSERT INTO products (uuid, kind, name, code, unit_id, created_at, updated_at) "
-                               "SELECT 'QZ' || i, 'stock', char(95 + i * 3) || ' spread ' || i, 'QZ-' || i, 1, "
-                               "'2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z' FROM n; "
-                               "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, "
-                               "created_at, updated_at) SELECT 'QV' || id, id, 1, '', 1000, created_at, updated_at "
-                               "FROM products WHERE uuid GLOB 'QZ*'")
-                         : Result<void>(db.error());
+    const auto made =
+        db ? (*db)->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+                         "INSERT INTO products (uuid, kind, name, code, unit_id, created_at, updated_at) "
+                         "SELECT 'QZ' || i, 'stock', char(95 + i * 3) || ' spread ' || i, 'QZ-' || i, 1, "
+                         "'2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z' FROM n; "
+                         "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, "
+                         "created_at, updated_at) SELECT 'QV' || id, id, 1, '', 1000, created_at, updated_at "
+                         "FROM products WHERE uuid GLOB 'QZ*'")
+           : Result<void>(db.error());
     if (!made) {
         s.SkipWithError(made.error().display().c_str());
         return false;
@@ -196,6 +201,45 @@ void BM_ShortSearch(benchmark::State& s) {
         s, "search_products", [&](const OpenShop&) { return search_filter(text.text); },
         std::string(" \"") + text.text + "\" (" + text.what + ")");
 }
+
+// A full-text word typed into the search a key every 150 ms right after the start, as the item box
+// sends it ("ta", "tap", ... "tapal d"): while the product index is read beside them, each key is
+// answered on the products it hits. Counters: each key's slowest wait (<text>_ms) and the
+// process's CPU time during it (<text>_cpu_ms), over the runs.
+void BM_TypedWordAfterStart(benchmark::State& s) {
+    constexpr const char* kKeys[] = {"ta", "tap", "tapa", "tapal", "tapal ", "tapal d"};
+    std::vector<RoadTiming> slowest(std::size(kKeys));
+    RoadTimes times;
+    for (auto _ : s) {
+        auto shop = std::make_unique<OpenShop>(size_of(s));
+        RoadTiming whole;
+        for (std::size_t key = 0; key < std::size(kKeys); ++key) {
+            const auto next_key = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+            const auto timing = answer_on_road(s, shop->state(), "search_products", search_filter(kKeys[key]));
+            if (!timing) return;
+            slowest[key].wall_ms = std::max(slowest[key].wall_ms, timing->wall_ms);
+            slowest[key].cpu_ms = std::max(slowest[key].cpu_ms, timing->cpu_ms);
+            whole.wall_ms = std::max(whole.wall_ms, timing->wall_ms);
+            whole.cpu_ms += timing->cpu_ms;
+            std::this_thread::sleep_until(next_key);
+        }
+        times.add(s, whole);
+    }
+    times.report(s);
+    for (std::size_t key = 0; key < std::size(kKeys); ++key) {
+        std::string name = kKeys[key];
+        for (char& c : name) c = c == ' ' ? '_' : c;
+        s.counters[name + "_ms"] = slowest[key].wall_ms;
+        s.counters[name + "_cpu_ms"] = slowest[key].cpu_ms;
+    }
+    s.SetLabel(std::string(size_of(s).name) + " \"tapal d\" typed after start");
+}
+BENCHMARK(BM_TypedWordAfterStart)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The due list's dormant tab (one row per customer who stopped coming, the most rows of the five).
 Json dormant_due(const OpenShop&) {

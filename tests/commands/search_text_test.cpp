@@ -39,8 +39,9 @@ TEST_F(SearchText, a_text_too_long_to_search_is_refused_in_every_list_and_one_at
         return Json{{"filter", f}};
     };
     const auto due_filter = [](const std::string& q) {
-        return Json{{"kind", "credit_due"}, {"dateTo", nullptr}, {"dateFrom", nullptr}, {"vehicleType", nullptr},
-                    {"area", ""},           {"q", q},            {"includeDismissed", false}};
+        return Json{{"kind", "credit_due"},     {"dateTo", nullptr}, {"dateFrom", nullptr},
+                    {"vehicleType", nullptr},   {"area", ""},        {"q", q},
+                    {"includeDismissed", false}};
     };
     // Legend: the command, and its arguments around a search text.
     struct Case {
@@ -49,10 +50,22 @@ TEST_F(SearchText, a_text_too_long_to_search_is_refused_in_every_list_and_one_at
     };
     const std::vector<Case> cases = {
         {"search_products", [&](const std::string& q) { return product_filter(q, Json::object()); }},
-        {"search_products", [&](const std::string& q) { return product_filter(q, {{"categoryId", 1}}); }},
-        {"search_products", [&](const std::string& q) { return product_filter(q, {{"kind", "stock"}}); }},
-        {"search_products", [&](const std::string& q) { return product_filter(q, {{"lowStock", true}}); }},
-        {"search_products", [&](const std::string& q) { return product_filter(q, {{"quickSale", true}}); }},
+        {"search_products",
+         [&](const std::string& q) {
+             return product_filter(q, {{"categoryId", 1}});
+         }},
+        {"search_products",
+         [&](const std::string& q) {
+             return product_filter(q, {{"kind", "stock"}});
+         }},
+        {"search_products",
+         [&](const std::string& q) {
+             return product_filter(q, {{"lowStock", true}});
+         }},
+        {"search_products",
+         [&](const std::string& q) {
+             return product_filter(q, {{"quickSale", true}});
+         }},
         {"search_customers",
          [](const std::string& q) {
              return Json{{"filter",
@@ -97,8 +110,14 @@ TEST_F(SearchText, a_text_too_long_to_search_is_refused_in_every_list_and_one_at
                            {"limit", nullptr},
                            {"offset", nullptr}}}};
          }},
-        {"list_suppliers", [](const std::string& q) { return Json{{"q", q}, {"includeInactive", true}}; }},
-        {"list_coupons", [](const std::string& q) { return Json{{"q", q}, {"includeInactive", true}}; }},
+        {"list_suppliers",
+         [](const std::string& q) {
+             return Json{{"q", q}, {"includeInactive", true}};
+         }},
+        {"list_coupons",
+         [](const std::string& q) {
+             return Json{{"q", q}, {"includeInactive", true}};
+         }},
         {"list_money",
          [](const std::string& q) {
              return Json{{"kind", "expense"},
@@ -122,14 +141,26 @@ TEST_F(SearchText, a_text_too_long_to_search_is_refused_in_every_list_and_one_at
                            {"limit", nullptr},
                            {"offset", nullptr}}}};
          }},
-        {"due_list", [&](const std::string& q) { return Json{{"filter", due_filter(q)}}; }},
+        {"due_list",
+         [&](const std::string& q) {
+             return Json{{"filter", due_filter(q)}};
+         }},
         {"export_due",
          [&](const std::string& q) {
              return Json{{"filter", due_filter(q)}, {"headers", due_headers}, {"path", due_file}};
          }},
-        {"job_board", [](const std::string& q) { return Json{{"q", q}}; }},
-        {"warranty_lookup", [](const std::string& q) { return Json{{"q", q}}; }},
-        {"serial_lookup", [](const std::string& q) { return Json{{"q", q}}; }},
+        {"job_board",
+         [](const std::string& q) {
+             return Json{{"q", q}};
+         }},
+        {"warranty_lookup",
+         [](const std::string& q) {
+             return Json{{"q", q}};
+         }},
+        {"serial_lookup",
+         [](const std::string& q) {
+             return Json{{"q", q}};
+         }},
     };
     const std::size_t limit = text_limits::kSearchText;
     const std::string oil_drum = "\U0001F6E2";  // four bytes
@@ -138,8 +169,9 @@ TEST_F(SearchText, a_text_too_long_to_search_is_refused_in_every_list_and_one_at
     const std::vector<std::string> too_long = {repeated("ab ", 20'000), std::string(60'000, 'x'),
                                                "oil" + repeated(" a", 25'000), "a" + repeated(" a", limit / 2),
                                                repeated(oil_drum, limit + 1)};
-    const std::vector<std::string> at_limit = {"ab" + repeated(" a", limit / 2 - 1), "oils" + repeated(" a", limit / 2 - 2),
-                                               std::string(limit, '%'), repeated(oil_drum, limit)};
+    const std::vector<std::string> at_limit = {"ab" + repeated(" a", limit / 2 - 1),
+                                               "oils" + repeated(" a", limit / 2 - 2), std::string(limit, '%'),
+                                               repeated(oil_drum, limit)};
     for (const Case& c : cases) {
         for (const auto& q : too_long) {
             const auto args = c.args(q);

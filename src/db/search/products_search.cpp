@@ -675,8 +675,8 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
     const bool whole = TRY(index.refresh(db, data_version));
     if (!whole && (!index.reading() || db.in_transaction())) return std::optional<ProductPage>();
     auto paging = clamp_paging(filter.limit, filter.offset);
-    auto listing = TRY(listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging,
-                                    data_version));
+    auto listing = TRY(
+        listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging, data_version));
     if (!listing) return std::optional<ProductPage>();
     ProductPage page;
     page.total = listing->total;
