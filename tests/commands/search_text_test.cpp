@@ -19,8 +19,12 @@ protected:
         InvoiceShop::SetUp();
         set_module("job_cards", true);
         set_module("vehicles", true);
-        add_item("Oil 4L", 250000);
+        // A row in each list the searches below read, so that their patterns are run.
+        const auto oil = add_item("Oil 4L", 250000);
         exec("UPDATE products SET reorder_point_milli = 5000");
+        const auto customer = add_customer("Ali Raza");
+        ok("save_invoice", {{"draft", draft({line(oil, 1000)}, {{"customerId", customer}})}});
+        sql("INSERT INTO suppliers (uuid, company_name, created_at, updated_at) VALUES ('s1', 'Atlas', 'x', 'x')");
     }
 };
 
