@@ -9,6 +9,8 @@
 // release, and the due list also warm, after a sale and after a receipt. Each
 // case's time is the wall time to the answer; cpu_ms beside it is the process's CPU time over the
 // same stretch.
+// BM_ShortSearch times short texts by how many products they hit, after start and warm;
+// BM_TypedWordAfterStart a full-text word typed key by key right after the start.
 // A day's session and the memory it leaves: session_bench.cpp.
 //
 // The shops are generated once and kept (support/kept_shop.h); every case opens a copy.
@@ -16,12 +18,16 @@
 //   scale_bench --benchmark_filter='BM_(Dashboard|PeriodSummaryMonth)' --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "services/memory_release.h"
 #include "support/bench_main.h"
@@ -103,7 +109,7 @@ bool screens_before_idle(benchmark::State& s, OpenShop& shop) {
 // Times `command` at the case's moment (its second argument) on the case's shop (its first),
 // through the road; `arguments` makes the command's arguments for the shop.
 template <typename Arguments>
-void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
+void at_moment(benchmark::State& s, const char* command, Arguments arguments, const std::string& what = "") {
     const auto moment = static_cast<Moment>(s.range(1));
     RoadTimes times;
     if (moment == Moment::warm || moment == Moment::after_write) {
@@ -131,10 +137,11 @@ void at_moment(benchmark::State& s, const char* command, Arguments arguments) {
         }
     }
     times.report(s);
-    s.SetLabel(std::string(size_of(s).name) + (moment == Moment::after_start          ? " after start"
-                                               : moment == Moment::after_idle_release ? " after idle release"
-                                               : moment == Moment::after_write        ? " after a sale"
-                                                                                      : " warm"));
+    s.SetLabel(std::string(size_of(s).name) + what +
+               (moment == Moment::after_start          ? " after start"
+                : moment == Moment::after_idle_release ? " after idle release"
+                : moment == Moment::after_write        ? " after a sale"
+                                                       : " warm"));
 }
 
 Json no_arguments(const OpenShop&) { return Json::object(); }
@@ -150,6 +157,89 @@ void BM_LowStockList(benchmark::State& s) {
 void BM_Search(benchmark::State& s) {
     at_moment(s, "search_products", [](const OpenShop&) { return search_filter("spark plug"); });
 }
+
+// Short texts (no word of three characters) by how many products they hit, on both shops: none,
+// one (a service the setup adds), a few spread over the whole name order and hit by their codes
+// alone (added to the run's copy: add_spread_products), and many (one name in eleven begins "sh",
+// every code "p1"). Before the product index is in, a short text with few hits is put in order by
+// their names, one with many walked in name order from where they begin.
+struct ShortText {
+    const char* what;
+    const char* text;
+};
+constexpr ShortText kShortTexts[] = {
+    {"no hit", "qx"}, {"one hit", "gr"}, {"a few hits", "qz"}, {"many hits", "sh"}, {"every code", "p1"},
+};
+
+// Eight products coded "QZ-1" to "QZ-8" and named from "b" to "w", added once per run to the run's
+// copy of the shop.
+bool add_spread_products(benchmark::State& s, const ShopSize& size) {
+    static std::set<std::string> added;
+    if (added.count(size.name)) return true;
+    auto db = db::Db::open(migrated_shop(size) / kDatabaseFileName);
+    const auto made =
+        db ? (*db)->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+                         "INSERT INTO products (uuid, kind, name, code, unit_id, created_at, updated_at) "
+                         "SELECT 'QZ' || i, 'stock', char(95 + i * 3) || ' spread ' || i, 'QZ-' || i, 1, "
+                         "'2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z' FROM n; "
+                         "INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, "
+                         "created_at, updated_at) SELECT 'QV' || id, id, 1, '', 1000, created_at, updated_at "
+                         "FROM products WHERE uuid GLOB 'QZ*'")
+           : Result<void>(db.error());
+    if (!made) {
+        s.SkipWithError(made.error().display().c_str());
+        return false;
+    }
+    added.insert(size.name);
+    return true;
+}
+
+void BM_ShortSearch(benchmark::State& s) {
+    const ShortText& text = kShortTexts[s.range(2)];
+    if (!add_spread_products(s, size_of(s))) return;
+    at_moment(
+        s, "search_products", [&](const OpenShop&) { return search_filter(text.text); },
+        std::string(" \"") + text.text + "\" (" + text.what + ")");
+}
+
+// A full-text word typed into the search a key every 150 ms right after the start, as the item box
+// sends it ("ta", "tap", ... "tapal d"): while the product index is read beside them, each key is
+// answered on the products it hits. Counters: each key's slowest wait (<text>_ms) and the
+// process's CPU time during it (<text>_cpu_ms), over the runs.
+void BM_TypedWordAfterStart(benchmark::State& s) {
+    constexpr const char* kKeys[] = {"ta", "tap", "tapa", "tapal", "tapal ", "tapal d"};
+    std::vector<RoadTiming> slowest(std::size(kKeys));
+    RoadTimes times;
+    for (auto _ : s) {
+        auto shop = std::make_unique<OpenShop>(size_of(s));
+        RoadTiming whole;
+        for (std::size_t key = 0; key < std::size(kKeys); ++key) {
+            const auto next_key = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+            const auto timing = answer_on_road(s, shop->state(), "search_products", search_filter(kKeys[key]));
+            if (!timing) return;
+            slowest[key].wall_ms = std::max(slowest[key].wall_ms, timing->wall_ms);
+            slowest[key].cpu_ms = std::max(slowest[key].cpu_ms, timing->cpu_ms);
+            whole.wall_ms = std::max(whole.wall_ms, timing->wall_ms);
+            whole.cpu_ms += timing->cpu_ms;
+            std::this_thread::sleep_until(next_key);
+        }
+        times.add(s, whole);
+    }
+    times.report(s);
+    for (std::size_t key = 0; key < std::size(kKeys); ++key) {
+        std::string name = kKeys[key];
+        for (char& c : name) c = c == ' ' ? '_' : c;
+        s.counters[name + "_ms"] = slowest[key].wall_ms;
+        s.counters[name + "_cpu_ms"] = slowest[key].cpu_ms;
+    }
+    s.SetLabel(std::string(size_of(s).name) + " \"tapal d\" typed after start");
+}
+BENCHMARK(BM_TypedWordAfterStart)
+    ->ArgsProduct({{1, 2}})
+    ->ArgNames({"size"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The due list's dormant tab (one row per customer who stopped coming, the most rows of the five).
 Json dormant_due(const OpenShop&) {
@@ -200,6 +290,20 @@ TDM_AT_EACH_MOMENT(BM_Search, {2}, 10);
 TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(0, 1, 1), 3);
 TDM_AT_EACH_MOMENT(BM_DueList, benchmark::CreateDenseRange(2, 3, 1), 10);
 #undef TDM_AT_EACH_MOMENT
+
+// Each short text right after the start and warm.
+BENCHMARK(BM_ShortSearch)
+    ->ArgsProduct({{1, 2}, {0}, benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShortTexts)) - 1, 1)})
+    ->ArgNames({"size", "moment", "text"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ShortSearch)
+    ->ArgsProduct({{1, 2}, {2}, benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShortTexts)) - 1, 1)})
+    ->ArgNames({"size", "moment", "text"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace tdm::bench

@@ -37,8 +37,7 @@ Result<std::vector<std::int64_t>> merge_selection(const MergeInput& input) {
 }  // namespace
 
 Result<Page<repo::CustomerRow>> search_customers(AppState& state, const Caller& caller, repo::CustomerFilter filter) {
-    // Refused as every typed text with a NUL is: the search words would stop short at it.
-    if (contains_nul(filter.q)) return AppError::validation("errors.tooLong");
+    TRY(require_search_text(filter.q));
     auto conn = state.lock_db();
     // Dormancy is always measured from the shop's own business date.
     filter.today = TRY(business_date(*conn, caller.now));

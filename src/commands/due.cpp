@@ -2,6 +2,7 @@
 #include "commands/due.h"
 
 #include "commands/write.h"
+#include "core/text_checks.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "services/backup/shop_file_guard.h"
@@ -26,6 +27,7 @@ Result<std::vector<repo::ReminderRule>> save_reminder_rule(AppState& state, cons
 }
 
 Result<ledger::DueList> due_list(AppState& state, const Caller& caller, ledger::DueFilter filter) {
+    TRY(require_search_text(filter.q));
     return ledger::load_due_list(state, filter, caller.now);
 }
 
@@ -39,6 +41,7 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
 
 Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::DueFilter filter,
                                 std::vector<std::string> headers, std::string path) {
+    TRY(require_search_text(filter.q));
     TRY(backup::refuse_shop_file(state.data_dir(), path));
     const auto list = TRY(ledger::load_due_list(state, filter, caller.now));
     std::string date_format;

@@ -72,6 +72,7 @@ Result<std::vector<repo::MoneyCategory>> save_money_category(AppState& state, co
 }
 
 Result<repo::MoneyPage> list_money(AppState& state, const Caller& caller, MoneyKind kind, MoneyFilter filter) {
+    TRY(require_search_text(filter.q));
     if (kind == MoneyKind::expense) make_due_copies(state, caller);
     const auto query = TRY(money_query(filter));
     auto conn = state.lock_db();

@@ -79,6 +79,7 @@ Result<repo::JobCardView> cancel_job_card(AppState& state, const Caller& caller,
 }
 
 Result<std::vector<repo::JobRow>> job_board(AppState& state, const Caller& caller, std::string q) {
+    TRY(require_search_text(q));
     auto conn = state.lock_db();
     TRY(modules::require_module(*conn, Module::job_cards));
     const std::string today = TRY(business_date(*conn, caller.now));

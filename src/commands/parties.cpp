@@ -54,6 +54,7 @@ Result<repo::StaffData> clean_staff(const repo::StaffData& in, bool pk) {
 }  // namespace
 
 Result<std::vector<repo::Supplier>> list_suppliers(AppState& state, std::string q, bool includeInactive) {
+    TRY(require_search_text(q));
     auto conn = state.lock_db();
     return repo::list_supplier_rows(*conn, q, includeInactive);
 }

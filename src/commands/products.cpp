@@ -23,8 +23,7 @@ Result<std::vector<NamedId>> active_suppliers(db::Db& db) {
 }  // namespace
 
 Result<Page<repo::ProductRow>> search_products(AppState& state, const Caller& caller, repo::ProductFilter filter) {
-    // Refused as every typed text with a NUL is: the search words would stop short at it.
-    if (contains_nul(filter.q)) return AppError::validation("errors.tooLong");
+    TRY(require_search_text(filter.q));
     bool show_costs = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     auto page = TRY(repo::search_product_rows(*conn, filter, show_costs));

@@ -48,6 +48,7 @@ Result<repo::PoView> get_purchase_order(AppState& state, std::int64_t id) {
 }
 
 Result<Page<repo::PoRow>> list_purchase_orders(AppState& state, repo::PoFilter filter) {
+    TRY(require_search_text(filter.q));
     auto conn = state.lock_db();
     const auto query = TRY(list_query(filter));
     return repo::list_po_rows(*conn, query);

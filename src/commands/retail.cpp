@@ -23,6 +23,7 @@ Result<repo::RetailSettings> save_retail_settings(AppState& state, const Caller&
 }
 
 Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string q, bool includeInactive) {
+    TRY(require_search_text(q));
     auto conn = state.lock_db();
     auto ids = TRY(repo::list_coupon_ids(*conn, escape_like(q), includeInactive));
     std::vector<repo::CouponView> coupons;

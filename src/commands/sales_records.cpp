@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/page.h"
+#include "core/text_checks.h"
 #include "db/repo/invoice/sales_records_drafts.h"
 #include "db/repo/invoice/sales_records_visits.h"
 #include "services/business_day.h"
@@ -85,6 +86,7 @@ Result<repo::InvoiceView> get_invoice(AppState& state, const Caller& caller, std
 }
 
 Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, const Caller& caller, repo::InvoiceFilter filter) {
+    TRY(require_search_text(filter.q));
     auto conn = state.lock_db();
     return invoice::invoices_seen_by(*conn, filter, caller.user.role);
 }

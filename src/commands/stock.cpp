@@ -23,6 +23,7 @@ Result<stock::Booking> booking_of(WriteScope& w, const Caller& caller) {
 }  // namespace
 
 Result<Page<repo::StockRow>> stock_list(AppState& state, repo::StockFilter filter) {
+    TRY(require_search_text(filter.q));
     auto conn = state.lock_db();
     return stock::valued_stock_list(*conn, filter);
 }
@@ -53,6 +54,7 @@ Result<std::vector<repo::BatchRow>> list_batches(AppState& state, const Caller& 
 }
 
 Result<std::vector<repo::SerialRow>> serial_lookup(AppState& state, std::string q) {
+    TRY(require_search_text(q));
     const std::string key = money::normalize_code(q);
     if (key.size() < kShortestSerialKey) return std::vector<repo::SerialRow>{};
     auto conn = state.lock_db();

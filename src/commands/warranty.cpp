@@ -2,11 +2,13 @@
 #include "commands/warranty.h"
 
 #include "commands/write.h"
+#include "core/text_checks.h"
 #include "services/invoice/warranties.h"
 
 namespace tdm::commands::warranty_commands {
 
 Result<std::vector<repo::WarrantyRow>> warranty_lookup(AppState& state, const Caller& caller, std::string q) {
+    TRY(require_search_text(q));
     auto conn = state.lock_db();
     return invoice::lookup_warranties(*conn, q, caller.now);
 }

@@ -24,6 +24,11 @@ Result<std::string> require_max_len(std::string_view s, std::size_t max_chars) {
     return trimmed;
 }
 
+Result<void> require_search_text(std::string_view text) {
+    TRY(require_max_len(text, text_limits::kSearchText));
+    return {};
+}
+
 Result<std::string> require_reason(std::string_view s) {
     std::string trimmed = text::trim(s);
     auto n = text::char_count(trimmed);

@@ -21,6 +21,10 @@ Result<std::string> require_text(std::string_view text, std::size_t max_chars, s
 Result<std::string> require_max_len(std::string_view text, std::size_t max_chars);
 // 3 to 200 characters after trimming, else "errors.reasonRequired".
 Result<std::string> require_reason(std::string_view text);
+// A list's search text: "errors.tooLong" when it holds a NUL or is longer than
+// text_limits::kSearchText characters after trimming, as any typed text too long to keep, rather
+// than a database fault when the search runs it.
+Result<void> require_search_text(std::string_view text);
 // A "contains" pattern for "LIKE ? ESCAPE '\'".
 std::string escape_like(std::string_view search);
 // The text with every "%" and "_" removed: a short prefix search drops them rather than match them.

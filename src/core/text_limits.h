@@ -147,6 +147,11 @@ inline constexpr std::size_t kDueOutcomeNote = 200;
 inline constexpr std::size_t kExpenseReference = 60;
 inline constexpr std::size_t kExpenseDescription = 300;
 
+// The text typed into any list's search: longer than every text a search looks at together (a
+// product's names and code), and short enough that every search can run it (the database refuses
+// a LIKE pattern over 50,000 bytes, and a short word each adds a test to the statement).
+inline constexpr std::size_t kSearchText = 500;
+
 struct Entry {
     std::string_view name;
     std::size_t maxChars;
@@ -262,6 +267,7 @@ inline constexpr Entry kEntries[] = {
     {"dueOutcomeNote", kDueOutcomeNote},
     {"expenseReference", kExpenseReference},
     {"expenseDescription", kExpenseDescription},
+    {"searchText", kSearchText},
 };
 
 }  // namespace tdm::text_limits

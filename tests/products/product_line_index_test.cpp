@@ -440,6 +440,69 @@ TEST_F(LargeCatalogueIndexTest, short_texts_searched_while_the_index_is_read_ans
     }
 }
 
+// A short text with no hit, one, a few spread through the name order (named from "aardvark" to
+// "zzz", hit by their codes alone), and many of which only a few are listed (deleted ones named
+// alike): while the whole index is read, the page and count must still be the statements' own.
+// The read is held, so that every search here is answered without the index.
+TEST_F(LargeCatalogueIndexTest, short_texts_with_few_hits_searched_while_the_index_is_read_answer_as_sql) {
+    exec("INSERT INTO products (uuid, name, code, is_active, deleted_at, created_at, updated_at) VALUES "
+         "('q1', 'aardvark oil', 'Q1', 1, NULL, 'x', 'x'), ('q2', 'Mmm middle', 'Q2', 0, NULL, 'x', 'x'), "
+         "('q3', 'zzz last', 'q3', 1, NULL, 'x', 'x'), ('q4', 'ZZZ LAST', 'Q4', 1, 'x', 'x', 'x'), "
+         "('k7', 'aa kilo', 'K7', 1, NULL, 'x', 'x'), ('jolly', 'Jolly', 'J-1', 1, NULL, 'x', 'x')");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+         "INSERT INTO products (uuid, name, code, deleted_at, created_at, updated_at) "
+         "SELECT 'xy' || i, 'Xylo ' || (i % 3), 'X' || i, CASE WHEN i % 1000 <> 7 THEN 'x' END, 'x', 'x' FROM n");
+    exec("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, created_at, "
+         "updated_at) SELECT 'fd' || id, id, 1, 'F' || id, 100, 'x', 'x' FROM products "
+         "WHERE uuid IN ('q1', 'q2', 'q3', 'q4', 'k7', 'jolly') OR uuid GLOB 'xy*'");
+    exec("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, created_at, "
+         "updated_at) SELECT 'fv' || id || k, id, 0, 'F' || id || k, 100, 'x', 'x' FROM products, "
+         "(SELECT 'a' AS k UNION ALL SELECT 'b') WHERE uuid = 'q3'");
+    HeldReads held;
+    {
+        auto conn = state->lock_db();
+        auto& index = conn->row_cache<repo::ProductLineIndex>();
+        index.release();
+        index.hold_reads_apart(held.hold());
+    }
+    first_search();
+    ASSERT_TRUE(reading());
+    const std::vector<std::string> texts = {"qx", "jo", "k7", "q", "Q3", "q%", "xy"};
+    const std::vector<Paging> pagings = {{{}, {}}, {2, 1}, {1, 2}, {7, 9990}};
+    expect_same_as_sql("while read", texts, pagings);
+    ASSERT_TRUE(reading());
+    held.let_go();
+    wait_for_read();
+    expect_same_as_sql("read", texts, pagings);
+}
+
+// Keystrokes of a full-text word typed on, while the index is read: each walk may begin where the
+// last one met its first hit, since a text typed on hits only what the shorter one hit. A product
+// renamed below that place, by this connection or by another, must still be listed first.
+TEST_F(LargeCatalogueIndexTest, a_word_typed_on_lists_as_sql_after_renames_below_the_last_walks_first_hit) {
+    HeldReads held;
+    {
+        auto conn = state->lock_db();
+        auto& index = conn->row_cache<repo::ProductLineIndex>();
+        index.release();
+        index.hold_reads_apart(held.hold());
+    }
+    first_search();
+    ASSERT_TRUE(reading());
+    const std::vector<Paging> pagings = {{{}, {}}, {3, 2}};
+    const auto type = [&](const std::string& when) {
+        expect_same_as_sql(when, {"plu", "plug", "PLUG", "spark plug", "spark plug 1", "lug", "plug 4"}, pagings);
+    };
+    type("typed");
+    exec("UPDATE products SET name = 'aaa plug here' WHERE id = 35");
+    type("after a rename here");
+    write_elsewhere("UPDATE products SET name = 'AAA Plug elsewhere' WHERE id = 40");
+    type("after a rename elsewhere");
+    exec("UPDATE products SET name = 'spark plug again', deleted_at = NULL, is_active = 1 WHERE id = 35");
+    type("after a rename back");
+    ASSERT_TRUE(reading());
+}
+
 // The hits' slices open connections of their own while others close theirs: a connection closing
 // holds the file's lock for a moment, and a slice opening then must wait for it, not fail.
 TEST_F(LargeCatalogueIndexTest, scans_answer_while_other_connections_open_and_close) {

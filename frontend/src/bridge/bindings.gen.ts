@@ -4422,4 +4422,5 @@ export const textLimits = {
   dueOutcomeNote: 200,
   expenseReference: 60,
   expenseDescription: 300,
+  searchText: 500,
 } as const;

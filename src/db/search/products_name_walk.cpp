@@ -32,6 +32,8 @@ constexpr std::int64_t kMostMarkedId = std::int64_t{1} << 26;
 constexpr const char* kNameWalk =
     "SELECT id FROM products INDEXED BY idx_products_lower_name WHERE lower(name) >= ?1 ORDER BY lower(name)";
 
+constexpr const char* kLoweredName = "SELECT lower(name) FROM products WHERE id = ?1";
+
 const std::string& lines_of_product_sql() {
     static const std::string sql = "SELECT p.name, v.id FROM products p " + std::string(kLineJoin) +
                                    " WHERE p.id = ?1 AND p.deleted_at IS NULL AND (?2 = 1 OR p.is_active = 1)";
@@ -82,15 +84,22 @@ constexpr const char* kExceptions =
     "UNION SELECT product_id FROM products_without_variants ORDER BY 1";
 
 // A flag per product id, set for the name hits but not those a key hit too (listed at the key's
-// rank), so that each step of the walk tests its product with one read rather than a search.
-std::vector<bool> walked_hits(const std::vector<std::int64_t>& name_hits, const std::vector<Hit>& key_hits) {
-    std::vector<bool> marked(name_hits.empty() ? 0 : static_cast<std::size_t>(name_hits.back()) + 1);
-    for (std::int64_t id : name_hits) marked[static_cast<std::size_t>(id)] = true;
+// rank), so that each step of the walk tests its product with one read rather than a search; and
+// how many are set, so that the walk ends once it has met them all.
+struct WalkedHits {
+    std::vector<bool> marked;
+    std::size_t count = 0;
+};
+WalkedHits walked_hits(const std::vector<std::int64_t>& name_hits, const std::vector<Hit>& key_hits) {
+    WalkedHits walked;
+    walked.marked.resize(name_hits.empty() ? 0 : static_cast<std::size_t>(name_hits.back()) + 1);
+    for (std::int64_t id : name_hits) walked.marked[static_cast<std::size_t>(id)] = true;
     for (const Hit& hit : key_hits) {
-        if (hit.id >= 0 && static_cast<std::size_t>(hit.id) < marked.size())
-            marked[static_cast<std::size_t>(hit.id)] = false;
+        if (hit.id >= 0 && static_cast<std::size_t>(hit.id) < walked.marked.size())
+            walked.marked[static_cast<std::size_t>(hit.id)] = false;
     }
-    return marked;
+    walked.count = static_cast<std::size_t>(std::count(walked.marked.begin(), walked.marked.end(), true));
+    return walked;
 }
 
 // A page in the search's order, gathered as products are met in name order: the key hits' lines
@@ -149,7 +158,8 @@ bool hit_by_key(const std::vector<Hit>& key_hits, std::int64_t id) {
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 const std::string& lowest_name, bool include_inactive,
-                                                                Paging paging) {
+                                                                Paging paging,
+                                                                std::optional<std::string>* first_hit_name) {
     TDM_REQUIRES_LOCK(db);
     using Page = std::optional<std::vector<std::int64_t>>;
     const std::int64_t end = paging.offset + paging.limit;
@@ -157,19 +167,25 @@ Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std:
     if (!name_hits.empty() && (name_hits.front() < 0 || name_hits.back() > kMostMarkedId)) return Page();
     key_hits = best_ranks(std::move(key_hits));
     PageInNameOrder page = TRY(key_hit_lines(db, key_hits, include_inactive, end));
-    if (!page.covered()) {
+    WalkedHits walked = walked_hits(name_hits, key_hits);
+    const bool every_name_hit_walked = walked.count == name_hits.size();
+    if (!page.covered() && walked.count > 0) {
         std::int64_t steps = 0;
         const std::int64_t most_steps =
             std::max(kLeastSteps, static_cast<std::int64_t>(name_hits.size() + key_hits.size()) * kStepsPerHit);
-        const std::vector<bool> walked = walked_hits(name_hits, key_hits);
         auto walk = TRY(db.prepare(kNameWalk));
         walk.bind(1, lowest_name);
+        // Every product is on the index, so past the last hit met no line can follow: a text with
+        // few hits would otherwise walk on to the last name, or give up after most_steps.
         while (TRY(walk.step())) {
             if (++steps > most_steps) return Page();
             const std::int64_t id = walk.get_int(0);
-            if (id < 0 || static_cast<std::size_t>(id) >= walked.size() || !walked[static_cast<std::size_t>(id)])
-                continue;
-            if (!page.add(TRY(lines_of(db, id, 2, include_inactive)))) break;
+            const auto slot = static_cast<std::size_t>(id);
+            if (id < 0 || slot >= walked.marked.size() || !walked.marked[slot]) continue;
+            if (first_hit_name && !*first_hit_name && every_name_hit_walked) {
+                *first_hit_name = TRY(db.query_text(kLoweredName, id)).value_or(std::string());
+            }
+            if (!page.add(TRY(lines_of(db, id, 2, include_inactive))) || --walked.count == 0) break;
         }
     }
     return Page(page.take(paging));

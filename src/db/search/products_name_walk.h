@@ -33,11 +33,15 @@ inline constexpr std::int64_t kMostWalkedLines = 500;
 // large to mark one flag each, and the caller lists another way. `name_hits` ascending, each
 // product once; `key_hits` a product perhaps more than once (its best rank counts, and a product
 // hit by a key is not listed again by name). The walk begins at `lowest_name` (lower case, as the
-// index holds names), which no name hit's lowered name sorts below; empty, at the first name.
+// index holds names), which no name hit's lowered name sorts below; empty, at the first name. It
+// ends once the page is full or it has met every name hit. `first_hit_name`, when given, gets the
+// lowered name of the first name hit met, when the walk met one and no key hit is a name hit too
+// (those it does not look for): no name hit's lowered name sorts below it.
 Result<std::optional<std::vector<std::int64_t>>> walk_name_hits(db::Db& db, std::vector<Hit> key_hits,
                                                                 const std::vector<std::int64_t>& name_hits,
                                                                 const std::string& lowest_name, bool include_inactive,
-                                                                Paging paging);
+                                                                Paging paging,
+                                                                std::optional<std::string>* first_hit_name = nullptr);
 
 // The same page from name hits whose names were read with them (`names[i]` is the name of
 // `name_hits[i]`), as a text with short words reads them to test those: the hits are put in name

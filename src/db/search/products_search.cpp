@@ -13,6 +13,7 @@
 #include "db/contracts.h"
 #include "db/row_reader.h"
 #include "db/search/json_id_list.h"
+#include "db/search/name_hit_bound.h"
 #include "db/search/product_line_index.h"
 #include "db/search/product_lines_sql.h"
 #include "db/search/products_line_listing.h"
@@ -28,6 +29,11 @@ constexpr std::size_t kShortWord = 3;
 // While the whole line index is read, a search hitting fewer products than this is left to the
 // statements, which list so few quicker than an index of them is made.
 constexpr std::size_t kManyHits = 10'000;
+// While the whole line index is read, a short text hitting at most this many products has their
+// names read and is put in order by them: few hits may lie anywhere in the name order (names of
+// products hit by their code alone), where a walk would pass every name between them, while a
+// name read costs about ten steps of the walk.
+constexpr std::size_t kFewNamedHits = 2'000;
 
 constexpr std::string_view kCategoryJoin = " LEFT JOIN categories c ON c.id = p.category_id ";
 constexpr std::string_view kRowJoins =
@@ -92,6 +98,15 @@ std::vector<std::string> split_words(std::string_view text) {
         }
     }
     if (!current.empty()) words.push_back(std::move(current));
+    return words;
+}
+
+// The words the full-text index matches: those of three characters or more.
+std::vector<std::string> full_text_words(std::string_view text) {
+    std::vector<std::string> words;
+    for (auto& word : split_words(text)) {
+        if (text::char_count(word) >= kShortWord) words.push_back(std::move(word));
+    }
     return words;
 }
 
@@ -366,15 +381,39 @@ Result<NameHits> read_name_hits(db::Db& db, const std::string& name_hit, Params&
     return hits;
 }
 
+// The names of the hits (`ids`), read so that their first page is put in order by them.
+Result<void> read_hit_names(db::Db& db, NameHits& hits) {
+    std::vector<std::pair<std::int64_t, std::string>> read;
+    auto stmt = TRY(db.prepare("SELECT p.id, p.name FROM json_each(?1) j JOIN products p ON p.id = j.value"));
+    stmt.bind(1, json_id_list(hits.ids));
+    while (TRY(stmt.step())) {
+        db::RowReader c(stmt);
+        const std::int64_t id = c.integer();
+        read.emplace_back(id, c.text());
+        TRY(c.done("hit names"));
+    }
+    std::sort(read.begin(), read.end());
+    hits.ids.clear();
+    for (auto& [id, name] : read) {
+        hits.ids.push_back(id);
+        hits.names.push_back(std::move(name));
+    }
+    hits.named = true;
+    return {};
+}
+
 // The first page listed on the products hit without the line index: ordered by the names read
 // with the hits when there are names, else walked in name order (products_name_walk.h); with the
 // count of every line. None when neither serves the page.
+// `first_hit_name` as walk_name_hits gives it.
 Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool include_inactive,
                                                          const std::vector<Hit>& key_hits, const NameHits& name_hits,
-                                                         Paging paging) {
+                                                         Paging paging,
+                                                         std::optional<std::string>* first_hit_name = nullptr) {
     auto page = name_hits.named
                     ? TRY(page_of_named_hits(db, key_hits, name_hits.ids, name_hits.names, include_inactive, paging))
-                    : TRY(walk_name_hits(db, key_hits, name_hits.ids, name_hits.lowest_name, include_inactive, paging));
+                    : TRY(walk_name_hits(db, key_hits, name_hits.ids, name_hits.lowest_name, include_inactive, paging,
+                                         first_hit_name));
     if (!page) return std::optional<LineListing>();
     const std::int64_t total = TRY(count_hit_lines(db, key_hits, name_hits.ids, include_inactive));
     return std::optional<LineListing>(LineListing{total, std::move(*page)});
@@ -433,12 +472,13 @@ Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const Pr
 // is put in order by those names at any number of hits; else, when they are many (fewer are left
 // to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
 // them. Those whose name or code begins with a short text, found on the indexes of the lowered
-// names and of the codes without reading their rows: a first page walked in name order from where
-// the hits begin (a short text such as "sh" hits a fifth of a large catalogue, and reading every
-// hit's name cost most of the search), later ones on an index of only them. A text of only "%"
+// names and of the codes without reading their rows: a first page put in order by their names when
+// they are few, else walked in name order from where the hits begin (a short text such as "sh" hits
+// a fifth of a large catalogue, and reading every hit's name cost most of the search), later ones
+// on an index of only them. A text of only "%"
 // and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
-                                                bool include_inactive, Paging paging) {
+                                                bool include_inactive, Paging paging, std::int64_t data_version) {
     using Listing = std::optional<LineListing>;
     Params params;
     auto name_hit = name_hit_fragment(params, q, !index);
@@ -454,6 +494,7 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
         NameHits starting;
         starting.ids = std::move(found.ids);
         starting.lowest_name = std::move(found.lowest_name);
+        if (starting.ids.size() <= kFewNamedHits) TRY(read_hit_names(db, starting));
         if (auto walked = TRY(named_or_walked_lines(db, include_inactive, key_hits, starting, paging))) return walked;
         const auto ids = hit_products(key_hits, starting.ids);
         if (!ids.empty() && ids.front() < 1) return Listing();  // (no slot for an id below 1)
@@ -471,8 +512,17 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     const auto ids = hit_products(key_hits, name_hits.ids);
     const bool many = ids.size() >= kManyHits && ids.front() >= 1;  // (no slot for an id below 1)
     // Hits read with their names are listed on those at any number: their page costs only its lines.
-    if (name_hits.named || many) {
+    if (name_hits.named) {
         if (auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return listed;
+    } else if (many) {
+        // Walked from where an earlier keystroke's walk met its first hit, when this text's hits are among its.
+        auto& bound = db.row_cache<NameHitBound>();
+        const auto words = full_text_words(q);
+        name_hits.lowest_name = bound.lowest_name(words, data_version);
+        std::optional<std::string> first_hit_name;
+        auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging, &first_hit_name));
+        if (first_hit_name) bound.remember(words, std::move(*first_hit_name), data_version);
+        if (listed) return listed;
     }
     if (!many) return Listing();
     ProductLineIndex hits_only;
@@ -625,8 +675,8 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
     const bool whole = TRY(index.refresh(db, data_version));
     if (!whole && (!index.reading() || db.in_transaction())) return std::optional<ProductPage>();
     auto paging = clamp_paging(filter.limit, filter.offset);
-    auto listing =
-        TRY(listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging));
+    auto listing = TRY(
+        listed_lines(db, whole ? &index : nullptr, text::trim(filter.q), filter.includeInactive, paging, data_version));
     if (!listing) return std::optional<ProductPage>();
     ProductPage page;
     page.total = listing->total;
@@ -645,8 +695,7 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
 
 std::optional<std::string> fts_match_query(std::string_view text) {
     std::vector<std::string> phrases;
-    for (const auto& word : split_words(text)) {
-        if (text::char_count(word) < kShortWord) continue;
+    for (const auto& word : full_text_words(text)) {
         std::string phrase = "\"";
         for (char c : word) {
             if (c == '"') phrase.push_back('"');
