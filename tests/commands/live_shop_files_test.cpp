@@ -87,7 +87,7 @@ TEST(PathCommands, the_table_holds_every_command_that_takes_a_path) {
     std::set<std::string> taking_a_path{"save_backup_settings"};
     for (const auto& command : commands::describe_commands()["commands"]) {
         for (const auto& arg : command["args"]) {
-            if (arg["name"] == "path" || arg["name"] == "folder") taking_a_path.insert(command["name"]);
+            if (arg["key"] == "path" || arg["key"] == "folder") taking_a_path.insert(command["name"]);
         }
     }
     std::set<std::string> in_table;
