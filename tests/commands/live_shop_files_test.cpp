@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 struct PathCommand {
     const char* name;
     std::function<Json(const std::string& path)> args;
+    const char* refused = "errors.exportShopFile";
 };
 
 Json path_only(const std::string& path) { return Json{{"path", path}}; }
@@ -67,11 +68,12 @@ const std::vector<PathCommand>& path_commands() {
          }},
         {"backup_to_folder", folder_only},
         {"export_support_bundle", folder_only},
-        // The second backup folder travels inside the settings record.
+        // The second backup folder travels inside the settings record; a file is no folder.
         {"save_backup_settings",
          [](const std::string& p) {
              return Json{{"input", {{"autoBackupEnabled", true}, {"secondFolder", p}}}};
-         }},
+         },
+         "errors.backupFolder"},
     };
     return commands;
 }
@@ -85,9 +87,11 @@ protected:
 
 TEST(PathCommands, the_table_holds_every_command_that_takes_a_path) {
     std::set<std::string> taking_a_path{"save_backup_settings"};
-    for (const auto& command : commands::describe_commands()["commands"]) {
+    const Json catalogue = commands::describe_commands();
+    for (const auto& command : catalogue["commands"]) {
         for (const auto& arg : command["args"]) {
-            if (arg["key"] == "path" || arg["key"] == "folder") taking_a_path.insert(command["name"]);
+            const auto key = arg["key"].get<std::string>();
+            if (key == "path" || key == "folder") taking_a_path.insert(command["name"].get<std::string>());
         }
     }
     std::set<std::string> in_table;
@@ -115,7 +119,7 @@ TEST_F(LiveShopFiles, every_command_that_takes_a_path_refuses_them_unopened_unde
     for (const auto& command : path_commands()) {
         for (const fs::path& file : live_files) {
             SCOPED_TRACE(std::string(command.name) + " " + file.string());
-            EXPECT_EQ(error_key(command.name, command.args(file.string())), "errors.exportShopFile");
+            EXPECT_EQ(error_key(command.name, command.args(file.string())), command.refused);
             EXPECT_TRUE(holds_posix_lock(::getpid(), database()));
             EXPECT_TRUE(holds_posix_lock(::getpid(), shm)) << "the lock on the shared memory is kept";
         }

@@ -69,7 +69,8 @@ void tell_gone_copy(const fs::path& data_dir) {
     std::error_code ec;
     if (!fs::exists(data_dir / kStagedMarker, ec)) return;
     const auto marker = read_marker(data_dir / kStagedMarker).value_or(RestoreMarker{});
-    log::error(kTarget, "the staged copy of the restore from " + (marker.source.empty() ? "an unreadable request" : marker.source) +
+    log::error(kTarget, "the staged copy of the restore from " +
+                            (marker.source.empty() ? "an unreadable request" : marker.source) +
                             " is gone; nothing was changed, keeping the current database");
     if (auto noted = write_marker(data_dir / kGoneNotice, marker); !noted) {
         log::error(kTarget, "restore with a gone copy not noted: " + noted.error().display());

@@ -365,8 +365,7 @@ TEST_F(StagedRestore, a_staged_copy_gone_before_the_start_is_told_and_its_reques
     const Json told = {{"backupName", "chosen.db"}, {"keptAs", ""}};
     EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
     const std::string log_text = read_file(logs / log::kFileName);
-    EXPECT_NE(log_text.find("the staged copy of the restore from " + chosen.string() +
-                            " is gone; nothing was changed"),
+    EXPECT_NE(log_text.find("the staged copy of the restore from " + chosen.string() + " is gone; nothing was changed"),
               std::string::npos)
         << log_text;
 
@@ -383,7 +382,8 @@ TEST_F(StagedRestore, a_staged_copy_gone_before_the_start_is_told_and_its_reques
     ok("restore_backup", {{"path", chosen.string()}});
     fs::resize_file(data() / "pending-restore.db", fs::file_size(data() / "pending-restore.db") / 2);
     restart();
-    EXPECT_EQ(ok("app_status")["restoreSetAside"], (Json{{"backupName", "chosen.db"}, {"keptAs", "pending-restore.invalid.db"}}));
+    EXPECT_EQ(ok("app_status")["restoreSetAside"],
+              (Json{{"backupName", "chosen.db"}, {"keptAs", "pending-restore.invalid.db"}}));
     sign_in_as(Role::admin);
     ok("restore_backup", {{"path", chosen.string()}});
     fs::remove(data() / "pending-restore.db");
@@ -462,7 +462,8 @@ TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) 
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
         EXPECT_EQ(shop_name(), "Restored");
-        EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db' AND after_json LIKE '%restored.db%'"),
+        EXPECT_EQ(count(
+                      "SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db' AND after_json LIKE '%restored.db%'"),
                   1)
             << "recorded with its request";
         EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr) << "an applied restore is never told as gone";
