@@ -43,7 +43,8 @@ struct RestoreSetAside {
 };
 TDM_DOCS(RestoreSetAside, "A restore the start could not apply; the shop's data is as it was before it.",
          {"backupName", "File name of the backup chosen for the restore; empty when its request was unreadable."},
-         {"keptAs", "File name, in the data folder, under which the copy that failed its check was kept; empty when the copy was gone at the start."})
+         {"keptAs", "File name, in the data folder, under which the copy that failed its check was kept; empty when "
+                    "the copy was gone at the start."})
 TDM_RECORD(RestoreSetAside, backupName, keptAs)
 
 // Checks `source` again, writes the marker (synced and in place) and then copies `source`
