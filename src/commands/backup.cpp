@@ -67,11 +67,13 @@ Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std:
 
 Result<backup::BackupPreview> restore_preview(AppState& state, std::string path) {
     TRY(refuse_nul(path));
+    TRY(backup::refuse_live_shop_file(path));
     return backup::inspect_backup_file(path, state.now());
 }
 
 Result<backup::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path) {
     TRY(refuse_nul(path));
+    TRY(backup::refuse_live_shop_file(path));
     return backup::request_restore(state, path, caller.user.id, caller.now);
 }
 

@@ -31,6 +31,7 @@ Result<std::int64_t> export_products(AppState& state, const Caller& caller, std:
 }
 
 Result<csv_io::ImportPreview> preview_product_import(AppState& state, std::string path) {
+    TRY(backup::refuse_live_shop_file(path));
     auto conn = state.lock_db();
     auto modules = TRY(modules::enabled_modules(*conn));
     auto plan = TRY(csv_io::parse_product_file(*conn, path, modules));
@@ -38,6 +39,7 @@ Result<csv_io::ImportPreview> preview_product_import(AppState& state, std::strin
 }
 
 Result<csv_io::ImportPreview> import_products(AppState& state, const Caller& caller, std::string path) {
+    TRY(backup::refuse_live_shop_file(path));
     return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
         return csv_io::import_product_file(w.db, path, w.at, caller.user.id);
     });
@@ -54,6 +56,7 @@ Result<std::int64_t> export_customers(AppState& state, std::string path) {
 }
 
 Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path) {
+    TRY(backup::refuse_live_shop_file(path));
     auto conn = state.lock_db();
     const bool vehicles_on = TRY(modules::is_module_on(*conn, Module::vehicles));
     auto plan = TRY(csv_io::parse_customer_file(*conn, path, vehicles_on));
@@ -61,6 +64,7 @@ Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::stri
 }
 
 Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path) {
+    TRY(backup::refuse_live_shop_file(path));
     return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
         return csv_io::import_customer_file(w.db, path, w.at, caller.user.id);
     });

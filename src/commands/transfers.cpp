@@ -25,6 +25,7 @@ Result<stock::TransferContext> context_of(WriteScope& w) {
 // A path with a NUL in it would be cut short by the system and name another file.
 Result<stock::TransferFile> read_chosen_file(const std::string& path) {
     if (contains_nul(path)) return AppError::validation("errors.transferFile");
+    TRY(backup::refuse_live_shop_file(path));
     return stock::read_transfer_file(path);
 }
 

@@ -8,9 +8,9 @@
 //
 // Invariants:
 //  1. A LiveShopFile outlives the connection it was opened for (db::Db::keep_live_file).
-//  2. While it lives, the database and its "-wal", "-shm" and "-journal" are never opened by path
-//     through the program's own open helpers: a file the user chose that is one of them is refused,
-//     and the checked builds stop in files::file_calls' open.
+//  2. While it lives, the database and its "-wal", "-shm" and "-journal" are never opened by path,
+//     by the program's open helpers or by a SQLite connection to a file from outside: a file the user
+//     chose that is one of them is refused, and the checked builds stop in files::file_calls' open.
 #pragma once
 
 #include <sys/types.h>

@@ -71,11 +71,11 @@ TEST_F(ShopLock, the_connection_holds_its_lock_on_the_file_through_every_kind_of
         {"check_integrity", [&] { ok("check_integrity"); }},
         {"restore_preview of the live file",
          [&] {
-             ok("restore_preview", {{"path", database().string()}});
+             EXPECT_EQ(error_key("restore_preview", {{"path", database().string()}}), "errors.exportShopFile");
          }},
         {"the live file chosen as a branch transfer file",
          [&] {
-             EXPECT_EQ(error_key("preview_branch_transfer", {{"path", database().string()}}), "errors.transferFile");
+             EXPECT_EQ(error_key("preview_branch_transfer", {{"path", database().string()}}), "errors.exportShopFile");
          }},
         {"a close-day",
          [&] {
@@ -84,7 +84,7 @@ TEST_F(ShopLock, the_connection_holds_its_lock_on_the_file_through_every_kind_of
         {"the idle release", [&] { memory_release::release_all(*state); }},
         {"restore_backup of the live file",
          [&] {
-             ok("restore_backup", {{"path", database().string()}});
+             EXPECT_EQ(error_key("restore_backup", {{"path", database().string()}}), "errors.exportShopFile");
          }},
     };
     for (const auto& step : steps) {

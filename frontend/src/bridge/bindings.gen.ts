@@ -2082,7 +2082,7 @@ export interface ResolvedLine {
 export interface RestoreSetAside {
   /**  File name of the backup chosen for the restore; empty when its request was unreadable. */
   backupName: string;
-  /**  File name, in the data folder, under which the copy that failed its check was kept. */
+  /**  File name, in the data folder, under which the copy that failed its check was kept; empty when the copy was gone at the start. */
   keptAs: string;
 }
 

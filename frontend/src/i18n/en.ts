@@ -386,6 +386,11 @@ export const en = {
     bodyUnnamed:
       "The backup chosen was not restored: the copy of it prepared for the restart was found damaged when the app started. The shop's data is as it was before the restore.",
     keptAs: "The damaged copy was kept in the app's data folder as {{file}}. Choose the backup again to restore it.",
+    bodyGone:
+      "The backup “{{name}}” was not restored: the copy of it prepared for the restart was gone when the app started. Nothing was changed: the shop's data is as it was before the restore.",
+    bodyGoneUnnamed:
+      "The backup chosen was not restored: the copy of it prepared for the restart was gone when the app started. Nothing was changed: the shop's data is as it was before the restore.",
+    chooseAgain: 'Choose the backup again to restore it.',
     understood: 'OK',
   },
   recover: {

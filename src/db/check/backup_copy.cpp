@@ -19,6 +19,7 @@
 #include "db/contracts.h"
 #include "export/staged_file.h"
 #include "util/file_calls.h"
+#include "util/live_shop_file.h"
 #include "util/private_files.h"
 #include "util/unfinished_writes.h"
 
@@ -237,6 +238,8 @@ Result<void> move_into_place(const fs::path& from, const fs::path& destination) 
 
 // Read-only, never creating the file, its schema distrusted before anything reads it.
 Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) {
+    // Its close would drop the shop connection's locks on the file (util/live_shop_file.h).
+    if (files::is_live_shop_file(path)) return AppError::io("the live shop's own file is no copy: " + path.string());
     auto db = TRY(Db::open(file_uri(path, "mode=ro")));
     if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK)
         return sqlite_error(rc, "cannot distrust the schema of " + path.string());

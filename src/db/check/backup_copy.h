@@ -41,7 +41,7 @@ struct CopyPacing {
 };
 
 // Opens a database file read-only, never creating it (a backup, a chosen file to restore), with its
-// schema distrusted and SQLite's defensive mode on (untrusted_file.h).
+// schema distrusted and SQLite's defensive mode on (untrusted_file.h); never a live shop file.
 Result<std::unique_ptr<Db>> open_read_only(const std::filesystem::path& path);
 
 // The name a copy is written under before its check: the destination with ".db.tmp" in place of

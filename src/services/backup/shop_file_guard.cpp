@@ -7,6 +7,7 @@
 #include "services/app_state.h"
 #include "services/backup/leftovers.h"
 #include "services/backup/staged_restore.h"
+#include "util/live_shop_file.h"
 #include "util/log.h"
 
 namespace tdm::backup {
@@ -67,7 +68,13 @@ bool is_shop_file(const fs::path& data_dir, const FileIdentity& target) {
 
 }  // namespace
 
+Result<void> refuse_live_shop_file(const fs::path& chosen) {
+    if (files::is_live_shop_file(chosen)) return refused();
+    return ok();
+}
+
 Result<void> refuse_shop_file(const fs::path& data_dir, const fs::path& target) {
+    TRY(refuse_live_shop_file(target));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (is_own_folder(data_dir, folder)) return refused();
     if (auto existing = identity_of(target); existing && is_shop_file(data_dir, *existing)) return refused();
@@ -75,6 +82,7 @@ Result<void> refuse_shop_file(const fs::path& data_dir, const fs::path& target) 
 }
 
 Result<void> refuse_shop_folder(const fs::path& data_dir, const fs::path& folder) {
+    TRY(refuse_live_shop_file(folder));
     if (is_own_folder(data_dir, folder)) return refused();
     return ok();
 }

@@ -4,6 +4,12 @@
 // destroy a backup; saved over the log file the program would go on logging into a deleted file.
 // Nothing a user exports belongs there.
 //
+// The files a user chooses to read (a backup to restore or preview, a file to import, a branch
+// transfer file) may lie anywhere, the backups folder included, but are never the live shop's
+// database or one of its companions, under whatever name: opened and closed, even by a SQLite
+// connection of its own, such a file loses the shop connection's locks on it
+// (util/live_shop_file.h), and with them the write-ahead log and its shared memory.
+//
 // The folders kept from such writes: the data folder and everything inside it, and the log folder
 // and everything inside it (which lies in the data folder for tdm-script and elsewhere for the
 // program: util/log.h). The shop's own files ("tdm.db" and its "-wal", "-shm" and "-journal"
@@ -18,6 +24,11 @@
 #include "core/result.h"
 
 namespace tdm::backup {
+
+// Refuses a file the user names, to read or to write, that is the live shop's database or one of its
+// companions (by identity, links followed), before anything opens it: Validation
+// "errors.exportShopFile". The two refusals below begin with it.
+Result<void> refuse_live_shop_file(const std::filesystem::path& chosen);
 
 // Refuses a file target that lies inside the data folder or the log folder, whether it exists or
 // not yet (then its folder decides), or is one of the shop's own files under another name:

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kTarget = "tdm_lib::services::backup";
+
 // Synced and in place before the copy is: a staged copy found at a start always has its marker,
 // so a restore made then is on record, even after a power cut (the start carries the marker into
 // the copy itself before the swap: owe_restore_steps).
@@ -48,15 +50,44 @@ std::optional<RestoreMarker> read_marker(const fs::path& path) {
 // first, so a start cut off on the way sets the copy aside again and the user is still told;
 // failures are ignored.
 void set_aside(const fs::path& data_dir, const AppError& why) {
-    log::error("tdm_lib::services::backup",
-               "staged restore is invalid (" + why.display() + "); keeping the current database");
+    log::error(kTarget, "staged restore is invalid (" + why.display() + "); keeping the current database");
     const auto marker = read_marker(data_dir / kStagedMarker).value_or(RestoreMarker{});
     if (auto noted = write_marker(data_dir / kInvalidNotice, marker); !noted) {
-        log::error("tdm_lib::services::backup", "set-aside restore not noted: " + noted.error().display());
+        log::error(kTarget, "set-aside restore not noted: " + noted.error().display());
     }
     std::error_code ec;
+    fs::remove(data_dir / kGoneNotice, ec);
     fs::rename(data_dir / kStagedCopy, data_dir / kInvalidCopy, ec);
     fs::remove(data_dir / kStagedMarker, ec);
+}
+
+// A request whose copy is gone by the start (a cleaner, a hand, a disk that lost it) is told as a
+// restore set aside, with no copy kept, and then dropped; a request that cannot be noted stays, to
+// be told at the next start. The marker goes before a copy takes the place of "tdm.db"
+// (apply_pending_restore), so a marker without its copy is always a restore never applied.
+void tell_gone_copy(const fs::path& data_dir) {
+    std::error_code ec;
+    if (!fs::exists(data_dir / kStagedMarker, ec)) return;
+    const auto marker = read_marker(data_dir / kStagedMarker).value_or(RestoreMarker{});
+    log::error(kTarget, "the staged copy of the restore from " +
+                            (marker.source.empty() ? "an unreadable request" : marker.source) +
+                            " is gone; nothing was changed, keeping the current database");
+    if (auto noted = write_marker(data_dir / kGoneNotice, marker); !noted) {
+        log::error(kTarget, "restore with a gone copy not noted: " + noted.error().display());
+        return;
+    }
+    fs::remove(data_dir / kInvalidNotice, ec);
+    fs::remove(data_dir / kStagedMarker, ec);
+}
+
+// The copy carries the request from owe_restore_steps on. Dropped for good before the swap, so
+// that a start that finds the marker without its copy knows the restore was never applied.
+Result<void> drop_marker(const fs::path& data_dir) {
+    const fs::path marker = data_dir / kStagedMarker;
+    std::error_code ec;
+    if (!fs::remove(marker, ec) && ec) return AppError::io("cannot remove " + marker.string() + ": " + ec.message());
+    if (!exports::sync_folder_of(marker)) return AppError::io("cannot sync the folder of " + marker.string());
+    return {};
 }
 
 // A start cut off while it marked the staged copy leaves the copy's rollback journal beside it. A
@@ -70,10 +101,13 @@ void roll_back_cut_off_marks(const fs::path& staged) {
 
 // From the swap on, the shop's file itself carries what the start owes it: once it is in place, a
 // start cut off before those steps commit leaves them to the next.
+// A start cut off after it dropped the marker finds the request in the copy already.
 Result<void> owe_restore_steps(const fs::path& staged, const std::optional<RestoreMarker>& marker) {
     auto copy = TRY(db::Db::open_existing(staged));
     auto tx = TRY(db::WriteTx::begin(*copy));
-    TRY(db::owe_step(*copy, db::OwedStep::restore_record, marker ? wire::write(*marker).dump() : ""));
+    if (marker || !TRY(db::owed_step(*copy, db::OwedStep::restore_record))) {
+        TRY(db::owe_step(*copy, db::OwedStep::restore_record, marker ? wire::write(*marker).dump() : ""));
+    }
     TRY(db::owe_step(*copy, db::OwedStep::kept_copies_check));
     return tx.commit();
 }
@@ -101,18 +135,22 @@ Result<void> apply_pending_restore(const fs::path& data_dir, Instant now, const 
     const fs::path live = data_dir / kDatabaseFileName;
     const fs::path staged = data_dir / kStagedCopy;
     TRY(db::recover_interrupted_swap(live, files));
-    if (!restore_is_staged(data_dir)) return {};
+    if (!restore_is_staged(data_dir)) {
+        tell_gone_copy(data_dir);
+        return {};
+    }
     roll_back_cut_off_marks(staged);
     if (auto checked = inspect_backup_file(staged, now); !checked) {
         set_aside(data_dir, checked.error());
         return {};
     }
     TRY(owe_restore_steps(staged, read_marker(data_dir / kStagedMarker)));
+    TRY(drop_marker(data_dir));
     TRY(db::replace_database_file(live, staged, files));
     // A restore applied now makes the notice of an earlier one set aside out of date.
     std::error_code ec;
-    fs::remove(data_dir / kStagedMarker, ec);
     fs::remove(data_dir / kInvalidNotice, ec);
+    fs::remove(data_dir / kGoneNotice, ec);
     return {};
 }
 
@@ -123,7 +161,7 @@ Result<void> record_applied_restore(db::Db& db, Instant now) {
     auto tx = TRY(db::WriteTx::begin(db));
     TRY(repo::mark_whole_shop_pending(db));
     if (auto marker = parse_marker(*owed)) {
-        log::warn("tdm_lib::services::backup", "restored database from " + marker->source);
+        log::warn(kTarget, "restored database from " + marker->source);
         Json after = {{"requestedAt", marker->requested_at},
                       {"requestedBy", marker->requested_by},
                       {"safetyBackup", marker->safety_backup},
@@ -136,16 +174,23 @@ Result<void> record_applied_restore(db::Db& db, Instant now) {
 }
 
 std::optional<RestoreSetAside> restore_set_aside(const fs::path& data_dir) {
-    std::error_code ec;
-    if (!fs::exists(data_dir / kInvalidNotice, ec)) return std::nullopt;
-    const auto marker = read_marker(data_dir / kInvalidNotice).value_or(RestoreMarker{});
-    return RestoreSetAside{fs::path(marker.source).filename().string(), kInvalidCopy};
+    // Legend: the notice, the name the copy was kept under (none for a copy that was gone).
+    const std::pair<const char*, const char*> notices[] = {{kInvalidNotice, kInvalidCopy}, {kGoneNotice, ""}};
+    for (const auto& [notice, kept_as] : notices) {
+        std::error_code ec;
+        if (!fs::exists(data_dir / notice, ec)) continue;
+        const auto marker = read_marker(data_dir / notice).value_or(RestoreMarker{});
+        return RestoreSetAside{fs::path(marker.source).filename().string(), kept_as};
+    }
+    return std::nullopt;
 }
 
 Result<void> acknowledge_restore_set_aside(const fs::path& data_dir) {
-    std::error_code ec;
-    fs::remove(data_dir / kInvalidNotice, ec);
-    if (ec) return AppError::io("cannot remove " + (data_dir / kInvalidNotice).string() + ": " + ec.message());
+    for (const char* notice : {kInvalidNotice, kGoneNotice}) {
+        std::error_code ec;
+        fs::remove(data_dir / notice, ec);
+        if (ec) return AppError::io("cannot remove " + (data_dir / notice).string() + ": " + ec.message());
+    }
     return {};
 }
 

@@ -13,7 +13,9 @@
 #include "services/backup/shop_copies.h"
 #include "services/backup/staged_restore.h"
 #include "startup/open_shop.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
+#include "util/log.h"
 
 namespace tdm::testing {
 namespace {
@@ -343,6 +345,52 @@ TEST_F(StagedRestore, a_restore_set_aside_at_start_is_told_until_dismissed) {
     EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
 }
 
+// A request answered ok whose staged copy is gone before the restart (a cleaner, a hand, a disk
+// that lost it) is told as a restore set aside, with no copy named, logged, and dropped once noted:
+// it used to stay for ever, untold, with nothing in the log.
+TEST_F(StagedRestore, a_staged_copy_gone_before_the_start_is_told_and_its_request_dropped) {
+    const fs::path logs = dir.path() / "logs";
+    log::init(logs, /*console=*/false);
+    sign_in_as(Role::admin);
+    exec("UPDATE shop_settings SET shop_name = 'Current' WHERE id = 1");
+    const fs::path chosen = backup_to(dir.path() / "chosen.db");
+    ok("restore_backup", {{"path", chosen.string()}});
+    fs::remove(data() / "pending-restore.db");
+
+    restart();
+    log::init({}, false);
+    EXPECT_EQ(shop_name(), "Current");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db'"), 0);
+    EXPECT_FALSE(fs::exists(data() / "pending-restore.json")) << "the request is dropped once noted";
+    const Json told = {{"backupName", "chosen.db"}, {"keptAs", ""}};
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
+    const std::string log_text = read_file(logs / log::kFileName);
+    EXPECT_NE(log_text.find("the staged copy of the restore from " + chosen.string() + " is gone; nothing was changed"),
+              std::string::npos)
+        << log_text;
+
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told) << "told at every start until dismissed";
+    ok("dismiss_restore_notice");
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr);
+
+    // A copy set aside later is told as such, not as gone; a request without a copy after it is told
+    // in its place.
+    sign_in_as(Role::admin);
+    ok("restore_backup", {{"path", chosen.string()}});
+    fs::resize_file(data() / "pending-restore.db", fs::file_size(data() / "pending-restore.db") / 2);
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"],
+              (Json{{"backupName", "chosen.db"}, {"keptAs", "pending-restore.invalid.db"}}));
+    sign_in_as(Role::admin);
+    ok("restore_backup", {{"path", chosen.string()}});
+    fs::remove(data() / "pending-restore.db");
+    restart();
+    EXPECT_EQ(ok("app_status")["restoreSetAside"], told);
+}
+
 // A connection that leaves its write-ahead log as it is when it closes, as after a power cut.
 std::unique_ptr<db::Db> open_without_checkpoint(const fs::path& path) {
     auto db = db::Db::open(path);
@@ -388,6 +436,10 @@ TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) 
         }
         ASSERT_GT(fs::file_size(data() / "tdm.db-wal"), 0u);
         fs::copy_file(restored, data() / "pending-restore.db");
+        {
+            std::ofstream(data() / "pending-restore.json")
+                << wire::write(backup::RestoreMarker{restored.string(), 1, "2026-10-09T10:00:00Z", ""}).dump();
+        }
 
         int done = 0;
         try {
@@ -410,6 +462,11 @@ TEST_F(StagedRestore, the_data_survives_a_crash_between_every_step_of_the_swap) 
         ASSERT_TRUE(opened) << opened.error().display();
         state = std::move(*opened);
         EXPECT_EQ(shop_name(), "Restored");
+        EXPECT_EQ(count(
+                      "SELECT COUNT(*) FROM audit_log WHERE action = 'restore_db' AND after_json LIKE '%restored.db%'"),
+                  1)
+            << "recorded with its request";
+        EXPECT_EQ(ok("app_status")["restoreSetAside"], nullptr) << "an applied restore is never told as gone";
         state.reset();
         for (const auto& e : fs::directory_iterator(data())) {
             EXPECT_EQ(e.path().filename().string().find("before-restore"), std::string::npos) << e.path();

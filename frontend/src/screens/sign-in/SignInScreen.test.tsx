@@ -165,6 +165,18 @@ describe('a restore the start could not apply', () => {
     expect(notice.textContent).toContain("The damaged copy was kept in the app's data folder as pending-restore.invalid.db.");
   });
 
+  it.each([
+    ['chosen.db', 'The backup “chosen.db” was not restored: the copy of it prepared for the restart was gone when the app started.'],
+    ['', 'The backup chosen was not restored: the copy of it prepared for the restart was gone when the app started.'],
+  ])('says that a copy gone before the start (backup "%s") changed nothing, and names no kept copy', (backupName, opening) => {
+    installBridge({});
+    show(statusRecord({ restoreSetAside: { backupName, keptAs: '' } }));
+    const notice = screen.getByTestId('restore-set-aside');
+    expect(notice.textContent).toContain(`${opening} Nothing was changed: the shop's data is as it was before the restore.`);
+    expect(notice.textContent).toContain('Choose the backup again to restore it.');
+    expect(notice.textContent).not.toContain('damaged');
+  });
+
   it('shows nothing when no restore was set aside', () => {
     installBridge({});
     show(statusRecord());
