@@ -71,7 +71,7 @@ const std::vector<PathCommand>& path_commands() {
         // The second backup folder travels inside the settings record; a file is no folder.
         {"save_backup_settings",
          [](const std::string& p) {
-             return Json{{"input", {{"autoBackupEnabled", true}, {"secondFolder", p}}}};
+             return Json{{"input", {{"autoBackupEnabled", true}, {"backupFolder", p}}}};
          },
          "errors.backupFolder"},
     };
