@@ -1,5 +1,7 @@
 // A virtual screen for the desktop window, and what is on it.
-import { spawn, execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { spawn, execFile, execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 
 /**
  * A virtual screen of the window's own size, so that the screen's picture is the window's. Xvfb
@@ -23,4 +25,62 @@ export function startScreen() {
 /** The whole screen of `display` as a picture in `file`. */
 export function screenshot(display, file) {
   execFileSync('import', ['-display', display, '-window', 'root', file]);
+}
+
+/**
+ * Whether the screen's picture in `xwd` (an X window dump of the root) is one colour: the bare
+ * screen with no window, or a window over all of it that shows nothing yet.
+ */
+export function uniformFrame(xwd) {
+  // The header's fields are 32-bit, most significant byte first.
+  const field = (index) => xwd.readUInt32BE(index * 4);
+  const [headerSize, width, height, bitsPerPixel, bytesPerLine, colours] = [0, 4, 5, 11, 12, 19].map(field);
+  assert.equal(bitsPerPixel, 32, 'a screen of 24-bit colour');
+  const pixels = headerSize + colours * 12;
+  const first = xwd.readUInt32LE(pixels) & 0xffffff;
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0, at = pixels + y * bytesPerLine; x < width; x += 1, at += 4) {
+      if ((xwd.readUInt32LE(at) & 0xffffff) !== first) return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * Takes a picture of the whole screen of `display` every `every` ms (each begun on time however
+ * long the last takes, a few at most at once) until `stop` is called, which answers the samples:
+ * `{ at, uniform, file }`, the first uniform ones kept as XWD files named from `name`.
+ */
+export function sampleScreen(display, name, every = 100) {
+  const samples = [];
+  const running = new Set();
+  let kept = 0;
+  const take = () => {
+    if (running.size >= 4) return;
+    const at = Date.now();
+    const grab = new Promise((done) => {
+      execFile('xwd', ['-root', '-silent', '-display', display], { encoding: 'buffer', maxBuffer: 64 << 20 }, (error, xwd) => {
+        if (error) {
+          samples.push({ at, error: error.message });
+        } else {
+          const sample = { at, uniform: uniformFrame(xwd) };
+          if (sample.uniform && kept < 5) {
+            sample.file = `${name}-${(kept += 1)}.xwd`;
+            writeFileSync(sample.file, xwd);
+          }
+          samples.push(sample);
+        }
+        running.delete(grab);
+        done();
+      });
+    });
+    running.add(grab);
+  };
+  const timer = setInterval(take, every);
+  take();
+  return async () => {
+    clearInterval(timer);
+    await Promise.all(running);
+    return samples.sort((a, b) => a.at - b.at);
+  };
 }
