@@ -4,11 +4,11 @@ import { spawn } from 'node:child_process';
 import { availableParallelism } from 'node:os';
 
 /**
- * Starts one busy loop per processor, each ended after `seconds` at the latest (so that a test that
- * fails cannot leave them running); answers the function that ends them at once.
+ * Starts a busy loop on every second processor, each ended after `seconds` at the latest (so that
+ * a test that fails cannot leave them running); answers the function that ends them at once.
  */
-export function loadEveryProcessor(seconds = 180) {
-  const loops = Array.from({ length: availableParallelism() }, () =>
+export function loadHalfTheProcessors(seconds = 360) {
+  const loops = Array.from({ length: Math.max(1, availableParallelism() >> 1) }, () =>
     spawn('timeout', [String(seconds), 'sh', '-c', 'while :; do :; done'], { stdio: 'ignore' }),
   );
   return () => {

@@ -574,8 +574,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 // A window of the program's that stands as the window opens (the start's notice of a restore) stays
-// over it until the page has drawn: else the window, empty for seconds, would hide it. Without a
-// window manager a window made later stands over those made before.
+// over it until the page has drawn: else the window, empty for seconds, would hide it. Raised at
+// once after the window, which its showing raised over it.
 void keep_above(GtkWidget* window) {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next) {
@@ -725,10 +725,8 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     g_signal_connect(desktop.window, "delete-event", G_CALLBACK(keep_while_restarting), nullptr);
     g_signal_connect(desktop.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
     webkit_web_view_load_uri(desktop.view, kStartPage);
-    // Stacked under a standing notice before it maps: mapping leaves the stacking as it is.
-    gtk_widget_realize(desktop.window);
-    keep_above(desktop.window);
     gtk_widget_show_all(desktop.window);
+    keep_above(desktop.window);
 
     // A session that ends (log-out, shutdown), Ctrl+C and a closed terminal close the window the
     // ordinary way, exit hook included; held until the close has ended.
