@@ -2,8 +2,9 @@
 // its controls show the page's focus ring and its search boxes one clear button; a second launch
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
 // opens, Ctrl+C and a closed terminal close it the same way, the page's policy holds inside the
-// window, every paper size prints on its own paper, and a restore through the page never leaves the
-// screen blank and restarts the window on the restored shop.
+// window, every paper size prints on its own paper, a restore through the page never leaves the
+// screen blank and restarts the window on the restored shop, and a signal closes the window with a
+// dialog open.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -14,7 +15,8 @@ import { exited, outputDir, program, startApp, startBrowser, stopProgram } from 
 import { readPicture, readsAs } from './support/ocr.js';
 import { stockProduct } from './support/products.js';
 import { cashSale } from './support/sales.js';
-import { screenshot as shootScreen, startScreen } from './support/screen.js';
+import { loadHalfTheProcessors } from './support/load.js';
+import { sampleScreen, screenshot as shootScreen, startScreen } from './support/screen.js';
 import { openNewShop } from './support/shop.js';
 import { pause, waitFor } from './support/waiting.js';
 
@@ -541,64 +543,66 @@ test('a restore through the page never leaves the screen blank, and restarts the
     await clickOnScreen('Restore…', { rowOf: 'tdm-' });
     await screenShows(readsAs('Type RESTORE to confirm', 'i'), 'the restore dialog');
     xdotool('type', '--delay', '100', 'RESTORE');
+    // From "Restore" to the sign-in one of the program's windows is always on the screen, on a
+    // machine as busy as it gets: the old one with the dialog's busy text through the close and
+    // the new program's launch, then the new program's notice while it checks and applies the
+    // backup, over its window until the page has drawn. A blank screen is a picture of one colour:
+    // no window, or an empty one over the whole screen.
+    const unload = loadHalfTheProcessors();
+    const stopSampling = sampleScreen(display, join(outputDir, 'desktop-restoring-blank'));
+    let samples = [];
     xdotool('key', 'Return');
-    // From here until the restarted window has begun its page, one of the program's windows is
-    // always on the screen: the old one with the dialog's busy text through the close, then the
-    // new program's notice while it checks and applies the backup. Only the moment between the
-    // two may show nothing. The program logs when its notice stands drawn and before it takes it
-    // down: the notice is looked at in between, with the program held still, however short it
-    // stands and however slowly the screen is sampled.
+    // The program logs when its notice stands drawn and before it takes it down: the notice is
+    // looked at in between, with the program held still.
     const started = '[tdm_lib::commands::system][INFO] user interface started';
     const noticeUp = 'waiting notice on the screen: Restoring';
     const noticeDown = 'waiting notice taken down';
     const said = () => logText().slice(before);
     const shot = join(outputDir, 'desktop-restoring.png');
-    let blankSince = 0;
-    let longestBlank = 0;
     let pictured = false;
     let noticeFrom = 0;
-    let noticeTo = 0;
-    for (const end = Date.now() + 120_000; !said().includes(started); await pause(10)) {
-      assert.ok(Date.now() < end, 'the restarted program never started its page');
-      noticeFrom ||= said().includes(noticeUp) && Date.now();
-      noticeTo ||= said().includes(noticeDown) && Date.now();
-      if (noticeFrom && !pictured) {
-        // Held still, a notice not yet taken down stays on the screen while it is looked at.
-        child.kill('SIGSTOP');
-        try {
-          assert.ok(!said().includes(noticeDown), `the notice was taken down before it could be looked at: ${said()}`);
-          const notice = windowsShown().find((w) => w.width > 0 && w.width < 1280);
-          assert.ok(notice, `the program says its notice stands, but the screen shows ${JSON.stringify(windowsShown())}`);
-          // The notice's own picture: on the whole, mostly empty screen its few words are not read.
-          execFileSync('import', ['-display', display, '-window', notice.id, shot]);
-          pictured = true;
-        } finally {
-          child.kill('SIGCONT');
+    let text = '';
+    try {
+      // Beside the other tests on a busy machine the close, the check of the backup and the start
+      // each take many times their usual length.
+      for (const end = Date.now() + 300_000; !said().includes(started); await pause(10)) {
+        assert.ok(Date.now() < end, `the restarted program never started its page; the log says: ${said()}`);
+        noticeFrom ||= said().includes(noticeUp) && Date.now();
+        if (noticeFrom && !pictured) {
+          child.kill('SIGSTOP');
+          try {
+            assert.ok(!said().includes(noticeDown), `the notice was taken down before it could be looked at: ${said()}`);
+            const notice = windowsShown().find((w) => w.width > 0 && w.width < 1280);
+            assert.ok(notice, `the program says its notice stands, but the screen shows ${JSON.stringify(windowsShown())}`);
+            // The notice's own picture: on the whole, mostly empty screen its few words are not read.
+            execFileSync('import', ['-display', display, '-window', notice.id, shot]);
+            pictured = true;
+          } finally {
+            child.kill('SIGCONT');
+          }
         }
       }
-      if (windowsShown().some((w) => w.width > 0)) {
-        blankSince = 0;
-      } else {
-        blankSince ||= Date.now();
-        longestBlank = Math.max(longestBlank, Date.now() - blankSince);
-      }
+      text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 300_000);
+    } finally {
+      samples = await stopSampling();
+      unload();
     }
-    noticeTo ||= Date.now();
     const log = said();
     const at = (line) => log.indexOf(line);
     assert.ok(at(noticeUp) >= 0, `the restarted program showed no notice while it applied the backup: ${log}`);
     assert.match(readPicture(shot), readsAs('Restoring', 'i'));
-    // Drawn before the backup's check began, taken down once the restored shop was open.
+    // Drawn before the backup's check began, taken down once the restored shop's page had drawn.
     assert.ok(at('restored database from') >= 0, 'the restart applied the backup');
     assert.ok(at('restarting') < at(noticeUp) && at(noticeUp) < at('opening database at'), log);
-    assert.ok(at('restored database from') < at(noticeDown) && at(noticeDown) < at(started), log);
-    // The moment between is the new program's launch up to its first window; a busy machine
-    // stretches it.
-    assert.ok(longestBlank < 3000, `the screen showed no window of the program for ${longestBlank} ms`);
-    const text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 120_000);
+    assert.ok(at('restored database from') < at(noticeDown), log);
+    const t0 = samples[0].at;
+    const blank = samples.filter((s) => s.uniform).map((s) => `${new Date(s.at).toISOString()}${s.file ? ` (${s.file})` : ''}`);
+    assert.deepEqual(blank, [], `the screen was blank in ${blank.length} of ${samples.length} pictures; the log says: ${log}`);
+    assert.deepEqual(samples.filter((s) => s.error), [], 'a picture of the screen failed');
     assert.doesNotMatch(text, /went wrong/i);
     assert.equal(child.exitCode, null, 'the program runs on');
-    console.log(`restore's restart: blank for at most ${longestBlank} ms, the notice shown for ${noticeTo - noticeFrom} ms`);
+    const widest = Math.max(...samples.slice(1).map((s, i) => s.at - samples[i].at));
+    console.log(`restore's restart under load: ${samples.length} pictures over ${samples.at(-1).at - t0} ms, at most ${widest} ms apart, none blank`);
   } finally {
     await stopProgram(child);
   }
@@ -791,5 +795,50 @@ test('in the window Tab from the empty PIN boxes reaches the link under them', a
     assert.match(wordsInRing(file), readsAs('Forgot PIN or password', 'i'), `the stop after the PIN boxes (${file})`);
   } finally {
     await stopProgram(child);
+  }
+});
+
+// A dialog runs a loop of its own, and GTK refuses to close a window while a dialog over it holds
+// the input: SIGTERM with the logo's chooser open left the window on the screen for good, ignored
+// every later signal and wrote no backup on close.
+test('in the window a signal closes the program while a file chooser, the save dialog or the print dialog stands', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  const ownHome = await shopWithABill(owner);
+  const dialogs = {
+    "the logo's chooser": async () => {
+      await clickOnScreen('Settings');
+      await clickOnScreen('Tagline');
+      await moveRingTo('Choose logo', 'desktop-signal-logo');
+      press('space');
+    },
+    "an export's save dialog": async () => {
+      await clickOnScreen('Reports');
+      await clickOnScreen('All customers');
+      press('Escape');
+      await clickOnScreen('Excel');
+    },
+    'the print dialog': async () => {
+      await clickOnScreen('Reports');
+      await clickOnScreen('Print');
+    },
+  };
+  for (const [dialog, open] of Object.entries(dialogs)) {
+    const child = await launchStarted({ HOME: ownHome });
+    const ended = exited(child);
+    try {
+      await signInByPin(owner);
+      await open();
+      await dialogWindow();
+      const before = logText().length;
+      child.kill('SIGTERM');
+      // A close of this small shop takes a second or two; a window that stays, for ever.
+      const code = await Promise.race([ended, pause(60_000).then(() => 'still running a minute later')]);
+      const said = logText().slice(before);
+      assert.equal(code, 0, `SIGTERM with ${dialog} open; the log says: ${said}`);
+      assert.match(said, /SIGTERM: closing/);
+      assert.match(said, /automatic backup \(app close\)/);
+    } finally {
+      await stopProgram(child);
+    }
   }
 });

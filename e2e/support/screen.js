@@ -1,5 +1,8 @@
 // A virtual screen for the desktop window, and what is on it.
-import { spawn, execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { spawn, execFile, execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { isMainThread, parentPort, Worker, workerData } from 'node:worker_threads';
 
 /**
  * A virtual screen of the window's own size, so that the screen's picture is the window's. Xvfb
@@ -24,3 +27,80 @@ export function startScreen() {
 export function screenshot(display, file) {
   execFileSync('import', ['-display', display, '-window', 'root', file]);
 }
+
+/**
+ * Whether the screen's picture in `xwd` (an X window dump of the root) is one colour: the bare
+ * screen with no window, or a window over all of it that shows nothing yet.
+ */
+export function uniformFrame(xwd) {
+  // The header's fields are 32-bit, most significant byte first.
+  const field = (index) => xwd.readUInt32BE(index * 4);
+  const [headerSize, width, height, bitsPerPixel, bytesPerLine, colours] = [0, 4, 5, 11, 12, 19].map(field);
+  assert.ok(bitsPerPixel === 24 || bitsPerPixel === 32, `a picture of ${bitsPerPixel} bits a pixel`);
+  const bytes = bitsPerPixel / 8;
+  const pixels = headerSize + colours * 12;
+  const colour = (at) => xwd.readUIntLE(at, 3);
+  const first = colour(pixels);
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0, at = pixels + y * bytesPerLine; x < width; x += 1, at += bytes) {
+      if (colour(at) !== first) return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * Takes a picture of the whole screen of `display` every `every` ms (each begun on time however
+ * long the last takes, a few at most at once) until `stop` is called, which answers the samples:
+ * `{ at, uniform, file }`, the first uniform ones kept as XWD files named from `name`. It runs on a
+ * thread of its own, so that the test's own waits (the reader of the screen) do not hold it up.
+ */
+export function sampleScreen(display, name, every = 100) {
+  const sampler = new Worker(new URL(import.meta.url), { workerData: { display, name, every } });
+  const ended = new Promise((done, fail) => {
+    sampler.once('message', done);
+    sampler.once('error', fail);
+  });
+  return () => {
+    sampler.postMessage('stop');
+    return ended;
+  };
+}
+
+function sampleOnThisThread({ display, name, every }) {
+  const samples = [];
+  const running = new Set();
+  let kept = 0;
+  const take = () => {
+    if (running.size >= 8) return;
+    const at = Date.now();
+    const grab = new Promise((done) => {
+      execFile('xwd', ['-root', '-silent', '-display', display], { encoding: 'buffer', maxBuffer: 64 << 20 }, (error, xwd) => {
+        let sample;
+        try {
+          if (error) throw error;
+          sample = { at, uniform: uniformFrame(xwd) };
+          if (sample.uniform && kept < 5) {
+            sample.file = `${name}-${(kept += 1)}.xwd`;
+            writeFileSync(sample.file, xwd);
+          }
+        } catch (e) {
+          sample = { at, error: e.message };
+        }
+        samples.push(sample);
+        running.delete(grab);
+        done();
+      });
+    });
+    running.add(grab);
+  };
+  const timer = setInterval(take, every);
+  take();
+  parentPort.once('message', async () => {
+    clearInterval(timer);
+    await Promise.all(running);
+    parentPort.postMessage(samples.sort((a, b) => a.at - b.at));
+  });
+}
+
+if (!isMainThread && workerData?.display) sampleOnThisThread(workerData);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -106,9 +107,19 @@ struct Desktop {
     // The page's calls sent once the restart began: left unanswered, so that nothing on the page
     // changes while its busy text stands until the window goes with the process.
     std::vector<std::shared_ptr<PageReply>> held;
+    // The dialogs whose own loops run now (file choosers, the print dialog), and the file choosers
+    // among them. GTK refuses to close a window while a dialog over it holds the input, so a close
+    // a signal asks for ends them first and closes the window once the last loop has returned.
+    int dialog_loops = 0;
+    std::vector<GtkNativeDialog*> choosers;
+    bool close_asked = false;
 };
 
 Desktop* g_desktop = nullptr;
+
+void run_page_drawn() {
+    if (auto page_drawn = std::exchange(g_desktop->options.page_drawn, nullptr)) page_drawn();
+}
 
 void on_window_destroyed(GtkWidget*, gpointer) {
     g_desktop->window = nullptr;
@@ -152,6 +163,34 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const Json
 std::optional<std::string> print_page();
 void close_window();
 
+gboolean close_window_when_idle(gpointer) {
+    close_window();
+    return G_SOURCE_REMOVE;
+}
+
+// Marks a dialog's own loop as running for as long as it lives: a close asked for meanwhile comes
+// once the last such loop has returned.
+struct DialogLoop {
+    DialogLoop() { ++g_desktop->dialog_loops; }
+    ~DialogLoop() {
+        if (--g_desktop->dialog_loops == 0 && g_desktop->close_asked) g_idle_add(close_window_when_idle, nullptr);
+    }
+    DialogLoop(const DialogLoop&) = delete;
+    DialogLoop& operator=(const DialogLoop&) = delete;
+};
+
+// Runs a file chooser until it is answered, or ended by a close; once the program closes none is
+// shown.
+gint run_chooser(GtkFileChooserNative* chooser) {
+    if (g_desktop->close_asked) return GTK_RESPONSE_CANCEL;
+    DialogLoop loop;
+    auto* dialog = GTK_NATIVE_DIALOG(chooser);
+    g_desktop->choosers.push_back(dialog);
+    const gint response = gtk_native_dialog_run(dialog);
+    std::erase(g_desktop->choosers, dialog);
+    return response;
+}
+
 // A file dialog over the window, opening where every dialog of the program opens: left to itself
 // GTK opens in the working folder, which may be the data folder, or at "Recent".
 GtkFileChooserNative* new_file_chooser(const char* title, GtkFileChooserAction action, bool multiple) {
@@ -175,7 +214,7 @@ Json pick_file(bool save, const OpenDialogOptions& options) {
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options.defaultPath.c_str());
     }
     Json result = nullptr;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (run_chooser(chooser) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
         Json paths = Json::array();
         for (GSList* f = files; f; f = f->next) {
@@ -197,7 +236,7 @@ gboolean on_file_box(WebKitWebView*, WebKitFileChooserRequest* request, gpointer
     if (GtkFileFilter* kinds = webkit_file_chooser_request_get_mime_types_filter(request)) {
         gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), kinds);
     }
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (run_chooser(chooser) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
         std::vector<const char*> names;
         for (GSList* f = files; f; f = f->next) names.push_back(static_cast<const char*>(f->data));
@@ -403,10 +442,13 @@ std::optional<std::string> print_with_dialog(WebKitPrintOperation* operation, co
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
     PrintJob* job = watch_print(operation);
-    if (webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window)) !=
-        WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        return std::nullopt;
+    if (g_desktop->close_asked) return std::string("the window closed before the print finished");
+    WebKitPrintOperationResponse response = WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL;
+    {
+        DialogLoop loop;
+        response = webkit_print_operation_run_dialog(operation, GTK_WINDOW(g_desktop->window));
     }
+    if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) return std::nullopt;
     wait_on_main_loop([job] { return job->finished; });
     if (!job->finished) return std::string("the window closed before the print finished");
     return job->failure;
@@ -483,6 +525,68 @@ std::optional<std::string> print_page() {
     });
 }
 
+// Answers once the page's root holds something and a frame has been drawn since: its first paint.
+constexpr const char* kFirstPaintScript = R"js(
+return new Promise(function (painted) {
+  const root = document.getElementById('root');
+  const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => painted(true)));
+  if (!root || root.childElementCount) return frames();
+  new MutationObserver(function (changes, watch) {
+    if (!root.childElementCount) return;
+    watch.disconnect();
+    frames();
+  }).observe(root, { childList: true });
+});
+)js";
+
+// The view's next draw has put the page's frame into the window: the page stands drawn once the
+// display has it.
+gboolean on_drawn_after_paint(GtkWidget* view, cairo_t*, gpointer) {
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_drawn_after_paint), nullptr);
+    g_idle_add(
+        [](gpointer) -> gboolean {
+            if (!g_desktop) return G_SOURCE_REMOVE;
+            gdk_display_sync(gdk_display_get_default());
+            run_page_drawn();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    return FALSE;
+}
+
+void on_first_paint(GObject* view, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (value) g_object_unref(value);
+    if (error) {
+        log::warn(kTarget, std::string("cannot wait for the page's first paint: ") + error->message);
+        g_error_free(error);
+    }
+    if (!g_desktop || !g_desktop->view) return;
+    g_signal_connect_after(g_desktop->view, "draw", G_CALLBACK(on_drawn_after_paint), nullptr);
+    gtk_widget_queue_draw(GTK_WIDGET(g_desktop->view));
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED || !g_desktop->options.page_drawn) return;
+    webkit_web_view_call_async_javascript_function(view, kFirstPaintScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_first_paint, nullptr);
+}
+
+// A window of the program's that stands as the window opens (the start's notice of a restore) stays
+// over it until the page has drawn: else the window, empty for seconds, would hide it. Raised at
+// once after the window, which its showing raised over it.
+void keep_above(GtkWidget* window) {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        auto* other = static_cast<GtkWidget*>(w->data);
+        if (other == window || !gtk_widget_get_visible(other)) continue;
+        gtk_window_set_transient_for(GTK_WINDOW(other), GTK_WINDOW(window));
+        gdk_window_raise(gtk_widget_get_window(other));
+    }
+    g_list_free(windows);
+}
+
 // No GPU render node: OpenGL here is the software renderer, and compositing through it costs the
 // page's process more than half its memory for no speed.
 bool renders_in_software() {
@@ -520,6 +624,7 @@ WebKitWebView* make_view() {
     g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_box), nullptr);
     g_signal_connect(view, "event", G_CALLBACK(hold_input_while_printing), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_object_unref(content);
     g_object_unref(context);
     return view;
@@ -527,6 +632,27 @@ WebKitWebView* make_view() {
 
 void close_window() {
     if (g_desktop && g_desktop->window) gtk_window_close(GTK_WINDOW(g_desktop->window));
+}
+
+// A signal closes the window whatever stands over it: a file chooser or the print dialog (and a
+// dialog of its own, such as the question before replacing a file) is cancelled, and the window
+// closes once the last dialog's loop has returned. Left standing, a dialog's grab refused the
+// window's close for good.
+gboolean close_on_signal(gpointer) {
+    if (!g_desktop) return G_SOURCE_REMOVE;
+    g_desktop->close_asked = true;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) g_object_ref(w->data);
+    for (GList* w = windows; w; w = w->next) {
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+        }
+    }
+    g_list_free_full(windows, g_object_unref);
+    // A chooser of the desktop's own (through its portal) is no window of the program's.
+    for (GtkNativeDialog* chooser : g_desktop->choosers) gtk_native_dialog_hide(chooser);
+    if (g_desktop->dialog_loops == 0) close_window();
+    return G_SOURCE_REMOVE;
 }
 
 // After the window has closed: runs the calls the page had already sent and joins the worker. The
@@ -600,17 +726,11 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     g_signal_connect(desktop.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
     webkit_web_view_load_uri(desktop.view, kStartPage);
     gtk_widget_show_all(desktop.window);
+    keep_above(desktop.window);
 
     // A session that ends (log-out, shutdown), Ctrl+C and a closed terminal close the window the
     // ordinary way, exit hook included; held until the close has ended.
-    TerminationSignals signals([] {
-        g_idle_add(
-            [](gpointer) -> gboolean {
-                close_window();
-                return G_SOURCE_REMOVE;
-            },
-            nullptr);
-    });
+    TerminationSignals signals([] { g_idle_add(close_on_signal, nullptr); });
     print_hook::install(print_page);
     instance.on_present([] {
         g_idle_add(
@@ -625,14 +745,15 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     });
 
     gtk_main();
+    // A window closed before its page drew: the notice over it goes too.
+    run_page_drawn();
     instance.announce_closing();
     finish_calls();
     const DesktopEnd end = desktop.restart ? DesktopEnd::restart : DesktopEnd::closed;
     if (end == DesktopEnd::restart) {
         run_beside_window([&close] { close(DesktopEnd::restart); });
-        g_signal_handlers_disconnect_by_func(desktop.window, reinterpret_cast<gpointer>(on_window_destroyed), nullptr);
-        gtk_widget_destroy(desktop.window);
-        gdk_display_flush(gdk_display_get_default());
+        // Left on the screen as last drawn, for the caller to keep across its exec.
+        gdk_display_sync(gdk_display_get_default());
         desktop.held.clear();
     } else {
         close(DesktopEnd::closed);

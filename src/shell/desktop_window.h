@@ -25,6 +25,10 @@ struct DesktopOptions {
     // When set, the window checks itself once the page has started (see desktop_smoke.h) and
     // closes.
     bool smoke = false;
+    // Runs once, when the page's first content stands drawn in the window, or when the window goes
+    // before that. A window of the program's still standing when the window opens (a restore's
+    // notice) is kept above it until then.
+    std::function<void()> page_drawn;
 };
 
 enum class DesktopEnd { closed, restart };
@@ -34,7 +38,8 @@ enum class DesktopEnd { closed, restart };
 // of the shop's state and of `instance`, neither of which is touched after. A closed window is
 // gone by then. On a restart the window stays on the screen through `close`, still drawn, showing
 // the page's busy text and answering nothing more, so that the wait is never a blank screen; it
-// goes just before run_desktop returns, and the caller then starts the program again.
+// is still there when run_desktop returns, for the caller to keep across its exec
+// (window_handover.h).
 DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopOptions& options, int argc, char** argv,
                        const std::function<void(DesktopEnd)>& close);
 

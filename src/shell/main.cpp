@@ -27,6 +27,7 @@
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
+#include "shell/window_handover.h"
 #include "startup/open_shop.h"
 #include "util/log.h"
 
@@ -50,6 +51,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.browser_options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
         } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
             options.handed = tdm::shell::read_instance_option(argv[++i]);
+        } else if (arg == tdm::shell::kKeptWindowOption && i + 1 < argc) {
+            tdm::shell::adopt_kept_window(std::atoi(argv[++i]));
         } else if (arg == "--print-to" && i + 1 < argc) {
             options.desktop_options.print_to = argv[++i];
         } else if (arg == "--smoke" && i + 1 < argc) {
@@ -117,13 +120,17 @@ tdm::shell::WaitingNotice waiting_window(bool desktop) {
                 tdm::log::warn("tdm_lib::shell", "waiting notice not shown: the display cannot be opened");
                 return;
             }
-            notice = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+            // Not modal: a restore's notice stands over the window until its page has drawn, and a
+            // modal one would hold the window's input, and its close, meanwhile.
+            notice = gtk_message_dialog_new(nullptr, GtkDialogFlags{}, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
                                             text.c_str());
             gtk_window_set_title(GTK_WINDOW(notice), tdm::kProductName);
             // Closed by the user: the pointer is cleared, and the wait goes on.
             g_signal_connect(notice, "destroy", G_CALLBACK(gtk_widget_destroyed), &notice);
             gtk_widget_show_all(notice);
             const bool drawn = drawn_within_a_second(notice);
+            // A restart's old window has stood until now.
+            if (drawn) tdm::shell::let_kept_window_go();
             tdm::log::info("tdm_lib::shell",
                            (drawn ? "waiting notice on the screen: " : "waiting notice not yet drawn: ") + text);
         },
@@ -139,19 +146,25 @@ tdm::shell::WaitingNotice waiting_window(bool desktop) {
     };
 }
 
-// The program's own arguments for its restart, with the data folder's handover in place of one an
-// earlier restart gave.
-std::vector<std::string> restart_arguments(int argc, char** argv, const tdm::shell::InstanceHandover& folder) {
+// The program's own arguments for its restart, with the data folder's handover and the kept
+// window's descriptor in place of those an earlier restart gave.
+std::vector<std::string> restart_arguments(int argc, char** argv, const tdm::shell::InstanceHandover& folder,
+                                           int kept_window) {
     std::vector<std::string> args;
     for (int i = 0; i < argc && argv[i]; ++i) {
-        if (argv[i] == std::string(tdm::shell::kInstanceOption) && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if ((arg == tdm::shell::kInstanceOption || arg == tdm::shell::kKeptWindowOption) && i + 1 < argc) {
             ++i;
             continue;
         }
-        args.emplace_back(argv[i]);
+        args.push_back(arg);
     }
     args.emplace_back(tdm::shell::kInstanceOption);
     args.push_back(tdm::shell::instance_option_value(folder));
+    if (kept_window >= 0) {
+        args.emplace_back(tdm::shell::kKeptWindowOption);
+        args.push_back(std::to_string(kept_window));
+    }
     return args;
 }
 
@@ -167,12 +180,21 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();
 
+    const auto notice = waiting_window(desktop);
+    // Up to the page's first paint something of the program's stands on the screen: a restart's old
+    // window until the notice is drawn, the notice until then.
+    options.desktop_options.page_drawn = [hide = notice.hide] {
+        tdm::shell::let_kept_window_go();
+        if (hide) hide();
+    };
     // The window answers its first call through its own bridge, which holds nothing back: there the
     // catch-up runs before answering.
-    auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); },
-                                             desktop ? tdm::StartCatchUp::before_answering
-                                                     : tdm::StartCatchUp::beside_first_answer,
-                                             waiting_window(desktop), options.handed);
+    auto started = tdm::shell::start_program(
+        [desktop, &options](const std::string& text) {
+            options.desktop_options.page_drawn();
+            show_fatal(text, desktop);
+        },
+        desktop ? tdm::StartCatchUp::before_answering : tdm::StartCatchUp::beside_first_answer, notice, options.handed);
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.
@@ -196,7 +218,7 @@ int main(int argc, char** argv) {
         tdm::shell::run_desktop(*started.state, *started.instance, options.desktop_options, argc, argv, end_program);
     if (ended == tdm::shell::DesktopEnd::restart) {
         tdm::log::info("tdm_lib::shell", "restarting");
-        auto again = restart_arguments(argc, argv, folder);
+        auto again = restart_arguments(argc, argv, folder, tdm::shell::keep_window_across_exec());
         std::vector<char*> args;
         for (auto& arg : again) args.push_back(arg.data());
         args.push_back(nullptr);

@@ -25,7 +25,8 @@ constexpr const char* kRestoringText = "Restoring\u2026 the app will restart.";
 
 // The shop's state opened. A start that applies a staged restore checks the copy and makes again
 // what it keeps from it, which on a grown shop takes many seconds: meanwhile the waiting notice
-// says so, kept drawn while the shop opens on a thread of its own.
+// says so, kept drawn while the shop opens on a thread of its own, and left standing for the
+// caller's window to take down once it is drawn.
 Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_dir, StartCatchUp catch_up,
                                              const WaitingNotice& waiting) {
     static Clock clock;
@@ -39,7 +40,6 @@ Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_d
     while (opening.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (waiting.between_asks) waiting.between_asks();
     }
-    if (waiting.hide) waiting.hide();
     return opening.get();
 }
 

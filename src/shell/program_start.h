@@ -34,8 +34,9 @@ struct WaitingNotice {
 // A database that cannot be opened ends the start with exit code 1 and touches no file; a second
 // launch hands over to the running copy and ends with 0, or, when that copy is closing, says
 // "Finishing the last backup..." and opens once it has ended. A start that applies a staged restore
-// shows the restore dialog's "Restoring… the app will restart." in `waiting` until the shop is
-// open. `show_fatal` shows the texts users see.
+// shows the restore dialog's "Restoring… the app will restart." in `waiting` and leaves it standing
+// (the caller takes it down with `waiting.hide` once its own window is drawn). `show_fatal` shows
+// the texts users see.
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
 // the catch-up runs where `catch_up` says (browser mode runs it beside the first answer). A
 // restarted process takes over the folder from `handed` (single_instance.h).
