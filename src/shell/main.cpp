@@ -27,6 +27,7 @@
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
+#include "shell/termination_signals.h"
 #include "startup/open_shop.h"
 #include "util/log.h"
 
@@ -36,7 +37,7 @@ struct Options {
     bool browser = false;
     tdm::shell::BrowserOptions browser_options;
     tdm::shell::DesktopOptions desktop_options;
-    std::optional<tdm::shell::InstanceHandover> handed;  // a restart's (single_instance.h)
+    tdm::shell::RestartArguments restart;  // a restart's (program_start.h)
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -47,9 +48,9 @@ bool parse_options(int argc, char** argv, Options& options) {
         } else if (arg == "--port" && i + 1 < argc) {
             options.browser_options.port = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
-            options.browser_options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
+            options.restart.browser_pipe = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
-            options.handed = tdm::shell::read_instance_option(argv[++i]);
+            options.restart.instance = tdm::shell::read_instance_option(argv[++i]);
         } else if (arg == "--print-to" && i + 1 < argc) {
             options.desktop_options.print_to = argv[++i];
         } else if (arg == "--smoke" && i + 1 < argc) {
@@ -166,13 +167,16 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();
+    // From here a stop ends the start as a close ends, however early it comes; the window holds
+    // signals of its own once it runs.
+    tdm::shell::TerminationSignals stop_during_start({});
 
     // The window answers its first call through its own bridge, which holds nothing back: there the
     // catch-up runs before answering.
     auto started = tdm::shell::start_program([desktop](const std::string& text) { show_fatal(text, desktop); },
                                              desktop ? tdm::StartCatchUp::before_answering
                                                      : tdm::StartCatchUp::beside_first_answer,
-                                             waiting_window(desktop), options.handed);
+                                             waiting_window(desktop), options.restart);
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.
