@@ -1,14 +1,16 @@
 // Browser mode ended or restarted while a shop works, on the real program: a sale in flight when
 // SIGTERM comes is answered and kept, and a command sent once the close has begun is refused as
 // closing; launches made all through a restore's restart hand over to the restarted program, which
-// comes back on the restored shop at the tab's address, the only copy running.
+// comes back on the restored shop at the tab's address, the only copy running; once Ctrl+C has
+// closed the program, the open tab says so and how to start it again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import http from 'node:http';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { exited, program } from './support/app.js';
+import { exited, outputDir, program } from './support/app.js';
+import { Shell } from './pages/shell.js';
 import { stockProduct } from './support/products.js';
 import { cashSale } from './support/sales.js';
 import { openNewShop } from './support/shop.js';
@@ -201,6 +203,34 @@ test("launches all through a restore's restart hand over to the restarted progra
     assert.equal(restored.status, 200);
   } finally {
     for (const launch of launches) launch.child.kill('SIGKILL');
+    await browser.close();
+    await app.stop();
+  }
+});
+
+// The tab used to answer every click after Ctrl+C with "Something went wrong. Please try again; if
+// it keeps happening, contact support.", though nothing had gone wrong: the program was closed.
+test('after Ctrl+C the open tab says that the program was closed and how to start it again', async () => {
+  const { app, browser, page } = await openNewShop({ shopName: 'Ali Store', industry: 'general_store', owner });
+  try {
+    const ended = exited(app.child);
+    app.child.kill('SIGINT');
+    assert.equal(await ended, 0);
+
+    await new Shell(page).openUserMenu();
+    await page.getByRole('menuitem', { name: 'Change my PIN or password' }).click();
+    await page.locator('#cs-current').fill(owner.pin);
+    await page.locator('#cs-next').fill('4321');
+    await page.locator('#cs-confirm').fill('4321');
+    await page.getByRole('dialog').getByRole('button', { name: 'Change my PIN or password' }).click();
+    const alert = page.getByRole('dialog').getByRole('alert');
+    await alert.waitFor();
+    assert.equal(
+      await alert.innerText(),
+      'Tandoma has been closed, so this could not be done. Start Tandoma again, then open the address it shows.',
+    );
+    await page.screenshot({ path: join(outputDir, 'program-closed.png') });
+  } finally {
     await browser.close();
     await app.stop();
   }

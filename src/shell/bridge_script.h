@@ -1,5 +1,6 @@
 // The browser-mode bridge: a script served beside the page that gives it the same command channel
 // the desktop window gives (`window.__TDM_IPC__.invoke(name, args)`), over the loopback server.
+// A call that reaches no program (it has closed) is refused with the closing program's words.
 #pragma once
 
 #include <string>
@@ -12,12 +13,19 @@ inline constexpr std::string_view kBridgeScriptPath = "/__tdm/bridge.js";
 inline constexpr std::string_view kBridgeScript = R"js(window.__BROWSER_BRIDGE__ = true;
 window.__TDM_IPC__ = {
   invoke: async function (name, args) {
-    const response = await fetch('/invoke/' + encodeURIComponent(name), {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args === undefined ? {} : args),
-      credentials: 'same-origin',
-    });
+    let response;
+    try {
+      response = await fetch('/invoke/' + encodeURIComponent(name), {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args === undefined ? {} : args),
+        credentials: 'same-origin',
+      });
+    } catch (e) {
+      // Nothing answers at the program's own address: it has ended. Said as the program says it
+      // of a call that comes while it closes.
+      throw 'the program is closing';
+    }
     if (!response.ok) throw 'browser bridge: HTTP ' + response.status;
     const reply = await response.json();
     if ('ok' in reply) return reply.ok;

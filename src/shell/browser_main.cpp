@@ -19,6 +19,7 @@
 #include "commands/command_table.h"
 #include "shell/browser_restart.h"
 #include "shell/program_start.h"
+#include "shell/termination_signals.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     tdm::commands::command_table();
     bool browser = false;
     tdm::shell::BrowserOptions options;
-    std::optional<tdm::shell::InstanceHandover> handed;
+    tdm::shell::RestartArguments restart;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--browser") {
@@ -55,9 +56,9 @@ int main(int argc, char** argv) {
             options.port = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
             // Only a restart passes it, always with --browser (browser_restart.h).
-            options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
+            restart.browser_pipe = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
-            handed = tdm::shell::read_instance_option(argv[++i]);  // a restart's, too
+            restart.instance = tdm::shell::read_instance_option(argv[++i]);  // a restart's, too
         } else if ((arg == "--print-to" || arg == "--smoke") && i + 1 < argc) {
             ++i;
         } else {
@@ -69,10 +70,12 @@ int main(int argc, char** argv) {
         hand_to_window_program(argv);
         return 1;
     }
+    // From here a stop ends the start as a close ends, however early it comes.
+    tdm::shell::TerminationSignals stop_during_start({});
     // The shop's catch-up runs beside the first answer; the server holds every other command back
     // until it has ended (serve_browser_mode).
     auto started = tdm::shell::start_program([](const std::string& text) { std::cerr << text << "\n"; },
-                                             tdm::StartCatchUp::beside_first_answer, {}, handed);
+                                             tdm::StartCatchUp::beside_first_answer, {}, restart);
     if (!started.state) return started.exit_code;
     return tdm::shell::serve_browser_mode(started, options);
 }

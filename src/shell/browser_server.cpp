@@ -111,6 +111,15 @@ public:
     const std::string& launch_address() const { return launch_address_; }
     HttpServer& http() { return *http_; }
 
+    // A new one-time code in place of the one not yet used, if any: the newest address given out
+    // is the one that opens.
+    std::string fresh_launch_address() {
+        std::lock_guard lock(mutex_);
+        code_ = random_hex(16);
+        code_used_ = false;
+        return origin_ + "/launch?code=" + code_;
+    }
+
     std::optional<BrowserHandover> restart_handover() const {
         if (!restarting_) return std::nullopt;
         return BrowserHandover{http_->inheritable_listener(), token_};
@@ -224,9 +233,9 @@ private:
     bool can_restart_;
     std::atomic<bool> restarting_ = false;
     std::string token_;
-    std::string code_;
     std::mutex mutex_;
-    bool code_used_;  // under mutex_
+    std::string code_;  // under mutex_ once serving
+    bool code_used_;    // under mutex_
     std::string host_;
     std::string origin_;
     std::string launch_address_;
@@ -244,6 +253,8 @@ BrowserServer::BrowserServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 BrowserServer::~BrowserServer() = default;
 
 const std::string& BrowserServer::launch_address() const { return impl_->launch_address(); }
+
+std::string BrowserServer::fresh_launch_address() { return impl_->fresh_launch_address(); }
 
 void BrowserServer::serve() { impl_->http().serve(); }
 
@@ -267,6 +278,12 @@ void stop_browser_mode() {
     } else {
         g_stop_asked = true;
     }
+}
+
+std::optional<std::string> fresh_launch_address() {
+    std::lock_guard lock(g_stop_mutex);
+    if (!g_serving) return std::nullopt;
+    return g_serving->fresh_launch_address();
 }
 
 BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,

@@ -52,6 +52,9 @@ public:
     // The address to open: the server's origin and the one-time launch code; the origin alone in a
     // restarted process.
     const std::string& launch_address() const;
+    // From any thread: an address with a new one-time launch code, for a later launch of the
+    // program (single_instance.h); the code replaces one given before and not yet used.
+    std::string fresh_launch_address();
     // Answers requests until stop() is called from another thread, or until the answer to the
     // page's `shell_restart` has been sent.
     void serve();
@@ -80,5 +83,9 @@ BrowserEnd run_browser_mode(AppState& state, const BrowserOptions& options,
 // From any thread but not inside a signal handler: ends the serving of run_browser_mode, or, asked
 // before it serves, makes its next run end as soon as it begins.
 void stop_browser_mode();
+
+// From any thread: a fresh launch address of the serving of run_browser_mode
+// (BrowserServer::fresh_launch_address); nothing while none serves.
+std::optional<std::string> fresh_launch_address();
 
 }  // namespace tdm::shell

@@ -27,6 +27,7 @@
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
 #include "shell/program_start.h"
+#include "shell/termination_signals.h"
 #include "shell/window_handover.h"
 #include "startup/open_shop.h"
 #include "util/log.h"
@@ -37,7 +38,7 @@ struct Options {
     bool browser = false;
     tdm::shell::BrowserOptions browser_options;
     tdm::shell::DesktopOptions desktop_options;
-    std::optional<tdm::shell::InstanceHandover> handed;  // a restart's (single_instance.h)
+    tdm::shell::RestartArguments restart;  // a restart's (program_start.h)
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -48,11 +49,11 @@ bool parse_options(int argc, char** argv, Options& options) {
         } else if (arg == "--port" && i + 1 < argc) {
             options.browser_options.port = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kHandoverOption && i + 1 < argc) {
-            options.browser_options.handover = tdm::shell::receive_handover(std::atoi(argv[++i]));
+            options.restart.browser_pipe = std::atoi(argv[++i]);
         } else if (arg == tdm::shell::kInstanceOption && i + 1 < argc) {
-            options.handed = tdm::shell::read_instance_option(argv[++i]);
+            options.restart.instance = tdm::shell::read_instance_option(argv[++i]);
         } else if (arg == tdm::shell::kKeptWindowOption && i + 1 < argc) {
-            tdm::shell::adopt_kept_window(std::atoi(argv[++i]));
+            options.restart.kept_window = std::atoi(argv[++i]);
         } else if (arg == "--print-to" && i + 1 < argc) {
             options.desktop_options.print_to = argv[++i];
         } else if (arg == "--smoke" && i + 1 < argc) {
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
     bool desktop = !options.browser && has_display();
+    // From here a stop ends the start as a close ends, however early it comes; the window holds
+    // signals of its own once it runs.
+    tdm::shell::TerminationSignals stop_during_start({});
 
     const auto notice = waiting_window(desktop);
     // Up to the page's first paint something of the program's stands on the screen: a restart's old
@@ -194,7 +198,8 @@ int main(int argc, char** argv) {
             options.desktop_options.page_drawn();
             show_fatal(text, desktop);
         },
-        desktop ? tdm::StartCatchUp::before_answering : tdm::StartCatchUp::beside_first_answer, notice, options.handed);
+        desktop ? tdm::StartCatchUp::before_answering : tdm::StartCatchUp::beside_first_answer, notice,
+        options.restart);
     if (!started.state) return started.exit_code;
     if (!desktop) return tdm::shell::serve_browser_mode(started, options.browser_options);
     // Made after the state, so the thread is joined before the state is closed on every way out.

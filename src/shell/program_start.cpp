@@ -12,13 +12,17 @@
 #include "shell/browser_restart.h"
 #include "shell/idle_watcher.h"
 #include "shell/periodic_backup.h"
+#include "shell/restart_proof.h"
 #include "shell/termination_signals.h"
+#include "shell/window_handover.h"
 #include "startup/open_shop.h"
 #include "util/log.h"
 
 namespace tdm::shell {
 
 namespace {
+
+constexpr const char* kTarget = "tdm_lib";
 
 // The restore dialog's own words: the window that showed them went with the closing process.
 constexpr const char* kRestoringText = "Restoring\u2026 the app will restart.";
@@ -43,10 +47,28 @@ Result<std::unique_ptr<AppState>> open_state(const std::filesystem::path& data_d
     return opening.get();
 }
 
+// The end of every close once nothing but this thread uses the state: the backup on close, and on
+// a close every copy still unchecked checked and named. Answers false when the backup failed.
+bool back_up_on_close(AppState& state, ProgramEnd end) {
+    const bool backed_up = background::on_exit(state);
+    if (end == ProgramEnd::close) background::check_waiting_backups(state);
+    return backed_up;
+}
+
+// What a launch that found the program running says.
+void say_already_running(const std::string& launch_address) {
+    if (launch_address.empty()) {
+        std::printf("Tandoma is already running; its window was brought to the front.\n");
+    } else {
+        std::printf("Tandoma is already running in browser mode: open %s\n", launch_address.c_str());
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal, StartCatchUp catch_up,
-                           const WaitingNotice& waiting, const std::optional<InstanceHandover>& handed) {
+                           const WaitingNotice& waiting, const RestartArguments& restart) {
     ProgramStart started;
     auto folders = resolve_folders();
     if (!folders) {
@@ -57,8 +79,11 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
     // The data folder is locked before anything opens it. The socket a second launch knocks on lives
     // beside the logs, so that a start that fails leaves the data folder as it was.
     const auto socket_folder = folders->log_dir.empty() ? folders->data_dir : folders->log_dir.parent_path();
-    auto claim = handed ? SingleInstance::adopt(*handed, folders->data_dir, socket_folder)
-                        : SingleInstance::acquire(folders->data_dir, socket_folder);
+    // Before any descriptor the command line names is used: only the program's own restart hands
+    // them over.
+    const bool restarted = restart.instance && take_restart_proof(socket_folder, restart.instance->proof);
+    auto claim = restarted ? SingleInstance::adopt(*restart.instance, folders->data_dir, socket_folder)
+                           : SingleInstance::acquire(folders->data_dir, socket_folder);
     if (claim.other_closing) {
         // The running copy's window is gone; it ends once its backups are checked.
         const std::string text = "Finishing the last backup...";
@@ -69,7 +94,7 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
         if (waiting.hide) waiting.hide();
     }
     if (claim.handed_over) {
-        std::printf("Tandoma is already running; its window was brought to the front.\n");
+        say_already_running(claim.launch_address);
         return started;
     }
     if (!claim.instance) {
@@ -78,12 +103,29 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
         return started;
     }
     log::init(folders->log_dir);
+    if (restarted && restart.kept_window >= 0) adopt_kept_window(restart.kept_window);
+    if (restarted && restart.browser_pipe >= 0) {
+        started.browser_handover = receive_handover(restart.browser_pipe);
+    } else if (restart.instance || restart.browser_pipe >= 0 || restart.kept_window >= 0) {
+        log::warn(kTarget, "the descriptors named on the command line are not from a restart of this program: "
+                           "none was used, and the data folder was taken afresh");
+    }
+    if (auto stop = TerminationSignals::stop_received()) {
+        log::info(kTarget, *stop + " during the start: closing before the shop was opened");
+        return started;
+    }
 
     auto opened = open_state(folders->data_dir, catch_up, waiting);
     if (!opened) {
         log_fatal_start(opened.error());
         show_fatal(fatal_message(opened.error(), folders->data_dir / kDatabaseFileName));
         started.exit_code = 1;
+        return started;
+    }
+    if (auto stop = TerminationSignals::stop_received()) {
+        claim.instance->announce_closing();
+        log::info(kTarget, *stop + " during the start: closing: backup on close, then every copy checked");
+        started.exit_code = back_up_on_close(**opened, ProgramEnd::close) ? 0 : 1;
         return started;
     }
     started.instance = std::move(claim.instance);
@@ -98,7 +140,10 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
     // Held to the end, through the close and a restart's exec.
     TerminationSignals signals(stop_browser_mode);
     IdleWatcher idle(state);
-    auto on_listening = [restarted = options.handover.has_value()](const std::string& address) {
+    BrowserOptions serving = options;
+    serving.handover = started.browser_handover;
+    serving.can_restart = can_restart_program();
+    auto on_listening = [restarted = serving.handover.has_value()](const std::string& address) {
         if (restarted) {
             std::printf("Tandoma restarted in browser mode at %s; the open tab goes on there.\n", address.c_str());
         } else {
@@ -106,8 +151,8 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
         }
         std::fflush(stdout);
     };
-    BrowserOptions serving = options;
-    serving.can_restart = can_restart_program();
+    // No window to present: a later launch is given an address of its own to open.
+    started.instance->on_launch_address([] { return fresh_launch_address(); });
     std::unique_ptr<PeriodicBackup> periodic;
     BrowserEnd ended;
     // Once serving ends the program only closes: a launch from then on waits for it and opens
@@ -158,16 +203,14 @@ int serve_browser_mode(ProgramStart& started, const BrowserOptions& options) {
 
 bool close_program(SingleInstance& instance, AppState& state, PeriodicBackup& periodic, ProgramEnd end) {
     instance.announce_closing();
-    log::info("tdm_lib", end == ProgramEnd::restart ? "restarting: backup on close"
-                                                    : "closing: backup on close, then every copy checked");
+    log::info(kTarget, end == ProgramEnd::restart ? "restarting: backup on close"
+                                                  : "closing: backup on close, then every copy checked");
     if (end == ProgramEnd::restart) {
         periodic.stop();
     } else {
         periodic.finish();
     }
-    const bool backed_up = background::on_exit(state);
-    if (end == ProgramEnd::close) background::check_waiting_backups(state);
-    return backed_up;
+    return back_up_on_close(state, end);
 }
 
 }  // namespace tdm::shell

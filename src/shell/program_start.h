@@ -16,10 +16,22 @@
 
 namespace tdm::shell {
 
+// What a restart names on the new command line: the data folder's descriptors with the token of
+// its proof ("--instance", single_instance.h), in browser mode the pipe that carries the open
+// tab's handover ("--handover", browser_restart.h), and in the window the descriptor that keeps the
+// old window on the screen ("--window-kept", window_handover.h). None of them is used, read or
+// closed before the proof is taken (restart_proof.h).
+struct RestartArguments {
+    std::optional<InstanceHandover> instance;
+    int browser_pipe = -1;
+    int kept_window = -1;  // the old window's keeper (window_handover.h)
+};
+
 struct ProgramStart {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<AppState> state;                         // set when the shop is open
     StartCatchUp catch_up = StartCatchUp::before_answering;  // where the shop's catch-up runs
+    std::optional<BrowserHandover> browser_handover;         // a proven restart's, in browser mode
     int exit_code = 0;                                       // else the program ends with this code
 };
 
@@ -39,10 +51,17 @@ struct WaitingNotice {
 // the texts users see.
 // A scheduled backup that fell due is left to the periodic-backup thread the caller starts next;
 // the catch-up runs where `catch_up` says (browser mode runs it beside the first answer). A
-// restarted process takes over the folder from `handed` (single_instance.h).
+// restarted process takes over the folder from `restart` once its proof holds; without it the
+// folder is taken afresh. A launch that finds a browser-mode copy running prints the fresh launch
+// address that copy gave it.
+// A termination signal during the start (the caller holds a TerminationSignals from its first
+// step) ends it at its next step as a close ends, with exit code 0: before the shop is opened
+// nothing more is done; once it is open the backup on close is taken and the copies checked. What
+// the start owed (the catch-up, a due backup, a staged restore not yet applied) stays owed to the
+// next start.
 ProgramStart start_program(const std::function<void(const std::string&)>& show_fatal,
                            StartCatchUp catch_up = StartCatchUp::before_answering, const WaitingNotice& waiting = {},
-                           const std::optional<InstanceHandover>& handed = std::nullopt);
+                           const RestartArguments& restart = {});
 
 // Browser mode on a started program: serves until SIGTERM, SIGINT or SIGHUP (termination_signals.h), the
 // periodic-backup thread beside it, then closes the shop as closing the window does (the thread
@@ -51,7 +70,8 @@ ProgramStart start_program(const std::function<void(const std::string&)>& show_f
 // it, and the periodic-backup thread starts when it has ended. The shop's state and the data
 // folder are closed here. When the page asks for a restart it closes the shop the same way and runs
 // the program afresh on the same socket, handing it the data folder (browser_restart.h); it answers
-// only when it could not. Answers the exit code.
+// only when it could not. A later launch of the program is given a fresh launch address. Answers
+// the exit code.
 int serve_browser_mode(ProgramStart& started, const BrowserOptions& options);
 
 enum class ProgramEnd { close, restart };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "shell/restart_proof.h"
 #include "util/private_files.h"
 
 namespace tdm::shell {
@@ -27,27 +28,52 @@ sockaddr_un socket_address(const std::filesystem::path& path) {
     return addr;
 }
 
-enum class Answer { presented, closing, none };
+enum class Answered { presented, closing, launch_address, none };
+
+struct Answer {
+    Answered what = Answered::none;
+    std::string launch_address;  // with launch_address
+};
 
 constexpr char kPresentRequest[] = "present\n";
 constexpr char kPresented[] = "presented\n";
 constexpr char kClosing[] = "closing\n";
+// Followed by the address and a line end.
+constexpr std::string_view kLaunchAddress = "launch ";
+
+// The running copy's reply: a line, read until its end or the copy's close (2 s at most).
+std::string read_reply(int fd) {
+    timeval timeout{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    char chunk[256];
+    while (reply.find('\n') == std::string::npos && reply.size() < 4096) {
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        reply.append(chunk, static_cast<size_t>(n));
+    }
+    return reply;
+}
 
 // Asks a running copy to present its window. A copy that takes the request and says nothing more
 // (an earlier version) counts as presented.
 Answer ask_to_present(const std::filesystem::path& socket_path) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Answer::none;
+    if (fd < 0) return {};
     auto addr = socket_address(socket_path);
-    Answer answer = Answer::none;
+    Answer answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         send(fd, kPresentRequest, sizeof kPresentRequest - 1, MSG_NOSIGNAL) ==
             static_cast<ssize_t>(sizeof kPresentRequest - 1)) {
-        timeval timeout{2, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        char reply[16] = {};
-        ssize_t n = recv(fd, reply, sizeof reply - 1, 0);
-        answer = n > 0 && std::strcmp(reply, kClosing) == 0 ? Answer::closing : Answer::presented;
+        const std::string reply = read_reply(fd);
+        if (reply == kClosing) {
+            answer.what = Answered::closing;
+        } else if (reply.starts_with(kLaunchAddress) && reply.ends_with('\n')) {
+            answer.what = Answered::launch_address;
+            answer.launch_address = reply.substr(kLaunchAddress.size(), reply.size() - kLaunchAddress.size() - 1);
+        } else {
+            answer.what = Answered::presented;
+        }
     }
     close(fd);
     return answer;
@@ -71,7 +97,7 @@ constexpr auto kLongestSilence = std::chrono::seconds(5);
 }  // namespace
 
 std::string instance_option_value(const InstanceHandover& handover) {
-    return std::to_string(handover.lock_fd) + "," + std::to_string(handover.socket_fd);
+    return std::to_string(handover.lock_fd) + "," + std::to_string(handover.socket_fd) + "," + handover.proof;
 }
 
 std::optional<InstanceHandover> read_instance_option(std::string_view value) {
@@ -79,8 +105,9 @@ std::optional<InstanceHandover> read_instance_option(std::string_view value) {
     const char* end = value.data() + value.size();
     auto [comma, lock_error] = std::from_chars(value.data(), end, handover.lock_fd);
     if (lock_error != std::errc() || comma == end || *comma != ',') return std::nullopt;
-    auto [last, socket_error] = std::from_chars(comma + 1, end, handover.socket_fd);
-    if (socket_error != std::errc() || last != end) return std::nullopt;
+    auto [second_comma, socket_error] = std::from_chars(comma + 1, end, handover.socket_fd);
+    if (socket_error != std::errc() || second_comma == end || *second_comma != ',') return std::nullopt;
+    handover.proof.assign(second_comma + 1, end);
     return handover;
 }
 
@@ -89,13 +116,14 @@ InstanceClaim SingleInstance::acquire(const std::filesystem::path& data_dir,
     auto socket_path = socket_folder / "instance.sock";
     auto lock = DataFolderLock::take(data_dir);
     if (!lock) {
-        const Answer answer = ask_to_present(socket_path);
-        return InstanceClaim{nullptr, answer == Answer::presented, answer == Answer::closing};
+        Answer answer = ask_to_present(socket_path);
+        return InstanceClaim{nullptr, answer.what == Answered::presented || answer.what == Answered::launch_address,
+                             answer.what == Answered::closing, std::move(answer.launch_address)};
     }
     (void)files::make_private_folder(socket_folder);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_path));
     instance->listen();
-    return InstanceClaim{std::move(instance), false};
+    return InstanceClaim{std::move(instance), false, false, {}};
 }
 
 InstanceClaim SingleInstance::adopt(const InstanceHandover& handed, const std::filesystem::path& data_dir,
@@ -104,7 +132,7 @@ InstanceClaim SingleInstance::adopt(const InstanceHandover& handed, const std::f
     if (!lock) return acquire(data_dir, socket_folder);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock), socket_folder / "instance.sock"));
     if (!instance->adopt_socket(handed.socket_fd)) instance->listen();
-    return InstanceClaim{std::move(instance), false};
+    return InstanceClaim{std::move(instance), false, false, {}};
 }
 
 InstanceClaim SingleInstance::acquire_when_closed(const std::filesystem::path& data_dir,
@@ -144,15 +172,23 @@ void SingleInstance::on_present(std::function<void()> present) {
     present_ = std::move(present);
 }
 
+void SingleInstance::on_launch_address(std::function<std::optional<std::string>()> launch_address) {
+    std::lock_guard lock(mutex_);
+    launch_address_ = std::move(launch_address);
+}
+
 void SingleInstance::announce_closing() {
     std::lock_guard lock(mutex_);
     present_ = nullptr;
+    launch_address_ = nullptr;
     closing_ = true;
 }
 
 InstanceHandover SingleInstance::keep_across_exec() {
     stop_listening();
-    InstanceHandover handover{lock_->keep_across_exec(), std::exchange(listen_fd_, -1)};
+    std::string proof = leave_restart_proof(socket_path_.parent_path());
+    if (proof.empty()) return {};
+    InstanceHandover handover{lock_->keep_across_exec(), std::exchange(listen_fd_, -1), std::move(proof)};
     if (handover.socket_fd >= 0) fcntl(handover.socket_fd, F_SETFD, 0);
     return handover;
 }
@@ -230,15 +266,20 @@ void SingleInstance::serve() {
             continue;
         }
         std::function<void()> present;
+        std::function<std::optional<std::string>()> launch_address;
         bool closing = false;
         {
             std::lock_guard lock(mutex_);
             present = present_;
+            launch_address = launch_address_;
             closing = closing_;
         }
-        if (present) present();
-        const char* reply = closing ? kClosing : kPresented;
-        (void)send(client, reply, std::strlen(reply), MSG_NOSIGNAL);
+        const auto address = launch_address ? launch_address() : std::nullopt;
+        if (present && !address) present();
+        const std::string reply = closing   ? kClosing
+                                  : address ? std::string(kLaunchAddress) + *address + "\n"
+                                            : kPresented;
+        (void)send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         close(client);
     }
 }

@@ -7,8 +7,12 @@
 // tdm-script run) refuses the launch.
 //
 // A restart hands both the lock and the socket to the process it runs next across the exec
-// ("--instance L,S"): the folder is never free in between, so a launch meanwhile cannot take the
-// shop from the restarted program, and its knock waits in the socket's queue for the new process.
+// ("--instance L,S,T", with the proof's token T: restart_proof.h): the folder is never free in
+// between, so a launch meanwhile cannot take the shop from the restarted program, and its knock
+// waits in the socket's queue for the new process.
+//
+// In browser mode a later launch is given a fresh one-time launch address instead, which it
+// prints: there is no window to present, and the first address was spent.
 #pragma once
 
 #include <filesystem>
@@ -28,13 +32,15 @@ class SingleInstance;
 
 inline constexpr const char* kInstanceOption = "--instance";
 
-// The descriptors a restart keeps open across its exec.
+// The descriptors a restart keeps open across its exec, and the token of its proof.
 struct InstanceHandover {
     int lock_fd = -1;
     int socket_fd = -1;
+    std::string proof;
 };
 
-// The option's value, "L,S", and back; nothing when the text is not two descriptor numbers.
+// The option's value, "L,S,T", and back; nothing when the text is not two descriptor numbers and
+// a token.
 std::string instance_option_value(const InstanceHandover& handover);
 std::optional<InstanceHandover> read_instance_option(std::string_view value);
 
@@ -42,14 +48,15 @@ struct InstanceClaim {
     std::unique_ptr<SingleInstance> instance;  // set when this launch owns the folder
     bool handed_over = false;                  // else: the running copy presented its window
     bool other_closing = false;                // else: the running copy is closing (no window)
+    std::string launch_address;                // with handed_over: the browser-mode copy's, for this launch
 };
 
 class SingleInstance {
 public:
     // Locks `data_dir` and listens on "instance.sock" in `socket_folder`.
     static InstanceClaim acquire(const std::filesystem::path& data_dir, const std::filesystem::path& socket_folder);
-    // In a restarted process: takes over what the process before it kept across its exec; what
-    // cannot be used is had afresh, as acquire() does.
+    // In a restarted process, once its proof is taken (restart_proof.h): takes over what the
+    // process before it kept across its exec; what cannot be used is had afresh, as acquire() does.
     static InstanceClaim adopt(const InstanceHandover& handed, const std::filesystem::path& data_dir,
                                const std::filesystem::path& socket_folder);
     // After a claim that found the running copy closing: waits until the folder is free (asking
@@ -68,11 +75,16 @@ public:
     // `present` runs on the listening thread for each later launch. Launches before it is set are
     // answered and otherwise ignored: the window shows itself once it exists.
     void on_present(std::function<void()> present);
+    // In browser mode: `launch_address` runs on the listening thread for each later launch and
+    // answers a fresh one-time launch address for it, or nothing while there is none to give (the
+    // launch is then answered as on_present says).
+    void on_launch_address(std::function<std::optional<std::string>()> launch_address);
     // The window is gone for good: later launches are told so and wait for this process to end.
     void announce_closing();
     // Just before the program runs itself afresh: stops answering launches (their knocks wait in
-    // the socket's queue) and keeps the lock and the socket open across exec. Nothing is released
-    // when this object goes.
+    // the socket's queue), leaves the restart's proof and keeps the lock and the socket open across
+    // exec. Nothing is released when this object goes. Where the proof cannot be left nothing is
+    // kept (the answer names no descriptor) and the folder is released as on a close.
     InstanceHandover keep_across_exec();
 
 private:
@@ -89,6 +101,7 @@ private:
     int wake_fd_ = -1;  // wakes the listening thread to end
     std::mutex mutex_;
     std::function<void()> present_;
+    std::function<std::optional<std::string>()> launch_address_;
     bool closing_ = false;
     std::thread listener_;
 };

@@ -18,11 +18,18 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the pipe the handler hands each signal's number to; -1 while none is caught.
 std::atomic<int> g_signal_pipe{-1};
+// The first signal that began a close, 0 before one came.
+std::atomic<int> g_stop_signal{0};
+// Handed to a watcher in place of a signal: the stop came before its object was made.
+constexpr unsigned char kStopCameBefore = 0xFF;
 
 // Only what a signal handler may do: one write of one byte, errno kept.
 void hand_to_watcher(int signal) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
+    // Marked before it is handed on: an object made meanwhile sees it (the constructor).
+    int none = 0;
+    g_stop_signal.compare_exchange_strong(none, signal);
     const int fd = g_signal_pipe.load();
     if (fd >= 0) (void)!write(fd, &number, 1);
     errno = saved;
@@ -43,8 +50,9 @@ TerminationSignals::TerminationSignals(std::function<void()> begin_close) : begi
     // Without the pipe the signals keep their default: the program still ends on them.
     if (pipe2(pipe_, O_CLOEXEC) != 0) return;
     fcntl(pipe_[1], F_SETFL, O_NONBLOCK);  // a handler never waits
-    g_signal_pipe = pipe_[1];
+    earlier_pipe_ = g_signal_pipe.exchange(pipe_[1]);
     watcher_ = std::thread([this] { watch(); });
+    if (g_stop_signal != 0) (void)!write(pipe_[1], &kStopCameBefore, 1);
     struct sigaction action {};
     action.sa_handler = hand_to_watcher;
     sigemptyset(&action.sa_mask);
@@ -55,8 +63,8 @@ TerminationSignals::TerminationSignals(std::function<void()> begin_close) : begi
 
 TerminationSignals::~TerminationSignals() {
     if (!watcher_.joinable()) return;
+    g_signal_pipe = earlier_pipe_;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &earlier_[i], nullptr);
-    g_signal_pipe = -1;
     const unsigned char stop = 0;
     (void)!write(pipe_[1], &stop, 1);
     watcher_.join();
@@ -72,14 +80,20 @@ void TerminationSignals::watch() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || number == 0) return;
         if (closing) {
-            log::info(kTarget, signal_name(number) + " ignored: the program is closing");
+            if (number != kStopCameBefore) log::info(kTarget, signal_name(number) + " ignored: the program is closing");
             continue;
         }
         closing = true;
         // Said before the close begins, so that the log shows why it closes.
-        log::info(kTarget, signal_name(number) + ": closing");
-        begin_close_();
+        if (number != kStopCameBefore) log::info(kTarget, signal_name(number) + ": closing");
+        if (begin_close_) begin_close_();
     }
+}
+
+std::optional<std::string> TerminationSignals::stop_received() {
+    const int signal = g_stop_signal.load();
+    if (signal == 0) return std::nullopt;
+    return signal_name(signal);
 }
 
 }  // namespace tdm::shell

@@ -331,8 +331,13 @@ Result<std::unique_ptr<AppState>> init_app_state(const fs::path& data_dir, const
                                                  StartBackup start_backup, StartCatchUp start_catch_up) {
     keep_freed_memory_for_reuse();
     if (auto ec = files::make_private_folder(data_dir)) {
-        if (!fs::is_directory(data_dir))
-            return AppError::io("cannot create " + data_dir.string() + ": " + ec.message());
+        if (!fs::is_directory(data_dir)) {
+            // A new shop's folder that cannot be made where it belongs is the user's to mend, as
+            // an existing shop's read-only folder is.
+            const bool read_only = ec == std::errc::read_only_file_system || ec == std::errc::permission_denied;
+            return AppError(read_only ? ErrorKind::DiskReadOnly : ErrorKind::Io,
+                            "cannot create " + data_dir.string() + ": " + ec.message());
+        }
         log::warn(kTarget, "cannot make " + data_dir.string() + " private: " + ec.message());
     }
 

@@ -3,9 +3,13 @@
 // refuses the launch.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
+#include "shell/restart_proof.h"
 #include "shell/single_instance.h"
 #include "support/shop_fixture.h"
 
@@ -98,6 +102,32 @@ TEST_F(SingleInstanceTest, a_folder_held_by_a_process_without_a_window_refuses_t
 
     script.reset();
     EXPECT_TRUE(SingleInstance::acquire(data, sockets).instance);
+}
+
+// What a restart keeps across its exec (the window's and browser mode's alike) is trusted by the
+// process that kept it, once, and by no other process; where no proof is given, by none.
+TEST_F(SingleInstanceTest, a_restarts_handover_is_proven_to_its_own_process_once_and_to_no_other) {
+    auto first = SingleInstance::acquire(data, sockets);
+    ASSERT_TRUE(first.instance);
+    const auto kept = first.instance->keep_across_exec();
+    ASSERT_FALSE(kept.proof.empty());
+    const auto option = shell::read_instance_option(shell::instance_option_value(kept));
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->proof, kept.proof);
+
+    // A launcher's child (another process) that was given the same option.
+    const pid_t child = fork();
+    if (child == 0) _exit(shell::take_restart_proof(sockets, kept.proof) ? 1 : 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another process took the proof";
+
+    EXPECT_TRUE(shell::take_restart_proof(sockets, kept.proof));
+    EXPECT_FALSE(shell::take_restart_proof(sockets, kept.proof)) << "a proof serves once";
+    ASSERT_FALSE(shell::leave_restart_proof(sockets).empty());
+    EXPECT_FALSE(shell::take_restart_proof(sockets, std::string(64, 'a'))) << "a guessed token";
+    EXPECT_FALSE(shell::take_restart_proof(sockets, "")) << "no proof given";
+    for (int fd : {kept.lock_fd, kept.socket_fd}) ::close(fd);
 }
 
 }  // namespace

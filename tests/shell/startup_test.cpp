@@ -222,6 +222,26 @@ TEST(Startup, a_start_on_a_read_only_data_folder_says_so) {
         << log;
 }
 
+// The first start of a new shop where the data folder cannot be made (its disk read-only) asked
+// for support and the log file: it gives the read-only folder's plain text, and makes nothing.
+TEST(Startup, a_new_shops_start_on_a_read_only_disk_says_so) {
+    TempDir dir;
+    SmallDisk disk(dir.path() / "data", 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    if (!disk.make_read_only()) GTEST_SKIP() << disk.why();
+    const fs::path data = dir.path() / "data" / "pk.tandoma.app";
+
+    auto app = run_to_end(app_command(dir, "--browser"));
+    EXPECT_EQ(app.exit_code, 1);
+    const std::string message = tdm::fatal_message(AppError(ErrorKind::DiskReadOnly), data / "tdm.db");
+    EXPECT_NE(app.output.find(message), std::string::npos) << app.output;
+    EXPECT_EQ(app.output.find("contact support"), std::string::npos) << app.output;
+    EXPECT_FALSE(fs::exists(data));
+    const std::string log = read_file(dir.path() / "state" / "pk.tandoma.app" / "logs" / "Tandoma.log");
+    EXPECT_NE(log.find("cannot open database: disk read-only: cannot create " + data.string()), std::string::npos)
+        << log;
+}
+
 // Starts the program in browser mode and waits for its launch address.
 std::unique_ptr<ChildProcess> start_browser_mode(const TempDir& dir) {
     auto app = std::make_unique<ChildProcess>(std::vector<std::string>{TDM_APP_PATH, "--browser"}, folders(dir));

@@ -70,6 +70,11 @@ describe('bindings and unwrap', () => {
     expect(console.error).toHaveBeenCalled();
   });
 
+  it("reads the closing program's refusal as the program closed, with a text of its own", async () => {
+    invoke.mockRejectedValue('the program is closing');
+    await expect(api.listUsers()).rejects.toMatchObject({ code: 'program_closed', messageKey: 'errors.programClosed' });
+  });
+
   it('throws a fault of the page or shell on from the binding, and unwrap logs it as internal', async () => {
     const fault = new TypeError('bridge gone');
     invoke.mockRejectedValue(fault);

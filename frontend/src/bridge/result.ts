@@ -35,9 +35,16 @@ export async function callCommand<T>(name: string, args?: object): Promise<Comma
 const internal = () => new CommandError('internal', 'errors.internal');
 
 /**
+ * The shell's refusal of a call once the program is closing; browser mode's bridge refuses so
+ * a call that no program answers any more.
+ */
+const CLOSING_REFUSAL = 'the program is closing';
+
+/**
  * The data of a binding's answer, or a thrown `CommandError`: the native code and key for an
- * error record; "internal" (logged) for a fault of the page or shell, or for a failure value
- * that is not an error record, such as the shell's plain-text refusal of undecodable arguments.
+ * error record; "program_closed" when the program has closed under the page; "internal" (logged)
+ * for a fault of the page or shell, or for a failure value that is not an error record, such as
+ * the shell's plain-text refusal of undecodable arguments.
  */
 export async function unwrap<T>(pending: Promise<CommandResult<T>>): Promise<T> {
   let answer: CommandResult<T>;
@@ -49,6 +56,7 @@ export async function unwrap<T>(pending: Promise<CommandResult<T>>): Promise<T> 
   }
   if (answer.status === 'ok') return answer.data;
   if (isApiError(answer.error)) throw new CommandError(answer.error.code, answer.error.messageKey);
+  if (answer.error === CLOSING_REFUSAL) throw new CommandError('program_closed', 'errors.programClosed');
   console.error('command failed without an error record:', answer.error);
   throw internal();
 }

@@ -600,6 +600,7 @@ export const en = {
   },
   errors: {
     internal: 'Something went wrong. Please try again; if it keeps happening, contact support.',
+    programClosed: 'Tandoma has been closed, so this could not be done. Start Tandoma again, then open the address it shows.',
     diskFull: 'The disk is full, so nothing could be saved. Free some space on the computer and try again.',
     diskReadOnly: "The disk or folder cannot be written to, so nothing could be saved. Check the drive and the folder's permissions, then try again.",
     diskError: 'The disk could not be read or written. Check the drive and try again; if it keeps happening, contact support.',
