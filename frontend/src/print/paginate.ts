@@ -30,8 +30,10 @@ interface Unit {
   cuttable: Element | null;
 }
 
-// The engines may round a page's height down a little: each page is left a millimetre short.
-const SLACK_PX = 4;
+// Each page is left some 4 mm short. The engines may round a page's height down a little, and the
+// window's engine ends a page some 3 mm early for a table: a row that ended in that last strip was
+// drawn stretched to the next sheet, which then held its padding and border alone.
+const SLACK_PX = 16;
 
 const box = (element: Element) => element.getBoundingClientRect();
 
