@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { JobCardView, ShopProfileView } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
 import { formatMoney, formatNumber, formatQty } from '../i18n/format';
+import { MONOSPACE } from './monospace';
 
 export interface JobCardPrintProps {
   job: JobCardView;
@@ -46,7 +47,7 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
       <div style={{ display: 'flex', justifyContent: 'space-between', gap: 16, borderBottom: rule, paddingBottom: 4 }}>
         <div>
           <div style={{ fontSize: '1.5em', fontWeight: 'bold' }}>{t(estimate ? 'jobs.print.estimate' : 'jobs.print.jobCard')}</div>
-          <div style={{ fontFamily: 'monospace' }}>
+          <div style={{ fontFamily: MONOSPACE }}>
             {job.jobNo} · {formatDate(job.businessDate)}
           </div>
         </div>
