@@ -6,7 +6,6 @@ import { formatMoney, formatQty } from '../i18n/format';
 import type { SupplierReturnItem, SupplierReturnView } from './receiptRecords';
 import { ReceiptHeader } from './ReceiptHeader';
 import { ReceiptRows } from './ReceiptRows';
-import { MONOSPACE } from './monospace';
 
 export interface DebitNotePrintProps {
   ret: SupplierReturnView;
@@ -43,7 +42,7 @@ export function DebitNotePrint({ ret, shop }: DebitNotePrintProps) {
             <tr key={i}>
               <td>
                 <bdi>{itemName(item)}</bdi>
-                {item.serial && <div style={{ fontFamily: MONOSPACE }}>{item.serial}</div>}
+                {item.serial && <div style={{ fontFamily: 'monospace' }}>{item.serial}</div>}
               </td>
               <td style={{ textAlign: 'center' }}>{formatQty(item.qtyMilli)}</td>
               <td style={{ textAlign: 'end' }}>{formatMoney(item.unitCostPaisa)}</td>

@@ -4,7 +4,6 @@ import { useTranslation } from 'react-i18next';
 import type { JobCardView, ShopProfileView } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
 import { formatMoney, formatNumber, formatQty } from '../i18n/format';
-import { MONOSPACE } from './monospace';
 
 export interface JobCardPrintProps {
   job: JobCardView;
@@ -47,7 +46,7 @@ export function JobCardPrint({ job, shop, estimate }: JobCardPrintProps) {
       <div style={{ display: 'flex', justifyContent: 'space-between', gap: 16, borderBottom: rule, paddingBottom: 4 }}>
         <div>
           <div style={{ fontSize: '1.5em', fontWeight: 'bold' }}>{t(estimate ? 'jobs.print.estimate' : 'jobs.print.jobCard')}</div>
-          <div style={{ fontFamily: MONOSPACE }}>
+          <div style={{ fontFamily: 'monospace' }}>
             {job.jobNo} · {formatDate(job.businessDate)}
           </div>
         </div>

@@ -2,7 +2,6 @@ import { useTranslation } from 'react-i18next';
 
 import type { StoredItem } from '../bridge/bindings.gen';
 import { formatDate } from '../i18n/dates';
-import { MONOSPACE } from './monospace';
 
 type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warrantyEndsOn'>;
 
@@ -22,7 +21,7 @@ export function PrintItemExtras({ item }: { item: ExtrasOf }) {
       )}
       {item.serials.length > 0 && (
         <div>
-          {t('print.serials')}: <span style={{ fontFamily: MONOSPACE }}>{item.serials.join(', ')}</span>
+          {t('print.serials')}: <span style={{ fontFamily: 'monospace' }}>{item.serials.join(', ')}</span>
         </div>
       )}
       {item.batches.length > 0 && (

@@ -1,6 +1,5 @@
 import type { Label } from '../bridge/bindings.gen';
 import { formatMoney } from '../i18n/format';
-import { MONOSPACE } from './monospace';
 
 export interface ProductLabelProps {
   label: Label;
@@ -43,7 +42,7 @@ export function ProductLabel({ label, showPrice }: ProductLabelProps) {
           dangerouslySetInnerHTML={{ __html: label.barcodeSvg }}
         />
       )}
-      <div style={{ ...line, fontFamily: MONOSPACE }}>{label.barcodeText}</div>
+      <div style={{ ...line, fontFamily: 'monospace' }}>{label.barcodeText}</div>
       {showPrice && <LabelPrice label={label} />}
       {label.rackLocation !== '' && (
         <div dir="auto" style={line}>

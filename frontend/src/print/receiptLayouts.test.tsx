@@ -111,7 +111,7 @@ describe('DebitNotePrint', () => {
       ['Helix 5W-30 4L (B-17)', '2', 'Rs. 8,000', 'Rs. 16,000'],
       ['Oil filterSN-0091', '1.5', 'Rs. 50', 'Rs. 75'],
     ]);
-    expect(within(root).getByText('SN-0091').style.fontFamily).toBe('"DejaVu Sans Mono", monospace');
+    expect(within(root).getByText('SN-0091').style.fontFamily).toBe('monospace');
   });
 });
 

@@ -5,7 +5,6 @@ import type { InvoiceView } from '../../bridge/bindings.gen';
 import { formatDateTime } from '../../i18n/dates';
 import { formatQtyWithUnit } from '../../ui/quantity';
 import { pickListItems } from './pickList';
-import { MONOSPACE } from '../../print/monospace';
 
 const end: CSSProperties = { textAlign: 'end' };
 const tickBox: CSSProperties = { width: '2em', borderBottom: '1px solid #000' };
@@ -37,7 +36,7 @@ export function PickListPrint({ view }: { view: InvoiceView }) {
               <td>
                 <bdi>{item.description}</bdi>
               </td>
-              <td style={{ fontFamily: MONOSPACE }}>{item.code}</td>
+              <td style={{ fontFamily: 'monospace' }}>{item.code}</td>
               <td style={end}>{formatQtyWithUnit(item.saleQtyMilli, item.saleUnitCode)}</td>
               <td style={tickBox} />
             </tr>
