@@ -5,7 +5,12 @@ import { formatDate } from '../i18n/dates';
 
 type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warrantyEndsOn'>;
 
-/** A line's warranty, fitted tyre positions, serial numbers and batches, under its description. */
+/**
+ * A line's warranty, fitted tyre positions, serial numbers and batches, under its description. The
+ * serial numbers are in the page's typeface: the window's engine draws a system monospaced face
+ * with its letters' widths rounded to whole pixels (7 px in place of 7.5), so a long list took
+ * fewer lines there than in the browser and the pages broke apart.
+ */
 export function PrintItemExtras({ item }: { item: ExtrasOf }) {
   const { t } = useTranslation();
   const positions = item.tyrePositions.split(/\s+/).filter(Boolean);
@@ -21,7 +26,7 @@ export function PrintItemExtras({ item }: { item: ExtrasOf }) {
       )}
       {item.serials.length > 0 && (
         <div>
-          {t('print.serials')}: <span style={{ fontFamily: 'monospace' }}>{item.serials.join(', ')}</span>
+          {t('print.serials')}: {item.serials.join(', ')}
         </div>
       )}
       {item.batches.length > 0 && (
