@@ -404,9 +404,6 @@ const LONG = {
   'urdu-bill-a5': ['Item', 'Amount'],
   'urdu-bill-a4': ['Item', 'Amount'],
   'urdu-bill-a6': ['Item', 'Amount'],
-  'serial-bill-a5': ['Item', 'Amount'],
-  'serial-bill-a4': ['Item', 'Amount'],
-  'serial-bill-a6': ['Item', 'Amount'],
   'names-job-card': ['Item', 'Rack'],
 };
 
@@ -438,7 +435,13 @@ function totalsTogether(pages) {
 
 function serialsFromTheStart(pages) {
   const [name, amount] = [pageHolding(pages, 'Tyre pressure sensor'), pageHolding(pages, '225,000')];
-  return name === 0 && amount === 0 ? [] : [`the sensors' name on page ${name + 1}, their amount on page ${amount + 1}`];
+  const faults = name === 0 && amount === 0 ? [] : [`the sensors' name on page ${name + 1}, their amount on page ${amount + 1}`];
+  // Every page the serial numbers run onto carries the heading row (a last page may hold the totals alone).
+  pages.forEach((page, i) => {
+    const lines = readingLines(page).map((line) => line.join(' '));
+    if (lines.some((line) => line.includes('TPS-2611')) && !lines.includes('# Item Qty Rate Amount')) faults.push(`page ${i + 1} has no heading row`);
+  });
+  return faults;
 }
 
 /** What differs between the window's PDF and the browser's of one document; empty when none. */

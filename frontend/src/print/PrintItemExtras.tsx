@@ -1,3 +1,4 @@
+import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { StoredItem } from '../bridge/bindings.gen';
@@ -7,9 +8,10 @@ type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warr
 
 /**
  * A line's warranty, fitted tyre positions, serial numbers and batches, under its description. The
- * serial numbers are in the page's typeface: the window's engine draws a system monospaced face
- * with its letters' widths rounded to whole pixels (7 px in place of 7.5), so a long list took
- * fewer lines there than in the browser and the pages broke apart.
+ * serial numbers are in the page's typeface, each kept on one line: the window's engine draws a
+ * system monospaced face with its letters' widths rounded to whole pixels (7 px in place of 7.5),
+ * and the engines break a number like "TPS-2611-00003" after different hyphens, so a long list
+ * took other lines in each and the pages broke apart.
  */
 export function PrintItemExtras({ item }: { item: ExtrasOf }) {
   const { t } = useTranslation();
@@ -26,7 +28,13 @@ export function PrintItemExtras({ item }: { item: ExtrasOf }) {
       )}
       {item.serials.length > 0 && (
         <div>
-          {t('print.serials')}: {item.serials.join(', ')}
+          {t('print.serials')}:{' '}
+          {item.serials.map((serial, i) => (
+            <Fragment key={i}>
+              {i > 0 && ', '}
+              <span style={{ whiteSpace: 'nowrap' }}>{serial}</span>
+            </Fragment>
+          ))}
         </div>
       )}
       {item.batches.length > 0 && (
