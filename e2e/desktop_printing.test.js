@@ -7,8 +7,11 @@
 // words on each page in the same order, and the words of every page starting and ending at the same
 // place (the page's margins, and how far the printout runs) within half a millimetre. The long
 // documents (a 45-line bill on every invoice paper, its pick list, a 40-part job card and estimate,
-// two reports) run onto more pages, each under its table's heading row in both; three of the
-// bill's papers are pressed at once in the window, which prints each in turn.
+// two reports, and those looked at page by page: a bill whose totals and balance fall at a page's
+// foot, a bill of Urdu oils with Urdu second names, a line of 150 serial numbers, a job card of
+// long-named parts and one of a 75-line complaint) run onto more pages, each under its table's
+// heading row in both; three of the bill's papers and its pick list are pressed at once in the
+// window, which prints each in turn, in the order pressed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -19,7 +22,7 @@ import { outputDir, program, startApp, startBrowser, stopProgram } from './suppo
 import { readPicture, readsAs } from './support/ocr.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
-import { owner, SHOP, stockLongDocuments, stockLongJob, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
+import { owner, SHOP, stockLongDocuments, stockLongJob, stockPageDocuments, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
 import { pause, waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
@@ -50,6 +53,7 @@ async function stockShop(browser) {
     doc = await stockPrintShop(must);
     doc.longBill = longBill;
     doc.longJob = await stockLongJob(must, doc.parties, parts);
+    doc.pages = await stockPageDocuments(must, doc.parties, parts);
   } finally {
     await page.context().close();
     await app.stop();
@@ -187,20 +191,46 @@ async function walkToThePrints(browser) {
     await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), 'long-job-card');
     await print(() => click(jobDialog.getByRole('button', { name: 'Print estimate' }), null), 'long-estimate');
     await closeDialog();
-    // The long bill on the shop's A5, then on A4, A6 and the roll pressed one after the other at
-    // once in the window, then its pick list from the same view, which must still be open.
+    for (const [job, name, shows] of [
+      [doc.pages.namesJob, 'names-job-card', 'The car pulls'],
+      [doc.pages.complaintJob, 'complaint-job-card', 'Rattle'],
+    ]) {
+      await click(page.getByTestId('job-tile').filter({ hasText: job.jobNo }), shows);
+      await click(jobDialog.getByRole('heading', { level: 2 }), null);
+      // The totals above the buttons: tesseract misses the red "Cancel job" under these long names.
+      await key('End', 'Labour:');
+      await jobDialog.evaluate((dialog) => new Promise((done) => {
+        const atEnd = () => (dialog.scrollTop + dialog.clientHeight >= dialog.scrollHeight - 1 ? done() : requestAnimationFrame(atEnd));
+        atEnd();
+      }));
+      await print(() => click(jobDialog.getByRole('button', { name: 'Print job card' }), null), name);
+      await closeDialog();
+    }
+    // The long bill on the shop's A5, then on A4, A6, the roll and its pick list pressed one after
+    // the other at once in the window, which prints them in the order pressed: the papers wait for
+    // the print settings, the pick list does not. The view must still be open.
     const longView = await invoiceView(doc.longBill.invoice.invoiceNo);
     await print(() => click(longView.getByRole('button', { name: 'Print', exact: true }).first(), null), 'long-bill-a5');
     for (const [button, name] of [
       ['A4', 'long-bill-a4'],
       ['A6', 'long-bill-a6'],
       ['Receipt (80 mm)', 'long-bill-roll'],
+      ['Pick list', 'long-pick-list'],
     ]) {
       await print(() => click(longView.getByRole('button', { name: button, exact: true }), null), name);
-      steps.at(-1).burst = name !== 'long-bill-roll';
+      steps.at(-1).burst = name !== 'long-pick-list';
     }
-    await print(() => click(longView.getByRole('button', { name: 'Pick list', exact: true }), null), 'long-pick-list');
     await closeDialog();
+    // The bills looked at page by page (PAGED), each from its view.
+    for (const [bill, prints] of [
+      [doc.pages.totalsBill, [['A4', 'totals-bill-a4'], ['A6', 'totals-bill-a6']]],
+      [doc.pages.urduBill, [['Print', 'urdu-bill-a5'], ['A4', 'urdu-bill-a4'], ['A6', 'urdu-bill-a6']]],
+      [doc.pages.serialBill, [['Print', 'serial-bill-a5'], ['A4', 'serial-bill-a4'], ['A6', 'serial-bill-a6']]],
+    ]) {
+      const view = await invoiceView(bill.invoice.invoiceNo);
+      for (const [button, name] of prints) await print(() => click(view.getByRole('button', { name: button, exact: true }).first(), null), name);
+      await closeDialog();
+    }
     await click(nav('/reports'), 'All customers');
     for (const [report, shows, name] of REPORTS) {
       await click(page.getByRole('navigation', { name: 'Reports' }).getByRole('button', { name: report, exact: true }), shows);
@@ -371,7 +401,56 @@ const LONG = {
   'long-estimate': ['Item', 'Amount'],
   'report-sales-by-item': ['Item', 'Margin'],
   'report-sales-bills': ['Invoice', 'Discount'],
+  'urdu-bill-a5': ['Item', 'Amount'],
+  'urdu-bill-a4': ['Item', 'Amount'],
+  'urdu-bill-a6': ['Item', 'Amount'],
+  'names-job-card': ['Item', 'Rack'],
 };
+
+/**
+ * Held to their pages' rules in each engine (PAGED), not to each other: the window under Xvfb
+ * draws text fully hinted, its letters rounded to whole pixels (the serial numbers' line 2.8%
+ * wider than the browser's; 0.4% with the slight hinting desktops set), so 150 serial numbers
+ * wrap onto other lines in each.
+ */
+const WRAPPED_APART = new Set(['serial-bill-a5', 'serial-bill-a4', 'serial-bill-a6']);
+
+/** The page (from 0) whose reading lines hold `words` together, or -1. */
+const pageHolding = (pages, words) => pages.findIndex((page) => readingLines(page).some((line) => line.join(' ').includes(words)));
+
+/**
+ * What a reader takes as one, in the documents looked at page by page, by the faults it shows:
+ * the totals and the balance under them on one page (which may hold no table, so no heading row),
+ * a title on the page of its text's first line, and a row taller than a page starting on the
+ * first page with its figures beside its name.
+ */
+const PAGED = {
+  'totals-bill-a4': totalsTogether,
+  'totals-bill-a6': totalsTogether,
+  'complaint-job-card': (pages) => {
+    const [title, text] = [pageHolding(pages, 'complaints'), pageHolding(pages, '1. Rattle')];
+    return title === text && title !== -1 ? [] : [`the title "Customer's complaints" on page ${title + 1}, its first line on page ${text + 1}`];
+  },
+  'serial-bill-a5': serialsFromTheStart,
+  'serial-bill-a4': serialsFromTheStart,
+  'serial-bill-a6': serialsFromTheStart,
+};
+
+function totalsTogether(pages) {
+  const where = ['Discount', 'Service charges', 'Total', 'On account', 'Previous balance', 'Balance now'].map((words) => pageHolding(pages, words));
+  return new Set(where).size === 1 && where[0] !== -1 ? [] : [`the totals and the balance print on pages ${where.map((p) => p + 1).join(', ')}`];
+}
+
+function serialsFromTheStart(pages) {
+  const [name, amount] = [pageHolding(pages, 'Tyre pressure sensor'), pageHolding(pages, '225,000')];
+  const faults = name === 0 && amount === 0 ? [] : [`the sensors' name on page ${name + 1}, their amount on page ${amount + 1}`];
+  // Every page the serial numbers run onto carries the heading row (a last page may hold the totals alone).
+  pages.forEach((page, i) => {
+    const lines = readingLines(page).map((line) => line.join(' '));
+    if (lines.some((line) => line.includes('TPS-2611')) && !lines.includes('# Item Qty Rate Amount')) faults.push(`page ${i + 1} has no heading row`);
+  });
+  return faults;
+}
 
 /** What differs between the window's PDF and the browser's of one document; empty when none. */
 function differences(name, windowFile, browserFile) {
@@ -463,13 +542,20 @@ test('the window prints every document on the paper, with the words and margins 
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
-  const faults = [...browserPdfs].flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
+  const faults = [...browserPdfs]
+    .filter(([name]) => !WRAPPED_APART.has(name))
+    .flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
   // The Urdu customer's name, then his phone, on the job card and the estimate from both.
   for (const file of ['job-card', 'estimate'].flatMap((name) => [printedByWindow.get(name), browserPdfs.get(name)])) {
     const [first] = readPages(file);
     const phone = first.words.find((w) => w.text === URDU_CUSTOMER_PHONE);
     const name = first.words.filter((w) => phone && Math.abs(w.y0 + w.y1 - phone.y0 - phone.y1) < 6 && /[\u0600-\u06ff\ufb50-\ufeff]/.test(w.text));
     if (!phone || name.length !== 2 || name.some((w) => w.x1 > phone.x0)) faults.push(`${file}: the phone is not after the customer's name`);
+  }
+  for (const [name, check] of Object.entries(PAGED)) {
+    for (const [engine, file] of [['window', printedByWindow.get(name)], ['browser', browserPdfs.get(name)]]) {
+      faults.push(...check(readPages(file)).map((fault) => `${name} (${engine}): ${fault}`));
+    }
   }
   // Each label on a page of its own, its rack line on it.
   const labels = readPages(printedByWindow.get('labels'));

@@ -9,7 +9,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outputDir } from './support/app.js';
 import { openNewShop } from './support/shop.js';
-import { owner, SHOP, stockPrintShop, URDU_OIL } from './support/printShop.js';
+import { allowChargesOnAccount, owner, SHOP, stockLongDocuments, stockPrintShop, URDU_OIL } from './support/printShop.js';
+import { saleDraft } from './support/workshop.js';
 import { readPdf } from './support/pdf.js';
 import { Counter } from './pages/counter.js';
 import { Invoices } from './pages/invoices.js';
@@ -254,4 +255,38 @@ test('an exchange that gives money back says so at the counter and on its credit
   assert.match(text, new RegExp(`Used for exchange: ${newNumber} Rs\\. 1,100`));
   assert.match(text, /Refund \(Cash back\) Rs\. 5,900/);
   assert.match(text, /Total Rs\. 7,000/);
+});
+
+test('the totals and the balance under them print on one page, however far down the lines end', async () => {
+  const { parts } = await stockLongDocuments(must);
+  await allowChargesOnAccount(must);
+  await useInvoicePaper('a5');
+  const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+  // legend: the view's button, the paper, the bills' lengths in lines
+  const cases = [
+    ['A4', 'a4', [56]],
+    ['Print', 'a5', range(37, 42)],
+    ['A6', 'a6', [29, 30, ...range(42, 45), ...range(58, 60)]],
+  ];
+  const labels = ['Discount', 'Service charges', 'Total', 'On account', 'Previous balance', 'Balance now'];
+  const faults = [];
+  for (const [button, paper, lengths] of cases) {
+    for (const length of lengths) {
+      const lines = parts.slice(0, length).map((p, i) => [p.variantId, 10_000 * (i + 1)]);
+      const draft = saleDraft(lines, {
+        customerId: doc.parties.sana.id, invoiceDiscountKind: 'amount', invoiceDiscountValue: 50_000, serviceChargesPaisa: 30_000, payInFull: false,
+      });
+      const saved = await must('save_invoice', { draft });
+      const no = saved.invoice.invoiceNo;
+      const press = async () => (await invoiceView(no)).getByRole('button', { name: button, exact: true }).first().click();
+      const pdf = await printed(press, `totals-${paper}-${length}`);
+      const pages = pdf.text.split('\f').map((text) => text.replace(/\s+/g, ' '));
+      const where = labels.map((label) => pages.findIndex((text) => text.includes(label)));
+      if (new Set(where).size !== 1 || where[0] === -1) {
+        faults.push(`${paper}, ${length} lines: ${labels.map((label, i) => `${label} on page ${where[i] + 1}`).join(', ')}`);
+      }
+      await page.keyboard.press('Escape');
+    }
+  }
+  assert.deepEqual(faults, []);
 });

@@ -96,3 +96,69 @@ export function stockLongJob(must, { ali, aliCar }, parts) {
   job.parts = parts.slice(0, 40).map((p, i) => ({ variantId: p.variantId, qtyMilli: 1000, pricePaisa: partPrice(i), notes: '' }));
   return must('save_job_card', { id: null, input: job });
 }
+
+/** Lets bills carry service charges and leave what is unpaid on the customer's account. */
+export async function allowChargesOnAccount(must) {
+  await must('set_module', { module: 'credit', enabled: true });
+  const settings = await must('invoice_settings');
+  await must('save_invoice_settings', { input: { ...settings, serviceChargesEnabled: true } });
+}
+
+// Names long enough that the engines would size the job card's columns apart if its figures broke.
+const LONG_PART_NAMES = [
+  'Front brake disc rotor, ventilated, left and right pair for the sedan',
+  'Timing belt kit with tensioner pulley, idler and water pump assembly',
+  'Complete clutch assembly with pressure plate, disc and release bearing',
+  'Air conditioning compressor magnetic clutch and drive belt replacement',
+  'Rear shock absorber, gas charged, heavy duty, for rough roads',
+];
+const URDU_PART = { name: 'بریک آئل', name2: 'ڈاٹ فور بریک فلوئڈ' };
+const SERIALS = 150;
+
+/**
+ * Stocks the documents whose pages are looked at closely, after the rest of the shop so that
+ * their bills and job cards come first in the lists: a 56-line bill on account for Sana Malik
+ * with a discount and service charges (its totals and balance under the lines), a 48-line bill
+ * with an Urdu oil (Urdu second name) on every fourth line, a bill whose tyre sensors carry 150
+ * serial numbers, a job card of 40 long-named parts under a 14-line complaint ("The car pulls")
+ * and one of a 75-line complaint ("1. Rattle" first). Answers them by name.
+ */
+export async function stockPageDocuments(must, { sana, car, ali, aliCar }, parts) {
+  await must('set_module', { module: 'serials', enabled: true });
+  await allowChargesOnAccount(must);
+  const save = (name, pricePaisa, more = {}) =>
+    must('save_product', { id: null, input: { data: stockProduct({ name, retailPricePaisa: pricePaisa, ...more }), image: { kind: 'keep' } } });
+  const urdu = await save(URDU_PART.name, 90_000, { name2: URDU_PART.name2, code: 'BO4' });
+  const sensor = await save('Tyre pressure sensor', 150_000, { code: 'TPS', isSerialized: true });
+  const serials = Array.from({ length: SERIALS }, (_, i) => `TPS-2611-${String(i + 1).padStart(5, '0')}`);
+  await must('adjust_stock', {
+    input: { variantId: sensor.variantId, warehouseId: null, batchId: null, mode: 'add', qtyMilli: SERIALS * 1000, reason: 'opening count', serials },
+  });
+  const longPrice = (i) => 1_234_500 + 11_100 * (i % LONG_PART_NAMES.length);
+  const longNamed = [];
+  for (const [i, name] of LONG_PART_NAMES.entries()) longNamed.push(await save(name, longPrice(i), { code: `LN${i + 1}`, rackLocation: `L-${i + 1}` }));
+
+  const bill = async (draft) => {
+    const saved = await must('save_invoice', { draft });
+    return must('get_invoice', { id: saved.invoice.id });
+  };
+  const partLines = (count) => parts.slice(0, count).map((p, i) => [p.variantId, partPrice(i)]);
+  const totalsBill = await bill(saleDraft(partLines(56), {
+    customerId: sana.id, vehicleId: car.id, invoiceDiscountKind: 'amount', invoiceDiscountValue: 50_000, serviceChargesPaisa: 30_000, payInFull: false,
+  }));
+  const urduBill = await bill(saleDraft(partLines(48).map((line, i) => (i % 4 === 2 ? [urdu.variantId, 90_000] : line))));
+  const serialDraft = saleDraft([[sensor.variantId, 150_000, SERIALS * 1000], ...partLines(2)]);
+  serialDraft.lines[0].serials = serials;
+  const serialBill = await bill(serialDraft);
+  const job = (complaints, jobParts) =>
+    must('save_job_card', { id: null, input: { ...brakeJobCard(ali, aliCar, parts[0].variantId), complaints, parts: jobParts } });
+  const jobPart = (variantId, pricePaisa) => ({ variantId, qtyMilli: 1000, pricePaisa, notes: '' });
+  // A complaint holds at most 1,000 characters.
+  const complaintLines = (count, text) => Array.from({ length: count }, (_, i) => `${i + 1}. ${text}`).join('\n');
+  const namesJob = await job(
+    complaintLines(14, 'The car pulls to the left and shakes at speed'),
+    Array.from({ length: 40 }, (_, i) => jobPart(longNamed[i % longNamed.length].variantId, longPrice(i))),
+  );
+  const complaintJob = await job(complaintLines(75, 'Rattle'), [jobPart(parts[0].variantId, partPrice(0))]);
+  return { totalsBill, urduBill, serialBill, namesJob, complaintJob };
+}

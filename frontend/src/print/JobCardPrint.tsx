@@ -13,7 +13,9 @@ export interface JobCardPrintProps {
 }
 
 const cell: CSSProperties = { padding: '2px 4px', verticalAlign: 'top' };
-const end: CSSProperties = { ...cell, textAlign: 'end' };
+// A figure never breaks between its currency and its digits: the window's engine gave the item
+// names the room and printed "Rs." over the amount, a line taller than the browser's.
+const end: CSSProperties = { ...cell, textAlign: 'end', whiteSpace: 'nowrap' };
 const rule = '1px solid #000';
 const signature: CSSProperties = { width: '40%', borderTop: rule, textAlign: 'center' };
 

@@ -1,3 +1,4 @@
+import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { StoredItem } from '../bridge/bindings.gen';
@@ -5,7 +6,13 @@ import { formatDate } from '../i18n/dates';
 
 type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warrantyEndsOn'>;
 
-/** A line's warranty, fitted tyre positions, serial numbers and batches, under its description. */
+/**
+ * A line's warranty, fitted tyre positions, serial numbers and batches, under its description. The
+ * serial numbers are in the page's typeface, each kept on one line: the window's engine draws a
+ * system monospaced face with its letters' widths rounded to whole pixels (7 px in place of 7.5),
+ * and the engines break a number like "TPS-2611-00003" after different hyphens, so a long list
+ * took other lines in each and the pages broke apart.
+ */
 export function PrintItemExtras({ item }: { item: ExtrasOf }) {
   const { t } = useTranslation();
   const positions = item.tyrePositions.split(/\s+/).filter(Boolean);
@@ -21,7 +28,13 @@ export function PrintItemExtras({ item }: { item: ExtrasOf }) {
       )}
       {item.serials.length > 0 && (
         <div>
-          {t('print.serials')}: <span style={{ fontFamily: 'monospace' }}>{item.serials.join(', ')}</span>
+          {t('print.serials')}:{' '}
+          {item.serials.map((serial, i) => (
+            <Fragment key={i}>
+              {i > 0 && ', '}
+              <span style={{ whiteSpace: 'nowrap' }}>{serial}</span>
+            </Fragment>
+          ))}
         </div>
       )}
       {item.batches.length > 0 && (

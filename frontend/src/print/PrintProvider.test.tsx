@@ -3,7 +3,12 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import '../i18n/i18n';
 import { CommandError } from '../bridge/CommandError';
+import { createQueryClient } from '../bridge/queryClient';
+import { invoiceView } from '../testing/invoiceView';
+import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
+import { createDocumentPrinter } from './documentPrinter';
 import { asInBrowser } from '../testing/asInBrowser';
 import { PrintProvider } from './PrintProvider';
 import { usePrint } from './usePrint';
@@ -81,6 +86,28 @@ describe('PrintProvider', () => {
     const results = await asInBrowser(() => Promise.allSettled([print(<p>first</p>, 'a4'), print(<p>second</p>, 'a5'), print(<p>third</p>, 'a6')]));
     expect(shown).toEqual(['first', 'second', 'third']);
     expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
+  });
+
+  it('prints in the order asked for, also a printout whose layout waits for the settings: the paper buttons, then the pick list', async () => {
+    const shown: string[] = [];
+    invoke.mockImplementation(async (name) => {
+      if (name === 'shop_profile') return shopView();
+      if (name === 'invoice_settings') return invoiceSettingsRecord({ pageSize: 'a5' });
+      const root = screen.getByTestId('print-root');
+      shown.push(`${root.querySelector('[data-testid]')?.getAttribute('data-testid')} ${root.dataset.size}`);
+      return null;
+    });
+    mount();
+    const printer = createDocumentPrinter(createQueryClient(), print);
+    // Pressed together: the held presses are given back in one task.
+    await asInBrowser(() =>
+      Promise.all([
+        printer.invoice(invoiceView(), 'a4'),
+        printer.invoice(invoiceView(), 'thermal80'),
+        print(<p data-testid="pick-list">pick</p>, 'a5'),
+      ]),
+    );
+    expect(shown).toEqual(['invoice-print a4', 'invoice-print thermal80', 'pick-list a5']);
   });
 
   it('prints each job only once it is drawn, though the frames pass before React renders it', async () => {

@@ -18,7 +18,7 @@ import { holdPointerWhile } from './holdPointerWhile';
 import { nextPaint } from './nextPaint';
 import { pagedHeightMm, pageStyleOf, type PaperSize } from './pageStyles';
 import { paginate } from './paginate';
-import { PrintContext } from './PrintContext';
+import { PrintContext, type PrintFunction } from './PrintContext';
 import { mmToPx, pxToMm, ROLL_SIZE, rollLengthMm, rollPageStyle } from './rollPage';
 
 interface PrintJob {
@@ -62,7 +62,7 @@ export function PrintProvider({ children }: PrintProviderProps) {
   const flow = useRef<HTMLDivElement>(null);
   const pages = useRef<HTMLDivElement>(null);
 
-  const queue = useRef<Promise<void>>(Promise.resolve());
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
 
   const printNow = useCallback(async (content: ReactNode, size: PaperSize) => {
     // Two prints in the same millisecond must still mount two roots.
@@ -87,11 +87,16 @@ export function PrintProvider({ children }: PrintProviderProps) {
   }, []);
 
   // One printout at a time: a second one asked for meanwhile (the credit note and the invoice of
-  // an exchange) would replace the first in the print root before the first is printed.
-  const print = useCallback(
-    (content: ReactNode, size: PaperSize) => {
-      const turn = queue.current.catch(() => undefined).then(() => printNow(content, size));
-      queue.current = turn;
+  // an exchange) would replace the first in the print root before the first is printed. Each takes
+  // its turn when asked for, also one whose layout waits for the settings: paper buttons and the
+  // pick list pressed together print in the order pressed.
+  const print = useCallback<PrintFunction>(
+    (...printout) => {
+      const ready = Promise.resolve(printout.length === 1 ? printout[0] : printout);
+      // A layout that fails is reported by its turn; until then it is no unhandled failure.
+      ready.catch(() => undefined);
+      const turn = queue.current.then(() => ready).then(([content, size]) => printNow(content, size));
+      queue.current = turn.catch(() => undefined);
       return turn;
     },
     [printNow],

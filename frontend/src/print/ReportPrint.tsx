@@ -13,9 +13,12 @@ export interface ReportPrintProps {
 }
 
 // No tabular-nums: the typeface's digits are all one width already, and the feature's copies of
-// them map to no character in the desktop window's PDF, whose text then lost every figure.
+// them map to no character in the desktop window's PDF, whose text then lost every figure. A
+// figure never breaks between its currency and its digits: the window's engine gave the names the
+// room and printed "Rs." over each amount.
 const cellStyle = (numeric: boolean) => ({
   textAlign: numeric ? ('end' as const) : ('start' as const),
+  whiteSpace: numeric ? ('nowrap' as const) : undefined,
   padding: '1px 4px',
 });
 

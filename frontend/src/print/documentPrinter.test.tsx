@@ -12,11 +12,13 @@ import { callsOf, installBridge, refusal } from '../testing/fakeBridge';
 import { invoiceView, returnView } from '../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
 import { cashDayRecord } from '../testing/cashDay';
+import { printoutOf } from '../testing/printoutOf';
 import { CreditNotePrint } from './CreditNotePrint';
 import { createDocumentPrinter, type DocumentPrinter, type InvoicePrintSize } from './documentPrinter';
 import { InvoicePrint } from './InvoicePrint';
 import { invoicePrintOptions } from './invoicePrintOptions';
 import type { PaperSize } from './pageStyles';
+import type { PrintFunction } from './PrintContext';
 import type { CashDay, PaymentReceipt, SupplierReturnView } from './receiptRecords';
 import { ServiceStickerPrint } from './ServiceStickerPrint';
 import { ThermalInvoicePrint } from './ThermalInvoicePrint';
@@ -53,7 +55,10 @@ type Printed = { content: ReactNode; size: PaperSize };
 let settings: InvoiceSettings;
 let invoke: ReturnType<typeof installBridge>;
 let printed: Printed[];
-const print = vi.fn(async (content: ReactNode, size: PaperSize) => void printed.push({ content, size }));
+const print = vi.fn<PrintFunction>(async (...call) => {
+  const [content, size] = await printoutOf(call);
+  printed.push({ content, size });
+});
 
 function printer(): DocumentPrinter {
   return createDocumentPrinter(createQueryClient(), print);
@@ -212,7 +217,7 @@ describe('createDocumentPrinter: print settings', () => {
       .catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(CommandError);
     expect(failure).toMatchObject({ code: 'forbidden' });
-    expect(print).not.toHaveBeenCalled();
+    expect(printed).toEqual([]);
   });
 
   it('rejects with the failure of the print itself', async () => {

@@ -17,7 +17,7 @@ import { invoicePrintOptions } from './invoicePrintOptions';
 import { loadPrintSettings, type PrintSettings } from './loadPrintSettings';
 import type { PaperSize } from './pageStyles';
 import { PaymentReceiptPrint } from './PaymentReceiptPrint';
-import type { PrintFunction } from './PrintContext';
+import type { Printout, PrintFunction } from './PrintContext';
 import type { CashDay, PaymentReceipt, SupplierReturnView } from './receiptRecords';
 import { ServiceStickerPrint } from './ServiceStickerPrint';
 import { ThermalInvoicePrint } from './ThermalInvoicePrint';
@@ -44,9 +44,11 @@ function invoiceLayout(view: InvoiceView, size: InvoicePrintSize, { shop, settin
 }
 
 export function createDocumentPrinter(client: QueryClient, print: PrintFunction): DocumentPrinter {
-  const printWith = async (layout: (loaded: PrintSettings) => [ReactNode, PaperSize]) => {
-    const [content, size] = layout(await loadPrintSettings(client));
-    await print(content, size);
+  // The print takes its turn now, before the settings are read: a pick list pressed just after
+  // would otherwise print first.
+  const printWith = (layout: (loaded: PrintSettings) => Printout) => {
+    const later: Promise<Printout> = loadPrintSettings(client).then(layout);
+    return print(later);
   };
   return {
     invoice: (view, size) =>

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { DraftLine, InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
 import { callsOf, refusal, type Handlers } from '../../testing/fakeBridge';
+import { printoutOf } from '../../testing/printoutOf';
 import { lineFromProduct, newCart } from './cart';
 import { filter, lineCount, mountCounter, nativePreview, saved, scan, type Counter } from './counterTestKit';
 import { heldPayload } from './heldBill';
@@ -105,7 +106,7 @@ describe('counter: saving', () => {
     expect(callsOf(invoke, 'save_invoice')).toHaveLength(1);
     expect((await screen.findByTestId('last-saved')).textContent).toContain('Saved INV-00041');
     await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
-    expect(print.mock.calls[0][1]).toBe('a5');
+    expect((await printoutOf(print.mock.calls[0]))[1]).toBe('a5');
     expect(lineCount()).toBe(0);
     await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('item-search')));
 
@@ -141,7 +142,7 @@ describe('counter: saving', () => {
     const pagePrintLeft = fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
     expect(pagePrintLeft).toBe(false);
     await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
-    expect(print.mock.calls[0][1]).toBe('a5');
+    expect((await printoutOf(print.mock.calls[0]))[1]).toBe('a5');
     // The dialog's other keys stay its own.
     fireEvent.keyDown(window, { key: 'F8' });
     expect(callsOf(invoke, 'hold_bill')).toHaveLength(0);
