@@ -1,7 +1,7 @@
 // Backups asked for at the same moment, against the real program in browser mode: several "Back up
-// now" sent at once on connections of their own, and more while the start's own backup is still
-// being copied and checked. Every one answers with a backup of its own that the folder lists and
-// the program's own check passes, and no temporary file is left behind.
+// now" sent at once on connections of their own, and more sent as soon as the owner is signed in
+// after a start whose own backup was due. Every one answers with a backup of its own that the
+// folder lists and the program's own check passes, and no temporary file is left behind.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
