@@ -126,7 +126,8 @@ test('the close counts notes and coins, shows short, and the closed day refuses 
   assert.equal(await dialog.getByLabel(/^How many Rs\.? ?100$/).inputValue(), '6');
   assert.equal(await dialog.locator('#close-counted').count(), 0, 'the total box stays while notes are counted');
   assert.match(await dialog.getByTestId('counted').textContent(), /3,620/);
-  assert.match(await dialog.getByTestId('difference').textContent(), /-.*30|30.*-/);
+  // The label says which way: the figure is how much, without a sign.
+  assert.equal(await dialog.getByTestId('difference').textContent(), 'Rs. 30');
   await dialog.getByText('Short', { exact: true }).waitFor();
   await shoot('accounts-close-1366x768.png');
   assert.ok(inWindow(await boxOf(dialog.getByRole('button', { name: 'Close day' }))), 'the close button is out of sight');

@@ -503,7 +503,7 @@ test('a restore through the page never leaves the screen blank, and restarts the
   let backup;
   try {
     // No automatic copy beside the one made here: the backups list then holds it alone.
-    await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, secondFolder: '' } });
+    await shop.invokes.must('save_backup_settings', { input: { autoBackupEnabled: false, backupFolder: '' } });
     // A backup of 300 MB, so that the restarted program's check of it lasts a while.
     execFileSync('sqlite3', [
       join(dataDir, 'tdm.db'),
@@ -773,6 +773,22 @@ test("in the window a file box's chooser and the print dialog's file start in Do
     assert.match(text, readsAs('print-1-a4', 'i'), 'the proposed file name');
     xdotool('windowfocus', '--sync', printDialog);
     press('Escape');
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+// The PIN boxes sent the focus from any later box back to the first empty one, so with an empty
+// PIN the Tab key never left the first box.
+test('in the window Tab from the empty PIN boxes reaches the link under them', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  await shopWithABill(owner);
+  const child = await launchStarted();
+  try {
+    await screenShows(readsAs(`Enter PIN for ${owner.name}`, 'i'), 'the sign-in');
+    const file = join(outputDir, 'desktop-pin-tab.png');
+    assert.ok((await tabToNextRing(file)) >= 40, `no stop shows the ring after the PIN boxes (${file})`);
+    assert.match(wordsInRing(file), readsAs('Forgot PIN or password', 'i'), `the stop after the PIN boxes (${file})`);
   } finally {
     await stopProgram(child);
   }

@@ -39,7 +39,7 @@ Result<BackupOverview> list_backups(AppState& state) {
 }
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
-    const auto next = TRY(backup::check_backup_settings(state.data_dir(), input.autoBackupEnabled, input.secondFolder));
+    const auto next = TRY(backup::check_backup_settings(state.data_dir(), input.autoBackupEnabled, input.backupFolder));
     TRY(run_write(state, caller, WriteGate::none,
                   [&](WriteScope& w) { return backup::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);

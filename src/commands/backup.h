@@ -16,21 +16,23 @@
 
 namespace tdm::commands::backup_commands {
 
+// The wire names are the ones callers were given: the settings name the second folder
+// `backupFolder`, the overview names the program's own backups folder `folder`.
 struct BackupSettings {
     bool autoBackupEnabled = true;
-    std::string secondFolder;
+    std::string backupFolder;  // the second folder; empty for none
 };
 TDM_DOCS(BackupSettings, "",
-         {"secondFolder", "Second folder (USB stick, second disk) that receives a copy of every automatic backup."})
-TDM_RECORD(BackupSettings, autoBackupEnabled, secondFolder)
+         {"backupFolder", "Second folder (USB stick, second disk) that receives a copy of every automatic backup."})
+TDM_RECORD(BackupSettings, autoBackupEnabled, backupFolder)
 
 struct BackupOverview {
-    std::string backupsFolder;                // where the program keeps its own backups
+    std::string folder;                       // the backups folder, where the program keeps its own backups
     std::vector<backup::BackupInfo> backups;  // newest first
     bool autoBackupEnabled = true;
     std::string secondFolder;
 };
-TDM_RECORD(BackupOverview, backupsFolder, backups, autoBackupEnabled, secondFolder)
+TDM_RECORD(BackupOverview, folder, backups, autoBackupEnabled, secondFolder)
 
 Result<BackupOverview> list_backups(AppState& state);
 // "errors.backupFolder" when the trimmed folder is not empty and names no existing folder.

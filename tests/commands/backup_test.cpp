@@ -54,7 +54,7 @@ TEST_F(BackupCommands, backups_in_one_minute_are_numbered_and_listed_newest_firs
     EXPECT_EQ(fs::status(backups()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(second).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     Json overview = ok("list_backups");
-    EXPECT_EQ(overview["backupsFolder"], backups().string());
+    EXPECT_EQ(overview["folder"], backups().string());
     ASSERT_EQ(overview["backups"].size(), 2u);
     EXPECT_EQ(overview["backups"][0]["fileName"], "tdm-2026-10-09-1315-2.db") << "the later copy of the minute";
     EXPECT_EQ(overview["backups"][1]["fileName"], "tdm-2026-10-09-1315.db");
@@ -114,16 +114,16 @@ TEST_F(BackupCommands, settings_are_trimmed_checked_and_audited) {
     { std::ofstream(a_file) << "x"; }
     for (const fs::path& bad : {a_file, dir.path() / "missing"}) {
         EXPECT_EQ(error_key("save_backup_settings",
-                            {{"input", {{"autoBackupEnabled", false}, {"secondFolder", bad.string()}}}}),
+                            {{"input", {{"autoBackupEnabled", false}, {"backupFolder", bad.string()}}}}),
                   "errors.backupFolder");
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'settings_change'"), 0);
 
     Json saved = ok("save_backup_settings",
-                    {{"input", {{"autoBackupEnabled", false}, {"secondFolder", "  " + chosen().string() + " "}}}});
+                    {{"input", {{"autoBackupEnabled", false}, {"backupFolder", "  " + chosen().string() + " "}}}});
     EXPECT_EQ(saved["autoBackupEnabled"], false);
     EXPECT_EQ(saved["secondFolder"], chosen().string());
-    ok("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"secondFolder", "   "}}}});
+    ok("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"backupFolder", "   "}}}});
     EXPECT_EQ(text("SELECT backup_folder FROM shop_settings WHERE id = 1"), "");
     EXPECT_EQ(text("SELECT before_json || ' ' || after_json FROM audit_log WHERE action = 'settings_change' "
                    "AND entity = 'settings' AND entity_id = 'backup' ORDER BY id DESC LIMIT 1"),

@@ -107,7 +107,7 @@ protected:
 
         EXPECT_EQ(error_key("backup_now"), "errors.dataFolderGone");
         EXPECT_EQ(error_key("backup_to_folder", {{"folder", usb.string()}}), "errors.dataFolderGone");
-        EXPECT_EQ(error_key("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"secondFolder", ""}}}}),
+        EXPECT_EQ(error_key("save_backup_settings", {{"input", {{"autoBackupEnabled", true}, {"backupFolder", ""}}}}),
                   "errors.dataFolderGone");
         auto automatic = backup::run_automatic_backup(*state, "scheduled", clock.now());
         ASSERT_FALSE(automatic);

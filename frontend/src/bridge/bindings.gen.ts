@@ -145,7 +145,7 @@ export type BackupKind =
   | 'other';
 
 export interface BackupOverview {
-  backupsFolder: string;
+  folder: string;
   backups: BackupInfo[];
   autoBackupEnabled: boolean;
   secondFolder: string;
@@ -171,7 +171,7 @@ export interface BackupPreview {
 export interface BackupSettings {
   autoBackupEnabled: boolean;
   /**  Second folder (USB stick, second disk) that receives a copy of every automatic backup. */
-  secondFolder: string;
+  backupFolder: string;
 }
 
 export interface BatchFilter {

@@ -58,6 +58,11 @@ export function isSessionError(e: unknown): boolean {
   return e instanceof CommandError && (e.code === 'not_authenticated' || e.code === 'session_expired');
 }
 
+/** Whether a thrown value is the refusal with this message key: a form marks the field it names. */
+export function refusedWith(e: unknown, messageKey: string): boolean {
+  return e instanceof CommandError && e.messageKey === messageKey;
+}
+
 /** The text a screen shows for a thrown value; anything unknown reads as the internal-error text. */
 export function errorText(t: TFunction, e: unknown): string {
   const fallback = t('errors.internal');

@@ -1,5 +1,5 @@
 import { Lock } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, Outlet, useLocation } from 'react-router-dom';
 
@@ -44,9 +44,23 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
   }, []);
 
   const items = visibleNavItems(status, user);
+  const main = useRef<HTMLElement>(null);
+  // The first Tab stop of every screen: past the header's and the menu row's stops to the screen's
+  // own. A link to an anchor would change the route, so it moves the focus itself.
+  const skipToContent = (e: MouseEvent) => {
+    e.preventDefault();
+    main.current?.focus();
+  };
 
   return (
     <div className="flex h-screen flex-col">
+      <a
+        href="#"
+        onClick={skipToContent}
+        className="sr-only rounded-md bg-background px-3 py-2 text-foreground focus:not-sr-only focus:absolute focus:start-2 focus:top-2 focus:z-50 focus:ring-2 focus:ring-ring"
+      >
+        {t('nav.skipToContent')}
+      </a>
       <ClockBanner clock={status.clock} users={status.users} />
       <header className="flex items-center justify-between gap-4 bg-primary px-4 py-2 text-primary-foreground">
         <div className="flex min-w-0 items-center gap-3">
@@ -74,7 +88,7 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
           </Button>
         </div>
       </header>
-      <nav className="flex shrink-0 gap-1 overflow-x-auto bg-primary px-2 pb-2" data-testid="main-nav">
+      <nav className="flex shrink-0 flex-wrap gap-1 bg-primary px-2 pb-2" data-testid="main-nav">
         {items.map((item) => {
           const active = isNavItemActive(item, pathname);
           const Icon = item.icon;
@@ -94,7 +108,7 @@ export function AppLayout({ status, user, onLock, textSize, onTextSize }: AppLay
           );
         })}
       </nav>
-      <main className="flex-1 overflow-auto bg-muted">
+      <main ref={main} tabIndex={-1} className="flex-1 overflow-auto bg-muted focus:outline-none">
         <Outlet />
       </main>
       {changingSecret && <ChangeSecretDialog authKind={user.authKind} onClose={() => setChangingSecret(false)} />}

@@ -6,6 +6,7 @@ import '../i18n/i18n';
 import type { AppStatus, PaymentType, UserPublic } from '../bridge/bindings.gen';
 import { currentRegional, regionalDefaults, applyRegional } from '../i18n/regional';
 import { callsOf, installBridge, noPermissions, refusal, renderWithCache, statusRecord, user } from '../testing/fakeBridge';
+import { readStoredBill } from '../screens/counter/keptBill';
 import { AppRoot } from './AppRoot';
 
 const owner = user(1, 'Imran Khan', 'admin');
@@ -73,9 +74,13 @@ describe('a restore the start could not apply', () => {
     renderWithCache(<AppRoot />);
     const notice = await screen.findByTestId('restore-set-aside');
     expect(notice.textContent).toContain('“chosen.db” was not restored');
-    fireEvent.click(within(notice).getByRole('button', { name: 'OK' }));
+    const ok = within(notice).getByRole('button', { name: 'OK' });
+    ok.focus();
+    fireEvent.click(ok);
     await waitFor(() => expect(screen.queryByTestId('restore-set-aside')).toBeNull());
     expect(screen.getByText('Enter PIN for Imran Khan')).toBeTruthy();
+    // Its OK button gone, the focus is back in the PIN boxes, not on the page's body.
+    expect(document.activeElement).toBe(screen.getByTestId('pin-box-1'));
   });
 });
 
@@ -112,6 +117,27 @@ describe('the signed-in shell', () => {
     field.remove();
   });
 
+  it("keeps the counter's bill across a reload of the signed-in page and forgets it at the lock", async () => {
+    signedInBridge(signedIn());
+    window.sessionStorage.setItem('tdm.counterBill', JSON.stringify({ user: owner.id, bill: { cart: { lines: [] } } }));
+    renderWithCache(<AppRoot />);
+    await screen.findByText('Hello, Imran Khan');
+    expect(readStoredBill(owner.id)).not.toBeNull();
+    fireEvent.keyDown(window, { key: 'l', ctrlKey: true });
+    await screen.findByText('Who is at the counter?');
+    expect(readStoredBill(owner.id)).toBeNull();
+  });
+  it('opens every screen with a link past the header to the screen itself', async () => {
+    signedInBridge(signedIn());
+    renderWithCache(<AppRoot />);
+    await screen.findByText('Hello, Imran Khan');
+    const route = window.location.hash;
+    const first = document.querySelector<HTMLElement>('a[href], button, input, select, textarea, [tabindex="0"]');
+    expect(first?.textContent).toBe('Skip to content');
+    fireEvent.click(first as HTMLElement);
+    expect(document.activeElement).toBe(screen.getByRole('main'));
+    expect(window.location.hash).toBe(route);
+  });
   it("sends the menu's Lock as a manual sign-out", async () => {
     const invoke = signedInBridge(signedIn());
     renderWithCache(<AppRoot />);

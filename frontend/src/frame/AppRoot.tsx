@@ -1,10 +1,11 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { queryKeys } from '../bridge/queryKeys';
 import { errorText } from '../bridge/result';
 import { applyRegional } from '../i18n/regional';
+import { forgetStoredBill } from '../screens/counter/keptBill';
 import { SetupWizard } from '../screens/setup/SetupWizard';
 import { SignInScreen } from '../screens/sign-in/SignInScreen';
 import { Alert } from '../ui/Alert';
@@ -27,6 +28,12 @@ export function AppRoot() {
   const status = useQuery({ queryKey: queryKeys.appStatus, queryFn: () => loadStatus(queryClient) });
   const [lockedAfterIdle, setLockedAfterIdle] = useState(false);
   const onSignedOut = useCallback((idle: boolean) => setLockedAfterIdle(idle), []);
+  // The counter's bill lasts as long as the session in the page: with nobody signed in it is
+  // forgotten, so neither the next sign-in nor a restarted program brings an old bill back.
+  const signedOut = status.data !== undefined && status.data.session === null;
+  useEffect(() => {
+    if (signedOut) forgetStoredBill();
+  }, [signedOut]);
 
   if (status.isPending) {
     return (

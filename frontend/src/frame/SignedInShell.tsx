@@ -7,6 +7,7 @@ import { api } from '../bridge/api';
 import type { AppStatus, UserPublic } from '../bridge/bindings.gen';
 import { queryKeys } from '../bridge/queryKeys';
 import { AccountsPage } from '../screens/accounts/AccountsPage';
+import { BillKeeperProvider } from '../screens/counter/BillKeeperProvider';
 import { CounterScreen } from '../screens/counter/CounterScreen';
 import { CustomerPicker } from '../screens/counter/CustomerPicker';
 import { CustomersPage } from '../screens/customers/CustomersPage';
@@ -84,25 +85,27 @@ export function SignedInShell({ status, user, onSignedOut }: SignedInShellProps)
 
   return (
     <StatusProvider status={status}>
-      <HashRouter>
-        <Routes>
-          <Route element={<AppLayout status={status} user={user} onLock={lock} textSize={textSize} onTextSize={changeTextSize} />}>
-            <Route index element={<HomeLanding />} />
-            <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
-            <Route path="sales" element={<InvoicesScreen />} />
-            <Route path="customers" element={<CustomersPage />} />
-            <Route path="due" element={<DueScreen />} />
-            <Route path="accounts" element={<AccountsPage />} />
-            <Route path="products" element={<ProductsScreen />} />
-            <Route path="inventory" element={<InventoryPage />} />
-            <Route path="purchases" element={<PurchasesRedirect />} />
-            <Route path="reports" element={<ReportsPage />} />
-            {status.modules.includes('job_cards') && <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />}
-            {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
-            <Route path="*" element={<Navigate to="/" replace />} />
-          </Route>
-        </Routes>
-      </HashRouter>
+      <BillKeeperProvider userId={user.id}>
+        <HashRouter>
+          <Routes>
+            <Route element={<AppLayout status={status} user={user} onLock={lock} textSize={textSize} onTextSize={changeTextSize} />}>
+              <Route index element={<HomeLanding />} />
+              <Route path="pos" element={<CounterScreen customerPicker={CustomerPicker} />} />
+              <Route path="sales" element={<InvoicesScreen />} />
+              <Route path="customers" element={<CustomersPage />} />
+              <Route path="due" element={<DueScreen />} />
+              <Route path="accounts" element={<AccountsPage />} />
+              <Route path="products" element={<ProductsScreen />} />
+              <Route path="inventory" element={<InventoryPage />} />
+              <Route path="purchases" element={<PurchasesRedirect />} />
+              <Route path="reports" element={<ReportsPage />} />
+              {status.modules.includes('job_cards') && <Route path="job-cards" element={<JobBoardPage customerPicker={CustomerPicker} />} />}
+              {user.role === 'admin' && <Route path="settings" element={<SettingsScreen />} />}
+              <Route path="*" element={<Navigate to="/" replace />} />
+            </Route>
+          </Routes>
+        </HashRouter>
+      </BillKeeperProvider>
     </StatusProvider>
   );
 }

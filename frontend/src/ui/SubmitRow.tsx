@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { errorText } from '../bridge/result';
@@ -15,6 +15,11 @@ export interface SubmitRowProps {
 /** The end of a dialog's form: why the last submission failed, then the submit button. */
 export function SubmitRow({ error, disabled, children }: SubmitRowProps) {
   const { t } = useTranslation();
+  // The refusal's text above the button pushes the pressed button down: it stays in sight.
+  const refused = Boolean(error);
+  useEffect(() => {
+    if (refused) document.activeElement?.scrollIntoView?.({ block: 'nearest' });
+  }, [refused]);
   return (
     <>
       {error ? <Alert variant="destructive">{errorText(t, error)}</Alert> : null}

@@ -34,7 +34,7 @@ export function CashMovementsTable({ moves }: { moves: readonly CashMove[] }) {
               <td className="px-3 py-2" dir="auto">
                 <span className="font-mono text-sm">{move.reference}</span> {move.party}
               </td>
-              <td className={classNames('px-3 py-2 text-end tabular', move.amountPaisa < 0 ? 'text-destructive' : 'text-success')}>
+              <td className={classNames('px-3 py-2 text-end tabular whitespace-nowrap', move.amountPaisa < 0 ? 'text-destructive' : 'text-success')}>
                 {formatMoney(move.amountPaisa)}
               </td>
               <td className="px-3 py-2">{move.userName}</td>

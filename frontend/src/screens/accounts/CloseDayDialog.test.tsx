@@ -37,4 +37,22 @@ describe('CloseDayDialog', () => {
     await waitFor(() => expect(onDone).toHaveBeenCalled());
     expect(callsOf(invoke, 'close_day')[0].input).toMatchObject({ businessDate: '2026-10-09', countedPaisa: 490_000, denominations: null });
   });
+
+  it.each([
+    ['short', '4999.56', 'Short', 'Rs. 0.44'],
+    ['over', '5000.44', 'Over', 'Rs. 0.44'],
+    ['even', '5000', 'Over', 'Rs. 0'],
+  ])('names a drawer %s by its label and shows how much without a sign', (_case, typed, label, figure) => {
+    const day = cashDayRecord({ summary: cashSummaryRecord({ expectedPaisa: 500_000 }) });
+    installBridge({});
+    renderWithCache(
+      <StatusContext.Provider value={statusRecord({ session: user(1, 'Imran Khan', 'admin') })}>
+        <CloseDayDialog day={day} onClose={() => undefined} onDone={() => undefined} />
+      </StatusContext.Provider>,
+    );
+    fireEvent.change(screen.getByLabelText('Cash counted'), { target: { value: typed } });
+    const difference = screen.getByTestId('difference');
+    expect(difference.previousElementSibling?.textContent).toBe(label);
+    expect(difference.textContent).toBe(figure);
+  });
 });

@@ -32,7 +32,7 @@ function FigureBox({ label, value, red, testId }: { label: string; value: string
   return (
     <div className={classNames('rounded-md border p-3', red && 'border-destructive text-destructive')}>
       <div className="text-sm text-muted-foreground">{label}</div>
-      <div className="tabular text-lg font-semibold" data-testid={testId}>
+      <div className="tabular whitespace-nowrap text-lg font-semibold" data-testid={testId}>
         {value}
       </div>
     </div>
@@ -109,7 +109,8 @@ export function CloseDayDialog({ day, onClose, onDone }: CloseDayDialogProps) {
             <FigureBox label={t('money.counted')} value={counted === null ? '—' : formatMoney(counted)} testId="counted" />
             <FigureBox
               label={t(difference !== null && difference < 0 ? 'money.short' : 'money.over')}
-              value={difference === null ? '—' : formatMoney(difference)}
+              // The label says which way; the figure is how much.
+              value={difference === null ? '—' : formatMoney(Math.abs(difference))}
               red={difference !== null && difference !== 0}
               testId="difference"
             />

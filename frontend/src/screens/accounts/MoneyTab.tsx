@@ -123,7 +123,7 @@ export function MoneyTab({ kind, today }: { kind: MoneyKind; today: string }) {
                   {row.reference && <div className="font-mono text-sm">{row.reference}</div>}
                 </td>
                 <td className="px-3 py-2">{row.paymentType}</td>
-                <td className="px-3 py-2 text-end tabular">{formatMoney(row.amountPaisa)}</td>
+                <td className="px-3 py-2 text-end tabular whitespace-nowrap">{formatMoney(row.amountPaisa)}</td>
                 <td className="px-3 py-2 text-end whitespace-nowrap">
                   {mayEdit && (
                     <Button size="sm" variant="ghost" onClick={() => setDialog({ name: 'form', row })}>

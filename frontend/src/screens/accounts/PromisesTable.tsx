@@ -49,8 +49,8 @@ export function PromisesTable({ onOpen }: { onOpen: (customerId: number) => void
                   {row.customer} <span className="font-mono text-sm text-muted-foreground">{row.phone}</span>
                 </td>
                 <td className="px-3 py-2 font-mono text-sm">{row.invoiceNo}</td>
-                <td className="px-3 py-2 text-end tabular">{formatMoney(row.creditPaisa)}</td>
-                <td className="px-3 py-2 text-end tabular">{formatMoney(row.balancePaisa)}</td>
+                <td className="px-3 py-2 text-end tabular whitespace-nowrap">{formatMoney(row.creditPaisa)}</td>
+                <td className="px-3 py-2 text-end tabular whitespace-nowrap">{formatMoney(row.balancePaisa)}</td>
               </tr>
             ))}
           </tbody>

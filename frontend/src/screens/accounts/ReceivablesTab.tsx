@@ -72,11 +72,11 @@ export function ReceivablesTab() {
                 <td className="px-3 py-2 font-mono text-sm">{row.phone}</td>
                 <td className="px-3 py-2">{row.lastPaymentDate ? formatDate(row.lastPaymentDate) : '—'}</td>
                 {row.ageing.map((paisa, i) => (
-                  <td key={i} className={classNames('px-3 py-2 text-end tabular', i === over90 && paisa > 0 && 'text-destructive')}>
+                  <td key={i} className={classNames('px-3 py-2 text-end tabular whitespace-nowrap', i === over90 && paisa > 0 && 'text-destructive')}>
                     {paisa === 0 ? '' : formatMoney(paisa)}
                   </td>
                 ))}
-                <td className="px-3 py-2 text-end font-semibold tabular">{formatMoney(row.balancePaisa)}</td>
+                <td className="px-3 py-2 text-end font-semibold tabular whitespace-nowrap">{formatMoney(row.balancePaisa)}</td>
               </tr>
             ))}
           </tbody>

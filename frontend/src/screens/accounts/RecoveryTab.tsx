@@ -68,7 +68,7 @@ export function RecoveryTab({ today }: { today: string }) {
                 <td className="px-3 py-2">{row.paymentType}</td>
                 <td className="px-3 py-2 font-mono text-sm">{[row.invoiceNo, row.reference].filter(Boolean).join(' ')}</td>
                 <td className="px-3 py-2">{row.receivedBy}</td>
-                <td className="px-3 py-2 text-end tabular">{formatMoney(row.amountPaisa)}</td>
+                <td className="px-3 py-2 text-end tabular whitespace-nowrap">{formatMoney(row.amountPaisa)}</td>
               </tr>
             ))}
           </tbody>

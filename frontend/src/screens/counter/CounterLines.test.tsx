@@ -53,6 +53,7 @@ describe('counter: adding lines without a product search', () => {
     });
     fireEvent.change(await screen.findByLabelText('Service man 1'), { target: { value: '6' } });
     fireEvent.click(screen.getByTestId('add-labour'));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Labour (what was done)')));
     const free = screen.getByLabelText('Add free service…') as HTMLSelectElement;
     expect([...free.options].map((o) => o.text)).toEqual(['Add free service…', 'Tyre pressure']);
     fireEvent.change(free, { target: { value: '1' } });

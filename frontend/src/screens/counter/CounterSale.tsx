@@ -2,13 +2,14 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule, useStatus } from '../../app/StatusContext';
-import type { CustomerDetail, PosContext } from '../../bridge/bindings.gen';
+import type { CustomerDetail, DraftLine, PosContext } from '../../bridge/bindings.gen';
 import { errorText } from '../../bridge/result';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
 import { ReasonDialog } from '../../ui/ReasonDialog';
 import type { CustomerPickerComponent } from '../shared/CustomerPickerSlot';
 import { VehicleDialog } from '../shared/customers/VehicleDialog';
+import { isLabourLine } from './cart';
 import { CustomerSection } from './CustomerSection';
 import { DetailsSection } from './DetailsSection';
 import { HeldBillsDialog } from './HeldBillsDialog';
@@ -62,6 +63,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
   const itemBox = useRef<HTMLInputElement>(null);
   const paymentBox = useRef<HTMLInputElement>(null);
   const odometerBox = useRef<HTMLInputElement>(null);
+  const linesBox = useRef<HTMLDivElement>(null);
   const sayError = (e: unknown) => setMessage(errorText(t, e));
 
   const bill = useCounterDraft({ layout, settings, paymentTypes: context.paymentTypes, onLoadFailed: sayError });
@@ -126,6 +128,12 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     steps.focusNext();
   };
 
+  // A labour line is typed at once: what was done goes into its row, the last one.
+  const appendLine = (line: DraftLine) => {
+    bill.appendLine(line);
+    if (isLabourLine(line)) afterEvent(() => linesBox.current?.querySelector<HTMLInputElement>('tbody tr:last-child input')?.focus());
+  };
+
   const chooseWalkin = () =>
     bill.patchCart({ customerId: null, vehicleId: null, odometerKm: null, intervalKm: null, collectPreviousPaisa: 0, gstInvoice: false });
 
@@ -141,6 +149,7 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
     save,
     reprint: () => {
       if (lastSaved) saver.print(lastSaved);
+      else setMessage(t('pos.nothingToReprint'));
     },
     escape: () => {
       if (cart.lines.length === 0 && cart.customerId === null) return;
@@ -206,21 +215,23 @@ export function CounterSale({ context, customerPicker: CustomerPicker }: Counter
           ref={itemBox}
           layout={layout}
           onAdd={(row, qtyMilli) => bill.addItem(row, qtyMilli, pricing.vehicleType)}
-          onAppend={bill.appendLine}
+          onAppend={appendLine}
           buyback={bill.buyback}
           onBuyback={bill.setBuyback}
           vehicle={chosenVehicle}
           labourStaffId={cart.serviceMen[0] ?? null}
           freeServices={context.freeServices}
         />
-        <LinesTable
-          lines={cart.lines}
-          preview={preview}
-          settings={settings}
-          around={{ staff: activeStaff, vehicleType: chosenVehicle?.data.vehicleType, memberships: visit ? visit.memberships : null }}
-          onLines={bill.setLines}
-          onEmptied={focusItemBox}
-        />
+        <div ref={linesBox}>
+          <LinesTable
+            lines={cart.lines}
+            preview={preview}
+            settings={settings}
+            around={{ staff: activeStaff, vehicleType: chosenVehicle?.data.vehicleType, memberships: visit ? visit.memberships : null }}
+            onLines={bill.setLines}
+            onEmptied={focusItemBox}
+          />
+        </div>
         <DetailsSection
           cart={cart}
           layout={layout}

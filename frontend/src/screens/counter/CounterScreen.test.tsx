@@ -113,9 +113,13 @@ describe('counter: saving', () => {
     await waitFor(() => expect(print).toHaveBeenCalledTimes(2));
   });
 
-  it('keeps the bill and shows the error when the save fails; Ctrl+P before any save prints nothing', async () => {
+  it('keeps the bill and shows the error when the save fails; Ctrl+P before any save prints nothing and says so', async () => {
     mount({ save_invoice: () => Promise.reject(refusal('out_of_stock', 'errors.outOfStock')) });
+    await screen.findByTestId('item-search');
     fireEvent.keyDown(window, { key: 'p', ctrlKey: true });
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'No bill has been saved here yet: Ctrl+P reprints the last bill saved on this counter.',
+    );
     await scan('A100');
     await waitFor(() => expect(lineCount()).toBe(1));
     fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });

@@ -13,7 +13,7 @@ export function TotalsRow({ label, paisa, strong = false, muted = false }: Total
   return (
     <div className={classNames('flex items-baseline justify-between gap-3', strong && 'font-semibold', muted && 'text-muted-foreground')}>
       <span>{label}</span>
-      <span className="tabular">{formatMoney(paisa)}</span>
+      <span className="tabular whitespace-nowrap">{formatMoney(paisa)}</span>
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 
 import { api } from '../../bridge/api';
@@ -8,6 +8,7 @@ import { handOverOf, type ExchangeHandOver } from '../../lib/exchangeHandOver';
 import { lineFromProduct, mergeLine, newCart } from './cart';
 import { paymentModeOf } from './correction';
 import type { HeldState } from './heldBill';
+import { useBillKeeper, type KeptBill } from './keptBill';
 import type { PaymentMode } from './payment';
 import { useAddressLoad } from './useAddressLoad';
 
@@ -73,16 +74,27 @@ export function useCounterDraft({ layout, settings, paymentTypes, onLoadFailed }
   const editId = addressId(params.get('edit'));
   const jobId = addressId(params.get('job'));
 
-  const [exchange, setExchange] = useState(() => handOverOf(location.state));
-  const [cart, setCart] = useState<InvoiceDraft>(() => ({ ...newCart(layout, settings), customerId: exchange?.customerId ?? null }));
-  const [correction, setCorrection] = useState<Correction | null>(null);
-  const [jobNo, setJobNo] = useState<string | null>(null);
-  const [settlement, setSettlement] = useState('refunded');
-  const [split, setSplit] = useState<PaymentMode>(null);
-  const [tendered, setTendered] = useState<number | null>(null);
-  const [buyback, setBuyback] = useState(false);
-  const [couponText, setCouponText] = useState('');
+  // A bill the address names (a correction, a job card, goods back) starts afresh; otherwise the
+  // bill left on the counter when the cashier went to another screen comes back.
+  const keeper = useBillKeeper();
+  const [kept] = useState<Partial<KeptBill>>(() => {
+    const named = editId !== null || jobId !== null || handOverOf(location.state) !== null;
+    return (!named && keeper?.read()) || {};
+  });
+  const [exchange, setExchange] = useState(() => kept.exchange ?? handOverOf(location.state));
+  const [cart, setCart] = useState<InvoiceDraft>(() => kept.cart ?? { ...newCart(layout, settings), customerId: exchange?.customerId ?? null });
+  const [correction, setCorrection] = useState<Correction | null>(kept.correction ?? null);
+  const [jobNo, setJobNo] = useState<string | null>(kept.jobNo ?? null);
+  const [settlement, setSettlement] = useState(kept.settlement ?? 'refunded');
+  const [split, setSplit] = useState<PaymentMode>(kept.split ?? null);
+  const [tendered, setTendered] = useState<number | null>(kept.tendered ?? null);
+  const [buyback, setBuyback] = useState(kept.buyback ?? false);
+  const [couponText, setCouponText] = useState(kept.couponText ?? '');
   const [escArmed, setEscArmed] = useState(false);
+
+  useEffect(() => {
+    keeper?.keep({ cart, correction, jobNo, exchange, settlement, split, tendered, buyback, couponText });
+  }, [keeper, cart, correction, jobNo, exchange, settlement, split, tendered, buyback, couponText]);
 
   useAddressLoad(
     editId,

@@ -11,7 +11,7 @@ export function StatBox({ label, value, strong = false }: StatBoxProps) {
   return (
     <div className="rounded-lg border bg-card p-4 text-card-foreground">
       <div className="text-sm text-muted-foreground">{label}</div>
-      <div className={classNames('mt-1 tabular-nums', strong ? 'text-2xl font-bold' : 'text-xl font-semibold')}>{value}</div>
+      <div className={classNames('mt-1 whitespace-nowrap tabular-nums', strong ? 'text-2xl font-bold' : 'text-xl font-semibold')}>{value}</div>
     </div>
   );
 }

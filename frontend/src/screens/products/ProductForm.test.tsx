@@ -224,9 +224,11 @@ describe('ProductForm', () => {
     fireEvent.click(saveButton());
     expect(await screen.findByText('Another product already has this code.')).toBeTruthy();
     expect(box('Item code').value).toBe('A100');
+    expect(box('Item code').getAttribute('aria-invalid')).toBe('true');
     expect(onSaved).not.toHaveBeenCalled();
     type('Item code', 'A101');
     expect(screen.queryByText('Another product already has this code.')).toBeNull();
+    expect(box('Item code').getAttribute('aria-invalid')).toBeNull();
   });
 
   it('closes on Cancel', async () => {

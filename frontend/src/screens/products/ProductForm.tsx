@@ -1,11 +1,11 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { ImageChange, ProductData, ProductDetail, ProductInput } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
 import { queries } from '../../bridge/queries';
-import { errorText } from '../../bridge/result';
+import { errorText, refusedWith } from '../../bridge/result';
 import { useModule } from '../../app/StatusContext';
 import { Alert } from '../../ui/Alert';
 import { Button } from '../../ui/Button';
@@ -83,6 +83,11 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
     save.mutate({ data: recordForKind(data), image });
   };
   const props = { data, onChange: change };
+  const taken = refusedWith(save.error, 'errors.codeTaken') ? 'code' : refusedWith(save.error, 'errors.barcodeTaken') ? 'barcode' : null;
+  // The refusal's text above the buttons pushes the pressed Save down: it stays in sight.
+  useEffect(() => {
+    if (save.isError) document.activeElement?.scrollIntoView?.({ block: 'nearest' });
+  }, [save.isError]);
 
   return (
     <Dialog open onOpenChange={(open) => !open && !save.isPending && onClose()}>
@@ -91,7 +96,12 @@ export function ProductForm({ detail, onClose, onSaved }: ProductFormProps) {
           <DialogHeader>
             <DialogTitle>{t(detail ? 'products.edit' : 'products.add')}</DialogTitle>
           </DialogHeader>
-          <ProductMainFields {...props} lookups={lookups.data} nameError={pressed && nameMissing ? t('errors.nameRequired') : undefined} />
+          <ProductMainFields
+            {...props}
+            lookups={lookups.data}
+            nameError={pressed && nameMissing ? t('errors.nameRequired') : undefined}
+            taken={taken}
+          />
           <ProductPriceFields {...props} lookups={lookups.data} onValid={reportValid} />
           {data.kind === 'package' && <PackagePricesSection {...props} onValid={reportValid} />}
           {stock && variantsOn && (

@@ -15,12 +15,14 @@ export interface ProductMainFieldsProps extends SectionProps {
   lookups: ProductLookups | undefined;
   /** Said under the name once Save was pressed without one. */
   nameError?: string;
+  /** The code or barcode the last save was refused for: another product has it. */
+  taken?: 'code' | 'barcode' | null;
 }
 
 const idOrNull = (text: string) => (text === '' ? null : Number(text));
 
 /** Type, names, codes, category, brand and unit. */
-export function ProductMainFields({ data, onChange, lookups, nameError }: ProductMainFieldsProps) {
+export function ProductMainFields({ data, onChange, lookups, nameError, taken = null }: ProductMainFieldsProps) {
   const { t } = useTranslation();
   const term = useTerm();
   const status = useStatus();
@@ -62,11 +64,23 @@ export function ProductMainFields({ data, onChange, lookups, nameError }: Produc
         </Field>
       )}
       <Field id="product-code" label={term('code')}>
-        <Input id="product-code" autoComplete="off" value={data.code} onChange={(e) => onChange({ code: e.target.value })} />
+        <Input
+          id="product-code"
+          autoComplete="off"
+          aria-invalid={taken === 'code' || undefined}
+          value={data.code}
+          onChange={(e) => onChange({ code: e.target.value })}
+        />
       </Field>
       {stock && (
         <Field id="product-barcode" label={t('products.barcode')}>
-          <Input id="product-barcode" autoComplete="off" value={data.barcode} onChange={(e) => onChange({ barcode: e.target.value })} />
+          <Input
+            id="product-barcode"
+            autoComplete="off"
+            aria-invalid={taken === 'barcode' || undefined}
+            value={data.barcode}
+            onChange={(e) => onChange({ barcode: e.target.value })}
+          />
         </Field>
       )}
       <Field id="product-category" label={t('products.category')}>

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { AuthKind, NewUserInput, Role } from '../../bridge/bindings.gen';
 import { api } from '../../bridge/api';
+import { refusedWith } from '../../bridge/result';
 import { textLimits } from '../../bridge/textLimits';
 import { Dialog } from '../../ui/Dialog';
 import { DialogContent } from '../../ui/DialogContent';
@@ -48,8 +49,12 @@ export function AddUserDialog({ onClose }: { onClose: () => void }) {
               maxLength={textLimits.username}
               autoCapitalize="none"
               autoCorrect="off"
+              aria-invalid={refusedWith(create.error, 'errors.usernameTaken') || undefined}
               value={username}
-              onChange={(e) => setUsername(e.target.value)}
+              onChange={(e) => {
+                setUsername(e.target.value);
+                if (create.isError) create.reset();
+              }}
             />
           </Field>
           <UserRoleField value={role} onChange={setRole} />

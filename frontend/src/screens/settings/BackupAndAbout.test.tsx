@@ -16,7 +16,7 @@ afterEach(() => {
 });
 
 const overview = (over: Partial<BackupOverview> = {}): BackupOverview => ({
-  backupsFolder: '/data/backups',
+  folder: '/data/backups',
   autoBackupEnabled: true,
   secondFolder: '',
   backups: [
@@ -68,15 +68,15 @@ describe('BackupTab', () => {
     const invoke = openBackup({
       list_backups: () => stored,
       save_backup_settings: (a) => {
-        const input = a.input as { autoBackupEnabled: boolean; secondFolder: string };
-        stored = overview({ autoBackupEnabled: input.autoBackupEnabled, secondFolder: input.secondFolder });
+        const input = a.input as { autoBackupEnabled: boolean; backupFolder: string };
+        stored = overview({ autoBackupEnabled: input.autoBackupEnabled, secondFolder: input.backupFolder });
         return stored;
       },
     });
     expect((await screen.findByTestId('backup-mirror')).textContent).toBe('/media/usb');
     fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
     await waitFor(() => expect(screen.getByTestId('backup-mirror').textContent).toBe('None'));
-    expect(callsOf(invoke, 'save_backup_settings')).toEqual([{ input: { autoBackupEnabled: true, secondFolder: '' } }]);
+    expect(callsOf(invoke, 'save_backup_settings')).toEqual([{ input: { autoBackupEnabled: true, backupFolder: '' } }]);
     expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
   });
 
@@ -129,7 +129,9 @@ describe('BackupTab', () => {
     fireEvent.change(within(dialog).getByLabelText('Type RESTORE to confirm'), { target: { value: ' restore ' } });
     expect(confirm.disabled).toBe(false);
     fireEvent.click(confirm);
-    expect(await within(dialog).findByText('Restoring… the app will restart.')).toBeTruthy();
+    const busy = await within(dialog).findByText('Restoring… the app will restart.');
+    // The box and the button are disabled by now: the focus is on the notice, not the page's body.
+    await waitFor(() => expect(document.activeElement).toBe(busy));
     await waitFor(() => expect(callsOf(invoke, 'shell_restart')).toHaveLength(1));
     expect(callsOf(invoke, 'restore_backup')).toEqual([{ path: '/data/backups/a.db' }]);
   });

@@ -26,12 +26,12 @@ export function BackupSettingsCard({ overview }: { overview: BackupOverview }) {
 
   const shown: BackupSettings = save.isPending
     ? save.variables
-    : { autoBackupEnabled: overview.autoBackupEnabled, secondFolder: overview.secondFolder };
+    : { autoBackupEnabled: overview.autoBackupEnabled, backupFolder: overview.secondFolder };
   const change = (over: Partial<BackupSettings>) => save.mutate({ ...shown, ...over });
 
   const chooseFolder = async () => {
     const folder = await pickFolder().catch(() => null);
-    if (folder) change({ secondFolder: folder });
+    if (folder) change({ backupFolder: folder });
   };
 
   return (
@@ -43,16 +43,16 @@ export function BackupSettingsCard({ overview }: { overview: BackupOverview }) {
           <div className="flex items-center gap-2">
             <span
               data-testid="backup-mirror"
-              title={shown.secondFolder}
+              title={shown.backupFolder}
               className="min-w-0 flex-1 truncate rounded-md border bg-muted px-3 py-2 font-mono text-sm"
             >
-              {shown.secondFolder || t('backup.none')}
+              {shown.backupFolder || t('backup.none')}
             </span>
             <Button variant="outline" onClick={() => void chooseFolder()}>
               {t('backup.chooseFolder')}
             </Button>
-            {shown.secondFolder && (
-              <Button variant="ghost" onClick={() => change({ secondFolder: '' })}>
+            {shown.backupFolder && (
+              <Button variant="ghost" onClick={() => change({ backupFolder: '' })}>
                 {t('backup.clear')}
               </Button>
             )}

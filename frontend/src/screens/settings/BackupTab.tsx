@@ -107,7 +107,7 @@ export function BackupTab() {
       <Card>
         <CardHeader>
           <CardTitle>{t('backup.title')}</CardTitle>
-          {overview.data && <p className="break-all text-sm text-muted-foreground">{t('backup.folder', { folder: overview.data.backupsFolder })}</p>}
+          {overview.data && <p className="break-all text-sm text-muted-foreground">{t('backup.folder', { folder: overview.data.folder })}</p>}
         </CardHeader>
         <CardContent>
           {overview.isError && <Alert variant="destructive">{errorText(t, overview.error)}</Alert>}

@@ -1,5 +1,5 @@
 import { useMutation } from '@tanstack/react-query';
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { BackupPreview } from '../../bridge/bindings.gen';
@@ -53,6 +53,12 @@ export function RestoreDialog({ preview, onClose }: RestoreDialogProps) {
   });
   const staged = restore.data === 'staged';
   const running = restore.isPending || restore.data === 'restarting';
+  // The box and the button are disabled once the restore runs: the focus goes to the notice that
+  // says what happens, not to the page's body.
+  const notice = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (running || staged) notice.current?.focus();
+  }, [running, staged]);
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -104,8 +110,16 @@ export function RestoreDialog({ preview, onClose }: RestoreDialogProps) {
               onChange={(e) => setTyped(e.target.value)}
             />
           </div>
-          {running && <Alert>{t('backup.restarting')}</Alert>}
-          {staged && <Alert data-testid="restore-staged">{t('backup.staged')}</Alert>}
+          {running && (
+            <Alert ref={notice} tabIndex={-1}>
+              {t('backup.restarting')}
+            </Alert>
+          )}
+          {staged && (
+            <Alert ref={notice} tabIndex={-1} data-testid="restore-staged">
+              {t('backup.staged')}
+            </Alert>
+          )}
           {restore.isError && <Alert variant="destructive">{errorText(t, restore.error)}</Alert>}
           <div className="flex justify-end">
             <Button type="submit" variant="destructive" disabled={!confirmsRestore(typed) || running || staged}>

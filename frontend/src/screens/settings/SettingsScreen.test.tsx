@@ -338,6 +338,26 @@ describe('SettingsScreen', () => {
       expect(screen.getByRole('button', { name: 'Save' }).hasAttribute('disabled')).toBe(false);
     });
 
+    it('marks the username a refused save says is taken, until it is changed', async () => {
+      installBridge({
+        list_users: () => [sara],
+        create_user: () => {
+          throw refusal('validation', 'errors.usernameTaken');
+        },
+      });
+      open('/settings?tab=users');
+      fireEvent.click(await screen.findByRole('button', { name: 'Add user' }));
+      await screen.findByRole('dialog');
+      typeInto('u-name', 'Sara Khan');
+      typeInto('u-username', 'sara');
+      typeInto('u-secret', '4321');
+      fireEvent.click(screen.getAllByRole('button', { name: 'Add user' }).at(-1) as HTMLElement);
+      expect(await screen.findByText('That username is already in use.')).toBeTruthy();
+      expect(byId('u-username').getAttribute('aria-invalid')).toBe('true');
+      typeInto('u-username', 'sara.k');
+      expect(byId('u-username').getAttribute('aria-invalid')).toBeNull();
+    });
+
     it.each([
       ['Escape', () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' })],
       ['the close button', () => fireEvent.click(screen.getByRole('button', { name: 'Close' }))],

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { SetupResult } from '../../bridge/bindings.gen';
@@ -18,6 +18,9 @@ export interface RecoveryCodeScreenProps {
 export function RecoveryCodeScreen({ result, onStart }: RecoveryCodeScreenProps) {
   const { t } = useTranslation();
   const [written, setWritten] = useState(false);
+  const ack = useRef<HTMLInputElement>(null);
+  // The wizard's Finish button is gone: the focus goes to what the owner does next here.
+  useEffect(() => ack.current?.focus(), []);
   const added = result.defaultsAdded;
   const anyAdded = added.categories !== 0 || added.services !== 0 || added.packages !== 0;
   return (
@@ -39,7 +42,7 @@ export function RecoveryCodeScreen({ result, onStart }: RecoveryCodeScreenProps)
           </p>
         )}
         <label className="flex items-center gap-3">
-          <input type="checkbox" className="h-5 w-5" checked={written} onChange={(e) => setWritten(e.target.checked)} />
+          <input ref={ack} type="checkbox" className="h-5 w-5" checked={written} onChange={(e) => setWritten(e.target.checked)} />
           {t('setup.recoveryAck')}
         </label>
         <Button size="lg" className="w-full" disabled={!written} onClick={onStart}>

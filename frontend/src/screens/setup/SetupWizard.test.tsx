@@ -183,6 +183,8 @@ describe('SetupWizard', () => {
     next();
     expect((await screen.findByTestId('recovery-code')).textContent).toBe('ABCD-EFGH-JKLM');
     expect(screen.getByText('Added 2 categories, 1 service and 0 packages.')).toBeTruthy();
+    // The wizard's buttons are gone: the focus is on what the owner does next, not the page's body.
+    expect(document.activeElement).toBe(screen.getByRole('checkbox', { name: /written/i }));
 
     const [{ input }] = callsOf(invoke, 'complete_setup') as { input: SetupInput }[];
     expect(input).toMatchObject({

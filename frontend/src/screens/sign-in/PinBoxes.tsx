@@ -86,6 +86,9 @@ export const PinBoxes = forwardRef<PinBoxesHandle, PinBoxesProps>(function PinBo
           aria-invalid={invalid ? 'true' : undefined}
           data-testid={`pin-box-${box + 1}`}
           disabled={disabled}
+          // The four boxes are one field and one Tab stop, the box typing goes into: a Tab from it
+          // moves on to the next control instead of into a later box, which would send it back.
+          tabIndex={box === firstEmptyBox(value) ? 0 : -1}
           value={value[box] ?? ''}
           onChange={(e) => apply(typeIntoBox(value, box, e.target.value))}
           onKeyDown={(e) => onKeyDown(box, e)}

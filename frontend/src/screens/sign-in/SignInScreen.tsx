@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { AppStatus } from '../../bridge/bindings.gen';
@@ -22,6 +22,15 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
   const { t } = useTranslation();
   const [selectedId, setSelectedId] = useState(() => preselectedUser(status.users, readLastUserId())?.id ?? null);
   const selected = status.users.find((u) => u.id === selectedId) ?? null;
+  const entry = useRef<HTMLDivElement>(null);
+
+  // OK on the notice of a restore set aside takes the notice and its button away: the focus goes on
+  // to the entry (a user's first tile, the PIN boxes or the password) instead of the page's body.
+  const noticeShown = status.restoreSetAside !== null;
+  useEffect(() => {
+    if (noticeShown || document.activeElement !== document.body) return;
+    entry.current?.querySelector<HTMLElement>('input:not([tabindex="-1"]), button:not(:disabled)')?.focus();
+  }, [noticeShown]);
 
   return (
     <div className="flex min-h-screen flex-col bg-muted">
@@ -36,13 +45,15 @@ export function SignInScreen({ status, lockedAfterIdle }: SignInScreenProps) {
           </div>
           {status.restoreSetAside && <RestoreSetAsideNotice setAside={status.restoreSetAside} />}
           {lockedAfterIdle && <Alert>{t('login.lockedAfterIdle', { count: status.idleLockMinutes })}</Alert>}
-          <Card>
-            {selected ? (
-              <SignInForm key={selected.id} user={selected} onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined} />
-            ) : (
-              <UserTiles users={status.users} onSelect={(u) => setSelectedId(u.id)} />
-            )}
-          </Card>
+          <div ref={entry}>
+            <Card>
+              {selected ? (
+                <SignInForm key={selected.id} user={selected} onSwitchUser={status.users.length > 1 ? () => setSelectedId(null) : undefined} />
+              ) : (
+                <UserTiles users={status.users} onSelect={(u) => setSelectedId(u.id)} />
+              )}
+            </Card>
+          </div>
           <p className="text-center text-sm text-muted-foreground">{t('app.version', { version: status.appVersion })}</p>
         </div>
       </main>
