@@ -39,8 +39,7 @@ Result<BackupOverview> list_backups(AppState& state) {
 }
 
 Result<BackupOverview> save_backup_settings(AppState& state, const Caller& caller, BackupSettings input) {
-    const auto next = TRY(backup::check_backup_settings(input.autoBackupEnabled, input.backupFolder));
-    if (!next.secondFolder.empty()) TRY(backup::refuse_shop_folder(state.data_dir(), next.secondFolder));
+    const auto next = TRY(backup::check_backup_settings(state.data_dir(), input.autoBackupEnabled, input.backupFolder));
     TRY(run_write(state, caller, WriteGate::none,
                   [&](WriteScope& w) { return backup::save_backup_settings(w.db, next, caller.user.id, w.at); }));
     return list_backups(state);
@@ -52,15 +51,14 @@ Result<std::string> backup_now(AppState& state, const Caller& caller) {
 }
 
 Result<std::string> backup_to_folder(AppState& state, const Caller& caller, std::string folder) {
-    TRY(backup::refuse_shop_folder(state.data_dir(), folder));
     const auto* zone = TRY(shop_time_zone(state));
     std::string shop_name;
     {
         auto conn = state.lock_db();
         shop_name = TRY(repo::read_setting_text(*conn, "shop_name"));
     }
-    const fs::path path =
-        TRY(backup::copy_backup_to_folder(backup::shop_source(state), folder, shop_name, caller.now, zone));
+    const fs::path path = TRY(backup::copy_backup_to_folder(backup::shop_source(state), state.data_dir(), folder,
+                                                            shop_name, caller.now, zone));
     log::info(kTarget, "manual backup written to " + path.string());
     return path.string();
 }

@@ -1,6 +1,6 @@
 // The system calls behind the program's own file writes (a staged export, a branch file, the
 // restore marker, the sync and rename of a backup copy, the program's own folders): open, write,
-// sync, close, rename, remove and make a folder. The program uses the system's own (whose open, in
+// sync, close, rename (replacing or not), remove and make a folder. The program uses the system's own (whose open, in
 // the checked builds, stops on a live shop file: util/live_shop_file.h); a test may put
 // a disk of its own in their place, one that loses at a power cut whatever was not synced (a new
 // name, a rename or a removal too, until its folder is synced). Every call answers as the system
@@ -24,6 +24,8 @@ public:
     virtual int sync(int fd) = 0;
     virtual int close(int fd) = 0;
     virtual int rename(const char* from, const char* to) = 0;
+    // As rename, but fails with EEXIST where anything has the name `to` already.
+    virtual int rename_no_replace(const char* from, const char* to) = 0;
     virtual int remove(const char* path) = 0;
     virtual int make_folder(const char* path, mode_t mode) = 0;
 };

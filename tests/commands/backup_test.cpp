@@ -9,8 +9,14 @@
 
 #include <csignal>
 #include <fstream>
+#include <latch>
+#include <set>
+#include <thread>
 
+#include "db/damaged_file.h"
 #include "db/migrations.h"
+#include "services/background.h"
+#include "services/backup/backup_files.h"
 #include "services/backup/schedule.h"
 #include "support/folder_files.h"
 #include "support/shop_fixture.h"
@@ -170,6 +176,93 @@ TEST_F(BackupCommands, an_automatic_backup_is_mirrored_and_a_failed_mirror_is_on
               std::string::npos)
         << log_text;
     EXPECT_NE(log_text.find("automatic backup (app close) written to"), std::string::npos);
+}
+
+// The second folder is checked each time a copy goes into it, as when it was saved: one replaced
+// since by a link into the data folder or the backups folder gets no copy there, the warning says
+// why, and the automatic backup itself stands.
+TEST_F(BackupCommands, a_second_folder_replaced_by_a_link_into_the_shops_folders_gets_no_copy) {
+    const fs::path logs = dir.path() / "logs";
+    const fs::path mirror = dir.path() / "mirror";
+    fs::create_directories(mirror);
+    set_setting("backup_folder = '" + mirror.string() + "'");
+    fs::create_directories(backups());
+    for (const fs::path& inside : {dir.path() / "data", backups()}) {
+        SCOPED_TRACE(inside.string());
+        fs::remove_all(mirror);
+        fs::create_directory_symlink(inside, mirror);
+        const auto before = names_in(dir.path() / "data");
+        log::init(logs, /*console=*/false);
+        auto written = backup::run_automatic_backup(*state, "scheduled", clock.now());
+        log::init({}, false);
+        ASSERT_TRUE(written && *written) << (written ? "" : written.error().display());
+        EXPECT_EQ(names_in(dir.path() / "data"), before);
+        EXPECT_EQ(names_in(backups()).size(), inside == backups() ? 2u : 1u);
+        EXPECT_NE(read_file(logs / log::kFileName)
+                      .find("could not mirror backup to " + mirror.string() + ": validation: errors.exportShopFile"),
+                  std::string::npos);
+    }
+}
+
+// Names in the backups folder that are no regular file (a link pointing nowhere, a FIFO, a folder)
+// never turn the backup commands' answers into faults: the overview lists the rest, a backup is
+// written and pruned as always, and those names stay as they were.
+TEST_F(BackupCommands, the_backup_commands_answer_their_own_work_beside_names_that_are_no_files) {
+    sign_in_as(Role::admin);
+    fs::create_directories(backups());
+    fs::create_symlink(dir.path() / "nowhere.db", backups() / "tdm-2026-01-01-0100.db");
+    ASSERT_EQ(::mkfifo((backups() / "tdm-2026-01-01-0200.db").c_str(), 0600), 0);
+    fs::create_directory(backups() / "tdm-2026-01-01-0300.db");
+    EXPECT_EQ(ok("list_backups")["backups"], Json::array());
+    for (int i = 0; i < 6; ++i) ok("backup_now");
+    const Json listed = ok("list_backups")["backups"];
+    ASSERT_EQ(listed.size(), 5u) << listed.dump() << ": the newest five of one day stay";
+    EXPECT_EQ(listed[0]["fileName"], "tdm-2026-10-09-1315-6.db");
+    EXPECT_EQ(listed[4]["fileName"], "tdm-2026-10-09-1315-2.db");
+    EXPECT_TRUE(fs::is_symlink(backups() / "tdm-2026-01-01-0100.db"));
+    EXPECT_TRUE(fs::is_fifo(backups() / "tdm-2026-01-01-0200.db"));
+    EXPECT_TRUE(fs::is_directory(backups() / "tdm-2026-01-01-0300.db"));
+}
+
+// Backups asked for at the same moment, with the schedule's own copy taken and checked beside them
+// (all in one minute): each answers with a sound backup of its own, every one listed, none replaced
+// and no temporary file left.
+TEST_F(BackupCommands, backups_at_the_same_moment_each_end_in_a_sound_listed_copy_of_their_own) {
+    sign_in_as(Role::cashier);
+    constexpr int kAtOnce = 4;  // with the schedule's, the newest five of one day: the prune keeps all
+    std::vector<commands::Reply> replies(kAtOnce);
+    Result<std::optional<fs::path>> automatic = std::optional<fs::path>();
+    {
+        std::latch start(kAtOnce + 1);
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kAtOnce; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                replies[i] = run("backup_now");
+            });
+        }
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            automatic = backup::run_automatic_backup(*state, "scheduled", clock.now(), backup::CopyCheck::later);
+            background::check_waiting_backups(*state);
+        });
+    }
+    ASSERT_TRUE(automatic && *automatic) << (automatic ? "" : automatic.error().display());
+    std::set<std::string> answered;
+    for (const auto& reply : replies) {
+        ASSERT_EQ(reply.outcome, commands::Outcome::ok) << reply.body.dump();
+        answered.insert(reply.body.get<std::string>());
+    }
+    EXPECT_EQ(answered.size(), std::size_t{kAtOnce});
+    EXPECT_EQ(names_in(backups()).size(), std::size_t{kAtOnce + 1}) << "no temporary or unchecked file left";
+    std::set<std::string> listed;
+    const auto list = backup::list_backup_files(backups()).value();
+    for (const auto& b : list) listed.insert(b.path);
+    EXPECT_EQ(listed.size(), std::size_t{kAtOnce + 1}) << "the schedule's copy among them";
+    for (const auto& path : listed) {
+        EXPECT_EQ(open_db(path)->query_text("PRAGMA integrity_check").value(), "ok") << path;
+    }
+    for (const auto& path : answered) EXPECT_TRUE(listed.count(path)) << path;
 }
 
 TEST_F(BackupCommands, the_preview_describes_what_the_backup_holds) {

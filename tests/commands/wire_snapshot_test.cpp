@@ -43,8 +43,8 @@ void add_commands(std::set<std::string>& lines) {
     for (const auto& entry : commands::command_table()) {
         std::string args;
         for (const auto& a : entry.args) args += (args.empty() ? "" : ", ") + a.key + ": " + a.type;
-        lines.insert("command " + entry.name + " (" + args + ") -> " + entry.result_type + " [" + guard_text(entry.guard) +
-                     "]");
+        lines.insert("command " + entry.name + " (" + args + ") -> " + entry.result_type + " [" +
+                     guard_text(entry.guard) + "]");
     }
 }
 
@@ -63,17 +63,21 @@ void add_types_and_shell_calls(std::set<std::string>& lines) {
     for (const auto& type : catalogue["types"]) {
         const std::string name = type["name"].get<std::string>();
         std::string generics;
-        for (const auto& g : type.value("generics", Json::array())) generics += (generics.empty() ? "" : ", ") + g.get<std::string>();
+        for (const auto& g : type.value("generics", Json::array()))
+            generics += (generics.empty() ? "" : ", ") + g.get<std::string>();
         const std::string head = name + (generics.empty() ? "" : "<" + generics + ">");
         if (type["kind"] == "record") {
-            for (const auto& f : type.value("fields", Json::array())) lines.insert("record " + head + " " + field_text(f));
+            for (const auto& f : type.value("fields", Json::array()))
+                lines.insert("record " + head + " " + field_text(f));
             continue;
         }
-        const std::string repr = type.value("repr", "") + (type.contains("tag") ? " tag " + type["tag"].get<std::string>() : "");
+        const std::string repr =
+            type.value("repr", "") + (type.contains("tag") ? " tag " + type["tag"].get<std::string>() : "");
         lines.insert("enum " + head + " " + repr);
         for (const auto& v : type.value("variants", Json::array())) {
             std::string fields;
-            for (const auto& f : v.value("fields", Json::array())) fields += (fields.empty() ? "" : ", ") + field_text(f);
+            for (const auto& f : v.value("fields", Json::array()))
+                fields += (fields.empty() ? "" : ", ") + field_text(f);
             lines.insert("enum " + head + " value " + v["name"].get<std::string>() +
                          (v.contains("fields") ? " {" + fields + "}" : ""));
         }

@@ -30,6 +30,15 @@ std::int64_t rows_in(const fs::path& path) {
     return n && *n ? **n : -1;
 }
 
+// The names in `folder` of a copy's temporary file and its companions.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& name : names_in(folder)) {
+        if (name.find(".db.tmp") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
 class BackupCopy : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,8 +78,7 @@ TEST_F(BackupCopy, a_copy_that_fails_its_check_replaces_nothing) {
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().display(), "validation: errors.backupCorrupt");
     EXPECT_EQ(read_file(destination), "an older copy");
-    EXPECT_FALSE(fs::exists(db::temporary_copy_path(destination)));
-    EXPECT_EQ(db::temporary_copy_path(destination).filename(), "copy.db.tmp");
+    EXPECT_EQ(temporaries_in(dir.path()), std::vector<std::string>{});
 }
 
 // A copy only ever replaces a regular file: a link (even one to a regular file), a FIFO or a folder
@@ -109,7 +117,7 @@ TEST_F(BackupCopy, a_destination_that_is_not_a_regular_file_is_never_replaced) {
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().kind(), ErrorKind::Io) << written.error().display();
         EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(destination)));
-        EXPECT_FALSE(fs::exists(db::temporary_copy_path(destination)));
+        EXPECT_EQ(temporaries_in(dir.path()), std::vector<std::string>{});
     }
     EXPECT_EQ(read_file(dir.path() / "real.db"), "someone else's");
     EXPECT_FALSE(fs::exists(dir.path() / "nowhere.db"));
@@ -231,7 +239,7 @@ TEST_F(BackupCopy, a_database_locked_by_another_program_ends_the_copy_after_boun
         << written.error().display();
     EXPECT_EQ(uses, 1 + 4 + 1);  // start, four tries, the final clean-up
     EXPECT_FALSE(fs::exists(destination));
-    EXPECT_FALSE(fs::exists(db::temporary_copy_path(destination)));
+    EXPECT_EQ(temporaries_in(dir.path()), std::vector<std::string>{});
     ASSERT_TRUE(other->exec("ROLLBACK"));
 }
 

@@ -85,6 +85,7 @@ public:
     int sync(int fd) override { return calls_.sync(fd); }
     int close(int fd) override { return calls_.close(fd); }
     int rename(const char* from, const char* to) override { return calls_.rename(from, to); }
+    int rename_no_replace(const char* from, const char* to) override { return calls_.rename_no_replace(from, to); }
     int remove(const char* path) override { return calls_.remove(path); }
     int make_folder(const char* path, mode_t mode) override { return calls_.make_folder(path, mode); }
 

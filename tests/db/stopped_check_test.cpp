@@ -24,9 +24,9 @@ protected:
                                  "CREATE INDEX t_pad ON t(pad, n);"
                                  "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 3000) "
                                  "INSERT INTO t SELECT i, printf('%.200c', 'x') || i FROM c;"));
-        ASSERT_TRUE(db::write_unchecked_copy([&](const std::function<void(db::Db&)>& use) { use(*source); },
-                                             dir.path() / "copy.db"));
-        ASSERT_TRUE(fs::exists(unchecked));
+        auto copy =
+            db::write_unchecked_copy([&](const std::function<void(db::Db&)>& use) { use(*source); }, dir.path());
+        ASSERT_TRUE(copy && copy->claim(unchecked).value());
     }
     // The page reads a whole check of the copy takes.
     std::int64_t reads_of_whole_check(const std::function<Result<void>(std::stop_token)>& check) {
@@ -65,10 +65,11 @@ TEST_F(StoppedCheck, a_stopped_check_leaves_the_copy_unchecked_and_the_next_chec
         reads_of_whole_check([&](std::stop_token stop) { return db::check_backup_copy(unchecked, 0, stop); });
     {
         StopAtRead stopping(whole / 2);
-        EXPECT_FALSE(db::name_checked_copy(unchecked, stopping.token()));
+        EXPECT_FALSE(db::check_copy(unchecked, stopping.token()));
     }
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"copy.db.unchecked", "source.db"}));
-    ASSERT_TRUE(db::name_checked_copy(unchecked));
+    ASSERT_TRUE(db::check_copy(unchecked));
+    ASSERT_TRUE(db::rename_unless_taken(unchecked, dir.path() / "copy.db").value());
     EXPECT_TRUE(fs::exists(dir.path() / "copy.db"));
     EXPECT_FALSE(fs::exists(unchecked));
     EXPECT_EQ(open_db(dir.path() / "copy.db")->query_text("PRAGMA integrity_check").value(), "ok");

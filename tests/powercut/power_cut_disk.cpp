@@ -140,6 +140,14 @@ public:
         return rc;
     }
 
+    int rename_no_replace(const char* from, const char* to) override {
+        if (!disk_.count_operation()) return dead_disk();
+        disk_.meet(PowerCutDisk::key_of(from));
+        const int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+        if (rc == 0) disk_.rename(PowerCutDisk::key_of(from), PowerCutDisk::key_of(to));
+        return rc;
+    }
+
     int remove(const char* path) override {
         if (!disk_.count_operation()) return dead_disk();
         disk_.meet(PowerCutDisk::key_of(path));

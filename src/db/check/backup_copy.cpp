@@ -20,8 +20,6 @@
 #include "export/staged_file.h"
 #include "util/file_calls.h"
 #include "util/live_shop_file.h"
-#include "util/private_files.h"
-#include "util/unfinished_writes.h"
 
 namespace tdm::db {
 
@@ -171,12 +169,9 @@ std::string file_uri(const fs::path& path, const std::string& query) {
     return uri + "?" + query;
 }
 
-// Writes the copy at `temporary` and leaves it a single file with no companions; answers what it
-// learnt of the source.
+// Writes the copy into the empty file `temporary` and leaves it a single file with no companions;
+// answers what it learnt of the source.
 Result<SourceFacts> write_temporary(const SourceAccess& source, const fs::path& temporary, const CopyPacing& pacing) {
-    if (auto ec = files::make_private_file(temporary)) {
-        return file_call_error(ec.value(), "cannot create " + temporary.string() + ": " + ec.message());
-    }
     auto copy = TRY(Db::open(file_uri(temporary, std::string("vfs=") + gathered_writes_vfs())));
     // A half-written temporary file is worth nothing, so it needs no journal and no syncs while it
     // is written. The finished file is synced once, beside its check.
@@ -211,29 +206,6 @@ Result<void> sync_and_check(const fs::path& temporary, const SourceFacts& source
     return sync_result;
 }
 
-// Renames a finished copy to `destination` and syncs its folder; whatever is left under the old
-// name goes. The destination is checked again just before the rename: a link, FIFO or device put
-// there meanwhile is never replaced.
-Result<void> move_into_place(const fs::path& from, const fs::path& destination) {
-    if (!exports::is_writable_target(destination)) {
-        remove_side_files(from);
-        return AppError::io("the copy's destination is not a regular file: " + destination.string());
-    }
-    auto& calls = files::file_calls();
-    const bool moved = calls.rename(from.c_str(), destination.c_str()) == 0;
-    const int error = errno;
-    remove_side_files(from);
-    if (!moved) {
-        return file_call_error(error, "cannot move the copy to " + destination.string() + ": " + std::strerror(error));
-    }
-    if (!exports::sync_folder_of(destination)) {
-        // Not known to be on disk: the copy counts as failed, so it may not stay.
-        calls.remove(destination.c_str());
-        return AppError::io("cannot sync the folder of " + destination.string());
-    }
-    return {};
-}
-
 }  // namespace
 
 // Read-only, never creating the file, its schema distrusted before anything reads it.
@@ -244,17 +216,6 @@ Result<std::unique_ptr<Db>> open_read_only(const fs::path& path) {
     if (int rc = distrust_schema(db->handle()); rc != SQLITE_OK)
         return sqlite_error(rc, "cannot distrust the schema of " + path.string());
     return db;
-}
-
-fs::path temporary_copy_path(const fs::path& destination) {
-    fs::path temporary = destination;
-    return temporary.replace_extension("db.tmp");
-}
-
-void remove_side_files(const fs::path& path) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        files::file_calls().remove((path.string() + suffix).c_str());
-    }
 }
 
 fs::path unchecked_copy_path(const fs::path& destination) { return destination.string() + kUncheckedSuffix; }
@@ -278,41 +239,32 @@ Result<void> source_linked(const SourceAccess& source) {
     return linked;
 }
 
-Result<void> write_unchecked_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
-    const fs::path temporary = temporary_copy_path(destination);
-    const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
-    remove_side_files(temporary);
-    auto facts = write_temporary(source, temporary, pacing);
-    auto written = facts ? sync_file(temporary) : Result<void>(facts.error());
-    if (!written) {
-        remove_side_files(temporary);
-        return written.error();
-    }
-    return move_into_place(temporary, unchecked_copy_path(destination));
+Result<PendingCopy> write_unchecked_copy(const SourceAccess& source, const fs::path& folder, const CopyPacing& pacing) {
+    auto copy = TRY(PendingCopy::make_in(folder));
+    TRY(write_temporary(source, copy.path(), pacing));
+    TRY(sync_file(copy.path()));
+    return copy;
 }
 
-Result<void> name_checked_copy(const fs::path& unchecked, std::stop_token stop) {
-    if (auto checked = check_backup_copy(unchecked, 0, stop); !checked) {
-        if (!stop.stop_requested()) remove_side_files(unchecked);
-        return checked.error();
-    }
-    return move_into_place(unchecked, checked_name_of(unchecked));
+Result<void> check_copy(const fs::path& unchecked, std::stop_token stop) {
+    auto checked = check_backup_copy(unchecked, 0, stop);
+    if (!checked && !stop.stop_requested()) remove_side_files(unchecked);
+    return checked;
+}
+
+Result<PendingCopy> write_checked_copy(const SourceAccess& source, const fs::path& folder, const CopyPacing& pacing) {
+    auto copy = TRY(PendingCopy::make_in(folder));
+    const SourceFacts facts = TRY(write_temporary(source, copy.path(), pacing));
+    TRY(sync_and_check(copy.path(), facts));
+    return copy;
 }
 
 Result<void> write_backup_copy(const SourceAccess& source, const fs::path& destination, const CopyPacing& pacing) {
     if (!exports::is_writable_target(destination)) {
         return AppError::io("the copy's destination is not a regular file: " + destination.string());
     }
-    const fs::path temporary = temporary_copy_path(destination);
-    const files::UnfinishedWrite recorded(temporary);  // a kill leaves it for the next start to remove
-    remove_side_files(temporary);
-    auto facts = write_temporary(source, temporary, pacing);
-    auto written = facts ? sync_and_check(temporary, *facts) : Result<void>(facts.error());
-    if (!written) {
-        remove_side_files(temporary);
-        return written.error();
-    }
-    return move_into_place(temporary, destination);
+    auto copy = TRY(write_checked_copy(source, destination.parent_path(), pacing));
+    return copy.replace(destination);
 }
 
 Result<void> write_backup_copy(Db& source, const fs::path& destination) {

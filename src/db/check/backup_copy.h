@@ -1,8 +1,8 @@
 // Copies of a live SQLite database: written page by page through SQLite's online-backup interface
-// under a temporary name, switched to a single self-contained file (journal mode DELETE), synced,
-// checked (as "PRAGMA integrity_check" would, in pieces side by side: backup_copy_check.h) and only
-// then renamed over the destination. A failed copy never leaves a half-written file under the
-// destination's name.
+// under a temporary name of its own (pending_copy.h), switched to a single self-contained file
+// (journal mode DELETE), synced, checked (as "PRAGMA integrity_check" would, in pieces side by side:
+// backup_copy_check.h) and only then named. A failed copy never leaves a half-written file under
+// a final name.
 //
 // The shop's database is in write-ahead-log mode: the source is held only to learn its file, and
 // a connection of its own copies it in one read transaction, so the copy is the database as one
@@ -19,6 +19,7 @@
 #include <stop_token>
 
 #include "core/result.h"
+#include "db/check/pending_copy.h"
 #include "db/connection.h"
 
 namespace tdm::db {
@@ -44,13 +45,6 @@ struct CopyPacing {
 // schema distrusted and SQLite's defensive mode on (untrusted_file.h); never a live shop file.
 Result<std::unique_ptr<Db>> open_read_only(const std::filesystem::path& path);
 
-// The name a copy is written under before its check: the destination with ".db.tmp" in place of
-// its extension.
-std::filesystem::path temporary_copy_path(const std::filesystem::path& destination);
-
-// Deletes `path` and its "-wal", "-shm" and "-journal" companions, ignoring every failure.
-void remove_side_files(const std::filesystem::path& path);
-
 // The name a copy waits under once it is written and synced but not yet checked: the destination
 // with ".unchecked" added. It does not end in ".db", so nothing takes it for a backup.
 std::filesystem::path unchecked_copy_path(const std::filesystem::path& destination);
@@ -61,31 +55,36 @@ bool is_unchecked_copy(const std::filesystem::path& path);
 // The destination an unchecked copy is named to once it passes its check.
 std::filesystem::path checked_name_of(const std::filesystem::path& unchecked);
 
-// Writes a copy of the source's main database as write_backup_copy does, synced, but leaves its
-// check for later: the copy ends under unchecked_copy_path(destination). Errors as
-// write_backup_copy's, less the check's.
-Result<void> write_unchecked_copy(const SourceAccess& source, const std::filesystem::path& destination,
-                                  const CopyPacing& pacing = {});
+// Writes a copy of the source's main database into `folder` as write_checked_copy does, synced,
+// but leaves its check for later (check_copy): the caller names it, as a rule unchecked_copy_path
+// of the name it will have. Errors as write_checked_copy's, less the check's.
+Result<PendingCopy> write_unchecked_copy(const SourceAccess& source, const std::filesystem::path& folder,
+                                         const CopyPacing& pacing = {});
 
-// Checks an unchecked copy (read without a memory map, so the copy's pages never count towards
-// the program's memory) and renames it to checked_name_of(unchecked). A copy that fails its check,
-// or cannot be checked, is removed; one whose check `stop` ended stays as it is for a later check.
-// Errors as write_backup_copy's check and rename.
-Result<void> name_checked_copy(const std::filesystem::path& unchecked, std::stop_token stop = {});
+// Checks a copy that write_unchecked_copy wrote and its caller named (read without a memory map, so
+// the copy's pages never count towards the program's memory). A copy that fails its check, or
+// cannot be checked, is removed; one whose check `stop` ended stays as it is for a later check.
+// Errors as write_checked_copy's check.
+Result<void> check_copy(const std::filesystem::path& unchecked, std::stop_token stop = {});
 
 // DataFolderGone when the source is no longer linked where the shop keeps it (Db::keep_linked), for
 // a caller that must know before it makes a folder for the copy.
 Result<void> source_linked(const SourceAccess& source);
 
-// Writes a checked copy of the source's main database to `destination`, replacing a regular file
-// of that name; the folder is synced after the rename. Errors: a database error for a failed open,
-// step or check; validation "errors.backupCorrupt" when the check finds a fault (also one that
-// stops it on a page too damaged to read); an I/O error for a destination that is there and not a
-// regular file (a link, FIFO, device or folder; also a path with a NUL), checked before the copy
-// and again before the rename, and for a failed rename or folder sync; DataFolderGone for a source
-// no longer linked where the shop keeps it (Db::keep_linked), found under the same hold of the
-// source as the copy's first step. A copy that holds no table is a database error. A failed copy leaves no file at the
-// destination or the temporary name.
+// Writes a checked copy of the source's main database under a temporary name of its own in
+// `folder`, synced, for the caller to name (pending_copy.h). Errors: a database error for a failed
+// open, step or check; validation "errors.backupCorrupt" when the check finds a fault (also one that
+// stops it on a page too damaged to read); an error told by errno (core/file_error.h) for a
+// temporary file that cannot be made or synced; DataFolderGone for a source no longer linked where
+// the shop keeps it (Db::keep_linked), found under the same hold of the source as the copy's first
+// step. A copy that holds no table is a database error. A failed copy leaves no file behind.
+Result<PendingCopy> write_checked_copy(const SourceAccess& source, const std::filesystem::path& folder,
+                                       const CopyPacing& pacing = {});
+
+// Writes a checked copy to the fixed name `destination`, replacing a regular file of that name
+// (PendingCopy::replace). Errors as write_checked_copy's, and an I/O error for a destination that is
+// there and not a regular file (a link, FIFO, device or folder; also a path with a NUL), checked
+// before the copy and again before the rename.
 Result<void> write_backup_copy(const SourceAccess& source, const std::filesystem::path& destination,
                                const CopyPacing& pacing = {});
 

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "core/file_error.h"
 #include "db/check/backup_copy.h"
+#include "util/log.h"
 #include "util/private_files.h"
 
 namespace tdm::backup {
@@ -15,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kTarget = "tdm_lib::services::backup";
 constexpr std::string_view kExtension = ".db";
 constexpr std::size_t kStampLength = 15;
 
@@ -50,6 +54,32 @@ bool has_metadata(const fs::path& path) {
     return type != fs::file_type::not_found && type != fs::file_type::none;
 }
 
+// Tries past the first free-looking name before a claim gives up: only a folder that answers
+// "taken" for every name would use them all.
+constexpr int kMostTries = 10'000;
+
+// A name met in the backups folder that is not a regular file of its own, told once per name and
+// run: the folder is listed each time the backup screen opens and at every scheduled check.
+void log_passed_over(const fs::path& path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (!told.insert(path.string()).second) return;
+    log::warn(kTarget, "passed over " + path.string() + " in the backups folder: " + why);
+}
+
+// Whether a folder entry is a regular file in its own right. Links are never followed: the program
+// writes none there, and a prune or a restore must not act on whatever one points at. An entry gone
+// since the folder was read is passed over unlogged (a prune beside the listing removes files).
+bool is_listed_file(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const fs::file_type type = entry.symlink_status(ec).type();
+    if (type == fs::file_type::regular) return true;
+    if (type == fs::file_type::not_found) return false;
+    log_passed_over(entry.path(), ec ? ec.message() : "not a regular file");
+    return false;
+}
+
 std::string taken_at_text(LocalMinute at) { return date::format("%Y-%m-%d %H:%M", at); }
 
 BackupInfo describe_entry(const fs::directory_entry& entry, std::uintmax_t size) {
@@ -68,7 +98,7 @@ BackupInfo describe_entry(const fs::directory_entry& entry, std::uintmax_t size)
 }
 
 // The number a later copy of the same minute carries after its stamp ("-2", "-10"), as
-// unique_backup_path writes it.
+// claim_backup_name writes it.
 std::optional<int> copy_number(std::string_view after_stamp) {
     constexpr std::size_t kMostDigits = 9;  // as many as an int holds
     if (after_stamp.size() < 2 || after_stamp.size() > kMostDigits + 1 || after_stamp[0] != '-' ||
@@ -179,10 +209,10 @@ Result<std::vector<BackupInfo>> list_backup_files(const fs::path& folder) {
     if (!fs::is_directory(folder, ec)) return list;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (!ends_with(it->path().filename().string(), kExtension)) continue;
-        std::uintmax_t size = it->is_directory(ec) ? 0 : it->file_size(ec);
-        if (ec) break;
-        list.push_back(describe_entry(*it, size));
+        if (!ends_with(it->path().filename().string(), kExtension) || !is_listed_file(*it)) continue;
+        std::error_code gone;
+        const std::uintmax_t size = it->file_size(gone);
+        if (!gone) list.push_back(describe_entry(*it, size));
     }
     if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
     std::sort(list.begin(), list.end(), listed_before_by_name);
@@ -196,7 +226,7 @@ Result<std::vector<fs::path>> list_unchecked_copies(const fs::path& folder) {
     const std::string suffix = db::unchecked_copy_path(kExtension).string();
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (ends_with(it->path().filename().string(), suffix)) copies.push_back(it->path());
+        if (ends_with(it->path().filename().string(), suffix) && is_listed_file(*it)) copies.push_back(it->path());
     }
     if (ec) return AppError::io("cannot list " + folder.string() + ": " + ec.message());
     // Oldest first: a copy waits at most as long as the checks of the copies taken before it.
@@ -217,12 +247,34 @@ Result<std::vector<BackupInfo>> list_backups_with_unchecked(const fs::path& fold
     return list;
 }
 
-fs::path unique_backup_path(const fs::path& folder, const std::string& base) {
-    fs::path candidate = folder / (base + ".db");
-    for (int n = 2; has_metadata(candidate) || has_metadata(db::unchecked_copy_path(candidate)); ++n) {
-        candidate = folder / (base + "-" + std::to_string(n) + ".db");
+Result<fs::path> claim_backup_name(const fs::path& folder, const std::string& base, const NameClaim& claim, int first) {
+    for (int n = first; n < first + kMostTries; ++n) {
+        const fs::path name = folder / (n == 1 ? base + ".db" : base + "-" + std::to_string(n) + ".db");
+        if (TRY(claim(name))) return name;
     }
-    return candidate;
+    return AppError::io("no free name for " + base + " in " + folder.string() + " after " + std::to_string(kMostTries) +
+                        " tries");
+}
+
+Result<fs::path> name_new_backup(db::PendingCopy& copy, const fs::path& folder, const std::string& base) {
+    return claim_backup_name(folder, base, [&](const fs::path& name) -> Result<bool> {
+        if (has_metadata(db::unchecked_copy_path(name))) return false;
+        return copy.claim(name);
+    });
+}
+
+Result<fs::path> name_unchecked_backup(db::PendingCopy& copy, const fs::path& folder, const std::string& base) {
+    const fs::path name = TRY(claim_backup_name(folder, base, [&](const fs::path& candidate) -> Result<bool> {
+        if (has_metadata(candidate)) return false;
+        return copy.claim(db::unchecked_copy_path(candidate));
+    }));
+    return db::unchecked_copy_path(name);
+}
+
+NumberedName numbered_name_of(std::string_view file_name) {
+    const NameOrder order = order_of(file_name);
+    if (order.numbered) return {std::string(order.head), order.number};
+    return {std::string(fs::path(file_name).stem().string()), 1};
 }
 
 }  // namespace tdm::backup

@@ -1,7 +1,7 @@
 // The backups folder and the files in it: where it lives, how a backup is named and time-stamped,
-// how a folder of backups is listed and ordered, and how a free name is found. Names carry the
-// shop's local time to the minute ("tdm-2026-10-09-0815.db"); the list order and the schedule are
-// read from the names alone, never from file times.
+// how a folder of backups is listed and ordered, and how a new copy claims a free name. Names carry
+// the shop's local time to the minute ("tdm-2026-10-09-0815.db"); the list order and the schedule
+// are read from the names alone, never from file times.
 #pragma once
 
 #include <date/date.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "core/instant.h"
 #include "core/record.h"
 #include "core/result.h"
+#include "db/check/pending_copy.h"
 
 namespace tdm::backup {
 
@@ -69,12 +71,15 @@ bool is_stamped_after(const BackupInfo& backup, LocalMinute now);
 // pruning and of the schedule's newest backup.
 bool listed_before(std::string_view a, std::string_view b);
 
-// The folder's files ending in ".db", newest first (listed_before); an empty list when the folder
-// does not exist.
+// The folder's regular files ending in ".db", newest first (listed_before); an empty list when the
+// folder does not exist. Whatever else bears such a name (a link, a FIFO, a folder) or is gone by
+// the time it is looked at is passed over, each logged once; only a folder that cannot be read is
+// an I/O error.
 Result<std::vector<BackupInfo>> list_backup_files(const std::filesystem::path& folder);
 
 // The copies in the folder still waiting for their check ("<name>.db.unchecked", see
-// db/check/backup_copy.h), as full paths, oldest first (listed_before, reversed). They are never
+// db/check/backup_copy.h; regular files only, as above), as full paths, oldest first
+// (listed_before, reversed). They are never
 // listed by list_backup_files: none is a backup until it passes its check.
 Result<std::vector<std::filesystem::path>> list_unchecked_copies(const std::filesystem::path& folder);
 
@@ -82,8 +87,33 @@ Result<std::vector<std::filesystem::path>> list_unchecked_copies(const std::file
 // view, so that a copy waiting for its check is not taken again.
 Result<std::vector<BackupInfo>> list_backups_with_unchecked(const std::filesystem::path& folder);
 
-// The first of "<base>.db", "<base>-2.db", "<base>-3.db", ... that does not exist in `folder`,
-// neither checked nor waiting for its check.
-std::filesystem::path unique_backup_path(const std::filesystem::path& folder, const std::string& base);
+// The name a new copy claims (db/check/pending_copy.h): true when the copy has it now, false when
+// something had it already.
+using NameClaim = std::function<Result<bool>(const std::filesystem::path& name)>;
+
+// Claims the first free name of "<base>.db", "<base>-2.db", "<base>-3.db", ... (from the `first`-th
+// on) in `folder` and answers it; a name another copy took a moment earlier is passed over like any
+// other taken name.
+Result<std::filesystem::path> claim_backup_name(const std::filesystem::path& folder, const std::string& base,
+                                                const NameClaim& claim, int first = 1);
+
+// Names a checked copy in `folder` the first of "<base>.db", "<base>-2.db", ... that has neither a
+// file of its own nor a copy waiting for its check under it.
+Result<std::filesystem::path> name_new_backup(db::PendingCopy& copy, const std::filesystem::path& folder,
+                                              const std::string& base);
+
+// Names a copy whose check is still to come the unchecked name (db/check/backup_copy.h) of that
+// same first free name; answers the unchecked name.
+Result<std::filesystem::path> name_unchecked_backup(db::PendingCopy& copy, const std::filesystem::path& folder,
+                                                    const std::string& base);
+
+// A backup's name cut into the base its copies share and its number among them:
+// "tdm-2026-10-09-0815-3.db" is the third of "tdm-2026-10-09-0815", "tdm-2026-10-09-0815.db" the
+// first. A name without a stamp and copy number is the first of its own stem.
+struct NumberedName {
+    std::string base;
+    int number = 1;
+};
+NumberedName numbered_name_of(std::string_view file_name);
 
 }  // namespace tdm::backup

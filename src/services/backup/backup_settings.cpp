@@ -1,14 +1,23 @@
 #include "services/backup/backup_settings.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "services/audit.h"
+#include "services/backup/shop_copies.h"
 #include "util/text.h"
 
 namespace tdm::backup {
+
+namespace {
+
+// Stores the settings without an audit entry: only save_backup_settings, which writes that entry,
+// calls it.
+Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
+                                   std::int64_t user_id) {
+    return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.secondFolder, at, user_id);
+}
+
+}  // namespace
 
 Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
     TDM_REQUIRES_LOCK(db);
@@ -18,23 +27,15 @@ Result<StoredBackupSettings> read_backup_settings(db::Db& db) {
     return s;
 }
 
-Result<void> write_backup_settings(db::Db& db, const StoredBackupSettings& settings, const std::string& at,
-                                   std::int64_t user_id) {
-    TDM_REQUIRES_LOCK(db);
-    return repo::save_backup_settings_row(db, settings.autoBackupEnabled, settings.secondFolder, at, user_id);
-}
-
 Json backup_settings_json(const StoredBackupSettings& settings) {
     // The key the entries written before keep.
     return Json{{"autoBackupEnabled", settings.autoBackupEnabled}, {"backupFolder", settings.secondFolder}};
 }
 
-Result<StoredBackupSettings> check_backup_settings(bool auto_backup_enabled, std::string_view second_folder) {
+Result<StoredBackupSettings> check_backup_settings(const std::filesystem::path& data_dir, bool auto_backup_enabled,
+                                                   std::string_view second_folder) {
     StoredBackupSettings next{auto_backup_enabled, text::trim(second_folder)};
-    std::error_code ec;
-    if (!next.secondFolder.empty() && !std::filesystem::is_directory(next.secondFolder, ec)) {
-        return AppError::validation("errors.backupFolder");
-    }
+    if (!next.secondFolder.empty()) TRY(check_copy_folder(data_dir, next.secondFolder));
     return next;
 }
 

@@ -1,7 +1,7 @@
 // The temporary files the program leaves in its own folders when it is killed in the middle of a
-// write: a backup copy under "<name>.db.tmp" (with SQLite's companions "-journal", "-wal", "-shm")
-// and a staged export ".<name>.<tag>.part" (export/staged_file.h). A later start removes them, so
-// they neither pile up nor show up anywhere.
+// write: a backup copy under a name ending in ".db.tmp" (db/check/pending_copy.h; with SQLite's
+// companions "-journal", "-wal", "-shm") and a staged export ".<name>.<tag>.part"
+// (export/staged_file.h). A later start removes them, so they neither pile up nor show up anywhere.
 //
 // The data folder and its "backups" folder are swept. A folder the user chose is never swept:
 // another copy of the program may be writing into a shared stick at that very moment. There only

@@ -22,9 +22,8 @@ constexpr const char* kTarget = "tdm_lib::services::backup";
 
 Result<fs::path> write_safety_backup(AppState& state, Instant now, const date::time_zone* zone) {
     const fs::path folder = TRY(backups_dir(state.data_dir()));
-    const fs::path path = unique_backup_path(folder, std::string(kSafetyPrefix) + backup_stamp(now, zone));
-    TRY(db::write_backup_copy(shop_source(state), path));
-    return path;
+    auto copy = TRY(db::write_checked_copy(shop_source(state), folder));
+    return name_new_backup(copy, folder, std::string(kSafetyPrefix) + backup_stamp(now, zone));
 }
 
 Result<void> audit_restore_request(AppState& state, std::int64_t user_id, Instant now, const std::string& source,

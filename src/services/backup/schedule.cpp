@@ -2,6 +2,7 @@
 
 #include "db/repo/settings.h"
 #include "services/app_state.h"
+#include "services/backup/backup_settings.h"
 #include "services/backup/shop_copies.h"
 #include "services/business_day.h"
 #include "util/log.h"
@@ -16,20 +17,21 @@ namespace {
 constexpr const char* kTarget = "tdm_lib::commands::backup";
 constexpr std::chrono::minutes kBackupEvery{120};
 
+// What an automatic backup reads before it starts, under one hold of the lock.
 struct AutoSettings {
-    bool enabled = true;
-    std::string second_folder;  // as stored
+    StoredBackupSettings backup;
     std::string shop_name;
 };
 
 Result<AutoSettings> read_auto_settings(AppState& state) {
     auto conn = state.lock_db();
     AutoSettings s;
-    s.enabled = TRY(repo::read_setting_flag(*conn, "auto_backup_enabled"));
-    s.second_folder = TRY(repo::read_setting_text(*conn, "backup_folder"));
+    s.backup = TRY(read_backup_settings(*conn));
     s.shop_name = TRY(repo::read_setting_text(*conn, "shop_name"));
     return s;
 }
+
+bool has_second_folder(const AutoSettings& settings) { return !text::trim(settings.backup.secondFolder).empty(); }
 
 // The newest automatic backup's time up to `now`: the first of its kind in list order that is not
 // stamped after it.
@@ -43,12 +45,13 @@ std::optional<LocalMinute> newest_auto(const std::vector<BackupInfo>& list, Loca
 }
 
 void mirror(AppState& state, const AutoSettings& settings, Instant now, const date::time_zone* zone) {
+    const std::string& folder = settings.backup.secondFolder;
     auto mirrored =
-        copy_backup_to_folder(shop_source(state), text::trim(settings.second_folder), settings.shop_name, now, zone);
+        copy_backup_to_folder(shop_source(state), state.data_dir(), text::trim(folder), settings.shop_name, now, zone);
     if (mirrored) {
         log::info(kTarget, "mirrored backup to " + mirrored->string());
     } else {
-        log::warn(kTarget, "could not mirror backup to " + settings.second_folder + ": " + mirrored.error().display());
+        log::warn(kTarget, "could not mirror backup to " + folder + ": " + mirrored.error().display());
     }
 }
 
@@ -69,7 +72,7 @@ bool has_backup_for_date(const std::vector<BackupInfo>& list, std::string_view d
 Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::string_view reason, Instant now,
                                                      CopyCheck check) {
     const AutoSettings settings = TRY(read_auto_settings(state));
-    if (!settings.enabled) return std::optional<fs::path>();
+    if (!settings.backup.autoBackupEnabled) return std::optional<fs::path>();
     const auto* zone = TRY(shop_time_zone(state));
     if (check == CopyCheck::later) {
         fs::path unchecked = TRY(take_unchecked_backup(shop_source(state), state.data_dir(), now, zone));
@@ -79,7 +82,7 @@ Result<std::optional<fs::path>> run_automatic_backup(AppState& state, std::strin
     }
     fs::path path = TRY(make_backup(shop_source(state), state.data_dir(), now, zone));
     log::info(kTarget, "automatic backup (" + std::string(reason) + ") written to " + path.string());
-    if (!text::trim(settings.second_folder).empty()) mirror(state, settings, now, zone);
+    if (has_second_folder(settings)) mirror(state, settings, now, zone);
     return std::optional<fs::path>(std::move(path));
 }
 
@@ -125,7 +128,7 @@ int name_unchecked_backups(AppState& state, const std::function<bool()>& stoppin
     }
     if (named == 0) return 0;
     auto settings = read_auto_settings(state);
-    if (settings && !text::trim(settings->second_folder).empty()) mirror(state, *settings, state.now(), *zone);
+    if (settings && has_second_folder(*settings)) mirror(state, *settings, state.now(), *zone);
     return named;
 }
 

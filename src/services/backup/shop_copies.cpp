@@ -3,6 +3,7 @@
 #include "services/app_state.h"
 #include "services/backup/backup_files.h"
 #include "services/backup/prune.h"
+#include "services/backup/shop_file_guard.h"
 
 namespace tdm::backup {
 
@@ -35,8 +36,8 @@ Result<fs::path> make_backup(const db::SourceAccess& source, const fs::path& dat
                              const date::time_zone* zone) {
     TRY(db::source_linked(source));  // before the backups folder is made
     const fs::path folder = TRY(backups_dir(data_dir));
-    const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
-    TRY(db::write_backup_copy(source, path));
+    auto copy = TRY(db::write_checked_copy(source, folder));
+    const fs::path path = TRY(name_new_backup(copy, folder, std::string(kAutoPrefix) + backup_stamp(at, zone)));
     TRY(prune_backups(folder, local_minute(at, zone)));
     return path;
 }
@@ -45,15 +46,27 @@ Result<fs::path> take_unchecked_backup(const db::SourceAccess& source, const fs:
                                        const date::time_zone* zone) {
     TRY(db::source_linked(source));  // before the backups folder is made
     const fs::path folder = TRY(backups_dir(data_dir));
-    const fs::path path = unique_backup_path(folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
-    TRY(db::write_unchecked_copy(source, path));
-    return db::unchecked_copy_path(path);
+    auto copy = TRY(db::write_unchecked_copy(source, folder));
+    return name_unchecked_backup(copy, folder, std::string(kAutoPrefix) + backup_stamp(at, zone));
 }
 
+// A copy of the same minute may have taken the name it was to have meanwhile: it takes the next.
 Result<fs::path> name_checked_backup(const fs::path& unchecked, LocalMinute now, std::stop_token stop) {
-    TRY(db::name_checked_copy(unchecked, stop));
-    TRY(prune_backups(unchecked.parent_path(), now));
-    return db::checked_name_of(unchecked);
+    TRY(db::check_copy(unchecked, stop));
+    const fs::path folder = unchecked.parent_path();
+    const NumberedName name = numbered_name_of(db::checked_name_of(unchecked).filename().string());
+    const fs::path path = TRY(claim_backup_name(
+        folder, name.base, [&](const fs::path& candidate) { return db::rename_unless_taken(unchecked, candidate); },
+        name.number));
+    TRY(prune_backups(folder, now));
+    return path;
+}
+
+Result<void> check_copy_folder(const fs::path& data_dir, const fs::path& folder) {
+    TRY(refuse_shop_folder(data_dir, folder));
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
+    return {};
 }
 
 std::string shop_name_slug(std::string_view shop_name) {
@@ -70,17 +83,18 @@ std::string shop_name_slug(std::string_view shop_name) {
     return slug.substr(first, slug.find_last_not_of('-') - first + 1);
 }
 
-Result<fs::path> copy_backup_to_folder(const db::SourceAccess& source, const fs::path& folder,
+Result<fs::path> copy_backup_to_folder(const db::SourceAccess& source, const fs::path& data_dir, const fs::path& folder,
                                        std::string_view shop_name, Instant at, const date::time_zone* zone) {
     // The system would cut a path short at a NUL and write somewhere else.
     if (folder.native().find('\0') != std::string::npos) return AppError::validation("errors.exportFailed");
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
+    TRY(check_copy_folder(data_dir, folder));
     const std::string slug = shop_name_slug(shop_name);
     const std::string base = std::string(kAutoPrefix) + (slug.empty() ? "" : slug + "-") + backup_stamp(at, zone);
-    const fs::path path = unique_backup_path(folder, base);
-    if (auto written = db::write_backup_copy(source, path); !written) return export_failure(written.error());
-    return path;
+    auto written = db::write_checked_copy(source, folder);
+    if (!written) return export_failure(written.error());
+    auto named = name_new_backup(*written, folder, base);
+    if (!named) return export_failure(named.error());
+    return named;
 }
 
 }  // namespace tdm::backup

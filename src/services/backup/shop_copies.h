@@ -34,8 +34,9 @@ Result<std::filesystem::path> take_unchecked_backup(const db::SourceAccess& sour
                                                     const std::filesystem::path& data_dir, Instant at,
                                                     const date::time_zone* zone);
 
-// Checks a copy take_unchecked_backup left, names it and prunes its folder as of the shop's local
-// time `now`; answers the backup's name. A copy that fails its check is removed and the error
+// Checks a copy take_unchecked_backup left, names it (the next free number of its minute when a
+// copy taken meanwhile has its name) and prunes its folder as of the shop's local time `now`;
+// answers the backup's name. A copy that fails its check is removed and the error
 // returned; one whose check `stop` ended stays unchecked.
 Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& unchecked, LocalMinute now,
                                                   std::stop_token stop = {});
@@ -44,13 +45,21 @@ Result<std::filesystem::path> name_checked_backup(const std::filesystem::path& u
 // at both ends removed ("Ali's Auto & Tyres" -> "Ali-s-Auto---Tyres").
 std::string shop_name_slug(std::string_view shop_name);
 
-// Writes "tdm-<slug>-<stamp>.db" (numbered when taken) into `folder`, which must be an existing
-// folder ("errors.backupFolder" otherwise). Nothing in that folder is ever deleted. A path with a
-// NUL, a name taken by anything but a regular file (a link, FIFO or device) and every failed
-// write, sync or rename answer "errors.exportFailed" with nothing left behind; a fault the check
-// finds in the shop's data stays "errors.backupCorrupt".
-Result<std::filesystem::path> copy_backup_to_folder(const db::SourceAccess& source, const std::filesystem::path& folder,
-                                                    std::string_view shop_name, Instant at,
-                                                    const date::time_zone* zone);
+// The checks a folder outside the backups folder passes before a copy goes into it, the same for a
+// chosen folder and for the second folder, when it is saved and each time it is used (it may have
+// been replaced by a link since): "errors.exportShopFile" for one of the program's own folders or a
+// folder inside one, made or not (shop_file_guard.h), then "errors.backupFolder" unless it is an
+// existing folder.
+Result<void> check_copy_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder);
+
+// Writes "tdm-<slug>-<stamp>.db" (numbered when taken) into `folder`, which must pass
+// check_copy_folder. Nothing in that folder is ever deleted. A path with a NUL, and every failed
+// write, sync or rename answer "errors.exportFailed" with nothing left behind; a name taken by
+// anything (a link, FIFO or device included) is passed over; a fault the check finds in the shop's
+// data stays "errors.backupCorrupt".
+Result<std::filesystem::path> copy_backup_to_folder(const db::SourceAccess& source,
+                                                    const std::filesystem::path& data_dir,
+                                                    const std::filesystem::path& folder, std::string_view shop_name,
+                                                    Instant at, const date::time_zone* zone);
 
 }  // namespace tdm::backup

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <date/tz.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -10,7 +11,9 @@
 #include "services/backup/prune.h"
 #include "services/backup/schedule.h"
 #include "startup/open_shop.h"
+#include "support/folder_files.h"
 #include "support/shop_fixture.h"
+#include "util/log.h"
 
 namespace tdm::testing {
 namespace {
@@ -88,11 +91,77 @@ TEST_F(BackupFolder, the_listing_is_newest_first_by_stamp_then_copy_number) {
     EXPECT_TRUE(backup::list_backup_files(dir.path() / "missing").value().empty());
 }
 
-TEST_F(BackupFolder, a_taken_name_is_numbered) {
-    EXPECT_EQ(backup::unique_backup_path(dir.path(), "tdm-2026-10-09-0815").filename(), "tdm-2026-10-09-0815.db");
-    touch(dir.path() / "tdm-2026-10-09-0815.db");
-    touch(dir.path() / "tdm-2026-10-09-0815-2.db");
-    EXPECT_EQ(backup::unique_backup_path(dir.path(), "tdm-2026-10-09-0815").filename(), "tdm-2026-10-09-0815-3.db");
+// A new copy takes the first name nothing has: a file, a link (even one pointing nowhere), a FIFO
+// or a copy waiting for its check under a name passes it on to the next number, as does a name
+// that another copy claims between the look and the claim. Nothing there is touched.
+TEST_F(BackupFolder, a_new_copy_takes_the_first_name_nothing_has) {
+    const std::string base = "tdm-2026-10-09-0815";
+    auto at = [&](const char* after) { return dir.path() / (base + after); };
+    touch(at(".db"));
+    fs::create_symlink(dir.path() / "nowhere.db", at("-2.db"));
+    ASSERT_EQ(::mkfifo(at("-3.db").c_str(), 0600), 0);
+    touch(at("-4.db.unchecked"));
+
+    auto checked = db::PendingCopy::make_in(dir.path()).value();
+    EXPECT_EQ(backup::name_new_backup(checked, dir.path(), base).value(), at("-5.db"));
+    auto unchecked = db::PendingCopy::make_in(dir.path()).value();
+    EXPECT_EQ(backup::name_unchecked_backup(unchecked, dir.path(), base).value(), at("-6.db.unchecked"));
+    auto late = db::PendingCopy::make_in(dir.path()).value();
+    const auto claimed = backup::claim_backup_name(
+        dir.path(), base,
+        [&](const fs::path& name) -> Result<bool> {
+            if (name == at("-7.db")) touch(name);  // another copy came first
+            return late.claim(name);
+        },
+        7);
+    EXPECT_EQ(claimed.value(), at("-8.db"));
+
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{base + "-2.db", base + "-3.db", base + "-4.db.unchecked", base + "-5.db",
+                                        base + "-6.db.unchecked", base + "-7.db", base + "-8.db", base + ".db"}));
+    EXPECT_TRUE(fs::is_symlink(at("-2.db")));
+    EXPECT_TRUE(fs::is_fifo(at("-3.db")));
+    EXPECT_EQ(read_file(at(".db")), "x");
+    EXPECT_EQ(read_file(at("-7.db")), "x");
+}
+
+// The listing skips what is not a regular file of its own (a link, even to a backup, a FIFO, a
+// folder) and tells the log once per name; the prune then goes on past them, and leaves them.
+TEST_F(BackupFolder, what_is_not_a_regular_file_is_passed_over_once_and_never_stops_a_prune) {
+    const fs::path logs = dir.path() / "logs";
+    const fs::path folder = dir.path() / "backups";
+    fs::create_directories(folder);
+    log::init(logs, /*console=*/false);
+    for (int minute = 0; minute < 8; ++minute) touch(folder / ("tdm-2026-01-01-090" + std::to_string(minute) + ".db"));
+    fs::create_symlink(dir.path() / "nowhere.db", folder / "tdm-2026-01-01-0100.db");
+    fs::create_symlink(folder / "tdm-2026-01-01-0900.db", folder / "tdm-2026-01-01-0200.db");
+    ASSERT_EQ(::mkfifo((folder / "tdm-2026-01-01-0300.db").c_str(), 0600), 0);
+    fs::create_directory(folder / "tdm-2026-01-01-0400.db");
+    ASSERT_EQ(::mkfifo((folder / "tdm-2026-01-01-0500.db.unchecked").c_str(), 0600), 0);
+
+    auto listing = backup::list_backup_files(folder);
+    ASSERT_TRUE(listing) << listing.error().display();
+    EXPECT_EQ(listing->size(), 8u);
+    EXPECT_TRUE(backup::list_unchecked_copies(folder).value().empty());
+    const auto pruned = backup::prune_backups(folder, *backup::parse_backup_stamp("tdm-2026-06-01-0000.db", "tdm-"));
+    ASSERT_TRUE(pruned) << pruned.error().display();
+    EXPECT_EQ(*pruned,
+              (std::vector<std::string>{"tdm-2026-01-01-0902.db", "tdm-2026-01-01-0901.db", "tdm-2026-01-01-0900.db"}));
+    log::init({}, false);
+
+    EXPECT_EQ(names_in(folder),
+              (std::vector<std::string>{"tdm-2026-01-01-0100.db", "tdm-2026-01-01-0200.db", "tdm-2026-01-01-0300.db",
+                                        "tdm-2026-01-01-0400.db", "tdm-2026-01-01-0500.db.unchecked",
+                                        "tdm-2026-01-01-0903.db", "tdm-2026-01-01-0904.db", "tdm-2026-01-01-0905.db",
+                                        "tdm-2026-01-01-0906.db", "tdm-2026-01-01-0907.db"}));
+    const std::string log_text = read_file(logs / log::kFileName);
+    for (const char* name : {"tdm-2026-01-01-0100.db", "tdm-2026-01-01-0200.db", "tdm-2026-01-01-0300.db",
+                             "tdm-2026-01-01-0400.db", "tdm-2026-01-01-0500.db.unchecked"}) {
+        const std::string line = "passed over " + (folder / name).string() + " in the backups folder";
+        const auto first = log_text.find(line);
+        EXPECT_NE(first, std::string::npos) << name << "\n" << log_text;
+        EXPECT_EQ(log_text.find(line, first + 1), std::string::npos) << name << " told twice";
+    }
 }
 
 TEST_F(BackupFolder, the_stamp_is_the_shops_local_minute) {

@@ -93,7 +93,19 @@ TEST_F(UncheckedBackups, an_unchecked_copy_counts_for_the_schedule_and_keeps_its
     auto written = backup::run_automatic_backup(*state, "app close", clock.now());
     ASSERT_TRUE(written && *written);
     EXPECT_EQ((*written)->filename(), "tdm-2026-10-09-1315-2.db");
-    EXPECT_EQ(backup::unique_backup_path(backups(), "tdm-2026-10-09-1315").filename(), "tdm-2026-10-09-1315-3.db");
+}
+
+// A backup of the same minute may take the name a waiting copy was to have (it was free when that
+// backup looked): the copy then takes the next free number, and neither replaces the other.
+TEST_F(UncheckedBackups, a_copy_whose_name_was_taken_meanwhile_takes_the_next) {
+    { std::ofstream(backups() / "tdm-2026-10-09-1315.db") << "taken meanwhile"; }
+    { std::ofstream(backups() / "tdm-2026-10-09-1315-2.db") << "taken meanwhile"; }
+    run_background_once();
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"tdm-2026-10-09-1315-2.db", "tdm-2026-10-09-1315-3.db",
+                                                             "tdm-2026-10-09-1315.db"}));
+    EXPECT_EQ(read_file(backups() / "tdm-2026-10-09-1315.db"), "taken meanwhile");
+    EXPECT_EQ(read_file(backups() / "tdm-2026-10-09-1315-2.db"), "taken meanwhile");
+    EXPECT_EQ(open_db(backups() / "tdm-2026-10-09-1315-3.db")->query_text("PRAGMA integrity_check").value(), "ok");
 }
 
 TEST_F(UncheckedBackups, an_unchecked_copy_can_be_neither_previewed_nor_restored) {
