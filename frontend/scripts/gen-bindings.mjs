@@ -425,7 +425,7 @@ function main(argv) {
   if (check) {
     const stale = files.filter((f) => readIfThere(f.path) !== f.text);
     for (const f of stale) {
-      process.stderr.write(`stale: ${shown(f.path)} differs from the catalogue ${input}; run: node scripts/gen-bindings.mjs ${input}\n`);
+      process.stderr.write(`stale: ${shown(f.path)} differs from the catalogue ${input}; run: scripts/gen-bindings\n`);
     }
     return stale.length ? 1 : 0;
   }
