@@ -20,7 +20,7 @@
 //   trivial reply. Needs a display: skipped without one.
 // BM_WindowWebView: the whole window bridge: a WebKitGTK web view with the window's bridge script
 //   awaits 1,000 calls one after the other; its script-message handler does what the window's
-//   does, with the window's own code (window_bridge.h: the message read, the command run on the
+//   does, with the window's own code (shell/window_bridge.h: the message read, the command run on the
 //   worker under its memory watch, the answer's text handed back). Timed natively between
 //   consecutive messages, so a call's time is page -> native -> command -> page -> next post. Needs
 //   a display: skipped without one.
@@ -390,7 +390,7 @@ struct WebViewRun {
     bool done = false;
 };
 
-// What the window's handler does with a message (desktop_window.cpp): the message read, the call
+// What the window's handler does with a message (shell/desktop_window.cpp): the message read, the call
 // handed to the window's bridge, the answer back to the page.
 gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* run = static_cast<WebViewRun*>(data);

@@ -65,7 +65,7 @@ Json search_filter(const std::string& q) {
 }
 
 // When a case's command is answered, every command of the case going through the shell's road
-// (command_road.h) with its memory release.
+// (support/command_road.h) with its memory release.
 enum class Moment {
     after_start,         // the first command on a shop just opened
     after_idle_release,  // the first after the idle release that followed a few screens

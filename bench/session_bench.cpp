@@ -77,7 +77,7 @@ double cpu_ms() {
 // Sets the process's peak resident memory (VmHWM) back to what it holds now (proc(5), clear_refs).
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// The `days` days up to the shop's today (the day it was made: kept_shop.h).
+// The `days` days up to the shop's today (the day it was made: support/kept_shop.h).
 Json period(const ShopSize& size, int days) {
     return {{"dateFrom", kept_shop_day(size, days - 1)}, {"dateTo", kept_shop_day(size, 0)}};
 }

@@ -8,7 +8,7 @@
 //   stock_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //
 // Target: a page of the list and of the log under 20 ms. The list keeps its order and every
-// variant's stock sums in memory (db/search/stock_list_order.h, stock_totals.h), so warm pages cost
+// variant's stock sums in memory (db/search/stock_list_order.h, db/search/stock_totals.h), so warm pages cost
 // only their rows; the "After" cases time the first page after a write that those must follow:
 // a product saved, a product renamed (its variant moves in the order), a stock level changed.
 #include <benchmark/benchmark.h>

@@ -16,5 +16,10 @@ export default defineConfig(js.configs.recommended, tseslint.configs.recommended
     ...hooksRules,
     // tsc checks unused names already (noUnusedLocals, noUnusedParameters), with its own exceptions.
     '@typescript-eslint/no-unused-vars': 'off',
+    // The hooks rules do not look inside forwardRef's function; a component takes `ref` as a prop.
+    'no-restricted-imports': [
+      'error',
+      { paths: [{ name: 'react', importNames: ['forwardRef'], message: 'Take `ref` as a prop: the hooks rules do not look inside forwardRef.' }] },
+    ],
   },
 });

@@ -277,6 +277,8 @@ describe('command line', () => {
     const staleWrites = run(fixture, '--check', '--out', out);
     expect(staleWrites.status).toBe(1);
     expect(staleWrites.stderr).toContain('commandWrites.gen.ts');
+    // The script that rebuilds the catalogue and writes both files, as the recipe names it.
+    expect(staleWrites.stderr).toContain('run: scripts/gen-bindings\n');
     expect(staleWrites.stderr).not.toContain('bindings.gen.ts');
     writeFileSync(writes, generateWrites(catalog));
 

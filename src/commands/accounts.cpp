@@ -1,5 +1,7 @@
 #include "commands/accounts.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/ledger/account_lines.h"
@@ -88,6 +90,24 @@ Result<std::vector<repo::RecoveryRow>> recovery(AppState& state, std::string dat
 Result<std::vector<repo::PromiseRow>> promises(AppState& state, const Caller& caller, std::int64_t days) {
     auto conn = state.lock_db();
     return ledger::promised_payments(*conn, caller.now, days);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&receive_payment>("receive_payment", kSession, {"input"}).writing(stale::account()),
+        bind_command<&refund_advance>("refund_advance", kManager, {"input"}).writing(stale::account()),
+        bind_command<&adjust_balance>("adjust_balance", kManager, {"input"}).writing(stale::account()),
+        bind_command<&add_opening_balance>("add_opening_balance", kManager, {"input"}).writing(stale::account()),
+        bind_command<&delete_account_entry>("delete_account_entry", kManager, {"kind", "id", "reason"})
+            .writing(stale::account()),
+        bind_command<&customer_account>("customer_account", kSession, {"customerId"}).reads(),
+        bind_command<&payment_receipt>("payment_receipt", kSession, {"id"}).reads(),
+        bind_command<&receivables>("receivables", kSession).reads(),
+        bind_command<&recovery>("recovery", kSession, {"dateFrom", "dateTo"}).reads(),
+        bind_command<&promises>("promises", kSession, {"days"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::accounts_commands

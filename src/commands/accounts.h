@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -70,5 +71,8 @@ Result<ledger::Receivables> receivables(AppState& state, const Caller& caller);
 Result<std::vector<repo::RecoveryRow>> recovery(AppState& state, std::string dateFrom, std::string dateTo);
 // Promised payments up to `days` (0..365) ahead, overdue ones included.
 Result<std::vector<repo::PromiseRow>> promises(AppState& state, const Caller& caller, std::int64_t days);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::accounts_commands

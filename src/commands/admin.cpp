@@ -1,6 +1,7 @@
 // Shop administration commands: shop_profile, save_shop_profile.
 #include "commands/admin.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "services/industries/shop_profile.h"
 
@@ -31,6 +32,16 @@ Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller,
         TRY(industries::save_shop_profile(w.db, std::move(checked), caller.user.id, w.at));
         return load_view(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&shop_profile>("shop_profile", kSession).reads(),
+        bind_command<&save_shop_profile>("save_shop_profile", kAdmin, {"input"})
+            .writing({"shopProfile", "appStatus", "posContext"}),
+    };
 }
 
 }  // namespace tdm::commands::admin_commands

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/image.h"
 #include "core/result.h"
@@ -29,5 +31,8 @@ TDM_RECORD(ShopProfileView, profile, logoDataUrl, idleLockMinutes)
 
 Result<ShopProfileView> shop_profile(AppState& state);
 Result<ShopProfileView> save_shop_profile(AppState& state, const Caller& caller, ShopProfileInput input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::admin_commands

@@ -5,6 +5,7 @@
 // session lock are never held together.
 #include "commands/auth.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "services/access/admin_recovery.h"
 #include "services/access/font_scale.h"
@@ -90,6 +91,22 @@ Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::
     // A preference of the user's own: no clock gate.
     return run_write(state, caller, WriteGate::none,
                      [&](WriteScope& w) { return access::save_font_scale(w.db, caller.user.id, pct); });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&login>("login", kPublic, {"userId", "secret"}).writing({}),
+        bind_command<&logout>("logout", kPublic, {"reason"},
+                              "`reason` is \"manual\" or \"idle\"; recorded in the audit log.")
+            .writing({}),
+        bind_command<&ping_activity>("ping_activity", kSession).writing({}),
+        bind_command<&recover_admin>("recover_admin", kPublic, {"username", "recoveryCode", "newSecret"}).writing({}),
+        bind_command<&change_my_secret>("change_my_secret", kSession, {"current", "newSecret"}).writing({}),
+        // The shell keeps the chosen size itself; the status record carries it only to the next sign-in.
+        bind_command<&set_font_scale>("set_font_scale", kSession, {"pct"}).writing({}),
+    };
 }
 
 }  // namespace tdm::commands::auth_commands

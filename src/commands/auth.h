@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -30,5 +32,8 @@ Result<RecoveryResult> recover_admin(AppState& state, std::string username, std:
                                      std::string newSecret);
 Result<wire::Unit> change_my_secret(AppState& state, const Caller& caller, std::string current, std::string newSecret);
 Result<std::int64_t> set_font_scale(AppState& state, const Caller& caller, std::int64_t pct);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::auth_commands

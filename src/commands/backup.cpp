@@ -1,5 +1,6 @@
 #include "commands/backup.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
@@ -78,6 +79,21 @@ Result<backup::BackupPreview> restore_backup(AppState& state, const Caller& call
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder) {
     TRY(backup::refuse_shop_folder(state.data_dir(), folder));
     return TRY(backup::export_support_folder(state, folder, caller.now)).string();
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_backups>("list_backups", kAdmin).reads(),
+        bind_command<&save_backup_settings>("save_backup_settings", kAdmin, {"input"}).writing({"backups"}),
+        bind_command<&backup_now>("backup_now", kSession).writing({"backups", "about"}),
+        bind_command<&backup_to_folder>("backup_to_folder", kSession, {"folder"}).writing({"backups"}),
+        bind_command<&restore_preview>("restore_preview", kAdmin, {"path"}).reads(),
+        // The page reloads whole after a restore.
+        bind_command<&restore_backup>("restore_backup", kAdmin, {"path"}).writing({}),
+        bind_command<&export_support_bundle>("export_support_bundle", kSession, {"folder"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::backup_commands

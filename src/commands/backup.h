@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -46,5 +47,8 @@ Result<backup::BackupPreview> restore_preview(AppState& state, std::string path)
 Result<backup::BackupPreview> restore_backup(AppState& state, const Caller& caller, std::string path);
 // The path of the support folder written into `folder`.
 Result<std::string> export_support_bundle(AppState& state, const Caller& caller, std::string folder);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::backup_commands

@@ -1,5 +1,7 @@
 #include "commands/cashbook.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/instant.h"
 #include "core/text_checks.h"
@@ -108,6 +110,24 @@ Result<std::vector<repo::TipRow>> pay_tips(AppState& state, const Caller& caller
         TRY(ledger::pay_tips(w.db, staffId, today, w.at, caller.user.id));
         return repo::list_tip_rows(w.db, std::nullopt, true);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&cash_day>("cash_day", kSession, {"date"}).reads(),
+        bind_command<&add_cash_entry>("add_cash_entry", kSession, {"input"}).writing(stale::cash()),
+        bind_command<&void_cash_entry>("void_cash_entry", kManager, {"id", "reason"}).writing(stale::cash()),
+        bind_command<&close_day>("close_day", kSession, {"input"}).writing(stale::cash()),
+        bind_command<&reopen_day>("reopen_day", kAdmin, {"businessDate", "reason"}).writing(stale::cash()),
+        bind_command<&start_shift>("start_shift", kSession).writing(stale::cash()),
+        bind_command<&end_shift>("end_shift", kSession, {"input"}).writing(stale::cash()),
+        bind_command<&add_tip>("add_tip", kSession, {"invoiceId", "staffId", "amountPaisa"})
+            .writing({"tips", "cashDay"}),
+        bind_command<&list_tips>("list_tips", kSession, {"invoiceId"}).reads(),
+        bind_command<&pay_tips>("pay_tips", kManager, {"staffId"}).writing(stale::cash()),
+    };
 }
 
 }  // namespace tdm::commands::cashbook_commands

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -63,5 +64,8 @@ Result<std::vector<repo::TipRow>> add_tip(AppState& state, const Caller& caller,
 Result<std::vector<repo::TipRow>> list_tips(AppState& state, std::optional<std::int64_t> invoiceId);
 // Pays the staff member every unpaid tip; answers the tips still unpaid after it.
 Result<std::vector<repo::TipRow>> pay_tips(AppState& state, const Caller& caller, std::int64_t staffId);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::cashbook_commands

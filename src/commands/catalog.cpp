@@ -2,6 +2,7 @@
 // save_brand, delete_brand.
 #include "commands/catalog.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/catalog/brands.h"
@@ -53,6 +54,23 @@ Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& cal
         TRY(catalog::delete_brand(w.db, id, w.at, caller.user.id, why));
         return repo::list_brand_rows(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_categories>("list_categories", kSession).reads(),
+        bind_command<&save_category>("save_category", needs(access::Permission::canAddInventory), {"id", "input"})
+            .writing({"categories", "productLookups", "products"}),
+        bind_command<&delete_category>("delete_category", needs(access::Permission::canAddInventory), {"id", "reason"})
+            .writing({"categories", "productLookups", "products"}),
+        bind_command<&list_brands>("list_brands", kSession).reads(),
+        bind_command<&save_brand>("save_brand", needs(access::Permission::canAddInventory), {"id", "name", "isActive"})
+            .writing({"brands", "productLookups", "products"}),
+        bind_command<&delete_brand>("delete_brand", needs(access::Permission::canAddInventory), {"id", "reason"})
+            .writing({"brands", "productLookups", "products"}),
+    };
 }
 
 }  // namespace tdm::commands::catalog_commands

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/catalog/categories.h"
@@ -25,5 +26,8 @@ Result<std::vector<repo::Brand>> save_brand(AppState& state, const Caller& calle
                                             std::string name, bool isActive);
 Result<std::vector<repo::Brand>> delete_brand(AppState& state, const Caller& caller, std::int64_t id,
                                               std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::catalog_commands

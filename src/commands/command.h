@@ -2,9 +2,11 @@
 //
 // A command is one function `Result<T> name(AppState&, Args...)`, `Result<T> name(AppState&,
 // const Caller&, Args...)` when the body needs the signed-in user, or without the state for the
-// two commands that take none. `bind_command<&name>("name", guard, {"key1", "key2"})` makes its
-// entry, with exactly one key per wire argument (a command without arguments takes no list): a
-// list of the wrong length does not compile. The arguments are decoded from the call's JSON
+// two commands that take none. `bind_command<&name>("name", guard, {"key1", "key2"})` binds it,
+// with exactly one key per wire argument (a command without arguments takes no list): a list of
+// the wrong length does not compile. The binding becomes the command's entry only once it says
+// what the command does to stored data, `.reads()` or `.writing({...})`: the table holds entries,
+// so a binding that says neither does not compile. The arguments are decoded from the call's JSON
 // object in declaration order by the wire rules (the first refusal ends the call before any of
 // the body runs), the guard runs, the body runs, and its result is written as JSON or its error
 // turned into the error record.
@@ -61,15 +63,27 @@ struct CommandEntry {
     bool takes_state = true;
     std::function<Reply(AppState*, const Json&)> run;
     std::function<void(::tdm::command_catalog::TypeRegistry&)> describe;
+};
 
-    // Declares the command a writer whose successful call changes the answers of `families`, on
-    // any screen. An empty list: the writer's own flow reloads what it changed, at a step of its
+// A command bound to its name, guard and keys that has not yet said whether it writes.
+class Binding {
+public:
+    explicit Binding(CommandEntry entry) : entry_(std::move(entry)) {}
+
+    // The command changes no stored data.
+    CommandEntry reads() && { return std::move(entry_); }
+
+    // The command is a writer whose successful call changes the answers of `families`, on any
+    // screen. An empty list: the writer's own flow reloads what it changed, at a step of its
     // choosing.
     CommandEntry writing(PageFamilies families) && {
-        writes = true;
-        stale = std::move(families);
-        return std::move(*this);
+        entry_.writes = true;
+        entry_.stale = std::move(families);
+        return std::move(entry_);
     }
+
+private:
+    CommandEntry entry_;
 };
 
 Reply refused(std::string text);
@@ -216,18 +230,18 @@ CommandEntry make_entry(std::string name, Guard guard, std::array<std::string, k
 
 // A command with arguments: one key per wire argument, in declaration order.
 template <auto Fn, std::size_t N>
-CommandEntry bind_command(std::string name, Guard guard, const char* const (&keys)[N], const std::string& docs = {}) {
+Binding bind_command(std::string name, Guard guard, const char* const (&keys)[N], const std::string& docs = {}) {
     static_assert(N == detail::kArity<Fn>, "the key list names each argument of the command once, in order");
     std::array<std::string, N> owned;
     for (std::size_t i = 0; i < N; ++i) owned[i] = keys[i];
-    return detail::make_entry<Fn>(std::move(name), guard, std::move(owned), docs);
+    return Binding(detail::make_entry<Fn>(std::move(name), guard, std::move(owned), docs));
 }
 
 // A command without arguments.
 template <auto Fn>
-CommandEntry bind_command(std::string name, Guard guard, const std::string& docs = {}) {
+Binding bind_command(std::string name, Guard guard, const std::string& docs = {}) {
     static_assert(detail::kArity<Fn> == 0, "a command with arguments names their keys");
-    return detail::make_entry<Fn>(std::move(name), guard, {}, docs);
+    return Binding(detail::make_entry<Fn>(std::move(name), guard, {}, docs));
 }
 
 }  // namespace tdm::commands

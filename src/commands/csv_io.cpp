@@ -2,6 +2,8 @@
 // preview_customer_import, import_customers.
 #include "commands/csv_io.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "export/csv.h"
 #include "services/access/cost_visibility.h"
@@ -68,6 +70,24 @@ Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& ca
     return run_write(state, caller, [&](WriteScope& w) -> Result<csv_io::ImportPreview> {
         return csv_io::import_customer_file(w.db, path, w.at, caller.user.id);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&export_products>("export_products", needs(access::Permission::canDownloadProducts), {"path"})
+            .reads(),
+        bind_command<&preview_product_import>("preview_product_import", needs(access::Permission::canAddInventory),
+                                              {"path"})
+            .reads(),
+        bind_command<&import_products>("import_products", needs(access::Permission::canAddInventory), {"path"})
+            .writing(stale::join({stale::product(), {"categories", "brands", "stockLog"}})),
+        bind_command<&export_customers>("export_customers", kManager, {"path"}).reads(),
+        bind_command<&preview_customer_import>("preview_customer_import", kManager, {"path"}).reads(),
+        bind_command<&import_customers>("import_customers", kManager, {"path"})
+            .writing(stale::join({stale::customer(), {"customerAccount"}})),
+    };
 }
 
 }  // namespace tdm::commands::csv_io_commands

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -26,5 +28,8 @@ Result<csv_io::ImportPreview> import_products(AppState& state, const Caller& cal
 Result<std::int64_t> export_customers(AppState& state, std::string path);
 Result<csv_io::ImportPreview> preview_customer_import(AppState& state, std::string path);
 Result<csv_io::ImportPreview> import_customers(AppState& state, const Caller& caller, std::string path);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::csv_io_commands

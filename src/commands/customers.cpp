@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/page.h"
 #include "core/phone.h"
@@ -84,6 +86,20 @@ Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& call
         auto done = TRY(tdm::customers::merge_customers(w.db, input.keepId, merge_ids, why, w.at, caller.user.id));
         return std::move(done.result);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&search_customers>("search_customers", kSession, {"filter"}).reads(),
+        bind_command<&get_customer>("get_customer", kSession, {"id"}).reads(),
+        bind_command<&customers_with_phone>("customers_with_phone", kSession, {"phone", "except"}).reads(),
+        bind_command<&save_customer>("save_customer", kSession, {"id", "input"}).writing(stale::customer()),
+        bind_command<&delete_customer>("delete_customer", kManager, {"id", "reason"}).writing(stale::customer()),
+        bind_command<&merge_customers>("merge_customers", kAdmin, {"input"})
+            .writing(stale::join({stale::account(), stale::customer(), {"loyalty", "jobBoard", "warranties"}})),
+    };
 }
 
 }  // namespace tdm::commands::customers_commands

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/page.h"
 #include "core/record.h"
@@ -37,5 +38,8 @@ Result<repo::CustomerDetail> save_customer(AppState& state, const Caller& caller
                                            repo::CustomerData input);
 Result<wire::Unit> delete_customer(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
 Result<repo::CustomerDetail> merge_customers(AppState& state, const Caller& caller, MergeInput input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::customers_commands

@@ -1,6 +1,7 @@
 // The dashboard and analytics commands.
 #include "commands/dashboard.h"
 
+#include "commands/command.h"
 #include "services/access/cost_visibility.h"
 #include "services/business_day.h"
 
@@ -17,6 +18,15 @@ Result<dashboard::Analytics> analytics(AppState& state, const Caller& caller, da
     const bool may_see_cost = TRY(access::can_see_costs(state, caller.user));
     auto conn = state.lock_db();
     return dashboard::read_analytics(*conn, filter, may_see_cost);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&dashboard>("dashboard", kSession).reads(),
+        bind_command<&analytics>("analytics", needs(access::Permission::canSeeAnalytics), {"filter"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::dashboard_commands

@@ -2,6 +2,9 @@
 // connection lock from their first query to their end, so one answer is one moment of the shop.
 #pragma once
 
+#include <vector>
+
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -15,5 +18,8 @@ Result<dashboard::Dashboard> dashboard(AppState& state, const Caller& caller);
 
 // Behind canSeeAnalytics (the table's guard). Errors: "errors.dateFormat", "errors.dateRange".
 Result<dashboard::Analytics> analytics(AppState& state, const Caller& caller, dashboard::AnalyticsFilter filter);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::dashboard_commands

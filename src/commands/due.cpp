@@ -1,6 +1,7 @@
 // Dues and reminders: reminder_rules, save_reminder_rule, due_list, record_outcome, export_due.
 #include "commands/due.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "db/repo/settings.h"
@@ -54,6 +55,19 @@ Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::D
     records.reserve(list.rows.size());
     for (const auto& row : list.rows) records.push_back(ledger::due_export_record(row, date_format));
     return exports::write_csv_file(path, headers, records);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&due_list>("due_list", kSession, {"filter"}).reads(),
+        bind_command<&record_outcome>("record_outcome", kSession, {"scheduleId", "outcome", "note"})
+            .writing({"due", "promises"}),
+        bind_command<&reminder_rules>("reminder_rules", kSession).reads(),
+        bind_command<&save_reminder_rule>("save_reminder_rule", kAdmin, {"rule"}).writing({"reminderRules", "due"}),
+        bind_command<&export_due>("export_due", kSession, {"filter", "headers", "path"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::due_commands

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
@@ -32,5 +33,8 @@ Result<wire::Unit> record_outcome(AppState& state, const Caller& caller, std::in
 // stays committed whatever fails afterwards.
 Result<std::int64_t> export_due(AppState& state, const Caller& caller, ledger::DueFilter filter,
                                 std::vector<std::string> headers, std::string path);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::due_commands

@@ -1,6 +1,8 @@
 // Exchanges: exchange_value, exchange.
 #include "commands/exchanges.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/invoice/exchanges.h"
@@ -39,6 +41,18 @@ Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeI
     result.differencePaisa = row.differencePaisa;
     result.settlement = row.settlement;
     return result;
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&exchange_value>("exchange_value", needs(access::Permission::canEditInvoice),
+                                      {"invoiceId", "lines"})
+            .reads(),
+        bind_command<&exchange>("exchange", needs(access::Permission::canEditInvoice), {"input"})
+            .writing(stale::sale()),
+    };
 }
 
 }  // namespace tdm::commands::exchanges_commands

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/invoice_draft.h"
 #include "core/record.h"
@@ -46,5 +47,8 @@ TDM_RECORD(ExchangeResult, id, creditNote, invoice, differencePaisa, settlement)
 // What the goods coming back are worth, line by line as the credit note will refund them.
 Result<std::int64_t> exchange_value(AppState& state, std::int64_t invoiceId, std::vector<repo::ReturnLine> lines);
 Result<ExchangeResult> exchange(AppState& state, const Caller& caller, ExchangeInput input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::exchanges_commands

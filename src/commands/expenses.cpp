@@ -1,5 +1,7 @@
 #include "commands/expenses.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/instant.h"
 #include "core/page.h"
@@ -100,6 +102,26 @@ Result<wire::Unit> delete_money(AppState& state, const Caller& caller, MoneyKind
         TRY(ledger::delete_money_row(w.db, kind, id, why, w.at, caller.user.id));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&money_categories>("money_categories", needs(access::Permission::canSeeExpenses), {"kind"})
+            .reads(),
+        bind_command<&save_money_category>("save_money_category", needs(access::Permission::canSeeExpenses),
+                                           {"id", "kind", "name", "isActive"})
+            .writing({"moneyCategories", "money"}),
+        bind_command<&list_money>("list_money", needs(access::Permission::canSeeExpenses), {"kind", "filter"}).reads(),
+        // A new entry; an edit of a stored one needs canEditExpense as well, which the command decides.
+        bind_command<&save_money>("save_money", needs(access::Permission::canSeeExpenses),
+                                  {"kind", "id", "input", "reason"})
+            .writing(stale::cash()),
+        bind_command<&delete_money>("delete_money", needs(access::Permission::canDeleteExpense),
+                                    {"kind", "id", "reason"})
+            .writing(stale::cash()),
+    };
 }
 
 }  // namespace tdm::commands::expenses_commands

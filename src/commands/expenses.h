@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -63,5 +64,8 @@ Result<repo::MoneyRow> save_money(AppState& state, const Caller& caller, repo::M
                                   std::optional<std::int64_t> id, MoneyInput input, std::string reason);
 Result<wire::Unit> delete_money(AppState& state, const Caller& caller, repo::MoneyKind kind, std::int64_t id,
                                 std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::expenses_commands

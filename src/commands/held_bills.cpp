@@ -1,6 +1,7 @@
 // Held bills: hold_bill, list_held, take_held.
 #include "commands/held_bills.h"
 
+#include "commands/command.h"
 #include "services/invoice/held_bills.h"
 
 namespace tdm::commands::held_bills_commands {
@@ -25,6 +26,16 @@ Result<repo::HeldBill> take_held(AppState& state, std::int64_t id) {
     auto bill = TRY(invoice::take_held_bill(*conn, id));
     TRY(tx.commit());
     return bill;
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&hold_bill>("hold_bill", kSession, {"label", "payload"}).writing({"held"}),
+        bind_command<&list_held>("list_held", kSession).reads(),
+        bind_command<&take_held>("take_held", kSession, {"id"}).writing({"held"}),
+    };
 }
 
 }  // namespace tdm::commands::held_bills_commands

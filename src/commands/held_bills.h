@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/invoice/held_bills.h"
@@ -22,5 +23,8 @@ Result<std::vector<repo::HeldBill>> hold_bill(AppState& state, const Caller& cal
 Result<std::vector<repo::HeldBill>> list_held(AppState& state);
 // Answers the bill and removes it; NotFound when no such bill is held (any more).
 Result<repo::HeldBill> take_held(AppState& state, std::int64_t id);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::held_bills_commands

@@ -1,6 +1,8 @@
 // Invoice corrections: edit_invoice, delete_invoice.
 #include "commands/invoice_corrections.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
@@ -29,6 +31,18 @@ Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::in
         TRY(invoice::delete_invoice(w.db, id, caller.user.id, clean_reason, w.at));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&edit_invoice>("edit_invoice", needs(access::Permission::canEditInvoice),
+                                    {"id", "draft", "reason"})
+            .writing(stale::sale()),
+        bind_command<&delete_invoice>("delete_invoice", needs(access::Permission::canDeleteInvoice), {"id", "reason"})
+            .writing(stale::sale()),
+    };
 }
 
 }  // namespace tdm::commands::invoice_corrections_commands

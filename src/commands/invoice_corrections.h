@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/invoice_draft.h"
 #include "core/result.h"
@@ -23,5 +25,8 @@ Result<repo::InvoiceView> edit_invoice(AppState& state, const Caller& caller, st
                                        invoice::InvoiceDraft draft, std::string reason);
 // Undoes every effect of the invoice and marks it deleted.
 Result<wire::Unit> delete_invoice(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::invoice_corrections_commands

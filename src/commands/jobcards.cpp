@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/plate.h"
 #include "core/text_checks.h"
@@ -102,6 +104,23 @@ Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller
 Result<std::int64_t> labour_commission(AppState& state) {
     auto conn = state.lock_db();
     return repo::read_setting_int(*conn, "labour_commission_bp");
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&save_job_card>("save_job_card", kSession, {"id", "input"}).writing(stale::job()),
+        bind_command<&set_job_status>("set_job_status", kSession, {"id", "status"})
+            .writing(stale::join({stale::sale(), stale::job()})),
+        bind_command<&set_job_estimate>("set_job_estimate", kSession, {"id", "status"}).writing(stale::job()),
+        bind_command<&cancel_job_card>("cancel_job_card", kSession, {"id", "reason"}).writing(stale::job()),
+        bind_command<&get_job_card>("get_job_card", kSession, {"id"}).reads(),
+        bind_command<&job_board>("job_board", kSession, {"q"}).reads(),
+        bind_command<&job_card_draft>("job_card_draft", kSession, {"id"}).reads(),
+        bind_command<&set_labour_commission>("set_labour_commission", kAdmin, {"bp"}).writing({"labourCommission"}),
+        bind_command<&labour_commission>("labour_commission", kSession).reads(),
+    };
 }
 
 }  // namespace tdm::commands::jobcards_commands

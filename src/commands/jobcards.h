@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/invoice_draft.h"
 #include "core/result.h"
@@ -42,5 +43,8 @@ Result<invoice::InvoiceDraft> job_card_draft(AppState& state, std::int64_t id);
 // Passes no write gate: the rate can be changed while the clock awaits confirmation.
 Result<std::int64_t> set_labour_commission(AppState& state, const Caller& caller, std::int64_t bp);
 Result<std::int64_t> labour_commission(AppState& state);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::jobcards_commands

@@ -5,6 +5,7 @@
 // with the values as sent; a new row always starts active.
 #include "commands/lookups.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/catalog/free_services.h"
@@ -56,6 +57,22 @@ Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const 
         TRY(catalog::save_free_service(w.db, id, clean, sortOrder, isActive, w.at, caller.user.id));
         return repo::list_free_services(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_warehouses>("list_warehouses", kSession).reads(),
+        bind_command<&save_warehouse>("save_warehouse", kAdmin, {"id", "name", "isActive"})
+            .writing({"warehouses", "posContext", "productLookups", "stock"}),
+        bind_command<&list_payment_types>("list_payment_types", kSession).reads(),
+        bind_command<&save_payment_type>("save_payment_type", kAdmin, {"id", "name", "isCash", "isActive"})
+            .writing({"paymentTypes", "posContext"}),
+        bind_command<&list_free_services>("list_free_services", kSession).reads(),
+        bind_command<&save_free_service>("save_free_service", kAdmin, {"id", "name", "sortOrder", "isActive"})
+            .writing({"freeServices", "visitSummary"}),
+    };
 }
 
 }  // namespace tdm::commands::lookups_commands

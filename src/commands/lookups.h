@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/catalog/lookups.h"
@@ -25,5 +26,8 @@ Result<std::vector<repo::FreeService>> list_free_services(AppState& state);
 Result<std::vector<repo::FreeService>> save_free_service(AppState& state, const Caller& caller,
                                                          std::optional<std::int64_t> id, std::string name,
                                                          std::int64_t sortOrder, bool isActive);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::lookups_commands

@@ -1,5 +1,6 @@
 #include "commands/loyalty.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/customers/loyalty_account_view.h"
@@ -33,6 +34,18 @@ Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::i
         TRY(tdm::customers::adjust_loyalty_points(w.db, customerId, points, why, w.at, caller.user.id));
         return loyalty_view(w.db, customerId);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&loyalty_account>("loyalty_account", kSession, {"customerId"}).reads(),
+        bind_command<&adjust_loyalty>("adjust_loyalty", kAdmin, {"customerId", "points", "reason"})
+            .writing({"loyalty", "customers", "visitSummary"}),
+        bind_command<&set_loyalty_card>("set_loyalty_card", kSession, {"customerId", "cardNo"})
+            .writing({"loyalty", "customers", "visitSummary"}),
+    };
 }
 
 }  // namespace tdm::commands::loyalty_commands

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "services/app_state.h"
@@ -25,5 +27,8 @@ Result<LoyaltyView> set_loyalty_card(AppState& state, const Caller& caller, std:
 // above, with the reason as its note; "errors.loyaltyPoints" otherwise.
 Result<LoyaltyView> adjust_loyalty(AppState& state, const Caller& caller, std::int64_t customerId, std::int64_t points,
                                    std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::loyalty_commands

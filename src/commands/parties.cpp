@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/phone.h"
 #include "core/text_checks.h"
@@ -91,6 +92,21 @@ Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller&
         TRY(purchasing::save_staff(w.db, id, data, w.at, caller.user.id));
         return repo::list_staff_rows(w.db, true);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_suppliers>("list_suppliers", kSession, {"q", "includeInactive"}).reads(),
+        bind_command<&save_supplier>("save_supplier", needs(access::Permission::canAddInventory), {"id", "input"})
+            .writing({"suppliers", "productLookups"}),
+        bind_command<&delete_supplier>("delete_supplier", needs(access::Permission::canDeleteSupplier),
+                                       {"id", "reason"})
+            .writing({"suppliers", "productLookups"}),
+        bind_command<&list_staff>("list_staff", kSession, {"includeInactive"}).reads(),
+        bind_command<&save_staff>("save_staff", kAdmin, {"id", "input"}).writing({"staff", "posContext", "targets"}),
+    };
 }
 
 }  // namespace tdm::commands::parties_commands

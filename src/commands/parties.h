@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
@@ -26,5 +27,8 @@ Result<std::vector<repo::StaffMember>> list_staff(AppState& state, bool includeI
 // Answers the whole staff list after the change, inactive members included.
 Result<std::vector<repo::StaffMember>> save_staff(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                                   repo::StaffData input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::parties_commands

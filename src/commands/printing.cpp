@@ -1,6 +1,7 @@
 // Printing commands: print_window, product_labels, invoice_settings, save_invoice_settings.
 #include "commands/printing.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "services/print_hook.h"
 
@@ -34,6 +35,21 @@ Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Calle
         TRY(catalog::save_invoice_settings(w.db, settings, w.at, admin.id));
         return repo::load_invoice_settings(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&print_window>("print_window", kPublic,
+                                    "Opens the system print dialog for the main window. The page shows only the print "
+                                    "layout\nunder `@media print`.")
+            .reads(),
+        bind_command<&product_labels>("product_labels", kSession, {"variantIds", "copies"}).reads(),
+        bind_command<&invoice_settings>("invoice_settings", kSession).reads(),
+        bind_command<&save_invoice_settings>("save_invoice_settings", kAdmin, {"input"})
+            .writing({"invoiceSettings", "posContext"}),
+    };
 }
 
 }  // namespace tdm::commands::printing_commands

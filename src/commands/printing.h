@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
@@ -28,5 +29,8 @@ Result<std::vector<labels::Label>> product_labels(AppState& state, std::vector<s
 
 Result<repo::InvoiceSettings> invoice_settings(AppState& state);
 Result<repo::InvoiceSettings> save_invoice_settings(AppState& state, const Caller& caller, repo::InvoiceSettings input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::printing_commands

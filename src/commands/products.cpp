@@ -1,6 +1,8 @@
 // Products: search_products, get_product, product_lookups, save_product, delete_product.
 #include "commands/products.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/image.h"
 #include "core/page.h"
@@ -62,6 +64,20 @@ Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::in
         TRY(catalog::delete_product(w.db, id, w.at, caller.user.id, why));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&search_products>("search_products", kSession, {"filter"}).reads(),
+        bind_command<&get_product>("get_product", kSession, {"id"}).reads(),
+        bind_command<&product_lookups>("product_lookups", kSession).reads(),
+        bind_command<&save_product>("save_product", needs(access::Permission::canAddInventory), {"id", "input"})
+            .writing(stale::product()),
+        bind_command<&delete_product>("delete_product", needs(access::Permission::canAddInventory), {"id", "reason"})
+            .writing(stale::product()),
+    };
 }
 
 }  // namespace tdm::commands::products_commands

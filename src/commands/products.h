@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/image.h"
 #include "core/page.h"
@@ -49,5 +50,8 @@ Result<ProductLookups> product_lookups(AppState& state);
 Result<repo::ProductDetail> save_product(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                          ProductInput input);
 Result<wire::Unit> delete_product(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::products_commands

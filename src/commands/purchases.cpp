@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/business_day.h"
@@ -112,6 +114,40 @@ Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Calle
         const std::string day = TRY(business_date(w.db, w.now));
         return purchasing::book_supplier_return(w.db, input, {why, caller.user.id, w.at, day});
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&stock_in>("stock_in", needs(access::Permission::canAddInventory), {"input", "pay"})
+            .writing(stale::purchase()),
+        bind_command<&save_purchase_order>("save_purchase_order", needs(access::Permission::canAddInventory),
+                                           {"id", "input", "ordered"})
+            .writing(stale::purchase()),
+        bind_command<&receive_purchase_order>("receive_purchase_order", needs(access::Permission::canAddInventory),
+                                              {"id", "input"})
+            .writing(stale::purchase()),
+        bind_command<&cancel_purchase_order>("cancel_purchase_order", needs(access::Permission::canAddInventory),
+                                             {"id", "reason"})
+            .writing(stale::purchase()),
+        bind_command<&delete_purchase>("delete_purchase", needs(access::Permission::canAddInventory), {"id", "reason"})
+            .writing(stale::purchase()),
+        bind_command<&get_purchase_order>("get_purchase_order", needs(access::Permission::canAddInventory), {"id"})
+            .reads(),
+        bind_command<&list_purchase_orders>("list_purchase_orders", needs(access::Permission::canAddInventory),
+                                            {"filter"})
+            .reads(),
+        bind_command<&pay_supplier>("pay_supplier", needs(access::Permission::canAddInventory), {"input"})
+            .writing(stale::supplier_payment()),
+        bind_command<&delete_supplier_payment>("delete_supplier_payment", needs(access::Permission::canAddInventory),
+                                               {"id", "reason"})
+            .writing(stale::supplier_payment()),
+        bind_command<&supplier_ledger>("supplier_ledger", needs(access::Permission::canAddInventory), {"supplierId"})
+            .reads(),
+        bind_command<&return_to_supplier>("return_to_supplier", needs(access::Permission::canAddInventory), {"input"})
+            .writing(stale::purchase()),
+    };
 }
 
 }  // namespace tdm::commands::purchases_commands

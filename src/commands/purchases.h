@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/page.h"
 #include "core/record.h"
@@ -65,5 +66,8 @@ Result<ledger::SupplierLedger> delete_supplier_payment(AppState& state, const Ca
 
 Result<repo::SupplierReturnView> return_to_supplier(AppState& state, const Caller& caller,
                                                     purchasing::SupplierReturnInput input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::purchases_commands

@@ -1,6 +1,7 @@
 // Regional settings commands: regional_settings, save_regional_settings.
 #include "commands/region.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "services/industries/regional_settings.h"
 
@@ -20,6 +21,16 @@ Result<repo::RegionalSettings> save_regional_settings(AppState& state, const Cal
         TRY(industries::save_regional_settings(w.db, settings, caller.user.id, w.at));
         return repo::load_regional_settings(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&regional_settings>("regional_settings", kPublic).reads(),
+        bind_command<&save_regional_settings>("save_regional_settings", kAdmin, {"input"})
+            .writing({"regionalSettings", "appStatus"}),
+    };
 }
 
 }  // namespace tdm::commands::region_commands

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "commands/command.h"
 #include "db/repo/settings.h"
 #include "export/csv.h"
 #include "export/xlsx.h"
@@ -109,6 +110,23 @@ Result<std::int64_t> export_report(AppState& state, const Caller& caller, Report
         return exports::write_report_csv(path, built.report, labels, built.date_format);
     }
     return exports::write_report_xlsx(path, built.report, labels, built.date_format);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_reports>("list_reports", needs(access::Permission::canSeeReports)).reads(),
+        bind_command<&run_report>("run_report", needs(access::Permission::canSeeReports), {"id", "filter", "firstRows"})
+            .reads(),
+        bind_command<&report_rows>("report_rows", needs(access::Permission::canSeeReports),
+                                   {"id", "filter", "from", "count"})
+            .reads(),
+        bind_command<&report_summary>("report_summary", needs(access::Permission::canSeeReports), {"filter"}).reads(),
+        bind_command<&export_report>("export_report", needs(access::Permission::canSeeReports),
+                                     {"id", "filter", "format", "labels", "path"})
+            .reads(),
+    };
 }
 
 }  // namespace tdm::commands::reports_commands

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/report_table.h"
 #include "core/result.h"
@@ -61,5 +62,8 @@ Result<reports::Summary> report_summary(AppState& state, const Caller& caller, r
 Result<std::int64_t> export_report(AppState& state, const Caller& caller, report_table::ReportId id,
                                    repo::ReportFilter filter, report_table::ExportFormat format,
                                    report_table::ExportLabels labels, std::string path);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::reports_commands

@@ -1,6 +1,7 @@
 // Retail extras: retail_settings, save_retail_settings, list_coupons, save_coupon, delete_coupon.
 #include "commands/retail.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/invoice/coupon_book.h"
@@ -46,6 +47,19 @@ Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int
         TRY(invoice::delete_coupon(w.db, id, caller.user.id, why, w.at));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_coupons>("list_coupons", kSession, {"q", "includeInactive"}).reads(),
+        bind_command<&save_coupon>("save_coupon", kAdmin, {"id", "data"}).writing({"coupons"}),
+        bind_command<&delete_coupon>("delete_coupon", kAdmin, {"id", "reason"}).writing({"coupons"}),
+        bind_command<&retail_settings>("retail_settings", kSession).reads(),
+        bind_command<&save_retail_settings>("save_retail_settings", kAdmin, {"settings"})
+            .writing({"retailSettings", "posContext"}),
+    };
 }
 
 }  // namespace tdm::commands::retail_commands

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
@@ -25,5 +26,8 @@ Result<std::vector<repo::CouponView>> list_coupons(AppState& state, std::string 
 Result<repo::CouponView> save_coupon(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                      repo::CouponData data);
 Result<wire::Unit> delete_coupon(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::retail_commands

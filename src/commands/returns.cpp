@@ -1,6 +1,8 @@
 // Credit notes: create_return, list_returns.
 #include "commands/returns.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 
@@ -22,6 +24,16 @@ Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t
     views.reserve(ids.size());
     for (std::int64_t id : ids) views.push_back(TRY(repo::load_return_view(*conn, id)));
     return views;
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&create_return>("create_return", needs(access::Permission::canEditInvoice), {"input"})
+            .writing(stale::sale()),
+        bind_command<&list_returns>("list_returns", kSession, {"invoiceId"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::returns_commands

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/invoice/returns.h"
@@ -16,5 +17,8 @@ namespace tdm::commands::returns_commands {
 Result<repo::ReturnView> create_return(AppState& state, const Caller& caller, invoice::ReturnInput input);
 // The live credit notes of an invoice, oldest first; an unknown invoice gives an empty list.
 Result<std::vector<repo::ReturnView>> list_returns(AppState& state, std::int64_t invoiceId);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::returns_commands

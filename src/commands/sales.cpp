@@ -1,6 +1,8 @@
 // Sale counter commands: preview_invoice, save_invoice.
 #include "commands/sales.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/phone.h"
 #include "services/invoice/create.h"
@@ -47,6 +49,15 @@ Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, in
                                                 std::move(created.writtenItems));
     }));
     return std::move(saved).finish();
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&preview_invoice>("preview_invoice", kSession, {"draft", "editingId"}).reads(),
+        bind_command<&save_invoice>("save_invoice", kSession, {"draft"}).writing(stale::sale()),
+    };
 }
 
 }  // namespace tdm::commands::sales_commands

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -47,5 +48,8 @@ Result<InvoicePreview> preview_invoice(AppState& state, const Caller& caller, in
                                        std::optional<std::int64_t> editingId);
 // Stores a new sale and answers it as loaded after the commit.
 Result<repo::InvoiceView> save_invoice(AppState& state, const Caller& caller, invoice::InvoiceDraft draft);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::sales_commands

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/command.h"
 #include "core/page.h"
 #include "core/text_checks.h"
 #include "db/repo/invoice/sales_records_drafts.h"
@@ -102,6 +103,20 @@ Result<VerifyResult> verify_invoice_code(AppState& state, std::string code) {
     result.totalPaisa = receipt->totalPaisa;
     result.matchesRecords = receipt->matchesRecords;
     return result;
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&pos_context>("pos_context", kSession).reads(),
+        bind_command<&visit_summary>("visit_summary", kSession, {"customerId", "vehicleId"}).reads(),
+        bind_command<&get_invoice>("get_invoice", kSession, {"id"}).reads(),
+        bind_command<&list_invoices>("list_invoices", kSession, {"filter"}).reads(),
+        bind_command<&repeat_last>("repeat_last", kSession, {"vehicleId", "customerId"}).reads(),
+        bind_command<&invoice_draft>("invoice_draft", needs(access::Permission::canEditInvoice), {"id"}).reads(),
+        bind_command<&verify_invoice_code>("verify_invoice_code", kSession, {"code"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::sales_records_commands

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/invoice_draft.h"
 #include "core/page.h"
@@ -83,5 +84,8 @@ Result<repo::InvoiceView> get_invoice(AppState& state, const Caller& caller, std
 Result<Page<repo::InvoiceRow>> list_invoices(AppState& state, const Caller& caller, repo::InvoiceFilter filter);
 // A text that cannot be read as a receipt code is simply not genuine.
 Result<VerifyResult> verify_invoice_code(AppState& state, std::string code);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::sales_records_commands

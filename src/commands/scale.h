@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -26,5 +28,8 @@ TDM_RECORD(ScaleHit, row, qtyMilli)
 // ordinary barcode); "errors.scaleItem" when it is one but names no active product by code or
 // barcode, or sells no quantity.
 Result<std::optional<ScaleHit>> resolve_scale(AppState& state, const Caller& caller, std::string code);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::scale_commands

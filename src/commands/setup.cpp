@@ -2,6 +2,7 @@
 // apply_industry_change.
 #include "commands/setup.h"
 
+#include "commands/command.h"
 #include "commands/printing.h"
 #include "commands/write.h"
 #include "services/access/secrets.h"
@@ -104,6 +105,18 @@ Result<industries::BusinessProfileView> apply_industry_change(AppState& state, c
         TRY(industries::change_industry(w.db, *profile, chosen, input.addDefaults, admin.id, w.now, w.at));
         return industries::build_business_profile_view(w.db);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&industry_catalog>("industry_catalog", kPublic).reads(),
+        bind_command<&complete_setup>("complete_setup", kPublic, {"input"}).writing({}),
+        bind_command<&preview_industry_change>("preview_industry_change", kAdmin, {"industry"}).reads(),
+        bind_command<&apply_industry_change>("apply_industry_change", kAdmin, {"input"})
+            .writing({"businessProfile", "appStatus", "posContext", "reports", "productLookups", "units"}),
+    };
 }
 
 }  // namespace tdm::commands::setup_commands

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/session.h"
@@ -90,5 +91,8 @@ Result<SetupResult> complete_setup(AppState& state, SetupInput input);
 Result<IndustryChangePreview> preview_industry_change(AppState& state, const Caller& caller, std::string industry);
 Result<industries::BusinessProfileView> apply_industry_change(AppState& state, const Caller& caller,
                                                               IndustryChangeInput input);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::setup_commands

@@ -1,5 +1,7 @@
 #include "commands/stock.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/money.h"
 #include "core/text_checks.h"
@@ -85,6 +87,26 @@ Result<std::int64_t> export_reorder(AppState& state, std::optional<std::int64_t>
         rows = TRY(stock::reorder_rows(*conn, supplierId));
     }
     return exports::write_csv_file(path, stock::reorder_csv_header(), stock::reorder_csv_records(rows));
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&stock_list>("stock_list", kSession, {"filter"}).reads(),
+        bind_command<&adjust_stock>("adjust_stock", needs(access::Permission::canAddInventory), {"input"})
+            .writing(stale::stock()),
+        bind_command<&open_pack>("open_pack", needs(access::Permission::canAddInventory), {"input"})
+            .writing(stale::stock()),
+        bind_command<&stock_log>("stock_log", kSession, {"variantId", "warehouseId", "limit", "offset"}).reads(),
+        bind_command<&list_batches>("list_batches", kSession, {"filter"}).reads(),
+        bind_command<&serial_lookup>("serial_lookup", kSession, {"q"}).reads(),
+        bind_command<&variant_lots>("variant_lots", kSession, {"variantId", "warehouseId"}).reads(),
+        bind_command<&reorder_list>("reorder_list", needs(access::Permission::canAddInventory), {"supplierId"}).reads(),
+        bind_command<&export_reorder>("export_reorder", needs(access::Permission::canAddInventory),
+                                      {"supplierId", "path"})
+            .reads(),
+    };
 }
 
 }  // namespace tdm::commands::stock_commands

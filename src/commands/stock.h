@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/page.h"
 #include "core/record.h"
@@ -47,5 +48,8 @@ Result<std::vector<repo::ReorderRow>> reorder_list(AppState& state, std::optiona
 // Writes the reorder list to `path` as CSV after letting go of the database; answers the number of
 // rows written. "errors.exportFailed" when the file cannot be written.
 Result<std::int64_t> export_reorder(AppState& state, std::optional<std::int64_t> supplierId, std::string path);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::stock_commands

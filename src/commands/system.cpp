@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "db/check/stored_values.h"
 #include "db/database_file.h"
 #include "db/migrations.h"
@@ -142,6 +144,20 @@ Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller) {
     if (!report.keptCopies.empty())
         log::warn(kTarget, "kept tables rebuilt from their rows: " + Json(report.keptCopies).dump());
     return report;
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&app_status>("app_status", kPublic).reads(),
+        bind_command<&dismiss_restore_notice>("dismiss_restore_notice", kPublic).writing({"appStatus"}),
+        // The flows of the clock, set-up and sign-in reload the status record at a step of their choosing.
+        bind_command<&confirm_clock>("confirm_clock", kPublic, {"adminUserId", "secret"}).writing({}),
+        bind_command<&about>("about", kSession).reads(),
+        // Rebuilds the kept stock figures and sales totals that no longer match their rows.
+        bind_command<&check_integrity>("check_integrity", kAdmin).writing(stale::stock()),
+    };
 }
 
 }  // namespace tdm::commands::system_commands

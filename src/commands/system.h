@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/session.h"
@@ -89,5 +90,8 @@ Result<AboutInfo> about(AppState& state);
 // Also mends the kept tables that no longer agree with their rows (services/kept_copies.h), where
 // the pages are sound, and names them in the report.
 Result<IntegrityReport> check_integrity(AppState& state, const Caller& caller);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::system_commands

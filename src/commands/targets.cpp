@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "db/repo/reports/staff_sales.h"
 #include "services/modules.h"
@@ -56,6 +57,16 @@ Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const C
     }));
     // The list is read afresh under its own lock and module check, after the save has committed.
     return sales_targets(state, year);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&sales_targets>("sales_targets", kSession, {"year"}).reads(),
+        bind_command<&save_sales_targets>("save_sales_targets", kAdmin, {"staffId", "year", "targetsPaisa"})
+            .writing({"targets", "dashboard"}),
+    };
 }
 
 }  // namespace tdm::commands::targets_commands

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/reports/sales_targets.h"
@@ -17,5 +18,8 @@ Result<std::vector<repo::TargetRow>> sales_targets(AppState& state, std::int32_t
 // Sets one staff member's twelve targets of a year (0 removes a month) and answers the year's list.
 Result<std::vector<repo::TargetRow>> save_sales_targets(AppState& state, const Caller& caller, std::int64_t staffId,
                                                         std::int32_t year, std::vector<std::int64_t> targetsPaisa);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::targets_commands

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "export/staged_file.h"
@@ -96,6 +98,27 @@ Result<Page<stock::Mismatch>> stock_check(AppState& state, std::optional<std::in
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller) {
     return run_write(state, caller, WriteGate::none,
                      [&](WriteScope& w) { return stock::recount_levels(w.db, w.at, caller.user.id); });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&stock_check>("stock_check", kAdmin, {"limit", "offset"}).reads(),
+        bind_command<&recount_stock>("recount_stock", kAdmin).writing(stale::stock()),
+        bind_command<&transfer_stock>("transfer_stock", needs(access::Permission::canAddInventory), {"input"})
+            .writing(stale::transfer()),
+        bind_command<&export_branch_transfer>("export_branch_transfer", needs(access::Permission::canAddInventory),
+                                              {"branch", "input", "path"})
+            .writing(stale::transfer()),
+        bind_command<&preview_branch_transfer>("preview_branch_transfer", needs(access::Permission::canAddInventory),
+                                               {"path"})
+            .reads(),
+        bind_command<&import_branch_transfer>("import_branch_transfer", needs(access::Permission::canAddInventory),
+                                              {"path", "warehouseId"})
+            .writing(stale::join({stale::transfer(), {"productLookups"}})),
+        bind_command<&list_transfers>("list_transfers", needs(access::Permission::canAddInventory)).reads(),
+    };
 }
 
 }  // namespace tdm::commands::transfers_commands

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/stock/transfers.h"
@@ -43,5 +44,8 @@ Result<repo::TransferRow> import_branch_transfer(AppState& state, const Caller& 
 Result<Page<stock::Mismatch>> stock_check(AppState& state, std::optional<std::int64_t> limit,
                                           std::optional<std::int64_t> offset);
 Result<std::int64_t> recount_stock(AppState& state, const Caller& caller);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::transfers_commands

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/catalog/unit_conversions.h"
@@ -94,6 +95,26 @@ Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t 
     auto conn = state.lock_db();
     // Shop-wide rows only: the product form asks before the product's own rows exist.
     return stock::convert_factor_milli(*conn, std::nullopt, fromUnitId, toUnitId);
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_units>("list_units", kSession).reads(),
+        bind_command<&list_all_units>("list_all_units", kSession).reads(),
+        bind_command<&save_unit>("save_unit", needs(access::Permission::canAddInventory), {"id", "input"})
+            .writing({"units", "productLookups", "productUnits"}),
+        bind_command<&list_unit_conversions>("list_unit_conversions", kSession).reads(),
+        bind_command<&save_unit_conversion>("save_unit_conversion", needs(access::Permission::canAddInventory),
+                                            {"id", "input"})
+            .writing({"unitConversions", "productUnits"}),
+        bind_command<&delete_unit_conversion>("delete_unit_conversion", needs(access::Permission::canAddInventory),
+                                              {"id", "reason"})
+            .writing({"unitConversions", "productUnits"}),
+        bind_command<&product_units>("product_units", kSession, {"productId"}).reads(),
+        bind_command<&convert_units>("convert_units", kSession, {"fromUnitId", "toUnitId"}).reads(),
+    };
 }
 
 }  // namespace tdm::commands::units_commands

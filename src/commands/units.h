@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -38,5 +39,8 @@ Result<std::vector<repo::ConversionRow>> delete_unit_conversion(AppState& state,
                                                                 std::string reason);
 Result<std::vector<stock::UnitChoice>> product_units(AppState& state, std::int64_t productId);
 Result<std::optional<std::int64_t>> convert_units(AppState& state, std::int64_t fromUnitId, std::int64_t toUnitId);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::units_commands

@@ -4,6 +4,7 @@
 // gate: they work while the clock awaits an admin's confirmation.
 #include "commands/users.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/access/secrets.h"
@@ -64,6 +65,18 @@ Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std:
         TRY(access::reset_account_secret(w.db, admin.id, userId, authKind, hash, w.at));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&list_users>("list_users", kAdmin).reads(),
+        bind_command<&create_user>("create_user", kAdmin, {"input"}).writing({"users", "staff", "appStatus"}),
+        bind_command<&update_user>("update_user", kAdmin, {"input"}).writing({"users", "staff", "appStatus"}),
+        bind_command<&reset_user_secret>("reset_user_secret", kAdmin, {"userId", "authKind", "newSecret"})
+            .writing({"users"}),
+    };
 }
 
 }  // namespace tdm::commands::users_commands

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/record.h"
 #include "core/result.h"
@@ -49,5 +50,8 @@ Result<std::vector<UserAdminRow>> create_user(AppState& state, const Caller& cal
 Result<std::vector<UserAdminRow>> update_user(AppState& state, const Caller& caller, UserUpdateInput input);
 Result<wire::Unit> reset_user_secret(AppState& state, const Caller& caller, std::int64_t userId, AuthKind authKind,
                                      std::string newSecret);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::users_commands

@@ -1,6 +1,8 @@
 // find_vehicle, save_vehicle, delete_vehicle.
 #include "commands/vehicles.h"
 
+#include "commands/command.h"
+#include "commands/stale_families.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/customers/vehicle_checks.h"
@@ -32,6 +34,18 @@ Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& calle
         // An owner that is gone fails the command, and the deletion with it.
         return repo::load_customer_detail(w.db, stored.data.customerId);
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&find_vehicle>("find_vehicle", kSession, {"regNo"}).reads(),
+        bind_command<&save_vehicle>("save_vehicle", kSession, {"id", "input"})
+            .writing(stale::join({stale::customer(), {"jobBoard"}})),
+        bind_command<&delete_vehicle>("delete_vehicle", kManager, {"id", "reason"})
+            .writing(stale::join({stale::customer(), {"jobBoard"}})),
+    };
 }
 
 }  // namespace tdm::commands::vehicles_commands

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "db/repo/customers/customers.h"
@@ -18,5 +20,8 @@ Result<std::optional<repo::VehicleLookup>> find_vehicle(AppState& state, std::st
 Result<repo::CustomerDetail> save_vehicle(AppState& state, const Caller& caller, std::optional<std::int64_t> id,
                                           repo::VehicleData input);
 Result<repo::CustomerDetail> delete_vehicle(AppState& state, const Caller& caller, std::int64_t id, std::string reason);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::vehicles_commands

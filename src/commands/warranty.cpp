@@ -1,6 +1,7 @@
 // Warranty lookup and status: warranty_lookup, set_warranty_status.
 #include "commands/warranty.h"
 
+#include "commands/command.h"
 #include "commands/write.h"
 #include "core/text_checks.h"
 #include "services/invoice/warranties.h"
@@ -20,6 +21,16 @@ Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, st
         TRY(invoice::set_warranty_status(w.db, id, change, w.at, caller.user.id));
         return wire::Unit{};
     });
+}
+
+// The family's entries of the command table (commands/command_table.h), in the order the page's
+// bindings list them.
+std::vector<CommandEntry> bindings() {
+    return {
+        bind_command<&warranty_lookup>("warranty_lookup", kSession, {"q"}).reads(),
+        bind_command<&set_warranty_status>("set_warranty_status", kSession, {"id", "status", "note"})
+            .writing({"warranties"}),
+    };
 }
 
 }  // namespace tdm::commands::warranty_commands

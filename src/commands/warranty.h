@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command.h"
 #include "commands/guard.h"
 #include "core/result.h"
 #include "core/wire.h"
@@ -21,5 +22,8 @@ Result<std::vector<repo::WarrantyRow>> warranty_lookup(AppState& state, const Ca
 // Moves a warranty to "active", "claimed" or "void" from any status and appends the note.
 Result<wire::Unit> set_warranty_status(AppState& state, const Caller& caller, std::int64_t id, std::string status,
                                        std::string note);
+
+// The family's entries of the command table.
+std::vector<CommandEntry> bindings();
 
 }  // namespace tdm::commands::warranty_commands

@@ -89,7 +89,7 @@ struct InvoiceDraft {
     std::int64_t exchangeCreditPaisa = 0;
 };
 
-// The wire functions of the records (found by argument-dependent lookup from util/wire.h).
+// The wire functions of the records (found by argument-dependent lookup from wire.h).
 std::string wire_read(const Json& j, DiscountKind& out);
 Json wire_write(const DiscountKind& v);
 std::string wire_name(const DiscountKind*);

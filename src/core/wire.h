@@ -5,7 +5,7 @@
 // records by their camelCase keys, enumerations by their snake_case names. A reader returns an
 // empty string on success or the description of the first fault.
 //
-// Records are declared with TDM_RECORD (util/record.h), enumerations with TDM_ENUM; both plug
+// Records are declared with TDM_RECORD (record.h), enumerations with TDM_ENUM; both plug
 // into the templates below through the WireTraits specialisations those macros generate.
 #pragma once
 

@@ -242,6 +242,11 @@ Result<void> Db::exec(std::string_view sql) {
     return {};
 }
 
+Result<void> Db::keep_linked(const std::filesystem::path& path) {
+    linked_ = TRY(LinkedFile::of(db_, path));
+    return {};
+}
+
 std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t Db::changes() const { return sqlite3_changes64(db_); }
 bool Db::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

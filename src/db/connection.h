@@ -174,8 +174,9 @@ public:
     }
 
     // From now on every write transaction, and every copy taken of the file, first makes sure
-    // the file is still linked where the shop keeps it (linked_file.h).
-    void keep_linked(LinkedFile file) { linked_ = std::move(file); }
+    // the file is still linked at `path`, where the shop keeps it (linked_file.h). Errors:
+    // DataFolderGone when `path` does not name the file the connection has open.
+    Result<void> keep_linked(const std::filesystem::path& path);
     // DataFolderGone when the connection was tied to a path that no longer names its file.
     Result<void> check_linked() const { return linked_ ? linked_->check() : Result<void>(); }
 

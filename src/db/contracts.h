@@ -9,9 +9,12 @@
 //   "no transaction open"                     TDM_REQUIRES_NO_TRANSACTION(db)
 //
 // A connection that is not shared behind a lock (one owner) counts as locked by its owner.
+//
+// The macros name only the connection's own questions, so this header stands below the connection
+// (db/connection.h), whose functions check their clauses with them too: a file that expands one
+// includes the connection's header for the class it takes.
 #pragma once
 
-#include "db/connection.h"
 #include "util/invariant_check.h"
 
 // The calling thread holds the lock the connection is shared behind.

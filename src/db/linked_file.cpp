@@ -1,9 +1,6 @@
 #include "db/linked_file.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
-
-#include "db/connection.h"
 
 namespace tdm::db {
 
@@ -15,13 +12,13 @@ AppError folder_gone(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<LinkedFile> LinkedFile::of(Db& db, const std::filesystem::path& path) {
+Result<LinkedFile> LinkedFile::of(sqlite3* handle, const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return folder_gone(path);
     // SQLite's own look at its open file: the path must still name it (by inode). A file system
     // of a test's own may not answer; the stat above is then all there is.
     int moved = 0;
-    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
         return folder_gone(path);
     }
     return LinkedFile(path, info.st_dev, info.st_ino);

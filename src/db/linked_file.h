@@ -4,6 +4,7 @@
 // writes and gives no more copies.
 #pragma once
 
+#include <sqlite3.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -13,13 +14,11 @@
 
 namespace tdm::db {
 
-class Db;
-
 class LinkedFile {
 public:
-    // The file `path` names now, which must be the one `db` has open (its main database).
-    // Errors: DataFolderGone when the path names no file or another one.
-    static Result<LinkedFile> of(Db& db, const std::filesystem::path& path);
+    // The file `path` names now, which must be the one the connection `handle` has open (its main
+    // database). Errors: DataFolderGone when the path names no file or another one.
+    static Result<LinkedFile> of(sqlite3* handle, const std::filesystem::path& path);
 
     // One stat of the path: DataFolderGone, naming the folder, when it no longer names the file
     // (moved or removed with its folder, or replaced by another file).

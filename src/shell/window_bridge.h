@@ -8,7 +8,7 @@
 //  1. Commands run in the order the page sent them, and answers reach the page in that order.
 //  2. Every call's `answer` runs exactly once, on the main thread; after close() it runs at once
 //     with a refusal.
-//  3. A command's memory release (memory_release.h), if any, follows its answer on the worker,
+//  3. A command's memory release (services/memory_release.h), if any, follows its answer on the worker,
 //     beside the answer's handing over.
 // REQUIRES: call(), close() and the answers run on the thread that turns the default GLib main
 // context (the GTK main thread).

@@ -122,7 +122,7 @@ Result<std::unique_ptr<db::Db>> open_shop_database(const fs::path& path) {
     if (db::is_read_only(*db)) {
         return AppError(ErrorKind::DiskReadOnly, "database file cannot be written: " + path.string());
     }
-    db->keep_linked(TRY(db::LinkedFile::of(*db, path)));
+    TRY(db->keep_linked(path));
     // Only a file that opened for writing is tightened: a refused start leaves even the modes as
     // they were.
     for (const auto& file : database_files(path)) keep_private(file);
@@ -245,12 +245,10 @@ void catch_up_beside(const fs::path& data_dir, Instant now, const std::function<
         return;
     }
     db::Db& conn = **opened;
-    auto linked = db::LinkedFile::of(conn, path);
-    if (!linked) {
+    if (auto linked = conn.keep_linked(path); !linked) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + linked.error().display());
         return;
     }
-    conn.keep_linked(std::move(*linked));
     if (auto configured = db::configure_shop_connection(conn); !configured) {
         log::warn(kTarget, "recurring expenses / due list not caught up: " + configured.error().display());
         return;

@@ -37,15 +37,15 @@ void log_fatal_start(const AppError& error);
 // Where a start takes the scheduled backup that has fallen due: before the state is handed back,
 // checked and named there with every copy an earlier run left unchecked (where no background
 // thread runs: tdm-script and the tests), or left to the periodic-backup thread's first step
-// (background.h), which also checks the copies left, so that the first answer waits for no copy.
+// (services/background.h), which also checks the copies left, so that the first answer waits for no copy.
 enum class StartBackup { before_answering, on_background_thread };
 
-// Where a start runs the catch-up of a set-up shop (catch_up.h): before the state is handed back,
+// Where a start runs the catch-up of a set-up shop (services/catch_up.h): before the state is handed back,
 // or beside the first answer (StartupCatchUp), so that the first answer waits for no read of the
 // shop's history.
 enum class StartCatchUp { before_answering, beside_first_answer };
 
-// init_app_state (app_state.h), which takes the backup and runs the catch-up before answering,
+// init_app_state (services/app_state.h), which takes the backup and runs the catch-up before answering,
 // with the choices made.
 Result<std::unique_ptr<AppState>> init_app_state(const std::filesystem::path& data_dir, const std::string& app_version,
                                                  Clock& clock, StartBackup start_backup,

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,71 @@ TEST(Layering, every_source_file_has_a_layer_and_includes_only_downwards) {
     }
     EXPECT_GT(files, 100u);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// A header and its source are one component; no component reaches itself again through the
+// components it includes, so each can be read, built and tested above the ones it stands on.
+// Answers each include that closes a loop, as "includer -> included".
+std::vector<std::string> include_loops(const std::map<std::string, std::set<std::string>>& includes) {
+    std::vector<std::string> loops;
+    for (const auto& [from, targets] : includes) {
+        for (const auto& to : targets) {
+            // Whether `to` reaches back to `from`.
+            std::set<std::string> seen{to};
+            std::vector<std::string> open{to};
+            bool back = false;
+            while (!open.empty() && !back) {
+                auto at = includes.find(open.back());
+                open.pop_back();
+                if (at == includes.end()) continue;
+                for (const auto& next : at->second) {
+                    if (next == from) back = true;
+                    if (seen.insert(next).second) open.push_back(next);
+                }
+            }
+            if (back) loops.push_back(from + " -> " + to);
+        }
+    }
+    return loops;
+}
+
+TEST(Layering, no_component_includes_its_way_back_to_itself) {
+    const fs::path src = TDM_SOURCE_DIR;
+    const auto component = [](std::string path) { return path.substr(0, path.rfind('.')); };
+    std::map<std::string, std::set<std::string>> includes;
+    for (const auto& item : fs::recursive_directory_iterator(src)) {
+        auto ext = item.path().extension();
+        if (!item.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        const std::string own = component(fs::relative(item.path(), src).generic_string());
+        std::ifstream in(item.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            auto included = included_header(line);
+            if (!included || !layer_of(included->path)) continue;
+            const std::string theirs = component(included->path);
+            if (theirs != own) includes[own].insert(theirs);
+        }
+    }
+    EXPECT_GT(includes.size(), 100u);
+    // Pairs that still include each other, each to be cut: a new loop fails, and so does a listed
+    // one once it is cut, so that the list shrinks with it.
+    const std::vector<std::string> still_open = {
+        "db/repo/stock/stock -> db/repo/stock/stock_list_tables",
+        "db/repo/stock/stock_list_tables -> db/repo/stock/stock",
+        "db/search/products_row_cache -> db/search/products_search",
+        "db/search/products_search -> db/search/products_row_cache",
+        "services/backup/inspect -> services/backup/remembered_checks",
+        "services/backup/remembered_checks -> services/backup/inspect",
+        "services/industries/documents -> services/industries/industries",
+        "services/industries/industries -> services/industries/documents",
+    };
+    EXPECT_EQ(include_loops(includes), still_open);
+}
+
+TEST(Layering, the_loop_check_finds_a_loop_through_several_components) {
+    EXPECT_EQ(include_loops({{"db/a", {"db/b"}}, {"db/b", {"db/c"}}, {"db/c", {"db/a"}}, {"db/d", {"db/a"}}}),
+              (std::vector<std::string>{"db/a -> db/b", "db/b -> db/c", "db/c -> db/a"}));
+    EXPECT_TRUE(include_loops({{"db/a", {"db/b", "util/x"}}, {"db/b", {"util/x"}}}).empty());
 }
 
 TEST(Layering, the_include_check_reads_both_forms) {

@@ -1,4 +1,4 @@
-import { forwardRef, useState, type InputHTMLAttributes } from 'react';
+import { useState, type InputHTMLAttributes, type Ref } from 'react';
 
 import { moneyInputText, parseMoney } from '../i18n/format';
 import { classNames } from './classNames';
@@ -22,10 +22,15 @@ function readsAs(text: string, value: number | null): boolean {
  * non-negative amount; an unreadable or negative text is marked invalid and leaves the caller's
  * last amount in place.
  */
-export const AmountInput = forwardRef<HTMLInputElement, AmountInputProps>(function AmountInput(
-  { value, onChange, optional = false, onValid, className, ...rest },
+export function AmountInput({
   ref,
-) {
+  value,
+  onChange,
+  optional = false,
+  onValid,
+  className,
+  ...rest
+}: AmountInputProps & { ref?: Ref<HTMLInputElement> }) {
   const [text, setText] = useState(() => moneyInputText(value));
   const [invalid, setInvalid] = useState(false);
   const [shownValue, setShownValue] = useState(value);
@@ -61,5 +66,4 @@ export const AmountInput = forwardRef<HTMLInputElement, AmountInputProps>(functi
       {...rest}
     />
   );
-});
-AmountInput.displayName = 'AmountInput';
+}

@@ -1,5 +1,5 @@
 import { cva, type VariantProps } from 'class-variance-authority';
-import { forwardRef, useState, type ButtonHTMLAttributes, type MouseEvent } from 'react';
+import { useState, type ButtonHTMLAttributes, type MouseEvent, type Ref } from 'react';
 
 import { classNames } from './classNames';
 
@@ -36,10 +36,18 @@ export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & VariantProps
  * keeps the focus instead: until it is enabled again it is only marked disabled, and ignores
  * presses.
  */
-export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
-  { variant, size, type = 'button', className, disabled = false, onClick, onFocus, onBlur, ...rest },
+export function Button({
   ref,
-) {
+  variant,
+  size,
+  type = 'button',
+  className,
+  disabled = false,
+  onClick,
+  onFocus,
+  onBlur,
+  ...rest
+}: ButtonProps & { ref?: Ref<HTMLButtonElement> }) {
   const [focused, setFocused] = useState(false);
   const [wasDisabled, setWasDisabled] = useState(disabled);
   const [keepsFocus, setKeepsFocus] = useState(false);
@@ -74,5 +82,4 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
       {...rest}
     />
   );
-});
-Button.displayName = 'Button';
+}

@@ -1,5 +1,5 @@
 import { CalendarDays } from 'lucide-react';
-import { forwardRef, useCallback, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { formatDate } from '../i18n/dates';
@@ -42,10 +42,19 @@ type Fault = 'date' | 'range' | null;
  * the box is left; the text stays as typed and the caller's date as it was. A date set from outside while a date is being typed (a list's first answer landing)
  * leaves the typing alone; in a box with the focus it comes selected, so typing goes over it.
  */
-export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
-  { id, value, onChange, min, max, disabled, required, className, 'aria-label': ariaLabel, 'data-testid': testId },
+export function DateField({
   ref,
-) {
+  id,
+  value,
+  onChange,
+  min,
+  max,
+  disabled,
+  required,
+  className,
+  'aria-label': ariaLabel,
+  'data-testid': testId,
+}: DateFieldProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const { dateFormat, timezone } = currentRegional();
   const fieldLine = useFieldDescription();
@@ -208,5 +217,4 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
       )}
     </div>
   );
-});
-DateField.displayName = 'DateField';
+}

@@ -1,6 +1,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
-import { forwardRef, useContext, type ComponentPropsWithoutRef, type ElementRef } from 'react';
+import { useContext, type ComponentPropsWithoutRef, type ComponentRef, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
@@ -14,10 +14,13 @@ export type DialogContentProps = ComponentPropsWithoutRef<typeof DialogPrimitive
  * On closing, the focus goes back to the control that opened the dialog (or, where that is gone,
  * to the screen's first field), unless `onCloseAutoFocus` prevents that and puts it somewhere itself.
  */
-export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Content>, DialogContentProps>(function DialogContent(
-  { className, children, onCloseAutoFocus, ...rest },
+export function DialogContent({
   ref,
-) {
+  className,
+  children,
+  onCloseAutoFocus,
+  ...rest
+}: DialogContentProps & { ref?: Ref<ComponentRef<typeof DialogPrimitive.Content>> }) {
   const { t } = useTranslation();
   const opener = useContext(DialogOpenerContext);
 
@@ -48,5 +51,4 @@ export const DialogContent = forwardRef<ElementRef<typeof DialogPrimitive.Conten
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>
   );
-});
-DialogContent.displayName = 'DialogContent';
+}

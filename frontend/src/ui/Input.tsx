@@ -1,4 +1,4 @@
-import { forwardRef, type InputHTMLAttributes } from 'react';
+import { type InputHTMLAttributes, type Ref } from 'react';
 
 import { classNames } from './classNames';
 import { useFieldDescription } from './fieldDescription';
@@ -6,7 +6,7 @@ import { useFieldDescription } from './fieldDescription';
 export type InputProps = InputHTMLAttributes<HTMLInputElement>;
 
 /** A text box; `aria-invalid="true"` gives it the destructive border. Inside a `Field`, its line describes it. */
-export const Input = forwardRef<HTMLInputElement, InputProps>(function Input({ type = 'text', className, ...rest }, ref) {
+export function Input({ ref, type = 'text', className, ...rest }: InputProps & { ref?: Ref<HTMLInputElement> }) {
   const describedBy = useFieldDescription();
   return (
     <input
@@ -20,5 +20,4 @@ export const Input = forwardRef<HTMLInputElement, InputProps>(function Input({ t
       {...rest}
     />
   );
-});
-Input.displayName = 'Input';
+}

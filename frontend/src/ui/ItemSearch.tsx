@@ -1,6 +1,6 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { ScanBarcode } from 'lucide-react';
-import { forwardRef, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { api } from '../bridge/api';
@@ -35,7 +35,7 @@ function filterFor(q: string, limit: number, fits: Fits | null): ProductFilter {
  * ("3*code"). Looked-up codes are added one after another in the order they were entered, so
  * fast scans never swap places.
  */
-export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function ItemSearch({ onAdd, placeholder, autoFocus, fits = null }, ref) {
+export function ItemSearch({ ref, onAdd, placeholder, autoFocus, fits = null }: ItemSearchProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const [text, setText] = useState('');
   const [highlight, setHighlight] = useState(0);
@@ -43,7 +43,9 @@ export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function
   const queue = useRef<Promise<void>>(Promise.resolve());
   // Lookups answer after later renders: they must reach the screen's current handler.
   const latestOnAdd = useRef(onAdd);
-  latestOnAdd.current = onAdd;
+  useEffect(() => {
+    latestOnAdd.current = onAdd;
+  });
 
   const typed = parseQtyCode(text);
   const debouncedCode = useDebounced(typed.code, 150);
@@ -157,5 +159,4 @@ export const ItemSearch = forwardRef<HTMLInputElement, ItemSearchProps>(function
       )}
     </div>
   );
-});
-ItemSearch.displayName = 'ItemSearch';
+}

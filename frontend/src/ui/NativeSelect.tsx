@@ -1,4 +1,4 @@
-import { forwardRef, type SelectHTMLAttributes } from 'react';
+import { type SelectHTMLAttributes, type Ref } from 'react';
 
 import { classNames } from './classNames';
 import { useFieldDescription } from './fieldDescription';
@@ -6,7 +6,7 @@ import { useFieldDescription } from './fieldDescription';
 export type NativeSelectProps = SelectHTMLAttributes<HTMLSelectElement>;
 
 /** The platform's select box, its options given as children. Inside a `Field`, its line describes it. */
-export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(function NativeSelect({ className, ...rest }, ref) {
+export function NativeSelect({ ref, className, ...rest }: NativeSelectProps & { ref?: Ref<HTMLSelectElement> }) {
   const describedBy = useFieldDescription();
   return (
     <select
@@ -19,5 +19,4 @@ export const NativeSelect = forwardRef<HTMLSelectElement, NativeSelectProps>(fun
       {...rest}
     />
   );
-});
-NativeSelect.displayName = 'NativeSelect';
+}

@@ -1,5 +1,5 @@
 import { Search, X } from 'lucide-react';
-import { forwardRef, useEffect, useRef, type KeyboardEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { classNames } from './classNames';
@@ -22,10 +22,7 @@ function isTypingIn(target: EventTarget | null): boolean {
  * dialog is open), and that Escape clears without letting the screen's own Escape handling run.
  * Its clear button empties it and puts the focus back in it, ready for the next search.
  */
-export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(function SearchInput(
-  { value, onChange, placeholder, className, autoFocus },
-  ref,
-) {
+export function SearchInput({ ref, value, onChange, placeholder, className, autoFocus }: SearchInputProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const inner = useRef<HTMLInputElement | null>(null);
 
@@ -81,5 +78,4 @@ export const SearchInput = forwardRef<HTMLInputElement, SearchInputProps>(functi
       )}
     </div>
   );
-});
-SearchInput.displayName = 'SearchInput';
+}

@@ -1,14 +1,18 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import '../i18n/i18n';
+import { watchQueuedSteps } from '../testing/queuedSteps';
 import { Dialog } from './Dialog';
 import { DialogContent } from './DialogContent';
 import { DialogTitle } from './DialogTitle';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 function OneDialog({ title, onClose, then }: { title: string; onClose: () => void; then?: () => void }) {
   return (
@@ -91,10 +95,11 @@ describe('the focus after a dialog closes', () => {
     button.focus();
     fireEvent.click(button);
     await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('First box')));
+    const steps = watchQueuedSteps();
     fireEvent.click(screen.getByRole('button', { name: 'Go on' }));
     await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Second box')));
     // The first dialog's closing has had its turn and left the focus where it is.
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await steps.allRun();
     expect(document.activeElement).toBe(screen.getByLabelText('Second box'));
     closeWithEscape('Second');
     await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Search')));

@@ -1,6 +1,6 @@
 // The one write an industry profile makes to the reminder rules: switching a rule on or off and
 // setting the intervals the profile gives, keeping the stored interval where it gives none. The
-// rules themselves (one row per kind) are read and edited through ledger/reminders.h.
+// rules themselves (one row per kind) are read and edited through ledger/reminder_rules.h.
 // REQUIRES: connection locked, inside the caller's write transaction.
 #pragma once
 

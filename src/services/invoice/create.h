@@ -8,7 +8,9 @@
 // reverses the old effects and then runs the save steps under the invoice's own id (corrections.h).
 //
 // Order in a saving command: check_draft_text (draft_text.h) before the lock; then "BEGIN
-// IMMEDIATE", the write gate, create_invoice, "COMMIT"; then the view is loaded (view.h).
+// IMMEDIATE", the write gate, create_invoice and, for the answer, the saved view loaded in the same
+// transaction from the lines it wrote (view.h), "COMMIT"; then the view's QR picture is taken as
+// drawn meanwhile.
 #pragma once
 
 #include <cstdint>

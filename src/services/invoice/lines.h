@@ -100,7 +100,7 @@ struct SaleLine {
 };
 
 // The first failed check ends with its key (validation) or the module-off error; see the order in
-// invoice_lines.cpp.
+// lines.cpp.
 Result<SaleLine> resolve_sale_line(db::Db& db, LineContext& context, const DraftLine& line, std::int64_t line_no);
 
 }  // namespace tdm::invoice

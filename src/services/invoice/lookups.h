@@ -1,6 +1,6 @@
 // The read-only facts building a sale needs for its lines and its vehicle: unit prices of a
 // variant, staff, the vehicle's owner and mileage with the expected next visit, and the selling
-// warehouse. The line facts read as they are stored come from repo/invoice/sale_line_facts.h.
+// warehouse. The line facts read as they are stored come from db/repo/invoice/sale_line_facts.h.
 //
 // REQUIRES (all): connection locked (and a save's write transaction open when saving). Nothing here
 // writes. A missing row gives an empty answer where said; every other database failure is returned

@@ -1,5 +1,5 @@
 // The row writers of a saved invoice: the GST number, the invoices row, and its lines, payments
-// and staff. create_invoice (services/invoice.h) runs them for a new sale; the editing of a stored
+// and staff. create_invoice (create.h) runs them for a new sale; the editing of a stored
 // invoice calls them one by one under the invoice's own id, stored business date and warehouse,
 // with update_invoice_row in place of the insert.
 //

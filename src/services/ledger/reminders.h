@@ -7,7 +7,7 @@
 // through refresh_reminder_schedule, the start-up catch-up (in pieces when the whole shop is due:
 // SchedulePlan), the day close and the due list.
 //
-// What waits for a rebuild is kept by the database (repo/ledger/reminder_pending.h): every write to
+// What waits for a rebuild is kept by the database (db/repo/ledger/reminder_pending.h): every write to
 // what the rebuild reads marks the customer it concerns, or the whole shop. The rebuild reads no
 // clock, so with nothing marked the schedule is what a rebuild would write now, but for updated_at:
 // a refresh then writes nothing, and the due list answers without a write transaction.

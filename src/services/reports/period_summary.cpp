@@ -20,7 +20,7 @@ Result<void> add_to(std::int64_t& sum, std::int64_t value) {
     return {};
 }
 
-// The figures of the lines as stored per day (sales_line_days.h); false when the filter restricts
+// The figures of the lines as stored per day (db/repo/reports/sales_line_days.h); false when the filter restricts
 // what they keep no apart (customer, user, staff) or they are not kept exactly.
 Result<bool> add_stored_line_figures(db::Db& db, const repo::ReportFilter& filter, Summary& s) {
     if (filter.customerId || filter.userId || filter.staffId) return false;

@@ -1,5 +1,5 @@
 // Where outgoing goods come from (serial units, or batches earliest expiry first) and which batch
-// incoming goods go into. Part of the stock engine (services/stock.h): the plans are booked by the
+// incoming goods go into. Part of the stock engine (stock.h): the plans are booked by the
 // caller, one apply_stock_movement per portion, in the same write transaction.
 //
 // REQUIRES (all but clean_serials): connection locked, inside the caller's write transaction.

@@ -1,4 +1,4 @@
-import { forwardRef } from 'react';
+import type { Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { formatMoney } from '../../i18n/format';
@@ -14,7 +14,7 @@ export interface CashPartProps {
 }
 
 /** Cash received and the change to give; "Not enough" once some cash is typed that does not cover the bill. */
-export const CashPart = forwardRef<HTMLInputElement, CashPartProps>(function CashPart({ totalPaisa, tendered, onTendered }, ref) {
+export function CashPart({ ref, totalPaisa, tendered, onTendered }: CashPartProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const change = changeDue(tendered, totalPaisa);
   return (
@@ -30,5 +30,4 @@ export const CashPart = forwardRef<HTMLInputElement, CashPartProps>(function Cas
       </div>
     </div>
   );
-});
-CashPart.displayName = 'CashPart';
+}

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { CustomerDetail, InvoiceDraft, PosLayout, Vehicle, VisitSummary } from '../../bridge/bindings.gen';
 import { callsOf } from '../../testing/fakeBridge';
+import { watchQueuedSteps } from '../../testing/queuedSteps';
 import { mountCounter, nativePreview, scan, type Counter } from './counterTestKit';
 import type { CustomerPickerProps } from '../shared/CustomerPickerSlot';
 
@@ -125,9 +126,10 @@ describe('counter: after a customer is picked', () => {
     const cash = screen.getByLabelText(/Cash received/) as HTMLInputElement;
     expect(document.activeElement).toBe(cash);
     fireEvent.change(cash, { target: { value: '5000' } });
+    const steps = watchQueuedSteps();
     arrive(visitOf([vehicle(3, 'LEA-1234')]));
     await waitFor(() => expect(odometer()).toBeTruthy());
-    await new Promise((queued) => setTimeout(queued, 20));
+    await steps.allRun();
     expect(document.activeElement).toBe(cash);
     expect(cash.value).toBe('5000');
     expect(odometer().value).toBe('');

@@ -7,6 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { PosLayout } from '../../bridge/bindings.gen';
 import { callsOf } from '../../testing/fakeBridge';
+import { watchQueuedSteps } from '../../testing/queuedSteps';
 import { CustomerPicker } from './CustomerPicker';
 import { filter, lineCount, mountCounter, oil, scan, type Counter } from './counterTestKit';
 
@@ -54,11 +55,12 @@ describe('counter: the focus', () => {
     await sellFromCashBox();
     const dialog = await screen.findByRole('dialog');
     await waitFor(() => expect(dialog.contains(document.activeElement)).toBe(true));
+    const steps = watchQueuedSteps();
     close();
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await waitFor(() => expect(document.activeElement).toBe(itemBox()));
     // And stays there: nothing queued moves it on afterwards.
-    await new Promise((queued) => setTimeout(queued, 20));
+    await steps.allRun();
     expect(document.activeElement).toBe(itemBox());
   });
 
@@ -67,13 +69,14 @@ describe('counter: the focus', () => {
     await scan('A100');
     await waitFor(() => expect(lineCount()).toBe(1));
     // A busy machine: F2 and the first letters come before the clear's own step has run.
+    const steps = watchQueuedSteps();
     fireEvent.click(screen.getByRole('button', { name: 'Clear (Esc)' }));
     fireEvent.keyDown(window, { key: 'F2' });
     const search = within(screen.getByRole('dialog')).getByRole('searchbox') as HTMLInputElement;
     search.focus();
     fireEvent.change(search, { target: { value: 'Sa' } });
     search.setSelectionRange(2, 2);
-    await new Promise((queued) => setTimeout(queued, 20));
+    await steps.allRun();
     expect(document.activeElement).toBe(search);
     // Taken and given back by the dialog, the box would hold its text selected: the next letter
     // typed would replace it.

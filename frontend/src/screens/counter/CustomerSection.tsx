@@ -1,4 +1,4 @@
-import { forwardRef } from 'react';
+import type { Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -27,10 +27,17 @@ export interface CustomerSectionProps {
  * Who the bill is for: a chosen customer with their balance, vehicle and earlier visits, or a
  * walk-in with an optional name and phone. The odometer box is reachable through the ref.
  */
-export const CustomerSection = forwardRef<HTMLInputElement, CustomerSectionProps>(function CustomerSection(
-  { cart, visit, onPick, onWalkin, onCart, preview, onAddVehicle, onOdometerDone },
-  odometerRef,
-) {
+export function CustomerSection({
+  ref: odometerRef,
+  cart,
+  visit,
+  onPick,
+  onWalkin,
+  onCart,
+  preview,
+  onAddVehicle,
+  onOdometerDone,
+}: CustomerSectionProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const term = useTerm();
   const vehiclesOn = useModule('vehicles');
@@ -91,5 +98,4 @@ export const CustomerSection = forwardRef<HTMLInputElement, CustomerSectionProps
       {shown && <VisitFacts visit={shown} vehicle={shown.vehicles.find((v) => v.id === cart.vehicleId)} />}
     </section>
   );
-});
-CustomerSection.displayName = 'CustomerSection';
+}

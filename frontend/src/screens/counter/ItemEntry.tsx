@@ -1,4 +1,4 @@
-import { forwardRef, useState } from 'react';
+import { useState, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -40,10 +40,17 @@ function freeServiceLine(id: number): DraftLine {
  * How items get onto the bill: the item box (scans, searches, "3*code"), the buy-back switch,
  * labour and free services in a workshop, and the quick-sale buttons of a shop.
  */
-export const ItemEntry = forwardRef<HTMLInputElement, ItemEntryProps>(function ItemEntry(
-  { layout, onAdd, onAppend, buyback, onBuyback, vehicle, labourStaffId, freeServices },
+export function ItemEntry({
   ref,
-) {
+  layout,
+  onAdd,
+  onAppend,
+  buyback,
+  onBuyback,
+  vehicle,
+  labourStaffId,
+  freeServices,
+}: ItemEntryProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const partNumbers = useModule('part_numbers');
   const services = useModule('services');
@@ -94,5 +101,4 @@ export const ItemEntry = forwardRef<HTMLInputElement, ItemEntryProps>(function I
       {quickSale && !service && <QuickSaleButtons onAdd={(row) => onAdd(row, 1000)} />}
     </section>
   );
-});
-ItemEntry.displayName = 'ItemEntry';
+}

@@ -1,4 +1,4 @@
-import { forwardRef, useState } from 'react';
+import { useState, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { PaymentLine, PaymentTotals, PaymentType } from '../../bridge/bindings.gen';
@@ -37,10 +37,20 @@ function defaultTypeId(active: readonly PaymentType[]): number {
  * It only edits the counter's payment state; the native preview and save check the payments.
  * The reference reaches the amount box F4 focuses: cash received, else the first split amount.
  */
-export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(function PaymentPanel(
-  { totalPaisa, settled, types, split, onSplit, tendered, onTendered, creditAllowed, promissoryDate, onPromissory, today },
+export function PaymentPanel({
   ref,
-) {
+  totalPaisa,
+  settled,
+  types,
+  split,
+  onSplit,
+  tendered,
+  onTendered,
+  creditAllowed,
+  promissoryDate,
+  onPromissory,
+  today,
+}: PaymentPanelProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const active = types.filter((type) => type.isActive);
   const newRow = (amountPaisa: number): PaymentLine => ({
@@ -113,5 +123,4 @@ export const PaymentPanel = forwardRef<HTMLInputElement, PaymentPanelProps>(func
       )}
     </section>
   );
-});
-PaymentPanel.displayName = 'PaymentPanel';
+}

@@ -1,5 +1,5 @@
 import { Trash2 } from 'lucide-react';
-import { forwardRef } from 'react';
+import type { Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { PaymentLine, PaymentType } from '../../bridge/bindings.gen';
@@ -19,10 +19,7 @@ export interface SplitPaymentRowProps {
 }
 
 /** One split payment: its type, its amount (an emptied box is 0) and a card or cheque reference. */
-export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps>(function SplitPaymentRow(
-  { index, focusType, line, types, onChange, onDelete },
-  ref,
-) {
+export function SplitPaymentRow({ ref, index, focusType, line, types, onChange, onDelete }: SplitPaymentRowProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   return (
     // The reference has a line of its own under the type and the amount: beside them in the side
@@ -61,5 +58,4 @@ export const SplitPaymentRow = forwardRef<HTMLInputElement, SplitPaymentRowProps
       </Button>
     </div>
   );
-});
-SplitPaymentRow.displayName = 'SplitPaymentRow';
+}

@@ -1,4 +1,4 @@
-import { forwardRef } from 'react';
+import type { Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useModule } from '../../app/StatusContext';
@@ -47,7 +47,7 @@ const shown = (paisa: number) => paisa > 0;
  * out none of the amounts: every figure is the preview's. The reference reaches the payment box's
  * amount field for F4.
  */
-export const TotalsColumn = forwardRef<HTMLInputElement, TotalsColumnProps>(function TotalsColumn(props, ref) {
+export function TotalsColumn({ ref, ...props }: TotalsColumnProps & { ref?: Ref<HTMLInputElement> }) {
   const { cart, onCart, preview, previewLoading, settings, gstRateBp, customerBalancePaisa, exchange } = props;
   const { t } = useTranslation();
   const coupons = useModule('coupons');
@@ -167,5 +167,4 @@ export const TotalsColumn = forwardRef<HTMLInputElement, TotalsColumnProps>(func
       />
     </section>
   );
-});
-TotalsColumn.displayName = 'TotalsColumn';
+}

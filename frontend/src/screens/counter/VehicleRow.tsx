@@ -1,5 +1,5 @@
 import { Plus } from 'lucide-react';
-import { forwardRef } from 'react';
+import type { Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useTerm } from '../../app/useTerm';
@@ -27,10 +27,15 @@ export interface VehicleRowProps {
  * Which of the customer's vehicles the bill is for, with the odometer and the distance to the
  * next change. The next due distance and visit date are the native preview's.
  */
-export const VehicleRow = forwardRef<HTMLInputElement, VehicleRowProps>(function VehicleRow(
-  { cart, vehicles, preview, onCart, onAddVehicle, onOdometerDone },
-  odometerRef,
-) {
+export function VehicleRow({
+  ref: odometerRef,
+  cart,
+  vehicles,
+  preview,
+  onCart,
+  onAddVehicle,
+  onOdometerDone,
+}: VehicleRowProps & { ref?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const term = useTerm();
   const chosen = vehicles.find((v) => v.id === cart.vehicleId);
@@ -106,5 +111,4 @@ export const VehicleRow = forwardRef<HTMLInputElement, VehicleRowProps>(function
       )}
     </div>
   );
-});
-VehicleRow.displayName = 'VehicleRow';
+}

@@ -1,4 +1,4 @@
-import { forwardRef, useImperativeHandle, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardEvent } from 'react';
+import { useImperativeHandle, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardEvent, type Ref } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { classNames } from '../../ui/classNames';
@@ -23,10 +23,15 @@ export interface PinBoxesHandle {
 const boxes = [0, 1, 2, 3];
 
 /** Four masked one-digit boxes that act as one PIN field: typing moves on, Backspace moves back, paste fills all. */
-export const PinBoxes = forwardRef<PinBoxesHandle, PinBoxesProps>(function PinBoxes(
-  { value, onChange, onComplete, invalid = false, disabled = false, label },
+export function PinBoxes({
   ref,
-) {
+  value,
+  onChange,
+  onComplete,
+  invalid = false,
+  disabled = false,
+  label,
+}: PinBoxesProps & { ref?: Ref<PinBoxesHandle> }) {
   const { t } = useTranslation();
   const inputs = useRef<(HTMLInputElement | null)[]>([]);
   // After an edit the focus moves once the new value is on screen: a box focused earlier would
@@ -102,5 +107,4 @@ export const PinBoxes = forwardRef<PinBoxesHandle, PinBoxesProps>(function PinBo
       ))}
     </div>
   );
-});
-PinBoxes.displayName = 'PinBoxes';
+}

@@ -8,7 +8,7 @@ namespace {
 
 // Each variant of the list (?1, a JSON array of ids) with its stock in the selling warehouse (?2,
 // all batches together) and whether the product has pack units (its own unit_conversions rows to
-// its base unit, as units.h defines them).
+// its base unit, as services/stock/units.h defines them).
 constexpr const char* kCatalogRows =
     "SELECT v.id, p.id, p.kind, p.name, v.is_default, v.option1_value, v.option2_value, p.name_2, p.code, "
     "p.unit_id, u.code, COALESCE(u.is_fractional, 0), v.retail_price_paisa, v.discounted_price_paisa, "

@@ -1,6 +1,6 @@
 // A page of the stock list read straight from the tables: the variants of the page and the
 // total, the same rows in the same order as list_stock gives from the kept order and sums
-// (db/search/stock_list_order.h, stock_totals.h). It answers the first pages while the kept
+// (db/search/stock_list_order.h, db/search/stock_totals.h). It answers the first pages while the kept
 // order is still being read, so that the first stock list after start does not wait for an
 // order of the whole catalogue.
 //
