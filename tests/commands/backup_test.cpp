@@ -265,6 +265,16 @@ TEST_F(BackupCommands, backups_at_the_same_moment_each_end_in_a_sound_listed_cop
     for (const auto& path : answered) EXPECT_TRUE(listed.count(path)) << path;
 }
 
+// The prune keeps the newest five of a minute: the sixth copy costs the minute's first name, and a
+// seventh given that freed name was the oldest again and pruned before its path was answered.
+TEST_F(BackupCommands, every_backup_of_one_minute_is_there_when_its_path_is_answered) {
+    sign_in_as(Role::cashier);
+    for (int i = 1; i <= 8; ++i) {
+        const Json path = ok("backup_now", Json::object());
+        EXPECT_TRUE(fs::exists(path.get<std::string>())) << "copy " << i << ": " << path;
+    }
+}
+
 TEST_F(BackupCommands, the_preview_describes_what_the_backup_holds) {
     sign_in_as(Role::admin);
     set_setting("shop_name = 'Ali Autos'");

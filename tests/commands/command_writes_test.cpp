@@ -1,9 +1,9 @@
 // The catalogue's "writes" flag against what each command does to the database: a walk over the
 // whole table, as an admin with well-formed arguments, watches each call's transactions through
 // SQLite's hooks. A command declared reading never opens a write transaction, and a command
-// declared writing that the walk carries to an answer opened one. (The sample arguments stop most
-// writers at their checks, some before their transaction begins: about one writer in five
-// answers.)
+// declared writing opens one, save the writers named below whose sample arguments are refused
+// before their transaction begins. (The sample arguments stop most writers at their checks, most
+// of them inside their transaction: about one writer in five answers.)
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -63,16 +63,59 @@ TEST_F(CommandWrites, no_command_declared_reading_opens_a_write_transaction) {
 // by the guard).
 const std::set<std::string> kWritersOutsideTheDatabase = {"dismiss_restore_notice", "backup_now", "ping_activity"};
 
-TEST_F(CommandWrites, every_declared_writer_that_answers_opened_a_write_transaction) {
-    std::vector<std::string> wrong;
+// Writers whose sample arguments are refused before their write transaction begins (a sample text
+// over its length, an e-mail address or a folder that is none, a PIN of the wrong form, ...). Named
+// one by one so that the list stays exact: every other writer must open its transaction on the walk.
+const std::set<std::string> kWritersTheSamplesStopFirst = {
+    "apply_industry_change",
+    "backup_to_folder",
+    "change_my_secret",
+    "complete_setup",
+    "create_user",
+    "edit_invoice",
+    "exchange",
+    "import_branch_transfer",
+    "merge_customers",
+    "reset_user_secret",
+    "restore_backup",
+    "save_backup_settings",
+    "save_category",
+    "save_customer",
+    "save_invoice",
+    "save_invoice_settings",
+    "save_regional_settings",
+    "save_reminder_rule",
+    "save_retail_settings",
+    "save_sales_targets",
+    "save_shop_profile",
+    "save_staff",
+    "save_supplier",
+    "save_unit",
+    "save_unit_conversion",
+    "save_vehicle",
+    "set_job_estimate",
+    "set_job_status",
+    "set_loyalty_card",
+    "set_warranty_status",
+};
+
+TEST_F(CommandWrites, every_declared_writer_opens_a_write_transaction_unless_its_samples_stop_it_first) {
+    std::vector<std::string> answered_without, opened_none, now_reached;
     int n = 0;
     for (const auto& entry : commands::command_table()) {
         ++n;
         if (!entry.writes || kWritersOutsideTheDatabase.count(entry.name)) continue;
         const auto walked = walk(entry, n);
-        if (walked.answered && !walked.wrote) wrong.push_back(entry.name);
+        const bool listed = kWritersTheSamplesStopFirst.count(entry.name) > 0;
+        if (walked.answered && !walked.wrote) answered_without.push_back(entry.name);
+        if (!walked.wrote && !listed) opened_none.push_back(entry.name);
+        if (walked.wrote && listed) now_reached.push_back(entry.name);
     }
-    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    EXPECT_TRUE(answered_without.empty())
+        << "answered without a write transaction: " << ::testing::PrintToString(answered_without);
+    EXPECT_TRUE(opened_none.empty()) << "opened no write transaction: " << ::testing::PrintToString(opened_none);
+    EXPECT_TRUE(now_reached.empty()) << "the walk reaches these now; take them off the list: "
+                                     << ::testing::PrintToString(now_reached);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ import { callsOf, installBridge, refusal } from '../testing/fakeBridge';
 import { invoiceView, returnView } from '../testing/invoiceView';
 import { invoiceSettingsRecord, shopView } from '../testing/printSettings';
 import { cashDayRecord } from '../testing/cashDay';
-import { printoutOf } from '../testing/printoutOf';
+import { printoutOf } from './printTestKit';
 import { CreditNotePrint } from './CreditNotePrint';
 import { createDocumentPrinter, type DocumentPrinter, type InvoicePrintSize } from './documentPrinter';
 import { InvoicePrint } from './InvoicePrint';

@@ -4,7 +4,7 @@
 // a final name is only claimed where nothing has it yet, so one copy never replaces, nor removes the
 // companions of, another.
 //
-//   auto copy = TRY(PendingCopy::make_in(folder));  // an empty private file, on record (unfinished_writes.h)
+//   auto copy = TRY(PendingCopy::make_in(folder));  // an empty private file, on record (util/unfinished_writes.h)
 //   ... write and check copy.path() ...
 //   if (TRY(copy.claim(folder / "name.db"))) ...    // false: the name is taken, try the next
 //

@@ -256,18 +256,45 @@ Result<fs::path> claim_backup_name(const fs::path& folder, const std::string& ba
                         " tries");
 }
 
+namespace {
+
+// One past the highest copy number that a name of the minute `base` has in `folder`, checked or
+// not. A new copy is numbered after every copy of its minute: a name that a prune freed (the
+// minute's first, which the prune takes for the oldest) given to the newest copy would be pruned
+// again at once, and the answered backup would be gone.
+int next_copy_number(const fs::path& folder, const std::string& base) {
+    int highest = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string name = (db::is_unchecked_copy(path) ? db::checked_name_of(path) : path).filename().string();
+        const NameOrder order = order_of(name);
+        if (order.numbered && order.head == base) highest = std::max(highest, order.number);
+    }
+    return highest + 1;
+}
+
+}  // namespace
+
 Result<fs::path> name_new_backup(db::PendingCopy& copy, const fs::path& folder, const std::string& base) {
-    return claim_backup_name(folder, base, [&](const fs::path& name) -> Result<bool> {
-        if (has_metadata(db::unchecked_copy_path(name))) return false;
-        return copy.claim(name);
-    });
+    return claim_backup_name(
+        folder, base,
+        [&](const fs::path& name) -> Result<bool> {
+            if (has_metadata(db::unchecked_copy_path(name))) return false;
+            return copy.claim(name);
+        },
+        next_copy_number(folder, base));
 }
 
 Result<fs::path> name_unchecked_backup(db::PendingCopy& copy, const fs::path& folder, const std::string& base) {
-    const fs::path name = TRY(claim_backup_name(folder, base, [&](const fs::path& candidate) -> Result<bool> {
-        if (has_metadata(candidate)) return false;
-        return copy.claim(db::unchecked_copy_path(candidate));
-    }));
+    const fs::path name = TRY(claim_backup_name(
+        folder, base,
+        [&](const fs::path& candidate) -> Result<bool> {
+            if (has_metadata(candidate)) return false;
+            return copy.claim(db::unchecked_copy_path(candidate));
+        },
+        next_copy_number(folder, base)));
     return db::unchecked_copy_path(name);
 }
 

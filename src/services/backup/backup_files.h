@@ -97,13 +97,13 @@ using NameClaim = std::function<Result<bool>(const std::filesystem::path& name)>
 Result<std::filesystem::path> claim_backup_name(const std::filesystem::path& folder, const std::string& base,
                                                 const NameClaim& claim, int first = 1);
 
-// Names a checked copy in `folder` the first of "<base>.db", "<base>-2.db", ... that has neither a
-// file of its own nor a copy waiting for its check under it.
+// Names a checked copy in `folder` the first of "<base>.db", "<base>-2.db", ... numbered after every
+// name of its minute there (a copy waiting for its check included) that is free.
 Result<std::filesystem::path> name_new_backup(db::PendingCopy& copy, const std::filesystem::path& folder,
                                               const std::string& base);
 
-// Names a copy whose check is still to come the unchecked name (db/check/backup_copy.h) of that
-// same first free name; answers the unchecked name.
+// Names a copy whose check is still to come the unchecked name (db/check/backup_copy.h) of the name
+// name_new_backup would give; answers the unchecked name.
 Result<std::filesystem::path> name_unchecked_backup(db::PendingCopy& copy, const std::filesystem::path& folder,
                                                     const std::string& base);
 

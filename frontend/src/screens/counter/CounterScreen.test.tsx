@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n/i18n';
 import type { DraftLine, InvoiceDraft, InvoiceSettings, InvoiceView } from '../../bridge/bindings.gen';
 import { callsOf, refusal, type Handlers } from '../../testing/fakeBridge';
-import { printoutOf } from '../../testing/printoutOf';
+import { printoutOf } from '../../print/printTestKit';
 import { lineFromProduct, newCart } from './cart';
 import { filter, lineCount, mountCounter, nativePreview, saved, scan, type Counter } from './counterTestKit';
 import { heldPayload } from './heldBill';
