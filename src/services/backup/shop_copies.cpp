@@ -63,8 +63,11 @@ Result<fs::path> name_checked_backup(const fs::path& unchecked, LocalMinute now,
 }
 
 Result<void> check_copy_folder(const fs::path& data_dir, const fs::path& folder) {
-    TRY(refuse_shop_folder(data_dir, folder));
     std::error_code ec;
+    // A file is no folder, whichever file it is (the shop's own among them): the folder's key says
+    // so, read from its status alone, before anything opens it.
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
+    TRY(refuse_shop_folder(data_dir, folder));
     if (!fs::is_directory(folder, ec)) return AppError::validation("errors.backupFolder");
     return {};
 }

@@ -47,7 +47,8 @@ std::string shop_name_slug(std::string_view shop_name);
 
 // The checks a folder outside the backups folder passes before a copy goes into it, the same for a
 // chosen folder and for the second folder, when it is saved and each time it is used (it may have
-// been replaced by a link since): "errors.exportShopFile" for one of the program's own folders or a
+// been replaced by a link since): "errors.backupFolder" for an existing file that is no folder (the
+// shop's own files among them), "errors.exportShopFile" for one of the program's own folders or a
 // folder inside one, made or not (shop_file_guard.h), then "errors.backupFolder" unless it is an
 // existing folder.
 Result<void> check_copy_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder);
