@@ -83,7 +83,7 @@ std::vector<CommandEntry> build_table() {
 // The catalogue's order, in which callers were given the commands: the catalogue and the page's
 // bindings list them so. Each command has its place here; one bound without a place, or a place
 // that no binding fills, stops the start as a name bound twice does.
-constexpr std::array<std::string_view, 186> kCatalogueOrder = {
+constexpr auto kCatalogueOrder = std::to_array<std::string_view>({
     "app_status",
     "dismiss_restore_notice",
     "confirm_clock",
@@ -270,7 +270,7 @@ constexpr std::array<std::string_view, 186> kCatalogueOrder = {
     "save_invoice_settings",
     "regional_settings",
     "save_regional_settings",
-};
+});
 
 std::vector<CommandEntry> in_catalogue_order(std::vector<CommandEntry> entries) {
     std::unordered_map<std::string_view, std::size_t> place;
