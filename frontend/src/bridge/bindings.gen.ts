@@ -2881,28 +2881,12 @@ export function confirmClock(adminUserId: number, secret: string): Promise<Comma
   return callCommand('confirm_clock', { adminUserId, secret });
 }
 
-export function about(): Promise<CommandResult<AboutInfo>> {
-  return callCommand('about');
-}
-
-export function checkIntegrity(): Promise<CommandResult<IntegrityReport>> {
-  return callCommand('check_integrity');
-}
-
 export function industryCatalog(): Promise<CommandResult<IndustryCatalog>> {
   return callCommand('industry_catalog');
 }
 
 export function completeSetup(input: SetupInput): Promise<CommandResult<SetupResult>> {
   return callCommand('complete_setup', { input });
-}
-
-export function previewIndustryChange(industry: string): Promise<CommandResult<IndustryChangePreview>> {
-  return callCommand('preview_industry_change', { industry });
-}
-
-export function applyIndustryChange(input: IndustryChangeInput): Promise<CommandResult<BusinessProfileView>> {
-  return callCommand('apply_industry_change', { input });
 }
 
 export function login(userId: number, secret: string): Promise<CommandResult<UserPublic>> {
@@ -2954,12 +2938,28 @@ export function setModule(module: Module, enabled: boolean): Promise<CommandResu
   return callCommand('set_module', { module, enabled });
 }
 
+export function previewIndustryChange(industry: string): Promise<CommandResult<IndustryChangePreview>> {
+  return callCommand('preview_industry_change', { industry });
+}
+
+export function applyIndustryChange(input: IndustryChangeInput): Promise<CommandResult<BusinessProfileView>> {
+  return callCommand('apply_industry_change', { input });
+}
+
 export function shopProfile(): Promise<CommandResult<ShopProfileView>> {
   return callCommand('shop_profile');
 }
 
 export function saveShopProfile(input: ShopProfileInput): Promise<CommandResult<ShopProfileView>> {
   return callCommand('save_shop_profile', { input });
+}
+
+export function about(): Promise<CommandResult<AboutInfo>> {
+  return callCommand('about');
+}
+
+export function checkIntegrity(): Promise<CommandResult<IntegrityReport>> {
+  return callCommand('check_integrity');
 }
 
 export function listBackups(): Promise<CommandResult<BackupOverview>> {
@@ -3086,10 +3086,6 @@ export function deleteCustomer(id: number, reason: string): Promise<CommandResul
   return callCommand('delete_customer', { id, reason });
 }
 
-export function mergeCustomers(input: MergeInput): Promise<CommandResult<CustomerDetail>> {
-  return callCommand('merge_customers', { input });
-}
-
 export function findVehicle(regNo: string): Promise<CommandResult<VehicleLookup | null>> {
   return callCommand('find_vehicle', { regNo });
 }
@@ -3100,6 +3096,10 @@ export function saveVehicle(id: number | null, input: VehicleData): Promise<Comm
 
 export function deleteVehicle(id: number, reason: string): Promise<CommandResult<CustomerDetail>> {
   return callCommand('delete_vehicle', { id, reason });
+}
+
+export function mergeCustomers(input: MergeInput): Promise<CommandResult<CustomerDetail>> {
+  return callCommand('merge_customers', { input });
 }
 
 export function listSuppliers(q: string, includeInactive: boolean): Promise<CommandResult<Supplier[]>> {
@@ -3178,26 +3178,6 @@ export function visitSummary(customerId: number, vehicleId: number | null): Prom
   return callCommand('visit_summary', { customerId, vehicleId });
 }
 
-export function getInvoice(id: number): Promise<CommandResult<InvoiceView>> {
-  return callCommand('get_invoice', { id });
-}
-
-export function listInvoices(filter: InvoiceFilter): Promise<CommandResult<Page<InvoiceRow>>> {
-  return callCommand('list_invoices', { filter });
-}
-
-export function repeatLast(vehicleId: number | null, customerId: number | null): Promise<CommandResult<DraftLine[]>> {
-  return callCommand('repeat_last', { vehicleId, customerId });
-}
-
-export function invoiceDraft(id: number): Promise<CommandResult<InvoiceDraft>> {
-  return callCommand('invoice_draft', { id });
-}
-
-export function verifyInvoiceCode(code: string): Promise<CommandResult<VerifyResult>> {
-  return callCommand('verify_invoice_code', { code });
-}
-
 export function previewInvoice(draft: InvoiceDraft, editingId: number | null): Promise<CommandResult<InvoicePreview>> {
   return callCommand('preview_invoice', { draft, editingId });
 }
@@ -3212,6 +3192,22 @@ export function editInvoice(id: number, draft: InvoiceDraft, reason: string): Pr
 
 export function deleteInvoice(id: number, reason: string): Promise<CommandResult<null>> {
   return callCommand('delete_invoice', { id, reason });
+}
+
+export function getInvoice(id: number): Promise<CommandResult<InvoiceView>> {
+  return callCommand('get_invoice', { id });
+}
+
+export function listInvoices(filter: InvoiceFilter): Promise<CommandResult<Page<InvoiceRow>>> {
+  return callCommand('list_invoices', { filter });
+}
+
+export function repeatLast(vehicleId: number | null, customerId: number | null): Promise<CommandResult<DraftLine[]>> {
+  return callCommand('repeat_last', { vehicleId, customerId });
+}
+
+export function invoiceDraft(id: number): Promise<CommandResult<InvoiceDraft>> {
+  return callCommand('invoice_draft', { id });
 }
 
 export function stockList(filter: StockFilter): Promise<CommandResult<Page<StockRow>>> {
@@ -3382,40 +3378,8 @@ export function listReports(): Promise<CommandResult<ReportInfo[]>> {
   return callCommand('list_reports');
 }
 
-export function runReport(id: ReportId, filter: ReportFilter, firstRows: number | null): Promise<CommandResult<Report>> {
-  return callCommand('run_report', { id, filter, firstRows });
-}
-
-export function reportRows(id: ReportId, filter: ReportFilter, from: number, count: number): Promise<CommandResult<ReportRows>> {
-  return callCommand('report_rows', { id, filter, from, count });
-}
-
-export function reportSummary(filter: ReportFilter): Promise<CommandResult<Summary>> {
-  return callCommand('report_summary', { filter });
-}
-
-export function exportReport(id: ReportId, filter: ReportFilter, format: ExportFormat, labels: ExportLabels, path: string): Promise<CommandResult<number>> {
-  return callCommand('export_report', { id, filter, format, labels, path });
-}
-
 export function dueList(filter: DueFilter): Promise<CommandResult<DueList>> {
   return callCommand('due_list', { filter });
-}
-
-export function recordOutcome(scheduleId: number, outcome: Outcome, note: string): Promise<CommandResult<null>> {
-  return callCommand('record_outcome', { scheduleId, outcome, note });
-}
-
-export function reminderRules(): Promise<CommandResult<ReminderRule[]>> {
-  return callCommand('reminder_rules');
-}
-
-export function saveReminderRule(rule: ReminderRule): Promise<CommandResult<ReminderRule[]>> {
-  return callCommand('save_reminder_rule', { rule });
-}
-
-export function exportDue(filter: DueFilter, headers: string[], path: string): Promise<CommandResult<number>> {
-  return callCommand('export_due', { filter, headers, path });
 }
 
 export function listCoupons(q: string, includeInactive: boolean): Promise<CommandResult<CouponView[]>> {
@@ -3430,14 +3394,6 @@ export function deleteCoupon(id: number, reason: string): Promise<CommandResult<
   return callCommand('delete_coupon', { id, reason });
 }
 
-export function retailSettings(): Promise<CommandResult<RetailSettings>> {
-  return callCommand('retail_settings');
-}
-
-export function saveRetailSettings(settings: RetailSettings): Promise<CommandResult<RetailSettings>> {
-  return callCommand('save_retail_settings', { settings });
-}
-
 export function loyaltyAccount(customerId: number): Promise<CommandResult<LoyaltyView>> {
   return callCommand('loyalty_account', { customerId });
 }
@@ -3448,6 +3404,14 @@ export function adjustLoyalty(customerId: number, points: number, reason: string
 
 export function setLoyaltyCard(customerId: number, cardNo: string): Promise<CommandResult<LoyaltyView>> {
   return callCommand('set_loyalty_card', { customerId, cardNo });
+}
+
+export function retailSettings(): Promise<CommandResult<RetailSettings>> {
+  return callCommand('retail_settings');
+}
+
+export function saveRetailSettings(settings: RetailSettings): Promise<CommandResult<RetailSettings>> {
+  return callCommand('save_retail_settings', { settings });
 }
 
 export function salesTargets(year: number): Promise<CommandResult<TargetRow[]>> {
@@ -3518,12 +3482,44 @@ export function labourCommission(): Promise<CommandResult<number>> {
   return callCommand('labour_commission');
 }
 
+export function recordOutcome(scheduleId: number, outcome: Outcome, note: string): Promise<CommandResult<null>> {
+  return callCommand('record_outcome', { scheduleId, outcome, note });
+}
+
+export function reminderRules(): Promise<CommandResult<ReminderRule[]>> {
+  return callCommand('reminder_rules');
+}
+
+export function saveReminderRule(rule: ReminderRule): Promise<CommandResult<ReminderRule[]>> {
+  return callCommand('save_reminder_rule', { rule });
+}
+
+export function exportDue(filter: DueFilter, headers: string[], path: string): Promise<CommandResult<number>> {
+  return callCommand('export_due', { filter, headers, path });
+}
+
 export function dashboard(): Promise<CommandResult<Dashboard>> {
   return callCommand('dashboard');
 }
 
 export function analytics(filter: AnalyticsFilter): Promise<CommandResult<Analytics>> {
   return callCommand('analytics', { filter });
+}
+
+export function runReport(id: ReportId, filter: ReportFilter, firstRows: number | null): Promise<CommandResult<Report>> {
+  return callCommand('run_report', { id, filter, firstRows });
+}
+
+export function reportRows(id: ReportId, filter: ReportFilter, from: number, count: number): Promise<CommandResult<ReportRows>> {
+  return callCommand('report_rows', { id, filter, from, count });
+}
+
+export function reportSummary(filter: ReportFilter): Promise<CommandResult<Summary>> {
+  return callCommand('report_summary', { filter });
+}
+
+export function exportReport(id: ReportId, filter: ReportFilter, format: ExportFormat, labels: ExportLabels, path: string): Promise<CommandResult<number>> {
+  return callCommand('export_report', { id, filter, format, labels, path });
 }
 
 export function stockIn(input: PoInput, pay: PayNow): Promise<CommandResult<PoView>> {
@@ -3568,6 +3564,10 @@ export function supplierLedger(supplierId: number): Promise<CommandResult<Suppli
 
 export function returnToSupplier(input: SupplierReturnInput): Promise<CommandResult<SupplierReturnView>> {
   return callCommand('return_to_supplier', { input });
+}
+
+export function verifyInvoiceCode(code: string): Promise<CommandResult<VerifyResult>> {
+  return callCommand('verify_invoice_code', { code });
 }
 
 export function holdBill(label: string, payload: string): Promise<CommandResult<HeldBill[]>> {
@@ -3623,12 +3623,8 @@ export const commands = {
   appStatus,
   dismissRestoreNotice,
   confirmClock,
-  about,
-  checkIntegrity,
   industryCatalog,
   completeSetup,
-  previewIndustryChange,
-  applyIndustryChange,
   login,
   logout,
   pingActivity,
@@ -3641,8 +3637,12 @@ export const commands = {
   resetUserSecret,
   businessProfile,
   setModule,
+  previewIndustryChange,
+  applyIndustryChange,
   shopProfile,
   saveShopProfile,
+  about,
+  checkIntegrity,
   listBackups,
   saveBackupSettings,
   backupNow,
@@ -3674,10 +3674,10 @@ export const commands = {
   customersWithPhone,
   saveCustomer,
   deleteCustomer,
-  mergeCustomers,
   findVehicle,
   saveVehicle,
   deleteVehicle,
+  mergeCustomers,
   listSuppliers,
   saveSupplier,
   deleteSupplier,
@@ -3697,15 +3697,14 @@ export const commands = {
   importCustomers,
   posContext,
   visitSummary,
-  getInvoice,
-  listInvoices,
-  repeatLast,
-  invoiceDraft,
-  verifyInvoiceCode,
   previewInvoice,
   saveInvoice,
   editInvoice,
   deleteInvoice,
+  getInvoice,
+  listInvoices,
+  repeatLast,
+  invoiceDraft,
   stockList,
   adjustStock,
   openPack,
@@ -3748,23 +3747,15 @@ export const commands = {
   saveMoney,
   deleteMoney,
   listReports,
-  runReport,
-  reportRows,
-  reportSummary,
-  exportReport,
   dueList,
-  recordOutcome,
-  reminderRules,
-  saveReminderRule,
-  exportDue,
   listCoupons,
   saveCoupon,
   deleteCoupon,
-  retailSettings,
-  saveRetailSettings,
   loyaltyAccount,
   adjustLoyalty,
   setLoyaltyCard,
+  retailSettings,
+  saveRetailSettings,
   salesTargets,
   saveSalesTargets,
   warrantyLookup,
@@ -3782,8 +3773,16 @@ export const commands = {
   jobCardDraft,
   setLabourCommission,
   labourCommission,
+  recordOutcome,
+  reminderRules,
+  saveReminderRule,
+  exportDue,
   dashboard,
   analytics,
+  runReport,
+  reportRows,
+  reportSummary,
+  exportReport,
   stockIn,
   savePurchaseOrder,
   receivePurchaseOrder,
@@ -3795,6 +3794,7 @@ export const commands = {
   deleteSupplierPayment,
   supplierLedger,
   returnToSupplier,
+  verifyInvoiceCode,
   holdBill,
   listHeld,
   takeHeld,
@@ -3813,12 +3813,8 @@ export const commandNames = [
   'app_status',
   'dismiss_restore_notice',
   'confirm_clock',
-  'about',
-  'check_integrity',
   'industry_catalog',
   'complete_setup',
-  'preview_industry_change',
-  'apply_industry_change',
   'login',
   'logout',
   'ping_activity',
@@ -3831,8 +3827,12 @@ export const commandNames = [
   'reset_user_secret',
   'business_profile',
   'set_module',
+  'preview_industry_change',
+  'apply_industry_change',
   'shop_profile',
   'save_shop_profile',
+  'about',
+  'check_integrity',
   'list_backups',
   'save_backup_settings',
   'backup_now',
@@ -3864,10 +3864,10 @@ export const commandNames = [
   'customers_with_phone',
   'save_customer',
   'delete_customer',
-  'merge_customers',
   'find_vehicle',
   'save_vehicle',
   'delete_vehicle',
+  'merge_customers',
   'list_suppliers',
   'save_supplier',
   'delete_supplier',
@@ -3887,15 +3887,14 @@ export const commandNames = [
   'import_customers',
   'pos_context',
   'visit_summary',
-  'get_invoice',
-  'list_invoices',
-  'repeat_last',
-  'invoice_draft',
-  'verify_invoice_code',
   'preview_invoice',
   'save_invoice',
   'edit_invoice',
   'delete_invoice',
+  'get_invoice',
+  'list_invoices',
+  'repeat_last',
+  'invoice_draft',
   'stock_list',
   'adjust_stock',
   'open_pack',
@@ -3938,23 +3937,15 @@ export const commandNames = [
   'save_money',
   'delete_money',
   'list_reports',
-  'run_report',
-  'report_rows',
-  'report_summary',
-  'export_report',
   'due_list',
-  'record_outcome',
-  'reminder_rules',
-  'save_reminder_rule',
-  'export_due',
   'list_coupons',
   'save_coupon',
   'delete_coupon',
-  'retail_settings',
-  'save_retail_settings',
   'loyalty_account',
   'adjust_loyalty',
   'set_loyalty_card',
+  'retail_settings',
+  'save_retail_settings',
   'sales_targets',
   'save_sales_targets',
   'warranty_lookup',
@@ -3972,8 +3963,16 @@ export const commandNames = [
   'job_card_draft',
   'set_labour_commission',
   'labour_commission',
+  'record_outcome',
+  'reminder_rules',
+  'save_reminder_rule',
+  'export_due',
   'dashboard',
   'analytics',
+  'run_report',
+  'report_rows',
+  'report_summary',
+  'export_report',
   'stock_in',
   'save_purchase_order',
   'receive_purchase_order',
@@ -3985,6 +3984,7 @@ export const commandNames = [
   'delete_supplier_payment',
   'supplier_ledger',
   'return_to_supplier',
+  'verify_invoice_code',
   'hold_bill',
   'list_held',
   'take_held',
@@ -4004,9 +4004,7 @@ export type CommandName = (typeof commandNames)[number];
 export const writingCommands = [
   'dismiss_restore_notice',
   'confirm_clock',
-  'check_integrity',
   'complete_setup',
-  'apply_industry_change',
   'login',
   'logout',
   'ping_activity',
@@ -4017,7 +4015,9 @@ export const writingCommands = [
   'update_user',
   'reset_user_secret',
   'set_module',
+  'apply_industry_change',
   'save_shop_profile',
+  'check_integrity',
   'save_backup_settings',
   'backup_now',
   'backup_to_folder',
@@ -4033,9 +4033,9 @@ export const writingCommands = [
   'delete_product',
   'save_customer',
   'delete_customer',
-  'merge_customers',
   'save_vehicle',
   'delete_vehicle',
+  'merge_customers',
   'save_supplier',
   'delete_supplier',
   'save_staff',
@@ -4069,13 +4069,11 @@ export const writingCommands = [
   'save_money_category',
   'save_money',
   'delete_money',
-  'record_outcome',
-  'save_reminder_rule',
   'save_coupon',
   'delete_coupon',
-  'save_retail_settings',
   'adjust_loyalty',
   'set_loyalty_card',
+  'save_retail_settings',
   'save_sales_targets',
   'set_warranty_status',
   'exchange',
@@ -4084,6 +4082,8 @@ export const writingCommands = [
   'set_job_estimate',
   'cancel_job_card',
   'set_labour_commission',
+  'record_outcome',
+  'save_reminder_rule',
   'stock_in',
   'save_purchase_order',
   'receive_purchase_order',
@@ -4104,12 +4104,8 @@ export interface CommandSignatures {
   app_status: { args: Record<string, never>; answer: AppStatus };
   dismiss_restore_notice: { args: Record<string, never>; answer: null };
   confirm_clock: { args: { adminUserId: number; secret: string }; answer: ClockStatus };
-  about: { args: Record<string, never>; answer: AboutInfo };
-  check_integrity: { args: Record<string, never>; answer: IntegrityReport };
   industry_catalog: { args: Record<string, never>; answer: IndustryCatalog };
   complete_setup: { args: { input: SetupInput }; answer: SetupResult };
-  preview_industry_change: { args: { industry: string }; answer: IndustryChangePreview };
-  apply_industry_change: { args: { input: IndustryChangeInput }; answer: BusinessProfileView };
   login: { args: { userId: number; secret: string }; answer: UserPublic };
   logout: { args: { reason: string }; answer: null };
   ping_activity: { args: Record<string, never>; answer: UserPublic };
@@ -4122,8 +4118,12 @@ export interface CommandSignatures {
   reset_user_secret: { args: { userId: number; authKind: AuthKind; newSecret: string }; answer: null };
   business_profile: { args: Record<string, never>; answer: BusinessProfileView };
   set_module: { args: { module: Module; enabled: boolean }; answer: BusinessProfileView };
+  preview_industry_change: { args: { industry: string }; answer: IndustryChangePreview };
+  apply_industry_change: { args: { input: IndustryChangeInput }; answer: BusinessProfileView };
   shop_profile: { args: Record<string, never>; answer: ShopProfileView };
   save_shop_profile: { args: { input: ShopProfileInput }; answer: ShopProfileView };
+  about: { args: Record<string, never>; answer: AboutInfo };
+  check_integrity: { args: Record<string, never>; answer: IntegrityReport };
   list_backups: { args: Record<string, never>; answer: BackupOverview };
   save_backup_settings: { args: { input: BackupSettings }; answer: BackupOverview };
   backup_now: { args: Record<string, never>; answer: string };
@@ -4155,10 +4155,10 @@ export interface CommandSignatures {
   customers_with_phone: { args: { phone: string; except: number | null }; answer: CustomerRow[] };
   save_customer: { args: { id: number | null; input: CustomerData }; answer: CustomerDetail };
   delete_customer: { args: { id: number; reason: string }; answer: null };
-  merge_customers: { args: { input: MergeInput }; answer: CustomerDetail };
   find_vehicle: { args: { regNo: string }; answer: VehicleLookup | null };
   save_vehicle: { args: { id: number | null; input: VehicleData }; answer: CustomerDetail };
   delete_vehicle: { args: { id: number; reason: string }; answer: CustomerDetail };
+  merge_customers: { args: { input: MergeInput }; answer: CustomerDetail };
   list_suppliers: { args: { q: string; includeInactive: boolean }; answer: Supplier[] };
   save_supplier: { args: { id: number | null; input: SupplierData }; answer: Supplier };
   delete_supplier: { args: { id: number; reason: string }; answer: null };
@@ -4178,15 +4178,14 @@ export interface CommandSignatures {
   import_customers: { args: { path: string }; answer: ImportPreview };
   pos_context: { args: Record<string, never>; answer: PosContext };
   visit_summary: { args: { customerId: number; vehicleId: number | null }; answer: VisitSummary };
-  get_invoice: { args: { id: number }; answer: InvoiceView };
-  list_invoices: { args: { filter: InvoiceFilter }; answer: Page<InvoiceRow> };
-  repeat_last: { args: { vehicleId: number | null; customerId: number | null }; answer: DraftLine[] };
-  invoice_draft: { args: { id: number }; answer: InvoiceDraft };
-  verify_invoice_code: { args: { code: string }; answer: VerifyResult };
   preview_invoice: { args: { draft: InvoiceDraft; editingId: number | null }; answer: InvoicePreview };
   save_invoice: { args: { draft: InvoiceDraft }; answer: InvoiceView };
   edit_invoice: { args: { id: number; draft: InvoiceDraft; reason: string }; answer: InvoiceView };
   delete_invoice: { args: { id: number; reason: string }; answer: null };
+  get_invoice: { args: { id: number }; answer: InvoiceView };
+  list_invoices: { args: { filter: InvoiceFilter }; answer: Page<InvoiceRow> };
+  repeat_last: { args: { vehicleId: number | null; customerId: number | null }; answer: DraftLine[] };
+  invoice_draft: { args: { id: number }; answer: InvoiceDraft };
   stock_list: { args: { filter: StockFilter }; answer: Page<StockRow> };
   adjust_stock: { args: { input: AdjustInput }; answer: AdjustResult };
   open_pack: { args: { input: OpenPackInput }; answer: OpenPackResult };
@@ -4229,23 +4228,15 @@ export interface CommandSignatures {
   save_money: { args: { kind: MoneyKind; id: number | null; input: MoneyInput; reason: string }; answer: MoneyRow };
   delete_money: { args: { kind: MoneyKind; id: number; reason: string }; answer: null };
   list_reports: { args: Record<string, never>; answer: ReportInfo[] };
-  run_report: { args: { id: ReportId; filter: ReportFilter; firstRows: number | null }; answer: Report };
-  report_rows: { args: { id: ReportId; filter: ReportFilter; from: number; count: number }; answer: ReportRows };
-  report_summary: { args: { filter: ReportFilter }; answer: Summary };
-  export_report: { args: { id: ReportId; filter: ReportFilter; format: ExportFormat; labels: ExportLabels; path: string }; answer: number };
   due_list: { args: { filter: DueFilter }; answer: DueList };
-  record_outcome: { args: { scheduleId: number; outcome: Outcome; note: string }; answer: null };
-  reminder_rules: { args: Record<string, never>; answer: ReminderRule[] };
-  save_reminder_rule: { args: { rule: ReminderRule }; answer: ReminderRule[] };
-  export_due: { args: { filter: DueFilter; headers: string[]; path: string }; answer: number };
   list_coupons: { args: { q: string; includeInactive: boolean }; answer: CouponView[] };
   save_coupon: { args: { id: number | null; data: CouponData }; answer: CouponView };
   delete_coupon: { args: { id: number; reason: string }; answer: null };
-  retail_settings: { args: Record<string, never>; answer: RetailSettings };
-  save_retail_settings: { args: { settings: RetailSettings }; answer: RetailSettings };
   loyalty_account: { args: { customerId: number }; answer: LoyaltyView };
   adjust_loyalty: { args: { customerId: number; points: number; reason: string }; answer: LoyaltyView };
   set_loyalty_card: { args: { customerId: number; cardNo: string }; answer: LoyaltyView };
+  retail_settings: { args: Record<string, never>; answer: RetailSettings };
+  save_retail_settings: { args: { settings: RetailSettings }; answer: RetailSettings };
   sales_targets: { args: { year: number }; answer: TargetRow[] };
   save_sales_targets: { args: { staffId: number; year: number; targetsPaisa: number[] }; answer: TargetRow[] };
   warranty_lookup: { args: { q: string }; answer: WarrantyRow[] };
@@ -4263,8 +4254,16 @@ export interface CommandSignatures {
   job_card_draft: { args: { id: number }; answer: InvoiceDraft };
   set_labour_commission: { args: { bp: number }; answer: number };
   labour_commission: { args: Record<string, never>; answer: number };
+  record_outcome: { args: { scheduleId: number; outcome: Outcome; note: string }; answer: null };
+  reminder_rules: { args: Record<string, never>; answer: ReminderRule[] };
+  save_reminder_rule: { args: { rule: ReminderRule }; answer: ReminderRule[] };
+  export_due: { args: { filter: DueFilter; headers: string[]; path: string }; answer: number };
   dashboard: { args: Record<string, never>; answer: Dashboard };
   analytics: { args: { filter: AnalyticsFilter }; answer: Analytics };
+  run_report: { args: { id: ReportId; filter: ReportFilter; firstRows: number | null }; answer: Report };
+  report_rows: { args: { id: ReportId; filter: ReportFilter; from: number; count: number }; answer: ReportRows };
+  report_summary: { args: { filter: ReportFilter }; answer: Summary };
+  export_report: { args: { id: ReportId; filter: ReportFilter; format: ExportFormat; labels: ExportLabels; path: string }; answer: number };
   stock_in: { args: { input: PoInput; pay: PayNow }; answer: PoView };
   save_purchase_order: { args: { id: number | null; input: PoInput; ordered: boolean }; answer: PoView };
   receive_purchase_order: { args: { id: number; input: ReceiveInput }; answer: PoView };
@@ -4276,6 +4275,7 @@ export interface CommandSignatures {
   delete_supplier_payment: { args: { id: number; reason: string }; answer: SupplierLedger };
   supplier_ledger: { args: { supplierId: number }; answer: SupplierLedger };
   return_to_supplier: { args: { input: SupplierReturnInput }; answer: SupplierReturnView };
+  verify_invoice_code: { args: { code: string }; answer: VerifyResult };
   hold_bill: { args: { label: string; payload: string }; answer: HeldBill[] };
   list_held: { args: Record<string, never>; answer: HeldBill[] };
   take_held: { args: { id: number }; answer: HeldBill };
