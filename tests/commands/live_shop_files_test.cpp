@@ -66,9 +66,10 @@ const std::vector<PathCommand>& path_commands() {
          [](const std::string& p) {
              return Json{{"branch", "Branch 2"}, {"input", {{"lines", Json::array()}, {"notes", ""}}}, {"path", p}};
          }},
-        {"backup_to_folder", folder_only},
+        // A file is no folder: the backup folders answer their own key for any file, the shop's too.
+        {"backup_to_folder", folder_only, "errors.backupFolder"},
         {"export_support_bundle", folder_only},
-        // The second backup folder travels inside the settings record; a file is no folder.
+        // The second backup folder travels inside the settings record.
         {"save_backup_settings",
          [](const std::string& p) {
              return Json{{"input", {{"autoBackupEnabled", true}, {"backupFolder", p}}}};
