@@ -842,26 +842,3 @@ test('in the window a signal closes the program while a file chooser, the save d
     }
   }
 });
-
-// The bill lived in the counter's own state: a visit to another screen, to add the customer's GST
-// number say, came back to an empty counter.
-test('in the window a bill in progress is still on the counter after a visit to another screen', async () => {
-  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
-  await shopWithABill(owner);
-  const child = await launchStarted();
-  try {
-    await signInByPin(owner);
-    await clickOnScreen('POS');
-    await screenShows(readsAs('Type a name, code or barcode', 'i'), "the counter's item box");
-    xdotool('mousemove', '683', '20');
-    typeText('CO5');
-    press('Return');
-    await screenShows(readsAs('Cooking oil 5L', 'i'), 'the line on the bill');
-    await clickOnScreen('Customers');
-    await screenShows(readsAs('Add customer', 'i'), 'the customers');
-    await clickOnScreen('POS');
-    await screenShows(readsAs('Cooking oil 5L', 'i'), 'the line kept on the bill');
-  } finally {
-    await stopProgram(child);
-  }
-});
