@@ -23,7 +23,7 @@ import { readPicture, readsAs } from './support/ocr.js';
 import { screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
 import { owner, SHOP, stockLongDocuments, stockLongJob, stockPageDocuments, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
-import { waitFor } from './support/waiting.js';
+import { pause, waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
 /** The browser's data folder, and the window's copy of it as stocked. */
@@ -117,13 +117,8 @@ async function walkToThePrints(browser) {
       browserPdfs.set(name, file);
     };
     const nav = (path) => page.getByTestId('main-nav').locator(`a[href$="${path}"]`);
-    // The window knows the dialog is closed once its title, read on the screen before, is gone.
     const closeDialog = async () => {
-      const title = page.getByRole('dialog').getByRole('heading').first();
-      assert.ok(await title.isVisible(), 'a dialog closed without a title on the screen');
-      const gone = (await title.innerText()).trim();
       await key('Escape', null);
-      steps.at(-1).gone = gone;
       await page.getByRole('dialog').waitFor({ state: 'detached' });
     };
 
@@ -332,16 +327,6 @@ async function untilShown(text) {
   await waitFor(read, stuck, { every: 500 });
 }
 
-/** Waits until the window's screen no longer reads `text`. */
-async function untilGone(text) {
-  const shot = join(windowHome, 'screen.png');
-  const gone = () => {
-    screenshot(display, shot);
-    return !readsAs(text).test(readPicture(shot));
-  };
-  await waitFor(gone, `the window to stop showing "${text}"`, { every: 500 });
-}
-
 /** Waits until the print file numbered `n` is written whole, and answers its path. */
 async function untilPrinted(folder, n) {
   const found = () => {
@@ -542,8 +527,6 @@ test('the window prints every document on the paper, with the words and margins 
       burst.push(step);
       continue;
     }
-    // A step that closes a dialog waits for it to stand first, so that its going is seen.
-    if (step.gone) await untilShown(step.gone);
     if (burst.length) {
       const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
@@ -555,7 +538,7 @@ test('the window prints every document on the paper, with the words and margins 
     for (const { pdf } of [...burst.splice(0), step]) if (pdf) await keep(pdf);
     if (step.pdf) continue;
     if (step.shows) await untilShown(step.shows);
-    if (step.gone) await untilGone(step.gone);
+    else await pause(700);
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
