@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <functional>
 
 #include "startup/open_shop.h"
+#include "support/export_arguments.h"
 #include "support/shop_fixture.h"
 #include "util/log.h"
 
@@ -20,49 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRefused = "errors.exportShopFile";
-
-struct FileCommand {
-    const char* name;
-    std::function<Json(const std::string& path)> args;
-};
-
-// Each command's arguments as its screen sends them, aimed at `path`.
-const std::vector<FileCommand>& file_commands() {
-    static const std::vector<FileCommand> commands{
-        {"export_products",
-         [](const std::string& p) {
-             return Json{{"path", p}};
-         }},
-        {"export_customers",
-         [](const std::string& p) {
-             return Json{{"path", p}};
-         }},
-        {"export_reorder",
-         [](const std::string& p) {
-             return Json{{"supplierId", nullptr}, {"path", p}};
-         }},
-        {"export_due",
-         [](const std::string& p) {
-             return Json{{"filter", {{"kind", "dormant"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}},
-                         {"headers", Json::array({"a", "b", "c", "d", "e", "f", "g", "h"})},
-                         {"path", p}};
-         }},
-        {"export_report",
-         [](const std::string& p) {
-             return Json{{"id", "daily"},
-                         {"filter", {{"dateFrom", "2026-10-01"}, {"dateTo", "2026-10-09"}}},
-                         {"format", "xlsx"},
-                         {"labels",
-                          {{"title", "Daily"}, {"subtitle", ""}, {"headers", Json::array()}, {"total", "Total"}}},
-                         {"path", p}};
-         }},
-        {"export_branch_transfer",
-         [](const std::string& p) {
-             return Json{{"branch", "Branch 2"}, {"input", {{"lines", Json::array()}, {"notes", ""}}}, {"path", p}};
-         }},
-    };
-    return commands;
-}
 
 const char* const kFolderCommands[] = {"backup_to_folder", "export_support_bundle"};
 
@@ -107,7 +64,7 @@ TEST_F(ExportTargets, no_command_writes_over_the_database_or_into_the_backups) {
     const std::string backup_bytes = bytes_of(backup);
     const Identity database = identity_of(data() / "tdm.db");
 
-    for (const auto& command : file_commands()) {
+    for (const auto& command : export_commands()) {
         for (const fs::path& target : {data() / "tdm.db", backup, backups() / "new.csv"}) {
             EXPECT_EQ(error_key(command.name, command.args(target.string())), kRefused)
                 << command.name << " " << target;

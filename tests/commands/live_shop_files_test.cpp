@@ -10,6 +10,7 @@
 #include <set>
 
 #include "commands/command_catalog.h"
+#include "support/export_arguments.h"
 #include "support/file_locks.h"
 #include "support/shop_fixture.h"
 
@@ -29,53 +30,32 @@ Json folder_only(const std::string& folder) { return Json{{"folder", folder}}; }
 
 // Each command that takes a path, with its arguments as its screen sends them, aimed at `path`.
 const std::vector<PathCommand>& path_commands() {
-    static const std::vector<PathCommand> commands{
-        {"restore_preview", path_only},
-        {"restore_backup", path_only},
-        {"preview_product_import", path_only},
-        {"import_products", path_only},
-        {"preview_customer_import", path_only},
-        {"import_customers", path_only},
-        {"preview_branch_transfer", path_only},
-        {"import_branch_transfer",
-         [](const std::string& p) {
-             return Json{{"path", p}, {"warehouseId", nullptr}};
-         }},
-        {"export_products", path_only},
-        {"export_customers", path_only},
-        {"export_reorder",
-         [](const std::string& p) {
-             return Json{{"supplierId", nullptr}, {"path", p}};
-         }},
-        {"export_due",
-         [](const std::string& p) {
-             return Json{{"filter", {{"kind", "dormant"}, {"area", ""}, {"q", ""}, {"includeDismissed", false}}},
-                         {"headers", Json::array({"a", "b", "c", "d", "e", "f", "g", "h"})},
-                         {"path", p}};
-         }},
-        {"export_report",
-         [](const std::string& p) {
-             return Json{{"id", "daily"},
-                         {"filter", {{"dateFrom", "2026-10-01"}, {"dateTo", "2026-10-09"}}},
-                         {"format", "xlsx"},
-                         {"labels",
-                          {{"title", "Daily"}, {"subtitle", ""}, {"headers", Json::array()}, {"total", "Total"}}},
-                         {"path", p}};
-         }},
-        {"export_branch_transfer",
-         [](const std::string& p) {
-             return Json{{"branch", "Branch 2"}, {"input", {{"lines", Json::array()}, {"notes", ""}}}, {"path", p}};
-         }},
-        // A file is no folder: the backup folders answer their own key for any file, the shop's too.
-        {"backup_to_folder", folder_only, "errors.backupFolder"},
-        {"export_support_bundle", folder_only},
-        // The second backup folder travels inside the settings record.
-        {"save_backup_settings",
-         [](const std::string& p) {
-             return Json{{"input", {{"autoBackupEnabled", true}, {"backupFolder", p}}}};
-         },
-         "errors.backupFolder"},
-    };
+    static const std::vector<PathCommand> commands = [] {
+        std::vector<PathCommand> all{
+            {"restore_preview", path_only},
+            {"restore_backup", path_only},
+            {"preview_product_import", path_only},
+            {"import_products", path_only},
+            {"preview_customer_import", path_only},
+            {"import_customers", path_only},
+            {"preview_branch_transfer", path_only},
+            {"import_branch_transfer",
+             [](const std::string& p) {
+                 return Json{{"path", p}, {"warehouseId", nullptr}};
+             }},
+            // A file is no folder: the backup folders answer their own key for any file, the shop's too.
+            {"backup_to_folder", folder_only, "errors.backupFolder"},
+            {"export_support_bundle", folder_only},
+            // The second backup folder travels inside the settings record.
+            {"save_backup_settings",
+             [](const std::string& p) {
+                 return Json{{"input", {{"autoBackupEnabled", true}, {"backupFolder", p}}}};
+             },
+             "errors.backupFolder"},
+        };
+        for (const auto& command : export_commands()) all.push_back({command.name, command.args});
+        return all;
+    }();
     return commands;
 }
 
