@@ -3,8 +3,8 @@
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
 // opens, Ctrl+C and a closed terminal close it the same way, the page's policy holds inside the
 // window, every paper size prints on its own paper, a restore through the page never leaves the
-// screen blank and restarts the window on the restored shop, and a signal closes the window with a
-// dialog open.
+// screen blank and restarts the window on the restored shop, a signal closes the window with a
+// dialog open, and the counter's bill in progress outlasts a visit to another screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
