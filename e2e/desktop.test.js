@@ -422,11 +422,7 @@ test('inside the window the policy refuses foreign scripts and requests, and eac
   assert.equal(report.printed.length, 7);
 });
 
-/**
- * A picture of the screen in `file`, enlarged `scale` times for the reader, which misses a short
- * word in capitals on the menu's dark row ("POS") and, now and then, the counter's whole right-hand
- * column at the screen's own size. Answers the file to read.
- */
+/** A picture of the screen in `file`, enlarged `scale` times for the reader; answers the file to read. */
 function screenPicture(file, scale = 1) {
   screenshot(file);
   if (scale === 1) return file;
@@ -675,9 +671,9 @@ const blankCustomer = {
 };
 
 /**
- * A shop with one bill, the bills `held` on hold and the `customers` named, made in browser mode on the window's folders,
- * and a home folder of its own for the window (with a Documents folder), so that what its dialogs
- * save lands there.
+ * A shop with one bill, the bills `held` on hold and the `customers` named, made in browser mode on
+ * the window's folders, and a home folder of its own for the window (with a Documents folder), so
+ * that what its dialogs save lands there.
  */
 async function shopWithABill(owner, held = [], customers = []) {
   rmSync(join(home, 'data'), { recursive: true, force: true });
@@ -865,8 +861,9 @@ test('in the window a signal closes the program while a file chooser, the save d
   }
 });
 
-// The counter read at twice its size: at its own the reader misses the menu's "POS" and now and
-// then the totals' column, the same way in every picture of a screen that stands still.
+// The counter read at twice its size: at its own the reader now and then misses the menu's "POS"
+// (a short word in capitals on the dark row) or the whole totals' column, and it misses it in every
+// picture of a screen that stands still.
 const enlarged = { scale: 2 };
 
 // The bill lived in the counter's own state: a visit to another screen, to add the customer's GST
