@@ -3,8 +3,8 @@
 // hands over and exits, closing runs the exit hook, a launch during a close waits for it and then
 // opens, Ctrl+C and a closed terminal close it the same way, the page's policy holds inside the
 // window, every paper size prints on its own paper, a restore through the page never leaves the
-// screen blank and restarts the window on the restored shop, and a signal closes the window with a
-// dialog open.
+// screen blank and restarts the window on the restored shop, a signal closes the window with a
+// dialog open, and the counter's bill in progress outlasts a visit to another screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
@@ -422,11 +422,22 @@ test('inside the window the policy refuses foreign scripts and requests, and eac
   assert.equal(report.printed.length, 7);
 });
 
-/** The reader's boxes of the words on the screen: [level, page, block, paragraph, line, word, left, top, width, height, confidence, text]. */
-function wordsOnScreen() {
-  const shot = join(outputDir, 'desktop-find.png');
-  screenshot(shot);
-  const tsv = execFileSync('tesseract', [shot, 'stdout', 'tsv'], {
+/** A picture of the screen in `file`, enlarged `scale` times for the reader; answers the file to read. */
+function screenPicture(file, scale = 1) {
+  screenshot(file);
+  if (scale === 1) return file;
+  const enlarged = file.replace(/\.png$/, '-enlarged.png');
+  execFileSync('convert', [file, '-resize', `${scale * 100}%`, enlarged]);
+  return enlarged;
+}
+
+/**
+ * The reader's boxes of the words on the screen: [level, page, block, paragraph, line, word, left,
+ * top, width, height, confidence, text], in screen pixels whatever the `scale` it was read at.
+ */
+function wordsOnScreen({ scale = 1 } = {}) {
+  const read = screenPicture(join(outputDir, 'desktop-find.png'), scale);
+  const tsv = execFileSync('tesseract', [read, 'stdout', 'tsv'], {
     encoding: 'utf8',
     stdio: ['ignore', 'pipe', 'ignore'],
     env: { ...process.env, OMP_THREAD_LIMIT: '1' },
@@ -435,7 +446,8 @@ function wordsOnScreen() {
     .split('\n')
     .slice(1)
     .map((line) => line.split('\t'))
-    .filter((cells) => cells.length === 12 && cells[11].trim() !== '');
+    .filter((cells) => cells.length === 12 && cells[11].trim() !== '')
+    .map((cells) => [...cells.slice(0, 6), ...cells.slice(6, 10).map((n) => String(Math.round(n / scale))), ...cells.slice(10)]);
 }
 
 const middleOf = (box) => +box[7] + +box[9] / 2;
@@ -445,10 +457,11 @@ const middleOf = (box) => +box[7] + +box[9] / 2;
  * With `rowOf`, only on the level of a word starting so (a table row's button beside its name),
  * and null while no such word shows.
  */
-function findOnScreen(words, { rowOf = null } = {}) {
-  const boxes = wordsOnScreen();
-  // The reader may take a word in capitals for a word in small letters ("POS" as "Pos").
-  const bare = (word) => word.replace(/[….]+$/, '').toLowerCase();
+function findOnScreen(words, { rowOf = null, scale = 1 } = {}) {
+  const boxes = wordsOnScreen({ scale });
+  // The reader may take a word in capitals for a word in small letters ("POS" as "Pos"), and see
+  // a stroke after a word where there is none ("POS’").
+  const bare = (word) => word.replace(/[….’']+$/, '').toLowerCase();
   const wanted = words.split(' ').map(bare);
   const row = rowOf && boxes.find((b) => b[11].startsWith(rowOf));
   if (rowOf && !row) return null;
@@ -472,22 +485,21 @@ function xdotool(...args) {
 }
 
 /** Clicks `words` once the window shows them. */
-async function clickOnScreen(words, { ms = 60_000, rowOf = null } = {}) {
+async function clickOnScreen(words, { ms = 60_000, rowOf = null, scale = 1 } = {}) {
   const at = await waitFor(
-    () => findOnScreen(words, { rowOf }),
+    () => findOnScreen(words, { rowOf, scale }),
     () => `the window never showed "${words}"; it shows: ${readPicture(join(outputDir, 'desktop-find.png'))}`,
     { ms, every: 500 },
   );
   xdotool('mousemove', String(at.x), String(at.y), 'click', '1');
 }
 
-async function screenShows(pattern, what, ms = 60_000) {
-  const shot = join(outputDir, 'desktop-read.png');
+/** Reads the screen (at `scale`) until one reading matches `pattern`, or every one of a list of patterns. */
+async function screenShows(pattern, what, { ms = 60_000, scale = 1 } = {}) {
   let text = '';
   const read = () => {
-    screenshot(shot);
-    text = readPicture(shot);
-    return pattern.test(text) && text;
+    text = readPicture(screenPicture(join(outputDir, 'desktop-read.png'), scale));
+    return [pattern].flat().every((p) => p.test(text)) && text;
   };
   return waitFor(read, () => `the window never showed ${what}; it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`, {
     ms,
@@ -582,7 +594,7 @@ test('a restore through the page never leaves the screen blank, and restarts the
           }
         }
       }
-      text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', 300_000);
+      text = await screenShows(readsAs('Enter PIN for Imran Khan', 'i'), 'the sign-in after the restart', { ms: 300_000 });
     } finally {
       samples = await stopSampling();
       unload();
@@ -653,12 +665,17 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
   }
 });
 
+const blankCustomer = {
+  kind: 'individual', name: '', companyName: '', phone: '', phone2: '', email: '', address: '', area: '', city: '',
+  cnic: '', ntn: '', gstNumber: '', salesPersonId: null, discountKind: 'none', maxDiscountValue: 0, creditLimitPaisa: null, notes: '', isActive: true,
+};
+
 /**
- * A shop with one bill and the bills `held` on hold, made in browser mode on the window's folders,
- * and a home folder of its own for the window (with a Documents folder), so that what its dialogs
- * save lands there.
+ * A shop with one bill, the bills `held` on hold and the `customers` named, made in browser mode on
+ * the window's folders, and a home folder of its own for the window (with a Documents folder), so
+ * that what its dialogs save lands there.
  */
-async function shopWithABill(owner, held = []) {
+async function shopWithABill(owner, held = [], customers = []) {
   rmSync(join(home, 'data'), { recursive: true, force: true });
   const ownHome = join(home, 'home');
   rmSync(ownHome, { recursive: true, force: true });
@@ -673,6 +690,7 @@ async function shopWithABill(owner, held = []) {
     });
     await shop.invokes.must('save_invoice', { draft: cashSale(oil.variantId, 250_000) });
     for (const label of held) await shop.invokes.must('hold_bill', { label, payload: '{}' });
+    for (const name of customers) await shop.invokes.must('save_customer', { id: null, input: { ...blankCustomer, name } });
   } finally {
     await shop.browser.close();
     await shop.app.stop();
@@ -842,3 +860,58 @@ test('in the window a signal closes the program while a file chooser, the save d
     }
   }
 });
+
+// The counter read at twice its size: at its own the reader now and then misses the menu's "POS"
+// (a short word in capitals on the dark row) or the whole totals' column, and it misses it in every
+// picture of a screen that stands still.
+const enlarged = { scale: 2 };
+
+// The bill lived in the counter's own state: a visit to another screen, to add the customer's GST
+// number say, came back to an empty counter.
+test('in the window a bill in progress is still on the counter after a visit to another screen', async () => {
+  const owner = { name: 'Imran Khan', username: 'imran', pin: '1234' };
+  await shopWithABill(owner, [], ['Aslam Traders']);
+  const child = await launchStarted();
+  try {
+    await signInByPin(owner);
+    await openCounter();
+    // The customer by the picker's keys: their balance shows once the picker has closed on them.
+    press('F2');
+    await screenShows(readsAs('Registration, name or phone', 'i'), 'the customer picker', enlarged);
+    typeText('Aslam');
+    await screenShows(readsAs('Aslam Traders', 'i'), 'the customer found', enlarged);
+    press('Return');
+    await screenShows(readsAs('Previous balance', 'i'), 'the customer on the bill', enlarged);
+    // Two of the item by its code, Rs. 500 off the bill and the cash handed over.
+    press('F3');
+    typeText('2*CO5');
+    press('Return');
+    await screenShows(readsAs('Amount Rs. 5,000', 'i'), 'the line on the bill', enlarged);
+    await clickOnScreen('Bill discount', enlarged);
+    press('Down');
+    await screenShows(readsAs('Bill discount Rs', 'i'), 'a discount in rupees', enlarged);
+    press('Tab');
+    typeText('500');
+    await screenShows(readsAs('Discount Rs. -500', 'i'), 'the discount on the bill', enlarged);
+    press('F4');
+    typeText('6000');
+    // The change, Rs. 1,500, is read with a comma for the stop at times.
+    const bill = ['Aslam Traders', 'Cooking oil 5L', 'Amount Rs. 5,000', 'Discount Rs. -500', 'Total Rs. 4,500', '1,500'].map((words) =>
+      readsAs(words, 'i'),
+    );
+    await screenShows(bill, 'the whole bill', enlarged);
+
+    await clickOnScreen('Customers', enlarged);
+    await screenShows(readsAs('Owe money', 'i'), 'the customers', enlarged);
+    await openCounter();
+    await screenShows(bill, 'the same bill back on the counter', enlarged);
+  } finally {
+    await stopProgram(child);
+  }
+});
+
+/** Opens the counter by its entry in the menu row. */
+async function openCounter() {
+  await clickOnScreen('POS', enlarged);
+  await screenShows(readsAs('Scan a barcode or type', 'i'), "the counter's item box", enlarged);
+}
