@@ -40,8 +40,13 @@ const fileDialog = () => page.getByTestId('file-dialog');
 const pathBox = () => fileDialog().getByLabel('Folder', { exact: true });
 const nameBox = () => fileDialog().getByLabel('File name', { exact: true });
 
-/** Types a folder into the path box, presses Enter and waits until the dialog lists it. */
+/**
+ * Types a folder into the path box, presses Enter and waits until the dialog lists it. The typing
+ * waits for the folder the dialog opens in: a fill selects the box's text and types over it in two
+ * steps, and that first listing, answered between them, set the box to its folder ahead of the path.
+ */
 async function goTo(folder) {
+  await page.locator('[data-testid="file-dialog"]:not([data-folder=""])').waitFor();
   await pathBox().fill(folder);
   await pathBox().press('Enter');
   await page.locator(`[data-testid="file-dialog"][data-folder="${folder}"]`).waitFor();
