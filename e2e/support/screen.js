@@ -73,9 +73,18 @@ function sampleOnThisThread({ display, name, every }) {
   let kept = 0;
   const take = () => {
     if (running.size >= 8) return;
-    const at = Date.now();
     const grab = new Promise((done) => {
-      execFile('xwd', ['-root', '-silent', '-display', display], { encoding: 'buffer', maxBuffer: 64 << 20 }, (error, xwd) => {
+      let at;
+      let tries = 0;
+      const dump = () => {
+        at = Date.now();
+        tries += 1;
+        execFile('xwd', ['-root', '-silent', '-display', display], { encoding: 'buffer', maxBuffer: 64 << 20 }, pictured);
+      };
+      const pictured = (error, xwd) => {
+        // xwd walks the windows under the root and gives up on one closed meanwhile: that is the
+        // moment a window went away, the very one to picture, so it is pictured again at once.
+        if (error && /BadWindow/.test(String(error.stderr ?? error.message)) && tries < 5) return dump();
         let sample;
         try {
           if (error) throw error;
@@ -90,7 +99,8 @@ function sampleOnThisThread({ display, name, every }) {
         samples.push(sample);
         running.delete(grab);
         done();
-      });
+      };
+      dump();
     });
     running.add(grab);
   };
