@@ -465,13 +465,13 @@ Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const Pr
 // the whole index is read) a text is listed on just the products it hits. Those its full-text
 // words find: with a short word beside them, whose test reads every hit and its name, a first page
 // is put in order by those names at any number of hits; else, when they are many (fewer are left
-// to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
-// them. Those whose name or code begins with a short text, found on the indexes of the lowered
-// names and of the codes without reading their rows: a first page put in order by their names when
-// they are few, else walked in name order from where the hits begin (a short text such as "sh" hits
-// a fifth of a large catalogue, and reading every hit's name cost most of the search), later ones
-// on an index of only them. A text of only "%"
-// and "_" begins every name, and is left to SQL (nothing).
+// to SQL, which lists them quicker), it is walked in name order from where their names begin
+// (hits_lowest_name.h, name_hit_bound.h); later pages on an index of only them. Those whose name
+// or code begins with a short text, found on the indexes of the lowered names and of the codes
+// without reading their rows: a first page put in order by their names when they are few, else
+// walked in name order from where the hits begin (a short text such as "sh" hits a fifth of a
+// large catalogue, and reading every hit's name cost most of the search), later ones on an index
+// of only them. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging, std::int64_t data_version) {
     using Listing = std::optional<LineListing>;
