@@ -204,11 +204,40 @@ void BM_ShortSearch(benchmark::State& s) {
 
 // A full-text word typed into the search a key every 150 ms right after the start, as the item box
 // sends it ("ta", "tap", ... "tapal d"): while the product index is read beside them, each key is
-// answered on the products it hits. Counters: each key's slowest wait (<text>_ms) and the
-// process's CPU time during it (<text>_cpu_ms), over the runs.
+// answered on the products it hits. Counters per key over the runs: its wait, slowest
+// (<text>_ms), median and quickest; the process's CPU time during it (<text>_cpu_ms, slowest, and
+// median), which holds the index read beside it; and the answering thread's own CPU time
+// (<text>_own_cpu_ms, slowest, and median).
+struct KeyTimes {
+    std::vector<double> wall_ms, cpu_ms, own_cpu_ms;
+    void add(const RoadTiming& timing) {
+        wall_ms.push_back(timing.wall_ms);
+        cpu_ms.push_back(timing.cpu_ms);
+        own_cpu_ms.push_back(timing.thread_cpu_ms);
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void report_key(benchmark::State& s, std::string name, const KeyTimes& times) {
+    for (char& c : name) c = c == ' ' ? '_' : c;
+    const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    s.counters[name + "_ms"] = slowest(times.wall_ms);
+    s.counters[name + "_median_ms"] = median(times.wall_ms);
+    s.counters[name + "_min_ms"] = *std::min_element(times.wall_ms.begin(), times.wall_ms.end());
+    s.counters[name + "_cpu_ms"] = slowest(times.cpu_ms);
+    s.counters[name + "_cpu_median_ms"] = median(times.cpu_ms);
+    s.counters[name + "_own_cpu_ms"] = slowest(times.own_cpu_ms);
+    s.counters[name + "_own_cpu_median_ms"] = median(times.own_cpu_ms);
+}
+
 void BM_TypedWordAfterStart(benchmark::State& s) {
     constexpr const char* kKeys[] = {"ta", "tap", "tapa", "tapal", "tapal ", "tapal d"};
-    std::vector<RoadTiming> slowest(std::size(kKeys));
+    std::vector<KeyTimes> keys(std::size(kKeys));
     RoadTimes times;
     for (auto _ : s) {
         auto shop = std::make_unique<OpenShop>(size_of(s));
@@ -217,8 +246,7 @@ void BM_TypedWordAfterStart(benchmark::State& s) {
             const auto next_key = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
             const auto timing = answer_on_road(s, shop->state(), "search_products", search_filter(kKeys[key]));
             if (!timing) return;
-            slowest[key].wall_ms = std::max(slowest[key].wall_ms, timing->wall_ms);
-            slowest[key].cpu_ms = std::max(slowest[key].cpu_ms, timing->cpu_ms);
+            keys[key].add(*timing);
             whole.wall_ms = std::max(whole.wall_ms, timing->wall_ms);
             whole.cpu_ms += timing->cpu_ms;
             std::this_thread::sleep_until(next_key);
@@ -226,12 +254,7 @@ void BM_TypedWordAfterStart(benchmark::State& s) {
         times.add(s, whole);
     }
     times.report(s);
-    for (std::size_t key = 0; key < std::size(kKeys); ++key) {
-        std::string name = kKeys[key];
-        for (char& c : name) c = c == ' ' ? '_' : c;
-        s.counters[name + "_ms"] = slowest[key].wall_ms;
-        s.counters[name + "_cpu_ms"] = slowest[key].cpu_ms;
-    }
+    for (std::size_t key = 0; key < std::size(kKeys); ++key) report_key(s, kKeys[key], keys[key]);
     s.SetLabel(std::string(size_of(s).name) + " \"tapal d\" typed after start");
 }
 BENCHMARK(BM_TypedWordAfterStart)
@@ -239,7 +262,7 @@ BENCHMARK(BM_TypedWordAfterStart)
     ->ArgNames({"size"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(6);
 
 // The due list's dormant tab (one row per customer who stopped coming, the most rows of the five).
 Json dormant_due(const OpenShop&) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/page.h"
+#include "db/search/hits_lowest_name.h"
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
 #include "support/held_reads.h"
@@ -500,6 +501,60 @@ TEST_F(LargeCatalogueIndexTest, a_word_typed_on_lists_as_sql_after_renames_below
     type("after a rename elsewhere");
     exec("UPDATE products SET name = 'spark plug again', deleted_at = NULL, is_active = 1 WHERE id = 35");
     type("after a rename back");
+    ASSERT_TRUE(reading());
+}
+
+// A word typed first, while the index is read, walks from where the names that begin with it lie,
+// when few other products are hit. No hit may have a lowered name below that place: names that
+// begin with the word in any case, hits by the code or the second name alone named far below it, a
+// name that begins with a letter the full-text index folds to the word's (the long s) and, for a
+// word with a letter lower() does not fold ("ÄPFEL" sorts below "äpfel"), no place at all.
+TEST_F(LargeCatalogueIndexTest, a_word_first_typed_walks_from_where_the_names_it_begins_lie) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10500) "
+         "INSERT INTO products (uuid, name, code, created_at, updated_at) SELECT 'ap' || i, "
+         "CASE i % 3 WHEN 0 THEN 'ÄPFEL ' || i WHEN 1 THEN 'äpfel ' || i ELSE 'Äpfelmus' END, 'A' || i, 'x', 'x' FROM "
+         "n");
+    exec("INSERT INTO products (uuid, name, name_2, code, created_at, updated_at) VALUES "
+         "('by code', 'aaa by code', '', 'SHELL-7', 'x', 'x'), ('by name 2', 'Aab second', 'shell two', 'S2', 'x', "
+         "'x'), "
+         "('long s', '\u017Fhell long', '', 'S3', 'x', 'x'), ('inside', 'Zed Shell inside', '', 'S4', 'x', 'x')");
+    exec("INSERT INTO product_variants (uuid, product_id, is_default, barcode, retail_price_paisa, created_at, "
+         "updated_at) SELECT 'av' || id, id, 1, 'AV' || id, 100, 'x', 'x' FROM products WHERE uuid GLOB 'ap*' "
+         "OR uuid IN ('by code', 'by name 2', 'long s', 'inside')");
+    HeldReads held;
+    {
+        auto conn = state->lock_db();
+        auto& index = conn->row_cache<repo::ProductLineIndex>();
+        index.release();
+        index.hold_reads_apart(held.hold());
+        const auto lowest_by_sql = [&](const std::string& match) {
+            return conn->query_text("SELECT min(lower(p.name)) FROM products_fts f JOIN products p ON p.id = f.rowid "
+                                    "WHERE products_fts MATCH ?1",
+                                    match);
+        };
+        struct Case {
+            std::vector<std::string> words;
+            std::string lowest;
+        };
+        for (const Case& c : {Case{{"spark"}, "spark"}, Case{{"SPARK", "plug"}, "plug"}, Case{{"shell"}, "aaa by code"},
+                              Case{{"helix", "SHEll"}, "helix"}, Case{{"plug"}, ""}, Case{{"äpfel"}, ""},
+                              Case{{"Äpfel"}, ""}, Case{{"zz-none"}, "zz-none"}}) {
+            const auto lowest = repo::lowest_hit_name(*conn, c.words);
+            ASSERT_TRUE(lowest) << lowest.error().display();
+            EXPECT_EQ(*lowest, c.lowest) << c.words.front();
+            std::string text;
+            for (const auto& word : c.words) text += word + " ";
+            const auto by_sql = lowest_by_sql(*repo::fts_match_query(text));
+            ASSERT_TRUE(by_sql);
+            if (*by_sql) {
+                EXPECT_LE(*lowest, **by_sql) << c.words.front();
+            }
+        }
+    }
+    first_search();
+    ASSERT_TRUE(reading());
+    expect_same_as_sql("while read", {"spark", "SPARK pl", "shell", "Shell HELIX", "äpfel", "ÄPFEL", "pfel"},
+                       {{{}, {}}, {3, 2}, {2, 10400}});
     ASSERT_TRUE(reading());
 }
 

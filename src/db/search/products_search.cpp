@@ -12,6 +12,7 @@
 #include "core/text_checks.h"
 #include "db/contracts.h"
 #include "db/row_reader.h"
+#include "db/search/hits_lowest_name.h"
 #include "db/search/json_id_list.h"
 #include "db/search/name_hit_bound.h"
 #include "db/search/product_line_index.h"
@@ -352,7 +353,8 @@ Result<std::vector<Hit>> read_key_hits(db::Db& db, const std::string& q) {
 
 // The products the name text hits (all at rank 2), ascending, with their names when the statement
 // (name_hit_fragment) reads them, else none. The full-text lookup runs as a statement of its own:
-// inside a compound SELECT SQLite reads its rows at nearly twice the cost.
+// inside a compound SELECT SQLite reads its rows at nearly twice the cost. It gives them in row id
+// order itself, so they are not put in order here.
 struct NameHits {
     std::vector<std::int64_t> ids;
     bool named = false;              // the names were read
@@ -360,23 +362,16 @@ struct NameHits {
     std::string lowest_name;         // no hit's lowered name sorts below it: a walk in name order begins there
 };
 Result<NameHits> read_name_hits(db::Db& db, const std::string& name_hit, Params& params) {
-    std::vector<std::pair<std::int64_t, std::string>> read;
-    auto stmt = TRY(db.prepare(name_hit));
+    NameHits hits;
+    auto stmt = TRY(db.prepare(name_hit + " ORDER BY f.rowid"));
     bind_params(stmt, params.take());
-    const bool named = stmt.column_count() == 3;
+    hits.named = stmt.column_count() == 3;
     while (TRY(stmt.step())) {
         db::RowReader c(stmt);
-        const std::int64_t id = c.integer();
+        hits.ids.push_back(c.integer());
         c.integer();  // the rank, 2 for every name hit
-        read.emplace_back(id, named ? c.text() : std::string());
+        if (hits.named) hits.names.push_back(c.text());
         TRY(c.done("name hits"));
-    }
-    std::sort(read.begin(), read.end());
-    NameHits hits;
-    hits.named = named;
-    for (auto& [id, name] : read) {
-        hits.ids.push_back(id);
-        if (named) hits.names.push_back(std::move(name));
     }
     return hits;
 }
@@ -470,13 +465,13 @@ Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const Pr
 // the whole index is read) a text is listed on just the products it hits. Those its full-text
 // words find: with a short word beside them, whose test reads every hit and its name, a first page
 // is put in order by those names at any number of hits; else, when they are many (fewer are left
-// to SQL, which lists them quicker), it is walked in name order; later pages on an index of only
-// them. Those whose name or code begins with a short text, found on the indexes of the lowered
-// names and of the codes without reading their rows: a first page put in order by their names when
-// they are few, else walked in name order from where the hits begin (a short text such as "sh" hits
-// a fifth of a large catalogue, and reading every hit's name cost most of the search), later ones
-// on an index of only them. A text of only "%"
-// and "_" begins every name, and is left to SQL (nothing).
+// to SQL, which lists them quicker), it is walked in name order from where their names begin
+// (hits_lowest_name.h, name_hit_bound.h); later pages on an index of only them. Those whose name
+// or code begins with a short text, found on the indexes of the lowered names and of the codes
+// without reading their rows: a first page put in order by their names when they are few, else
+// walked in name order from where the hits begin (a short text such as "sh" hits a fifth of a
+// large catalogue, and reading every hit's name cost most of the search), later ones on an index
+// of only them. A text of only "%" and "_" begins every name, and is left to SQL (nothing).
 Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineIndex* index, const std::string& q,
                                                 bool include_inactive, Paging paging, std::int64_t data_version) {
     using Listing = std::optional<LineListing>;
@@ -515,10 +510,12 @@ Result<std::optional<LineListing>> listed_lines(db::Db& db, const ProductLineInd
     if (name_hits.named) {
         if (auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging))) return listed;
     } else if (many) {
-        // Walked from where an earlier keystroke's walk met its first hit, when this text's hits are among its.
+        // Walked from where an earlier keystroke's walk met its first hit, when this text's hits are
+        // among its; else from where the names that begin with its words lie, when few others are hit.
         auto& bound = db.row_cache<NameHitBound>();
         const auto words = full_text_words(q);
         name_hits.lowest_name = bound.lowest_name(words, data_version);
+        if (name_hits.lowest_name.empty()) name_hits.lowest_name = TRY(lowest_hit_name(db, words));
         std::optional<std::string> first_hit_name;
         auto listed = TRY(named_or_walked_lines(db, include_inactive, key_hits, name_hits, paging, &first_hit_name));
         if (first_hit_name) bound.remember(words, std::move(*first_hit_name), data_version);
