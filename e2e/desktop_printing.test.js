@@ -272,7 +272,8 @@ async function walkToThePrints(browser) {
     await click(page.getByRole('dialog').getByRole('button', { name: 'Exchange' }), 'Exchange everything');
     const exchange = page.getByRole('dialog', { name: `Exchange from ${exchangedNo}` });
     await click(exchange.getByLabel('Reason'), null);
-    await type('wrong model', 'wrong model');
+    // The reader misses the reason's first word where the box's edge is near it.
+    await type('wrong model', 'model');
     await click(exchange.getByRole('button', { name: 'Exchange everything' }), `Exchange for`);
     await click(page.getByTestId('item-search'), null);
     await type('BP7', null);
@@ -407,14 +408,6 @@ const LONG = {
   'names-job-card': ['Item', 'Rack'],
 };
 
-/**
- * Held to their pages' rules in each engine (PAGED), not to each other: the window under Xvfb
- * draws text fully hinted, its letters rounded to whole pixels (the serial numbers' line 2.8%
- * wider than the browser's; 0.4% with the slight hinting desktops set), so 150 serial numbers
- * wrap onto other lines in each.
- */
-const WRAPPED_APART = new Set(['serial-bill-a5', 'serial-bill-a4', 'serial-bill-a6']);
-
 /** The page (from 0) whose reading lines hold `words` together, or -1. */
 const pageHolding = (pages, words) => pages.findIndex((page) => readingLines(page).some((line) => line.join(' ').includes(words)));
 
@@ -542,9 +535,7 @@ test('the window prints every document on the paper, with the words and margins 
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
-  const faults = [...browserPdfs]
-    .filter(([name]) => !WRAPPED_APART.has(name))
-    .flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
+  const faults = [...browserPdfs].flatMap(([name, browserFile]) => differences(name, printedByWindow.get(name), browserFile));
   // The Urdu customer's name, then his phone, on the job card and the estimate from both.
   for (const file of ['job-card', 'estimate'].flatMap((name) => [printedByWindow.get(name), browserPdfs.get(name)])) {
     const [first] = readPages(file);
