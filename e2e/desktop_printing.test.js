@@ -20,10 +20,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
-import { screenshot, startScreen } from './support/screen.js';
+import { screenRegion, screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
 import { owner, SHOP, stockLongDocuments, stockLongJob, stockPageDocuments, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
-import { pause, waitFor } from './support/waiting.js';
+import { waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
 /** The browser's data folder, and the window's copy of it as stocked. */
@@ -65,7 +65,10 @@ async function stockShop(browser) {
  * size, noting each step for the window. Each step is done where the browser's pointer and keys
  * would do it; `shows` is the text the window must show before its next step, `pdf` the name of
  * the document the step prints, and `burst` that the window takes the next step at once, without
- * waiting for this one's print.
+ * waiting for this one's print. A step that closes a dialog names the box it `covered`, and the one
+ * that saves the invoice paper names the paper `stored`: the window waits for those. A step with
+ * none of these (a click that puts the focus in a box, a key typed into it) is checked by a step
+ * after it, whose text or print shows it was taken: the window gets its input in the order sent.
  */
 async function walkToThePrints(browser) {
   const app = await startApp({ home: browserHome });
@@ -117,8 +120,12 @@ async function walkToThePrints(browser) {
       browserPdfs.set(name, file);
     };
     const nav = (path) => page.getByTestId('main-nav').locator(`a[href$="${path}"]`);
+    // The window waits for the screen the dialog covered: its box shows something else and holds still.
     const closeDialog = async () => {
+      const box = await page.getByRole('dialog').boundingBox();
+      const covered = { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };
       await key('Escape', null);
+      steps.at(-1).covered = covered;
       await page.getByRole('dialog').waitFor({ state: 'detached' });
     };
 
@@ -155,8 +162,9 @@ async function walkToThePrints(browser) {
       for (const arrow of arrows) await key(arrow, null);
       assert.equal(await page.locator('#is-pageSize').inputValue(), paper);
       await click(page.getByText('Invoice number prefix', { exact: true }), null);
-      // The note that it saved is under the fold in the window.
+      // The note that it saved is under the fold in the window, which waits for the paper stored instead.
       await key('Enter', null);
+      steps.at(-1).stored = paper;
       await page.getByText('Saved', { exact: true }).waitFor();
     };
 
@@ -326,6 +334,31 @@ async function untilShown(text) {
     return `the window never showed "${text}"; it shows: ${seen}`;
   };
   await waitFor(read, stuck, { every: 500 });
+}
+
+/**
+ * Waits until the screen's `box`, which showed `before` while a dialog covered it, shows something
+ * else and then holds still from one look to the next: the dialog has gone and the screen under it
+ * is drawn. (A long dialog's own title may be scrolled off the screen: no word of it is seen go.)
+ */
+async function untilUncovered(box, before) {
+  let last = before;
+  let changed = false;
+  const look = () => {
+    const now = screenRegion(display, box);
+    const still = changed && now.equals(last);
+    changed ||= !now.equals(before);
+    last = now;
+    return still;
+  };
+  await waitFor(look, () => (changed ? 'the screen under a closed dialog to hold still' : "a dialog to close on the window's screen"));
+}
+
+/** Waits until the shop's file holds `paper` as the invoice paper: the settings' save has ended. */
+async function untilStored(paper) {
+  const file = join(windowHome, 'data', 'pk.tandoma.app', 'tdm.db');
+  const stored = () => execFileSync('sqlite3', ['-readonly', file, '.timeout 10000', 'SELECT page_size FROM shop_settings'], { encoding: 'utf8' }).trim();
+  await waitFor(() => stored() === paper, () => `the invoice paper ${paper} to be saved; the shop's file holds ${stored()}`);
 }
 
 /** Waits until the print file numbered `n` is written whole, and answers its path. */
@@ -520,6 +553,7 @@ test('the window prints every document on the paper, with the words and margins 
       burst.push(step);
       continue;
     }
+    const covered = step.covered && screenRegion(display, step.covered);
     if (burst.length) {
       const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
@@ -531,7 +565,8 @@ test('the window prints every document on the paper, with the words and margins 
     for (const { pdf } of [...burst.splice(0), step]) if (pdf) await keep(pdf);
     if (step.pdf) continue;
     if (step.shows) await untilShown(step.shows);
-    else await pause(700);
+    if (step.covered) await untilUncovered(step.covered, covered);
+    if (step.stored) await untilStored(step.stored);
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
