@@ -601,9 +601,15 @@ bool renders_in_software() {
 // style (a bare X server, some desktops) the engine hints text fully, which rounds each letter's
 // width to whole pixels: a line of serial numbers came out 2.8% wider than in a browser, so the
 // same bill broke onto other pages. Slight hinting keeps the font's own widths, whatever the
-// desktop says; it is set for the program alone, ahead of the desktop's own setting.
+// desktop says. The engine reads it from the program's GTK settings; the desktop's dialogs (the
+// file chooser, the print dialog) keep the screen's font options as they were.
 void keep_letter_widths() {
+    GdkScreen* screen = gdk_screen_get_default();
+    const cairo_font_options_t* desktops = gdk_screen_get_font_options(screen);
+    cairo_font_options_t* kept = desktops ? cairo_font_options_copy(desktops) : nullptr;
     g_object_set(gtk_settings_get_default(), "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+    gdk_screen_set_font_options(screen, kept);
+    if (kept) cairo_font_options_destroy(kept);
 }
 
 WebKitWebView* make_view() {
