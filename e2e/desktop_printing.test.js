@@ -65,10 +65,10 @@ async function stockShop(browser) {
  * size, noting each step for the window. Each step is done where the browser's pointer and keys
  * would do it; `shows` is the text the window must show before its next step, `pdf` the name of
  * the document the step prints, and `burst` that the window takes the next step at once, without
- * waiting for this one's print. A step that closes a dialog names the box it `covered`, and the one
- * that saves the invoice paper names the paper `stored`: the window waits for those. A step with
- * none of these (a click that puts the focus in a box, a key typed into it) is checked by a step
- * after it, whose text or print shows it was taken: the window gets its input in the order sent.
+ * waiting for this one's print. A step that closes a dialog names the box it `covered`, the one
+ * that saves the invoice paper names the paper `stored`, a step that changes the look of the
+ * control in focus (a ring, a letter typed) names its box as `changes`, and a click that shows
+ * nothing before a key names a control `lit` under the pointer: the window waits for each.
  */
 async function walkToThePrints(browser) {
   const app = await startApp({ home: browserHome });
@@ -92,20 +92,65 @@ async function walkToThePrints(browser) {
       assert.ok(box.y >= 0 && box.y + box.height <= 768, 'a control the window would have to scroll to');
       return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
     };
+    // The box of `element` on the screen, with room for a focus ring around it.
+    const ringed = (element) =>
+      element.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        const [x, y] = [Math.max(0, Math.floor(r.x) - 4), Math.max(0, Math.floor(r.y) - 4)];
+        return { x, y, width: Math.min(1366, Math.ceil(r.right) + 4) - x, height: Math.min(768, Math.ceil(r.bottom) + 4) - y };
+      });
+    // Takes an unchecked step (no text to show) and notes the box of the control it leaves in focus
+    // as the step's `changes` when the browser draws that box otherwise after it.
+    const noteChange = async (element, step) => {
+      const box = element && (await ringed(element));
+      const before = box && (await page.screenshot({ clip: box }));
+      await step();
+      if (box && !before.equals(await page.screenshot({ clip: box }))) steps.at(-1).changes = box;
+    };
+    const focused = async () => ((await page.evaluate(() => document.activeElement !== document.body)) ? page.locator(':focus') : null);
+    // The window's engine sends pointer events and keys to the page in queues of their own, so a key
+    // can overtake a click sent before it. A key after an unchecked click that shows nothing waits
+    // for a control under the pointer to light up (the dialog's close button, else the menu's Home):
+    // the click before it has then been taken. A click after such a key could overtake it: none is.
+    const unseen = (step) => step && step.shows === null && !step.pdf && !step.changes && !step.covered && !step.stored;
+    const afterClick = async () => {
+      const last = steps.at(-1);
+      if (!last?.click || !unseen(last)) return;
+      const dialogs = page.getByRole('dialog');
+      const lamp = (await dialogs.count()) ? dialogs.last().getByRole('button', { name: 'Close', exact: true }) : nav('/');
+      const box = await ringed(lamp);
+      const dark = await page.screenshot({ clip: box });
+      const at = await pointAt(lamp);
+      await page.mouse.move(...at);
+      assert.ok(!dark.equals(await page.screenshot({ clip: box })), 'a control that does not light up under the pointer');
+      last.lit = { at, box };
+    };
     const click = async (locator, shows) => {
+      const last = steps.at(-1);
+      assert.ok(!(last?.key || last?.type) || !unseen(last), `a click after the unseen key ${last?.key ?? last?.type}`);
       const at = await pointAt(locator);
-      await page.mouse.click(...at);
-      steps.push({ click: at, shows });
+      // What the click puts the focus in: the control itself, or the one a label names.
+      const control = shows === null && (await locator.evaluateHandle((el) => el.control ?? el)).asElement();
+      await noteChange(control, async () => {
+        await page.mouse.click(...at);
+        steps.push({ click: at, shows });
+      });
     };
     const type = async (text, shows) => {
-      await page.keyboard.type(text);
-      steps.push({ type: text, shows });
+      await afterClick();
+      await noteChange(shows === null && (await focused()), async () => {
+        await page.keyboard.type(text);
+        steps.push({ type: text, shows });
+      });
     };
     // The key as xdotool names it.
     const xKeys = { ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return', Control: 'ctrl' };
     const key = async (name, shows) => {
-      await page.keyboard.press(name);
-      steps.push({ key: name.split('+').map((k) => xKeys[k] ?? k).join('+'), shows });
+      await afterClick();
+      await noteChange(shows === null && (await focused()), async () => {
+        await page.keyboard.press(name);
+        steps.push({ key: name.split('+').map((k) => xKeys[k] ?? k).join('+'), shows });
+      });
     };
     // A step that prints: the page's print is caught and the page printed as Chromium prints it.
     const print = async (step, name) => {
@@ -354,6 +399,11 @@ async function untilUncovered(box, before) {
   await waitFor(look, () => (changed ? 'the screen under a closed dialog to hold still' : "a dialog to close on the window's screen"));
 }
 
+/** Waits until the screen's `box`, which showed `before` ahead of a step, shows something else. */
+async function untilChanged(box, before) {
+  await waitFor(() => !screenRegion(display, box).equals(before), `the window to draw the box at ${box.x}, ${box.y} otherwise`);
+}
+
 /** Waits until the shop's file holds `paper` as the invoice paper: the settings' save has ended. */
 async function untilStored(paper) {
   const file = join(windowHome, 'data', 'pk.tandoma.app', 'tdm.db');
@@ -561,6 +611,7 @@ test('the window prints every document on the paper, with the words and margins 
       continue;
     }
     const covered = step.covered && screenRegion(display, step.covered);
+    const unchanged = step.changes && screenRegion(display, step.changes);
     if (burst.length) {
       const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
@@ -573,7 +624,13 @@ test('the window prints every document on the paper, with the words and margins 
     if (step.pdf) continue;
     if (step.shows) await untilShown(step.shows);
     if (step.covered) await untilUncovered(step.covered, covered);
+    if (step.changes) await untilChanged(step.changes, unchanged);
     if (step.stored) await untilStored(step.stored);
+    if (step.lit) {
+      const dark = screenRegion(display, step.lit.box);
+      xdotool('mousemove', '--sync', String(step.lit.at[0]), String(step.lit.at[1]));
+      await untilChanged(step.lit.box, dark);
+    }
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);
