@@ -20,10 +20,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
 import { readPicture, readsAs } from './support/ocr.js';
-import { screenshot, startScreen } from './support/screen.js';
+import { screenRegion, screenshot, startScreen } from './support/screen.js';
 import { setUpShop } from './support/shop.js';
 import { owner, SHOP, stockLongDocuments, stockLongJob, stockPageDocuments, stockPrintShop, URDU_CUSTOMER_PHONE } from './support/printShop.js';
-import { pause, waitFor } from './support/waiting.js';
+import { waitFor } from './support/waiting.js';
 import { Invokes } from './pages/invokes.js';
 
 /** The browser's data folder, and the window's copy of it as stocked. */
@@ -65,7 +65,10 @@ async function stockShop(browser) {
  * size, noting each step for the window. Each step is done where the browser's pointer and keys
  * would do it; `shows` is the text the window must show before its next step, `pdf` the name of
  * the document the step prints, and `burst` that the window takes the next step at once, without
- * waiting for this one's print.
+ * waiting for this one's print. A step that closes a dialog names the box it `covered`, the one
+ * that saves the invoice paper names the paper `stored`, a step that changes the look of the
+ * control in focus (a ring, a letter typed) names its box as `changes`, and a click that shows
+ * nothing before a key names a control `lit` under the pointer: the window waits for each.
  */
 async function walkToThePrints(browser) {
   const app = await startApp({ home: browserHome });
@@ -89,20 +92,65 @@ async function walkToThePrints(browser) {
       assert.ok(box.y >= 0 && box.y + box.height <= 768, 'a control the window would have to scroll to');
       return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
     };
+    // The box of `element` on the screen, with room for a focus ring around it.
+    const ringed = (element) =>
+      element.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        const [x, y] = [Math.max(0, Math.floor(r.x) - 4), Math.max(0, Math.floor(r.y) - 4)];
+        return { x, y, width: Math.min(1366, Math.ceil(r.right) + 4) - x, height: Math.min(768, Math.ceil(r.bottom) + 4) - y };
+      });
+    // Takes an unchecked step (no text to show) and notes the box of the control it leaves in focus
+    // as the step's `changes` when the browser draws that box otherwise after it.
+    const noteChange = async (element, step) => {
+      const box = element && (await ringed(element));
+      const before = box && (await page.screenshot({ clip: box }));
+      await step();
+      if (box && !before.equals(await page.screenshot({ clip: box }))) steps.at(-1).changes = box;
+    };
+    const focused = async () => ((await page.evaluate(() => document.activeElement !== document.body)) ? page.locator(':focus') : null);
+    // The window's engine sends pointer events and keys to the page in queues of their own, so a key
+    // can overtake a click sent before it. A key after an unchecked click that shows nothing waits
+    // for a control under the pointer to light up (the dialog's close button, else the menu's Home):
+    // the click before it has then been taken. A click after such a key could overtake it: none is.
+    const unseen = (step) => step && step.shows === null && !step.pdf && !step.changes && !step.covered && !step.stored;
+    const afterClick = async () => {
+      const last = steps.at(-1);
+      if (!last?.click || !unseen(last)) return;
+      const dialogs = page.getByRole('dialog');
+      const lamp = (await dialogs.count()) ? dialogs.last().getByRole('button', { name: 'Close', exact: true }) : nav('/');
+      const box = await ringed(lamp);
+      const dark = await page.screenshot({ clip: box });
+      const at = await pointAt(lamp);
+      await page.mouse.move(...at);
+      assert.ok(!dark.equals(await page.screenshot({ clip: box })), 'a control that does not light up under the pointer');
+      last.lit = { at, box };
+    };
     const click = async (locator, shows) => {
+      const last = steps.at(-1);
+      assert.ok(!(last?.key || last?.type) || !unseen(last), `a click after the unseen key ${last?.key ?? last?.type}`);
       const at = await pointAt(locator);
-      await page.mouse.click(...at);
-      steps.push({ click: at, shows });
+      // What the click puts the focus in: the control itself, or the one a label names.
+      const control = shows === null && (await locator.evaluateHandle((el) => el.control ?? el)).asElement();
+      await noteChange(control, async () => {
+        await page.mouse.click(...at);
+        steps.push({ click: at, shows });
+      });
     };
     const type = async (text, shows) => {
-      await page.keyboard.type(text);
-      steps.push({ type: text, shows });
+      await afterClick();
+      await noteChange(shows === null && (await focused()), async () => {
+        await page.keyboard.type(text);
+        steps.push({ type: text, shows });
+      });
     };
     // The key as xdotool names it.
     const xKeys = { ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return', Control: 'ctrl' };
     const key = async (name, shows) => {
-      await page.keyboard.press(name);
-      steps.push({ key: name.split('+').map((k) => xKeys[k] ?? k).join('+'), shows });
+      await afterClick();
+      await noteChange(shows === null && (await focused()), async () => {
+        await page.keyboard.press(name);
+        steps.push({ key: name.split('+').map((k) => xKeys[k] ?? k).join('+'), shows });
+      });
     };
     // A step that prints: the page's print is caught and the page printed as Chromium prints it.
     const print = async (step, name) => {
@@ -117,8 +165,12 @@ async function walkToThePrints(browser) {
       browserPdfs.set(name, file);
     };
     const nav = (path) => page.getByTestId('main-nav').locator(`a[href$="${path}"]`);
+    // The window waits for the screen the dialog covered: its box shows something else and holds still.
     const closeDialog = async () => {
+      const box = await page.getByRole('dialog').boundingBox();
+      const covered = { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };
       await key('Escape', null);
+      steps.at(-1).covered = covered;
       await page.getByRole('dialog').waitFor({ state: 'detached' });
     };
 
@@ -155,8 +207,9 @@ async function walkToThePrints(browser) {
       for (const arrow of arrows) await key(arrow, null);
       assert.equal(await page.locator('#is-pageSize').inputValue(), paper);
       await click(page.getByText('Invoice number prefix', { exact: true }), null);
-      // The note that it saved is under the fold in the window.
+      // The note that it saved is under the fold in the window, which waits for the paper stored instead.
       await key('Enter', null);
+      steps.at(-1).stored = paper;
       await page.getByText('Saved', { exact: true }).waitFor();
     };
 
@@ -272,7 +325,8 @@ async function walkToThePrints(browser) {
     await click(page.getByRole('dialog').getByRole('button', { name: 'Exchange' }), 'Exchange everything');
     const exchange = page.getByRole('dialog', { name: `Exchange from ${exchangedNo}` });
     await click(exchange.getByLabel('Reason'), null);
-    await type('wrong model', 'wrong model');
+    // The reader misses the reason's first word where the box's edge is near it.
+    await type('wrong model', 'model');
     await click(exchange.getByRole('button', { name: 'Exchange everything' }), `Exchange for`);
     await click(page.getByTestId('item-search'), null);
     await type('BP7', null);
@@ -325,6 +379,36 @@ async function untilShown(text) {
     return `the window never showed "${text}"; it shows: ${seen}`;
   };
   await waitFor(read, stuck, { every: 500 });
+}
+
+/**
+ * Waits until the screen's `box`, which showed `before` while a dialog covered it, shows something
+ * else and then holds still from one look to the next: the dialog has gone and the screen under it
+ * is drawn. (A long dialog's own title may be scrolled off the screen: no word of it is seen go.)
+ */
+async function untilUncovered(box, before) {
+  let last = before;
+  let changed = false;
+  const look = () => {
+    const now = screenRegion(display, box);
+    const still = changed && now.equals(last);
+    changed ||= !now.equals(before);
+    last = now;
+    return still;
+  };
+  await waitFor(look, () => (changed ? 'the screen under a closed dialog to hold still' : "a dialog to close on the window's screen"));
+}
+
+/** Waits until the screen's `box`, which showed `before` ahead of a step, shows something else. */
+async function untilChanged(box, before) {
+  await waitFor(() => !screenRegion(display, box).equals(before), `the window to draw the box at ${box.x}, ${box.y} otherwise`);
+}
+
+/** Waits until the shop's file holds `paper` as the invoice paper: the settings' save has ended. */
+async function untilStored(paper) {
+  const file = join(windowHome, 'data', 'pk.tandoma.app', 'tdm.db');
+  const stored = () => execFileSync('sqlite3', ['-readonly', file, '.timeout 10000', 'SELECT page_size FROM shop_settings'], { encoding: 'utf8' }).trim();
+  await waitFor(() => stored() === paper, () => `the invoice paper ${paper} to be saved; the shop's file holds ${stored()}`);
 }
 
 /** Waits until the print file numbered `n` is written whole, and answers its path. */
@@ -408,12 +492,11 @@ const LONG = {
 };
 
 /**
- * Held to their pages' rules in each engine (PAGED), not to each other: the window under Xvfb
- * draws text fully hinted, its letters rounded to whole pixels (the serial numbers' line 2.8%
- * wider than the browser's; 0.4% with the slight hinting desktops set), so 150 serial numbers
- * wrap onto other lines in each.
+ * Held to its pages' rules (PAGED), not to the browser's pages: at the A6 bill's small type the
+ * window sets the space between two serial numbers about 0.3 px wider than the browser (the
+ * numbers themselves alike within 0.2%), so by page 2's foot one number of 150 has moved on.
  */
-const WRAPPED_APART = new Set(['serial-bill-a5', 'serial-bill-a4', 'serial-bill-a6']);
+const WRAPPED_APART = new Set(['serial-bill-a6']);
 
 /** The page (from 0) whose reading lines hold `words` together, or -1. */
 const pageHolding = (pages, words) => pages.findIndex((page) => readingLines(page).some((line) => line.join(' ').includes(words)));
@@ -527,6 +610,8 @@ test('the window prints every document on the paper, with the words and margins 
       burst.push(step);
       continue;
     }
+    const covered = step.covered && screenRegion(display, step.covered);
+    const unchanged = step.changes && screenRegion(display, step.changes);
     if (burst.length) {
       const clicks = [...burst, step].flatMap(({ click: [x, y] }) => ['mousemove', '--sync', String(x), String(y), 'click', '1']);
       xdotool(...clicks);
@@ -538,7 +623,14 @@ test('the window prints every document on the paper, with the words and margins 
     for (const { pdf } of [...burst.splice(0), step]) if (pdf) await keep(pdf);
     if (step.pdf) continue;
     if (step.shows) await untilShown(step.shows);
-    else await pause(700);
+    if (step.covered) await untilUncovered(step.covered, covered);
+    if (step.changes) await untilChanged(step.changes, unchanged);
+    if (step.stored) await untilStored(step.stored);
+    if (step.lit) {
+      const dark = screenRegion(display, step.lit.box);
+      xdotool('mousemove', '--sync', String(step.lit.at[0]), String(step.lit.at[1]));
+      await untilChanged(step.lit.box, dark);
+    }
   }
 
   assert.deepEqual([...printedByWindow.keys()], [...browserPdfs.keys()]);

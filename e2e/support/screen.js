@@ -28,17 +28,35 @@ export function screenshot(display, file) {
   execFileSync('import', ['-display', display, '-window', 'root', file]);
 }
 
+/** The layout of an X window dump's pixels: where they start, the picture's size, bytes a pixel and a line. */
+function xwdLayout(xwd) {
+  // The header's fields are 32-bit, most significant byte first.
+  const field = (index) => xwd.readUInt32BE(index * 4);
+  const [headerSize, width, height, bitsPerPixel, bytesPerLine, colours] = [0, 4, 5, 11, 12, 19].map(field);
+  assert.ok(bitsPerPixel === 24 || bitsPerPixel === 32, `a picture of ${bitsPerPixel} bits a pixel`);
+  return { pixels: headerSize + colours * 12, width, height, bytes: bitsPerPixel / 8, bytesPerLine };
+}
+
+/**
+ * The pixels of the screen of `display` inside `box` ({ x, y, width, height } in screen pixels), as
+ * one buffer: two takes of a region are equal when it shows the same.
+ */
+export function screenRegion(display, box) {
+  const xwd = execFileSync('xwd', ['-root', '-silent', '-display', display], { maxBuffer: 64 << 20 });
+  const { pixels, width, height, bytes, bytesPerLine } = xwdLayout(xwd);
+  const [left, top] = [Math.max(0, box.x), Math.max(0, box.y)];
+  const [right, bottom] = [Math.min(width, box.x + box.width), Math.min(height, box.y + box.height)];
+  const rows = [];
+  for (let y = top; y < bottom; y += 1) rows.push(xwd.subarray(pixels + y * bytesPerLine + left * bytes, pixels + y * bytesPerLine + right * bytes));
+  return Buffer.concat(rows);
+}
+
 /**
  * Whether the screen's picture in `xwd` (an X window dump of the root) is one colour: the bare
  * screen with no window, or a window over all of it that shows nothing yet.
  */
 export function uniformFrame(xwd) {
-  // The header's fields are 32-bit, most significant byte first.
-  const field = (index) => xwd.readUInt32BE(index * 4);
-  const [headerSize, width, height, bitsPerPixel, bytesPerLine, colours] = [0, 4, 5, 11, 12, 19].map(field);
-  assert.ok(bitsPerPixel === 24 || bitsPerPixel === 32, `a picture of ${bitsPerPixel} bits a pixel`);
-  const bytes = bitsPerPixel / 8;
-  const pixels = headerSize + colours * 12;
+  const { pixels, width, height, bytes, bytesPerLine } = xwdLayout(xwd);
   const colour = (at) => xwd.readUIntLE(at, 3);
   const first = colour(pixels);
   for (let y = 0; y < height; y += 1) {

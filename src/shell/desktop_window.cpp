@@ -597,6 +597,21 @@ bool renders_in_software() {
     return true;
 }
 
+// The page lays out its printouts by the widths of its letters. With no desktop naming a hint
+// style (a bare X server, some desktops) the engine hints text fully, which rounds each letter's
+// width to whole pixels: a line of serial numbers came out 2.8% wider than in a browser, so the
+// same bill broke onto other pages. Slight hinting keeps the font's own widths, whatever the
+// desktop says. The engine reads it from the program's GTK settings; the desktop's dialogs (the
+// file chooser, the print dialog) keep the screen's font options as they were.
+void keep_letter_widths() {
+    GdkScreen* screen = gdk_screen_get_default();
+    const cairo_font_options_t* desktops = gdk_screen_get_font_options(screen);
+    cairo_font_options_t* kept = desktops ? cairo_font_options_copy(desktops) : nullptr;
+    g_object_set(gtk_settings_get_default(), "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+    gdk_screen_set_font_options(screen, kept);
+    if (kept) cairo_font_options_destroy(kept);
+}
+
 WebKitWebView* make_view() {
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, kScheme, serve_scheme, nullptr, nullptr);
@@ -719,6 +734,7 @@ DesktopEnd run_desktop(AppState& state, SingleInstance& instance, const DesktopO
     hints.min_height = 720;
     gtk_window_set_geometry_hints(GTK_WINDOW(desktop.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_maximize(GTK_WINDOW(desktop.window));
+    keep_letter_widths();
     desktop.view = make_view();
     gtk_container_add(GTK_CONTAINER(desktop.window), GTK_WIDGET(desktop.view));
     g_signal_connect(desktop.window, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);

@@ -11,7 +11,9 @@ type ExtrasOf = Pick<StoredItem, 'serials' | 'batches' | 'tyrePositions' | 'warr
  * serial numbers are in the page's typeface, each kept on one line: the window's engine draws a
  * system monospaced face with its letters' widths rounded to whole pixels (7 px in place of 7.5),
  * and the engines break a number like "TPS-2611-00003" after different hyphens, so a long list
- * took other lines in each and the pages broke apart.
+ * took other lines in each and the pages broke apart. Each number's comma is inside its span: one
+ * engine kerns a comma to the digit before it across a span's edge and the other does not, which
+ * made the window's list nearly 1% longer and broke an A6 page at another number.
  */
 export function PrintItemExtras({ item }: { item: ExtrasOf }) {
   const { t } = useTranslation();
@@ -31,8 +33,8 @@ export function PrintItemExtras({ item }: { item: ExtrasOf }) {
           {t('print.serials')}:{' '}
           {item.serials.map((serial, i) => (
             <Fragment key={i}>
-              {i > 0 && ', '}
-              <span style={{ whiteSpace: 'nowrap' }}>{serial}</span>
+              {i > 0 && ' '}
+              <span style={{ whiteSpace: 'nowrap' }}>{i < item.serials.length - 1 ? `${serial},` : serial}</span>
             </Fragment>
           ))}
         </div>
