@@ -493,8 +493,11 @@ const LONG = {
 
 /**
  * Held to its pages' rules (PAGED), not to the browser's pages: at the A6 bill's small type the
- * window sets the space between two serial numbers about 0.3 px wider than the browser (the
- * numbers themselves alike within 0.2%), so by page 2's foot one number of 150 has moved on.
+ * browser fits three serial numbers on one line where their digits are narrow ones ("…00111,
+ * …00112, …00113,"), by less than the engines' widths differ (the window sets the space between
+ * two numbers about 0.3 px wider), and the window two, so page 2 ends one number earlier in it.
+ * Figures of equal width would keep every line alike, but the window's PDF then loses the digits'
+ * text.
  */
 const WRAPPED_APART = new Set(['serial-bill-a6']);
 
