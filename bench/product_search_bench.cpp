@@ -43,6 +43,7 @@
 #include "db/repo/catalog/products_store.h"
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
+#include "db/search/search_words.h"
 #include "startup/open_shop.h"
 #include "support/bench_main.h"
 #include "util/log.h"

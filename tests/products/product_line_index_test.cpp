@@ -15,6 +15,7 @@
 #include "db/search/hits_lowest_name.h"
 #include "db/search/product_line_index.h"
 #include "db/search/products_search.h"
+#include "db/search/search_words.h"
 #include "support/held_reads.h"
 #include "support/shop_fixture.h"
 

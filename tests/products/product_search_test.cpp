@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "db/search/products_search.h"
+#include "db/search/search_words.h"
 #include "products/product_fixture.h"
 
 namespace tdm::testing {

@@ -5,7 +5,7 @@
 
 #include "db/contracts.h"
 #include "db/search/json_id_list.h"
-#include "db/search/products_search.h"
+#include "db/search/search_words.h"
 #include "util/text.h"
 
 namespace tdm::repo {

@@ -13,7 +13,7 @@
 // such as the Kelvin sign), so it sorts at or above the word. A word with other characters is not
 // used: lower() leaves letters the index folds ("Ä" and "ä"), and such a name may sort below it.
 //
-// REQUIRES: the connection lock. Read only.
+// REQUIRES: connection locked. Read only.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
 #include "db/search/products_search.h"
 
 #include <sqlite3.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <type_traits>
@@ -20,13 +19,13 @@
 #include "db/search/products_line_listing.h"
 #include "db/search/products_name_walk.h"
 #include "db/search/products_row_cache.h"
+#include "db/search/search_words.h"
 #include "util/text.h"
 
 namespace tdm::repo {
 
 namespace {
 
-constexpr std::size_t kShortWord = 3;
 // While the whole line index is read, a search hitting fewer products than this is left to the
 // statements, which list so few quicker than an index of them is made.
 constexpr std::size_t kManyHits = 10'000;
@@ -79,37 +78,6 @@ constexpr std::string_view kPageColumnsAfterCost =
     "NULL AS part_number, p.rack_location, "
     "CASE WHEN v.is_default = 1 THEN '' ELSE TRIM(v.option1_value || CASE WHEN v.option1_value <> '' "
     "AND v.option2_value <> '' THEN ' / ' ELSE '' END || v.option2_value) END AS variant_label";
-
-// Words are runs of characters that are not Unicode white space.
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string current;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && text::is_white_space(static_cast<char32_t>(c))) {
-            if (!current.empty()) words.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-        }
-    }
-    if (!current.empty()) words.push_back(std::move(current));
-    return words;
-}
-
-// The words the full-text index matches: those of three characters or more.
-std::vector<std::string> full_text_words(std::string_view text) {
-    std::vector<std::string> words;
-    for (auto& word : split_words(text)) {
-        if (text::char_count(word) >= kShortWord) words.push_back(std::move(word));
-    }
-    return words;
-}
 
 std::string ascii_digits(std::string_view text) {
     std::string digits;
@@ -422,7 +390,7 @@ Result<std::optional<LineListing>> named_or_walked_lines(db::Db& db, bool includ
 Result<std::vector<std::int64_t>> name_hits_tested_on_index(db::Db& db, const ProductLineIndex& index,
                                                             const std::string& q) {
     std::vector<std::string> words;  // lower case, as the index's keys
-    for (const auto& word : split_words(q)) {
+    for (const auto& word : text::split_words(q)) {
         if (text::char_count(word) < kShortWord) words.push_back(text::ascii_lower(word));
     }
     Params params;
@@ -689,30 +657,6 @@ Result<std::optional<ProductPage>> search_with_index(db::Db& db, const ProductFi
 }
 
 }  // namespace
-
-std::optional<std::string> fts_match_query(std::string_view text) {
-    std::vector<std::string> phrases;
-    for (const auto& word : full_text_words(text)) {
-        std::string phrase = "\"";
-        for (char c : word) {
-            if (c == '"') phrase.push_back('"');
-            phrase.push_back(c);
-        }
-        phrase.push_back('"');
-        phrases.push_back(std::move(phrase));
-    }
-    if (phrases.empty()) return std::nullopt;
-    return joined(phrases, " AND ");
-}
-
-std::vector<std::string> search_words(std::string_view text) {
-    std::vector<std::string> patterns;
-    if (!fts_match_query(text)) return patterns;
-    for (const auto& word : split_words(text)) {
-        if (text::char_count(word) < kShortWord) patterns.push_back(escape_like(word));
-    }
-    return patterns;
-}
 
 std::optional<std::string> tyre_size_text(std::optional<std::int64_t> width, std::optional<std::int64_t> profile,
                                           std::optional<std::int64_t> rim) {

@@ -125,12 +125,6 @@ Result<ProductPage> search_product_rows_by_sql(db::Db& db, const ProductFilter& 
 Result<std::optional<ProductPage>> search_product_rows_by_name_walk(db::Db& db, const ProductFilter& filter,
                                                                     bool show_costs);
 
-// The full-text match of the words of at least 3 characters, each as a quoted phrase (inner
-// quotes doubled), joined with " AND "; none when there is no such word.
-std::optional<std::string> fts_match_query(std::string_view text);
-// A contains-pattern (escape_like) per word shorter than 3 characters, in text order; empty when
-// fts_match_query gives none for the same text.
-std::vector<std::string> search_words(std::string_view text);
 // "185/65 R15"; "155 R12" without a profile; none without width or rim.
 std::optional<std::string> tyre_size_text(std::optional<std::int64_t> width, std::optional<std::int64_t> profile,
                                           std::optional<std::int64_t> rim);

@@ -10,7 +10,7 @@
 #include "db/contracts.h"
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
-#include "db/search/products_search.h"
+#include "db/search/search_words.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
