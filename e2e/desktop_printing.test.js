@@ -492,12 +492,12 @@ const LONG = {
 };
 
 /**
- * Held to its pages' rules (PAGED), not to the browser's pages: at the A6 bill's small type the
- * browser fits three serial numbers on one line where their digits are narrow ones ("…00111,
- * …00112, …00113,"), by less than the engines' widths differ (the window sets the space between
- * two numbers about 0.3 px wider), and the window two, so page 2 ends one number earlier in it.
- * Figures of equal width would keep every line alike, but the window's PDF then loses the digits'
- * text.
+ * Held to its pages' rules (PAGED), not to the browser's pages: at the A6 bill's small type a line
+ * holds two serial numbers, or three where their digits are narrow ones (…00109 to …00118), and
+ * those three fit by less than the engines' widths differ (the window sets the space between two
+ * numbers about 0.3 px wider): one engine fits three on a line where the other fits two, so page 2
+ * ends one number apart. Figures of equal width would keep every line alike, but the window's PDF
+ * then loses the digits' text.
  */
 const WRAPPED_APART = new Set(['serial-bill-a6']);
 
