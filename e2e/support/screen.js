@@ -37,12 +37,27 @@ function xwdLayout(xwd) {
   return { pixels: headerSize + colours * 12, width, height, bytes: bitsPerPixel / 8, bytesPerLine };
 }
 
+// xwd walks the windows under the root and gives up on one closed meanwhile (BadWindow): that is
+// the moment a window went away, the very one to picture, so it is pictured again at once.
+const closedWhileDumped = (error) => /BadWindow/.test(String(error.stderr ?? error.message));
+
+/** An X window dump of the whole screen of `display`. */
+function rootDump(display) {
+  for (let tries = 1; ; tries += 1) {
+    try {
+      return execFileSync('xwd', ['-root', '-silent', '-display', display], { maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      if (tries >= 5 || !closedWhileDumped(error)) throw error;
+    }
+  }
+}
+
 /**
  * The pixels of the screen of `display` inside `box` ({ x, y, width, height } in screen pixels), as
  * one buffer: two takes of a region are equal when it shows the same.
  */
 export function screenRegion(display, box) {
-  const xwd = execFileSync('xwd', ['-root', '-silent', '-display', display], { maxBuffer: 64 << 20 });
+  const xwd = rootDump(display);
   const { pixels, width, height, bytes, bytesPerLine } = xwdLayout(xwd);
   const [left, top] = [Math.max(0, box.x), Math.max(0, box.y)];
   const [right, bottom] = [Math.min(width, box.x + box.width), Math.min(height, box.y + box.height)];
@@ -100,9 +115,7 @@ function sampleOnThisThread({ display, name, every }) {
         execFile('xwd', ['-root', '-silent', '-display', display], { encoding: 'buffer', maxBuffer: 64 << 20 }, pictured);
       };
       const pictured = (error, xwd) => {
-        // xwd walks the windows under the root and gives up on one closed meanwhile: that is the
-        // moment a window went away, the very one to picture, so it is pictured again at once.
-        if (error && /BadWindow/.test(String(error.stderr ?? error.message)) && tries < 5) return dump();
+        if (error && closedWhileDumped(error) && tries < 5) return dump();
         let sample;
         try {
           if (error) throw error;
