@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, existsSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { exited, outputDir, program, startApp, startBrowser, stopProgram } from './support/app.js';
@@ -497,14 +497,18 @@ async function clickOnScreen(words, { ms = 60_000, rowOf = null, scale = 1 } = {
 /** Reads the screen (at `scale`) until one reading matches `pattern`, or every one of a list of patterns. */
 async function screenShows(pattern, what, { ms = 60_000, scale = 1 } = {}) {
   let text = '';
+  const picture = join(outputDir, 'desktop-read.png');
   const read = () => {
-    text = readPicture(screenPicture(join(outputDir, 'desktop-read.png'), scale));
+    text = readPicture(screenPicture(picture, scale));
     return [pattern].flat().every((p) => p.test(text)) && text;
   };
-  return waitFor(read, () => `the window never showed ${what}; it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`, {
-    ms,
-    every: 500,
-  });
+  // The last picture is kept under a name of its own: the next wait writes over desktop-read.png.
+  const unread = () => {
+    const kept = join(outputDir, `desktop-unread-${what.replace(/[^a-z0-9]+/gi, '-')}.png`);
+    copyFileSync(picture, kept);
+    return `the window never showed ${what} (${kept}); it shows: ${text}\nthe program's log ends: ${logText().slice(-3000)}`;
+  };
+  return waitFor(read, unread, { ms, every: 500 });
 }
 
 test('a restore through the page never leaves the screen blank, and restarts the window on the restored shop', async () => {
@@ -655,7 +659,9 @@ test('in the window the focus ring shows whole on the logo button, an invoice ro
     // The held bills: the first takes the focus as the list opens, Tab goes on to the second.
     await clickOnScreen('POS');
     await clickOnScreen('Held bills');
-    await screenShows(readsAs('Bills put on hold', 'i'), 'the held bills');
+    // Twice the size: at the screen's own, one reading on a busy machine lost the list's first bill
+    // and the start of its line of help, and every reading of that still screen was the same.
+    await screenShows([readsAs('Choose one to carry on', 'i'), readsAs('Bill of Bilal', 'i')], 'the held bills', { scale: 2 });
     const bill = join(outputDir, 'desktop-ring-held-bill.png');
     assert.ok((await tabToNextRing(bill)) >= 40, `the focused held bill shows no ring (${bill})`);
     assert.match(wordsInRing(bill), readsAs('Bill of Bilal', 'i'));
