@@ -15,7 +15,7 @@
 
 namespace tdm::db {
 
-inline constexpr int kSchemaVersion = 17;
+inline constexpr int kSchemaVersion = 18;
 
 struct Migration {
     int number;

@@ -11,14 +11,14 @@ namespace {
 class Migrations : public ShopFixture {};
 
 TEST_F(Migrations, new_database_has_the_whole_schema_and_seed_rows) {
-    EXPECT_EQ(count("PRAGMA user_version"), 17);
+    EXPECT_EQ(count("PRAGMA user_version"), 18);
     // The full-text tables' own shadow tables are SQLite's, not the schema's.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                     "AND name NOT GLOB '*_fts_*'"),
               85);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%VIRTUAL TABLE%'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"),
-              111);
+              112);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 73);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 5);
 

@@ -151,8 +151,9 @@ std::optional<std::string> name_hit_fragment(Params& params, const std::string& 
     if (with_names && !patterns.empty()) name_hit += ", n.name";
     name_hit += " FROM products_fts f ";
     // Every indexed row is a product row (the triggers keep them in step), so the product is
-    // read only when short words must be tested against it.
-    if (!patterns.empty()) name_hit += "JOIN products n ON n.id = f.rowid ";
+    // read only when short words must be tested against it, and then from the index of its texts
+    // alone: the planner, without statistics, would read the table's far larger rows.
+    if (!patterns.empty()) name_hit += "JOIN products n INDEXED BY idx_products_texts ON n.id = f.rowid ";
     name_hit += "WHERE products_fts MATCH " + params.add(*match);
     return name_hit + short_words_test(params, patterns);
 }
