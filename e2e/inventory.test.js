@@ -106,6 +106,7 @@ test('a second warehouse is added and stock is moved into it', async () => {
   await dialog.getByRole('button', { name: 'Move', exact: true }).click();
   await dialog.waitFor({ state: 'detached' });
 
+  await newestTransfer(page, 'Between warehouses');
   const rows = await inventory.tableTexts('transfer-list');
   assert.deepEqual(rows[0], ['Number', 'Date', 'Kind', 'From → to', 'Lines']);
   assert.deepEqual(rows.slice(1).map((r) => r.slice(2)), [['Between warehouses', 'Main → Godown', '1']]);
@@ -119,6 +120,12 @@ test('a second warehouse is added and stock is moved into it', async () => {
   const value = await page.getByTestId('stock-value').innerText();
   assert.match(value, /^Stock value \(shown\): Rs\. 35,000$/);
 });
+
+// The list is asked again once a transfer is saved, and shows what it held until the answer comes:
+// a check made as the dialog closes would read the list before the transfer.
+async function newestTransfer(page, kind) {
+  await page.getByTestId('transfer-list').locator('tbody tr').first().getByText(kind, { exact: true }).waitFor();
+}
 
 test('stock sent to a branch arrives there from the transfer file, once only', async () => {
   const file = join(files, 'to-model-town.json');
@@ -137,6 +144,7 @@ test('stock sent to a branch arrives there from the transfer file, once only', a
     assert.equal(asked.kind, 'save');
     assert.match(asked.proposedName, /^transfer-Model-Town-2-\d{4}-\d\d-\d\d\.json$/);
     assert.ok(existsSync(file), 'no transfer file was saved');
+    await newestTransfer(page, 'Sent to branch');
     const rows = await inventory.tableTexts('transfer-list');
     assert.deepEqual(rows[1].slice(2), ['Sent to branch', 'Main → Model Town #2', '1']);
     await inventory.tab('Stock');
@@ -160,6 +168,7 @@ test('stock sent to a branch arrives there from the transfer file, once only', a
   await shoot('inventory-receive.png');
   await dialog.getByRole('button', { name: 'Receive into stock' }).click();
   await dialog.waitFor({ state: 'detached' });
+  await newestTransfer(page, 'From branch');
   const rows = await inventory.tableTexts('transfer-list');
   assert.deepEqual(rows[1].slice(2), ['From branch', 'Ali Lube Gulberg → Main', '1']);
   await inventory.tab('Stock');
