@@ -20,6 +20,7 @@
 #include "db/search/products_name_walk.h"
 #include "db/search/products_row_cache.h"
 #include "db/search/search_words.h"
+#include "util/joined.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -85,15 +86,6 @@ std::string ascii_digits(std::string_view text) {
         if (c >= '0' && c <= '9') digits.push_back(c);
     }
     return digits;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
 }
 
 // Values numbered in the order they are added; each fragment names its own by number.

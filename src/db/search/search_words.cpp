@@ -1,6 +1,7 @@
 #include "db/search/search_words.h"
 
 #include "core/text_checks.h"
+#include "util/joined.h"
 #include "util/text.h"
 
 namespace tdm::repo {
@@ -25,9 +26,7 @@ std::optional<std::string> fts_match_query(std::string_view text) {
         phrases.push_back(std::move(phrase));
     }
     if (phrases.empty()) return std::nullopt;
-    std::string joined = phrases.front();
-    for (std::size_t i = 1; i < phrases.size(); ++i) joined += " AND " + phrases[i];
-    return joined;
+    return joined(phrases, " AND ");
 }
 
 std::vector<std::string> search_words(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "db/repo/settings.h"
 #include "db/row_reader.h"
 #include "db/search/search_words.h"
+#include "util/joined.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -370,16 +371,6 @@ std::string name_branch(SearchQuery& query, const std::string& q, bool phone_app
     if (phone_applied) return {};
     std::string prefix = query.add(strip_like_wildcards(q) + "%");
     return "SELECT id, 2 FROM customers WHERE name LIKE " + prefix + " OR company_name LIKE " + prefix;
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (part.empty()) continue;
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
 }
 
 std::string filter_conditions(SearchQuery& query, const CustomerFilter& f) {
